@@ -8,8 +8,18 @@
 
 namespace txcore {
 
-AppScript::AppScript(IAppScriptHost& host) : host_(&host)
+namespace {
+AppScript* currentAppScript = nullptr;
+}
+
+AppScript* AppScript::instance()
 {
+    return currentAppScript;
+}
+
+AppScript::AppScript(IAppScriptHost& host) : host_(&host), previous_(currentAppScript)
+{
+    currentAppScript = this;
     connectCall_.connect(this, [this] { host_->connectEcu(); });
     verifyCall_.connect(this, [this] { host_->verifyCalibration(); });
     ScriptRun::addObserver(this);
@@ -17,6 +27,8 @@ AppScript::AppScript(IAppScriptHost& host) : host_(&host)
 
 AppScript::~AppScript()
 {
+    if (currentAppScript == this)
+        currentAppScript = previous_;
     ScriptRun::removeObserver(this);
 }
 

@@ -136,6 +136,7 @@ void Ecu::replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned, b
     claimDefinition();
     previousOwned.reset();
     calibrationReset();
+    dynamicNamesChanged();
 }
 
 int Ecu::open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory)

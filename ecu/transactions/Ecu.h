@@ -268,6 +268,10 @@ public:
     korr::Signal<> definitionReset;
     // After an image was attached or detached ("calReset").
     korr::Signal<> calibrationReset;
+    // The names of items that follow calibration values may read otherwise
+    // ("dynamicNamesChanged"): emitted after each calibrationReset, since
+    // the new image holds the values the names are taken from.
+    korr::Signal<> dynamicNamesChanged;
     // The scaling of values changed ("scalingChanged"): emitScalingChanged
     // raises the scaling count, then emits it.
     korr::Signal<> scalingChanged;

@@ -149,8 +149,8 @@ protected:
     txcore::AsyncScriptSessionHook::Scope scriptSession{[this]() -> txcore::AsyncScriptSession {
         if (!frame || !frame->session())
             return {};
-        const vellora::Ecu* ecu = frame->ecu();
-        return {true, ecu ? ecu->vdf() : nullptr};
+        vellora::Ecu* ecu = frame->ecu();
+        return {true, ecu ? ecu->vdf() : nullptr, ecu, &frame->script()};
     }};
     txcore::ScriptErrorDialogInstaller scriptErrorDialog;
     txcore::WorkPageScriptScope workPageScripts;

@@ -3,6 +3,7 @@
 
 #include "app/scripting/AppScript.h"
 #include "app/scripting/IAppScriptHost.h"
+#include "app/scripting/IScriptHost.h"
 #include "app/scripting/JScriptContext.h"
 #include "app/scripting/ScriptObjectRules.h"
 #include "app/scripting/v8/JSBinding.h"
@@ -345,12 +346,23 @@ void TxJs_App_isDarkTheme(v8::Local<v8::Name>, const Info& info)
 
 // ---- Settings ----
 
+// The user settings: those of the context's script host, else the
+// application's.
+korr::ISettings& userSettings(const JSCall& call)
+{
+    auto* context = dynamic_cast<JScriptContext*>(call.context());
+    if (IScriptHost* host = context ? context->scriptHost() : nullptr)
+        if (korr::ISettings* settings = host->settings())
+            return *settings;
+    return korr::gui::wx::appSettings();
+}
+
 void TxJs_App_getUserSetting(const Args& info)
 {
     appMethod(info, 1, [](AppScript&, const JSCall& call) {
         const korr::String key = call.string(0);
         const korr::Variant fallback = call.count() > 1 ? call.variant(1) : korr::Variant();
-        const korr::Variant value = korr::gui::wx::appSettings().value(key, fallback);
+        const korr::Variant value = userSettings(call).value(key, fallback);
         call.setResult(toScript(call.isolate(), value));
     });
 }
@@ -363,7 +375,7 @@ void TxJs_App_setUserSetting(const Args& info)
         if (!isValidSettingKey(key))
             raiseScriptException(call.isolate(),
                                  korr::translate(korr::String("Invalid key format")));
-        call.result(korr::gui::wx::appSettings().setValue(key, value));
+        call.result(userSettings(call).setValue(key, value));
     });
 }
 

@@ -7,6 +7,8 @@
 // (AppScript::instance) whatever object it is called on, and raises
 // "Invalid context" when there is none.
 //
+// User settings: those of the context's script host, else the application's.
+//
 // Notifications: the id is the script's "id" option, else a fresh one of 32
 // upper-case hexadecimal digits; the script functions they hold (actions,
 // link) are called in the context that made them, errors reported there.

@@ -22,6 +22,7 @@
 #include "gui/controls/CodeEditor.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
+#include "gui/windows/Notification.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -145,6 +146,23 @@ protected:
         return outcome;
     }
 
+    // The text the page script's function `report` returns.
+    std::string report(txcore::WorkPage& page)
+    {
+        AsyncScript* run = pageRun(page);
+        if (!run)
+            return "<no run>";
+        korr::Variant result;
+        if (run->callFunction("report", result) != AsyncScript::ErrorCode::Ok)
+            return "<failed: " + errorRows() + ">";
+        return result.toString().toStdString();
+    }
+    bool connected()
+    {
+        return frame->session() && frame->session()->isConnected() && frame->ecu() &&
+               frame->ecu()->synchronised();
+    }
+
     // What start-up installs for scripts, made before the frame.
     txcore::AsyncScriptSessionHook::Scope scriptSession{[this]() -> txcore::AsyncScriptSession {
         if (!frame || !frame->session())
@@ -246,6 +264,79 @@ TEST_F(MainFrameScriptTest, AnEndlessPageScriptIsCancelledFromItsDialog)
     EXPECT_EQ(errorRows(), "");
     // The frame is usable again: a new script runs to its end.
     EXPECT_EQ(runPageScript(*page, "var done = 1;\n"), AsyncScript::ErrorCode::Ok);
+}
+
+// app.connectEcu only asks: the script goes on with the old state and the
+// connection starts once it has returned; the script's ECU listeners hear
+// the connection come and, at the tool bar's disconnect, go.
+TEST_F(MainFrameScriptTest, APageScriptConnectsAfterItReturnsAndHearsTheConnection)
+{
+    // The frame's work page comes with the first connection; the script
+    // starts disconnected.
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    frame->onDisconnect();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !frame->ecu()->commsApi().isOpen(); },
+                                         std::chrono::seconds(30)));
+    const auto code = runPageScript(
+        *page, "var seen = [];\n"
+               "ecu.on('commsStatusChanged', function (s) {\n"
+               "    var text = s.identified ? 'identified' : s.active ? 'active' : 'down';\n"
+               "    if (seen[seen.length - 1] !== text) seen.push(text);\n"
+               "});\n"
+               "ecu.on('calReset', function () { if (seen.indexOf('calReset') < 0) "
+               "seen.push('calReset'); });\n"
+               "app.connectEcu();\n"
+               "seen.push('asked ' + app.isConnected + ' ' + ecu.isConnected);\n"
+               "function report() { return seen.join(','); }\n");
+    ASSERT_EQ(code, AsyncScript::ErrorCode::Ok) << errorRows();
+    EXPECT_EQ(report(*page).rfind("asked false false", 0), 0u) << report(*page);
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return connected() && report(*page).find("identified") != std::string::npos; },
+        std::chrono::seconds(60)))
+        << report(*page);
+    const std::string heard = report(*page);
+    EXPECT_NE(heard.find("identified"), std::string::npos) << heard;
+    EXPECT_NE(heard.find("calReset"), std::string::npos) << heard;
+
+    // The tool bar's disconnect: the listener hears the status go.
+    frame->onDisconnect();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return report(*page).find("down") != std::string::npos; }, std::chrono::seconds(30)))
+        << report(*page);
+    EXPECT_EQ(errorRows(), "");
+}
+
+// A map written by a page script reaches the unit before waitForWritesDone
+// answers; the store and its wait answer true; the script's notification
+// shows under its id.
+TEST_F(MainFrameScriptTest, APageScriptWritesAMapWaitsStoresAndNotifies)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    const auto code = runPageScript(
+        *page, "var fuel = ecu.map('FUEL');\n"
+               "var results = [fuel === ecu.def.maps.find('fuel'), fuel.setRaw(9, [1, 1])];\n"
+               "results.push(ecu.waitForWritesDone(10000));\n"
+               "results.push(ecu.isAnyWritePending());\n"
+               "ecu.storeChanges();\n"
+               "results.push(ecu.waitForEEDone(10000));\n"
+               "results.push(app.informationNotification('Stored: ' + fuel.name, "
+               "{id: 'walk-store'}));\n"
+               "function report() { return results.join(','); }\n");
+    ASSERT_EQ(code, AsyncScript::ErrorCode::Ok) << errorRows();
+    EXPECT_EQ(report(*page), "true,true,true,false,true,walk-store");
+    const simtest::Bytes bytes = unitBytes(walkframe::kMap, 6);
+    EXPECT_NE(std::find(bytes.begin(), bytes.end(), 9), bytes.end())
+        << "the write reached the unit";
+    auto& notifications = korr::gui::wx::NotificationController::instance();
+    korr::gui::wx::NotificationPtr shown = notifications.find("walk-store");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message, String("Stored: fuel"));
+    notifications.remove(shown);
+    EXPECT_EQ(errorRows(), "");
 }
 
 } // namespace mainframescripttest

@@ -1,5 +1,7 @@
 #include "app/scripting/JScriptContext.h"
 
+#include "gui/widgets/AnimTimer.h"
+
 #include "app/scripting/AsyncScriptMonitor.h"
 #include "app/scripting/IScriptHost.h"
 #include "app/scripting/IScriptable.h"
@@ -13,6 +15,7 @@
 #include "app/scripting/v8/JSConvert.h"
 #include "app/scripting/v8/ViewScriptListeners.h"
 #include "app/views/AppView.h"
+#include "gui/widgets/AnimTimer.h"
 
 #include <v8.h>
 
@@ -174,6 +177,8 @@ JScriptContext::~JScriptContext()
         v8::HandleScope handles(isolate());
         viewTemplate_.reset();
     }
+    animationTick_.disconnect();
+    animationTimer_ = nullptr;
     animation_ = nullptr;
     // The listeners go before the engine context: none may call into it.
     signalRegistrations().clear();
@@ -194,6 +199,19 @@ v8::Local<v8::Context> JScriptContext::localContext() const
 void JScriptContext::setAnimationCallback(std::function<void()> callback)
 {
     animation_ = std::move(callback);
+    if (animation_ && !animationTick_.isConnected()) {
+        korr::gui::wx::AnimTimer* timer = korr::gui::wx::AnimTimer::shared();
+        animationTimer_ = timer;
+        if (timer)
+            animationTick_ = timer->connect([this] {
+                // A copy: the callback may replace or clear itself.
+                if (const std::function<void()> call = animation_)
+                    call();
+            });
+    } else if (!animation_) {
+        animationTick_.disconnect();
+        animationTimer_ = nullptr;
+    }
 }
 
 bool JScriptContext::reportException(v8::TryCatch& tryCatch, txcore::IScriptable* source)
@@ -279,10 +297,10 @@ std::vector<korr::String> JScriptContext::globalPropertyNames()
     v8::Context::Scope scope(context);
     v8::Local<v8::Array> names;
     if (!context->Global()
-             ->GetPropertyNames(context, v8::KeyCollectionMode::kIncludePrototypes,
-                                static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE |
-                                                                v8::SKIP_SYMBOLS),
-                                v8::IndexFilter::kIncludeIndices)
+             ->GetPropertyNames(
+                 context, v8::KeyCollectionMode::kIncludePrototypes,
+                 static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_SYMBOLS),
+                 v8::IndexFilter::kIncludeIndices)
              .ToLocal(&names))
         return out;
     out.reserve(names->Length());

@@ -25,6 +25,8 @@
 // Main thread only. The engine's types are only forward-declared here.
 #include "app/scripting/JSContext.h"
 #include "app/views/ViewScripting.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/signals/Signal.h"
 
 #include <functional>
 #include <memory>
@@ -41,6 +43,10 @@ class Global;
 
 class JSIsolate;
 class JSSignalDispatch;
+
+namespace korr::gui::wx {
+class AnimTimer;
+}
 
 namespace txcore {
 class AppView;
@@ -64,7 +70,11 @@ public:
     static JScriptContext* ofObject(v8::Local<v8::Object> object);
     v8::Local<v8::Context> localContext() const;
 
+    // A non-empty callback runs at each tick of the toolkit's shared
+    // animation timer, connected while it is set; clearing it, and the
+    // context's end, disconnect.
     void setAnimationCallback(std::function<void()> callback);
+    bool isAnimationConnected() const { return animationTick_.isConnected(); }
     const std::function<void()>& animationCallback() const { return animation_; }
 
     // False when nothing was caught; otherwise reports it (see the header
@@ -103,5 +113,7 @@ private:
     txcore::IScriptHost* host_;
     std::vector<std::weak_ptr<JSSignalDispatch>> dispatches_;
     std::function<void()> animation_;
+    korr::GuardedPtr<korr::gui::wx::AnimTimer> animationTimer_;
+    korr::SignalConnectionTemporary animationTick_;
     std::unique_ptr<txcore::IViewScriptTemplate> viewTemplate_;
 };

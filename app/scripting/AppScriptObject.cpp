@@ -45,7 +45,7 @@ void appMethod(const Args& info, int required, Body&& body)
     }
     jscript::Context* context = jscript::contextOf(isolate->GetCurrentContext());
     AppScript* app = AppScript::instance();
-    if (!dynamic_cast<JScriptContext*>(context) || !app) {
+    if (!context || !app) {
         throwCallFailure(isolate, JSCallFailure::Context, appTypeName);
         return;
     }
@@ -197,6 +197,8 @@ void showNotification(const Args& info, int level)
     appMethod(info, 1, [&](AppScript&, const JSCall& call) {
         v8::Isolate* isolate = call.isolate();
         auto* context = dynamic_cast<JScriptContext*>(call.context());
+        if (!context)
+            raiseScriptException(isolate, korr::translate(korr::String("Invalid context")));
         auto notification = std::make_shared<korr::gui::wx::Notification>();
         notification->level = level;
         notification->message = call.string(0);
@@ -487,7 +489,7 @@ struct AppScriptType
     }
 };
 
-void installAppGlobal(JScriptContext& context, AppScript* app)
+void installAppGlobal(jscript::Context& context, AppScript* app)
 {
     JScriptContextScope scope(context);
     v8::HandleScope handles(context.isolate());

@@ -14,13 +14,15 @@
 // link) are called in the context that made them, errors reported there.
 //
 // Main thread only.
-class JScriptContext;
+namespace jscript {
+class Context;
+}
 
 namespace txcore {
 
 class AppScript;
 
 // Sets the global "app" of the context to a new App object of `app`.
-void installAppGlobal(JScriptContext& context, AppScript* app);
+void installAppGlobal(jscript::Context& context, AppScript* app);
 
 } // namespace txcore

@@ -594,7 +594,7 @@ struct EcuScript
     }
 };
 
-void installEcuGlobal(JScriptContext& context, vellora::Ecu* ecu)
+void installEcuGlobal(jscript::Context& context, vellora::Ecu* ecu)
 {
     JScriptContextScope scope(context);
     v8::HandleScope handles(context.isolate());

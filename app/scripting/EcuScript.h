@@ -15,7 +15,9 @@
 // definition is reset.
 //
 // Main thread only.
-class JScriptContext;
+namespace jscript {
+class Context;
+}
 
 namespace vellora {
 class Ecu;
@@ -25,6 +27,6 @@ namespace txcore {
 
 // Sets the global "ecu" of the context (entered or not) to a new Ecu object
 // of the ECU.
-void installEcuGlobal(JScriptContext& context, vellora::Ecu* ecu);
+void installEcuGlobal(jscript::Context& context, vellora::Ecu* ecu);
 
 } // namespace txcore

@@ -22,6 +22,7 @@
 #include "gui/controls/CodeEditor.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/Notification.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,24 @@ TEST_F(MainFrameScriptTest, APageScriptWritesAMapWaitsStoresAndNotifies)
     korr::gui::wx::NotificationPtr shown = notifications.find("walk-store");
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->message, String("Stored: fuel"));
+    // The toast as the user sees it (screenshots/walk-script-notification.png).
+    korr::gui::wx::NotificationPanel* panel = shown->panel.get();
+    ASSERT_NE(panel, nullptr);
+    wxImage shot;
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            wxFrame* popup = panel->popupFrame();
+            if (!popup || !popup->IsShown() || panel->fading())
+                return false;
+            shot = korr::gui::wx::captureScreen(popup->GetScreenRect());
+            return shot.IsOk();
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(shot.IsOk());
+    wxInitAllImageHandlers();
+    shot.SaveFile(korr::testing::screenshotPath("walk-script-notification.png").string(),
+                  wxBITMAP_TYPE_PNG);
     notifications.remove(shown);
     EXPECT_EQ(errorRows(), "");
 }

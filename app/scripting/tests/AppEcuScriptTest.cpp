@@ -14,15 +14,19 @@
 #include "app/scripting/tests/ScriptTestSupport.h"
 #include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "app/scripting/v8/JSConvert.h"
+#include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/commsapi/CommsCommand.h"
 #include "ecu/commsapi/CommsFactory.h"
 #include "ecu/commsapi/testsupport/NullComms.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
 #include "gui/windows/Notification.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
 
 #include <cmath>
 #include <limits>
@@ -374,6 +378,20 @@ TEST_F(AppEcuScriptTest, RawWritesAndTheFailureTable)
     EXPECT_EQ(eval("ecu.isAnyWritePending()"), "false");
 }
 
+// Outside an asynchronous script the wait serves the application's queue:
+// the acknowledgement it waits for arrives during it.
+TEST_F(AppEcuScriptTest, AWaitOutsideAnAsynchronousScriptLetsTheQueueRun)
+{
+    RecordingComms& comms = connect();
+    comms.pending = 1;
+    EXPECT_EQ(eval("ecu.waitForWritesDone(150)"), "false");
+    korr::Signal0 acknowledged;
+    acknowledged.connect([&] { comms.pending = 0; });
+    ASSERT_TRUE(korr::postSignalToMainThread(acknowledged));
+    EXPECT_EQ(eval("ecu.waitForWritesDone(20000)"), "true");
+    EXPECT_EQ(comms.pending, 0);
+}
+
 TEST_F(AppEcuScriptTest, StoringGoesThroughTheMediatorForItsEcu)
 {
     EXPECT_EQ(eval("ecu.storeChanges(); ecu.commitCalibration(); 'ok'"), "ok");
@@ -469,10 +487,33 @@ TEST_F(AppEcuScriptTest, AppMembersReachTheFrameAndTheSettings)
     EXPECT_EQ(eval("typeof app.getUnitPreference('x')"), "undefined");
 }
 
-TEST_F(AppEcuScriptTest, ConfirmIsFalseWhileBoxesAreSuppressed)
+// The question box: Yes and No with No the default; true only for Yes, and
+// false without a box while boxes are suppressed.
+TEST_F(AppEcuScriptTest, ConfirmIsTrueOnlyForYes)
 {
-    korr::gui::wx::SilentModeScope silent;
+    int answer = wxID_NO;
+    long style = 0;
+    int shown = 0;
+    const korr::gui::wx::ModalRunnerHook::Scope user([&](wxDialog& dialog) {
+        ++shown;
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+            style = box->GetMessageDialogStyle();
+        return answer;
+    });
+    if (korr::gui::wx::isDarkTheme())
+        GTEST_SKIP() << "the light theme's box carries the style";
     EXPECT_EQ(eval("app.confirm('Really?')"), "false");
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(style & wxNO_DEFAULT);
+    EXPECT_TRUE(style & wxYES_NO);
+    EXPECT_TRUE(style & wxICON_QUESTION);
+    answer = wxID_YES;
+    EXPECT_EQ(eval("app.confirm('Really?')"), "true");
+    {
+        korr::gui::wx::SilentModeScope silent;
+        EXPECT_EQ(eval("app.confirm('Really?')"), "false");
+    }
+    EXPECT_EQ(shown, 2) << "no box while suppressed";
 }
 
 TEST_F(AppEcuScriptTest, NotificationsTakeTheirIdsButtonsAndCallbacks)

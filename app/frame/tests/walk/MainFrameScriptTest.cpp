@@ -325,10 +325,19 @@ TEST_F(MainFrameScriptTest, APageScriptWritesAMapWaitsStoresAndNotifies)
                "ecu.storeChanges();\n"
                "results.push(ecu.waitForEEDone(10000));\n"
                "results.push(app.informationNotification('Stored: ' + fuel.name, "
-               "{id: 'walk-store'}));\n"
+               "{id: 'walk-store', timeout: 5000}));\n"
+               "var units = [app.getDisplayUnits('angle:degrees'), "
+               "app.getDisplayUnits('nothing:such'), app.convertUnits(2, 'angle:degrees', "
+               "'angle:degrees'), typeof app.convertUnits(2, 'angle:degrees', 'mass:kg')];\n"
+               "function unitsSeen() { return units.join(','); }\n"
                "function report() { return results.join(','); }\n");
     ASSERT_EQ(code, AsyncScript::ErrorCode::Ok) << errorRows();
     EXPECT_EQ(report(*page), "true,true,true,false,true,walk-store");
+    {
+        korr::Variant units;
+        ASSERT_EQ(pageRun(*page)->callFunction("unitsSeen", units), AsyncScript::ErrorCode::Ok);
+        EXPECT_EQ(units.toString().toStdString(), "\u00b0,such,2,undefined");
+    }
     const simtest::Bytes bytes = unitBytes(walkframe::kMap, 6);
     EXPECT_NE(std::find(bytes.begin(), bytes.end(), 9), bytes.end())
         << "the write reached the unit";
@@ -339,6 +348,7 @@ TEST_F(MainFrameScriptTest, APageScriptWritesAMapWaitsStoresAndNotifies)
     // The toast as the user sees it (screenshots/walk-script-notification.png).
     korr::gui::wx::NotificationPanel* panel = shown->panel.get();
     ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->autoCloseMs(), 5000);
     wxImage shot;
     korr::testing::pumpUntil(
         [&] {

@@ -8,6 +8,7 @@
 // Error" window leads to its line in the script's editor.
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/logging/windows/PCLoggingPanel.h"
 #include "app/script_tools/CodeEditor.h"
 #include "app/script_tools/JSErrorDialog.h"
 #include "app/script_tools/ScriptEditorFrame.h"
@@ -23,10 +24,12 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/ModalLoop.h"
 #include "gui/windows/Notification.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -365,6 +368,33 @@ TEST_F(MainFrameScriptTest, APageScriptWritesAMapWaitsStoresAndNotifies)
     shot.SaveFile(korr::testing::screenshotPath("walk-script-notification.png").string(),
                   wxBITMAP_TYPE_PNG);
     notifications.remove(shown);
+    EXPECT_EQ(errorRows(), "");
+}
+
+// app.startPCLogging before PC logging is set up asks whether to set it up:
+// No does nothing, Yes opens the PC logging window (logging does not start).
+TEST_F(MainFrameScriptTest, StartingPcLoggingBeforeItIsSetUpAsksFirst)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(txcore::PCLoggingPanel::instance(), nullptr);
+    int answer = wxID_NO;
+    std::string asked;
+    const korr::gui::wx::ModalRunnerHook::Scope user([&](wxDialog& dialog) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+            asked = box->GetMessage().utf8_string();
+        return answer;
+    });
+    EXPECT_EQ(runPageScript(*page, "app.startPCLogging();\n"), AsyncScript::ErrorCode::Ok);
+    EXPECT_EQ(asked, "PC Logging has not been configured.\nSet up logging now?");
+    EXPECT_EQ(txcore::PCLoggingPanel::instance(), nullptr);
+    answer = wxID_YES;
+    asked.clear();
+    EXPECT_EQ(runPageScript(*page, "app.startPCLogging(); app.stopPCLogging();\n"),
+              AsyncScript::ErrorCode::Ok);
+    EXPECT_FALSE(asked.empty());
+    EXPECT_NE(txcore::PCLoggingPanel::instance(), nullptr);
     EXPECT_EQ(errorRows(), "");
 }
 

@@ -270,7 +270,8 @@ public:
     korr::Signal<> calibrationReset;
     // The names of items that follow calibration values may read otherwise
     // ("dynamicNamesChanged"): emitted after each calibrationReset, since
-    // the new image holds the values the names are taken from.
+    // the new image holds the values the names are taken from, and after a
+    // calibration change that touches the value an item's name follows.
     korr::Signal<> dynamicNamesChanged;
     // The scaling of values changed ("scalingChanged"): emitScalingChanged
     // raises the scaling count, then emits it.
@@ -372,6 +373,7 @@ private:
 private:
     // Becomes the holder of its definition as setDefinition says.
     void claimDefinition();
+    void noteNameSourceChanges(const std::vector<ChangeDetail>& list);
     // The attached image unless it went without announcing it.
     ICalibration* liveImage() const
     {

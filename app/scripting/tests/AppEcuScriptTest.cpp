@@ -18,6 +18,7 @@
 #include "ecu/commsapi/CommsCommand.h"
 #include "ecu/commsapi/CommsFactory.h"
 #include "ecu/commsapi/testsupport/NullComms.h"
+#include "ecu/objects/testsupport/ValueObjectIndex.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/windows/AppMessageBox.h"
@@ -451,6 +452,20 @@ TEST_F(AppEcuScriptTest, EventsReachTheirListenersWithTheirArguments)
     ecu.calibrationReset();
     cal.changed({{0x100, 2, 0}});
     EXPECT_EQ(take(), "");
+}
+
+// An item named after a value: a calibration change of that value tells the
+// "dynamicNamesChanged" listeners, a change elsewhere does not.
+TEST_F(AppEcuScriptTest, AChangeOfANameSourceTellsTheDynamicNamesListeners)
+{
+    vellora::Option* mode = vdf->findOption(String("mode"));
+    ASSERT_NE(mode, nullptr);
+    vdf->tableAt(0)->setDynamicNameSource(vellora::testing::valueObjectIndexOf(*vdf, mode));
+    eval("var names = 0; ecu.on('dynamicNamesChanged', function () { ++names; });");
+    cal.calChanged({{ScriptTestAddresses::kTable, 1, 0}});
+    EXPECT_EQ(eval("names"), "0");
+    cal.calChanged({{ScriptTestAddresses::kMode, 1, 0}});
+    EXPECT_EQ(eval("names"), "1");
 }
 
 TEST_F(AppEcuScriptTest, AppMembersReachTheFrameAndTheSettings)

@@ -14,6 +14,7 @@
 #include "app/scripting/tests/ScriptTestSupport.h"
 #include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "app/scripting/v8/JSConvert.h"
+#include "core/foundation/base/Logger.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/commsapi/CommsCommand.h"
 #include "ecu/commsapi/CommsFactory.h"
@@ -421,13 +422,37 @@ TEST_F(AppEcuScriptTest, TheChecksumWaitKeepsOneListenerPerEcu)
     EXPECT_EQ(ecu.commsApi().dataListeners().entryCount(), 0u);
 }
 
+// The trace log's lines.
+class LinePolicy : public korr::logging::LoggerPolicy
+{
+public:
+    explicit LinePolicy(std::vector<std::string>& lines) : lines_(lines) {}
+    void write(const std::string& line) override { lines_.push_back(line); }
+    void flush() override {}
+
+private:
+    std::vector<std::string>& lines_;
+};
+
 TEST_F(AppEcuScriptTest, EventsReachTheirListenersWithTheirArguments)
 {
+    std::vector<std::string> lines;
+    std::optional<korr::logging::ScopedGlobalLogger> log;
+    log.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<LinePolicy>(lines)));
     eval("var got = []; function log() { got.push(JSON.stringify(Array.from(arguments))); }"
          "['calReset', 'commsStatusChanged', 'changed_cal_details', 'changed_details', "
          "'change', 'changed_logmap', 'dynamicNamesChanged', 'changed', 'Change']"
          ".forEach(function (n) { ecu.on(n, function () { got.push(n + ':' + "
          "JSON.stringify(Array.from(arguments))); }); });");
+    log.reset();
+    // The names not in the table connect nothing; each leaves a Warning line.
+    int warnings = 0;
+    for (const std::string& line : lines)
+        for (const char* name : {"changed", "Change"})
+            if (line.find(std::string("Scripting: Ecu::addListener: Invalid event name") + name) !=
+                std::string::npos)
+                ++warnings;
+    EXPECT_EQ(warnings, 2) << ::testing::PrintToString(lines);
     const auto take = [&] {
         const std::string text = eval("got.join(' ')");
         eval("got = []");

@@ -9,17 +9,23 @@
 namespace txcore {
 
 namespace {
-AppScript* currentAppScript = nullptr;
+// The living ones, oldest first.
+std::vector<AppScript*>& livingAppScripts()
+{
+    static std::vector<AppScript*> living;
+    return living;
 }
+} // namespace
 
 AppScript* AppScript::instance()
 {
-    return currentAppScript;
+    const std::vector<AppScript*>& living = livingAppScripts();
+    return living.empty() ? nullptr : living.back();
 }
 
-AppScript::AppScript(IAppScriptHost& host) : host_(&host), previous_(currentAppScript)
+AppScript::AppScript(IAppScriptHost& host) : host_(&host)
 {
-    currentAppScript = this;
+    livingAppScripts().push_back(this);
     connectCall_.connect(this, [this] { host_->connectEcu(); });
     verifyCall_.connect(this, [this] { host_->verifyCalibration(); });
     ScriptRun::addObserver(this);
@@ -27,8 +33,7 @@ AppScript::AppScript(IAppScriptHost& host) : host_(&host), previous_(currentAppS
 
 AppScript::~AppScript()
 {
-    if (currentAppScript == this)
-        currentAppScript = previous_;
+    std::erase(livingAppScripts(), this);
     ScriptRun::removeObserver(this);
 }
 

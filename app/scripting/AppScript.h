@@ -39,8 +39,8 @@ public:
     AppScript& operator=(const AppScript&) = delete;
 
     IAppScriptHost& host() const { return *host_; }
-    // The application's script object: the one made last that still lives
-    // (its destruction restores the one before). Null when none lives.
+    // The application's script object: the one made last of those that
+    // still live. Null when none lives.
     static AppScript* instance();
 
     // Posts the connect (verify) call to the main thread's queue; returns at
@@ -59,7 +59,6 @@ private:
     void closeInnermostScope();
 
     IAppScriptHost* host_;
-    AppScript* previous_;
     korr::Signal0 connectCall_;
     korr::Signal0 verifyCall_;
     // The run depth each open scope was opened at, innermost last.

@@ -30,9 +30,11 @@
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace appecuscripttest {
 
@@ -491,6 +493,32 @@ TEST_F(AppEcuScriptTest, AChangeOfANameSourceTellsTheDynamicNamesListeners)
     EXPECT_EQ(eval("names"), "0");
     cal.calChanged({{ScriptTestAddresses::kMode, 1, 0}});
     EXPECT_EQ(eval("names"), "1");
+}
+
+// What the comms engine reports on its own thread reaches the ECU object
+// through the main thread's queue, and so the script listeners, on the main
+// thread only (run under ThreadSanitizer too).
+TEST_F(AppEcuScriptTest, CommsThreadReportsReachListenersThroughTheMainThreadQueue)
+{
+    eval("var heard = [];"
+         "ecu.on('commsStatusChanged', function (s) { heard.push('status ' + s.identified); });"
+         "ecu.on('changed_volatile_details', function (d) { heard.push('values ' + d[0]); });");
+    // The engine's side: a status and a received value, handed over as the
+    // engine does, by a queued signal.
+    std::atomic<std::uint32_t> status{0};
+    korr::Signal0 delivered;
+    delivered.connect([&] {
+        ecu.commsStatusChanged(status.load());
+        cal.volatileChanged({{0x10, 2, 0}});
+    });
+    std::thread comms([&] {
+        status.store(3u);
+        korr::postSignalToMainThread(delivered);
+    });
+    comms.join();
+    EXPECT_EQ(eval("heard.join()"), "") << "nothing before the queue runs";
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return eval("heard.length") == "2"; }));
+    EXPECT_EQ(eval("heard.join()"), "status true,values 2,16");
 }
 
 TEST_F(AppEcuScriptTest, AppMembersReachTheFrameAndTheSettings)

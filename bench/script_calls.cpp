@@ -15,15 +15,21 @@
 // - start-up (platform, isolate and first context, each measured in a fresh
 //   child process, since the engine starts once per process, best of ten,
 //   host and bare in turns) beside bare V8 (aim: at most 1.2x), and a new
-//   script context beside v8::Context::New (aim: at most 1.5x).
+//   script context beside v8::Context::New (aim: at most 1.5x);
+// - BM_EcuMemberInScriptLoop: ecu.isAnyWritePending() called 1,000,000
+//   times from a script loop, results summed, beside
+//   BM_PlainFunctionInScriptLoop (the same loop calling a plain script
+//   function of like work in the same context; aim: at most 5x).
 #include "RatioReporter.h"
 
 #include "app/scripting/EcuDefinitionScript.h"
+#include "app/scripting/EcuScript.h"
 #include "app/scripting/JSContext.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "app/scripting/v8/JSContextHandles.h"
 #include "app/scripting/v8/JSConvert.h"
+#include "ecu/transactions/Ecu.h"
 
 #include <benchmark/benchmark.h>
 #include <libplatform/libplatform.h>
@@ -87,6 +93,41 @@ void BM_BoundMemberInScriptLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
 }
 BENCHMARK(BM_BoundMemberInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kEcuCalls = 1000000;
+
+std::string ecuLoop(const char* call)
+{
+    return "(function () { var s = 0; for (var i = 0; i < " + std::to_string(kEcuCalls) +
+           "; ++i) s += " + call + "; return s; })()";
+}
+
+void BM_EcuMemberInScriptLoop(benchmark::State& state)
+{
+    ScriptBench bench;
+    vellora::Ecu ecu(nullptr);
+    txcore::installEcuGlobal(*bench.context, &ecu);
+    v8::Local<v8::Script> loop = bench.compile(ecuLoop("ecu.isAnyWritePending()"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.run(loop));
+    state.SetItemsProcessed(state.iterations() * kEcuCalls);
+}
+BENCHMARK(BM_EcuMemberInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same answer from a plain script function: whether a protocol layer
+// exists and its write cache is busy.
+void BM_PlainFunctionInScriptLoop(benchmark::State& state)
+{
+    ScriptBench bench;
+    bench.run(bench.compile("var comms = {protocol: null, idle: true};"
+                            "function isAnyWritePending() {"
+                            "  return comms.protocol !== null && !comms.idle; }"));
+    v8::Local<v8::Script> loop = bench.compile(ecuLoop("isAnyWritePending()"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.run(loop));
+    state.SetItemsProcessed(state.iterations() * kEcuCalls);
+}
+BENCHMARK(BM_PlainFunctionInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the bound member does at the engine's side, the way a plain callback
 // does it: argument 0 through the engine's int32 conversion, a double back.
@@ -380,6 +421,8 @@ int main(int argc, char** argv)
                    "bound_member_over_bare_callback_like_the_binding", 2);
         printRatio(reporter, "BM_BoundMemberInScriptLoop", "BM_PlainVirtualCall",
                    "bound_member_over_virtual_call", 100);
+        printRatio(reporter, "BM_EcuMemberInScriptLoop", "BM_PlainFunctionInScriptLoop",
+                   "ecu_member_over_plain_function", 5);
         printRatio(reporter, "BM_ArrayRoundTrip_Host", "BM_ArrayRoundTrip_Hand",
                    "array_round_trip_over_hand_loop", 2);
         printRatio(reporter, "BM_NewContext_Host", "BM_NewContext_Bare",

@@ -1,4 +1,4 @@
-korr_fuzzer(script_host DEPS app_scripting korr_v8 ecu_model_testsupport app_scripting_testsupport)
+korr_fuzzer(script_host DEPS app_scripting ecu_transactions core_models_model korr_v8 ecu_model_testsupport app_scripting_testsupport)
 # The budget allocator derives from the engine's class, whose type
 # information libnode does not carry: its file is built without it.
 target_sources(fuzz_script_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ScriptHostAllocator.cpp)

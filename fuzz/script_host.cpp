@@ -7,13 +7,19 @@
 // run left behind.
 // Bad scripts raise script exceptions; the host must not crash, hang or
 // exhaust memory.
+#include "app/scripting/AppScript.h"
+#include "app/scripting/AppScriptObject.h"
 #include "app/scripting/EcuDefinitionScript.h"
+#include "app/scripting/EcuScript.h"
+#include "app/scripting/IAppScriptHost.h"
 #include "app/scripting/JSContext.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/ScriptedMetaObject.h"
 #include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "app/scripting/v8/JSContextHandles.h"
 #include "app/scripting/v8/ScriptedMetaObjectScript.h"
+#include "core/models/model/CommandHistory.h"
+#include "ecu/transactions/Ecu.h"
 #include "fuzz/ScriptHostAllocator.h"
 
 #include <v8.h>
@@ -93,6 +99,25 @@ private:
 // the limit returns to its first value once the heap shrank again. One
 // built-in call (a join, a fill, a stringify) runs on to its end before the
 // termination takes effect, so the room doubles each time, up to a ceiling.
+// The frame the "app" object reaches: nothing happens, nothing is shown.
+class QuietAppHost : public txcore::IAppScriptHost
+{
+public:
+    void connectEcu() override {}
+    void verifyCalibration() override {}
+    void closeConnection() override {}
+    korr::UndoHandler& commandHistory() override { return history; }
+
+    korr::CommandHistory history;
+};
+
+// The members of "app" that show windows (boxes, notifications) or ask the
+// GUI's theme: no GUI runs here, so the prelude takes them away.
+constexpr const char* kPrelude =
+    "['confirm', 'error', 'warning', 'information', 'informationNotification', "
+    "'warningNotification', 'errorNotification', 'closeNotification', 'hasNotification', "
+    "'isDarkTheme'].forEach(function (name) { delete app[name]; });";
+
 std::size_t nearHeapLimit(void* data, std::size_t current, std::size_t)
 {
     static_cast<v8::Isolate*>(data)->TerminateExecution();
@@ -190,6 +215,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v8::Isolate::Scope isolateScope(e.isolate);
     auto ecu = std::make_unique<txcore::test::ScriptTestEcu>();
     auto handle = std::make_unique<txcore::ScriptedMetaObject>(ecu->vdf->mapAt(0));
+    auto ecuObject = std::make_unique<vellora::Ecu>(nullptr);
+    ecuObject->setDefinition(ecu->vdf.get());
+    ecuObject->setCalibration(&ecu->cal);
+    QuietAppHost appHost;
+    auto app = std::make_unique<txcore::AppScript>(appHost);
     {
         jscript::Context context(e.isolate);
         JScriptContextScope entered(context);
@@ -197,11 +227,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             v8::HandleScope handles(e.isolate);
             txcore::installEcuDefinition(context, ecu->vdf.get());
             txcore::installScriptedMetaObject(context, *handle);
+            txcore::installEcuGlobal(context, ecuObject.get());
+            txcore::installAppGlobal(context, app.get());
         }
+        run(context, kPrelude);
         run(context, source);
-        // The objects the script kept now outlive their definition and the
-        // handle.
+        // The objects the script kept now outlive their definition, the
+        // handle, the ECU object and the application's script object.
         handle.reset();
+        app.reset();
+        ecuObject->setCalibration(nullptr);
+        ecuObject->setDefinition(nullptr);
+        ecuObject.reset();
         ecu.reset();
         run(context, source);
     }

@@ -430,6 +430,24 @@ public:
     void verifyCalibration() override;
     void closeConnection() override;
     korr::UndoHandler& commandHistory() override;
+    // The rest of the script objects' host (AppMainFrameScriptHost.cpp).
+    vellora::Ecu* scriptEcu() override { return ecu(); }
+    bool commitCalibration(vellora::Ecu& ecu) override;
+    void markCalibrationModified() override;
+    void setFullScreen(bool on) override { showFullScreen(on); }
+    bool isFullScreen() override { return IsFullScreen(); }
+    void startPCLogging() override;
+    void stopPCLogging() override;
+    void startLogPlayback() override;
+    void stopLogPlayback() override;
+    void seekLogPlayback(std::int64_t positionNs) override;
+    void setFreezeChannels(bool on) override { setFrozen(on); }
+    bool isFreezeChannels() override { return isFrozen(); }
+    void resetChannelMinMax() override { onResetChannelMinMax(); }
+    const korr::units::UnitsModel* unitsModel() override;
+    std::optional<korr::String> unitPreference(const korr::String& userScalar) override;
+    bool setUnitPreference(const korr::String& userScalar,
+                           const korr::units::UnitRef& unit) override;
 
     // ---- IDocumentPanelHost and ISessionFrame ----
     WorkspaceDockArea* workspace() override { return dockArea(); }

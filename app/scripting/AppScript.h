@@ -39,6 +39,9 @@ public:
     AppScript& operator=(const AppScript&) = delete;
 
     IAppScriptHost& host() const { return *host_; }
+    // The application's script object: the one made last of those that
+    // still live. Null when none lives.
+    static AppScript* instance();
 
     // Posts the connect (verify) call to the main thread's queue; returns at
     // once.

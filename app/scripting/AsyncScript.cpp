@@ -1,7 +1,9 @@
 #include "app/scripting/AsyncScript.h"
 
+#include "app/scripting/AppScriptObject.h"
 #include "app/scripting/AsyncScriptCancelDialog.h"
 #include "app/scripting/EcuDefinitionScript.h"
+#include "app/scripting/EcuScript.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/JSScript.h"
 #include "app/scripting/JScriptContext.h"
@@ -214,6 +216,10 @@ AsyncScript::ErrorCode AsyncScript::run(korr::Variant& result)
                     ->Set(local, v8::String::NewFromUtf8Literal(isolate, "vdf"), def)
                     .Check();
         }
+        if (current.exists && current.ecu)
+            installEcuGlobal(context, current.ecu);
+        if (current.exists && current.app)
+            installAppGlobal(context, current.app);
         addGlobals(context);
     }
     v8::Local<v8::Value> value;

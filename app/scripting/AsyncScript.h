@@ -26,12 +26,14 @@ class JScriptContext;
 class wxWindow;
 
 namespace vellora {
+class Ecu;
 class Vdf;
-}
+} // namespace vellora
 
 namespace txcore {
 
 class IScriptable;
+class AppScript;
 class AsyncScriptCancelDialog;
 
 // What a script sees of the application's current session, as the program
@@ -42,6 +44,10 @@ struct AsyncScriptSession
     bool exists = false;
     // The session's ECU definition, or null; outlives the script's run.
     vellora::Vdf* definition = nullptr;
+    // The application's ECU object ("ecu") and script object ("app"), or
+    // null; both outlive the script's run.
+    vellora::Ecu* ecu = nullptr;
+    AppScript* app = nullptr;
 };
 struct AsyncScriptSessionTag;
 using AsyncScriptSessionHook = korr::GlobalHook<AsyncScriptSessionTag, AsyncScriptSession()>;
@@ -68,7 +74,8 @@ public:
     // The session whose objects the script sees: the hook's answer.
     virtual AsyncScriptSession session();
     // Globals after the standard ones and the session's ("vdf" and "def",
-    // the same object, when the session has a definition), once after each
+    // the same object, when the session has a definition; "ecu" and "app"
+    // when it has those), once after each
     // compilation.
     virtual void addGlobals(JScriptContext& context);
     // Synchronous run of the script's top level into `result`.

@@ -1,5 +1,7 @@
 #include "app/scripting/JScriptContext.h"
 
+#include "gui/widgets/AnimTimer.h"
+
 #include "app/scripting/AsyncScriptMonitor.h"
 #include "app/scripting/IScriptHost.h"
 #include "app/scripting/IScriptable.h"
@@ -279,10 +281,10 @@ std::vector<korr::String> JScriptContext::globalPropertyNames()
     v8::Context::Scope scope(context);
     v8::Local<v8::Array> names;
     if (!context->Global()
-             ->GetPropertyNames(context, v8::KeyCollectionMode::kIncludePrototypes,
-                                static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE |
-                                                                v8::SKIP_SYMBOLS),
-                                v8::IndexFilter::kIncludeIndices)
+             ->GetPropertyNames(
+                 context, v8::KeyCollectionMode::kIncludePrototypes,
+                 static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE | v8::SKIP_SYMBOLS),
+                 v8::IndexFilter::kIncludeIndices)
              .ToLocal(&names))
         return out;
     out.reserve(names->Length());

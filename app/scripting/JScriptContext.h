@@ -25,7 +25,6 @@
 // Main thread only. The engine's types are only forward-declared here.
 #include "app/scripting/JSContext.h"
 #include "app/views/ViewScripting.h"
-
 #include "core/foundation/signals/Signal.h"
 
 #include <functional>
@@ -49,6 +48,10 @@ class Value;
 class JSIsolate;
 class JSSignalDispatch;
 
+namespace korr::gui::wx {
+class AnimTimer;
+}
+
 namespace txcore {
 class AppView;
 class IScriptHost;
@@ -71,7 +74,11 @@ public:
     static JScriptContext* ofObject(v8::Local<v8::Object> object);
     v8::Local<v8::Context> localContext() const;
 
+    // A non-empty callback runs at each tick of the toolkit's shared
+    // animation timer, connected while it is set; clearing it, and the
+    // context's end, disconnect.
     void setAnimationCallback(std::function<void()> callback);
+    bool isAnimationConnected() const { return animationTick_.isConnected(); }
     const std::function<void()>& animationCallback() const { return animation_; }
 
     // False when nothing was caught; otherwise reports it (see the header

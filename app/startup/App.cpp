@@ -221,8 +221,8 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
             auto* frame = app ? dynamic_cast<txcore::AppMainFrame*>(app->mainFrame()) : nullptr;
             if (!frame || !frame->session())
                 return {};
-            const vellora::Ecu* ecu = frame->ecu();
-            return {true, ecu ? ecu->vdf() : nullptr};
+            vellora::Ecu* ecu = frame->ecu();
+            return {true, ecu ? ecu->vdf() : nullptr, ecu, &frame->script()};
         });
     });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });

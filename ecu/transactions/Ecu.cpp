@@ -10,6 +10,7 @@
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/SecurityChar.h"
+#include "ecu/objects/VdfItem.h"
 #include "ecu/transactions/IEcuMediator.h"
 
 #include <algorithm>
@@ -124,8 +125,10 @@ void Ecu::replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned, b
             if (gone == calibration_)
                 replaceImage(nullptr, nullptr, false);
         });
-        next->calChanged.connect(
-            this, [this](const std::vector<ChangeDetail>& list) { calChanged(list); });
+        next->calChanged.connect(this, [this](const std::vector<ChangeDetail>& list) {
+            calChanged(list);
+            noteNameSourceChanges(list);
+        });
         next->volatileChanged.connect(
             this, [this](const std::vector<ChangeDetail>& list) { volatileChanged(list); });
         next->changed.connect(this,
@@ -143,6 +146,7 @@ void Ecu::replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned, b
     claimDefinition();
     previousOwned.reset();
     calibrationReset();
+    dynamicNamesChanged();
 }
 
 int Ecu::open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory)
@@ -243,6 +247,31 @@ void Ecu::keepLiveBlock(const DataListenerRecord& record, std::uint32_t, std::ui
     if (!definition || definition->isCalibrationMemory(range))
         return;
     image->writeBytes(range, record.data, ICalibration::kKeepStates, 0);
+}
+
+void Ecu::noteNameSourceChanges(const std::vector<ChangeDetail>& list)
+{
+    Vdf* definition = definition_.get();
+    if (!definition || list.empty())
+        return;
+    // The items are walked at each change: sources may move or go with the
+    // definition's edits, so none is kept.
+    bool touched = false;
+    definition->forEachItem([&](VdfItem& item) {
+        if (touched || !item.hasDynamicName())
+            return;
+        MetaObject* source = item.getDependency(0);
+        if (!source)
+            return;
+        const EcuDataRef range = source->wholeDataRef();
+        for (const ChangeDetail& change : list)
+            if (range.overlaps({change.address, change.size, change.addressExtension})) {
+                touched = true;
+                return;
+            }
+    });
+    if (touched)
+        dynamicNamesChanged();
 }
 
 void Ecu::emitScalingChanged()

@@ -273,6 +273,11 @@ public:
     korr::Signal<> definitionReset;
     // After an image was attached or detached ("calReset").
     korr::Signal<> calibrationReset;
+    // The names of items that follow calibration values may read otherwise
+    // ("dynamicNamesChanged"): emitted after each calibrationReset, since
+    // the new image holds the values the names are taken from, and after a
+    // calibration change that touches the value an item's name follows.
+    korr::Signal<> dynamicNamesChanged;
     // The scaling of values changed ("scalingChanged"): emitScalingChanged
     // raises the scaling count, then emits it.
     korr::Signal<> scalingChanged;
@@ -373,6 +378,7 @@ private:
 private:
     // Becomes the holder of its definition as setDefinition says.
     void claimDefinition();
+    void noteNameSourceChanges(const std::vector<ChangeDetail>& list);
     // The attached image unless it went without announcing it.
     ICalibration* liveImage() const
     {

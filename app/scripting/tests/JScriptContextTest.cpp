@@ -13,6 +13,8 @@
 #include "app/scripting/v8/JSSignalBridge.h"
 #include "testing/TestSupport.h"
 
+#include "gui/widgets/AnimTimer.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
@@ -312,6 +314,44 @@ TEST_F(JScriptContextTest, OfObjectFindsTheContextAnObjectWasMadeIn)
         foreign = v8::Object::New(scripttest::isolate());
     }
     EXPECT_EQ(JScriptContext::ofObject(foreign), nullptr);
+}
+
+// The animation callback runs on the shared animation timer's ticks while it
+// is set; clearing it, or the context's end, cuts it off.
+TEST_F(JScriptContextTest, TheAnimationCallbackFollowsTheSharedTimerWhileSet)
+{
+    korr::gui::wx::AnimTimer* timer = korr::gui::wx::AnimTimer::shared();
+    ASSERT_NE(timer, nullptr);
+    int ticks = 0;
+    context->setAnimationCallback([&] { ++ticks; });
+    EXPECT_TRUE(context->isAnimationConnected());
+    timer->tick.emit();
+    EXPECT_EQ(ticks, 1);
+    // Another callback replaces it on the same connection.
+    int others = 0;
+    context->setAnimationCallback([&] { ++others; });
+    timer->tick.emit();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(others, 1);
+    context->setAnimationCallback({});
+    EXPECT_FALSE(context->isAnimationConnected());
+    timer->tick.emit();
+    EXPECT_EQ(others, 1);
+
+    // A callback that clears itself, then the context's end.
+    context->setAnimationCallback([&] {
+        ++ticks;
+        context->setAnimationCallback({});
+    });
+    timer->tick.emit();
+    timer->tick.emit();
+    EXPECT_EQ(ticks, 2);
+    context->setAnimationCallback([&] { ++ticks; });
+    handles.reset();
+    scope.reset();
+    context.reset();
+    timer->tick.emit();
+    EXPECT_EQ(ticks, 2);
 }
 
 class JScriptUndoScopeTest : public JScriptContextTest

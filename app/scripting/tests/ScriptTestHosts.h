@@ -69,11 +69,41 @@ public:
     void verifyCalibration() override { ++verifies; }
     void closeConnection() override { ++closes; }
     korr::UndoHandler& commandHistory() override { return history; }
+    vellora::Ecu* scriptEcu() override { return ecu; }
+    bool commitCalibration(vellora::Ecu& target) override
+    {
+        if (&target != mediatorEcu)
+            return false;
+        ++commits;
+        return true;
+    }
+    void markCalibrationModified() override { ++modifiedMarks; }
+    void setFullScreen(bool on) override { fullScreen = on; }
+    bool isFullScreen() override { return fullScreen; }
+    void seekLogPlayback(std::int64_t positionNs) override { seeks.push_back(positionNs); }
+    // As the frame: a change of the flag emits once.
+    void setFreezeChannels(bool on) override
+    {
+        if (frozen != on) {
+            frozen = on;
+            ++freezeSignals;
+        }
+    }
+    bool isFreezeChannels() override { return frozen; }
 
     int connects = 0;
     int verifies = 0;
     int closes = 0;
     korr::CommandHistory history;
+    vellora::Ecu* ecu = nullptr;
+    // The ECU whose store goes through the mediator.
+    vellora::Ecu* mediatorEcu = nullptr;
+    int commits = 0;
+    int modifiedMarks = 0;
+    bool fullScreen = false;
+    std::vector<std::int64_t> seeks;
+    bool frozen = false;
+    int freezeSignals = 0;
 };
 
 // An undoable write of an int: the state it was written in is already done.

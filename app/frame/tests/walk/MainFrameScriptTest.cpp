@@ -10,6 +10,7 @@
 #include "app/editors/GridPanels.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/logging/windows/PCLoggingPanel.h"
 #include "app/script_tools/CodeEditor.h"
 #include "app/script_tools/JSErrorDialog.h"
 #include "app/script_tools/ScriptEditorFrame.h"
@@ -24,9 +25,13 @@
 #include "gui/controls/CodeEditor.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/Notification.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -147,12 +152,29 @@ protected:
         return outcome;
     }
 
+    // The text the page script's function `report` returns.
+    std::string report(txcore::WorkPage& page)
+    {
+        AsyncScript* run = pageRun(page);
+        if (!run)
+            return "<no run>";
+        korr::Variant result;
+        if (run->callFunction("report", result) != AsyncScript::ErrorCode::Ok)
+            return "<failed: " + errorRows() + ">";
+        return result.toString().toStdString();
+    }
+    bool connected()
+    {
+        return frame->session() && frame->session()->isConnected() && frame->ecu() &&
+               frame->ecu()->synchronised();
+    }
+
     // What start-up installs for scripts, made before the frame.
     txcore::AsyncScriptSessionHook::Scope scriptSession{[this]() -> txcore::AsyncScriptSession {
         if (!frame || !frame->session())
             return {};
-        const vellora::Ecu* ecu = frame->ecu();
-        return {true, ecu ? ecu->vdf() : nullptr};
+        vellora::Ecu* ecu = frame->ecu();
+        return {true, ecu ? ecu->vdf() : nullptr, ecu, &frame->script()};
     }};
     txcore::ScriptErrorDialogInstaller scriptErrorDialog;
     txcore::WorkPageScriptScope workPageScripts;
@@ -282,6 +304,134 @@ TEST_F(MainFrameScriptTest, AnEndlessPageScriptIsCancelledFromItsDialog)
     EXPECT_EQ(errorRows(), "");
     // The frame is usable again: a new script runs to its end.
     EXPECT_EQ(runPageScript(*page, "var done = 1;\n"), AsyncScript::ErrorCode::Ok);
+}
+
+// app.connectEcu only asks: the script goes on with the old state and the
+// connection starts once it has returned; the script's ECU listeners hear
+// the connection come and, at the tool bar's disconnect, go.
+TEST_F(MainFrameScriptTest, APageScriptConnectsAfterItReturnsAndHearsTheConnection)
+{
+    // The frame's work page comes with the first connection; the script
+    // starts disconnected.
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    frame->onDisconnect();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !frame->ecu()->commsApi().isOpen(); },
+                                         std::chrono::seconds(30)));
+    const auto code = runPageScript(
+        *page, "var seen = [];\n"
+               "ecu.on('commsStatusChanged', function (s) {\n"
+               "    var text = s.identified ? 'identified' : s.active ? 'active' : 'down';\n"
+               "    if (seen[seen.length - 1] !== text) seen.push(text);\n"
+               "});\n"
+               "ecu.on('calReset', function () { if (seen.indexOf('calReset') < 0) "
+               "seen.push('calReset'); });\n"
+               "app.connectEcu();\n"
+               "seen.push('asked ' + app.isConnected + ' ' + ecu.isConnected);\n"
+               "function report() { return seen.join(','); }\n");
+    ASSERT_EQ(code, AsyncScript::ErrorCode::Ok) << errorRows();
+    EXPECT_EQ(report(*page).rfind("asked false false", 0), 0u) << report(*page);
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return connected() && report(*page).find("identified") != std::string::npos; },
+        std::chrono::seconds(60)))
+        << report(*page);
+    const std::string heard = report(*page);
+    EXPECT_NE(heard.find("identified"), std::string::npos) << heard;
+    EXPECT_NE(heard.find("calReset"), std::string::npos) << heard;
+
+    // The tool bar's disconnect: the listener hears the status go.
+    frame->onDisconnect();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return report(*page).find("down") != std::string::npos; }, std::chrono::seconds(30)))
+        << report(*page);
+    EXPECT_EQ(errorRows(), "");
+}
+
+// A map written by a page script reaches the unit before waitForWritesDone
+// answers; the store and its wait answer true; the script's notification
+// shows under its id.
+TEST_F(MainFrameScriptTest, APageScriptWritesAMapWaitsStoresAndNotifies)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    const auto code = runPageScript(
+        *page, "var fuel = ecu.map('FUEL');\n"
+               "var results = [fuel === ecu.def.maps.find('fuel'), fuel.setRaw(9, [1, 1])];\n"
+               "results.push(ecu.waitForWritesDone(10000));\n"
+               "results.push(ecu.isAnyWritePending());\n"
+               "ecu.storeChanges();\n"
+               "results.push(ecu.waitForEEDone(10000));\n"
+               "results.push(app.informationNotification('Stored: ' + fuel.name, "
+               "{id: 'walk-store', timeout: 5000}));\n"
+               "var units = [app.getDisplayUnits('angle:degrees'), "
+               "app.getDisplayUnits('nothing:such'), app.convertUnits(2, 'angle:degrees', "
+               "'angle:degrees'), typeof app.convertUnits(2, 'angle:degrees', 'mass:kg')];\n"
+               "function unitsSeen() { return units.join(','); }\n"
+               "function report() { return results.join(','); }\n");
+    ASSERT_EQ(code, AsyncScript::ErrorCode::Ok) << errorRows();
+    EXPECT_EQ(report(*page), "true,true,true,false,true,walk-store");
+    {
+        korr::Variant units;
+        ASSERT_EQ(pageRun(*page)->callFunction("unitsSeen", units), AsyncScript::ErrorCode::Ok);
+        EXPECT_EQ(units.toString().toStdString(), "\u00b0,such,2,undefined");
+    }
+    const simtest::Bytes bytes = unitBytes(walkframe::kMap, 6);
+    EXPECT_NE(std::find(bytes.begin(), bytes.end(), 9), bytes.end())
+        << "the write reached the unit";
+    auto& notifications = korr::gui::wx::NotificationController::instance();
+    korr::gui::wx::NotificationPtr shown = notifications.find("walk-store");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message, String("Stored: fuel"));
+    // The toast as the user sees it (screenshots/walk-script-notification.png).
+    korr::gui::wx::NotificationPanel* panel = shown->panel.get();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->autoCloseMs(), 5000);
+    wxImage shot;
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            wxFrame* popup = panel->popupFrame();
+            if (!popup || !popup->IsShown() || panel->fading())
+                return false;
+            shot = korr::gui::wx::captureScreen(popup->GetScreenRect());
+            return shot.IsOk();
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(shot.IsOk());
+    wxInitAllImageHandlers();
+    shot.SaveFile(korr::testing::screenshotPath("walk-script-notification.png").string(),
+                  wxBITMAP_TYPE_PNG);
+    notifications.remove(shown);
+    EXPECT_EQ(errorRows(), "");
+}
+
+// app.startPCLogging before PC logging is set up asks whether to set it up:
+// No does nothing, Yes opens the PC logging window (logging does not start).
+TEST_F(MainFrameScriptTest, StartingPcLoggingBeforeItIsSetUpAsksFirst)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(txcore::PCLoggingPanel::instance(), nullptr);
+    int answer = wxID_NO;
+    std::string asked;
+    const korr::gui::wx::ModalRunnerHook::Scope user([&](wxDialog& dialog) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+            asked = box->GetMessage().utf8_string();
+        return answer;
+    });
+    EXPECT_EQ(runPageScript(*page, "app.startPCLogging();\n"), AsyncScript::ErrorCode::Ok);
+    EXPECT_EQ(asked, "PC Logging has not been configured.\nSet up logging now?");
+    EXPECT_EQ(txcore::PCLoggingPanel::instance(), nullptr);
+    answer = wxID_YES;
+    asked.clear();
+    EXPECT_EQ(runPageScript(*page, "app.startPCLogging(); app.stopPCLogging();\n"),
+              AsyncScript::ErrorCode::Ok);
+    EXPECT_FALSE(asked.empty());
+    EXPECT_NE(txcore::PCLoggingPanel::instance(), nullptr);
+    EXPECT_EQ(errorRows(), "");
 }
 
 } // namespace mainframescripttest

@@ -78,7 +78,7 @@ public:
     // animation timer, connected while it is set; clearing it, and the
     // context's end, disconnect.
     void setAnimationCallback(std::function<void()> callback);
-    bool isAnimationConnected() const { return animationTick_.isConnected(); }
+    bool isAnimationConnected() const { return animationConnection_.isConnected(); }
     const std::function<void()>& animationCallback() const { return animation_; }
 
     // False when nothing was caught; otherwise reports it (see the header

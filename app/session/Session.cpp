@@ -528,10 +528,21 @@ void Session::reloadUnitPreferences()
         },
         show);
     // 2. Applied to the definition's objects.
+    // A definition without units of its own takes a copy of the session's
+    // first: without units its objects could not convert into the display
+    // units the preferences choose.
     runInErrorGuard(
         [this] {
-            if (vellora::Vdf* definition = vdf())
-                unitPreferences_->apply(*definition);
+            vellora::Vdf* definition = vdf();
+            if (!definition)
+                return;
+            if (!definition->unitSystem()) {
+                FlagScope copying(copying_);
+                auto units = std::make_shared<UnitSystem>();
+                copyUnits(*unitsModel_, *units);
+                definition->setUnitSystem(std::move(units));
+            }
+            unitPreferences_->apply(*definition);
         },
         show);
 }

@@ -500,6 +500,23 @@ TEST_F(SessionTest, TheCalibrationsUnitTextReachesThePreferences)
     EXPECT_TRUE(errors.empty());
 }
 
+// A definition that came without units of its own takes the session's when
+// the preferences are applied, so that a display unit chosen for a user
+// scalar converts its values.
+TEST_F(SessionTest, ADefinitionWithoutUnitsTakesTheSessionsWhenPreferencesApply)
+{
+    session = makeSession();
+    ASSERT_EQ(vdf->unitSystem(), nullptr);
+    ecu->calibrationReset();
+    korr::testing::pumpEvents();
+    ASSERT_NE(vdf->unitSystem(), nullptr);
+    vellora::UserScalar* pressure = vdf->findUserScalar(String("Pressure"));
+    pressure->setUnits(UnitRef::fromScriptId(L"pressure:kPa"));
+    pressure->setScaled(true);
+    pressure->setDisplayUnits(UnitRef::fromScriptId(L"pressure:psi"));
+    EXPECT_EQ(pressure->unitsRecord(), UnitRef::fromScriptId(L"pressure:psi"));
+}
+
 // An image that goes is let go of at once, before the reset's posted work
 // runs: an override set meanwhile reaches no dead image; the next image is
 // attached by that work, and without an image none stays attached.

@@ -10,6 +10,8 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/windows/AppMessageBox.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -317,7 +319,7 @@ UserScalarSelectorDialog::UserScalarSelectorDialog(wxWindow* parent, UnitPrefere
     auto* display =
         new wxStaticBoxSizer(wxVERTICAL, this, translate(String("Display Units (Global)")));
     grid_ = new korr::gui::wx::ModelGridAuto(display->GetStaticBox(), wxBORDER_THEME);
-    grid_->SetMinSize(wxSize(200, -1));
+    grid_->SetMinSize(wxSize(200, korr::gui::wx::scaleByDpiValue(this, 120)));
     display->Add(grid_, 1, wxEXPAND | wxALL, 5);
     auto* unitButtons = new wxBoxSizer(wxHORIZONTAL);
     new_ = new wxButton(display->GetStaticBox(), wxID_ANY, translate(String("New...")));
@@ -356,9 +358,10 @@ UserScalarSelectorDialog::UserScalarSelectorDialog(wxWindow* parent, UnitPrefere
         optionRow_->SetFocus();
     else
         project_->SetFocus();
-    SetSize(korr::gui::wx::scaleByDpi(this, 200, 500));
+    // 200 by 500 pixels (DPI-scaled), never less than the rows need.
     SetMinSize(GetBestSize());
-    Fit();
+    const wxSize wanted = korr::gui::wx::scaleByDpi(this, 200, 500);
+    SetSize(wxSize(std::max(wanted.x, GetMinSize().x), std::max(wanted.y, GetMinSize().y)));
     Centre(wxBOTH);
     refresh();
 }

@@ -382,6 +382,24 @@ void UserScalarConfigDialog::saveAndApply()
         prefs->apply(*definition);
 }
 
+void UserScalarConfigDialog::onCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const int rows = model_.rowCount();
+    if ((key == WXK_PAGEUP || key == WXK_PAGEDOWN) && rows > 0) {
+        const int row = std::clamp(std::max(0, grid_->currentRow()) + (key == WXK_PAGEUP ? -1 : 1),
+                                   0, rows - 1);
+        grid_->endEdit();
+        openEditor(row);
+        return;
+    }
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && editor_.get()) {
+        grid_->endEdit();
+        return;
+    }
+    korr::gui::wx::Dialog::onCharHook(event);
+}
+
 void UserScalarConfigDialog::onClose(wxCloseEvent& event)
 {
     grid_->endEdit();

@@ -9,7 +9,8 @@
 // Left out of the list: user scalars whose multiplier or offset comes from
 // an option (dynamic scaling), hidden ones and those that only forward to
 // another user scalar. A choice naming a unit the units no longer know shows
-// "Invalid [choice]" on a marked background.
+// "Invalid [choice]" on a marked background. Page Up and Page Down step
+// through the rows with the editor open; Enter commits the edit.
 //
 // The folder of the last import or export is kept in the user settings
 // under "LastUnitsFolder"; without one (or when it is gone) the dialogs
@@ -105,6 +106,10 @@ public:
     UserScalarSelector* editor() const { return editor_.get(); }
     // The folder the file dialogs start in.
     korr::String startFolder() const;
+
+    // Page Up and Page Down move to the row above or below and open its
+    // editor; Enter commits an open edit; other keys go on.
+    void onCharHook(wxKeyEvent& event) override;
 
     // ModelEditorFactory
     bool useRootModel() override { return false; }

@@ -12,6 +12,7 @@
 #include "gui/windows/ModalLoop.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 
@@ -109,6 +110,28 @@ TEST_F(UnitsDialogTest, TheEditorsChoiceIsAppliedToTheDefinition)
     editor->chooseRow(editor->displayUnits().indexOfUnit(String("psi")));
     EXPECT_EQ(vdf->findUserScalar(String("Pressure"))->displayUnits().unit, String("psi"));
     EXPECT_EQ(column(1)[0], String("Pounds per square inch [psi]"));
+}
+
+// Page Up and Page Down move the editor between the rows, kept inside the
+// list.
+TEST_F(UnitsDialogTest, PageKeysMoveTheEditorBetweenTheRows)
+{
+    dialog->setSession(session.get());
+    auto press = [&](int key) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        dialog->onCharHook(event);
+        korr::testing::pumpEvents();
+    };
+    dialog->openEditor(0);
+    press(WXK_PAGEDOWN);
+    ASSERT_NE(dialog->editor(), nullptr);
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Boost")));
+    press(WXK_PAGEDOWN);
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Boost")));
+    press(WXK_PAGEUP);
+    ASSERT_NE(dialog->editor(), nullptr);
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Pressure")));
 }
 
 // Export starts in "export" below the documents folder (made when missing)

@@ -13,6 +13,7 @@
 #include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/GeometrySetting.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
@@ -182,6 +183,7 @@ UserScalarConfigDialog::UserScalarConfigDialog(wxWindow* parent, korr::UserSetti
     SetSizer(sizer);
     SetSize(korr::gui::wx::scaleByDpi(this, 350, 400));
     Centre(wxBOTH);
+    korr::gui::wx::restoreGeometry(*this, settings_, String(kGeometryKey));
 
     destroyOnClose = true;
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
@@ -195,6 +197,7 @@ UserScalarConfigDialog::UserScalarConfigDialog(wxWindow* parent, korr::UserSetti
 
 UserScalarConfigDialog::~UserScalarConfigDialog()
 {
+    korr::gui::wx::saveGeometry(*this, settings_, String(kGeometryKey));
     calibrationReplaced_.disconnect();
     grid_->setEditorFactory(nullptr);
     grid_->detachModel();

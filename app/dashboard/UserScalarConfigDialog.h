@@ -17,7 +17,7 @@
 // start in "export" below the program's data folder, made when missing.
 // Closing saves the preferences and applies them. File errors end in the
 // warning boxes "Failed to export units: %1" and "Failed to import units:
-// %1". Main thread only.
+// %1". Its window geometry is kept in the user settings. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/models/model/Model.h"
 #include "core/models/model/ModelEditorFactory.h"
@@ -50,6 +50,8 @@ class Session;
 class UserScalarSelector;
 
 inline constexpr const char* kLastUnitsFolderKey = "LastUnitsFolder";
+// The dialog's window geometry, kept from one dialog to the next.
+inline constexpr const char* kGeometryKey = "UserScalarConfigDialog/geometry";
 
 // The rows of the dialog: column 0 the user scalar's name, column 1 its unit.
 class UserScalarListModel : public korr::Model

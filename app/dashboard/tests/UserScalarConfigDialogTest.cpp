@@ -134,6 +134,15 @@ TEST_F(UnitsDialogTest, PageKeysMoveTheEditorBetweenTheRows)
     EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Pressure")));
 }
 
+TEST_F(UnitsDialogTest, TheNextDialogTakesTheGeometryOfTheLast)
+{
+    dialog->SetSize(wxSize(420, 333));
+    delete dialog;
+    EXPECT_FALSE(settings.value(String(txcore::kGeometryKey)).toString().empty());
+    dialog = new UserScalarConfigDialog(frame, settings);
+    EXPECT_EQ(dialog->GetSize(), wxSize(420, 333));
+}
+
 // Export starts in "export" below the documents folder (made when missing)
 // while the last folder is gone, remembers the chosen folder and writes the
 // file, which the import reads back.

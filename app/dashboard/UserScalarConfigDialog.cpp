@@ -1,6 +1,7 @@
 #include "app/dashboard/UserScalarConfigDialog.h"
 
 #include "app/dashboard/UserScalarSelector.h"
+#include "app/help/HelpIdRegistry.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
@@ -14,6 +15,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/GeometrySetting.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
@@ -184,6 +186,13 @@ UserScalarConfigDialog::UserScalarConfigDialog(wxWindow* parent, korr::UserSetti
     SetSize(korr::gui::wx::scaleByDpi(this, 350, 400));
     Centre(wxBOTH);
     korr::gui::wx::restoreGeometry(*this, settings_, String(kGeometryKey));
+
+    const auto& ids = korr::helpIdRegistry.UserScalarConfigDialog;
+    korr::AssignHelpId(*ids.grid, grid_);
+    korr::AssignHelpId(*ids.editButton, edit_);
+    korr::AssignHelpId(*ids.loadButton, load_);
+    korr::AssignHelpId(*ids.saveButton, save_);
+    korr::AssignHelpId(*ids.okButton, ok);
 
     destroyOnClose = true;
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });

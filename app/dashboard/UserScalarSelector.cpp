@@ -1,6 +1,7 @@
 #include "app/dashboard/UserScalarSelector.h"
 
 #include "app/analysis_views/windows/UnitSelector.h"
+#include "app/help/HelpIdRegistry.h"
 #include "core/foundation/base/Exception.h"
 #include "core/units/UnitQuantity.h"
 #include "ecu/definition/Vdf.h"
@@ -8,6 +9,7 @@
 #include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/AppMessageBox.h"
 
 #include <algorithm>
@@ -331,8 +333,10 @@ UserScalarSelectorDialog::UserScalarSelectorDialog(wxWindow* parent, UnitPrefere
     display->Add(unitButtons, 0, wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL));
+    auto* ok = new wxButton(this, wxID_OK);
+    auto* cancel = new wxButton(this, wxID_CANCEL);
+    buttons->AddButton(ok);
+    buttons->AddButton(cancel);
     buttons->Realize();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -340,6 +344,21 @@ UserScalarSelectorDialog::UserScalarSelectorDialog(wxWindow* parent, UnitPrefere
     sizer->Add(display, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
+
+    const auto& ids = korr::helpIdRegistry.UserScalarSelectorDialog;
+    korr::AssignHelpId(*ids.baseUnitsEcuName, ecuName_);
+    korr::AssignHelpId(*ids.baseUnitsEcuVersion, ecuVersion_);
+    korr::AssignHelpId(*ids.baseUnitsProject, project_);
+    korr::AssignHelpId(*ids.baseUnitsExternalCal, calibration_);
+    if (optionRow_)
+        korr::AssignHelpId(*ids.baseUnitsEcuOption, optionRow_);
+    korr::AssignHelpId(*ids.baseUnitsActive, active_);
+    korr::AssignHelpId(*ids.unitsGrid, grid_);
+    korr::AssignHelpId(*ids.newUnit, new_);
+    korr::AssignHelpId(*ids.editUnit, edit_);
+    korr::AssignHelpId(*ids.deleteUnit, delete_);
+    korr::AssignHelpId(*ids.okButton, ok);
+    korr::AssignHelpId(*ids.cancelButton, cancel);
 
     korr::GuardedPtr<UserScalarSelectorDialog> self(this);
     grid_->selectionChanged.connect([self](const korr::ModelSelection&) {

@@ -251,10 +251,11 @@ void UnitPreferenceView::setSession(IViewSession* session)
     if (s) {
         if (vellora::ICalibration* holder = s->calibration()) {
             korr::GuardedPtr<UnitPreferenceView> self(this);
-            calibrationChanged_ = holder->detailsChanged.connect([self](vellora::ICalibration*) {
-                if (self)
-                    self->refresh();
-            });
+            calibrationChanged_ =
+                holder->changed.connect([self](const std::vector<vellora::ChangeDetail>&) {
+                    if (self)
+                        self->refresh();
+                });
         }
     }
     resolve();

@@ -3,6 +3,7 @@
 
 #include "app/calmodel/ModelManager.h"
 #include "app/controllers/ControllerManager.h"
+#include "app/dashboard/UserScalarConfigDialog.h"
 #include "app/docking/DockDocument.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockedWindow.h"
@@ -788,6 +789,26 @@ void AppMainFrame::showEcuInfo()
         }));
     }
     dialog->Show();
+}
+
+void AppMainFrame::showUnitsDialog()
+{
+    if (UserScalarConfigDialog* open = unitsDialog_.get()) {
+        open->Show();
+        open->Raise();
+        return;
+    }
+    auto* dialog = new UserScalarConfigDialog(this, services_.userSettings);
+    unitsDialog_ = dialog;
+    if (!unitsDialogFollows_) {
+        unitsDialogFollows_ = true;
+        connections_.push_back(sessionChanged.connect(this, [this](Session* session) {
+            if (UserScalarConfigDialog* open = unitsDialog_.get())
+                open->setSession(session);
+        }));
+    }
+    dialog->Show();
+    dialog->setSession(session_.get());
 }
 
 void AppMainFrame::setStatusText(const korr::String& text)

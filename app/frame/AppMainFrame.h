@@ -86,6 +86,7 @@ class PropertiesPanel;
 
 class AppScript;
 class EcuInfoDialog;
+class UserScalarConfigDialog;
 class IWorkPage;
 struct LegacyTemplate;
 class MainDocumentPanel;
@@ -197,6 +198,10 @@ public:
     // follows later sessions.
     void showEcuInfo();
     EcuInfoDialog* ecuInfoDialog() const { return ecuInfo_.get(); }
+    // The units dialog ("Units / Scaling..."), made once and raised while it
+    // lives; it follows the frame's sessions.
+    void showUnitsDialog();
+    UserScalarConfigDialog* unitsDialog() const { return unitsDialog_.get(); }
     // The status text of field 0 while the status bar lives.
     void setStatusText(const korr::String& text);
 
@@ -531,6 +536,8 @@ private:
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;
+    wxWeakRef<UserScalarConfigDialog> unitsDialog_;
+    bool unitsDialogFollows_ = false;
     bool ecuInfoFollows_ = false;
     std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
     std::unique_ptr<EthernetNotices> ethernetNotices_;

@@ -25,8 +25,8 @@
 #include "app/workspace/AddViews.h"
 #include "app/workspace/NavigationFrame.h"
 #include "app/workspace/PropertiesPanel.h"
-#include "app/workspace/WorkPage.h"
 #include "app/workspace/Views.h"
+#include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
@@ -179,6 +179,7 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/resetDefaultPassword"] =
         onMediator([](EcuMediator& m) { m.clearDefaultPassword(); });
     h["actions/ecuInfo"] = plain(&AppMainFrame::showEcuInfo);
+    h["actions/units"] = plain(&AppMainFrame::showUnitsDialog);
     h["actions/resetChannelMinMax"] = plain(&AppMainFrame::onResetChannelMinMax);
     h["actions/newTab"] = [this](bool, Args&) {
         if (documentPanel_)
@@ -871,10 +872,10 @@ void AppMainFrame::showNavigator()
         DockComponentRawList all;
         dockArea_->collectDescendants(all);
         for (DockComponent* component : all) {
-            wxWindow* window = component && component->asDockedWindow() ? component->window()
-                                                                         : nullptr;
-            if (!window || (documentPanel_ && (window == documentPanel_ ||
-                                               documentPanel_->IsDescendant(window))))
+            wxWindow* window =
+                component && component->asDockedWindow() ? component->window() : nullptr;
+            if (!window || (documentPanel_ &&
+                            (window == documentPanel_ || documentPanel_->IsDescendant(window))))
                 continue;
             target.tools.push_back({component->title(), window});
         }

@@ -105,9 +105,54 @@ public:
         else
             korr::logging::logWarning(text);
     }
+    korr::units::UnitPreferencesDefinition* unitDefinition() override { return session_.vdf(); }
 
 private:
     Session& session_;
+};
+
+// The ECU's calibration image as the unit preferences see it: the text of
+// its file setting "UNITS" and its definition. A calibration that keeps no
+// file settings has an empty text and takes none.
+class Session::CalibrationUnitsLink : public korr::units::UnitPreferencesCalibration
+{
+public:
+    static constexpr const wchar_t* kUnitsKey = L"UNITS";
+
+    explicit CalibrationUnitsLink(vellora::ICalibration& image) : image_(&image) {}
+
+    vellora::ICalibration* image() const { return image_; }
+    void forget() { image_ = nullptr; }
+
+    String unitText() const override
+    {
+        if (!image_)
+            return String();
+        try {
+            return image_->valueForKey(String(kUnitsKey)).toString();
+        } catch (const std::exception&) {
+            return String();
+        }
+    }
+    void setUnitText(const String& text) override
+    {
+        if (!image_)
+            return;
+        try {
+            // The image marks itself changed only when the text differs.
+            image_->setValueForKey(String(kUnitsKey), korr::Variant(text));
+        } catch (const std::exception& error) {
+            korr::logging::logWarning(String("The calibration keeps no unit overrides: ") +
+                                      String::fromUtf8(error.what()));
+        }
+    }
+    korr::units::UnitPreferencesDefinition* unitDefinition() override
+    {
+        return image_ ? image_->vdf() : nullptr;
+    }
+
+private:
+    vellora::ICalibration* image_;
 };
 
 // The context the formulas of the session's ECU compile against: its
@@ -180,6 +225,10 @@ Session::Session(vellora::Ecu* ecu, EcuMediator* mediator, int options,
 
 Session::~Session()
 {
+    if (unitPreferences_)
+        unitPreferences_->attachCalibration(nullptr);
+    calibrationDestroyed_.disconnect();
+    calibrationUnits_.reset();
     offlineCalibration_.reset();
     for (const korr::SignalConnectionTemporary& connection : connections_)
         connection.disconnect();
@@ -433,16 +482,67 @@ void Session::onCalReset()
     }));
 }
 
+korr::units::UnitPreferencesCalibration* Session::unitCalibration() const
+{
+    return unitPreferences_ ? unitPreferences_->calibration() : nullptr;
+}
+
+bool Session::followCalibration()
+{
+    vellora::ICalibration* image = ecu_ ? ecu_->calibration() : nullptr;
+    vellora::ICalibration* before = calibrationUnits_ ? calibrationUnits_->image() : nullptr;
+    if (image == before)
+        return false;
+    // The preferences let go of the old link before it goes.
+    unitPreferences_->attachCalibration(nullptr);
+    calibrationUnits_.reset();
+    calibrationDestroyed_.disconnect();
+    if (image) {
+        calibrationUnits_ = std::make_unique<CalibrationUnitsLink>(*image);
+        calibrationDestroyed_ = image->destroyed.connect(this, &Session::onCalibrationDestroyed);
+    }
+    return true;
+}
+
+void Session::onCalibrationDestroyed(vellora::ICalibration* image)
+{
+    if (!calibrationUnits_ || calibrationUnits_->image() != image)
+        return;
+    unitPreferences_->attachCalibration(nullptr);
+    calibrationUnits_.reset();
+}
+
 void Session::reloadUnitPreferences()
 {
     auto show = [this](const String& text) { showError(text); };
-    // 1. The user's unit preferences for the ECU.
-    runInErrorGuard([this] { unitPreferences_->reload(); }, show);
-    // 2. Applied to the definition's objects.
+    // 1. The user's unit preferences for the ECU, with the ECU's image
+    // attached. Without a preference file the preferences keep what they
+    // hold, but a new image still brings its own overrides.
     runInErrorGuard(
         [this] {
-            if (vellora::Vdf* definition = vdf())
-                unitPreferences_->apply(*definition);
+            const bool replaced = followCalibration();
+            const auto result = unitPreferences_->reload(calibrationUnits_.get());
+            if (replaced && result == korr::units::UnitPreferences::LoadResult::NotLoaded &&
+                unitPreferences_->calibration() != calibrationUnits_.get())
+                unitPreferences_->attachCalibration(calibrationUnits_.get());
+        },
+        show);
+    // 2. Applied to the definition's objects.
+    // A definition without units of its own takes a copy of the session's
+    // first: without units its objects could not convert into the display
+    // units the preferences choose.
+    runInErrorGuard(
+        [this] {
+            vellora::Vdf* definition = vdf();
+            if (!definition)
+                return;
+            if (!definition->unitSystem()) {
+                FlagScope copying(copying_);
+                auto units = std::make_shared<UnitSystem>();
+                copyUnits(*unitsModel_, *units);
+                definition->setUnitSystem(std::move(units));
+            }
+            unitPreferences_->apply(*definition);
         },
         show);
 }

@@ -18,7 +18,10 @@
 // Construction creates the models and connects the session to its units
 // model and its ECU (definition reset: the definition's units are copied
 // into the units model; calibration reset: the unit preferences are
-// reloaded and applied on the main thread); a step that throws undoes the
+// reloaded with the ECU's image attached and applied on the main thread;
+// the image keeps its base unit overrides as the text of its file setting
+// "UNITS", and the preferences let go of an image before it is destroyed);
+// a step that throws undoes the
 // steps before it and the exception passes on. The units of the units model
 // and of the definition are kept equal in both directions without echoing
 // a copy back.
@@ -201,6 +204,10 @@ public:
     korr::RangeMode rangeModePreference() const override;
 
     // ---- IViewSession (the views' view of the session) ----
+    // The link through which the unit preferences reach the ECU's image
+    // (its unit text); null while the preferences have none attached.
+    korr::units::UnitPreferencesCalibration* unitCalibration() const;
+
     // The ECU as the calibration holder (it relays its image's signals);
     // null without an ECU.
     vellora::ICalibration* calibration() override;
@@ -210,6 +217,7 @@ public:
 
 private:
     class UnitsLink;
+    class CalibrationUnitsLink;
     class EcuFormulaContext;
 
     // Step 4's and step 5's slots.
@@ -218,6 +226,10 @@ private:
     void onCalReset();
     // The calibration-reset work, on the main thread.
     void reloadUnitPreferences();
+    // Points the calibration link at the ECU's image (none: detached from
+    // the preferences); true when the image differs from the one before.
+    bool followCalibration();
+    void onCalibrationDestroyed(vellora::ICalibration* image);
     void showError(const korr::String& text) const;
     void step(int number) const;
 
@@ -230,6 +242,9 @@ private:
     std::unique_ptr<korr::units::UnitSystem> unitsModel_;
     std::unique_ptr<UnitsLink> unitsLink_;
     std::unique_ptr<korr::units::UnitPreferences> unitPreferences_;
+    // The ECU's image as the preferences see it: its unit text.
+    std::unique_ptr<CalibrationUnitsLink> calibrationUnits_;
+    korr::SignalConnectionTemporary calibrationDestroyed_;
     bool copying_ = false;
     korr::GuardedPtr<vellora::MetaObject> currentObject_;
     int options_ = 0;

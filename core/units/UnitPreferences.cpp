@@ -375,6 +375,21 @@ void UnitPreferences::setSelection(const String& name, const UnitRef& unit)
         selections_.push_back({name, unit});
 }
 
+bool UnitPreferences::setSelectionByName(const String& name, const UnitRef& unit)
+{
+    const UnitPreferencesDefinition* definition = session_.unitDefinition();
+    if (!definition)
+        return false;
+    const int count = definition->unitObjectCount();
+    for (int index = 0; index < count; ++index) {
+        if (definition->unitObjectName(index) == name) {
+            setSelection(name, unit);
+            return true;
+        }
+    }
+    return false;
+}
+
 void UnitPreferences::apply(UnitPreferencesDefinition& definition)
 {
     const int count = definition.unitObjectCount();

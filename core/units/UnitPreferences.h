@@ -131,6 +131,8 @@ public:
     virtual Signal<>& baseUnitsChanged() = 0;
     // Shows a text that reading a preference file reported (a part left out).
     virtual void reportUnitWarning(const String& text) = 0;
+    // The definition the session works on; null when it has none.
+    virtual UnitPreferencesDefinition* unitDefinition() { return nullptr; }
 };
 
 class UnitPreferences : public GuardedObject
@@ -211,6 +213,9 @@ public:
     // Replaces the unit of the first selection of that name, or adds one.
     // Neither applies nor saves.
     void setSelection(const String& name, const UnitRef& unit);
+    // setSelection for an object of that name in the session's definition;
+    // false, with nothing changed, without a definition or such an object.
+    bool setSelectionByName(const String& name, const UnitRef& unit);
 
     // Applies the first selection of each object's name, if any, to that
     // object, in definition order, then lets the definition announce the

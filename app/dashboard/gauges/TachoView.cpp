@@ -1,5 +1,6 @@
 #include "app/dashboard/gauges/TachoView.h"
 
+#include "app/dashboard/UnitViews.h"
 #include "app/dashboard/gauges/GaugeInput.h"
 #include "app/docking/DockButton.h"
 #include "app/views/IViewSession.h"
@@ -282,6 +283,7 @@ void registerDashboardViews()
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
     if (!registry.isRegistered(String("TachoView")))
         registry.registerView<TachoView>(String("TachoView"));
+    registerUnitViews();
 }
 
 } // namespace txcore

@@ -470,6 +470,86 @@ TEST_F(SessionTest, ACalibrationResetReportsEachStepsError)
     EXPECT_EQ(applied, 1);
 }
 
+// The ECU's image keeps its base unit overrides as its "UNITS" text: a reset
+// attaches it to the preferences, its overrides come before the project's,
+// and a change goes back into its text. No preference file is needed.
+TEST_F(SessionTest, TheCalibrationsUnitTextReachesThePreferences)
+{
+    using korr::units::BaseUnitScope;
+    auto* image = dynamic_cast<vellora::Calibration*>(ecu->calibration());
+    ASSERT_NE(image, nullptr);
+    image->setValueForKey(
+        String("UNITS"),
+        korr::Variant(String("<units><base><unit scalar=\"Pressure\" id=\"pressure:psi\"/>"
+                             "</base></units>")));
+    session = makeSession();
+    session->setBaseUnits(
+        BaseUnitMap{{String("Pressure"), UnitRef::fromScriptId(L"pressure:bar")}});
+    ecu->calibrationReset();
+    korr::testing::pumpEvents();
+    korr::units::UnitPreferences& prefs = *session->unitPreferences();
+    ASSERT_NE(session->unitCalibration(), nullptr);
+    EXPECT_EQ(prefs.baseUnit(*vdf, 0, BaseUnitScope::Resolved),
+              UnitRef::fromScriptId(L"pressure:psi"));
+    EXPECT_EQ(prefs.baseUnit(*vdf, 0, BaseUnitScope::Project),
+              UnitRef::fromScriptId(L"pressure:bar"));
+
+    prefs.setBaseUnitOverride(*vdf, 0, UnitRef::fromScriptId(L"pressure:kPa"),
+                              BaseUnitScope::Calibration);
+    EXPECT_TRUE(contains(image->valueForKey(String("UNITS")).toString(), "pressure:kPa"));
+    EXPECT_TRUE(errors.empty());
+}
+
+// A definition that came without units of its own takes the session's when
+// the preferences are applied, so that a display unit chosen for a user
+// scalar converts its values.
+TEST_F(SessionTest, ADefinitionWithoutUnitsTakesTheSessionsWhenPreferencesApply)
+{
+    session = makeSession();
+    ASSERT_EQ(vdf->unitSystem(), nullptr);
+    ecu->calibrationReset();
+    korr::testing::pumpEvents();
+    ASSERT_NE(vdf->unitSystem(), nullptr);
+    vellora::UserScalar* pressure = vdf->findUserScalar(String("Pressure"));
+    pressure->setUnits(UnitRef::fromScriptId(L"pressure:kPa"));
+    pressure->setScaled(true);
+    pressure->setDisplayUnits(UnitRef::fromScriptId(L"pressure:psi"));
+    EXPECT_EQ(pressure->unitsRecord(), UnitRef::fromScriptId(L"pressure:psi"));
+}
+
+// An image that goes is let go of at once, before the reset's posted work
+// runs: an override set meanwhile reaches no dead image; the next image is
+// attached by that work, and without an image none stays attached.
+TEST_F(SessionTest, AClosedCalibrationLeavesThePreferencesWithoutIt)
+{
+    using korr::units::BaseUnitScope;
+    session = makeSession();
+    ecu->calibrationReset();
+    korr::testing::pumpEvents();
+    ASSERT_NE(session->unitCalibration(), nullptr);
+
+    auto next = std::make_shared<vellora::Calibration>(*vdf);
+    next->setValueForKey(
+        String("UNITS"),
+        korr::Variant(String("<units><base><unit scalar=\"Pressure\" id=\"pressure:Pa\"/>"
+                             "</base></units>")));
+    ecu->attachCalibration(next);
+    EXPECT_EQ(session->unitCalibration(), nullptr);
+    session->unitPreferences()->setBaseUnitOverride(*vdf, 0, UnitRef::fromScriptId(L"pressure:kPa"),
+                                                    BaseUnitScope::Calibration);
+    korr::testing::pumpEvents();
+    ASSERT_NE(session->unitCalibration(), nullptr);
+    EXPECT_EQ(session->unitPreferences()->baseUnit(*vdf, 0, BaseUnitScope::Calibration),
+              UnitRef::fromScriptId(L"pressure:Pa"));
+
+    next.reset();
+    ecu->attachCalibration(nullptr);
+    EXPECT_EQ(session->unitCalibration(), nullptr);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(session->unitCalibration(), nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST(SessionErrorGuardTest, ShowsEachKindOfExceptionAsText)
 {
     struct Case

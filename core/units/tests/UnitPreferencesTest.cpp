@@ -35,7 +35,9 @@ public:
     }
     Signal<>& baseUnitsChanged() override { return changed; }
     void reportUnitWarning(const String& text) override { warnings.push_back(text); }
+    UnitPreferencesDefinition* unitDefinition() override { return definition; }
 
+    UnitPreferencesDefinition* definition = nullptr;
     std::shared_ptr<UnitSystem> system = UnitSystem::createDefault();
     BaseUnitMap base;
     Signal<> changed;
@@ -641,6 +643,23 @@ TEST(UnitPreferencesApply, ApplySelectionAppliesEverySelectionOfTheName)
     EXPECT_EQ(def.notified, 1);
     prefs.applyAll(def);
     EXPECT_EQ(def.objects[0].display, ref(L"pressure:psi"));
+}
+
+// The script's way in: only a name the session's definition has is taken,
+// and nothing is applied.
+TEST(UnitPreferencesApply, SetSelectionByNameNeedsTheObjectInTheDefinition)
+{
+    FakeSession session;
+    UnitPreferences prefs(session);
+    EXPECT_FALSE(prefs.setSelectionByName(L"S", ref(L"pressure:psi"))) << "no definition";
+    FakeDefinition def(L"M1", L"1", {{L"S", ref(L"kPa")}});
+    session.definition = &def;
+    EXPECT_FALSE(prefs.setSelectionByName(L"T", ref(L"pressure:psi")));
+    EXPECT_TRUE(prefs.selections().empty());
+    EXPECT_TRUE(prefs.setSelectionByName(L"S", ref(L"pressure:psi")));
+    ASSERT_NE(prefs.findSelection(L"S"), nullptr);
+    EXPECT_EQ(prefs.findSelection(L"S")->unit, ref(L"pressure:psi"));
+    EXPECT_EQ(def.objects[0].sets, 0);
 }
 
 TEST(UnitPreferencesApply, WhichSelectionsAreCompatible)

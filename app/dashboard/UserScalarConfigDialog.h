@@ -1,0 +1,138 @@
+#pragma once
+// UserScalarConfigDialog: "Configure Units / Scaling", the list of the user
+// scalars of the session's definition with the display unit chosen for
+// each. The "Unit" cell edits in place through a UserScalarSelector, and
+// every choice is applied to the definition at once; "Load..." and
+// "Save..." import and export the unit configuration (".qxu"). The dialog is
+// modeless; the main frame keeps one and binds it to its current session.
+//
+// Left out of the list: user scalars whose multiplier or offset comes from
+// an option (dynamic scaling), hidden ones and those that only forward to
+// another user scalar. A choice naming a unit the units no longer know shows
+// "Invalid [choice]" on a marked background. Page Up and Page Down step
+// through the rows with the editor open; Enter commits the edit.
+//
+// The folder of the last import or export is kept in the user settings
+// under "LastUnitsFolder"; without one (or when it is gone) the dialogs
+// start in "export" below the program's data folder, made when missing.
+// Closing saves the preferences and applies them. File errors end in the
+// warning boxes "Failed to export units: %1" and "Failed to import units:
+// %1". Its window geometry is kept in the user settings. Main thread only.
+#include "core/foundation/base/String.h"
+#include "core/models/model/Model.h"
+#include "core/models/model/ModelEditorFactory.h"
+#include "gui/widgets/Dialog.h"
+
+#include <vector>
+
+#include <wx/weakref.h>
+
+class wxButton;
+
+namespace korr {
+class UserSettings;
+namespace units {
+class UnitPreferences;
+}
+} // namespace korr
+
+namespace korr::gui::wx {
+class ModelGridAuto;
+}
+
+namespace vellora {
+class UserScalar;
+}
+
+namespace txcore {
+
+class Session;
+class UserScalarSelector;
+
+inline constexpr const char* kLastUnitsFolderKey = "LastUnitsFolder";
+// The dialog's window geometry, kept from one dialog to the next.
+inline constexpr const char* kGeometryKey = "UserScalarConfigDialog/geometry";
+
+// The rows of the dialog: column 0 the user scalar's name, column 1 its unit.
+class UserScalarListModel : public korr::Model
+{
+public:
+    void setPreferences(korr::units::UnitPreferences* preferences) { preferences_ = preferences; }
+    void clear();
+    void append(vellora::UserScalar* scalar);
+    vellora::UserScalar* scalarAt(int row) const;
+    void announceReset() { emitReset(); }
+
+    int rowCount(const korr::ModelIndex& parent = korr::ModelIndex::root()) const override;
+    int columnCount(const korr::ModelIndex& = korr::ModelIndex::root()) const override { return 2; }
+    bool isValidIndex(const korr::ModelIndex& index) const override;
+    korr::String columnTitle(int column,
+                             const korr::ModelIndex& = korr::ModelIndex::root()) const override;
+    korr::ModelFlags flags(const korr::ModelIndex& index) const override;
+    korr::String text(const korr::ModelIndex& index, int role) const override;
+    bool colour(const korr::ModelIndex& index, int role, korr::RgbaColour& colour) const override;
+    // The unit cell's text, and whether its stored choice names no unit.
+    korr::String unitText(int row) const;
+    bool isInvalid(int row) const;
+
+private:
+    korr::units::UnitPreferences* preferences_ = nullptr;
+    std::vector<korr::GuardedPtr<vellora::UserScalar>> rows_;
+};
+
+// Whether the dialog lists the user scalar.
+bool listsUserScalar(const vellora::UserScalar& scalar);
+
+class UserScalarConfigDialog : public korr::gui::wx::Dialog, public korr::ui::ModelEditorFactory
+{
+public:
+    UserScalarConfigDialog(wxWindow* parent, korr::UserSettings& settings);
+    ~UserScalarConfigDialog() override;
+
+    void setSession(Session* session);
+    Session* session() const { return session_.get(); }
+    void refresh();
+    void exportUnits();
+    void importUnits();
+    void editSelected();
+    // Makes the row's unit cell current and opens its editor.
+    void openEditor(int row);
+    // The unit cell's editor chose a unit.
+    void apply();
+
+    UserScalarListModel& model() { return model_; }
+    korr::gui::wx::ModelGridAuto& grid() const { return *grid_; }
+    wxButton& loadButton() const { return *load_; }
+    wxButton& saveButton() const { return *save_; }
+    // The editor open in the grid, or null.
+    UserScalarSelector* editor() const { return editor_.get(); }
+    // The folder the file dialogs start in.
+    korr::String startFolder() const;
+
+    // Page Up and Page Down move to the row above or below and open its
+    // editor; Enter commits an open edit; other keys go on.
+    void onCharHook(wxKeyEvent& event) override;
+
+    // ModelEditorFactory
+    bool useRootModel() override { return false; }
+    wxWindow* createEditor(wxWindow* parent, korr::Model& model, const korr::ModelIndex& index,
+                           const korr::ui::ModelEditorStyle& style,
+                           korr::ModelEditorHost* host) override;
+
+private:
+    void onClose(wxCloseEvent& event) override;
+    void saveAndApply();
+    void rememberFolder(const korr::String& path);
+
+    korr::UserSettings& settings_;
+    UserScalarListModel model_;
+    korr::gui::wx::ModelGridAuto* grid_ = nullptr;
+    wxButton* edit_ = nullptr;
+    wxButton* load_ = nullptr;
+    wxButton* save_ = nullptr;
+    korr::GuardedPtr<Session> session_;
+    wxWeakRef<UserScalarSelector> editor_;
+    korr::SignalConnectionTemporary calibrationReplaced_;
+};
+
+} // namespace txcore

@@ -1,0 +1,190 @@
+// The units dialog over the real session: what it lists and how, the unit
+// cell's editor applying a choice, and the file dialogs' start folder.
+#include "app/dashboard/UserScalarConfigDialog.h"
+
+#include "app/dashboard/UserScalarSelector.h"
+#include "app/session/testsupport/SessionFixture.h"
+#include "core/runtime/files/Files.h"
+#include "core/units/UnitPreferences.h"
+#include "ecu/objects/UserScalar.h"
+#include "gui/grids/ModelGridAuto.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+
+namespace units_dialog_test {
+
+using korr::String;
+using korr::units::UnitRef;
+using txcore::UserScalarConfigDialog;
+
+class UnitsDialogTest : public sessiontest::SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        vdf->findUserScalar(String("Pressure"))->setUnits(UnitRef::fromScriptId(L"pressure:kPa"));
+        auto add = [&](const char* name) {
+            vellora::UserScalar* scalar = vdf->createUserScalar();
+            scalar->setName(String(name));
+            return scalar;
+        };
+        add("Hidden")->setHidden(true);
+        add("Dynamic")->setScaleOption(0);
+        add("Forward")->setParent(0);
+        add("Boost")->setUnits(UnitRef::fromScriptId(L"pressure:bar"));
+        session = makeSession();
+        frame = new wxFrame(nullptr, wxID_ANY, "units", wxPoint(40, 40), wxSize(300, 200));
+        frame->Show();
+        dialog = new UserScalarConfigDialog(frame, settings);
+        dialog->Show();
+        korr::testing::pumpEvents();
+    }
+    void TearDown() override
+    {
+        dialog->Destroy();
+        delete frame;
+        SessionTest::TearDown();
+    }
+    std::vector<String> column(int c)
+    {
+        std::vector<String> texts;
+        for (int row = 0; row < dialog->model().rowCount(); ++row)
+            texts.push_back(dialog->model().text(dialog->model().index(row, c), korr::DisplayRole));
+        return texts;
+    }
+
+    const korr::DocumentsOverrideScope documents{korr::testing::pathText(dir.path() / "docs")};
+    wxFrame* frame = nullptr;
+    UserScalarConfigDialog* dialog = nullptr;
+};
+
+TEST_F(UnitsDialogTest, WithoutASessionTheListIsEmptyAndLoadDoesNothing)
+{
+    int asked = 0;
+    korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog&) {
+        ++asked;
+        return int(wxID_CANCEL);
+    });
+    dialog->setSession(nullptr);
+    EXPECT_EQ(dialog->model().rowCount(), 0);
+    dialog->importUnits();
+    EXPECT_EQ(asked, 0);
+}
+
+// Dynamic, hidden and forwarding scalars are left out; a stored choice the
+// units do not know shows as invalid on the marked background.
+TEST_F(UnitsDialogTest, ListsTheUnitChoicesOfTheScalars)
+{
+    session->unitPreferences()->setSelection(String("Boost"),
+                                             UnitRef::fromScriptId(L"pressure:gone"));
+    session->unitPreferences()->setSelection(String("Pressure"),
+                                             UnitRef::fromScriptId(L"pressure:psi"));
+    dialog->setSession(session.get());
+    EXPECT_EQ(column(0), (std::vector<String>{String("Pressure"), String("Boost")}));
+    EXPECT_EQ(column(1), (std::vector<String>{String("Pounds per square inch [psi]"),
+                                              String("Invalid [pressure:gone]")}));
+    korr::RgbaColour colour;
+    EXPECT_FALSE(dialog->model().colour(dialog->model().index(1, 1), korr::TextColourRole, colour));
+    ASSERT_TRUE(
+        dialog->model().colour(dialog->model().index(1, 1), korr::BackgroundColourRole, colour));
+    EXPECT_EQ(colour, (korr::RgbaColour{0xc0, 0, 0, 0xff}));
+    EXPECT_FALSE(
+        dialog->model().colour(dialog->model().index(0, 1), korr::BackgroundColourRole, colour));
+}
+
+// The unit cell's editor is a selector of its scalar; a choice there shows
+// at once in the definition.
+TEST_F(UnitsDialogTest, TheEditorsChoiceIsAppliedToTheDefinition)
+{
+    dialog->setSession(session.get());
+    dialog->editSelected();
+    txcore::UserScalarSelector* editor = dialog->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->scalar(), vdf->findUserScalar(String("Pressure")));
+    editor->chooseRow(editor->displayUnits().indexOfUnit(String("psi")));
+    EXPECT_EQ(vdf->findUserScalar(String("Pressure"))->displayUnits().unit, String("psi"));
+    EXPECT_EQ(column(1)[0], String("Pounds per square inch [psi]"));
+}
+
+// Page Up and Page Down move the editor between the rows, kept inside the
+// list.
+TEST_F(UnitsDialogTest, PageKeysMoveTheEditorBetweenTheRows)
+{
+    dialog->setSession(session.get());
+    auto press = [&](int key) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        dialog->onCharHook(event);
+        korr::testing::pumpEvents();
+    };
+    dialog->openEditor(0);
+    press(WXK_PAGEDOWN);
+    ASSERT_NE(dialog->editor(), nullptr);
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Boost")));
+    press(WXK_PAGEDOWN);
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Boost")));
+    press(WXK_PAGEUP);
+    ASSERT_NE(dialog->editor(), nullptr);
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Pressure")));
+}
+
+TEST_F(UnitsDialogTest, TheNextDialogTakesTheGeometryOfTheLast)
+{
+    dialog->SetSize(wxSize(420, 333));
+    delete dialog;
+    EXPECT_FALSE(settings.value(String(txcore::kGeometryKey)).toString().empty());
+    dialog = new UserScalarConfigDialog(frame, settings);
+    EXPECT_EQ(dialog->GetSize(), wxSize(420, 333));
+}
+
+// Export starts in "export" below the documents folder (made when missing)
+// while the last folder is gone, remembers the chosen folder and writes the
+// file, which the import reads back.
+TEST_F(UnitsDialogTest, ExportAndImportThroughTheFileDialogs)
+{
+    dialog->setSession(session.get());
+    settings.setValue(String(txcore::kLastUnitsFolderKey),
+                      korr::Variant(korr::testing::pathText(dir.path() / "gone")));
+    const String exportFolder =
+        korr::testing::pathText(dir.path() / "docs" / "KORR" / "TXv4" / "export");
+    EXPECT_EQ(dialog->startFolder(), exportFolder);
+    EXPECT_TRUE(korr::pathExists(exportFolder));
+
+    session->unitPreferences()->setSelection(String("Pressure"),
+                                             UnitRef::fromScriptId(L"pressure:bar"));
+    const String file = korr::testing::pathText(dir.path() / "mine.qxu");
+    String startedIn;
+    korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
+        auto* files = dynamic_cast<wxFileDialog*>(&shown);
+        if (!files)
+            return int(wxID_CANCEL);
+        startedIn = files->GetDirectory();
+        files->SetPath(file);
+        return int(wxID_OK);
+    });
+    {
+        korr::gui::wx::SilentModeScope silent;
+        korr::clearLastMessage();
+        dialog->exportUnits();
+        EXPECT_EQ(korr::lastMessage(), String());
+    }
+    EXPECT_EQ(startedIn, exportFolder);
+    ASSERT_TRUE(korr::pathExists(file));
+    EXPECT_EQ(settings.value(String(txcore::kLastUnitsFolderKey)).toString(),
+              korr::testing::pathText(dir.path()));
+
+    session->unitPreferences()->setSelection(String("Pressure"),
+                                             UnitRef::fromScriptId(L"pressure:psi"));
+    dialog->importUnits();
+    EXPECT_EQ(session->unitPreferences()->findSelection(String("Pressure"))->unit.unit,
+              String("bar"));
+    EXPECT_EQ(vdf->findUserScalar(String("Pressure"))->displayUnits().unit, String("bar"));
+}
+
+} // namespace units_dialog_test

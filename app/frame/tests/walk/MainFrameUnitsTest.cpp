@@ -1,0 +1,103 @@
+// Unit preferences on a real main frame connected to the in-process
+// simulator: a unit preference view added through a work page's add-view
+// menu switches the display unit of a user scalar, which the objects it
+// scales and the units dialog (opened by its frame command) show at once,
+// and the choice is written to the user's "units.qxu".
+#include "app/dashboard/UnitViews.h"
+#include "app/dashboard/UserScalarConfigDialog.h"
+#include "app/dashboard/UserScalarSelector.h"
+#include "app/frame/AppActions.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/MainMenus.h"
+#include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/session/Session.h"
+#include "app/workspace/AddViews.h"
+#include "app/workspace/WorkPage.h"
+#include "core/runtime/files/Files.h"
+#include "core/units/UnitPreferences.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/UserScalar.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/menu.h>
+
+namespace mainframeunitstest {
+
+using korr::String;
+using korr::units::UnitRef;
+namespace gw = korr::gui::wx;
+
+class MainFrameUnitsTest : public walkframe::SimulatedFrameTest
+{
+protected:
+    void addObjects(vellora::Parameter&, vellora::Parameter&) override
+    {
+        vellora::UserScalar* boost = unit->createUserScalar();
+        boost->setName(String("Boost"));
+        boost->setUnits(UnitRef::fromScriptId(L"pressure:kPa"));
+        boost->setScaled(true);
+        vellora::Parameter* gauge = simtest::addParameter(*unit, "boost", 0x6304, 2);
+        gauge->setUserScalarIndex(boost->vdfIndex());
+    }
+};
+
+TEST_F(MainFrameUnitsTest, APreferenceViewSwitchesAUserScalarsUnit)
+{
+    // As start-up registers the dashboard's views.
+    txcore::registerUnitViews();
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::Vdf* definition = session->vdf();
+    vellora::MetaObject* gauge = definition->findItem(String("boost"));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->units(), String("kPa"));
+
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    auto* page = dynamic_cast<txcore::WorkPage*>(documents->addWorkPage(String("Units")));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Units"))));
+    gw::MenuPopup menu;
+    txcore::addAddViewMenuItems(*page, menu);
+    wxMenuItem* item = walkframe::itemLabelled(menu, "Unit Preference");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->IsEnabled());
+    item->GetMenu()->SendEvent(item->GetId());
+    korr::testing::pumpEvents();
+    auto* view = dynamic_cast<txcore::UnitPreferenceView*>(
+        wxWindow::FindWindowByName("UnitPreferenceView", page));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->preferences(), session->unitPreferences());
+
+    view->setUserScalarName(String("Boost"));
+    txcore::UserScalarSelector& selector = view->selector();
+    ASSERT_NE(selector.scalar(), nullptr);
+    selector.chooseRow(selector.displayUnits().indexOfUnit(String("psi")));
+    EXPECT_EQ(gauge->units(), String("psi"));
+    EXPECT_TRUE(korr::pathExists(korr::units::UnitPreferences::userFile()));
+
+    // The units dialog, from the frame's command, lists the choice.
+    gw::Action* command = frame->actions()->find("actions/units");
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    wxMenu* holder = nullptr;
+    ASSERT_NE(frame->GetMenuBar()->FindItem(command->id(), &holder), nullptr);
+    holder->SendEvent(command->id());
+    korr::testing::pumpEvents();
+    txcore::UserScalarConfigDialog* dialog = frame->unitsDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->session(), session);
+    txcore::UserScalarListModel& rows = dialog->model();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.text(rows.index(0, 0), korr::DisplayRole), String("Boost"));
+    EXPECT_EQ(rows.unitText(0), String("Pounds per square inch [psi]"));
+    dialog->Close();
+    korr::testing::pumpEvents();
+}
+
+} // namespace mainframeunitstest

@@ -17,11 +17,7 @@ namespace txcore {
 using korr::String;
 using korr::translate;
 
-wxBEGIN_EVENT_TABLE(BitmapPanelBase, AppViewPanel)
-    EVT_ERASE_BACKGROUND(BitmapPanelBase::onEraseBackground) EVT_PAINT(BitmapPanelBase::onPaint)
-        EVT_SIZE(BitmapPanelBase::onSize) wxEND_EVENT_TABLE()
-
-            String imageFileFilter()
+String imageFileFilter()
 {
     return String("All Image Files|*.svg;*.png;*.jpg;*.jpeg;*.gif;*.bmp|"
                   "Scalable Vector Graphics (SVG) Files (*.svg)|*.svg|"
@@ -45,6 +41,9 @@ BitmapPanelBase::BitmapPanelBase(wxWindow* parent, const wxString& name)
     : AppViewPanel(parent, name)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_ERASE_BACKGROUND, &BitmapPanelBase::onEraseBackground, this);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) { onPaint(event); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) { onSize(event); });
 }
 
 void BitmapPanelBase::setImageFile(const String& path)

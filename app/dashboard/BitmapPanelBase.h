@@ -62,8 +62,6 @@ private:
     korr::String file_;
     wxImage image_;
     wxColour background_;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace txcore

@@ -6,6 +6,7 @@
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/runtime/capture/CaptureExporter.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/ScrollBar.h"
@@ -415,6 +416,7 @@ TEST_F(CommsMonitorPanelTest, Screenshots)
     const std::filesystem::path file = source.saved("shots.qcap");
     for (const auto& [darkMode, percent] : {std::pair(false, 100), std::pair(true, 100),
                                             std::pair(false, 150), std::pair(true, 150)}) {
+        korr::gui::wx::ProgramGraphicsScope graphics;
         korr::testing::DisplayScale scale(percent);
         korr::testing::ThemeScope theme(darkMode ? 1 : 0);
         auto* shotFrame = new wxFrame(nullptr, wxID_ANY, "Comms Monitor", wxPoint(0, 0),

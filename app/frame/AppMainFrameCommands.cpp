@@ -24,8 +24,8 @@
 #include "app/workspace/AddViews.h"
 #include "app/workspace/NavigationFrame.h"
 #include "app/workspace/PropertiesPanel.h"
-#include "app/workspace/WorkPage.h"
 #include "app/workspace/Views.h"
+#include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
@@ -224,6 +224,12 @@ AppActions::Bindings AppMainFrame::commandBindings()
     for (int mode = 0; mode < 3; ++mode)
         h[autosave[mode]] = [this, mode](bool, Args&) { setAutoSaveLayoutMode(mode); };
     h["actions/fullscreen"] = [this](bool, Args&) { showFullScreen(!IsFullScreen()); };
+    h["actions/commsMonitor"] = [this](bool, Args& args) {
+        args.handled = showCommsMonitor() != nullptr;
+    };
+    h["actions/ethernetDiagnostics"] = [this](bool, Args& args) {
+        args.handled = showEthernetDiagnostics() != nullptr;
+    };
     // The properties of the focused view, page or panel.
     h["actions/viewProperties"] = [this](bool, Args& args) {
         PropertiesPanel* panel = showPropertiesPanel();
@@ -856,10 +862,10 @@ void AppMainFrame::showNavigator()
         DockComponentRawList all;
         dockArea_->collectDescendants(all);
         for (DockComponent* component : all) {
-            wxWindow* window = component && component->asDockedWindow() ? component->window()
-                                                                         : nullptr;
-            if (!window || (documentPanel_ && (window == documentPanel_ ||
-                                               documentPanel_->IsDescendant(window))))
+            wxWindow* window =
+                component && component->asDockedWindow() ? component->window() : nullptr;
+            if (!window || (documentPanel_ &&
+                            (window == documentPanel_ || documentPanel_->IsDescendant(window))))
                 continue;
             target.tools.push_back({component->title(), window});
         }

@@ -24,8 +24,8 @@
 #include "app/workspace/AddViews.h"
 #include "app/workspace/NavigationFrame.h"
 #include "app/workspace/PropertiesPanel.h"
-#include "app/workspace/Views.h"
 #include "app/workspace/WorkPage.h"
+#include "app/workspace/Views.h"
 #include "app/workspace/WorkPageViews.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
@@ -862,10 +862,10 @@ void AppMainFrame::showNavigator()
         DockComponentRawList all;
         dockArea_->collectDescendants(all);
         for (DockComponent* component : all) {
-            wxWindow* window =
-                component && component->asDockedWindow() ? component->window() : nullptr;
-            if (!window || (documentPanel_ &&
-                            (window == documentPanel_ || documentPanel_->IsDescendant(window))))
+            wxWindow* window = component && component->asDockedWindow() ? component->window()
+                                                                         : nullptr;
+            if (!window || (documentPanel_ && (window == documentPanel_ ||
+                                               documentPanel_->IsDescendant(window))))
                 continue;
             target.tools.push_back({component->title(), window});
         }

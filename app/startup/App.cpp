@@ -1,5 +1,5 @@
-#include "app/startup/App.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/startup/App.h"
 
 #include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logdata/TaskProgress.h"
@@ -15,7 +15,6 @@
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
-#include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
@@ -23,9 +22,11 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/dashboard/gauges/TachoView.h"
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaObjectSelector.h"
+#include "app/tools/EditingTools.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -41,13 +42,14 @@
 #include "app/mediator/windows/CommsMonitorPanel.h"
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
+#include "app/simulator/SimInterfaces.h"
 #include "app/script_tools/JSErrorDialog.h"
-#include "app/scripting/AsyncScript.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/scripting/AsyncScript.h"
+#include "app/workspace/script/WorkPageScript.h"
 #include "app/settings/UserSettings.h"
 #include "app/settings/windows/ThemeMode.h"
 #include "app/settings/windows/UserSettingsWindows.h"
-#include "app/simulator/SimInterfaces.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
@@ -55,13 +57,11 @@
 #include "app/startup/ScreenTextMeasurer.h"
 #include "app/startup/ShutDown.h"
 #include "app/startup/TraceLog.h"
-#include "app/tools/EditingTools.h"
 #include "app/value_editors/EditorControls.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/ViewRegistry.h"
 #include "app/views/commands/PlainCommands.h"
 #include "app/workspace/PropertiesPanel.h"
-#include "app/workspace/script/WorkPageScript.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
@@ -258,7 +258,9 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         guards.logViewContext = std::make_unique<lumo::LogContextImpl>(analysis);
         guards.logViewContextHook.emplace(guards.logViewContext.get());
     });
-    run("installAnalysisDialogs", [&] { guards.channelPropertiesDialogs.emplace(); });
+    run("installAnalysisDialogs", [&] {
+        guards.channelPropertiesDialogs.emplace();
+    });
     run("installLoggerSetupContent", [&] {
         const std::shared_ptr<lumo::LoggerSetupContentBuilder> content = lumo::loggerSetupContent();
         guards.loggerSetupContent.emplace(content);
@@ -478,15 +480,15 @@ void App::loadUserSettingsAndApply()
 {
     step("user settings");
     guards_->uiRateAccess.reset();
-    guards_->uiRateAccess.emplace(
-        HeldValue<unsigned>{[] { return unsigned(korr::gui::wx::AnimTimer::defaultFrameRate()); },
-                            [this](unsigned fps) {
-                                // A rate of 0 keeps the one in effect; at most 1000.
-                                if (fps == 0)
-                                    return;
-                                guards_->frameRate.reset();
-                                guards_->frameRate.emplace(int(std::min(fps, 1000u)));
-                            }});
+    guards_->uiRateAccess.emplace(HeldValue<unsigned>{
+        [] { return unsigned(korr::gui::wx::AnimTimer::defaultFrameRate()); },
+        [this](unsigned fps) {
+            // A rate of 0 keeps the one in effect; at most 1000.
+            if (fps == 0)
+                return;
+            guards_->frameRate.reset();
+            guards_->frameRate.emplace(int(std::min(fps, 1000u)));
+        }});
     try {
         if (hooks().loadUserSettings) {
             userSettings_ = &hooks().loadUserSettings();

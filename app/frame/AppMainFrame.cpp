@@ -14,7 +14,7 @@
 #include "app/installation/windows/EcuInfoPanel.h"
 #include "app/mediator/CommsCapture.h"
 #include "app/mediator/EcuMediator.h"
-#include "app/mediator/windows/CommsMonitorPanel.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"

@@ -39,7 +39,7 @@
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/logging/windows/LoggingViews.h"
-#include "app/mediator/windows/CommsMonitorPanel.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/simulator/SimInterfaces.h"

@@ -1,7 +1,7 @@
-#include "app/mediator/windows/CommsMonitorPanel.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
 
 #include "app/mediator/CommsCapture.h"
-#include "app/mediator/windows/CommsLogPanel.h"
+#include "app/comms_monitor/CommsLogPanel.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/MenuStyle.h"
 #include "app/views/ViewRegistry.h"

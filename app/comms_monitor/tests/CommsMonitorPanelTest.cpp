@@ -1,7 +1,8 @@
-#include "app/mediator/windows/CommsMonitorPanel.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/mediator/CommsCapture.h"
-#include "app/mediator/windows/CommsLogPanel.h"
-#include "app/mediator/windows/tests/WindowsTestSupport.h"
+#include "app/comms_monitor/CommsLogPanel.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
@@ -19,6 +20,8 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/toplevel.h>
 #include <wx/sizer.h>
 
 #include <fstream>
@@ -31,6 +34,20 @@ namespace {
 
 namespace gw = korr::gui::wx;
 using korr::String;
+
+// The panel's frame as the screen shows it, in the screenshots folder.
+void screenshot(wxWindow* window, const std::string& name)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    top->Show();
+    top->Layout();
+    top->Update();
+    korr::testing::settle(10);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    gw::captureScreen(top->GetScreenRect())
+        .SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+}
 
 std::string readText(const std::filesystem::path& path)
 {
@@ -429,7 +446,7 @@ TEST_F(CommsMonitorPanelTest, Screenshots)
         shotFrame->Show();
         shotFrame->Layout();
         panel->refresh();
-        testing::screenshot(panel, std::string("comms-monitor") + (darkMode ? "-dark" : "") +
+        screenshot(panel, std::string("comms-monitor") + (darkMode ? "-dark" : "") +
                                        (percent == 150 ? "-150" : "") + ".png");
         shotFrame->Destroy();
         wxTheApp->ProcessIdle();

@@ -1,4 +1,4 @@
-#include "app/mediator/windows/CommsLogPanel.h"
+#include "app/comms_monitor/CommsLogPanel.h"
 
 #include "app/mediator/CommsRecordText.h"
 #include "core/foundation/base/Exception.h"

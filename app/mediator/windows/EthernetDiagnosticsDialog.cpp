@@ -88,9 +88,6 @@ EthernetDiagnosticsDialog::EthernetDiagnosticsDialog(wxWindow* parent,
     buttons->Add(refreshButton_, 0, wxALL, gw::defaultBorder());
     ipSizer->Add(buttons, 0, wxEXPAND);
     ipConfigPage_->SetSizer(ipSizer);
-    tabs_->addPage(ipConfigPage_, gw::ClientTabInfo(korr::translate(String("IP Config"))));
-    tabs_->addPage(broadcastsPage_, gw::ClientTabInfo(korr::translate(String("Broadcasts"))));
-    // Made on its page once the page sits in the tabs.
     broadcastsGrid_ =
         new gw::ModelGridAuto(broadcastsPage_, wxVSCROLL | wxHSCROLL, broadcasts_.get());
 
@@ -117,6 +114,8 @@ EthernetDiagnosticsDialog::EthernetDiagnosticsDialog(wxWindow* parent,
     auto* gridSizer = new wxBoxSizer(wxVERTICAL);
     gridSizer->Add(broadcastsGrid_, 1, wxEXPAND);
     broadcastsPage_->SetSizer(gridSizer);
+    tabs_->addPage(ipConfigPage_, gw::ClientTabInfo(korr::translate(String("IP Config"))));
+    tabs_->addPage(broadcastsPage_, gw::ClientTabInfo(korr::translate(String("Broadcasts"))));
     auto* all = new wxBoxSizer(wxVERTICAL);
     all->Add(tabs_, 1, wxEXPAND);
     SetSizer(all);
@@ -135,17 +134,6 @@ EthernetDiagnosticsDialog::EthernetDiagnosticsDialog(wxWindow* parent,
         listener->beaconReceived.connect(
             this, [this](const vellora::ZEthernetBroadcast& beacon) { onBroadcast(beacon); });
     refreshButton_->clicked.connect(this, [this] { runIpConfig(); });
-    // A page shown again lays its controls out anew (the grid sized while
-    // hidden places its viewport then).
-    tabs_->windowSelected.connect(this, [](wxWindow* page) {
-        if (!page)
-            return;
-        page->Layout();
-        for (wxWindow* child : page->GetChildren()) {
-            child->SendSizeEvent();
-            child->Refresh();
-        }
-    });
 }
 
 EthernetDiagnosticsDialog::~EthernetDiagnosticsDialog()

@@ -150,6 +150,9 @@ TEST_F(EthernetDiagnosticsDialogTest, Screenshots)
         shown->onBroadcast(beacon("ECU-A", 1234, 0xC0A80001, "192.168.0.1", 37372));
         shown->onBroadcast(beacon("LOGGER  ", 42, 0xC0A80017, "192.168.0.23", 50000));
         shown->Show();
+        // The text view paints on the display's frame clock.
+        korr::testing::settleUntil([&] { return shown->ipConfigEdit()->IsShownOnScreen(); });
+        korr::testing::settle(30);
         testing::screenshot(shown, "ethernet-diagnostics-ipconfig" + suffix + ".png");
         shown->tabs()->setSelection(1);
         korr::testing::settle(10);

@@ -1,16 +1,18 @@
 #include "app/comms_monitor/CommsMonitorPanel.h"
-#include "app/mediator/CommsCapture.h"
 #include "app/comms_monitor/CommsLogPanel.h"
-#include "gui/graphics/testsupport/Settle.h"
-#include "gui/widgets/WindowSnapshot.h"
+#include "app/mediator/CommsCapture.h"
 #include "app/settings/UserSettings.h"
+#include "app/views/MenuStyle.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/runtime/capture/CaptureExporter.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/ScrollBar.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/ProgressDialog.h"
@@ -21,10 +23,11 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/toplevel.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -304,6 +307,35 @@ TEST_F(CommsMonitorPanelTest, ClearEmptiesTheLiveCaptureNotAShownFile)
     EXPECT_EQ(panel->currentFile(), CommsCapture::instance().file());
 }
 
+// The enabled state of the context menu's item with that label.
+std::optional<bool> itemEnabled(gw::MenuPopup& menu, const char* label)
+{
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (item->GetItemLabel() == label)
+            return item->IsEnabled();
+    return std::nullopt;
+}
+
+TEST_F(CommsMonitorPanelTest, CloseIsOfferedOnlyForAnOpenedFile)
+{
+    // The items' icons, as the program has them.
+    gw::ProgramGraphicsScope graphics;
+    CommsMonitorPanel* panel = makePanel();
+    {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, MenuStyle::View, nullptr);
+        EXPECT_EQ(itemEnabled(menu, "&Close"), false);
+        for (const char* label : {"&Open", "&Save", "E&xport", "&Clear"})
+            EXPECT_EQ(itemEnabled(menu, label), true) << label;
+    }
+    TestCapture source;
+    source.add(1, 10, {0xC1, 0x20});
+    panel->openFile(String(source.saved("one.qcap").wstring()));
+    gw::MenuPopup menu;
+    panel->addContextMenuItems(menu, MenuStyle::View, nullptr);
+    EXPECT_EQ(itemEnabled(menu, "&Close"), true);
+}
+
 TEST_F(CommsMonitorPanelTest, ArchiveKeepsColumnWidthsAndIgnoresUnknownIds)
 {
     CommsMonitorPanel* panel = makePanel();
@@ -447,7 +479,7 @@ TEST_F(CommsMonitorPanelTest, Screenshots)
         shotFrame->Layout();
         panel->refresh();
         screenshot(panel, std::string("comms-monitor") + (darkMode ? "-dark" : "") +
-                                       (percent == 150 ? "-150" : "") + ".png");
+                              (percent == 150 ? "-150" : "") + ".png");
         shotFrame->Destroy();
         wxTheApp->ProcessIdle();
     }

@@ -13,7 +13,10 @@
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
+#include "app/mediator/CommsCapture.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
+#include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
 #include "app/script_tools/FormulaEditor.h"
@@ -180,6 +183,39 @@ PropertiesPanel* AppMainFrame::showPropertiesPanel()
     return panel;
 }
 
+CommsMonitorPanel* AppMainFrame::showCommsMonitor()
+{
+    if (CommsMonitorPanel* live = CommsMonitorPanel::instance()) {
+        live->Show();
+        return live;
+    }
+    WorkspaceDockArea* area = dockArea();
+    if (!area || !area->areaWindow())
+        return nullptr;
+    auto* panel = CommsMonitorPanel::obtain(area->areaWindow());
+    auto* docked = new DockedWindow(panel, korr::String(korr::translate("Comms Monitor")),
+                                    gw::loadIcon("comms-monitor.png"));
+    const DockComponentPtr keep(docked);
+    docked->setRect(0, 0, FromDIP(700), FromDIP(260), DockLayoutMode::Layout);
+    if (!area->add(docked, int(DockPosition::Below))) {
+        panel->Destroy();
+        return nullptr;
+    }
+    return panel;
+}
+
+EthernetDiagnosticsDialog* AppMainFrame::showEthernetDiagnostics()
+{
+    if (!ethernetDiagnostics_) {
+        auto* dialog = new EthernetDiagnosticsDialog(this, ethernetListener_.get());
+        dialog->destroyOnClose = true;
+        ethernetDiagnostics_ = dialog;
+    }
+    ethernetDiagnostics_->Show();
+    ethernetDiagnostics_->Raise();
+    return ethernetDiagnostics_.get();
+}
+
 IViewPage* AppMainFrame::ViewHost::currentWorkPage()
 {
     MainDocumentPanel* panel = frame_.documentPanel();
@@ -210,6 +246,14 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
             services_.commandHistory ? services_.commandHistory : &korr::CommandHistory::instance();
         app.saveUserSettings = [this] { services_.userSettings.save(); };
         app.user = &services_.userSettings;
+        // The process's comms capture records every frame of the connection
+        // (the comms monitor shows it); without one nothing is recorded.
+        try {
+            app.commsCapture = CommsCapture::instance().logger();
+            app.clearCommsCapture = [] { CommsCapture::instance().clear(); };
+        } catch (const korr::Exception& error) {
+            korr::logging::logError("Comms capture: ", error.message());
+        }
         mediatorWindows_ =
             std::make_unique<MediatorWindows>(&services_.userSettings, services_.installHandler);
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;

@@ -83,6 +83,8 @@ class ZEthernetBroadcastListener;
 namespace txcore {
 
 class PropertiesPanel;
+class CommsMonitorPanel;
+class EthernetDiagnosticsDialog;
 
 class AppScript;
 class EcuInfoDialog;
@@ -157,6 +159,13 @@ public:
     // The properties panel, made and docked at the right of the workspace
     // on first use; null when there is no workspace.
     PropertiesPanel* showPropertiesPanel();
+    // The comms monitor, made and docked at the bottom of the workspace on
+    // first use (shown again afterwards); null when there is no workspace.
+    CommsMonitorPanel* showCommsMonitor();
+    // The one Ethernet diagnostics window, made on first use and destroyed
+    // when it is closed.
+    EthernetDiagnosticsDialog* showEthernetDiagnostics();
+    EthernetDiagnosticsDialog* ethernetDiagnostics() const { return ethernetDiagnostics_.get(); }
     StatusBar* statusBar() const { return statusBar_.get(); }
     // The document panel in the workspace's centre; null outside the span
     // from the end of construction to the tear-down.
@@ -540,6 +549,7 @@ private:
     bool unitsDialogFollows_ = false;
     bool ecuInfoFollows_ = false;
     std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
+    korr::GuardedPtr<EthernetDiagnosticsDialog> ethernetDiagnostics_;
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;

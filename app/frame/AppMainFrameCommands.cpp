@@ -232,6 +232,12 @@ AppActions::Bindings AppMainFrame::commandBindings()
     for (int mode = 0; mode < 3; ++mode)
         h[autosave[mode]] = [this, mode](bool, Args&) { setAutoSaveLayoutMode(mode); };
     h["actions/fullscreen"] = [this](bool, Args&) { showFullScreen(!IsFullScreen()); };
+    h["actions/commsMonitor"] = [this](bool, Args& args) {
+        args.handled = showCommsMonitor() != nullptr;
+    };
+    h["actions/ethernetDiagnostics"] = [this](bool, Args& args) {
+        args.handled = showEthernetDiagnostics() != nullptr;
+    };
     // The properties of the focused view, page or panel.
     h["actions/viewProperties"] = [this](bool, Args& args) {
         PropertiesPanel* panel = showPropertiesPanel();

@@ -39,6 +39,7 @@
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/logging/windows/LoggingViews.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/simulator/SimInterfaces.h"
@@ -236,6 +237,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         guards.editingTools.emplace(korr::withEditingTools(korr::EditorToolOpenersHook::get()));
     });
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
+    run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [&] {
         txcore::registerDashboardViews();
         guards.tachoStyle.emplace([]() -> txcore::TachoStyle* {

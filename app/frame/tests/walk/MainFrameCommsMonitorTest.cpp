@@ -1,0 +1,130 @@
+// The comms monitor and the Ethernet diagnostics on the real frame, connected
+// to the simulated ECU: the monitor opened by its command shows the
+// connection's frames decoded, saves them as a capture that opens again and
+// exports them as text; the diagnostics command opens its one window.
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/mediator/CommsCapture.h"
+#include "app/comms_monitor/CommsLogPanel.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
+#include "app/mediator/windows/EthernetDiagnosticsDialog.h"
+#include "gui/widgets/Action.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <wx/app.h>
+
+namespace mainframecommstest {
+
+using korr::String;
+namespace gw = korr::gui::wx;
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class MainFrameCommsMonitorTest : public walkframe::SimulatedFrameTest
+{
+protected:
+    bool run(const char* id)
+    {
+        gw::Action* action = frame->actions()->find(id);
+        if (!action)
+            return false;
+        gw::ActionEventArgs args;
+        args.action = action;
+        action->trigger(args);
+        korr::testing::pumpEvents();
+        return true;
+    }
+};
+
+TEST_F(MainFrameCommsMonitorTest, ShowsSavesAndExportsTheConnectionsFrames)
+{
+    txcore::registerMediatorViews();
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_TRUE(run("actions/commsMonitor"));
+    txcore::CommsMonitorPanel* panel = txcore::CommsMonitorPanel::instance();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsShownOnScreen());
+    // The command again finds the same panel.
+    ASSERT_TRUE(run("actions/commsMonitor"));
+    EXPECT_EQ(txcore::CommsMonitorPanel::instance(), panel);
+    EXPECT_EQ(panel->currentFile(), txcore::CommsCapture::instance().file());
+    ASSERT_GT(panel->currentFile()->count(), 0u);
+
+    // Decoded rows of both directions, newest last.
+    panel->refresh();
+    panel->rows()->SetClientSize(900, panel->rows()->lineHeight() * 200);
+    panel->rows()->setFirstRow(0);
+    panel->rows()->paintNow();
+    bool sent = false;
+    bool received = false;
+    for (const std::vector<String>& row : panel->rows()->drawnRows()) {
+        if (row.size() != 7 || row[4] != String("ZCP"))
+            continue;
+        sent = sent || (row[1] == String("TX") && !row[5].empty());
+        received = received || (row[1] == String("RX") && !row[5].empty());
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(received);
+
+    // Saved, opened again through the property, and saved byte for byte.
+    const std::filesystem::path saved = dir / "walk.qcap";
+    panel->saveCaptureTo(korr::testing::pathText(saved), false);
+    panel->setOpenLogFilename(korr::testing::pathText(saved));
+    EXPECT_EQ(panel->openLogFilename(), korr::testing::pathText(saved));
+    const std::uint32_t records = panel->currentFile()->count();
+    EXPECT_GT(records, 0u);
+    const std::filesystem::path again = dir / "again.qcap";
+    panel->saveCaptureTo(korr::testing::pathText(again), false);
+    EXPECT_EQ(fileText(again), fileText(saved));
+
+    // The text export: a line per record with a time and its direction.
+    const std::filesystem::path text = dir / "walk.txt";
+    panel->saveCaptureTo(korr::testing::pathText(text), true);
+    std::istringstream lines(fileText(text));
+    int count = 0;
+    int frames = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        if (line.find(" TX ") == 12 || line.find(" RX ") == 12)
+            ++frames;
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(count, int(records));
+    panel->closeFile();
+    EXPECT_EQ(panel->currentFile(), txcore::CommsCapture::instance().file());
+}
+
+TEST_F(MainFrameCommsMonitorTest, EthernetDiagnosticsCommandOpensOneWindow)
+{
+    ASSERT_TRUE(run("actions/ethernetDiagnostics"));
+    txcore::EthernetDiagnosticsDialog* dialog = frame->ethernetDiagnostics();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(String(dialog->GetTitle()), String("Ethernet Diagnositcs"));
+    ASSERT_TRUE(run("actions/ethernetDiagnostics"));
+    EXPECT_EQ(frame->ethernetDiagnostics(), dialog);
+    // The frame's listener fills its list.
+    vellora::ZEthernetBroadcast beacon;
+    beacon.name = String("SIM");
+    beacon.serial = 5;
+    beacon.senderAddress = String("127.0.0.1");
+    frame->ethernetListener()->beaconReceived.emit(beacon);
+    EXPECT_EQ(dialog->broadcasts().count(), 1);
+    dialog->Close();
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return frame->ethernetDiagnostics() == nullptr;
+    });
+    EXPECT_EQ(frame->ethernetDiagnostics(), nullptr);
+}
+
+} // namespace mainframecommstest

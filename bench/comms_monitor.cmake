@@ -1,0 +1,2 @@
+korr_benchmark(comms_monitor DEPS app_comms_monitor app_mediator core_runtime_capture
+    core_runtime_files core_foundation_base korr_wx_gui)

@@ -1,0 +1,1 @@
+korr_fuzzer(comms_record_text DEPS app_mediator core_runtime_capture)

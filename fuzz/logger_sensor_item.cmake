@@ -1,1 +1,1 @@
-korr_fuzzer(logger_sensor_item DEPS analysis_logs platform_zephrin5)
+korr_fuzzer(logger_sensor_item DEPS analysis_logs analysis_math platform_zephrin5)

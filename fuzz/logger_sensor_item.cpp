@@ -10,21 +10,27 @@
 // A tid or vid byte below the length of the tables below picks one of the
 // ids the sensor reader knows; others are taken as the low byte of an id.
 // Every description read is also written into an item of a new store, read
-// from there again and its value texts taken.
+// from there again and its value texts taken. Every item is also read as a
+// sensor channel description (its calibration reference, tokens and name
+// table), and as a calibration item of its own, and described as a channel.
 #include "analysis/logs/LogSensorInfo.h"
+#include "analysis/logs/SensorChannelDescription.h"
+#include "analysis/math/LoggerExpression.h"
 #include "fuzz/Zephrin5Input.h"
 #include "platform/zephrin5/Zephrin5.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-const std::uint16_t kTids[] = {101, 102, 108, 120, 125, 126, 130, 132, 144, 166, 252, 288, 400};
-const std::uint16_t kVids[] = {1002, 1004, 1005, 1006, 1007, 1009, 1010,  1011,  1012,
-                               1016, 1025, 1031, 1041, 1048, 1135, 1142,  1143,  1144,
-                               4003, 4007, 6050, 6055, 6056, 8064, 10016, 13500, 13502};
+const std::uint16_t kTids[] = {101, 102, 108, 120, 125, 126, 130, 132,
+                               144, 166, 252, 288, 400, 110, 112};
+const std::uint16_t kVids[] = {1002, 1004, 1005,  1006,  1007,  1009, 1010, 1011, 1012, 1016, 1025,
+                               1031, 1041, 1048,  1135,  1142,  1143, 1144, 4003, 4007, 6050, 6055,
+                               6056, 8064, 10016, 13500, 13502, 1052, 1055, 1056, 1082, 1087, 1088};
 
 class Input
 {
@@ -95,8 +101,21 @@ void readAll(ZP5_Item* item, std::uint64_t raw, unsigned& budget)
     if (budget == 0)
         return;
     --budget;
+    static const lumo::MathHooks hooks = [] {
+        lumo::MathHooks h;
+        lumo::addLoggerExpressionHook(h);
+        return h;
+    }();
+    lumo::SensorChannelDescription description;
+    description.read(Zephrin5::Item(item));
+    if (description.tokens().size() > lumo::SensorChannelDescription::kMaxTokens ||
+        description.names().size() > lumo::SensorChannelDescription::kMaxNames)
+        std::abort();
+    description.describeChannel(lumo::LogChannelInfo::create(), &hooks, nullptr);
+    description.readCalibration(Zephrin5::Item(item));
+    description.expressionText(&hooks);
     lumo::LogSensorInfo sensor;
-    if (sensor.readFromItem(Zephrin5::Item(item))) {
+    if (sensor.readFromItem(Zephrin5::Item(item), &hooks)) {
         exercise(sensor, raw);
         writeBack(sensor, raw);
     }

@@ -3,6 +3,7 @@
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/FlashPageGeometry.h"
 #include "analysis/logger/SourceLookup.h"
+#include "analysis/logger/TimeConversion.h"
 #include "analysis/logs/LogSensorInfo.h"
 #include "analysis/logs/RawDataTypeCode.h"
 #include "analysis/logs/StfChannels.h"
@@ -293,8 +294,10 @@ void DecodeZR80M::openSetup(const void* data, std::uint64_t size)
         const std::uint16_t recordId = zr80m::recordIdFor(i, sampleSize, taken);
         taken.insert(recordId);
         entries.push_back({entry.rateCode, recordId});
-        const std::int64_t period =
-            std::int64_t(logger::ticksPerSampleForRate(entry.rateCode)) * std::int64_t(tick);
+        // The sample period in seconds, as whole microseconds over 1,000,000.
+        const std::int64_t period = ToMicroseconds(
+            {std::int64_t(logger::ticksPerSampleForRate(entry.rateCode)) * std::int64_t(tick),
+             1'000'000});
         // The channel items hold the period as 32-bit microseconds.
         if (period > std::numeric_limits<std::int32_t>::max())
             throw korr::Exception(

@@ -1,6 +1,7 @@
 #include "analysis/logs/LogSensorInfo.h"
 
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/SensorChannelDescription.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/NarrowCast.h"
 #include "core/units/UnitQuantity.h"
@@ -102,7 +103,7 @@ std::uint32_t LogSensorInfoMixin::kindFlag(std::uint16_t kind)
     }
 }
 
-bool LogSensorInfoMixin::readFromItem(const Zephrin5::Item& item)
+bool LogSensorInfoMixin::readFromItem(const Zephrin5::Item& item, const MathHooks* hooks)
 {
     ZP5_Item* h = item.handle();
     // Every kind bit goes, that of kind 120 too: a description read again
@@ -213,6 +214,13 @@ bool LogSensorInfoMixin::readFromItem(const Zephrin5::Item& item)
         if (source.hasValue(kVidNotExpression))
             return false;
         readText(source, kVidExpression, expressionText_);
+        // The calibration tokens; a sensor without the expression text
+        // prints it from them.
+        if (SensorChannelDescription calibration; calibration.readCalibration(source)) {
+            mathTokens_ = calibration.loggerTokens();
+            if (expressionText_.empty())
+                expressionText_ = calibration.expressionText(hooks);
+        }
         expression_.setUpFromItem(source);
         if (!expression_.hasExpression())
             expression_.setText(expressionText_);

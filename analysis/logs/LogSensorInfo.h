@@ -190,8 +190,11 @@ public:
 
     // Loads the description from a sensor item; false when the item is no
     // sensor (its kind is not one of the table above, or a kind-130 item
-    // holds value 1135), and the caller skips it.
-    bool readFromItem(const Zephrin5::Item& item);
+    // holds value 1135), and the caller skips it. A kind-130 item's token
+    // children are its calibration (read by SensorChannelDescription): they
+    // become the math tokens and, when the item holds no expression text,
+    // are printed as the text through `hooks`.
+    bool readFromItem(const Zephrin5::Item& item, const MathHooks* hooks = nullptr);
 
     // Raw sample bits of `size` bytes to a 64-bit integer: the byte order,
     // the lane (2-byte samples), the mask and the sign applied.

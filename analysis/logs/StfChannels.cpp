@@ -810,7 +810,7 @@ void loadSensors(ChannelLists& lists)
     for (const std::uint16_t kind : kSensorKinds)
         for (const Zephrin5::Item item : Zephrin5::ItemChildren(lists.loggerRoot, kind)) {
             korr::RCPtr<LogSensorInfo> sensor(new LogSensorInfo());
-            if (sensor->readFromItem(item))
+            if (sensor->readFromItem(item, lists.math.get()))
                 lists.sensors.push_back(sensor);
         }
 }

@@ -138,6 +138,8 @@ const wchar_t* configuredDefaultName(const String& kind)
         return L"Simulator";
     if (kind == L"edx")
         return L"ECU Definition Extensions";
+    if (kind == L"palette")
+        return L"Palettes";
     return nullptr;
 }
 

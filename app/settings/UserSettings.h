@@ -428,7 +428,7 @@ public:
 
     // The folder for a kind of file: "vdf", "ehl", "a2l", "conv" (the last
     // folder used, may be empty), "aspect" (lastAspectFolder) and "wizards",
-    // "working_layouts", "sim", "edx": the key "folders/<kind>", blanks
+    // "working_layouts", "sim", "edx", "palette": the key "folders/<kind>", blanks
     // trimmed, while it names an existing folder, else the default folder
     // (made, not stored). Any other kind raises korr::Exception
     // "UserSettings::getLastFolder: unhandled key" (or "...setLastFolder...").

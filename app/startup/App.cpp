@@ -11,6 +11,7 @@
 #include "app/analysis_views/windows/ChannelPropertiesDialog.h"
 #include "app/analysis_views/windows/LayerIcons.h"
 #include "app/analysis_views/windows/LogViewPanel.h"
+#include "app/analysis_views/windows/PaletteDialog.h"
 #include "app/analysis_views/windows/SetupAclPasswordDialog.h"
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
@@ -183,6 +184,7 @@ struct StartupGuards
     // The analysis dialogs the context's hooks open, and the password prompt
     // of protected logs and logger setups.
     std::optional<lumo::ChannelPropertiesDialogs> channelPropertiesDialogs;
+    std::optional<lumo::PaletteDialogs> paletteDialogs;
 };
 
 App* App::instance_ = nullptr;
@@ -260,6 +262,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     });
     run("installAnalysisDialogs", [&] {
         guards.channelPropertiesDialogs.emplace();
+        guards.paletteDialogs.emplace();
     });
     run("installLoggerSetupContent", [&] {
         const std::shared_ptr<lumo::LoggerSetupContentBuilder> content = lumo::loggerSetupContent();

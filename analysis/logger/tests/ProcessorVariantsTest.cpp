@@ -1,14 +1,16 @@
 // The logger info file read by a processor (its notes, messages and the flash
 // geometry the runs are then read with), the display-logger processor's
 // notes, tick and ECU info, and the Ethernet ECU log processor over a fake
-// container: its setup decompressed into the output file, its compact
-// schedule, its classification and its failures.
+// container and over the co-processor's container: its setup decompressed into the output file, its
+// compact schedule, its classification and its failures.
 #include "analysis/logger/DisplayLoggerProcessor.h"
 #include "analysis/logger/DisplayLoggerSetup.h"
+#include "analysis/logger/EthernetEcuLogHeader.h"
 #include "analysis/logger/EthernetEcuLogProcessor.h"
+#include "analysis/logger/tests/EthernetEcuLogHeaderTest.h"
 #include "analysis/logger/testsupport/FlashImageWriter.h"
-#include "analysis/logs/StfFormat.h"
 #include "analysis/logger/testsupport/LoggerSetupWriter.h"
+#include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "testing/TestSupport.h"
@@ -339,6 +341,40 @@ TEST_F(EthernetVariant, SetupFailuresEndTheProcessing)
             EXPECT_EQ(all[all.size() - c.last.size() + i], c.last[i]);
         EXPECT_EQ(all.back().substr(0, c.last.back().size()), c.last.back());
     }
+}
+
+// The co-processor's own container, assembled by hand: its payload is the
+// setup store, its word the tick in microseconds, its records the schedule.
+TEST_F(Variants, EthernetProcessorReadsTheCoprocessorContainer)
+{
+    lumo::test::CoproContainerBuilder builder;
+    builder.word = 1000;
+    builder.records = {{{15, 0}, 0x1001}, {{14, 0}, 0x1101}};
+    builder.payload = ecuLoggerStore();
+    builder.entryCount = 1;
+    builder.entryIds = {0x42};
+    builder.valueCounts = {1};
+    builder.values = {7};
+    EthernetEcuLogProcessor processor(std::make_unique<lumo::CoproEcuLogContainer>());
+    listen(processor);
+    LoggerInfo info;
+    info.pageSize = kPageSize;
+    info.eccSize = kEccSize;
+    processor.setLoggerInfo(info);
+    ASSERT_TRUE(processCombined(processor, combinedLogFile(builder.build(), runPages(480, 5))));
+    EXPECT_EQ(processor.tickPeriod().numerator, 1u);
+    EXPECT_EQ(processor.tickPeriod().denominator, 1000u);
+    EXPECT_EQ(processor.totalCycles(), 96u);
+    EXPECT_EQ(processor.recordChannels().at(0x1001)->sampleCount(), 96u);
+    EXPECT_EQ(processor.recordChannels().at(0x1101)->sampleCount(), 192u);
+
+    messages.clear();
+    Bytes bad = builder.build();
+    bad[0] = 'X';
+    EXPECT_FALSE(processCombined(processor, combinedLogFile(bad, runPages(240, 5))));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().first,
+              "Error processing data: Invalid Ethernet ECU log container (17).");
 }
 
 } // namespace processorvariantstest

@@ -1,0 +1,1 @@
+korr_fuzzer(copro_log_container DEPS analysis_logger)

@@ -23,8 +23,8 @@ namespace lumo {
 
 namespace {
 
-constexpr std::uint32_t kReaderBlock = 8192;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::uint32_t kPlotReaderBlock = 8192;
+constexpr double kPlotNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::int64_t nowMs()
 {
@@ -174,7 +174,7 @@ void XYPlotThread::compute()
     TaskProgressScope progress(korr::String(korr::translate("XY Plot")));
     progress.setProgress(0.0);
     lastPartial_ = nowMs();
-    slope_ = kNaN;
+    slope_ = kPlotNaN;
     render();
     publish(true);
     progress.setProgress(1.0);
@@ -348,7 +348,7 @@ void XYPlotThread::plotLayer(std::size_t index)
 
     // X drives the pass, read in chunks; Y, the value and the point
     // filter's channels follow at its times.
-    SampleCursor xReader(kReaderBlock);
+    SampleCursor xReader(kPlotReaderBlock);
     SampleFollower yReader, vReader, aReader, bReader;
     if (!logMap) {
         xReader.setChannel(xc);
@@ -416,7 +416,7 @@ void XYPlotThread::plotLayer(std::size_t index)
                 break; // samples before the range are skipped
         }
         p.y = yReader.at(p.time);
-        p.value = kNaN;
+        p.value = kPlotNaN;
         p.excluded = false;
         return whole || p.time < rangeEnd;
     };
@@ -620,7 +620,7 @@ XYPlotImage XYPlotThread::renderNow(const XYPlotSettings& settings)
 {
     work_ = settings;
     pending_.store(false, std::memory_order_release);
-    slope_ = kNaN;
+    slope_ = kPlotNaN;
     render();
     XYPlotImage out;
     if (canvas_->width() > 0 && canvas_->height() > 0) {

@@ -8,6 +8,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/Option.h"
+#include "gui/grids/HeaderViewGridAdapter.h"
 
 #include <algorithm>
 #include <wx/sizer.h>
@@ -87,6 +88,7 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
     : AppViewPanel(parent, name, style), repaintTimer_(this)
 {
     grid_ = new VdfItemGrid(this);
+    korr::gui::wx::attachHeaderView(grid_);
     grid_->activated.connect(this, [this](ModelIndex index) { itemActivated(index); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);

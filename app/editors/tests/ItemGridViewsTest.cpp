@@ -22,11 +22,16 @@
 #include "core/models/model/CommandHistory.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include <string>
 #include <vector>
@@ -299,6 +304,64 @@ TEST_F(ItemGridViews, ParameterListKeepsItsSwitchesAndShowsMinimumAndMaximumRows
     EXPECT_TRUE(copy->parameterModel()->expandable());
     ASSERT_EQ(copy->parameterModel()->itemCount(), 1);
     EXPECT_EQ(copy->parameterModel()->itemAt(0), trim);
+}
+
+// Both option lists and the parameter list with its minimum and maximum rows
+// and value bars, light and dark, 100 % and 150 %.
+TEST_F(ItemGridViews, PicturesOfTheListsInBothThemesAndScales)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(idle->writeRaw(vellora::Var::ofDouble(2), vellora::SiteIndex{}, 1));
+    ASSERT_TRUE(fan->writeRaw(vellora::Var::ofDouble(1), vellora::SiteIndex{}, 3));
+    vellora::MetaObject* trim = vdf->findParameter(String("trim"));
+    struct Shot
+    {
+        const char* theme;
+        int mode;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light", 0, 100}, Shot{"dark", 1, 100}, Shot{"light", 0, 150},
+                             Shot{"dark", 1, 150}}) {
+        const std::string suffix =
+            std::string("-") + shot.theme + "-" + std::to_string(shot.scale) + ".png";
+        SCOPED_TRACE(suffix);
+        gw::ProgramGraphicsScope scopeGraphics;
+        korr::testing::ThemeScope theme(shot.mode);
+        korr::testing::DisplayScale scale(shot.scale);
+        auto* window = new wxFrame(nullptr, wxID_ANY, "lists", wxPoint(0, 0),
+                                   wxSize(420 * shot.scale / 100, 160 * shot.scale / 100));
+        window->Show();
+        const auto picture = [&](txcore::VdfItemGridPanel* panel, const char* name) {
+            panel->SetSize(window->GetClientSize());
+            panel->Layout();
+            korr::testing::settle();
+            wxBitmap bitmap;
+            gw::renderWindowToBitmap(panel, bitmap, 24);
+            ASSERT_TRUE(bitmap.IsOk());
+            EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath(name + suffix).string(), wxBITMAP_TYPE_PNG));
+            panel->Hide();
+        };
+        auto* own = new OptionSelectGridPanel(window);
+        own->setSession(session.get());
+        own->setOptions({idle, fan});
+        picture(own, "option-selection-list");
+        auto* full = new OptionsFullGridPanel(window);
+        full->setSession(session.get());
+        picture(full, "option-full-list");
+        auto* parameters = new ParameterGridPanel(window);
+        parameters->setSession(session.get());
+        parameters->parameterModel()->setItemAt(0, trim);
+        for (double v : {40.0, 12.0, 75.0, 55.0})
+            parameters->parameterModel()->onLiveValue(0, v);
+        parameters->parameterModel()->setExpandable(true);
+        parameters->grid()->expandAll(true);
+        parameters->setShowsBars(true);
+        picture(parameters, "parameter-list-minmax");
+        delete window;
+        korr::testing::pumpEvents();
+    }
 }
 
 } // namespace item_grid_views_test

@@ -101,11 +101,16 @@ void ParameterCellRenderer::draw(korr::ui::GridCellRenderInfo& context)
         const ParameterBarRange range = pc::barRange(*facts.entry, objectRange(*facts.entry).lower,
                                                      objectRange(*facts.entry).upper);
         const bool ticks = facts.kind == 1 && !facts.child;
+        const auto real = [&facts](const std::optional<double>& raw) -> std::optional<double> {
+            if (!raw)
+                return std::nullopt;
+            return ParameterGridModel::realValue(*facts.entry, *raw);
+        };
         const itemgrid::ValueBar bar =
             itemgrid::valueBar(gw::toUiRect(info.cellRect), range.lower, range.upper,
                                facts.model->cellValue(facts.index), facts.entry->centerZero,
-                               ticks ? facts.entry->minimum : std::nullopt,
-                               ticks ? facts.entry->maximum : std::nullopt);
+                               ticks ? real(facts.entry->minimum) : std::nullopt,
+                               ticks ? real(facts.entry->maximum) : std::nullopt);
         const wxColour fill = gw::toColour(
             korr::RgbaColour::mix(korr::RgbaColour::fromWxColour(info.background),
                                   korr::RgbaColour::fromWxColour(info.textColour), 0.35));

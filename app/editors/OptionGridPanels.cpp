@@ -55,6 +55,30 @@ void defaultOfSelection(VdfItemGridPanel& panel)
     panel.grid()->Refresh(false);
 }
 
+// Takes the option lists' names dropped on the user's list.
+class OptionDropTarget : public wxDropTarget
+{
+public:
+    explicit OptionDropTarget(OptionSelectGridPanel* panel)
+        : wxDropTarget(new ComponentDragData(kOptionListDragFormat)), panel_(panel)
+    {}
+    wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override
+    {
+        return panel_->dragOverResult(GetMatchingPair());
+    }
+    wxDragResult OnData(wxCoord, wxCoord, wxDragResult result) override
+    {
+        if (panel_->dragOverResult(GetMatchingPair()) == wxDragNone || !GetData())
+            return wxDragNone;
+        auto* data = static_cast<ComponentDragData*>(GetDataObject());
+        panel_->dropNames(data->names());
+        return result;
+    }
+
+private:
+    OptionSelectGridPanel* panel_;
+};
+
 } // namespace
 
 std::vector<vellora::Option*> writableOptions(const std::vector<vellora::MetaObject*>& objects)
@@ -125,10 +149,31 @@ OptionSelectGridPanel::OptionSelectGridPanel(wxWindow* parent)
     setModel(new OptionGridModel());
     grid()->setDisplayMode(1);
     setCellRenderer(new OptionCellRenderer());
+    grid()->SetDropTarget(new OptionDropTarget(this));
     Layout();
 }
 
 OptionSelectGridPanel::~OptionSelectGridPanel() = default;
+
+wxDragResult OptionSelectGridPanel::dragOverResult(const wxDataFormat& offered) const
+{
+    if (isDraggingOwnRows() || offered != wxDataFormat(wxString::FromUTF8(kOptionListDragFormat)))
+        return wxDragNone;
+    return wxDragCopy;
+}
+
+int OptionSelectGridPanel::dropNames(const std::vector<String>& names)
+{
+    const int before = optionModel()->itemCount();
+    const int added = insertItemsByName(names, -1);
+    if (added <= 0)
+        return 0;
+    korr::ModelSelection rows;
+    rows.selectRange(korr::ModelIndex(before, 0), korr::ModelIndex(before + added - 1, 0));
+    grid()->setRootSelection(rows);
+    grid()->scrollToRootSelection(rows);
+    return added;
+}
 
 OptionGridModel* OptionSelectGridPanel::optionModel() const
 {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <wx/dnd.h>
 
 namespace vellora {
 class Option;
@@ -46,6 +47,14 @@ public:
     void setOptions(const std::vector<vellora::MetaObject*>& options);
     void addOption(vellora::MetaObject* option);
 
+    const char* dragFormat() const override { return kOptionListDragFormat; }
+    // What a drag over the panel may do: nothing for its own rows or data
+    // without the option lists' format, else a copy.
+    wxDragResult dragOverResult(const wxDataFormat& offered) const;
+    // The dragged names appended (unknown names skipped); the new rows
+    // become the selection. The number of rows added.
+    int dropNames(const std::vector<korr::String>& names);
+
     korr::gui::wx::Icon icon() override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
                              wxContextMenuEvent* event) override;
@@ -64,6 +73,7 @@ public:
 
     OptionFullGridModel* optionModel() const;
     korr::gui::wx::GridKbdFindController& findController() { return find_; }
+    const char* dragFormat() const override { return kOptionListDragFormat; }
 
     korr::gui::wx::Icon icon() override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,

@@ -11,6 +11,7 @@
 #include "gui/grids/HeaderViewGridAdapter.h"
 
 #include <algorithm>
+#include <wx/dnd.h>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -24,6 +25,38 @@ namespace {
 constexpr int kRepaintMilliseconds = 200;
 
 } // namespace
+
+// ---- drag data ----
+
+ComponentDragData::ComponentDragData(const char* format, const std::vector<String>& names)
+    : wxCustomDataObject(wxDataFormat(wxString::FromUTF8(format)))
+{
+    std::string text;
+    for (const String& name : names) {
+        text += name.toUtf8();
+        text += '\n';
+    }
+    SetData(text.size(), text.data());
+}
+
+std::vector<String> ComponentDragData::names() const
+{
+    std::vector<String> names;
+    const char* data = static_cast<const char*>(GetData());
+    const std::size_t size = GetSize();
+    std::size_t start = 0;
+    for (std::size_t i = 0; data && i <= size && names.size() < kMaxNames; ++i) {
+        if (i < size && data[i] != '\n')
+            continue;
+        if (i > start) {
+            String name = String::fromUtf8(std::string_view(data + start, i - start));
+            if (!name.empty() && name.length() <= kMaxNameLength)
+                names.push_back(std::move(name));
+        }
+        start = i + 1;
+    }
+    return names;
+}
 
 // ---- grid ----
 
@@ -90,6 +123,7 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
     grid_ = new VdfItemGrid(this);
     korr::gui::wx::attachHeaderView(grid_);
     grid_->activated.connect(this, [this](ModelIndex index) { itemActivated(index); });
+    grid_->dragStarted.connect(this, [this](korr::gui::wx::GridCellEvent&) { dragSelection(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     SetSizer(sizer);
@@ -161,6 +195,25 @@ std::vector<vellora::MetaObject*> VdfItemGridPanel::selectedItems()
         if (vellora::MetaObject* object = model_->itemAt(row))
             objects.push_back(object);
     return objects;
+}
+
+void VdfItemGridPanel::dragSelection()
+{
+    const char* format = dragFormat();
+    if (!format || draggingOwnRows_)
+        return;
+    std::vector<String> names;
+    for (vellora::MetaObject* object : selectedItems())
+        names.push_back(object->text(vellora::MetaObject::TextKind::Name));
+    if (names.empty())
+        return;
+    ComponentDragData data(format, names);
+    wxDropSource source(data, this);
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    draggingOwnRows_ = true;
+    source.DoDragDrop(wxDrag_CopyOnly);
+    if (alive)
+        draggingOwnRows_ = false;
 }
 
 void VdfItemGridPanel::itemActivated(const ModelIndex&) {}

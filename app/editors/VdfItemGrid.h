@@ -15,6 +15,7 @@
 #include "gui/grids/TreeGridAuto.h"
 
 #include <vector>
+#include <wx/dataobj.h>
 #include <wx/timer.h>
 
 namespace vellora {
@@ -22,6 +23,19 @@ class MetaObject;
 }
 
 namespace txcore {
+
+// The names of definition items dragged between the lists, under a format of
+// the list kind: UTF-8 text, one name a line. What arrives from elsewhere is
+// read to at most kMaxNames names of at most kMaxNameLength characters.
+class ComponentDragData : public wxCustomDataObject
+{
+public:
+    static constexpr std::size_t kMaxNames = 10000;
+    static constexpr std::size_t kMaxNameLength = 1024;
+
+    ComponentDragData(const char* format, const std::vector<korr::String>& names = {});
+    std::vector<korr::String> names() const;
+};
 
 class AbstractVdfItemGrid : public korr::gui::wx::TreeGridAuto
 {
@@ -75,6 +89,11 @@ public:
     // The objects of the selected rows.
     std::vector<vellora::MetaObject*> selectedItems();
 
+    // The drag format of the panel's rows (null: its rows are not dragged).
+    virtual const char* dragFormat() const { return nullptr; }
+    // While the panel's own rows are being dragged.
+    bool isDraggingOwnRows() const { return draggingOwnRows_; }
+
     // A grid row was activated; nothing here.
     virtual void itemActivated(const korr::ModelIndex& index);
     // Repaints the grid when the model marked itself for repainting (the
@@ -95,6 +114,9 @@ protected:
     static korr::ISession* modelSession(IViewSession* session);
 
 private:
+    void dragSelection();
+
+    bool draggingOwnRows_ = false;
     VdfItemGrid* grid_ = nullptr;
     korr::RCPtr<VdfItemGridModel> model_;
     wxTimer repaintTimer_;

@@ -364,4 +364,36 @@ TEST_F(ItemGridViews, PicturesOfTheListsInBothThemesAndScales)
     }
 }
 
+TEST(ComponentDragData, NamesTravelAsLinesAndArriveBounded)
+{
+    txcore::ComponentDragData data(txcore::kOptionListDragFormat,
+                                   {String("IdleMode"), String("Fan Mode")});
+    EXPECT_EQ(data.GetFormat().GetId(), wxString(txcore::kOptionListDragFormat));
+    EXPECT_EQ(data.names(), (std::vector<String>{String("IdleMode"), String("Fan Mode")}));
+    // What another program hands over: empty lines dropped, a name too long
+    // left out, the count bounded.
+    std::string text = "a\n\n" + std::string(2000, 'x') + "\nb";
+    data.SetData(text.size(), text.data());
+    EXPECT_EQ(data.names(), (std::vector<String>{String("a"), String("b")}));
+    text.clear();
+    for (int i = 0; i < 20000; ++i)
+        text += "n\n";
+    data.SetData(text.size(), text.data());
+    EXPECT_EQ(data.names().size(), txcore::ComponentDragData::kMaxNames);
+}
+
+TEST_F(ItemGridViews, DroppedNamesAddOnlyOptionsAndSelectThem)
+{
+    auto* panel = make<OptionSelectGridPanel>();
+    panel->addOption(fan);
+    EXPECT_EQ(panel->dragOverResult(wxDataFormat(wxDF_UNICODETEXT)), wxDragNone);
+    EXPECT_EQ(panel->dragOverResult(wxDataFormat(wxString(txcore::kOptionListDragFormat))),
+              wxDragCopy);
+    EXPECT_EQ(panel->dropNames({String("IdleMode"), String("nothing"), String("trim")}), 1);
+    ASSERT_EQ(panel->optionModel()->itemCount(), 2);
+    EXPECT_EQ(panel->optionModel()->itemAt(1), idle);
+    EXPECT_EQ(panel->grid()->selectedListRows(), std::vector<int>{1});
+    EXPECT_EQ(panel->dropNames({String("nothing")}), 0);
+}
+
 } // namespace item_grid_views_test

@@ -50,7 +50,10 @@ std::vector<String> ComponentDragData::names() const
             continue;
         if (i > start) {
             String name = String::fromUtf8(std::string_view(data + start, i - start));
-            if (!name.empty() && name.length() <= kMaxNameLength)
+            // No item of a definition has control characters in its name.
+            const bool plain = std::none_of(name.begin(), name.end(),
+                                            [](wxUniChar c) { return c.GetValue() < 0x20; });
+            if (!name.empty() && name.length() <= kMaxNameLength && plain)
                 names.push_back(std::move(name));
         }
         start = i + 1;

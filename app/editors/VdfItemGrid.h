@@ -26,7 +26,8 @@ namespace txcore {
 
 // The names of definition items dragged between the lists, under a format of
 // the list kind: UTF-8 text, one name a line. What arrives from elsewhere is
-// read to at most kMaxNames names of at most kMaxNameLength characters.
+// read to at most kMaxNames names of at most kMaxNameLength characters,
+// without control characters (other names are left out).
 class ComponentDragData : public wxCustomDataObject
 {
 public:

@@ -4,7 +4,6 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/BitmapGridCellRenderer.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
-#include "gui/grids/axes/GridAxisAutoVariable.h"
 #include "gui/windows/FileListModelIcons.h"
 #include "platform/folders/KnownFolders.h"
 
@@ -158,13 +157,10 @@ void FilePlacesIconThread::run()
 // ---- panel ----
 
 FilePlacesPanel::FilePlacesPanel(wxWindow* parent)
-    : AbstractModelGrid(parent, wxVSCROLL | wxHSCROLL | wxBORDER_NONE),
-      model_(new FilePlacesModel())
+    : ModelGridAuto(parent, wxVSCROLL | wxHSCROLL | wxBORDER_NONE), model_(new FilePlacesModel())
 {
-    setColumnAxis(new korr::gui::GridAxisAutoVariable);
-    enableAutoRowHeight();
-    setModel(model_.get());
     setCellRenderer(new gw::BitmapGridCellRenderer(kIconSize));
+    setModel(model_.get());
     activated.connect(this, [this](korr::ModelIndex index) { onActivated(index); });
     gw::attachHeaderView(this);
     theme_ = gw::desktopFileTypeIconTheme();
@@ -251,7 +247,7 @@ wxSize FilePlacesPanel::contentsSize() const
         if (item)
             widest = std::max(widest, dc.GetTextExtent(item->displayName()).x + kIconSize + 4);
     const int rows = model_->count();
-    const int height = rows > 0 ? static_cast<int>(rowAxis().extent()) / rows : 0;
+    const int height = rows > 0 ? const_cast<FilePlacesPanel*>(this)->rowRect(0).height : 0;
     return fittedSize(widest, rows, height);
 }
 

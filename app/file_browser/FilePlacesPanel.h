@@ -19,7 +19,7 @@
 #include "core/runtime/shell/ShellPath.h"
 #include "core/runtime/threads/Thread.h"
 #include "gui/graphics/Icon.h"
-#include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/ModelGridAuto.h"
 
 #include <condition_variable>
 #include <deque>
@@ -117,7 +117,7 @@ private:
     bool stopping_ = false;
 };
 
-class FilePlacesPanel : public korr::gui::wx::AbstractModelGrid
+class FilePlacesPanel : public korr::gui::wx::ModelGridAuto
 {
 public:
     explicit FilePlacesPanel(wxWindow* parent);

@@ -5,6 +5,10 @@
 
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/FileListModelIcons.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include <vector>
 
@@ -118,6 +123,55 @@ TEST(FilePlaces, PlacesShowTheFolderUntilTheirOwnIconArrives)
     EXPECT_EQ(chosen, std::vector<String>{String("/")});
     EXPECT_GE(panel->contentsSize().x, 200);
     delete frame;
+}
+
+// The places as the browser shows them, light and dark, 100 % and 150 %.
+TEST(FilePlaces, PicturesOfThePlaces)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    korr::testing::TempDir dir;
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot :
+         {Shot{"file-places-light-100", 0, 100}, Shot{"file-places-dark-100", 1, 100},
+          Shot{"file-places-light-150", 0, 150}, Shot{"file-places-dark-150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        gw::ProgramGraphicsScope graphics;
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "places", wxPoint(0, 0),
+                                  wxSize(300 * shot.scale / 100, 160 * shot.scale / 100));
+        auto* panel = new FilePlacesPanel(frame);
+        // Only the folder: the pictures do not depend on the desktop's theme.
+        panel->setIconTheme(nullptr);
+        const korr::ShellPath folder =
+            korr::ShellPath::fromPath(korr::testing::pathText(dir.path()));
+        panel->addPlace(folder, String("Calibrations"));
+        panel->addPlace(folder, String("Layouts"));
+        panel->addPlace(korr::ShellPath::fromPath(String("/")), String("File System"));
+        frame->Show();
+        panel->SetSize(frame->GetClientSize());
+        korr::testing::pumpUntil([&] {
+            for (const auto& item : panel->places().items())
+                if (item->awaitingIcon)
+                    return false;
+            return true;
+        });
+        korr::testing::settle();
+        wxBitmap bitmap;
+        gw::renderWindowToBitmap(panel, bitmap, 24);
+        ASSERT_TRUE(bitmap.IsOk());
+        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath(std::string(shot.name) + ".png").string(),
+            wxBITMAP_TYPE_PNG));
+        delete frame;
+        korr::testing::pumpEvents();
+    }
 }
 
 } // namespace fileplacestest

@@ -20,6 +20,8 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -33,6 +35,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,23 @@ void listItems(wxMenu& menu, const std::string& indent, std::vector<std::string>
         if (wxMenu* sub = item->GetSubMenu())
             listItems(*sub, indent + "  ", out);
     }
+}
+
+Property* findProperty(PropertyModel& model, const char* id)
+{
+    Property* found = nullptr;
+    std::function<void(const PropertyNode*)> walk = [&](const PropertyNode* node) {
+        if (!node)
+            return;
+        for (const auto& child : node->children) {
+            Property* property = child->property.get();
+            if (property && !property->isCategory() && property->id() == String(id))
+                found = property;
+            walk(child.get());
+        }
+    };
+    walk(model.root());
+    return found;
 }
 
 bool contains(const std::vector<std::string>& lines, const std::string& line)
@@ -394,6 +414,21 @@ TEST_F(ItemGridViews, DroppedNamesAddOnlyOptionsAndSelectThem)
     EXPECT_EQ(panel->optionModel()->itemAt(1), idle);
     EXPECT_EQ(panel->grid()->selectedListRows(), std::vector<int>{1});
     EXPECT_EQ(panel->dropNames({String("nothing")}), 0);
+}
+
+TEST_F(ItemGridViews, ParameterListPropertiesSetTheModelsSwitches)
+{
+    auto* panel = make<ParameterGridPanel>();
+    std::shared_ptr<PropertyModel> properties = panel->propertyModel();
+    ASSERT_NE(properties, nullptr);
+    Property* freezable = findProperty(*properties, "freezable");
+    Property* minmax = findProperty(*properties, "expandable_minmax");
+    ASSERT_NE(freezable, nullptr);
+    ASSERT_NE(minmax, nullptr);
+    freezable->setValueText(String("0"));
+    EXPECT_FALSE(panel->parameterModel()->freezable());
+    minmax->setValueText(String("1"));
+    EXPECT_TRUE(panel->parameterModel()->expandable());
 }
 
 } // namespace item_grid_views_test

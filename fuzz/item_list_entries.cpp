@@ -2,7 +2,7 @@
 // and of a parameter list (as layouts hold them). Bad XML ends in an
 // exception of the korr family; whatever reads keeps the decimal places in
 // -1..8 and the rates in what a live request takes, and the rows write back
-// and read again to the same count.
+// and read again to the same count, waves and formulas.
 #include "app/editors/OptionGridModel.h"
 #include "app/editors/ParameterGridModel.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -69,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parametersAgain.setColumnKinds({0, 1, 7, 12});
     read(write(parameters), parametersAgain);
     require(parametersAgain.itemCount() == parameters.itemCount());
+    for (int row = 0; row < parameters.itemCount(); ++row) {
+        require(parametersAgain.entry(row)->wave == parameters.entry(row)->wave);
+        require(parametersAgain.entry(row)->script == parameters.entry(row)->script);
+    }
     return 0;
 }

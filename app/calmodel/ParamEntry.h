@@ -9,7 +9,10 @@
 // As a row of the parameter list it also keeps the update rate, the decimal
 // places (-1: the object's own), whether the row is expanded and active, and
 // the live value with the lowest and highest value seen since it was set.
+#include "core/foundation/base/String.h"
 #include "ecu/values/Var.h"
+
+#include <cstdint>
 
 #include <optional>
 
@@ -54,6 +57,11 @@ struct ParamEntry
     std::optional<double> value;
     std::optional<double> minimum;
     std::optional<double> maximum;
+    // The signal generator of the row: its wave text, its four settings
+    // (minimum, maximum, step, rate in milliseconds) and its formula.
+    korr::String wave;
+    std::int64_t generator[4] = {0, 0, 0, 0};
+    korr::String script;
 
     // Stores a value and extends the minimum and maximum with it; whether
     // it differed from the last one (NaN is not kept).

@@ -7,8 +7,11 @@
 namespace korr {
 
 EditGroup::EditGroup(IMetaObjectModel* model, const String& name)
+    : EditGroup(model ? model->getEcu() : nullptr, name)
+{}
+
+EditGroup::EditGroup(vellora::Ecu* ecu, const String& name)
 {
-    vellora::Ecu* ecu = model ? model->getEcu() : nullptr;
     if (!ecu)
         return;
     ecu_ = ecu;

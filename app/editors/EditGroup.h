@@ -22,6 +22,8 @@ class EditGroup
 {
 public:
     EditGroup(IMetaObjectModel* model, const String& name);
+    // The writes through the ECU itself (objects without a model).
+    EditGroup(vellora::Ecu* ecu, const String& name);
     ~EditGroup();
     EditGroup(const EditGroup&) = delete;
     EditGroup& operator=(const EditGroup&) = delete;

@@ -70,9 +70,11 @@ private:
     SignalConnectionTemporary cornerConnection_;
 };
 
-// Registers "TableGridPanel", "MapGridPanel" and the map graph "Graph3D" with
-// the view registry and
-// the grid's window class (again: the same classes). Start-up calls it.
+// Registers with the view registry the grid views: "OptionSelectGridPanel",
+// "TableGridPanel", "MapGridPanel", "OptionsGridPanel" (OptionsFullGridPanel,
+// whose class name also reads) and "ParameterGridPanel"; the window classes
+// "MetaGrid2" and "MetaGrid" unless registered already; then the map and
+// table editors. Start-up calls it.
 void registerGridPanels();
 
 } // namespace korr

@@ -16,6 +16,7 @@
 #include "core/foundation/archive/Archive.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/graphics/PresetGradients.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/grids/GridViewport.h"

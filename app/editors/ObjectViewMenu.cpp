@@ -164,14 +164,19 @@ const SiteStateText& siteStateText(int state)
     return kStates[std::clamp(state, 0, 5)];
 }
 
-wxBitmap stateSwatch(std::uint8_t state)
+wxColour stateColour(std::uint8_t state)
 {
     static const wxColour kColours[8] = {wxColour(255, 255, 255), wxColour(0, 128, 255),
                                          wxColour(0, 160, 0),     wxColour(255, 200, 0),
                                          wxColour(112, 128, 144), wxColour(160, 0, 255),
                                          wxColour(255, 165, 0),   wxColour(255, 0, 0)};
     const int code = state & 0x1F;
-    const wxColour colour = kColours[code >= 1 && code <= 7 ? code : 0];
+    return kColours[code >= 1 && code <= 7 ? code : 0];
+}
+
+wxBitmap stateSwatch(std::uint8_t state)
+{
+    const wxColour colour = stateColour(state);
     wxBitmap bitmap(12, 12);
     wxMemoryDC dc(bitmap);
     dc.SetBrush(wxBrush(colour));

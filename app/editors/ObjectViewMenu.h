@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <wx/bitmap.h>
+#include <wx/colour.h>
 
 namespace korr::gui::wx {
 class MenuPopup;
@@ -32,6 +33,8 @@ struct SiteStateText
 };
 const SiteStateText& siteStateText(int state);
 
+// The colour of a value state (bits 0-4; codes outside 1-7 as 0).
+wxColour stateColour(std::uint8_t state);
 // A 12 x 12 swatch of the state's colour with a black outline.
 wxBitmap stateSwatch(std::uint8_t state);
 

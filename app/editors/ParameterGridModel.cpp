@@ -160,7 +160,24 @@ bool ParameterGridModel::setExpandedState(const ModelIndex& index, bool expanded
 
 String ParameterGridModel::valueText(const ParamEntry& e, const std::optional<double>& v) const
 {
-    return v ? numberText(*v, e.decimalPlaces) : String();
+    if (!v)
+        return String();
+    // Live values are raw: the object formats them itself, or gives the
+    // real value for a number of decimal places the row chose.
+    if (e.object) {
+        if (e.decimalPlaces < 0)
+            return e.object->rawToText(vellora::Var::ofDouble(*v));
+        return numberText(realValue(e, *v), e.decimalPlaces);
+    }
+    return numberText(*v, e.decimalPlaces);
+}
+
+double ParameterGridModel::realValue(const ParamEntry& e, double raw)
+{
+    if (!e.object)
+        return raw;
+    const vellora::Var real = e.object->realFromRaw(vellora::Var::ofDouble(raw));
+    return real.isUndefined() ? raw : real.toDouble();
 }
 
 String ParameterGridModel::text(const ModelIndex& index, int role) const
@@ -193,6 +210,23 @@ String ParameterGridModel::text(const ModelIndex& index, int role) const
         return valueText(*e, e->maximum);
     case 5:
         return String(std::to_string(e->rate).c_str());
+    case 6: {
+        vellora::MetaObject* object = e->object;
+        if (!object || !object->asEcuObject())
+            return VdfItemGridModel::text(index, role);
+        const vellora::EcuDataRef source = object->address(0);
+        char text[48];
+        std::snprintf(text, sizeof text, "0x%X, %u", unsigned(source.address),
+                      unsigned(source.size));
+        return String(text);
+    }
+    case 7:
+        return e->wave;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        return String(std::to_string(e->generator[columnKind(index.column()) - 8]).c_str());
     default:
         return VdfItemGridModel::text(index, role);
     }
@@ -200,14 +234,15 @@ String ParameterGridModel::text(const ModelIndex& index, int role) const
 
 double ParameterGridModel::cellValue(const ModelIndex& index) const
 {
-    auto of = [](const std::optional<double>& v) { return v.value_or(0.0); };
+    ParamEntry* e = nullptr;
+    auto of = [&e](const std::optional<double>& v) { return v ? realValue(*e, *v) : 0.0; };
     if (auto* data = dynamic_cast<ChildData*>(index.privateData())) {
-        ParamEntry* e = entry(data->parentRow);
+        e = entry(data->parentRow);
         if (!e || columnKind(index.column()) != 1)
             return 0.0;
         return of(index.row() == 0 ? e->minimum : e->maximum);
     }
-    ParamEntry* e = entry(index.row());
+    e = entry(index.row());
     if (!e)
         return 0.0;
     switch (columnKind(index.column())) {
@@ -283,6 +318,9 @@ void ParameterGridModel::onLiveValue(int row, double value)
 {
     ParamEntry* e = entry(row);
     if (!e)
+        return;
+    // A freezable list holds what it shows while the user froze the values.
+    if (vellora::Ecu* held = ecu(); freezable_ && held && held->isFrozen())
         return;
     if (e->update(value))
         markDirty();
@@ -495,6 +533,8 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
                 s.alarm = e->alarmRange;
                 if (e->object)
                     s.object = e->object->text(vellora::MetaObject::TextKind::Name);
+                s.wave = e->wave;
+                s.script = e->script;
             }
             stored.push_back(std::move(s));
         }
@@ -536,6 +576,8 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         e.decimalPlaces = std::clamp<int>(s.dp, -1, 8);
         e.viewRange = s.view;
         e.alarmRange = s.alarm;
+        e.wave = s.wave;
+        e.script = s.script;
         rows_.push_back(std::move(row));
     }
     addAllRequests();

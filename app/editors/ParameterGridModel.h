@@ -11,6 +11,10 @@
 // The archive form is one "entry" element per row: "rate", "view_center_zero",
 // "expanded", "dp" (kept to -1..8), "view", "alarm", "object" (the object's
 // name), "wave" and "script" when those columns are shown.
+//
+// Live values arrive raw: the texts are the object's own (or the real value
+// with the row's decimal places), the cell values real. A freezable list
+// takes no new values while the ECU's values are frozen.
 #include "app/calmodel/ParamEntry.h"
 #include "app/live_data/EcuObjectMonitor.h"
 #include "app/workspace/grids/VdfItemGridModel.h"
@@ -56,6 +60,8 @@ public:
 
     // The value a cell draws (bars): kinds 1, 3, 4 and the child rows.
     double cellValue(const korr::ModelIndex& index) const;
+    // The real value of a raw live value of the entry's object.
+    static double realValue(const korr::ParamEntry& entry, double raw);
     // The entry of a row; null for an empty slot or out of range.
     korr::ParamEntry* entry(int row) const;
 
@@ -89,6 +95,7 @@ private:
     class ChildData;
 
     korr::String valueText(const korr::ParamEntry& entry, const std::optional<double>& v) const;
+
     void addRequest(std::size_t row, int rate);
     void removeRequest(Row& row);
 

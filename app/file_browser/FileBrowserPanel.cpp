@@ -1,5 +1,6 @@
 #include "app/file_browser/FileBrowserPanel.h"
 
+#include "app/file_browser/FilePlacesPanel.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/FileTreeGrid.h"
@@ -22,8 +23,15 @@ FileBrowserPanel::FileBrowserPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY)
     split_->SplitVertically(tree_, list_, 220);
     split_->SetMinimumPaneSize(80);
     name_ = new wxTextCtrl(this, wxID_ANY);
+    places_ = new FilePlacesPanel(this);
+    addUserPlaces(*places_);
+    places_->placeSelected.connect(
+        this, [this](const korr::ShellPath& path) { showFolder(path.fileSystemPath(), false); });
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(places_, 0, wxEXPAND | wxRIGHT, 4);
+    row->Add(split_, 1, wxEXPAND);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(split_, 1, wxEXPAND);
+    sizer->Add(row, 1, wxEXPAND);
     sizer->Add(name_, 0, wxEXPAND | wxTOP, 4);
     SetSizer(sizer);
 
@@ -42,6 +50,23 @@ FileBrowserPanel::FileBrowserPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY)
                                  [this](const korr::String& file) { fileActivated.emit(file); });
     list_->folderActivated.connect(
         this, [this](const korr::String& folder) { showFolder(folder, false); });
+}
+
+void addUserPlaces(FilePlacesPanel& places)
+{
+    const PlaceFolders folders = PlaceFolders::ofUser();
+    const std::pair<const korr::String*, const char*> shown[] = {{&folders.home, "Home"},
+                                                                 {&folders.desktop, "Desktop"},
+                                                                 {&folders.documents, "Documents"},
+                                                                 {&folders.downloads, "Downloads"}};
+    for (const auto& [folder, name] : shown) {
+        std::error_code error;
+        if (!folder->empty() && std::filesystem::is_directory(folder->toUtf8(), error))
+            places.addPlace(korr::ShellPath::fromPath(*folder),
+                            korr::translate(korr::String(name)));
+    }
+    places.addPlace(korr::ShellPath::fromPath(korr::String("/")),
+                    korr::translate(korr::String("File System")));
 }
 
 void FileBrowserPanel::setFolder(const korr::String& folder)
@@ -69,6 +94,10 @@ void FileBrowserPanel::setFilter(const korr::String& filter)
 void FileBrowserPanel::setOptions(const Options& options)
 {
     options_ = options;
+    if (places_->IsShown() != options.showPlaces) {
+        places_->Show(options.showPlaces);
+        Layout();
+    }
     if (options.showFolderTree && !split_->IsSplit())
         split_->SplitVertically(tree_, list_, 220);
     else if (!options.showFolderTree && split_->IsSplit())

@@ -6,7 +6,9 @@
 // "use_ecu_folders" and "use_version_folders" say whether the browsers that
 // own the panel keep their files in a folder per ECU and per version; the
 // panel keeps them for its owner. It reports the selected file, an activated
-// file and a changed folder. Main thread only.
+// file and a changed folder. The user's places (addUserPlaces) stand beside
+// the tree while "show_places" is on; choosing one shows its folder. Main
+// thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 
@@ -21,6 +23,12 @@ class FileTreeGrid;
 } // namespace korr::gui::wx
 
 namespace txcore {
+
+class FilePlacesPanel;
+
+// The places every browser offers: the user's home, desktop, documents and
+// downloads folders that exist, then the file system's root.
+void addUserPlaces(FilePlacesPanel& places);
 
 class FileBrowserPanel : public wxPanel
 {
@@ -54,6 +62,7 @@ public:
 
     korr::gui::wx::FileTreeGrid* folderTree() const { return tree_; }
     korr::gui::wx::FileListGrid* fileList() const { return list_; }
+    FilePlacesPanel* places() const { return places_; }
 
 private:
     void showFolder(const korr::String& folder, bool fromTree);
@@ -62,6 +71,7 @@ private:
     korr::gui::wx::FileTreeGrid* tree_ = nullptr;
     korr::gui::wx::FileListGrid* list_ = nullptr;
     wxTextCtrl* name_ = nullptr;
+    FilePlacesPanel* places_ = nullptr;
     korr::String folder_;
     Options options_;
 };

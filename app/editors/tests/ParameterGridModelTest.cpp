@@ -6,6 +6,8 @@
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/models/model/ModelSelection.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,60 @@ TEST_F(ParameterGrid, RemovingRowsGoesFromTheHighest)
     EXPECT_TRUE(model.removeRows(selection));
     EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{5, 5}, {2, 2}}));
     EXPECT_EQ(model.itemCount(), 5);
+}
+
+TEST_F(ParameterGrid, ScaledValuesShowAsTheObjectShowsThem)
+{
+    auto* scaled = static_cast<vellora::Parameter*>(vdf->findParameter(String("trim")));
+    scaled->setFactor(0.5);
+    model.setItemAt(0, scaled);
+    for (double raw : {10.0, 40.0, 20.0})
+        model.onLiveValue(0, raw);
+    // The object's own text of the raw value, and its real value for the
+    // bars and for a chosen number of decimal places.
+    EXPECT_EQ(model.text(model.index(0, 1), 0), scaled->rawToText(vellora::Var::ofDouble(20)));
+    EXPECT_DOUBLE_EQ(model.cellValue(model.index(0, 1)), 10.0);
+    EXPECT_DOUBLE_EQ(model.cellValue(model.index(0, 4)), 20.0);
+    model.setDecimalPlaces(0, 1);
+    EXPECT_EQ(model.text(model.index(0, 3), 0), String("5.0"));
+    EXPECT_EQ(model.text(model.index(0, 4), 0), String("20.0"));
+}
+
+TEST_F(ParameterGrid, FrozenValuesHoldUnlessTheListIsNotFreezable)
+{
+    model.setItemAt(0, trim());
+    model.setDecimalPlaces(0, 0);
+    model.onLiveValue(0, 3.0);
+    ecu->setFrozen(true);
+    model.onLiveValue(0, 8.0);
+    EXPECT_EQ(model.text(model.index(0, 1), 0), String("3"));
+    EXPECT_EQ(model.text(model.index(0, 4), 0), String("3"));
+    model.setFreezable(false);
+    model.onLiveValue(0, 8.0);
+    EXPECT_EQ(model.text(model.index(0, 1), 0), String("8"));
+    ecu->setFrozen(false);
+}
+
+TEST_F(ParameterGrid, RefAndGeneratorColumnsAndTheirTextsReadBack)
+{
+    model.setColumnKinds({0, 6, 7, 8, 9, 10, 11, 12});
+    model.setItemAt(0, trim());
+    model.entry(0)->wave = String("Sine");
+    model.entry(0)->generator[2] = 5;
+    model.entry(0)->script = String("v * 2");
+    EXPECT_EQ(model.text(model.index(0, 1), 0), String("0x1010, 1"));
+    EXPECT_EQ(model.text(model.index(0, 2), 0), String("Sine"));
+    EXPECT_EQ(model.text(model.index(0, 5), 0), String("5"));
+    korr::ArchiveXmlDoc out(korr::ArchiveWrite);
+    out.beginElement(L"objects");
+    model.serializeItems(out);
+    out.endElement();
+    std::string text;
+    out.toText(text);
+    load(text);
+    ASSERT_EQ(model.itemCount(), 1) << text;
+    EXPECT_EQ(model.entry(0)->wave, String("Sine"));
+    EXPECT_EQ(model.entry(0)->script, String("v * 2"));
 }
 
 } // namespace parametergridtest

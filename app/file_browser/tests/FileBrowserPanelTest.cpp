@@ -2,6 +2,7 @@
 // a chosen file fills the name field and is reported, the folder tree goes
 // with its option.
 #include "app/file_browser/FileBrowserPanel.h"
+#include "app/file_browser/FilePlacesPanel.h"
 
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/graphics/AppGraphics.h"
@@ -55,6 +56,17 @@ TEST(FileBrowserPanel, ShowsTheFolderReportsTheChosenFileAndHidesItsTree)
     options.showFolderTree = true;
     panel->setOptions(options);
     EXPECT_TRUE(panel->folderTree()->IsShown());
+
+    // The places stand beside the tree; the last is the file system, and
+    // choosing it shows the root.
+    txcore::FilePlacesModel& places = panel->places()->places();
+    ASSERT_GE(places.count(), 1);
+    EXPECT_TRUE(panel->places()->IsShown());
+    panel->places()->activated.emit(places.index(places.count() - 1, 0));
+    EXPECT_EQ(panel->folder(), String("/"));
+    options.showPlaces = false;
+    panel->setOptions(options);
+    EXPECT_FALSE(panel->places()->IsShown());
     frame->Destroy();
 }
 

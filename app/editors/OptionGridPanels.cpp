@@ -1,0 +1,265 @@
+#include "app/editors/OptionGridPanels.h"
+
+#include "app/calmodel/ISession.h"
+#include "app/editors/EditGroup.h"
+#include "app/editors/ObjectViewMenu.h"
+#include "app/editors/OptionCellRenderer.h"
+#include "app/editors/OptionFullGridModel.h"
+#include "app/editors/OptionGridModel.h"
+#include "ecu/objects/Option.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Menu.h"
+
+namespace txcore {
+
+using korr::String;
+namespace gw = korr::gui::wx;
+
+namespace {
+
+struct StateItem
+{
+    const char* label;
+    const char* help;
+};
+
+// The help of "&Unchanged" ends without a full stop, as the users know it.
+const StateItem kStateItems[6] = {
+    {"&Unchanged", "Sets the state of the selected options to 'unchanged'"},
+    {"&Calibrated", "Sets the state of the selected options to 'calibrated'."},
+    {"Chan&ged", "Sets the state of the selected options to 'changed'."},
+    {"Ca&lculated", "Sets the state of the selected options to 'calculated'."},
+    {"&Pasted", "Sets the state of the selected options to 'pasted'."},
+    {"&Optimised", "Sets the state of the selected options to 'optimised'."},
+};
+
+vellora::Ecu* ecuOf(VdfItemGridPanel& panel)
+{
+    return panel.model() ? panel.model()->ecu() : nullptr;
+}
+
+bool hasDefault(vellora::Option* option)
+{
+    return !option->defaults().empty();
+}
+
+void stateOfSelection(VdfItemGridPanel& panel, std::uint8_t state)
+{
+    setOptionsState(ecuOf(panel), writableOptions(panel.selectedItems()), state);
+    panel.grid()->Refresh(false);
+}
+
+void defaultOfSelection(VdfItemGridPanel& panel)
+{
+    setOptionsDefault(ecuOf(panel), writableOptions(panel.selectedItems()));
+    panel.grid()->Refresh(false);
+}
+
+// Takes the option lists' names dropped on the user's list.
+class OptionDropTarget : public wxDropTarget
+{
+public:
+    explicit OptionDropTarget(OptionSelectGridPanel* panel)
+        : wxDropTarget(new ComponentDragData(kOptionListDragFormat)), panel_(panel)
+    {}
+    wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override
+    {
+        return panel_->dragOverResult(GetMatchingPair());
+    }
+    wxDragResult OnData(wxCoord, wxCoord, wxDragResult result) override
+    {
+        if (panel_->dragOverResult(GetMatchingPair()) == wxDragNone || !GetData())
+            return wxDragNone;
+        auto* data = static_cast<ComponentDragData*>(GetDataObject());
+        panel_->dropNames(data->names());
+        return result;
+    }
+
+private:
+    OptionSelectGridPanel* panel_;
+};
+
+} // namespace
+
+std::vector<vellora::Option*> writableOptions(const std::vector<vellora::MetaObject*>& objects)
+{
+    std::vector<vellora::Option*> options;
+    for (vellora::MetaObject* object : objects)
+        if (auto* option = dynamic_cast<vellora::Option*>(object); option && option->isWritable())
+            options.push_back(option);
+    return options;
+}
+
+void setOptionsState(vellora::Ecu* ecu, const std::vector<vellora::Option*>& options,
+                     std::uint8_t state)
+{
+    if (options.empty())
+        return;
+    korr::EditGroup group(ecu, korr::translate("Set State"));
+    for (vellora::Option* option : options) {
+        const vellora::Var raw = option->readRaw(vellora::SiteIndex{});
+        if (!raw.isUndefined())
+            option->writeRaw(raw, vellora::SiteIndex{}, state);
+    }
+}
+
+void setOptionsDefault(vellora::Ecu* ecu, const std::vector<vellora::Option*>& options)
+{
+    korr::EditGroup group(ecu, korr::translate("Default Value"));
+    for (vellora::Option* option : options)
+        if (hasDefault(option))
+            option->writeRaw(option->defaults().front(), vellora::SiteIndex{},
+                             static_cast<std::uint8_t>(vellora::CalState::Changed));
+}
+
+void addOptionMenuItems(VdfItemGridPanel& panel, gw::MenuPopup& menu)
+{
+    const std::vector<vellora::Option*> writable = writableOptions(panel.selectedItems());
+    bool anyDefault = false;
+    for (vellora::Option* option : writable)
+        anyDefault = anyDefault || hasDefault(option);
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(&panel));
+    VdfItemGridPanel* target = &panel;
+    gw::MenuItem* defaults = menu.appendItemWithHelp(
+        korr::translate("Default Value"),
+        korr::translate("Sets the selected options to their default values."), gw::Icon(),
+        [alive, target] {
+            if (alive)
+                defaultOfSelection(*target);
+        });
+    defaults->Enable(anyDefault);
+    gw::MenuPopup* states = menu.appendSubMenu(korr::translate("Se&t State"), gw::Icon());
+    for (int state = 0; state < 6; ++state) {
+        gw::MenuItem* item = states->appendItemWithHelp(
+            korr::translate(kStateItems[state].label), korr::translate(kStateItems[state].help),
+            gw::Icon::fromBitmap(korr::stateSwatch(static_cast<std::uint8_t>(state))),
+            [alive, target, state] {
+                if (alive)
+                    stateOfSelection(*target, static_cast<std::uint8_t>(state));
+            });
+        item->Enable(!writable.empty());
+    }
+}
+
+// ---- the user's list ----
+
+OptionSelectGridPanel::OptionSelectGridPanel(wxWindow* parent)
+    : VdfItemGridPanel(parent, wxString("OptionSelectGridPanel"), 0x80000)
+{
+    setModel(new OptionGridModel());
+    grid()->setDisplayMode(1);
+    setCellRenderer(new OptionCellRenderer());
+    grid()->SetDropTarget(new OptionDropTarget(this));
+    Layout();
+}
+
+OptionSelectGridPanel::~OptionSelectGridPanel() = default;
+
+wxDragResult OptionSelectGridPanel::dragOverResult(const wxDataFormat& offered) const
+{
+    if (isDraggingOwnRows() || offered != wxDataFormat(wxString::FromUTF8(kOptionListDragFormat)))
+        return wxDragNone;
+    return wxDragCopy;
+}
+
+int OptionSelectGridPanel::dropNames(const std::vector<String>& names)
+{
+    const int before = optionModel()->itemCount();
+    const int added = insertItemsByName(names, -1);
+    if (added <= 0)
+        return 0;
+    korr::ModelSelection rows;
+    rows.selectRange(korr::ModelIndex(before, 0), korr::ModelIndex(before + added - 1, 0));
+    grid()->setRootSelection(rows);
+    grid()->scrollToRootSelection(rows);
+    return added;
+}
+
+OptionGridModel* OptionSelectGridPanel::optionModel() const
+{
+    return static_cast<OptionGridModel*>(model());
+}
+
+void OptionSelectGridPanel::setOptions(const std::vector<vellora::MetaObject*>& options)
+{
+    grid()->endEdit();
+    optionModel()->appendAll(options);
+}
+
+void OptionSelectGridPanel::addOption(vellora::MetaObject* option)
+{
+    grid()->endEdit();
+    optionModel()->append(option);
+}
+
+gw::Icon OptionSelectGridPanel::icon()
+{
+    return gw::loadIcon("option.png");
+}
+
+void OptionSelectGridPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
+                                                wxContextMenuEvent* event)
+{
+    VdfItemGridPanel::addContextMenuItems(menu, style, event);
+    addOptionMenuItems(*this, menu);
+}
+
+bool OptionSelectGridPanel::onSetState(vellora::CalState state, bool, ActionEventArgs&)
+{
+    stateOfSelection(*this, static_cast<std::uint8_t>(state));
+    return true;
+}
+
+bool OptionSelectGridPanel::onDefaultsReset(bool, ActionEventArgs&)
+{
+    defaultOfSelection(*this);
+    return true;
+}
+
+// ---- every option ----
+
+OptionsFullGridPanel::OptionsFullGridPanel(wxWindow* parent)
+    : VdfItemGridPanel(parent, wxString("OptionsFullGridPanel"), wxTAB_TRAVERSAL)
+{
+    setModel(new OptionFullGridModel(modelSession(session())));
+    find_.attach(grid());
+    grid()->setDisplayMode(1);
+    setCellRenderer(new OptionCellRenderer());
+    Layout();
+}
+
+OptionsFullGridPanel::~OptionsFullGridPanel()
+{
+    find_.setGrid(nullptr);
+}
+
+OptionFullGridModel* OptionsFullGridPanel::optionModel() const
+{
+    return static_cast<OptionFullGridModel*>(model());
+}
+
+gw::Icon OptionsFullGridPanel::icon()
+{
+    return gw::loadIcon("options-all.png");
+}
+
+void OptionsFullGridPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
+                                               wxContextMenuEvent* event)
+{
+    VdfItemGridPanel::addContextMenuItems(menu, style, event);
+    addOptionMenuItems(*this, menu);
+}
+
+bool OptionsFullGridPanel::onSetState(vellora::CalState state, bool, ActionEventArgs&)
+{
+    stateOfSelection(*this, static_cast<std::uint8_t>(state));
+    return true;
+}
+
+bool OptionsFullGridPanel::onDefaultsReset(bool, ActionEventArgs&)
+{
+    defaultOfSelection(*this);
+    return true;
+}
+
+} // namespace txcore

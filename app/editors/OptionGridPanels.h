@@ -1,0 +1,88 @@
+#pragma once
+// The option list views. OptionSelectGridPanel ("Option Selection List") is
+// the user's own list of options (an OptionGridModel); OptionsFullGridPanel
+// lists every option of the session's definition (an OptionFullGridModel),
+// read-only, with type-ahead find. Both draw their cells with an
+// OptionCellRenderer and add to their context menu "Default Value" and the
+// "Se&t State" submenu, which rewrite the selected writable options (each
+// command one undo step). Main thread only.
+#include "app/editors/VdfItemGrid.h"
+#include "gui/grids/GridKbdFindController.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <wx/dnd.h>
+
+namespace vellora {
+class Option;
+}
+
+namespace txcore {
+
+class OptionFullGridModel;
+class OptionGridModel;
+
+// The drag data format of the option lists.
+inline constexpr const char* kOptionListDragFormat = "{D162E97F-8C18-43e0-B296-1111770E0065}";
+
+// The writable options among the objects.
+std::vector<vellora::Option*> writableOptions(const std::vector<vellora::MetaObject*>& objects);
+// Rewrites each option's value unchanged with the value state; one undo step.
+void setOptionsState(vellora::Ecu* ecu, const std::vector<vellora::Option*>& options,
+                     std::uint8_t state);
+// Writes each option's first default value (options without one are left);
+// one undo step.
+void setOptionsDefault(vellora::Ecu* ecu, const std::vector<vellora::Option*>& options);
+// "Default Value" and the "Se&t State" submenu for the panel's selection.
+void addOptionMenuItems(VdfItemGridPanel& panel, korr::gui::wx::MenuPopup& menu);
+
+class OptionSelectGridPanel : public VdfItemGridPanel
+{
+public:
+    explicit OptionSelectGridPanel(wxWindow* parent);
+    ~OptionSelectGridPanel() override;
+
+    OptionGridModel* optionModel() const;
+    void setOptions(const std::vector<vellora::MetaObject*>& options);
+    void addOption(vellora::MetaObject* option);
+
+    const char* dragFormat() const override { return kOptionListDragFormat; }
+    // What a drag over the panel may do: nothing for its own rows or data
+    // without the option lists' format, else a copy.
+    wxDragResult dragOverResult(const wxDataFormat& offered) const;
+    // The dragged names appended (unknown names skipped); the new rows
+    // become the selection. The number of rows added.
+    int dropNames(const std::vector<korr::String>& names);
+
+    korr::gui::wx::Icon icon() override;
+    void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                             wxContextMenuEvent* event) override;
+    bool onSetState(vellora::CalState state, bool checked, ActionEventArgs& args) override;
+    bool onDefaultsReset(bool checked, ActionEventArgs& args) override;
+};
+
+class OptionsFullGridPanel : public VdfItemGridPanel
+{
+public:
+    // The view type of the list.
+    static constexpr const char* kViewType = "{D162E97F-8C18-43e0-B296-1111770E0065}";
+
+    explicit OptionsFullGridPanel(wxWindow* parent);
+    ~OptionsFullGridPanel() override;
+
+    OptionFullGridModel* optionModel() const;
+    korr::gui::wx::GridKbdFindController& findController() { return find_; }
+    const char* dragFormat() const override { return kOptionListDragFormat; }
+
+    korr::gui::wx::Icon icon() override;
+    void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                             wxContextMenuEvent* event) override;
+    bool onSetState(vellora::CalState state, bool checked, ActionEventArgs& args) override;
+    bool onDefaultsReset(bool checked, ActionEventArgs& args) override;
+
+private:
+    korr::gui::wx::GridKbdFindController find_;
+};
+
+} // namespace txcore

@@ -1,0 +1,181 @@
+// The option and parameter lists on a real main frame connected to the
+// in-process simulator: opened from the View menu, the list of all options
+// and the user's list show the unit's option value, the channel list follows
+// the unit's channel with its lowest and highest value as rows under it, and
+// all three come back, live again, after their tab was written and read.
+#include "app/docking/model/DockedWindowTarget.h"
+#include "app/editors/OptionFullGridModel.h"
+#include "app/editors/OptionGridModel.h"
+#include "app/editors/OptionGridPanels.h"
+#include "app/editors/ParameterGridModel.h"
+#include "app/editors/ParameterGridPanel.h"
+#include "app/frame/AppActions.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/MainMenus.h"
+#include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/graphs/CalibrationViews.h"
+#include "app/session/Session.h"
+#include "app/views/ViewRegistry.h"
+#include "core/foundation/values/Variant.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
+#include "testing/TestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+namespace mainframeitemliststest {
+
+using korr::String;
+
+constexpr std::uint32_t kIdleAddress = simtest::kCalStart + 0xC0;
+
+template <class T>
+T* findWindow(wxWindow* under)
+{
+    for (wxWindow* child : under->GetChildren()) {
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+        if (T* inner = findWindow<T>(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+class MainFrameItemListsTest : public walkframe::SimulatedFrameTest
+{
+protected:
+    // As start-up: the views are registered before the frame binds its add
+    // commands.
+    void SetUp() override
+    {
+        korr::registerCalibrationViews();
+        SimulatedFrameTest::SetUp();
+    }
+    void addObjects(vellora::Parameter&, vellora::Parameter&) override
+    {
+        vellora::Option* idle = unit->createOption();
+        idle->setName(String("IdleMode"));
+        idle->setAddress(kIdleAddress, 1);
+        pokes.emplace_back(kIdleAddress, simtest::Bytes{2});
+    }
+    void setRpm(std::uint16_t value)
+    {
+        simtest::pokeMemory(*front->running.load(), walkframe::kRpm,
+                            {std::uint8_t(value), std::uint8_t(value >> 8)});
+    }
+    void run(korr::gui::wx::MenuPopup* menu, const char* action)
+    {
+        menu->SendEvent(frame->actions()->find(action)->id());
+        korr::testing::pumpEvents();
+    }
+    template <class T>
+    T* panel()
+    {
+        return findWindow<T>(frame);
+    }
+    bool shows(txcore::VdfItemGridPanel& list, int row, int column, const char* text)
+    {
+        return korr::testing::pumpUntil(
+            [&] {
+                list.refreshIfDirty();
+                return list.model()->text(list.model()->index(row, column), korr::DisplayRole) ==
+                       String(text);
+            },
+            std::chrono::seconds(30));
+    }
+};
+
+TEST_F(MainFrameItemListsTest, ListsShowLiveValuesAndSurviveTheirTab)
+{
+    // As start-up: the docked windows write their views through the registry.
+    const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* rpm = session->vdf()->findItem(String("RPM"));
+    vellora::MetaObject* idle = session->vdf()->findItem(String("IdleMode"));
+    ASSERT_NE(rpm, nullptr);
+    ASSERT_NE(idle, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    ASSERT_NE(documents->addWorkPage(String("Lists")), nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Lists"))));
+
+    // View > Options > Add Option Full List.
+    run(frame->menus().options, "actions/addOptionsFull");
+    auto* all = panel<txcore::OptionsFullGridPanel>();
+    ASSERT_NE(all, nullptr) << "the full list opened no view";
+    ASSERT_EQ(all->optionModel()->itemCount(), 1);
+    EXPECT_EQ(all->optionModel()->itemAt(0), idle);
+    EXPECT_EQ(all->optionModel()->liveCount(), 1) << "on line: the option is watched";
+    EXPECT_TRUE(shows(*all, 0, 1, "2"));
+
+    run(frame->menus().options, "actions/addOptions");
+    auto* own = panel<txcore::OptionSelectGridPanel>();
+    ASSERT_NE(own, nullptr) << "the selection list opened no view";
+    own->addOption(idle);
+    EXPECT_EQ(own->optionModel()->liveCount(), 1);
+    EXPECT_TRUE(shows(*own, 0, 1, "2"));
+
+    // View > Channels > Add Channel List, with the minimum and maximum rows.
+    run(frame->menus().channels, "actions/addChannelList");
+    auto* channels = panel<txcore::ParameterGridPanel>();
+    ASSERT_NE(channels, nullptr) << "the channel list opened no view";
+    txcore::ParameterGridModel* model = channels->parameterModel();
+    model->setItemAt(0, rpm);
+    model->setExpandable(true);
+    channels->grid()->expandAll(true);
+    setRpm(1500);
+    EXPECT_TRUE(shows(*channels, 0, 1, "1500"));
+    setRpm(4000);
+    EXPECT_TRUE(shows(*channels, 0, 1, "4000"));
+    setRpm(2500);
+    EXPECT_TRUE(shows(*channels, 0, 1, "2500"));
+    EXPECT_EQ(model->text(model->index(0, 3), korr::DisplayRole), String("1500"));
+    EXPECT_EQ(model->text(model->index(0, 4), korr::DisplayRole), String("4000"));
+    const korr::ModelIndex row = model->index(0, 0);
+    EXPECT_EQ(model->text(model->index(0, 0, row), korr::DisplayRole), String("minimum"));
+    EXPECT_EQ(model->text(model->index(1, 1, row), korr::DisplayRole), String("4000"));
+    ASSERT_EQ(channels->grid()->model()->rowCount(), 3) << "minimum and maximum rows shown";
+
+    // The tab written, closed and read back: the lists return, live again.
+    const String tab = frame->currentTabLayoutText();
+    ASSERT_FALSE(tab.empty());
+    EXPECT_NE(tab.find(String("OptionsGridPanel")), String::npos);
+    documents->closePage(documents->findPage(korr::Variant(String("Lists"))));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return panel<txcore::ParameterGridPanel>() == nullptr;
+    });
+    ASSERT_EQ(panel<txcore::ParameterGridPanel>(), nullptr);
+    ASSERT_TRUE(frame->addLayoutText(tab));
+    documents->selectPage(documents->findPage(korr::Variant(String("Lists"))));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return panel<txcore::ParameterGridPanel>() != nullptr;
+    });
+    all = panel<txcore::OptionsFullGridPanel>();
+    own = panel<txcore::OptionSelectGridPanel>();
+    channels = panel<txcore::ParameterGridPanel>();
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(channels, nullptr);
+    EXPECT_TRUE(shows(*all, 0, 1, "2"));
+    ASSERT_EQ(own->optionModel()->itemCount(), 1);
+    EXPECT_EQ(own->optionModel()->itemAt(0), idle);
+    EXPECT_TRUE(shows(*own, 0, 1, "2"));
+    model = channels->parameterModel();
+    ASSERT_EQ(model->itemCount(), 1);
+    EXPECT_EQ(model->itemAt(0), rpm);
+    EXPECT_TRUE(model->expandable());
+    setRpm(3300);
+    EXPECT_TRUE(shows(*channels, 0, 1, "3300"));
+    setRpm(900);
+    EXPECT_TRUE(shows(*channels, 0, 1, "900"));
+    EXPECT_EQ(model->text(model->index(0, 3), korr::DisplayRole), String("900"));
+}
+
+} // namespace mainframeitemliststest

@@ -1,0 +1,1 @@
+korr_fuzzer(component_drag_names DEPS app_editors korr_wx_gui)

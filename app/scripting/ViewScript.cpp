@@ -212,10 +212,14 @@ void TxJs_View_named_set(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
 
 // ---- Window members -----------------------------------------------------------------
 
-void TxJs_Window_findViewByTitle(const v8::FunctionCallbackInfo<v8::Value>& info)
+namespace {
+
+// A page's view found by `find` from the call's one text, wrapped; null when none.
+void findPageView(const v8::FunctionCallbackInfo<v8::Value>& info,
+                  AppView* (txcore::IWorkPage::*find)(const korr::String&))
 {
-    jsMethod<txcore::IWorkPage>(info, 1, [](txcore::IWorkPage& page, const JSCall& call) {
-        AppView* view = page.findViewByTitle(call.string(0));
+    jsMethod<txcore::IWorkPage>(info, 1, [find](txcore::IWorkPage& page, const JSCall& call) {
+        AppView* view = (page.*find)(call.string(0));
         if (!view) {
             call.resultNull();
             return;
@@ -224,16 +228,16 @@ void TxJs_Window_findViewByTitle(const v8::FunctionCallbackInfo<v8::Value>& info
     });
 }
 
+} // namespace
+
+void TxJs_Window_findViewByTitle(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    findPageView(info, &txcore::IWorkPage::findViewByTitle);
+}
+
 void TxJs_Window_findViewByID(const v8::FunctionCallbackInfo<v8::Value>& info)
 {
-    jsMethod<txcore::IWorkPage>(info, 1, [](txcore::IWorkPage& page, const JSCall& call) {
-        AppView* view = page.findViewByScriptId(call.string(0));
-        if (!view) {
-            call.resultNull();
-            return;
-        }
-        call.setResult(jsWrapView(jsScriptContext(call), view));
-    });
+    findPageView(info, &txcore::IWorkPage::findViewByScriptId);
 }
 
 void TxJs_Window_setRefreshTimer(const v8::FunctionCallbackInfo<v8::Value>& info)

@@ -2,6 +2,7 @@
 #include "app/frame/FileDropTarget.h"
 
 #include "app/calmodel/ModelManager.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/controllers/ControllerManager.h"
 #include "app/dashboard/UserScalarConfigDialog.h"
 #include "app/docking/DockDocument.h"
@@ -15,7 +16,6 @@
 #include "app/installation/windows/EcuInfoPanel.h"
 #include "app/mediator/CommsCapture.h"
 #include "app/mediator/EcuMediator.h"
-#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
@@ -941,6 +941,12 @@ void AppMainFrame::setStatusProgress(double fraction)
 {
     if (statusBar_)
         statusBar_->setProgress(fraction);
+}
+
+void AppMainFrame::handSessionToCommsMonitor()
+{
+    if (CommsMonitorPanel* monitor = CommsMonitorPanel::instance())
+        monitor->setSession(session_.get());
 }
 
 void AppMainFrame::postToMainThread(std::function<void()> call)

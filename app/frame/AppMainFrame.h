@@ -483,6 +483,7 @@ public:
     void lockRedraw() override;
     void unlockRedraw() override;
     void setStatusProgress(double fraction) override;
+    void handSessionToCommsMonitor() override;
     void postToMainThread(std::function<void()> call) override;
 
     void showNoEthernetRepliesHint() override;

@@ -164,6 +164,7 @@ bool EcuConnection::prepareForConnecting()
         return false;
     mediator_.statusMessages().clear();
     frame_.resetConnectionViews();
+    frame_.handSessionToCommsMonitor();
     frame_.resetStatusBar();
     clearIssued_ = false;
     return true;

@@ -39,6 +39,8 @@ public:
     virtual void setStatusProgress(double fraction) {}
     // A new connection: the connection views and the status bar start over.
     virtual void resetConnectionViews() {}
+    // The comms monitor, when one is open, takes the frame's session.
+    virtual void handSessionToCommsMonitor() {}
     virtual void resetStatusBar() {}
     // The explanation shown when an Ethernet ECU does not reply.
     virtual void showNoEthernetRepliesHint() {}

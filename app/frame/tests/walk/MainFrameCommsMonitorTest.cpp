@@ -2,11 +2,11 @@
 // to the simulated ECU: the monitor opened by its command shows the
 // connection's frames decoded, saves them as a capture that opens again and
 // exports them as text; the diagnostics command opens its one window.
+#include "app/comms_monitor/CommsLogPanel.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/mediator/CommsCapture.h"
-#include "app/comms_monitor/CommsLogPanel.h"
-#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "gui/widgets/Action.h"
 #include "testing/TestSupport.h"
@@ -101,6 +101,15 @@ TEST_F(MainFrameCommsMonitorTest, ShowsSavesAndExportsTheConnectionsFrames)
     EXPECT_LE(count, int(records));
     panel->closeFile();
     EXPECT_EQ(panel->currentFile(), txcore::CommsCapture::instance().file());
+
+    // A new connection hands the open monitor the frame's session.
+    ASSERT_TRUE(run("actions/disconnect"));
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return !frame->session() || !frame->session()->isConnected(); },
+        std::chrono::seconds(30)));
+    panel->setSession(nullptr);
+    ASSERT_TRUE(connectByToolBar());
+    EXPECT_EQ(panel->session(), frame->session());
 }
 
 TEST_F(MainFrameCommsMonitorTest, EthernetDiagnosticsCommandOpensOneWindow)

@@ -377,6 +377,14 @@ void MetaModelView::refresh()
         model->emitReset();
 }
 
+void MetaModelView::collectReferencedObjects(txcore::ViewObjectList& list)
+{
+    txcore::ViewObjectList shown;
+    collectObjects(shown);
+    for (vellora::MetaObject* object : shown)
+        appendChannelsBehind(object, list);
+}
+
 void MetaModelView::collectObjects(txcore::ViewObjectList& list)
 {
     if (IMetaObjectModel* model = model_.get())
@@ -739,16 +747,16 @@ void MetaModelView::defineOverlayProperty(PropertyModel& model, PropertyCategory
                     const String name = object->text(vellora::MetaObject::TextKind::Name);
                     policy.choices.emplace_back(name, name);
                 }
-    auto property =
-        makeProperty(policy,
-                     describeProperty(String("overlay"), translate(String("Overlay")),
-                                      translate(String("Selects an object to overlay colour on "
-                                                       "the grid."))),
-                     [this, alive] { return alive ? overlayChoice() : String(); },
-                     [this, alive](const String& name) {
-                         if (alive)
-                             setOverlayChoice(name);
-                     });
+    auto property = makeProperty(
+        policy,
+        describeProperty(String("overlay"), translate(String("Overlay")),
+                         translate(String("Selects an object to overlay colour on "
+                                          "the grid."))),
+        [this, alive] { return alive ? overlayChoice() : String(); },
+        [this, alive](const String& name) {
+            if (alive)
+                setOverlayChoice(name);
+        });
     model.addProperty(property.get(), category);
 }
 

@@ -236,6 +236,8 @@ public:
     void updateTitle() override;
     void changeObject(int step) override;
     bool canChangeObject() override;
+    // The parameters behind the model's object.
+    void collectReferencedObjects(txcore::ViewObjectList& list) override;
     void collectObjects(txcore::ViewObjectList& list) override;
     bool Show(bool show = true) override;
     void setSession(txcore::IViewSession* session) override;

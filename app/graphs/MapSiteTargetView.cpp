@@ -246,6 +246,14 @@ vellora::MetaObject* MapSiteTargetView::viewObject() const
     return viewObject_;
 }
 
+void MapSiteTargetView::collectReferencedObjects(txcore::ViewObjectList& list)
+{
+    txcore::ViewObjectList shown;
+    collectObjects(shown);
+    for (vellora::MetaObject* object : shown)
+        appendChannelsBehind(object, list);
+}
+
 void MapSiteTargetView::collectObjects(txcore::ViewObjectList& list)
 {
     if (vellora::EcuObject* x = xWatch_.object())

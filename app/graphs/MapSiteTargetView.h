@@ -96,6 +96,8 @@ public:
     // ---- AppView ----
     void defineProperties(PropertyModel& model) override;
     void serialize(Archive& archive) override;
+    // The parameters behind the axis sources and the object.
+    void collectReferencedObjects(txcore::ViewObjectList& list) override;
     void collectObjects(txcore::ViewObjectList& list) override;
     void setPageBackground(const wxColour&) override {}
     void setSession(txcore::IViewSession* session) override;

@@ -15,6 +15,7 @@
 #include "core/models/properties/TextPolicies.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/objects/MetaObject.h"
 #include "gui/graphics/Icon.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/AnimTimer.h"
@@ -25,6 +26,7 @@
 #include <wx/window.h>
 
 #include <cstdint>
+#include <unordered_set>
 
 namespace txcore {
 
@@ -365,6 +367,32 @@ void AppView::serialize(korr::Archive& archive)
 }
 
 // ---- plain operations --------------------------------------------------------------------------
+
+void AppView::collectReferencedObjects(ViewObjectList&) {}
+
+void AppView::appendChannelsBehind(vellora::MetaObject* object, ViewObjectList& list)
+{
+    if (!object)
+        return;
+    // Dependencies may lead back (an axis taken from another object): each
+    // object is walked once, without recursion.
+    std::vector<vellora::MetaObject*> pending{object};
+    std::unordered_set<vellora::MetaObject*> seen{object};
+    std::unordered_set<vellora::MetaObject*> listed(list.begin(), list.end());
+    while (!pending.empty()) {
+        vellora::MetaObject* next = pending.back();
+        pending.pop_back();
+        if (next->asParameter() && listed.insert(next).second)
+            list.push_back(next);
+        // Pushed in reverse so that the first dependency is walked first.
+        const int count = next->dependencyCount();
+        for (int i = count - 1; i >= 0; --i) {
+            vellora::MetaObject* dependency = next->getDependency(i);
+            if (dependency && seen.insert(dependency).second)
+                pending.push_back(dependency);
+        }
+    }
+}
 
 void AppView::configure() {}
 void AppView::selectAll() {}

@@ -118,6 +118,12 @@ public:
     virtual void setSession(IViewSession* session);
     // Every concrete view calls AppView::serialize from its own.
     virtual void serialize(korr::Archive& archive) = 0;
+    // The channels worth logging behind what the view shows (its page's
+    // "Add All Channels to PC Logging"): views that show ECU objects append
+    // the parameters behind them (appendChannelsBehind); the base appends
+    // nothing.
+    virtual void collectReferencedObjects(ViewObjectList& list);
+    // The objects the view shows, as its page lists its views' channels.
     virtual void collectObjects(ViewObjectList& list) = 0;
     virtual void setPageBackground(const wxColour& colour) = 0;
     virtual void configure();
@@ -296,6 +302,11 @@ public:
     // else becomes "_"; UTF-8, lower case.
     static std::string makeIdentifier(const korr::String& text);
     static AppView* fromComponent(DockComponent* component);
+    // The parameters behind the object, each appended once unless the list
+    // holds it already: the object itself when it is a parameter, then those
+    // among its dependencies and, depth first, theirs (null ones skipped; an
+    // object met twice is walked once).
+    static void appendChannelsBehind(vellora::MetaObject* object, ViewObjectList& list);
     static void refreshBestSize(DockComponent& component, wxWindow* window);
     static void placeNear(wxWindow* popup, const wxRect& anchor);
     static wxWindow* showUnavailableNotice(wxWindow* parent, const korr::String& what,

@@ -75,6 +75,15 @@ void GroupPanel::serialize(korr::Archive& archive)
         page_->serializePage(archive, false);
 }
 
+void GroupPanel::collectReferencedObjects(ViewObjectList& list)
+{
+    if (page_)
+        page_->forEachView([&list](wxWindow* window) {
+            if (AppView* view = AppView::fromWindow(window))
+                view->collectReferencedObjects(list);
+        });
+}
+
 void GroupPanel::collectObjects(ViewObjectList& list)
 {
     if (page_)

@@ -35,6 +35,8 @@ public:
     bool Show(bool show = true) override;
 
     void serialize(korr::Archive& archive) override;
+    // Both channel listings go on to the views of the nested page.
+    void collectReferencedObjects(ViewObjectList& list) override;
     void collectObjects(ViewObjectList& list) override;
     void setPageBackground(const wxColour& colour) override;
     void paste() override;

@@ -1,6 +1,7 @@
 #include "app/workspace/AddButtonDialog.h"
 
 #include "gui/controls/ComboBox.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/widgets/RadioButton.h"
 #include "gui/widgets/TextEdit.h"
 
@@ -44,18 +45,21 @@ AddButtonDialog::AddButtonDialog(wxWindow* parent, const std::vector<std::string
     labelEdit_ = new gw::TextEdit(this, String());
     commandRadio_ = new gw::RadioButton(this, String(korr::translate("Action")));
     commandCombo_ = createCommandComboBox(this, String(), 0, wizardIds, actionIds);
-    auto* grid = new wxFlexGridSizer(2, 5, 5);
+    // Gaps and the least width follow the program's display scale.
+    const int gap = gw::scaleByDpiValue(this, 5);
+    const int margin = gw::scaleByDpiValue(this, 8);
+    auto* grid = new wxFlexGridSizer(2, gap, gap);
     grid->AddGrowableCol(1, 1);
     grid->Add(labelRadio_, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(labelEdit_, 1, wxEXPAND);
     grid->Add(commandRadio_, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(commandCombo_, 1, wxEXPAND);
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(grid, 1, wxEXPAND | wxALL, 8);
+    outer->Add(grid, 1, wxEXPAND | wxALL, margin);
     wxSizer* buttons = CreateStdDialogButtonSizer(wxOK | wxCANCEL);
-    outer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    outer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, margin);
     SetSizerAndFit(outer);
-    SetMinSize(wxSize(std::max(GetSize().x, FromDIP(360)), GetSize().y));
+    SetMinSize(wxSize(std::max(GetSize().x, gw::scaleByDpiValue(this, 360)), GetSize().y));
     SetSize(GetMinSize());
     okButton_ = FindWindow(wxID_OK);
 

@@ -25,12 +25,12 @@ using Views::ViewKind;
 
 enum class Input
 {
-    None,      // made at once
-    Label,     // a text from the label prompt
-    Objects,   // calibration objects from the object picker
-    Button,    // the Add Button dialog
-    Wizard,    // the wizard chooser
-    Channels,  // channels from the channel picker, one gauge each
+    None,     // made at once
+    Label,    // a text from the label prompt
+    Objects,  // calibration objects from the object picker
+    Button,   // the Add Button dialog
+    Wizard,   // the wizard chooser
+    Channels, // channels from the channel picker, one gauge each
 };
 
 struct Operation
@@ -49,9 +49,8 @@ Operation plain(const char* name, const char* viewClass, const char* caption)
     return Operation{name, Input::None, ViewKind{viewClass, caption, nullptr, false}};
 }
 
-Operation labelled(const char* name, const char* viewClass, const char* caption,
-                   const char* prefix, bool showsLabel, const char* promptCaption,
-                   const char* promptMessage)
+Operation labelled(const char* name, const char* viewClass, const char* caption, const char* prefix,
+                   bool showsLabel, const char* promptCaption, const char* promptMessage)
 {
     return Operation{name, Input::Label, ViewKind{viewClass, caption, prefix, showsLabel},
                      promptCaption, promptMessage};
@@ -80,10 +79,10 @@ const std::vector<Operation>& operations()
         objects("addTableGrid", ObjectViewKind::TableGrid),
         objects("addChannelTableGraph", ObjectViewKind::ChannelTableGraph),
         objects("addChannelTableGrid", ObjectViewKind::ChannelTableGrid),
-        Operation{"addBarGauge", Input::Channels, ViewKind{"BarView", "Bar Gauge", nullptr, false}},
-        Operation{"addTacho", Input::Channels, ViewKind{"TachoView", "Tacho", nullptr, false}},
-        Operation{"addScope", Input::Channels, ViewKind{"ScopePanel", "Scope", nullptr, false}},
-        Operation{"addNumberGauge", Input::Channels, ViewKind{"NumberView", "Number Gauge", nullptr, false}},
+        Operation{"addBarGauge", Input::Channels, Views::kBarGauge},
+        Operation{"addTacho", Input::Channels, Views::kTacho},
+        Operation{"addScope", Input::Channels, Views::kScope},
+        Operation{"addNumberGauge", Input::Channels, Views::kNumberGauge},
         plain("addAuditView", "AuditView", "Audit"),
         plain("addAspectSelector", "AspectSelectorView", "Aspect"),
         plain("addPinoutView", "PinoutView", "Pinout"),
@@ -175,8 +174,8 @@ void appendEntry(gw::MenuPopup& menu, WorkPage& page, const char* label, const c
 {
     wxWeakRef<WorkPage> target(&page);
     const std::string name(operation);
-    gw::MenuItem* item = menu.appendItemWithIcon(
-        String(korr::translate(label)), gw::loadIcon(icon), [target, name] {
+    gw::MenuItem* item =
+        menu.appendItemWithIcon(String(korr::translate(label)), gw::loadIcon(icon), [target, name] {
             if (!target)
                 return;
             String why;
@@ -227,9 +226,9 @@ bool runAddView(WorkPage& page, std::string_view operation, String* why)
         Views::createKind(op->kind, session, &page, String(), why);
         return true;
     case Input::Label: {
-        const String label = gw::msgbox::AppGetTextFromUser(
-            korr::translate(op->promptMessage), korr::translate(op->promptCaption),
-            gw::loadIcon("rename.png"), &page);
+        const String label = gw::msgbox::AppGetTextFromUser(korr::translate(op->promptMessage),
+                                                            korr::translate(op->promptCaption),
+                                                            gw::loadIcon("rename.png"), &page);
         if (label.empty())
             return false;
         Views::createKind(op->kind, session, &page, label, why);
@@ -248,8 +247,7 @@ bool runAddView(WorkPage& page, std::string_view operation, String* why)
                 *why = String(korr::translate("There are no user wizards to choose from."));
             return false;
         }
-        return Views::createChosenWizard(session, &page, why) != nullptr ||
-               (why && !why->empty());
+        return Views::createChosenWizard(session, &page, why) != nullptr || (why && !why->empty());
     case Input::Channels: {
         const auto picker = Views::ChannelPickerHook::get();
         if (!picker) {

@@ -249,6 +249,35 @@ wxWindow* createGauge(const ViewKind& kind, IViewSession* session, IWorkPage* pa
     });
 }
 
+const ViewKind kBarGauge{"BarView", "Bar Gauge", nullptr, false};
+const ViewKind kTacho{"TachoView", "Tacho", nullptr, false};
+const ViewKind kScope{"ScopePanel", "Scope", nullptr, false};
+const ViewKind kNumberGauge{"NumberView", "Number Gauge", nullptr, false};
+
+wxWindow* createBarGauge(IViewSession* session, IWorkPage* page, vellora::Parameter* parameter,
+                         String* why)
+{
+    return createGauge(kBarGauge, session, page, parameter, why);
+}
+
+wxWindow* createTacho(IViewSession* session, IWorkPage* page, vellora::Parameter* parameter,
+                      String* why)
+{
+    return createGauge(kTacho, session, page, parameter, why);
+}
+
+wxWindow* createScope(IViewSession* session, IWorkPage* page, vellora::Parameter* parameter,
+                      String* why)
+{
+    return createGauge(kScope, session, page, parameter, why);
+}
+
+wxWindow* createNumberGauge(IViewSession* session, IWorkPage* page, vellora::Parameter* parameter,
+                            String* why)
+{
+    return createGauge(kNumberGauge, session, page, parameter, why);
+}
+
 wxWindow* createSensorCalibration(IViewSession* session, IWorkPage* page,
                                   vellora::MetaObject* sensor, String* why)
 {

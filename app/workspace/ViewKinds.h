@@ -188,6 +188,20 @@ wxWindow* createKind(const ViewKind& kind, IViewSession* session, IWorkPage* pag
 // (pickChannel over the session's definition); none picked makes nothing.
 wxWindow* createGauge(const ViewKind& kind, IViewSession* session, IWorkPage* page,
                       vellora::Parameter* parameter, korr::String* why = nullptr);
+// The four gauges ("BarView", "TachoView", "ScopePanel", "NumberView"), as
+// createGauge makes them: without a parameter the user picks one.
+extern const ViewKind kBarGauge;
+extern const ViewKind kTacho;
+extern const ViewKind kScope;
+extern const ViewKind kNumberGauge;
+wxWindow* createBarGauge(IViewSession* session, IWorkPage* page,
+                         vellora::Parameter* parameter = nullptr, korr::String* why = nullptr);
+wxWindow* createTacho(IViewSession* session, IWorkPage* page,
+                      vellora::Parameter* parameter = nullptr, korr::String* why = nullptr);
+wxWindow* createScope(IViewSession* session, IWorkPage* page,
+                      vellora::Parameter* parameter = nullptr, korr::String* why = nullptr);
+wxWindow* createNumberGauge(IViewSession* session, IWorkPage* page,
+                            vellora::Parameter* parameter = nullptr, korr::String* why = nullptr);
 
 // The labelled controls, docked on the page; null when none was made.
 wxWindow* createButton(IViewSession* session, IWorkPage* page, const korr::String& label,

@@ -301,7 +301,8 @@ korr::String WorkPage::scriptTitle() const
     const wxString label = GetLabel();
     if (!label.empty())
         return String(label);
-    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<WorkPage*>(this))))
+    if (auto* top =
+            dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<WorkPage*>(this))))
         if (!top->GetTitle().empty())
             return String(top->GetTitle());
     return String(korr::translate("Script"));
@@ -489,6 +490,22 @@ AppView* WorkPage::findViewByID(const String& id)
             if (AppView* view = dynamic_cast<AppView*>(tab->window()))
                 return view;
     return nullptr;
+}
+
+void WorkPage::collectLogChannels(ViewObjectList& list)
+{
+    forEachView([&list](wxWindow* window) {
+        if (AppView* view = AppView::fromWindow(window))
+            view->collectReferencedObjects(list);
+    });
+}
+
+void WorkPage::collectViewChannels(ViewObjectList& list)
+{
+    forEachView([&list](wxWindow* window) {
+        if (AppView* view = AppView::fromWindow(window))
+            view->collectObjects(list);
+    });
 }
 
 // ---- copy and paste ---------------------------------------------------------------

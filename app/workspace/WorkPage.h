@@ -50,9 +50,15 @@
 #include <memory>
 #include <vector>
 
+namespace vellora {
+class MetaObject;
+}
+
 namespace txcore {
 
 class AppView;
+// The objects a view lists (as AppView.h has it).
+using ViewObjectList = std::vector<vellora::MetaObject*>;
 class IScriptable;
 class WorkPage;
 
@@ -153,6 +159,13 @@ public:
     // A view whose script id is the text, compared without regard to case.
     AppView* findViewByID(const korr::String& id);
     AppView* findViewByScriptId(const korr::String& id) override { return findViewByID(id); }
+    // The channels of every view on the page, nested windows and group
+    // panels included, appended in the order of the views: those worth
+    // logging (AppView::collectReferencedObjects, for "Add All Channels to
+    // PC Logging") and those the views show (AppView::collectObjects). A
+    // page not read yet has no views and lists none.
+    void collectLogChannels(ViewObjectList& list);
+    void collectViewChannels(ViewObjectList& list);
 
     // ---- copy and paste --------------------------------------------------------
     void copySelection();

@@ -8,6 +8,7 @@
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "core/foundation/base/Exception.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/LoadIcon.h"
 
@@ -118,6 +119,11 @@ bool GaugeView::isLive() const
 {
     vellora::Ecu* ecu = ecu_.get();
     return ecu && ecu->isLive();
+}
+
+void GaugeView::collectReferencedObjects(ViewObjectList& list)
+{
+    appendChannelsBehind(input().object(), list);
 }
 
 void GaugeView::setSession(IViewSession* session)

@@ -170,6 +170,32 @@ TEST_F(ViewOpenersTest, ShowFormsRaiseTheLiveViewOrAddOneOverTheSessionsModel)
     EXPECT_EQ(viewsOnPage(), 2);
 }
 
+// A map's grid, graph and site target list the map and log the channels
+// of its axes.
+TEST_F(ViewOpenersTest, ObjectViewsListTheirObjectAndLogTheChannelsBehindIt)
+{
+    vellora::Parameter* speed = vdf->createParameter();
+    speed->setName(String("speed"));
+    vellora::Parameter* load = vdf->createParameter();
+    load->setName(String("load"));
+    map->axisObject(0).setChannelIndex(speed->vdfIndex());
+    map->axisObject(1).setChannelIndex(load->vdfIndex());
+    const std::vector<wxWindow*> views = {Views::addGrid(session.get(), map, page),
+                                          Views::addGraph(session.get(), map, page),
+                                          Views::addSiteTarget(session.get(), map, page)};
+    for (wxWindow* window : views) {
+        txcore::AppView* view = txcore::AppView::fromWindow(window);
+        ASSERT_NE(view, nullptr);
+        SCOPED_TRACE(wxString(window->GetClassInfo()->GetClassName()).utf8_string());
+        txcore::ViewObjectList shown;
+        view->collectObjects(shown);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), map), shown.end());
+        txcore::ViewObjectList logged;
+        view->collectReferencedObjects(logged);
+        EXPECT_EQ(logged, (txcore::ViewObjectList{speed, load}));
+    }
+}
+
 // A button as the buttons will register it.
 class TestButton : public txcore::testing::TestView
 {

@@ -10,6 +10,9 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/runtime/threads/MainThreadQueue.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
 #include "gui/widgets/Action.h"
 
 #include <gtest/gtest.h>
@@ -739,6 +742,46 @@ TEST_F(AppViewTest, DockEventsSentToTheWindowReachTheView)
     view->GetEventHandler()->ProcessEvent(notify);
     EXPECT_EQ(tabOf(view)->id, "spark");
     EXPECT_EQ(view->dockedWindow(), docked.get());
+}
+
+} // namespace
+
+namespace {
+
+// The parameters behind a map with two channel axes, the first channel
+// modified by the map itself (so the walk comes back to where it began).
+TEST(AppViewChannelsTest, TheParametersBehindAnObjectAreListedOnceEach)
+{
+    vellora::Vdf vdf;
+    vellora::Parameter* rpm = vdf.createParameter();
+    rpm->setName(String("RPM"));
+    vellora::Parameter* load = vdf.createParameter();
+    load->setName(String("Load"));
+    vellora::Map* map = vdf.createMap();
+    map->axisObject(0).setChannelIndex(rpm->vdfIndex());
+    map->axisObject(1).setChannelIndex(load->vdfIndex());
+    rpm->setModifierMap(std::uint16_t(map->vdfIndex() + 1));
+    ASSERT_EQ(map->axisObject(0).channel(), rpm);
+
+    struct Case
+    {
+        const char* what;
+        vellora::MetaObject* object;
+        ViewObjectList before;
+        ViewObjectList after;
+    };
+    const std::vector<Case> cases = {
+        {"a map: its axes' channels in axis order", map, {}, {rpm, load}},
+        {"a channel: itself, then the channels behind its modifier map", rpm, {}, {rpm, load}},
+        {"one already listed stays where it was", map, {load}, {load, rpm}},
+        {"nothing", nullptr, {rpm}, {rpm}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewObjectList list = c.before;
+        AppView::appendChannelsBehind(c.object, list);
+        EXPECT_EQ(list, c.after);
+    }
 }
 
 } // namespace

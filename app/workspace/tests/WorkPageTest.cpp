@@ -30,14 +30,15 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/Icon.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/TestImages.h"
+#include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/RadioButton.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
-#include "gui/grids/ModelGrid.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/ModelPickerDialog.h"
@@ -480,9 +481,8 @@ TEST(ViewKindsTest, CommandLabelsComeFromTheWizardsAndTheCommandTable)
     EXPECT_TRUE(Views::commandLabel("actions/connect", nullptr).empty());
     // No one names wizards: every wizard is unknown.
     EXPECT_TRUE(Views::commandLabel("wizard/Setup", &host).empty());
-    const Views::WizardNameHook::Scope names([](const std::string& id) {
-        return id == "Setup" ? String("Set up the unit") : String();
-    });
+    const Views::WizardNameHook::Scope names(
+        [](const std::string& id) { return id == "Setup" ? String("Set up the unit") : String(); });
     EXPECT_EQ(Views::commandLabel("wizard/Setup", &host), String("Set up the unit"));
     EXPECT_TRUE(Views::commandLabel("wizard/Other", &host).empty());
 }
@@ -540,7 +540,8 @@ TEST_F(WorkPageTest, AddButtonMakesALabelOrCommandButtonOnThePage)
             static_cast<AddButtonDialog&>(d).commandCombo()->setText(String("wizard/Setup"));
             return int(wxID_OK);
         });
-        const Views::WizardNameHook::Scope names([](const std::string&) { return String("Setup"); });
+        const Views::WizardNameHook::Scope names(
+            [](const std::string&) { return String("Setup"); });
         EXPECT_TRUE(page->addButton({"Setup"}, {}));
     }
     ASSERT_EQ(page->windows().size(), 2u);
@@ -566,39 +567,6 @@ TEST_F(WorkPageTest, AddButtonMakesALabelOrCommandButtonOnThePage)
     }
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(page->windows().size(), 2u);
-}
-
-} // namespace workpagetest
-
-namespace workpagetest {
-
-TEST_F(WorkPageTest, PictureOfTheAddButtonDialog)
-{
-    auto* dialog = new AddButtonDialog(frame, {"Setup"}, {"actions/connect", "actions/disconnect"});
-    dialog->labelEdit()->SetValue("Start Pump 1");
-    dialog->Show();
-    korr::testing::pumpEvents();
-    wxImage shot;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        wxBitmap bitmap;
-        gw::renderWindowToBitmap(dialog, bitmap, 24);
-        const wxImage now = bitmap.ConvertToImage();
-        const bool same =
-            shot.IsOk() && now.GetSize() == shot.GetSize() &&
-            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
-                       shot.GetData());
-        shot = now;
-        return same;
-    });
-    ASSERT_TRUE(shot.IsOk());
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    // Both rows and the buttons fit.
-    EXPECT_GE(shot.GetWidth(), 300);
-    shot.SaveFile(korr::testing::screenshotPath("add-button-dialog.png").string(),
-                  wxBITMAP_TYPE_PNG);
-    dialog->Destroy();
 }
 
 } // namespace workpagetest
@@ -725,14 +693,40 @@ TEST_F(WorkPageTest, TheAddViewMenusListTheirEntriesInOrderAndNothingWhenLocked)
     WorkPage* page = makePage();
     gw::MenuPopup menu;
     addAddViewMenuItems(*page, menu);
-    const std::vector<String> expected = {
-        "Aspect Selector", "Audit", "Bar Gauge...", "Button", "CAN Telemetry", "CAN Rx",
-        "&Channel List", "&Check Box", "&Combo Box", "Dial", "Group", "Image", "Label",
-        "&Log Map (Automapping)", "&Map", "Notes", "Number Edit", "Number Gauge...",
-        "&Option Editor", "Option &Full List", "&Option Selection List", "Pinout View",
-        "Radio Button", "Sensor Calibration", "Sequencer", "Scope...", "Signal Generator",
-        "&Table", "Tacho...", "Toggle Button", "Unit Selector", "Unit Preference", "Wizard List",
-        "Wizard"};
+    const std::vector<String> expected = {"Aspect Selector",
+                                          "Audit",
+                                          "Bar Gauge...",
+                                          "Button",
+                                          "CAN Telemetry",
+                                          "CAN Rx",
+                                          "&Channel List",
+                                          "&Check Box",
+                                          "&Combo Box",
+                                          "Dial",
+                                          "Group",
+                                          "Image",
+                                          "Label",
+                                          "&Log Map (Automapping)",
+                                          "&Map",
+                                          "Notes",
+                                          "Number Edit",
+                                          "Number Gauge...",
+                                          "&Option Editor",
+                                          "Option &Full List",
+                                          "&Option Selection List",
+                                          "Pinout View",
+                                          "Radio Button",
+                                          "Sensor Calibration",
+                                          "Sequencer",
+                                          "Scope...",
+                                          "Signal Generator",
+                                          "&Table",
+                                          "Tacho...",
+                                          "Toggle Button",
+                                          "Unit Selector",
+                                          "Unit Preference",
+                                          "Wizard List",
+                                          "Wizard"};
     EXPECT_EQ(menuLabels(menu), expected);
     struct Sub
     {
@@ -826,10 +820,12 @@ TEST_F(WorkPageTest, AnAttachedWindowKeepsItsBorderAndWhatCannotBeMadeSaysWhy)
 {
     settings.values[String("font/default_show_border")] = korr::Variant(false);
     WorkPage* page = makePage();
-    auto* attached = new DockedWindow(new txcore::testing::TestView(page), String("Map"), gw::Icon());
+    auto* attached =
+        new DockedWindow(new txcore::testing::TestView(page), String("Map"), gw::Icon());
     EXPECT_EQ(Views::attachToPage(page, attached), attached);
     EXPECT_TRUE(attached->showBorder());
-    auto* adopted = new DockedWindow(new txcore::testing::TestView(page), String("Bar"), gw::Icon());
+    auto* adopted =
+        new DockedWindow(new txcore::testing::TestView(page), String("Bar"), gw::Icon());
     EXPECT_EQ(Views::adoptOnPage(page, adopted), adopted);
     EXPECT_FALSE(adopted->showBorder());
     EXPECT_FALSE(attached->rect().x == adopted->rect().x && attached->rect().y == adopted->rect().y)
@@ -1025,7 +1021,53 @@ TEST_F(WorkPageTest, TheRegistryMakesTheOnePropertiesPanel)
 
 namespace workpagetest {
 
-TEST_F(WorkPageTest, PicturesOfTheWizardChooserLightAndDark)
+// The dialog's look once painting has settled (two equal renderings).
+wxImage settledPicture(wxWindow* dialog)
+{
+    wxImage shot;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        wxBitmap bitmap;
+        gw::renderWindowToBitmap(dialog, bitmap, 24);
+        const wxImage now = bitmap.ConvertToImage();
+        const bool same =
+            shot.IsOk() && now.GetSize() == shot.GetSize() &&
+            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                       shot.GetData());
+        shot = now;
+        return same;
+    });
+    return shot;
+}
+
+// Every shown control lies inside its parent and is at least as wide and as
+// tall as its text needs.
+void expectNothingClipped(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        const wxRect rect = child->GetRect();
+        const wxSize room = window->GetClientSize();
+        const std::string name = wxString(child->GetClassInfo()->GetClassName()).ToStdString() +
+                                 " \"" + child->GetLabel().ToStdString() + "\"";
+        EXPECT_GE(rect.x, 0) << name;
+        EXPECT_GE(rect.y, 0) << name;
+        EXPECT_LE(rect.GetRight(), room.x - 1) << name;
+        EXPECT_LE(rect.GetBottom(), room.y - 1) << name;
+        if (child->GetChildren().empty() && !child->GetLabel().empty()) {
+            const wxSize best = child->GetBestSize();
+            EXPECT_GE(rect.width, best.x) << name;
+            EXPECT_GE(rect.height, best.y) << name;
+        }
+        expectNothingClipped(child);
+    }
+}
+
+// The page's dialogs as the user sees them, both themes at 100 % and 150 %:
+// the Add Button dialog with a label typed, the wizard chooser with a wizard
+// chosen.
+TEST_F(WorkPageTest, PicturesOfTheAddButtonDialogAndTheWizardChooser)
 {
     auto model = korr::makeRC<korr::StandardItemModel>();
     model->setColumnTitles({String("Wizard")});
@@ -1033,37 +1075,119 @@ TEST_F(WorkPageTest, PicturesOfTheWizardChooserLightAndDark)
         model->append(korr::makeRC<korr::StandardModelItem>(String(name), 7));
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        korr::testing::ThemeScope theme(dark ? 1 : 0);
-        auto* dialog = new gw::ModelPickerDialog(frame, String("Select Wizard"));
-        dialog->SetSize(gw::scaleByDpi(dialog, 400, 500));
-        dialog->grid()->setModel(model.get());
-        dialog->grid()->setRootSelection(korr::ModelSelection(model->index(1, 0)));
-        dialog->Show();
-        korr::testing::pumpEvents();
-        wxImage shot;
-        korr::testing::pumpUntil([&] {
-            wxTheApp->Yield(true);
-            wxBitmap bitmap;
-            gw::renderWindowToBitmap(dialog, bitmap, 24);
-            const wxImage now = bitmap.ConvertToImage();
-            const bool same =
-                shot.IsOk() && now.GetSize() == shot.GetSize() &&
-                std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
-                           shot.GetData());
-            shot = now;
-            return same;
-        });
-        ASSERT_TRUE(shot.IsOk());
-        EXPECT_TRUE(dialog->okButton()->IsEnabled());
-        shot.SaveFile(korr::testing::screenshotPath(dark ? "select-wizard-dialog-dark.png"
-                                                         : "select-wizard-dialog-light.png")
-                          .string(),
-                      wxBITMAP_TYPE_PNG);
-        dialog->Destroy();
-        wxTheApp->ProcessIdle();
+    for (const int scale : {100, 150})
+        for (const bool dark : {false, true}) {
+            const std::string look =
+                std::string(dark ? "dark" : "light") + "-" + std::to_string(scale);
+            SCOPED_TRACE(look);
+            korr::testing::DisplayScale display(scale);
+            korr::testing::ThemeScope theme(dark ? 1 : 0);
+
+            auto* button =
+                new AddButtonDialog(frame, {"Setup"}, {"actions/connect", "actions/disconnect"});
+            button->labelEdit()->SetValue("Start Pump 1");
+            button->Show();
+            korr::testing::pumpEvents();
+            const wxImage buttonShot = settledPicture(button);
+            ASSERT_TRUE(buttonShot.IsOk());
+            // Both rows and the buttons fit.
+            EXPECT_GE(buttonShot.GetWidth(), 300 * scale / 100);
+            expectNothingClipped(button);
+            buttonShot.SaveFile(
+                korr::testing::screenshotPath("add-button-dialog-" + look + ".png").string(),
+                wxBITMAP_TYPE_PNG);
+            button->Destroy();
+            wxTheApp->ProcessIdle();
+
+            auto* chooser = new gw::ModelPickerDialog(frame, String("Select Wizard"));
+            chooser->SetSize(gw::scaleByDpi(chooser, 400, 500));
+            chooser->grid()->setModel(model.get());
+            chooser->grid()->setRootSelection(korr::ModelSelection(model->index(1, 0)));
+            chooser->Show();
+            korr::testing::pumpEvents();
+            const wxImage chooserShot = settledPicture(chooser);
+            ASSERT_TRUE(chooserShot.IsOk());
+            EXPECT_TRUE(chooser->okButton()->IsEnabled());
+            EXPECT_GE(chooserShot.GetWidth(), 400 * scale / 100 - 40) << "scaled with the display";
+            expectNothingClipped(chooser);
+            chooserShot.SaveFile(
+                korr::testing::screenshotPath("select-wizard-dialog-" + look + ".png").string(),
+                wxBITMAP_TYPE_PNG);
+            chooser->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+}
+
+} // namespace workpagetest
+
+namespace workpagetest {
+
+// A view that shows some objects and has others worth logging.
+class ChannelView : public txcore::testing::TestView
+{
+public:
+    using TestView::TestView;
+    void collectObjects(ViewObjectList& list) override
+    {
+        list.insert(list.end(), shown.begin(), shown.end());
     }
+    void collectReferencedObjects(ViewObjectList& list) override
+    {
+        list.insert(list.end(), logged.begin(), logged.end());
+    }
+    ViewObjectList shown;
+    ViewObjectList logged;
+};
+
+TEST_F(WorkPageTest, ThePageListsTheChannelsOfItsViewsGroupsIncluded)
+{
+    vellora::Vdf vdf;
+    std::vector<vellora::Parameter*> p;
+    for (int i = 0; i < 5; ++i)
+        p.push_back(vdf.createParameter());
+    korr::ViewRegistry::instance().registerView<ChannelView>(String("ChannelView"));
+    WorkPage* page = makePage(wxSize(600, 400));
+    auto add = [&](ViewObjectList shown, ViewObjectList logged) {
+        auto* view = new ChannelView(page);
+        view->shown = std::move(shown);
+        view->logged = std::move(logged);
+        auto* docked = new DockedWindow(view, String("v"), gw::Icon());
+        const DockComponentPtr keep(docked);
+        EXPECT_TRUE(page->addWindow(docked, 100, 80));
+        return docked;
+    };
+    add({p[0]}, {p[1]});
+    DockedWindow* b = add({p[2]}, {p[3]});
+    DockedWindow* c = add({}, {p[4], p[1]});
+    // A view that lists nothing, beside them.
+    addView(*page, 100, 80);
+    select(*page, {b, c});
+    ASSERT_NE(page->groupSelection(), nullptr);
+    ASSERT_EQ(page->windows().size(), 3u) << "b and c now in a group";
+
+    // Every view's, the grouped ones included (in the page's order of its
+    // views, which this does not fix).
+    auto sorted = [](ViewObjectList list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    ViewObjectList shown;
+    page->collectViewChannels(shown);
+    EXPECT_EQ(sorted(shown), sorted({p[0], p[2]}));
+    ViewObjectList logged{p[0]};
+    page->collectLogChannels(logged);
+    ASSERT_EQ(logged.size(), 5u);
+    EXPECT_EQ(logged.front(), p[0]) << "appended to what the list held";
+    EXPECT_EQ(sorted(logged), sorted({p[0], p[1], p[3], p[4], p[1]}));
+
+    // Read lazily and not shown yet: no views, no channels.
+    const String text = write(*page);
+    WorkPage* lazy = makePage();
+    read(*lazy, text, true);
+    ViewObjectList none;
+    lazy->collectViewChannels(none);
+    lazy->collectLogChannels(none);
+    EXPECT_TRUE(none.empty());
 }
 
 } // namespace workpagetest

@@ -4,9 +4,12 @@
 // memory (value text and needle), dims when the frame disconnects, and comes
 // back with its settings when its tab is written and read. Pictures of its
 // dial in the light and dark theme at 100 % and 150 %, with a solid and a
-// gradient threshold band and gloss, go into the screenshots folder.
+// gradient threshold band and gloss, go into the screenshots folder. A
+// tachometer made without a channel asks for one in the "Pick Channel"
+// dialog and shows the one picked there.
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/model/DockedWindowTarget.h"
+#include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
@@ -14,11 +17,13 @@
 #include "app/views/ViewRegistry.h"
 #include "app/views/ViewServices.h"
 #include "app/workspace/ViewKinds.h"
+#include "app/workspace/WorkPage.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/PresetGradients.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/ModalLoop.h"
 
 #include <wx/image.h>
 
@@ -215,6 +220,70 @@ TEST_F(MainFrameTachoTest, ATachoOfTheEngineSpeedFollowsTheUnitDimsAndKeepsItsTa
     EXPECT_EQ(loaded->renderer().thresholds(), bands);
     EXPECT_EQ(loaded->renderer().label(), String("x1000 rpm"));
     EXPECT_DOUBLE_EQ(loaded->renderer().style().real(txcore::TachoSetting::GlossOpacity), 0.35);
+}
+
+TEST_F(MainFrameTachoTest, ATachoMadeWithoutAChannelShowsTheOnePickedInTheDialog)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::Parameter* rpm = session->vdf()->findParameter(String("RPM"));
+    ASSERT_NE(rpm, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Picked"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Picked"))));
+    korr::testing::pumpEvents();
+
+    // The frame's own object selection dialog, answered as the user would:
+    // the channel chosen from its list, then OK (or Cancel).
+    std::vector<std::string> titles;
+    bool listsRpm = false;
+    int answer = wxID_CANCEL;
+    const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+        titles.push_back(dialog.GetTitle().utf8_string());
+        auto* select = dynamic_cast<korr::VdfObjectSelectDialog*>(&dialog);
+        if (!select)
+            return int(wxID_CANCEL);
+        const std::vector<String> names = select->shownNames();
+        listsRpm = std::find(names.begin(), names.end(), rpm->name()) != names.end();
+        select->selectObject(rpm);
+        return answer;
+    });
+
+    EXPECT_EQ(txcore::Views::createTacho(session, page), nullptr) << "cancelled";
+    EXPECT_EQ(findTacho(), nullptr);
+    answer = wxID_OK;
+    wxWindow* made = txcore::Views::createTacho(session, page);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Pick Channel", "Pick Channel"}));
+    EXPECT_TRUE(listsRpm) << "the dialog lists the unit's channels";
+    TachoView* tacho = findTacho();
+    ASSERT_EQ(tacho, made);
+    EXPECT_EQ(tacho->handler().parameter(), rpm);
+    EXPECT_EQ(tacho->defaultTitle(), String("RPM"));
+
+    // It follows the unit's engine speed.
+    tacho->renderer().setMinimum(vellora::Var::ofDouble(0));
+    tacho->renderer().setMaximum(vellora::Var::ofDouble(30000));
+    setSpeed(7000);
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            return tacho->renderer().formatValue(tacho->handler().currentValue(), 0) ==
+                   String(L"7000");
+        },
+        std::chrono::seconds(10)))
+        << "shown " << tacho->handler().currentValue().toDouble();
+
+    // The page lists the tachometer's channel, both to show and to log.
+    auto* work = dynamic_cast<txcore::WorkPage*>(page);
+    ASSERT_NE(work, nullptr);
+    txcore::ViewObjectList shown;
+    work->collectViewChannels(shown);
+    EXPECT_EQ(shown, txcore::ViewObjectList{rpm});
+    txcore::ViewObjectList logged;
+    work->collectLogChannels(logged);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front(), rpm);
 }
 
 } // namespace mainframetachotest

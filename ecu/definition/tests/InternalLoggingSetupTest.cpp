@@ -2,6 +2,7 @@
 // code with the speed-group sizes, and its rate.
 #include "ecu/definition/InternalLoggingSetup.h"
 
+#include "core/foundation/values/BytePack.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/tests/LogCodeDefinition.h"
 
@@ -299,6 +300,42 @@ TEST(InternalLoggingSetupTest, LinkedObjectFollowsALinkWhileItOverlaps)
     EXPECT_EQ(s.linkedObject(0), wide);
     ASSERT_TRUE(s.setSlotComcode(0, EcuComCode::fromDataRef({0x600, 2})));
     EXPECT_EQ(s.linkedObject(0), nullptr);
+}
+
+TEST(InternalLoggingSetupTest, AdjustComCodeSelectsBytesByByteOrder)
+{
+    const struct
+    {
+        const char* what;
+        EndianMode mode;
+        const char* selector;
+        std::uint32_t address; // 0: throws
+        std::uint32_t size;
+    } cases[] = {
+        {"little LSB", EndianMode::LittleEndian, "LSB", 0x100, 1},
+        {"little MSB", EndianMode::LittleEndian, "MSB", 0x103, 1},
+        {"big LSB", EndianMode::BigEndian, "LSB", 0x103, 1},
+        {"big low word", EndianMode::BigEndian, "B1-0", 0x102, 2},
+        {"little high word", EndianMode::LittleEndian, "B3-2", 0x102, 2},
+        {"three bytes", EndianMode::LittleEndian, "B2-0", 0, 0},
+        {"gap", EndianMode::LittleEndian, "B{0,2}", 0, 0},
+        {"other order", EndianMode::MsbFirstMswLast, "LSB", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vdf vdf;
+        vdf.setEndianMode(c.mode);
+        korr::BytePack pack(0, 4);
+        pack.parse(korr::String(c.selector));
+        const EcuComCode code = EcuComCode::fromDataRef({0x100, 4});
+        if (c.address == 0) {
+            EXPECT_THROW(vdf.adjustComCode(code, pack), korr::Exception);
+            continue;
+        }
+        const EcuComCode adjusted = vdf.adjustComCode(code, pack);
+        EXPECT_EQ(adjusted.address(), c.address);
+        EXPECT_EQ(adjusted.size(), c.size);
+    }
 }
 
 } // namespace

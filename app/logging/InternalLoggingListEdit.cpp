@@ -125,7 +125,8 @@ void pasteElement(const InternalLoggingSetup& log, int row, const korr::JsonValu
             address = std::uint32_t(unsignedNumber(*addr) & 0xFFFFFFFFu);
         code = EcuComCode(address, flags);
         if (const korr::JsonValue* name = member(element, "name"); name && name->isString())
-            parameter = log.definition()->findParameterNoCase(korr::String::fromUtf8(name->string()));
+            parameter =
+                log.definition()->findParameterNoCase(korr::String::fromUtf8(name->string()));
     }
     if (log.channel(row)) {
         log.setSlotComcode(row, code);

@@ -209,8 +209,9 @@ vellora::EcuIdentity fileIdentity(Zephrin5::Item setup)
 
 bool fits(const EcuDataRef& ref, const EcuDataRef& parameter)
 {
-    const std::uint64_t last =
-        parameter.size == 0 ? parameter.address : std::uint64_t(parameter.address) + parameter.size - 1;
+    const std::uint64_t last = parameter.size == 0
+                                   ? parameter.address
+                                   : std::uint64_t(parameter.address) + parameter.size - 1;
     const std::uint64_t refLast =
         ref.size == 0 ? ref.address : std::uint64_t(ref.address) + ref.size - 1;
     return ref.hasAddress() && ref.page == parameter.page && ref.address >= parameter.address &&
@@ -268,14 +269,14 @@ void importSlot(const vellora::InternalLoggingSetup& log, int slot, Zephrin5::It
         korr::BytePack pack(0, std::uint8_t(std::min<std::uint32_t>(own.size, 8)));
         pack.parse(selector);
         if (!sameIdentity)
-            expected =
-                definition.adjustComCode(EcuComCode::fromDataRef(own), pack).toDataRef();
+            expected = definition.adjustComCode(EcuComCode::fromDataRef(own), pack).toDataRef();
     } else if (own.size == fileCode.size()) {
         expected = own;
     }
     if (fits(expected, own)) {
         EcuComCode code = EcuComCode::fromDataRef(expected);
-        code = EcuComCode(code.address(), std::uint8_t(code.sizeCode() | (fileCode.flags() & 0x38)));
+        code =
+            EcuComCode(code.address(), std::uint8_t(code.sizeCode() | (fileCode.flags() & 0x38)));
         log.setSlotComcode(slot, code, calibration);
         log.cacheLinkedObject(slot, parameter);
     } else if (sameIdentity) {
@@ -334,10 +335,12 @@ LogSetupChannelErrorTraits::LogSetupChannelErrorTraits()
     addField(korr::translate("Row")).displayTextFunction = [](const LogSetupChannelError& e) {
         return korr::String::Format("%u", unsigned(e.row));
     };
-    addField(korr::translate("Entry")).displayTextFunction =
-        [](const LogSetupChannelError& e) { return e.entry; };
-    addField(korr::translate("Error")).displayTextFunction =
-        [](const LogSetupChannelError& e) { return e.error; };
+    addField(korr::translate("Entry")).displayTextFunction = [](const LogSetupChannelError& e) {
+        return e.entry;
+    };
+    addField(korr::translate("Error")).displayTextFunction = [](const LogSetupChannelError& e) {
+        return e.error;
+    };
 }
 
 std::vector<std::uint8_t> internalLoggingSetupImage(const vellora::InternalLoggingSetup& log)

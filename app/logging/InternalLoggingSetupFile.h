@@ -99,7 +99,6 @@ void importInternalLoggingSetup(const vellora::InternalLoggingSetup& log, const 
                                 LogSetupChannelErrorModel& errors, vellora::Vdf& definition);
 void importInternalLoggingSetupImage(const vellora::InternalLoggingSetup& log,
                                      const std::vector<std::uint8_t>& image,
-                                     LogSetupChannelErrorModel& errors,
-                                     vellora::Vdf& definition);
+                                     LogSetupChannelErrorModel& errors, vellora::Vdf& definition);
 
 } // namespace txcore

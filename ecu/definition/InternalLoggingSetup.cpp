@@ -182,13 +182,18 @@ EcuComCode InternalLoggingSetup::slotComcode(int slot, ICalibration* calibration
 }
 
 bool InternalLoggingSetup::setSlotComcode(int slot, const EcuComCode& code,
-                                          ICalibration* calibration,
-                                          std::uint8_t writeFlags) const
+                                          ICalibration* calibration, std::uint8_t writeFlags) const
 {
     Option* option = channel(slot);
     if (!option)
         return false;
-    const Var raw = encodeForWidth(code, option->elementSize());
+    // A form too narrow for the address would record other memory.
+    const std::uint32_t width = option->elementSize();
+    if (code.isValid() && code.sizeCode() != 0 &&
+        ((width == 2 && code.address() > 0x1FFF) || (width == 3 && code.address() > 0xFFFF) ||
+         code.address() > 0xFFFFFF))
+        return false;
+    const Var raw = encodeForWidth(code, width);
     return option->writeRaw(raw, {}, writeFlags, calibrationOf(calibration));
 }
 
@@ -209,8 +214,7 @@ EcuObject* InternalLoggingSetup::linkedObject(int slot, ICalibration* calibratio
     if (std::size_t(slot) < linked_.size())
         if (EcuObject* cached = linked_[slot]) {
             const EcuDataRef there = cached->address(-1);
-            if (there.page == ref.page && there.size != 0 && ref.size != 0 &&
-                there.overlaps(ref))
+            if (there.page == ref.page && there.size != 0 && ref.size != 0 && there.overlaps(ref))
                 return cached;
         }
     for (int i = 0; i < vdf_->parameterCount(); ++i) {

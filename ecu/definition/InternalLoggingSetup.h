@@ -71,7 +71,8 @@ public:
 };
 
 // The roles of the condition options, in the order they are listed.
-enum class LogCondition {
+enum class LogCondition
+{
     Always,
     Running,
     Load,
@@ -147,7 +148,9 @@ public:
     int mediumCount() const { return group2Size(); }
     // The slot's current code (empty without an option or a readable value).
     EcuComCode slotComcode(int slot, ICalibration* calibration = nullptr) const;
-    // Writes the code in the option's own form (with the write flags).
+    // Writes the code in the option's own form (with the write flags); false,
+    // writing nothing, when the form cannot hold the address (13 bits for a
+    // 2-byte option, 16 for a 3-byte one, 24 otherwise).
     bool setSlotComcode(int slot, const EcuComCode& code, ICalibration* calibration = nullptr,
                         std::uint8_t writeFlags = 2) const;
     std::uint32_t slotSize(int slot, ICalibration* calibration = nullptr) const;

@@ -29,8 +29,7 @@ struct ListDefinition : vellora::test::LogCodeDefinition
         if (type)
             vdf.addSystemConstant({"LOG_TYPE", type});
         for (int i = 1; i <= slots; ++i)
-            option(korr::String::Format("log code %d", i).utf8_str(), width == 2 ? 7 : 3, width,
-                   0);
+            option(korr::String::Format("log code %d", i).utf8_str(), width == 2 ? 7 : 3, width, 0);
         for (int i = 1; i <= rated; ++i)
             rates.push_back(option(korr::String::Format("lograte%d", i).utf8_str(), 11, 1, 0));
         for (int i = 0; i < 4; ++i)
@@ -49,10 +48,10 @@ TEST(InternalLoggingListEdit, ClassLabels)
         int row;
         const char* label;
     } cases[] = {
-        {nullptr, 10, 0, "Fast 1"},       {nullptr, 10, 6, "Fast 7"},
-        {nullptr, 10, 7, "Slow 1"},       {"linear", 10, 0, "Channel 1"},
-        {"linear", 10, 9, "Channel 10"},  {"v0.06", 20, 6, "Medium 1"},
-        {"v0.06", 20, 14, "Slow 1"},      {"ZR80_00v01", 30, 24, "Slow 1"},
+        {nullptr, 10, 0, "Fast 1"},      {nullptr, 10, 6, "Fast 7"},
+        {nullptr, 10, 7, "Slow 1"},      {"linear", 10, 0, "Channel 1"},
+        {"linear", 10, 9, "Channel 10"}, {"v0.06", 20, 6, "Medium 1"},
+        {"v0.06", 20, 14, "Slow 1"},     {"ZR80_00v01", 30, 24, "Slow 1"},
     };
     for (const auto& c : cases) {
         ListDefinition d(c.slots, 0, c.type);
@@ -177,8 +176,7 @@ TEST(InternalLoggingListEdit, RatesAndRunTime)
         // The fast period truncates to 0 ms: counted as 1 ms for both rates.
         {"normal below 10/41", nullptr, 0.2, "1000.00 samples/sec", "-", "125.00 samples/sec"},
         {"ZR80 at 10", "ZR80_00v01", 10, "100.00 samples/sec", "-", "6.25 samples/sec"},
-        {"v0.06 at 4", "v0.06", 4, "250.00 samples/sec", "62.50 samples/sec",
-         "7.81 samples/sec"},
+        {"v0.06 at 4", "v0.06", 4, "250.00 samples/sec", "62.50 samples/sec", "7.81 samples/sec"},
         {"linear at 2", "linear", 2, "250.00 samples/sec", "-", "-"},
     };
     for (const auto& c : cases) {

@@ -210,8 +210,8 @@ TEST(InternalLoggingSetupFile, UnreadableFilesAndFailedSaves)
               korr::String("Failed to save file"));
 
     // A saved file opens again.
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("lsf-test-" + std::to_string(::getpid()) + ".lsf");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("lsf-test-" + std::to_string(::getpid()) + ".lsf");
     ASSERT_TRUE(log.linkSlot(0, d.rpm));
     exportInternalLoggingSetup(log, korr::String(file.wstring()));
     log.linkSlot(0, nullptr);

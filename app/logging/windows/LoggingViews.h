@@ -42,6 +42,9 @@ struct LoggingCommandHost
     // Shows the log transport (made on first use) and answers it; null when
     // the frame has no log playback (then its commands stay unbound).
     std::function<LogTransportPanel*()> showLogTransport;
+    // Opens the internal logging setup window; without it
+    // "actions/setupInternalLogging" stays unbound.
+    std::function<void()> showInternalLoggingSetup;
 };
 
 // The ids bound, in order.

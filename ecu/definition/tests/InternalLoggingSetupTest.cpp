@@ -25,10 +25,10 @@ TEST(InternalLoggingSetupTest, NoLogCodesNoSetup)
 TEST(InternalLoggingSetupTest, ChannelsKeepTheirSlots)
 {
     LoggingDefinition d;
-    d.option("log code 4", 7, 2, 0x2000 | 0x0200); // two bytes at 0x200
-    d.option("LOG CODE 1", 7, 2, 0x0104);          // one byte at 0x104
-    d.option("log code 2", 7, 2, 0);               // holds its slot, logs nothing
-    d.option("log code 6", 7, 2, 0x7F12);          // a literal byte
+    d.option("log code 4", 7, 2, 0x2000 | 0x0200);   // two bytes at 0x200
+    d.option("LOG CODE 1", 7, 2, 0x0104);            // one byte at 0x104
+    d.option("log code 2", 7, 2, 0);                 // holds its slot, logs nothing
+    d.option("log code 6", 7, 2, 0x7F12);            // a literal byte
     Parameter* wide = d.parameter("wide", 0x1FF, 2); // shares 0x200 with slot 4
     wide->setEndianMode(EndianMode::LittleEndian);
     d.parameter("word", 0x200, 2); // also at 0x200, but later in the definition
@@ -202,8 +202,8 @@ TEST(InternalLoggingSetupTest, ClashingOrOversizedSlotsAreInvalid)
 TEST(InternalLoggingSetupTest, SlotsByNumberWithHoles)
 {
     LoggingDefinition d;
-    d.option("log code 0", 7, 2, 0x0100);  // no slot
-    d.option("lograte0", 7, 1, 1);         // no slot
+    d.option("log code 0", 7, 2, 0x0100);   // no slot
+    d.option("lograte0", 7, 1, 1);          // no slot
     d.option("log code 12 ", 7, 2, 0x0100); // trailing blank: no slot
     d.option("log  code 5", 7, 2, 0x0100);  // other spacing: no slot
     Option* twelve = d.option("log code 12", 7, 2, 0x0100);
@@ -252,7 +252,7 @@ TEST(InternalLoggingSetupTest, LinkingAndValidation)
     d.vdf.addSystemConstant({"LOG_TYPE", "normal"});
     d.option("log code 1", 7, 2, 0x0104);
     d.option("log code 2", 7, 2, 0);
-    d.option("log code 3", 3, 4, 0); // a 32-bit slot
+    d.option("log code 3", 3, 4, 0);      // a 32-bit slot
     d.option("log code 4", 7, 2, 0x7F05); // a literal
     Parameter* first = d.parameter("first", 0x300, 2);
     Parameter* byte = d.parameter("byte", 0x104, 1);
@@ -277,6 +277,12 @@ TEST(InternalLoggingSetupTest, LinkingAndValidation)
     EXPECT_EQ(s.slotComcode(1), EcuComCode::fromDataRef(first->address()));
     EXPECT_EQ(s.slotComcode(2), EcuComCode::fromDataRef(byte->address()));
     EXPECT_TRUE(s.validate(false));
+
+    // A 2-byte slot holds 13-bit addresses only: a parameter beyond is
+    // refused, the slot left as it was.
+    Parameter* high = d.parameter("high", 0x2000, 1);
+    EXPECT_FALSE(s.linkSlot(0, high));
+    EXPECT_EQ(s.linkedObject(0), byte);
 
     // A ZR80 log is valid with empty slots.
     LoggingDefinition zr80;

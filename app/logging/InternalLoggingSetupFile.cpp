@@ -341,6 +341,11 @@ LogSetupChannelErrorTraits::LogSetupChannelErrorTraits()
     addField(korr::translate("Error")).displayTextFunction = [](const LogSetupChannelError& e) {
         return e.error;
     };
+    // The header shows the titles.
+    for (Field& field : fields)
+        field.headerDataFunction = [title = field.title](int role) {
+            return role == korr::DisplayRole ? korr::Variant(title) : korr::Variant();
+        };
 }
 
 std::vector<std::uint8_t> internalLoggingSetupImage(const vellora::InternalLoggingSetup& log)

@@ -11,6 +11,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HelpIdWindow.h"
@@ -123,6 +124,10 @@ InternalLoggingGridTraits::InternalLoggingGridTraits()
         colour = rgba(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
         return true;
     };
+    for (Field& field : fields)
+        field.headerDataFunction = [title = field.title](int role) {
+            return role == korr::DisplayRole ? korr::Variant(title) : korr::Variant();
+        };
 }
 
 InternalLoggingSetupDialog::InternalLoggingSetupDialog(wxWindow* parent, ::EcuMediator* mediator)
@@ -138,6 +143,7 @@ InternalLoggingSetupDialog::InternalLoggingSetupDialog(wxWindow* parent, ::EcuMe
 
     auto* info = new gw::Label(this, korr::translate("Changing the log list will erase the log."));
     grid_ = new gw::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME, model_.get());
+    gw::attachHeaderView(grid_);
     grid_->setColWidth(0, gw::scaleByDpiValue(this, 120));
     grid_->setColWidth(1, gw::scaleByDpiValue(this, 360));
 

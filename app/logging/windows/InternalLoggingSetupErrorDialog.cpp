@@ -1,6 +1,7 @@
 #include "app/logging/windows/InternalLoggingSetupErrorDialog.h"
 
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 
@@ -17,6 +18,7 @@ InternalLoggingSetupErrorDialog::InternalLoggingSetupErrorDialog(
         errors_->append(errors.at(i));
     grid_ = new korr::gui::wx::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME,
                                              errors_.get());
+    korr::gui::wx::attachHeaderView(grid_);
     const int widths[] = {120, 300, 300};
     for (int column = 0; column < 3; ++column)
         grid_->setColWidth(column, korr::gui::wx::scaleByDpiValue(this, widths[column]));

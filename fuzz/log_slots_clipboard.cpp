@@ -6,7 +6,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/InternalLoggingSetup.h"
-#include "ecu/definition/tests/LogCodeDefinition.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "app/logging/InternalLoggingSetupFile.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/InternalLoggingSetup.h"
-#include "ecu/definition/tests/LogCodeDefinition.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "core/foundation/base/NarrowCast.h"
 #include "ecu/definition/InternalLoggingSetup.h"
-#include "ecu/definition/tests/LogCodeDefinition.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/InternalLoggingSetup.h"
-#include "ecu/definition/tests/LogCodeDefinition.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 

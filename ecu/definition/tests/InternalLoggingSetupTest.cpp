@@ -4,7 +4,7 @@
 
 #include "core/foundation/values/BytePack.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/tests/LogCodeDefinition.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -25,6 +25,8 @@
 #include "ecu/definition/InternalLoggingSetup.h"
 #include "gui/windows/Frame.h"
 
+#include <wx/weakref.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -159,7 +161,7 @@ private:
     korr::gui::wx::Label* medium_ = nullptr;
     korr::gui::wx::Label* slow_ = nullptr;
     korr::gui::wx::Button* applyButton_ = nullptr;
-    wxWindow* lastErrors_ = nullptr;
+    wxWeakRef<wxWindow> lastErrors_;
     // The reset object as the target keeps reading it (address kNoAddress:
     // none registered), and the target it is registered with.
     std::uint32_t listenedAddress_ = 0xFFFFFFFFu;

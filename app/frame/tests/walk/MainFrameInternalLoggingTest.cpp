@@ -5,8 +5,12 @@
 // the window in both themes at 100 % and 150 %.
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 
+#include "app/logging/InternalLoggingSetupFile.h"
 #include "app/logging/windows/InternalLoggingSetupDialog.h"
+#include "app/logging/windows/InternalLoggingSetupErrorDialog.h"
+#include "ecu/definition/EcuIdentity.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
@@ -142,9 +146,42 @@ TEST_F(MainFrameInternalLoggingTest, SetupEditedAppliedAndErased)
         [&] { return unitBytes(kLogAlways, 1) == simtest::Bytes{1}; }, std::chrono::seconds(30)));
     EXPECT_EQ(unitBytes(kLogReset, 1), simtest::Bytes{0});
 
+    // A setup from another definition: the slot whose parameter this unit
+    // lacks is reported in the errors window, the others import.
+    {
+        vellora::test::LogCodeDefinition other;
+        other.vdf.setIdentity(
+            vellora::EcuIdentity::legacy(korr::String("OTHER"), korr::String("1.00")));
+        other.option("log code 1", 3, 4, 0);
+        other.option("log code 2", 3, 4, 0);
+        vellora::Parameter* otherRpm = other.parameter("rpm", 0x300, 2);
+        vellora::Parameter* boost = other.parameter("boost", 0x310, 2);
+        const vellora::InternalLoggingSetup otherLog =
+            vellora::internalLoggingSetups(other.vdf).front();
+        otherLog.linkSlot(0, otherRpm);
+        otherLog.linkSlot(1, boost);
+        const std::filesystem::path file = dir.path() / "other.lsf";
+        txcore::exportInternalLoggingSetup(otherLog, korr::testing::pathText(file));
+        window->importSetup(korr::testing::pathText(file));
+        auto* shown =
+            dynamic_cast<txcore::InternalLoggingSetupErrorDialog*>(window->lastErrorWindow());
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->errors().count(), 1);
+        EXPECT_EQ(shown->errors().at(0).row, 1);
+        EXPECT_EQ(shown->errors().at(0).error, korr::String("Missing"));
+        EXPECT_EQ(window->log()->linkedObject(0), working->findParameter(korr::String("RPM")));
+        EXPECT_EQ(window->log()->slotComcode(1), vellora::EcuComCode());
+        shown->Close();
+    }
+
+    // Closing orders and validates the list (the empty slots are fixed) and
+    // applies what is not applied yet.
     window->Close();
     korr::testing::pumpEvents();
     EXPECT_EQ(txcore::InternalLoggingSetupDialog::instance(), nullptr);
+    EXPECT_EQ(asked, (std::vector<korr::String>{korr::String("Invalid log list"),
+                                                korr::String("Apply Changes")}));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainFrameInternalLoggingTest, Pictures)

@@ -16,8 +16,10 @@
 // dialog) when it is enabled; "actions/pcLoggingAddMarker" puts a marker
 // into the running log; "actions/exportPcLog" chooses a PC log and opens
 // the export dialog on it; the log playback commands (see
-// bindLogPlaybackCommands). The log view ("LogViewPanel", a new panel per
-// request) registers here too. Main thread only.
+// bindLogPlaybackCommands); "actions/setupInternalLogging" opens the
+// internal logging setup window when the host can. The log view
+// ("LogViewPanel", a new panel per request) registers here too. Main thread
+// only.
 #include "core/foundation/base/String.h"
 
 #include <functional>

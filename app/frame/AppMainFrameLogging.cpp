@@ -3,6 +3,7 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
+#include "app/logging/windows/InternalLoggingSetupDialog.h"
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/logging/windows/LoggingViews.h"
 #include "app/logging/windows/OpenLogIn.h"
@@ -80,6 +81,10 @@ void AppMainFrame::bindLoggingCommands()
     };
     host.showPcLogging = [this] { return showPcLogging(true); };
     host.showLogTransport = [this] { return showLogTransport(true); };
+    host.showInternalLoggingSetup = [this] {
+        if (mediator_)
+            InternalLoggingSetupDialog::open(this, mediator_.get());
+    };
     txcore::bindLoggingCommands(host);
     const wxWeakRef<AppMainFrame> self(this);
     logPlaybackOpener_ =

@@ -1,6 +1,7 @@
 #include "app/frame/MainFrameState.h"
 
 #include "app/views/AppView.h"
+#include "ecu/definition/InternalLoggingSetup.h"
 #include "ecu/definition/Vdf.h"
 
 namespace txcore {
@@ -34,7 +35,7 @@ bool MainFrameState::update(const Inputs& in)
         ++definitionRecomputes_;
         autoEE_ = complete && in.vdf->findValueObject(korr::String("Auto EE")) != nullptr;
         password_ = complete && in.vdf->security().isSecurable();
-        internalLogging_ = complete && in.vdf->loggingSize > 0;
+        internalLogging_ = complete && vellora::hasInternalLogging(in.vdf);
     }
     if (ecuChanged || vdfChanged || calChanged) {
         // The definition format keeps no output-pin configuration yet.

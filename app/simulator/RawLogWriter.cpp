@@ -431,8 +431,13 @@ std::optional<RawLogInput> collectRawLogInput(vellora::ICalibration& calibration
     vellora::Vdf* vdf = calibration.vdf();
     if (!vdf)
         return std::nullopt;
-    const std::vector<vellora::InternalLoggingSetup> setups =
-        vellora::internalLoggingSetups(*vdf, &calibration);
+    std::vector<vellora::InternalLoggingSetup> setups;
+    try {
+        setups = vellora::internalLoggingSetups(*vdf, &calibration);
+    } catch (const vellora::InvalidInternalLoggingSetup&) {
+        // Clashing slots: the ECU has no usable internal log.
+        return std::nullopt;
+    }
     if (setups.empty())
         return std::nullopt;
     const vellora::InternalLoggingSetup& setup = setups.front();

@@ -21,14 +21,11 @@
 // value: "linear" 1, "normal" 0, "v0.06" 2, "ZR80_00v01" 3 (any letter
 // case), any other text -1.
 //
-// The two users of this scan rank those two facts differently:
-// - ECU logger setups let a "LOG_TYPE" value decide: "linear_log" gives the
-//   linear type only when "LOG_TYPE" has no value ("linear_log" with
-//   "LOG_TYPE" = "normal" is the normal type).
-// - The internal logging of the ECU simulator lets "linear_log" win: with
-//   it the type is linear whatever "LOG_TYPE" says, and "LOG_TYPE" decides
-//   only without it.
-// Each applies its own order to the same scan; neither belongs here.
+// Its users (ECU logger setups, the internal logging setup and with it the
+// ECU simulator's raw logs) let a "LOG_TYPE" value decide: "linear_log"
+// gives the linear type only when "LOG_TYPE" has no value ("linear_log"
+// with "LOG_TYPE" = "normal" is the normal type). The ranking is theirs,
+// not this scan's.
 //
 // Reads only; main thread, like the definition and its calibration.
 #include "core/foundation/base/String.h"

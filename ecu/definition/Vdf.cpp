@@ -1,5 +1,7 @@
 #include "ecu/definition/Vdf.h"
 
+#include "core/foundation/values/BytePack.h"
+
 #include "core/foundation/base/StringToNumber.h"
 #include "core/foundation/xml/Dom.h"
 #include "core/units/UnitConversion.h"
@@ -711,6 +713,28 @@ EcuObject* Vdf::objectWithComCode(const EcuComCode& code) const
             return object;
     }
     return nullptr;
+}
+
+EcuComCode Vdf::adjustComCode(const EcuComCode& code, const korr::BytePack& pack) const
+{
+    const int count = pack.count();
+    if (!pack.isContiguous() || !(count == 1 || count == 2 || count == 4 || count == 8))
+        throw korr::Exception(korr::translate("Invalid byte count."));
+    const std::uint32_t low = std::uint32_t(pack.lowest());
+    std::uint32_t offset;
+    switch (endianMode_) {
+    case EndianMode::LittleEndian:
+        offset = low;
+        break;
+    case EndianMode::BigEndian:
+        offset = std::uint32_t(pack.size()) - low - std::uint32_t(count);
+        break;
+    default:
+        throw korr::Exception(korr::translate("Unsupported Endian Mode"));
+    }
+    EcuComCode adjusted(code.address() + offset, code.flags());
+    adjusted.setSize(std::uint32_t(count));
+    return adjusted;
 }
 
 Parameter* Vdf::parameterAtDataRef(const EcuDataRef& ref) const

@@ -42,6 +42,10 @@ namespace korr::units {
 class UnitSystem;
 }
 
+namespace korr {
+class BytePack;
+}
+
 namespace vellora {
 
 class ExtensionFileSource;
@@ -258,6 +262,13 @@ public:
     EcuObject* objectWithComCode(const EcuComCode& code) const;
     // The first parameter whose whole memory equals the reference.
     Parameter* parameterAtDataRef(const EcuDataRef& ref) const;
+    // The code of the bytes the pack selects (byte 0 the least significant)
+    // of the value the code covers, under the definition's byte order; the
+    // flags stay. Throws korr::Exception "Invalid byte count." unless the
+    // selection is one run of 1, 2, 4 or 8 bytes within the pack's size, and
+    // "Unsupported Endian Mode" for an order other than plain little- or
+    // big-endian.
+    EcuComCode adjustComCode(const EcuComCode& code, const korr::BytePack& pack) const;
     // The object set or an object's memory changed.
     void objectsChanged();
 

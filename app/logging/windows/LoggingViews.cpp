@@ -71,6 +71,8 @@ void bindLoggingCommands(const LoggingCommandHost& host)
     host.bind("actions/pcLoggingStop", [] { onPcLoggingStop(); });
     host.bind("actions/pcLoggingAddMarker", [] { onPcLoggingAddMarker(); });
     host.bind("actions/exportPcLog", [] { exportPcLogFromFile(); });
+    if (host.showInternalLoggingSetup)
+        host.bind("actions/setupInternalLogging", host.showInternalLoggingSetup);
     bindLogPlaybackCommands(host);
 }
 

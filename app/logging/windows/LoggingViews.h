@@ -16,8 +16,10 @@
 // dialog) when it is enabled; "actions/pcLoggingAddMarker" puts a marker
 // into the running log; "actions/exportPcLog" chooses a PC log and opens
 // the export dialog on it; the log playback commands (see
-// bindLogPlaybackCommands). The log view ("LogViewPanel", a new panel per
-// request) and the XY plot ("XYPlotPanel", likewise) register here too. Main thread only.
+// bindLogPlaybackCommands); "actions/setupInternalLogging" opens the
+// internal logging setup window when the host can. The log view
+// ("LogViewPanel", a new panel per request) and the XY plot ("XYPlotPanel",
+// likewise) register here too. Main thread only.
 #include "core/foundation/base/String.h"
 
 #include <functional>
@@ -42,6 +44,9 @@ struct LoggingCommandHost
     // Shows the log transport (made on first use) and answers it; null when
     // the frame has no log playback (then its commands stay unbound).
     std::function<LogTransportPanel*()> showLogTransport;
+    // Opens the internal logging setup window; without it
+    // "actions/setupInternalLogging" stays unbound.
+    std::function<void()> showInternalLoggingSetup;
 };
 
 // The ids bound, in order.

@@ -3,7 +3,7 @@
 #include "ecu/definition/EcuLogCodes.h"
 
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/tests/LogCodeDefinition.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
 
 #include <gtest/gtest.h>
 

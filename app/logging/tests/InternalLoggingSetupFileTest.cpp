@@ -1,0 +1,224 @@
+// Logging setup files: a setup carried within one definition and to another
+// version of it, the rejected slots, and the errors of unreadable files.
+#include "app/logging/InternalLoggingSetupFile.h"
+
+#include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/InternalLoggingSetup.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
+#include "platform/zephrin5/Zephrin5Item.h"
+#include "platform/zephrin5/Zephrin5Session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using namespace txcore;
+using vellora::EcuComCode;
+using vellora::InternalLoggingSetup;
+using vellora::test::LogCodeDefinition;
+
+// A definition with two conditions, three 32-bit slots (the first with a
+// rate) and parameters "rpm" and "tps".
+struct SetupDefinition : LogCodeDefinition
+{
+    vellora::Option* always;
+    vellora::Option* speed;
+    vellora::Option* rate1;
+    vellora::Parameter* rpm;
+    vellora::Parameter* tps;
+
+    SetupDefinition(const char* version, std::uint32_t rpmAddress, std::uint32_t tpsSize)
+    {
+        vdf.setIdentity(vellora::EcuIdentity::legacy(korr::String("ECU"), korr::String(version)));
+        always = option("log always", 11, 1, 0);
+        speed = option("log speed", 7, 2, 0);
+        for (const char* name : {"log code 1", "log code 2", "log code 3"})
+            option(name, 3, 4, 0);
+        rate1 = option("lograte1", 11, 1, 0);
+        rpm = parameter("rpm", rpmAddress, 2);
+        tps = parameter("tps", 0x210, tpsSize);
+    }
+
+    InternalLoggingSetup log() const { return vellora::internalLoggingSetups(vdf).front(); }
+};
+
+TEST(InternalLoggingSetupFile, SameDefinitionComesBackAsWritten)
+{
+    SetupDefinition d("1.00", 0x200, 2);
+    InternalLoggingSetup log = d.log();
+    d.always->writeRaw(vellora::Var::ofUInt32(1), {}, 0);
+    d.speed->writeRaw(vellora::Var::ofUInt32(3000), {}, 0);
+    d.rate1->writeRaw(vellora::Var::ofUInt32(7), {}, 0);
+    ASSERT_TRUE(log.linkSlot(0, d.tps));
+    // A literal, and an empty slot.
+    ASSERT_TRUE(log.setSlotComcode(1, EcuComCode(0x42, EcuComCode::kInvalid | 1)));
+    const std::vector<std::uint8_t> image = internalLoggingSetupImage(log);
+
+    for (int slot = 0; slot < 3; ++slot)
+        log.setSlotComcode(slot, EcuComCode::fromDataRef(d.rpm->address()));
+    d.always->writeRaw(vellora::Var::ofUInt32(0), {}, 0);
+    d.speed->writeRaw(vellora::Var::ofUInt32(0), {}, 0);
+    d.rate1->writeRaw(vellora::Var::ofUInt32(0), {}, 0);
+
+    LogSetupChannelErrorModel errors;
+    importInternalLoggingSetupImage(log, image, errors, d.vdf);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(log.linkedObject(0), d.tps);
+    EXPECT_EQ(log.slotComcode(1), EcuComCode::fromDataRef({0x42, 1}));
+    EXPECT_EQ(log.slotComcode(2), EcuComCode());
+    EXPECT_EQ(d.always->readRaw({}).toInt32(), 1);
+    EXPECT_EQ(d.speed->readRaw({}).toInt32(), 3000);
+    EXPECT_EQ(d.rate1->readRaw({}).toInt32(), 7);
+}
+
+TEST(InternalLoggingSetupFile, AnotherVersionFollowsParametersAndReportsWhatNoLongerFits)
+{
+    SetupDefinition old("1.00", 0x200, 2);
+    InternalLoggingSetup oldLog = old.log();
+    ASSERT_TRUE(oldLog.linkSlot(0, old.rpm));
+    ASSERT_TRUE(oldLog.linkSlot(1, old.tps));
+    vellora::Parameter* gone = old.parameter("boost", 0x300, 2);
+    ASSERT_TRUE(oldLog.linkSlot(2, gone));
+    const std::vector<std::uint8_t> image = internalLoggingSetupImage(oldLog);
+
+    // rpm moved, tps shrank to 1 byte, boost is gone.
+    SetupDefinition now("1.01", 0x400, 1);
+    InternalLoggingSetup log = now.log();
+    LogSetupChannelErrorModel errors;
+    importInternalLoggingSetupImage(log, image, errors, now.vdf);
+    EXPECT_EQ(log.linkedObject(0), now.rpm);
+    EXPECT_EQ(log.slotComcode(0).address(), 0x400u);
+    EXPECT_EQ(log.slotComcode(1), EcuComCode());
+    EXPECT_EQ(log.slotComcode(2), EcuComCode());
+    ASSERT_EQ(errors.count(), 2);
+    EXPECT_EQ(errors.at(0).row, 1);
+    EXPECT_EQ(errors.at(0).name, korr::String("tps"));
+    EXPECT_EQ(errors.at(0).error, korr::String("Address + Size Mismatch"));
+    EXPECT_EQ(errors.at(1).row, 2);
+    EXPECT_EQ(errors.at(1).error, korr::String("Missing"));
+    EXPECT_EQ(errors.at(1).code, EcuComCode::fromDataRef({0x300, 2}));
+    const LogSetupChannelErrorTraits traits;
+    EXPECT_EQ(traits.columnTitle(0), korr::String("Row"));
+    EXPECT_EQ(traits.columnTitle(2), korr::String("Error"));
+}
+
+TEST(InternalLoggingSetupFile, PartOfAParameterFollowsItsBytes)
+{
+    SetupDefinition old("1.00", 0x200, 4);
+    InternalLoggingSetup oldLog = old.log();
+    // The upper word of the little-endian tps.
+    ASSERT_TRUE(oldLog.setSlotComcode(0, EcuComCode::fromDataRef({0x212, 2})));
+    oldLog.cacheLinkedObject(0, old.tps);
+    const std::vector<std::uint8_t> image = internalLoggingSetupImage(oldLog);
+
+    SetupDefinition now("1.01", 0x200, 4);
+    now.tps->setAddress(0x230, 4);
+    InternalLoggingSetup log = now.log();
+    LogSetupChannelErrorModel errors;
+    importInternalLoggingSetupImage(log, image, errors, now.vdf);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(log.slotComcode(0), EcuComCode::fromDataRef({0x232, 2}));
+}
+
+// A store written by hand: conditions and slots as given.
+std::vector<std::uint8_t> handMadeStore(const std::function<void(Zephrin5::Item setup)>& fill)
+{
+    Zephrin5::LegacySession session;
+    Zephrin5::Item root(ZP5_getRoot(session.handle()));
+    fill(root.appendChild(kLsfSetupItem));
+    std::vector<std::uint8_t> image;
+    EXPECT_TRUE(session.saveToMemory(image));
+    return image;
+}
+
+void setSlotText(Zephrin5::Item slot, const char* text, std::uint32_t code)
+{
+    slot.setUtf16(kLsfName, korr::String(text).toUtf16());
+    slot.setBytes(kLsfCode, &code, 4);
+}
+
+TEST(InternalLoggingSetupFile, HandMadeStores)
+{
+    SetupDefinition d("1.00", 0x200, 4);
+    InternalLoggingSetup log = d.log();
+    log.setSlotComcode(2, EcuComCode::fromDataRef({0x500, 1}));
+    d.always->writeRaw(vellora::Var::ofUInt32(1), {}, 0);
+    const auto image = handMadeStore([](Zephrin5::Item setup) {
+        // Another definition: no identity matches.
+        Zephrin5::Item identity = setup.appendChild(kLsfIdentityItem);
+        identity.setUtf16(kLsfName, u"OTHER");
+        Zephrin5::Item speed = setup.appendChild(kLsfConditionItem);
+        speed.setUtf16(kLsfName, u"LOG SPEED");
+        const float narrow = 5.0f; // not 8 bytes: imports as 0
+        speed.setBytes(kLsfConditionValue, &narrow, 4);
+        Zephrin5::Item always = setup.appendChild(kLsfConditionItem);
+        always.setUtf16(kLsfName, u"log always");
+        const double zero = 0;
+        always.setBytes(kLsfConditionValue, &zero, 8);
+
+        // Slot 0 by name only, slot 1 through a byte selector, slot 2
+        // deleted: beyond the file's slots, kept.
+        setup.appendChild(kLsfSlotItem).setUtf16(kLsfName, u"RPM");
+        setSlotText(setup.appendChild(kLsfSlotItem), "tps [LSB]", 0x01000210);
+        Zephrin5::Item skipped = setup.appendChild(kLsfSlotItem);
+        ZP5_deleteItem(skipped.handle());
+    });
+    d.speed->writeRaw(vellora::Var::ofUInt32(99), {}, 0);
+    LogSetupChannelErrorModel errors;
+    importInternalLoggingSetupImage(log, image, errors, d.vdf);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(d.speed->readRaw({}).toInt32(), 0);
+    EXPECT_EQ(d.always->readRaw({}).toInt32(), 0);
+    EXPECT_EQ(log.linkedObject(0), d.rpm);
+    EXPECT_EQ(log.slotComcode(1), EcuComCode::fromDataRef({0x210, 1}));
+    EXPECT_EQ(log.linkedObject(1), d.tps);
+    EXPECT_EQ(log.slotComcode(2), EcuComCode::fromDataRef({0x500, 1}));
+}
+
+TEST(InternalLoggingSetupFile, UnreadableFilesAndFailedSaves)
+{
+    SetupDefinition d("1.00", 0x200, 2);
+    InternalLoggingSetup log = d.log();
+    LogSetupChannelErrorModel errors;
+    const auto message = [&](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const korr::Exception& e) {
+            return e.message();
+        }
+        return korr::String("no error");
+    };
+    EXPECT_EQ(message([&] {
+                  importInternalLoggingSetupImage(log, {1, 2, 3}, errors, d.vdf);
+              }),
+              korr::String("Failed to open file"));
+    EXPECT_EQ(message([&] {
+                  importInternalLoggingSetupImage(log, handMadeStore([](Zephrin5::Item setup) {
+                                                      ZP5_deleteItem(setup.handle());
+                                                  }),
+                                                  errors, d.vdf);
+              }),
+              korr::String("Failed to locate data in the file"));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "lsf-test-missing-folder";
+    EXPECT_EQ(message([&] {
+                  exportInternalLoggingSetup(log, korr::String((folder / "a.lsf").wstring()));
+              }),
+              korr::String("Failed to save file"));
+
+    // A saved file opens again.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("lsf-test-" + std::to_string(::getpid()) + ".lsf");
+    ASSERT_TRUE(log.linkSlot(0, d.rpm));
+    exportInternalLoggingSetup(log, korr::String(file.wstring()));
+    log.linkSlot(0, nullptr);
+    importInternalLoggingSetup(log, korr::String(file.wstring()), errors, d.vdf);
+    EXPECT_EQ(log.linkedObject(0), d.rpm);
+    EXPECT_EQ(errors.count(), 0);
+    std::filesystem::remove(file);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#pragma once
+// "Internal Logging Setup": the window in which the user edits the ECU's
+// internal logging list (which memory each slot records, per-slot rates),
+// applies it to the ECU, erases the ECU's log, and imports and exports
+// setups (".lsf").
+//
+// The window never edits the ECU directly: it keeps a private working copy
+// of the ECU's calibration (a new Ecu over a copy of the calibration and its
+// definition) whose writes go into the window's own undo history, and Apply
+// copies the setup objects that differ to the ECU (write state 2), then
+// resets the log when an object whose change discards the log differed.
+// Resetting writes the reset object's value of 1 (state 0x1F, not undone)
+// after flushing the comms engine's write cache, only while the ECU is
+// ready; "Resetting Log" goes to the mediator's status messages.
+//
+// One window at a time (open replaces the one before, without prompts).
+// Closing validates the list (ordering it by rate first, and offering to
+// fix empty slots) and asks about unapplied changes. The questions go
+// through `Prompts` so that tests answer them. Main thread only.
+#include "app/logging/InternalLoggingListEdit.h"
+#include "app/logging/InternalLoggingSetupFile.h"
+#include "core/models/model/CommandHistory.h"
+#include "core/models/model/FieldTraits.h"
+#include "core/models/model/RandomAccessModel.h"
+#include "ecu/definition/InternalLoggingSetup.h"
+#include "gui/windows/Frame.h"
+
+#include <wx/weakref.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class wxCloseEvent;
+
+namespace korr::gui::wx {
+class Button;
+class Label;
+class ModelGridAuto;
+} // namespace korr::gui::wx
+
+class EcuMediator;
+
+namespace vellora {
+class Calibration;
+class Ecu;
+class EcuObject;
+} // namespace vellora
+
+namespace txcore {
+
+// The grid's rows are slot indexes; the columns read the current setup.
+struct InternalLoggingGridTraits : korr::FieldTraits<int>
+{
+    InternalLoggingGridTraits();
+    // The setup the rows show (null: none).
+    std::function<const vellora::InternalLoggingSetup*()> current;
+};
+using InternalLoggingGridModel = korr::VectorModel<int, InternalLoggingGridTraits>;
+
+// The text colour of a slot class: 80 % of its colour, 20 % of the window
+// text colour.
+wxColour logSlotClassColour(LogSlotClass slotClass, bool rateChanged, const wxColour& windowText);
+
+class InternalLoggingSetupDialog : public korr::gui::wx::Frame
+{
+public:
+    // Answers of the window's questions: the task dialog's button id
+    // (5103 first choice, 5104 second, 5101 cancel), and a file (empty:
+    // cancelled). The defaults ask the user.
+    struct Prompts
+    {
+        std::function<int(const korr::String& title, const korr::String& heading)> ask;
+        std::function<korr::String(bool save)> chooseFile;
+        std::function<void(const korr::String& message)> showError;
+    };
+
+    InternalLoggingSetupDialog(wxWindow* parent, ::EcuMediator* mediator);
+    ~InternalLoggingSetupDialog() override;
+
+    // Destroys the open window (no questions), makes a new one, shows and
+    // raises it.
+    static InternalLoggingSetupDialog* open(wxWindow* parent, ::EcuMediator* mediator);
+    static InternalLoggingSetupDialog* instance();
+
+    void setPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+
+    // Rebuilds the working copy from the ECU (null: none).
+    void reload(vellora::Ecu* ecu);
+    // Orders by rate, validates, offers the fix: whether the list is valid.
+    bool validateList();
+    void apply();
+    void eraseLog();
+    // Import and export to a path; errors go to showError.
+    void importSetup(const korr::String& path);
+    void exportSetup(const korr::String& path);
+    // Asks for the file, then imports or exports.
+    void importSetup();
+    void exportSetup();
+    // Places the objects from the insertion row on; false (with "Could not
+    // insert '%0'") at the first that does not fit.
+    bool insertObjects(const std::vector<vellora::EcuObject*>& objects);
+
+    // The grid's operations.
+    int insertionRow() const;
+    std::vector<int> selectedRows() const;
+    void copySelection();
+    void cutSelection();
+    void paste();
+    void deleteSelection();
+    void clearDuplicates();
+    void selectAll();
+    void selectNone();
+    void undo();
+    void redo();
+
+    bool hasUnappliedChanges() const;
+    bool changesEraseLog() const;
+
+    vellora::Ecu* workingCopy() const { return working_.get(); }
+    vellora::Ecu* target() const;
+    const vellora::InternalLoggingSetup* log() const { return log_ ? &*log_ : nullptr; }
+    korr::CommandHistory& history() { return history_; }
+    korr::gui::wx::ModelGridAuto* grid() const { return grid_; }
+    korr::gui::wx::Label* runTimeLabel() const { return runTime_; }
+    korr::gui::wx::Label* fastRateLabel() const { return fast_; }
+    korr::gui::wx::Label* mediumRateLabel() const { return medium_; }
+    korr::gui::wx::Label* slowRateLabel() const { return slow_; }
+    korr::gui::wx::Button* applyButton() const { return applyButton_; }
+    // The error window the last import opened (null when none).
+    wxWindow* lastErrorWindow() const { return lastErrors_; }
+
+    void updateRatePanel();
+    void refresh();
+
+private:
+    void buildMenus();
+    void registerResetListener();
+    void unregisterResetListener();
+    void onClose(wxCloseEvent& event);
+    void resetLog();
+    int ask(const korr::String& title, const korr::String& heading);
+    void showError(const korr::String& message);
+
+    ::EcuMediator* mediator_;
+    korr::GuardedPtr<vellora::Ecu> target_;
+    std::shared_ptr<vellora::Calibration> image_;
+    std::unique_ptr<vellora::Ecu> working_;
+    korr::CommandHistory history_;
+    std::optional<vellora::InternalLoggingSetup> log_;
+    std::unique_ptr<InternalLoggingGridModel> model_;
+    Prompts prompts_;
+    korr::gui::wx::ModelGridAuto* grid_ = nullptr;
+    korr::gui::wx::Label* runTimeCaption_ = nullptr;
+    korr::gui::wx::Label* fastCaption_ = nullptr;
+    korr::gui::wx::Label* mediumCaption_ = nullptr;
+    korr::gui::wx::Label* slowCaption_ = nullptr;
+    korr::gui::wx::Label* runTime_ = nullptr;
+    korr::gui::wx::Label* fast_ = nullptr;
+    korr::gui::wx::Label* medium_ = nullptr;
+    korr::gui::wx::Label* slow_ = nullptr;
+    korr::gui::wx::Button* applyButton_ = nullptr;
+    wxWeakRef<wxWindow> lastErrors_;
+    // The reset object as the target keeps reading it (address kNoAddress:
+    // none registered), and the target it is registered with.
+    std::uint32_t listenedAddress_ = 0xFFFFFFFFu;
+    std::uint32_t listenedSize_ = 0;
+    std::uint16_t listenedPage_ = 0;
+    korr::GuardedPtr<vellora::Ecu> listenedTarget_;
+};
+
+} // namespace txcore

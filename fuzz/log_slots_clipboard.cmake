@@ -1,0 +1,1 @@
+korr_fuzzer(log_slots_clipboard DEPS app_logging ecu_model ecu_model_testsupport)

@@ -1,0 +1,1 @@
+korr_fuzzer(lsf_import DEPS app_logging ecu_model ecu_model_testsupport platform_zephrin5)

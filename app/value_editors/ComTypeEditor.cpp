@@ -3,10 +3,12 @@
 #include "app/value_editors/EnumerationCombo.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "app/value_editors/KnobEditor.h"
+#include "app/value_editors/ProgrammingKnobEditor.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/objects/Parameter.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/ComboBoxNative.h"
 #include "gui/widgets/AbstractKnobEdit.h"
@@ -126,8 +128,12 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
         knobFlags |= kKnobWithoutSpin;
     if (flags & kKnobTextOnlyFlag)
         knobFlags |= kKnobTextOnly;
-    return createKnobEditor(parent, KnobElement{object, axes, calibration}, notify, knobFlags,
-                            initialText, style);
+    KnobElement element{object, axes, calibration};
+    // A modifier channel gets the button that programs it into its map.
+    if (vellora::Parameter* parameter = object->asParameter(); parameter && parameter->isModifier())
+        return createProgrammingKnobEditor(parent, std::move(element), notify, knobFlags,
+                                           initialText, style);
+    return createKnobEditor(parent, std::move(element), notify, knobFlags, initialText, style);
 }
 
 wxWindow* createDefaultComTypeEditor(vellora::ComType* object, wxWindow* parent,

@@ -7,7 +7,8 @@
 // scaling or raw range) a drop-down of the texts of raw 0 and raw 1, in that order; for an object
 // with the attribute "can_id" the CAN identifier edit holding the value as
 // an integer; otherwise the knob editor (KnobEditor.h; kKnobWithoutSpin and
-// kKnobTextOnly pass through). Choices are written with write flags 2.
+// kKnobTextOnly pass through), for a modifier channel with its program
+// button (ProgrammingKnobEditor.h). Choices are written with write flags 2.
 //
 // A whole map or table (no element position given) is not edited in place:
 // it gets the editor the installed map/table maker makes (a button that

@@ -45,6 +45,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/value_editors/ComTypeEditor.h"
+#include "app/value_editors/EditMode.h"
 #include "app/value_editors/EnumerationCombo.h"
 #include "app/value_editors/ProgrammingKnobEditor.h"
 #include "app/views/IViewHost.h"
@@ -325,11 +326,12 @@ protected:
 };
 
 // The factory's editor of the modifier, made on a work page of the
-// connected frame, is the programming knob: "]" trims the unit up, and its
+// connected frame, is the programming knob: "]" trims the unit up (by one
+// in the Fine mode, by 16 in the Coarse mode), and its
 // program button folds the trim into the map site the engine runs on (the
 // site takes site + trim, the trim goes back to 0) as one undo step, which
 // Edit > Undo takes back in the unit's memory.
-TEST_F(MainFrameModifierTest, TheProgrammingKnobFoldsTheTrimIntoTheMapSiteAsOneUndoStep)
+TEST_F(MainFrameModifierTest, TheProgrammingKnobStepsTheTrimAndFoldsItIntoTheMapAsOneUndoStep)
 {
     ASSERT_TRUE(connectByToolBar());
     txcore::Session* session = frame->session();
@@ -352,11 +354,40 @@ TEST_F(MainFrameModifierTest, TheProgrammingKnobFoldsTheTrimIntoTheMapSiteAsOneU
     simtest::pokeMemory(sim, kRpm, {0x20, 0x4E});
     simtest::pokeMemory(sim, kLoad, {90, 0});
     gw::TextEdit* field = editor->knobEditor()->field();
+    // "]" steps the trim by one in the Fine mode and by 16 in the Coarse
+    // mode (Tools > Toggle Coarse/Fine Edit Mode), one undo step each.
+    const auto trimAfter = [&](std::uint8_t expected) {
+        return korr::testing::pumpUntil([&] { return unitBytes(kFuelTrim, 1) == Bytes{expected}; },
+                                        std::chrono::seconds(30));
+    };
+    const auto toggleCoarse = [&] {
+        gw::Action* toggle = frame->actions()->find("actions/toggleCoarseEdit");
+        ASSERT_NE(toggle, nullptr);
+        wxCommandEvent command(wxEVT_MENU, toggle->id());
+        frame->GetEventHandler()->ProcessEvent(command);
+    };
+    int before = history.stepCount();
     press(*field, ']');
+    ASSERT_TRUE(trimAfter(1)) << "the trim steps into the unit";
+    EXPECT_EQ(history.stepCount(), before + 1);
+    toggleCoarse();
+    ASSERT_TRUE(korr::isCoarseEditMode());
+    before = history.stepCount();
     press(*field, ']');
-    ASSERT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kFuelTrim, 1) == Bytes{2}; },
-                                         std::chrono::seconds(30)))
-        << "the trim steps into the unit";
+    ASSERT_TRUE(trimAfter(17)) << "a coarse step is 16";
+    EXPECT_EQ(history.stepCount(), before + 1);
+    gw::Action* undo = frame->actions()->find("actions/undo");
+    ASSERT_NE(undo, nullptr);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return undo->isEnabled();
+    });
+    frame->menus().edit->SendEvent(undo->id());
+    ASSERT_TRUE(trimAfter(1)) << "Edit > Undo takes the coarse step back";
+    toggleCoarse();
+    ASSERT_FALSE(korr::isCoarseEditMode());
+    press(*field, ']');
+    ASSERT_TRUE(trimAfter(2));
 
     const int steps = history.stepCount();
     wxCommandEvent click(wxEVT_BUTTON, editor->programButton()->GetId());
@@ -372,9 +403,8 @@ TEST_F(MainFrameModifierTest, TheProgrammingKnobFoldsTheTrimIntoTheMapSiteAsOneU
 
     korr::testing::pumpUntil([&] {
         wxTheApp->ProcessIdle();
-        return frame->actions()->find("actions/undo")->isEnabled();
+        return undo->isEnabled();
     });
-    gw::Action* undo = frame->actions()->find("actions/undo");
     ASSERT_TRUE(undo->isEnabled());
     frame->menus().edit->SendEvent(undo->id());
     EXPECT_TRUE(korr::testing::pumpUntil(

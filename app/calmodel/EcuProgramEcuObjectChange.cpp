@@ -78,8 +78,14 @@ std::optional<AxisPoint> pointOnAxis(vellora::MetaObject& object, IMetaObjectMod
 EcuProgramEcuObjectChange::EcuProgramEcuObjectChange(vellora::MetaObject* object,
                                                      IMetaObjectModel* model, bool steps,
                                                      double delta)
-    : vellora::EcuTransaction(translate("Programming Site Change")), object_(object), model_(model),
-      delta_(delta), steps_(steps)
+    : vellora::EcuTransaction(translate("Programming Site Change")), object_(object),
+      model_(model), texts_{kNotCloseX, kNotCloseY, kSiteLocked, 0}, delta_(delta), steps_(steps)
+{}
+
+EcuProgramEcuObjectChange::EcuProgramEcuObjectChange(const String& title, const Texts& texts,
+                                                     vellora::MetaObject* object,
+                                                     IMetaObjectModel* model)
+    : vellora::EcuTransaction(title), object_(object), model_(model), texts_(texts)
 {}
 
 EcuProgramEcuObjectChange::~EcuProgramEcuObjectChange() = default;
@@ -193,7 +199,7 @@ void EcuProgramEcuObjectChange::programSite()
     for (int axis = 0; axis < 2; ++axis) {
         const std::optional<AxisPoint>& point = points[std::size_t(axis)];
         if (!point || std::fabs(point->fraction) > kSiteTolerance) {
-            log(translate(axis == 0 ? kNotCloseX : kNotCloseY), vellora::CommsMsgError);
+            log(translate(axis == 0 ? texts_.notCloseX : texts_.notCloseY), vellora::CommsMsgError);
             complete(kNotOnSite);
             return;
         }
@@ -205,20 +211,28 @@ void EcuProgramEcuObjectChange::programSite()
     std::uint8_t status = 0;
     const vellora::Var current = object->readRaw(site, e, &status);
     if (status & vellora::ICalibration::kStateLocked) {
-        log(translate(kSiteLocked), vellora::CommsMsgError);
-        complete(0);
+        log(translate(texts_.locked), vellora::CommsMsgError);
+        complete(texts_.lockedCode);
         return;
     }
+    complete(changeSite(*object, site, current, e));
+}
+
+vellora::EcuError EcuProgramEcuObjectChange::changeSite(vellora::MetaObject& object,
+                                                        const vellora::SiteIndex& site,
+                                                        const vellora::Var& current,
+                                                        vellora::ICalibration* holder)
+{
     // Write option 2: the site's state becomes "changed".
     constexpr std::uint8_t kChanged = 2;
     if (steps_) {
         const double steps = std::trunc(delta_);
-        object->writeRaw(object->adjustRaw(current, steps), site, kChanged, e);
+        object.writeRaw(object.adjustRaw(current, steps), site, kChanged, holder);
     } else {
-        const vellora::Var value = object->readScaled(site, e) + vellora::Var::ofDouble(delta_);
-        object->writeScaled(value, site, kChanged, e);
+        const vellora::Var value = object.readScaled(site, holder) + vellora::Var::ofDouble(delta_);
+        object.writeScaled(value, site, kChanged, holder);
     }
-    complete(0);
+    return 0;
 }
 
 bool programSiteChange(vellora::IEcuMediator* mediator, ISession* session,

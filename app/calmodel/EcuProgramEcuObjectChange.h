@@ -30,6 +30,7 @@
 
 namespace vellora {
 class EcuObject;
+class ICalibration;
 class IEcuMediator;
 class MetaObject;
 } // namespace vellora
@@ -47,6 +48,16 @@ public:
     // The completion when the operating point is not close enough to a site.
     static constexpr vellora::EcuError kNotOnSite = 17;
 
+    // What a kind of site programming reports.
+    struct Texts
+    {
+        const char* notCloseX;
+        const char* notCloseY;
+        const char* locked;
+        // The completion after a locked site.
+        vellora::EcuError lockedCode;
+    };
+
     // `model` is the session's model of the object (or null); `steps`: the
     // delta is a number of raw steps, else an amount in engineering units.
     EcuProgramEcuObjectChange(vellora::MetaObject* object, IMetaObjectModel* model, bool steps,
@@ -54,6 +65,16 @@ public:
     ~EcuProgramEcuObjectChange() override;
 
     bool run() override;
+
+protected:
+    EcuProgramEcuObjectChange(const String& title, const Texts& texts, vellora::MetaObject* object,
+                              IMetaObjectModel* model);
+    // Changes the object's site, found on the operating point and not
+    // locked; `current` is its raw value. The completion code.
+    virtual vellora::EcuError changeSite(vellora::MetaObject& object,
+                                         const vellora::SiteIndex& site,
+                                         const vellora::Var& current,
+                                         vellora::ICalibration* holder);
 
 private:
     // Reads the input channel of axis `axis` (0, then 1), then goes on.
@@ -70,8 +91,9 @@ private:
     // read is under way: held through guarded pointers.
     GuardedPtr<vellora::MetaObject> object_;
     GuardedPtr<IMetaObjectModel> model_;
-    double delta_;
-    bool steps_;
+    const Texts texts_;
+    double delta_ = 0.0;
+    bool steps_ = false;
     // The live raw values of the two axis channels; zero until read.
     std::array<vellora::Var, 2> channelRaw_;
     std::array<GuardedPtr<vellora::MetaObject>, 2> channels_{};

@@ -1,6 +1,7 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FileDropTarget.h"
 
+#include "app/calmodel/EcuProgramMap.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/controllers/ControllerManager.h"
@@ -263,6 +264,9 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 5. The flags and the full-screen options.
     helpGeneration_ = services_.helpGeneration;
     editModeQuery_.emplace([this] { return coarseEdit_; });
+    mapProgrammer_.emplace([this](vellora::Parameter& modifier) {
+        return korr::programModifierMap(mediator(), session(), &modifier);
+    });
     objectPicker_ = std::make_shared<ObjectPickerHook::Scope>(
         [](ObjectViewKind kind, IViewSession* viewSession, wxWindow* parent) {
             std::vector<vellora::MetaObject*> picked;

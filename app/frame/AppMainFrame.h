@@ -48,6 +48,7 @@
 #include "app/views/ViewServices.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "ecu/objects/Parameter.h"
 #include "gui/windows/Frame.h"
 
 #include <cstdint>
@@ -570,6 +571,9 @@ private:
     bool coarseEdit_ = false;
     // Answers the value editors' edit-mode query while the frame lives.
     std::optional<korr::ScopedHook<korr::EditModeQueryHook>> editModeQuery_;
+    // Programs modifiers into their maps (Parameter::programMap) with the
+    // frame's mediator and session while the frame lives.
+    std::optional<korr::ScopedHook<vellora::MapProgrammerHook>> mapProgrammer_;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool tornDown_ = false;

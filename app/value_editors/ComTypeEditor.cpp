@@ -3,14 +3,18 @@
 #include "app/value_editors/EnumerationCombo.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "app/value_editors/KnobEditor.h"
+#include "app/value_editors/PinSelector.h"
+#include "app/value_editors/ProgrammingKnobEditor.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/objects/Parameter.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/ComboBoxNative.h"
 #include "gui/widgets/AbstractKnobEdit.h"
 #include "gui/widgets/CanIdEdit.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <cmath>
 
@@ -68,6 +72,33 @@ Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::Sit
     return combo;
 }
 
+// The pin selector of a pin-coded value, tested as switch, PWM, A/D input
+// and output pin in that order; null for any other value or without a
+// calibration to take the pins from.
+wxWindow* pinSelectorFor(vellora::ComType& object, wxWindow* parent, const vellora::SiteIndex& axes,
+                         vellora::ICalibration* calibration, const String& initialText, long style)
+{
+    vellora::ICalibration* holder = calibration ? calibration : object.calibration();
+    if (!holder)
+        return nullptr;
+    PinSelector* selector = nullptr;
+    if (object.isSwitchInput())
+        selector = new SwitchSelector(parent, object, axes, *holder, style);
+    else if (object.isPwmSelector())
+        selector = new PwmPinSelector(parent, object, axes, *holder, style);
+    else if (object.isAnalogInput())
+        selector = new A2DPinSelector(parent, object, axes, *holder, style);
+    else if (object.isOutputPin())
+        selector = new OutPinSelector(parent, object, axes, *holder, style);
+    if (selector && !initialText.empty()) {
+        if (gui::wx::TextEdit* field = selector->textField()) {
+            field->ChangeValue(initialText);
+            field->SetInsertionPointEnd();
+        }
+    }
+    return selector;
+}
+
 } // namespace
 
 void installMapOrTableEditorMaker(MapOrTableEditorMaker maker)
@@ -105,6 +136,8 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
                                                        style);
         return onOffCombo<gui::wx::ComboBox>(parent, *object, axes, calibration, raw, style);
     }
+    if (wxWindow* pins = pinSelectorFor(*object, parent, axes, calibration, initialText, style))
+        return pins;
     if (object->hasAttribute(String("can_id"))) {
         const std::uint32_t id = raw.isFloating() ? canIdOfValue(raw.toDouble())
                                                   : static_cast<std::uint32_t>(raw.payload());
@@ -126,8 +159,12 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
         knobFlags |= kKnobWithoutSpin;
     if (flags & kKnobTextOnlyFlag)
         knobFlags |= kKnobTextOnly;
-    return createKnobEditor(parent, KnobElement{object, axes, calibration}, notify, knobFlags,
-                            initialText, style);
+    KnobElement element{object, axes, calibration};
+    // A modifier channel gets the button that programs it into its map.
+    if (vellora::Parameter* parameter = object->asParameter(); parameter && parameter->isModifier())
+        return createProgrammingKnobEditor(parent, std::move(element), notify, knobFlags,
+                                           initialText, style);
+    return createKnobEditor(parent, std::move(element), notify, knobFlags, initialText, style);
 }
 
 wxWindow* createDefaultComTypeEditor(vellora::ComType* object, wxWindow* parent,

@@ -4,10 +4,13 @@
 // kEditReadOnly) or belongs to no definition; an enumeration drop-down over
 // the element (read-only; the native one with kNativeCombos; a choice is
 // written and then tells the notifier the edit was accepted); for an on/off value (a one-bit
-// scaling or raw range) a drop-down of the texts of raw 0 and raw 1, in that order; for an object
+// scaling or raw range) a drop-down of the texts of raw 0 and raw 1, in that order; for a
+// switch input, PWM, A/D input or output pin code (tested in that order) its pin selector
+// (PinSelector.h) with the initial text in its field; for an object
 // with the attribute "can_id" the CAN identifier edit holding the value as
 // an integer; otherwise the knob editor (KnobEditor.h; kKnobWithoutSpin and
-// kKnobTextOnly pass through). Choices are written with write flags 2.
+// kKnobTextOnly pass through), for a modifier channel with its program
+// button (ProgrammingKnobEditor.h). Choices are written with write flags 2.
 //
 // A whole map or table (no element position given) is not edited in place:
 // it gets the editor the installed map/table maker makes (a button that

@@ -338,6 +338,13 @@ bool KnobKeyEventHandler::keyHeld()
 // The editor
 // ---------------------------------------------------------------------------
 
+void CalChangeNotifyClosure::operator()(const std::vector<vellora::ChangeDetail>&) const
+{
+    gui::wx::AbstractKnobEdit* knob = editor.get();
+    if (knob && knob->field() && !knob->field()->IsModified())
+        knob->refreshFromMapper();
+}
+
 void VolatileChangeNotifyClosure::operator()(
     const std::vector<vellora::ChangeDetail>& changes) const
 {
@@ -419,15 +426,9 @@ gui::wx::AbstractKnobEdit* createKnobEditor(wxWindow* parent, KnobElement elemen
     if (vellora::MetaObject* object = element.object.get()) {
         vellora::ICalibration* calibration =
             element.calibration ? element.calibration : object->calibration();
-        if (calibration) {
-            GuardedPtr<gui::wx::AbstractKnobEdit> alive(edit);
-            calibration->calChanged.connect(edit,
-                                            [alive](const std::vector<vellora::ChangeDetail>&) {
-                                                gui::wx::AbstractKnobEdit* knob = alive.get();
-                                                if (knob && !knob->field()->IsModified())
-                                                    knob->refreshFromMapper();
-                                            });
-        }
+        if (calibration)
+            calibration->calChanged.connect(
+                edit, CalChangeNotifyClosure{GuardedPtr<gui::wx::AbstractKnobEdit>(edit)});
     }
     // Live memory changes without a calibration change: the volatile
     // changes are followed as well.

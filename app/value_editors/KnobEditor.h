@@ -126,6 +126,16 @@ gui::wx::BalloonTip* showKnobEditTips(wxWindow* parent);
 extern const wchar_t* const kKnobEditTipsText;
 extern const wchar_t* const kKnobEditTipsHeading;
 
+// The slot of a knob editor on the calibration's change signal: while the
+// editor's text is not being edited it shows the element's value again
+// (the changes are not examined). Nothing once the editor is gone.
+struct CalChangeNotifyClosure
+{
+    GuardedPtr<gui::wx::AbstractKnobEdit> editor;
+
+    void operator()(const std::vector<vellora::ChangeDetail>& changes) const;
+};
+
 // The slot of a knob editor on the volatile change signal: while the
 // editor's text is not being edited and a change touches the object's
 // memory (an empty list touches everything), an element text that differs

@@ -1,5 +1,7 @@
 #include "ecu/objects/Parameter.h"
 
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/ui/ExceptionReporter.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Map.h"
 
@@ -21,6 +23,16 @@ void Parameter::renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t new
     ComType::renumber(kind, oldIndex, newIndex);
     if (kind == IndexKind::Map && modifierMap_ != 0 && std::int32_t(modifierMap_) - 1 == oldIndex)
         modifierMap_ = newIndex < 0 ? 0 : std::uint16_t(newIndex + 1);
+}
+
+bool Parameter::programMap()
+{
+    const MapProgrammerHook::Value programmer = MapProgrammerHook::get();
+    if (!programmer) {
+        korr::ui::reportException(korr::Exception(korr::translate("Invalid ECU.")));
+        return false;
+    }
+    return programmer(*this);
 }
 
 void Parameter::resetMinMax()

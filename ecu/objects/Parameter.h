@@ -2,6 +2,7 @@
 // vellora::Parameter: a scalar value of the ECU (a channel), with the
 // extremes of its value recorded while it is watched. Main thread only.
 #include "ecu/objects/ComType.h"
+#include "platform/hooks/GlobalHook.h"
 
 namespace vellora {
 
@@ -38,6 +39,13 @@ public:
     std::uint16_t modifierMap() const { return modifierMap_; }
     void setModifierMap(std::uint16_t number) { modifierMap_ = number; }
     bool isModifier() const { return modifierMap_ != 0; }
+    // Folds this modifier into its map at the engine's operating point,
+    // through the programmer the program installs (MapProgrammerHook: it
+    // holds the ECU mediator and the session, reports what stops it and
+    // starts the map-programming transaction). Without a programmer there is
+    // no ECU: "Invalid ECU." is reported and nothing runs. True when the
+    // transaction was handed over.
+    bool programMap();
 
     // Minimum set to the largest value of the raw type and maximum to the
     // smallest (1e10 and -1e10 for floating types), so that the first
@@ -51,5 +59,9 @@ private:
     std::uint16_t modifierMap_ = 0;
     Var recordedMin_, recordedMax_;
 };
+
+struct MapProgrammerTag;
+// The program's map programmer of modifiers (see Parameter::programMap).
+using MapProgrammerHook = korr::GlobalHook<MapProgrammerTag, bool(Parameter& modifier)>;
 
 } // namespace vellora

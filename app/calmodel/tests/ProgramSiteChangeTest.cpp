@@ -3,11 +3,13 @@
 // live in the calibration region; their axis channels ("RPM", "LOAD") are
 // live values the transaction reads from the ECU.
 #include "app/calmodel/EcuProgramEcuObjectChange.h"
+#include "app/calmodel/EcuProgramMap.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
 
 #include "core/foundation/ui/ExceptionReporter.h"
+#include "core/models/model/CommandHistory.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Table.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,8 +101,12 @@ protected:
                      IMetaObjectModel* model = nullptr)
     {
         auto* transaction = new EcuProgramEcuObjectChange(object, model, steps, delta);
-        vellora::EcuTransactionPtr keep(transaction);
         EXPECT_EQ(transaction->title().toUtf8(), "Programming Site Change");
+        return run(transaction);
+    }
+    EcuError run(vellora::EcuTransaction* transaction)
+    {
+        vellora::EcuTransactionPtr keep(transaction);
         vellora::TransactionSignals signals;
         EcuError result = 0xDEAD;
         bool done = false;
@@ -287,6 +294,100 @@ TEST(ProgramSiteChangeEntry, WithoutMediatorOrSessionItReportsAndRunsNothing)
         EXPECT_FALSE(programSiteChange(&mediator, nullptr, nullptr, true, 1.0));
     }
     EXPECT_EQ(reported, (std::vector<std::string>{"Invalid ECU.", "Invalid Session"}));
+}
+
+// A modifier folded into its map: the site takes site + modifier, the
+// modifier goes back to 0, and one undo puts both back.
+class ProgramMap : public ProgramSiteChange
+{
+protected:
+    static constexpr std::uint32_t kTrim = 0x6304;
+
+    void SetUp() override
+    {
+        ProgramSiteChange::SetUp();
+        trim = addParameter(*vdf, "TRIM", kTrim, 1);
+        trim->setModifierMap(std::uint16_t(map->vdfIndex() + 1));
+    }
+    EcuError programTrim(std::uint8_t value, const std::function<void()>& beforeRun = {})
+    {
+        trim->writeRaw(vellora::Var(std::uint64_t(value), trim->rawType()), vellora::SiteIndex(), 2,
+                       host.ecu());
+        if (beforeRun)
+            beforeRun();
+        auto* transaction = new EcuProgramMap(trim, map, nullptr, host.ecu());
+        EXPECT_EQ(transaction->title().toUtf8(), "Programming Map");
+        EXPECT_EQ(transaction->modifierValue().toDouble(), double(value));
+        return run(transaction);
+    }
+
+    vellora::Parameter* trim = nullptr;
+};
+
+TEST_F(ProgramMap, TheModifierMovesIntoTheSiteAsOneUndoStep)
+{
+    connect();
+    setChannels(20000, 90);
+    CommandHistory history;
+    host.ecu()->setCommandHistory(&history);
+    EXPECT_EQ(programTrim(2, [&] { history.clear(); }), 0u);
+    EXPECT_TRUE(errors.empty());
+    // Column 2, row 1: element 5 held 6.
+    EXPECT_EQ(ecuBytesAfterWrites(kMap, {1, 2, 3, 4, 5, 8}), (Bytes{1, 2, 3, 4, 5, 8}));
+    EXPECT_EQ(ecuBytesAfterWrites(kTrim, {0}), Bytes{0});
+    EXPECT_EQ(trim->readRaw(vellora::SiteIndex(), host.ecu()).toDouble(), 0.0);
+
+    EXPECT_EQ(history.stepCount(), 1);
+    history.undo();
+    EXPECT_EQ(ecuBytesAfterWrites(kMap, {1, 2, 3, 4, 5, 6}), (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(trim->readRaw(vellora::SiteIndex(), host.ecu()).toDouble(), 2.0);
+    host.ecu()->setCommandHistory(nullptr);
+}
+
+TEST_F(ProgramMap, OffSiteOrLockedTheMapIsLeftAlone)
+{
+    connect();
+    setChannels(15000, 90);
+    EXPECT_EQ(programTrim(2), EcuProgramEcuObjectChange::kNotOnSite);
+    EXPECT_EQ(errors, std::vector<std::string>{"The current x-axis position of the map is not "
+                                               "close enough to a site to program"});
+    setChannels(20000, 50);
+    EXPECT_EQ(programTrim(2), EcuProgramEcuObjectChange::kNotOnSite);
+    EXPECT_EQ(errors, std::vector<std::string>{"The current y-axis position of the map is not "
+                                               "close enough to a site to program"});
+    const std::uint8_t value = 6;
+    image->writeBytes(vellora::EcuDataRef{kMap + 5, 1, 0}, &value,
+                      vellora::ICalibration::kStateLocked, 31);
+    setChannels(20000, 100);
+    EXPECT_EQ(programTrim(2), EcuProgramEcuObjectChange::kNotOnSite);
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"The current map site is locked - cannot program it."});
+    korr::testing::pumpEvents();
+    EXPECT_EQ(peekMemory(sim, kMap, 6), (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(trim->readRaw(vellora::SiteIndex(), host.ecu()).toDouble(), 2.0);
+}
+
+TEST_F(ProgramMap, TheEntryRefusesWhatCannotBeProgrammed)
+{
+    std::vector<std::string> reported;
+    const ui::ExceptionReporterHook::Scope reporter(
+        [&](const String& text) { reported.push_back(text.toUtf8()); });
+    vellora::test::NullEcuMediator mediator;
+    korr::calmodel_test::TestSession session;
+    vellora::Parameter* plain = addParameter(*vdf, "PLAIN", 0x6306, 1);
+    vellora::Parameter* lost = addParameter(*vdf, "LOST", 0x6307, 1);
+    lost->setModifierMap(200);
+    EXPECT_FALSE(programModifierMap(nullptr, &session, trim));
+    EXPECT_FALSE(programModifierMap(&mediator, nullptr, trim));
+    EXPECT_FALSE(programModifierMap(&mediator, &session, plain));
+    EXPECT_FALSE(programModifierMap(&mediator, &session, lost));
+    EXPECT_EQ(reported, (std::vector<std::string>{"Invalid ECU.", "Invalid Session",
+                                                  "Channel is not a modifier",
+                                                  "Channel modifier map is not valid"}));
+    reported.clear();
+    // A modifier with its map is handed to the mediator (which runs nothing).
+    EXPECT_TRUE(programModifierMap(&mediator, &session, trim));
+    EXPECT_TRUE(reported.empty());
 }
 
 } // namespace

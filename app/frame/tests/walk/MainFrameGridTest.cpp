@@ -45,7 +45,9 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/value_editors/ComTypeEditor.h"
+#include "app/value_editors/EditMode.h"
 #include "app/value_editors/EnumerationCombo.h"
+#include "app/value_editors/ProgrammingKnobEditor.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
@@ -61,12 +63,14 @@
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
-#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/EcuObject.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/AbstractKnobEdit.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -83,6 +87,7 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/tooltip.h>
 
 #include <atomic>
 #include <chrono>
@@ -289,6 +294,127 @@ TEST_F(MainFrameModeMapTest, TheFactorysEditButtonOpensTheMapsGridWithTheFramesC
     holder->Destroy();
     korr::testing::pumpEvents();
     EXPECT_FALSE(open) << "the button took its dialog with it";
+}
+
+// A unit whose live "fuel trim" modifies the map "fuel": the engine adds it
+// on top of the map at the operating point.
+class MainFrameModifierTest : public MainFrameGridTest
+{
+protected:
+    static constexpr std::uint32_t kFuelTrim = 0x6306;
+
+    void addObjects(vellora::Parameter&, vellora::Parameter&) override
+    {
+        vellora::Parameter* trim = simtest::addParameter(*unit, "fuel trim", kFuelTrim, 1);
+        vellora::MetaObject* fuel = unit->findItem(String("fuel"));
+        ASSERT_NE(fuel, nullptr);
+        trim->setModifierMap(std::uint16_t(fuel->vdfIndex() + 1));
+        pokes.emplace_back(kFuelTrim, Bytes{0});
+    }
+    static void press(gw::TextEdit& field, int code)
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = code;
+        down.m_uniChar = code;
+        down.SetEventObject(&field);
+        field.GetEventHandler()->ProcessEvent(down);
+        wxKeyEvent up(wxEVT_KEY_UP);
+        up.m_keyCode = code;
+        up.SetEventObject(&field);
+        field.GetEventHandler()->ProcessEvent(up);
+    }
+};
+
+// The factory's editor of the modifier, made on a work page of the
+// connected frame, is the programming knob: "]" trims the unit up (by one
+// in the Fine mode, by 16 in the Coarse mode), and its
+// program button folds the trim into the map site the engine runs on (the
+// site takes site + trim, the trim goes back to 0) as one undo step, which
+// Edit > Undo takes back in the unit's memory.
+TEST_F(MainFrameModifierTest, TheProgrammingKnobStepsTheTrimAndFoldsItIntoTheMapAsOneUndoStep)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* trim = session->vdf()->findItem(String("fuel trim"));
+    ASSERT_NE(trim, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Trim"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Trim"))));
+    auto* holder = new wxPanel(page->pageWindow());
+    auto* editor = dynamic_cast<korr::ProgrammingKnobEditor*>(korr::CreateComTypeEditor(
+        trim->asParameter(), holder, {}, nullptr, 0, String(), wxBORDER_THEME));
+    ASSERT_NE(editor, nullptr) << "a modifier gets the programming knob";
+    ASSERT_NE(editor->programButton()->GetToolTip(), nullptr);
+    EXPECT_EQ(editor->programButton()->GetToolTip()->GetTip(), "Program fuel Map");
+
+    // The engine runs at 20000 rpm and load 90: column 2, row 1 of the map,
+    // its sixth element, which holds 6.
+    EcuSimulation& sim = *front->running.load();
+    simtest::pokeMemory(sim, kRpm, {0x20, 0x4E});
+    simtest::pokeMemory(sim, kLoad, {90, 0});
+    gw::TextEdit* field = editor->knobEditor()->field();
+    // "]" steps the trim by one in the Fine mode and by 16 in the Coarse
+    // mode (Tools > Toggle Coarse/Fine Edit Mode), one undo step each.
+    const auto trimAfter = [&](std::uint8_t expected) {
+        return korr::testing::pumpUntil([&] { return unitBytes(kFuelTrim, 1) == Bytes{expected}; },
+                                        std::chrono::seconds(30));
+    };
+    const auto toggleCoarse = [&] {
+        gw::Action* toggle = frame->actions()->find("actions/toggleCoarseEdit");
+        ASSERT_NE(toggle, nullptr);
+        wxCommandEvent command(wxEVT_MENU, toggle->id());
+        frame->GetEventHandler()->ProcessEvent(command);
+    };
+    int before = history.stepCount();
+    press(*field, ']');
+    ASSERT_TRUE(trimAfter(1)) << "the trim steps into the unit";
+    EXPECT_EQ(history.stepCount(), before + 1);
+    toggleCoarse();
+    ASSERT_TRUE(korr::isCoarseEditMode());
+    before = history.stepCount();
+    press(*field, ']');
+    ASSERT_TRUE(trimAfter(17)) << "a coarse step is 16";
+    EXPECT_EQ(history.stepCount(), before + 1);
+    gw::Action* undo = frame->actions()->find("actions/undo");
+    ASSERT_NE(undo, nullptr);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return undo->isEnabled();
+    });
+    frame->menus().edit->SendEvent(undo->id());
+    ASSERT_TRUE(trimAfter(1)) << "Edit > Undo takes the coarse step back";
+    toggleCoarse();
+    ASSERT_FALSE(korr::isCoarseEditMode());
+    press(*field, ']');
+    ASSERT_TRUE(trimAfter(2));
+
+    const int steps = history.stepCount();
+    wxCommandEvent click(wxEVT_BUTTON, editor->programButton()->GetId());
+    click.SetEventObject(editor->programButton());
+    editor->programButton()->ProcessWindowEvent(click);
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] { return unitBytes(kMap, 6) == Bytes{1, 2, 3, 4, 5, 8}; }, std::chrono::seconds(30)))
+        << "the site takes site + trim";
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kFuelTrim, 1) == Bytes{0}; },
+                                         std::chrono::seconds(30)))
+        << "the trim goes back to 0";
+    EXPECT_EQ(history.stepCount(), steps + 1) << "programming is one undo step";
+
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return undo->isEnabled();
+    });
+    ASSERT_TRUE(undo->isEnabled());
+    frame->menus().edit->SendEvent(undo->id());
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] { return unitBytes(kMap, 6) == Bytes{1, 2, 3, 4, 5, 6}; }, std::chrono::seconds(30)))
+        << "Edit > Undo restores the site";
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kFuelTrim, 1) == Bytes{2}; },
+                                         std::chrono::seconds(30)))
+        << "and the trim";
+    holder->Destroy();
+    korr::testing::pumpEvents();
 }
 
 } // namespace mainframegridtest
@@ -1139,9 +1265,8 @@ TEST_F(MainFrameGridTest, ConnectingAgainRebindsTheOpenGridsLiveData)
     ASSERT_TRUE(korr::testing::pumpUntil([&] {
         wxTheApp->ProcessIdle();
         mapItem = itemLabelled(*frame->menus().maps, "fuel");
-        gridItem = mapItem && mapItem->GetSubMenu()
-                       ? itemLabelled(*mapItem->GetSubMenu(), "Grid")
-                       : nullptr;
+        gridItem = mapItem && mapItem->GetSubMenu() ? itemLabelled(*mapItem->GetSubMenu(), "Grid")
+                                                    : nullptr;
         return gridItem && gridItem->IsEnabled();
     }));
     mapItem->GetSubMenu()->SendEvent(gridItem->GetId());

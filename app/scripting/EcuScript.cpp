@@ -326,7 +326,9 @@ void TxJs_Ecu_isWritePending(const Args& info)
 
 bool anyWritePending(Ecu& ecu)
 {
-    return ecu.commsApi().protocol() != nullptr && !ecu.commsApi().writeCacheIdle();
+    // A write still queued in the engine has not reached its cache yet.
+    return ecu.commsApi().protocol() != nullptr &&
+           (!ecu.commsApi().writeCacheIdle() || ecu.writesInFlight());
 }
 
 void TxJs_Ecu_isAnyWritePending(const Args& info)

@@ -495,7 +495,38 @@ RequestId Ecu::sendBytes(const EcuDataRef& range, const std::uint8_t* bytes)
     CommsCommand access;
     access.set(range, commscode::kWrite, access.option, true);
     access.data.assign(bytes, range.size);
-    return commsApi_.memoryRequest(access);
+    const RequestId id = commsApi_.memoryRequest(access);
+    if (id != 0)
+        followWrite(id);
+    return id;
+}
+
+void Ecu::followWrite(RequestId id)
+{
+    // The request's own signals: a caller may still attach its set.
+    TransactionSignals signals;
+    if (!commsApi_.protocol() || !commsApi_.protocol()->requestResult(id, signals))
+        return;
+    // Bounded: a request whose completion never comes (an engine that
+    // dropped it) leaves room for the newer ones.
+    constexpr std::size_t kMostFollowed = 4096;
+    if (writesInFlight_.size() >= kMostFollowed)
+        writesInFlight_.erase(writesInFlight_.begin());
+    writesInFlight_.push_back(id);
+    signals.completed->connect(this, [this, id](EcuError) { std::erase(writesInFlight_, id); });
+}
+
+bool Ecu::writesInFlight()
+{
+    Comms* protocol = commsApi_.protocol();
+    if (!protocol) {
+        writesInFlight_.clear();
+        return false;
+    }
+    TransactionSignals unused;
+    std::erase_if(writesInFlight_,
+                  [&](RequestId id) { return !protocol->requestResult(id, unused); });
+    return !writesInFlight_.empty();
 }
 
 void Ecu::retain()

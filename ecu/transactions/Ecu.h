@@ -150,6 +150,13 @@ public:
     // On line: a comms engine whose status word says connected and not
     // failing.
     bool isOnline() const;
+    // Whether bytes sent to the unit (element writes, their undo, raw
+    // writes) are still on their way: queued in the engine or running. The
+    // engine may take a request into its write cache only later, so its cache
+    // alone can look idle before a write has reached the unit. Requests the
+    // engine no longer knows (another engine, a closed connection) count as
+    // done. Main thread only.
+    bool writesInFlight();
     // On line, or the comms API has a busy data-listener observer or an
     // active comms handler (a log played back as the ECU's data).
     bool isLive() const;
@@ -373,6 +380,8 @@ public:
 
 private:
     bool frozen_ = false;
+    // The sent writes not yet completed (followWrite), oldest first.
+    std::vector<RequestId> writesInFlight_;
     bool mediatorPresent_ = false;
 
 private:
@@ -401,6 +410,8 @@ private:
     // The write of the range's bytes to the ECU (the default memory
     // retries); 0 when none was queued.
     RequestId sendBytes(const EcuDataRef& range, const std::uint8_t* bytes);
+    // Follows a sent write until its request completes.
+    void followWrite(RequestId id);
 
     CommsApi commsApi_;
     korr::GuardedPtr<Vdf> definition_;

@@ -209,6 +209,30 @@ TEST(EcuHolder, OnlineWriteIsSentAndUndoneAsOneStep)
     EXPECT_EQ(f.sent().size(), 4u);
 }
 
+// A sent write stays in flight until its request completes, even while the
+// engine's write cache looks idle; a request the engine forgot counts as done.
+TEST(EcuHolder, SentWritesStayInFlightUntilTheirRequestCompletes)
+{
+    HolderFixture f;
+    ASSERT_TRUE(f.ecu.isOnline());
+    EXPECT_FALSE(f.ecu.writesInFlight());
+    ASSERT_TRUE(f.writeIdle(1000));
+    ASSERT_TRUE(f.writeIdle(1100));
+    ASSERT_EQ(f.host.engine->count("write"), 2);
+    EXPECT_TRUE(f.ecu.writesInFlight());
+    f.host.engine->finish(f.host.engine->requests[0].id, 0);
+    f.host.engine->pump();
+    EXPECT_TRUE(f.ecu.writesInFlight()) << "the second write is still queued";
+    f.host.engine->finish(f.host.engine->requests[1].id, 0x11);
+    f.host.engine->pump();
+    EXPECT_FALSE(f.ecu.writesInFlight()) << "a failed write has ended too";
+
+    ASSERT_TRUE(f.writeIdle(1200));
+    EXPECT_TRUE(f.ecu.writesInFlight());
+    f.host.engine->requests.clear();
+    EXPECT_FALSE(f.ecu.writesInFlight()) << "the engine no longer knows the request";
+}
+
 TEST(EcuHolder, NeverReadsTheCalibrationIntoItself)
 {
     HolderFixture f;

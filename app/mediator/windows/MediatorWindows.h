@@ -72,6 +72,7 @@ public:
     // closes; `accepted` runs on its OK.
     IMediatorWindow* openPortSelection(std::function<void()> accepted) override;
     void showError(const korr::String& text) override;
+    bool setClipboardText(const korr::String& text) override;
     // The request as a line of the process's "Comms Failures" window.
     void addCommsFailure(const vellora::Operation& request,
                          const vellora::Vdf* definition) override;

@@ -59,6 +59,9 @@ public:
     // set. Without one no calibration counts as held and the definitions
     // load from the store without prompts.
     void setNewCalHost(INewCalHost* host) { newCalHost_ = host; }
+    // What makes and shows the ECU log download window (its library sits
+    // above this one); without it the mediator has no such window.
+    std::function<IMediatorWindow*()> logDownloadWindow;
 
     IEcuProgressView* createProgressDialog(const korr::String& message,
                                            vellora::EcuTransaction* transaction,
@@ -126,6 +129,10 @@ public:
                                      vellora::Ecu* ecu) override;
     // An EcuProgressDialog without a transaction, shown at once and
     // destroyed when it closes.
+    IMediatorWindow* openLogDownloadDialog() override
+    {
+        return logDownloadWindow ? logDownloadWindow() : nullptr;
+    }
     IEcuProgressView* showRequestProgress(const korr::String& message,
                                           const vellora::TransactionSignals& signals,
                                           std::function<void()> abort) override;

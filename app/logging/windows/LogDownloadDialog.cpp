@@ -9,6 +9,7 @@
 #include "app/mediator/EcuMediator.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "core/foundation/base/WinApiException.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
@@ -100,6 +101,16 @@ korr::String openOptionText(int option)
         return t("Log Playback");
     default:
         return korr::String();
+    }
+}
+
+// The user settings' file; a failure to write it is logged, not raised.
+void saveUserSettings()
+{
+    try {
+        korr::UserSettings::instance().save();
+    } catch (const korr::Exception& e) {
+        korr::logging::logWarning("LogDownloadDialog: ", e.message());
     }
 }
 
@@ -267,7 +278,7 @@ LogDownloadDialog::~LogDownloadDialog()
     }
     korr::UserSettings& settings = korr::UserSettings::instance();
     settings.options().logWizardOpenInApp = korr::String(openIn_->GetValue());
-    settings.save();
+    saveUserSettings();
     if (!processedLogPath_.empty() && korr::pathExists(processedLogPath_))
         korr::deleteFile(processedLogPath_);
 }
@@ -592,7 +603,7 @@ void LogDownloadDialog::onFileChosen()
     korr::UserSettings& settings = korr::UserSettings::instance();
     if (!folder.empty() && folder != settings.folders().lastLog) {
         settings.folders().lastLog = folder;
-        settings.save();
+        saveUserSettings();
     }
     autoName_->SetValue(false);
     onAutoFileNamingChanged();

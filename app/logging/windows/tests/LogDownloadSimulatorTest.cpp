@@ -1,0 +1,237 @@
+// The ECU log download end to end: the mediator connected to the in-process
+// simulator, whose definition declares a normal internal log, opens the one
+// download window; the transfer-rate and erase questions are answered, the
+// simulator's log (createLog) is downloaded, processed with its notes,
+// named from the pattern, saved and opened in "Log Playback".
+#include "app/logging/LogDownloadNames.h"
+#include "app/logging/windows/LogDownloadDialog.h"
+#include "app/logging/windows/LogDownloadPrompts.h"
+#include "app/logging/windows/OpenLogIn.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
+#include "app/simulator/EcuSimulation.h"
+
+#include "analysis/logs/StfFile.h"
+#include "core/foundation/paths/Paths.h"
+#include "core/runtime/files/Files.h"
+#include "ecu/definition/Region.h"
+#include "ecu/objects/Option.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/AbstractFileBrowseEdit.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/ButtonEdit.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/TaskDialog.h"
+
+#include <optional>
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/image.h>
+
+namespace {
+
+using namespace simtest;
+
+constexpr std::uint32_t kLogCodeItems = 0x7000;
+constexpr std::uint32_t kRateItem = 0x7800;
+constexpr std::uint32_t kObjects = 0x0100;
+constexpr std::uint32_t kSlots = 12;
+
+// The unit as the fixture's, with the memory of its internal log setup.
+class LoggingFront : public ISimulatorFront
+{
+public:
+    explicit LoggingFront(std::shared_ptr<vellora::Vdf> vdf) : vdf_(std::move(vdf)) {}
+    void showAndRun(EcuSimulation& sim) override
+    {
+        sim.setup(korr::String("COM"), vdf_.get());
+        sim.setEndReadsWhenDeviceIdle(true);
+        sim.setHeader(makeHeader(0x90, 0));
+        const std::string password = kPassword;
+        pokeMemory(sim, kPasswordAddress, Bytes(password.begin(), password.end()));
+        pokeMemory(sim, kSerialAddress, {0x00, 0x12, 0x34, 0x56});
+        pokeMemory(sim, mediatortest::kTrimAddress, {mediatortest::kTrimStart});
+        pokeMemory(sim, kRateItem, {2});
+        for (std::uint32_t slot = 1; slot <= kSlots; ++slot) {
+            const std::uint16_t code = std::uint16_t(kObjects + 4 * slot);
+            pokeMemory(sim, kLogCodeItems + 2 * slot,
+                       {std::uint8_t(code), std::uint8_t(code >> 8)});
+            pokeMemory(sim, kObjects + 4 * slot, {std::uint8_t(0x10 * slot)});
+        }
+        sim.start();
+        simulation = &sim;
+    }
+    EcuSimulation* simulation = nullptr;
+
+private:
+    std::shared_ptr<vellora::Vdf> vdf_;
+};
+
+class LogDownloadSimulatorTest : public mediatortest::MediatorSimulatorTest
+{
+protected:
+    void SetUp() override
+    {
+        for (auto [name, start, size] : {std::tuple{"LOGGED", kObjects, 0x100u},
+                                         std::tuple{"LOGSETUP", kLogCodeItems, 0x900u}}) {
+            vellora::Region* region = unit->createRegion();
+            region->setName(korr::String(name));
+            region->setRange(start, size);
+            region->setPresent(true);
+        }
+        unit->addSystemConstant({korr::String("LOG_TYPE"), korr::String("normal")});
+        option("log rate", kRateItem, 1);
+        for (std::uint32_t slot = 1; slot <= kSlots; ++slot) {
+            addParameter(*unit, ("value " + std::to_string(slot)).c_str(), kObjects + 4 * slot, 1);
+            option(("log code " + std::to_string(slot)).c_str(), kLogCodeItems + 2 * slot, 2);
+        }
+        // The rate the download may raise.
+        addParameter(*unit, "TXBaudEx", 0x6220, 4);
+        mediatortest::MediatorSimulatorTest::SetUp();
+        front = std::make_shared<LoggingFront>(unit);
+        frontGuard.reset();
+        frontGuard.emplace(front);
+        roaming.emplace(korr::String((dir / "roaming").string()));
+        documents.emplace(korr::String((dir / "documents").string()));
+        txcore::forgetRememberedTransferRates();
+    }
+    void TearDown() override
+    {
+        documents.reset();
+        roaming.reset();
+        mediatortest::MediatorSimulatorTest::TearDown();
+    }
+    void option(const char* name, std::uint32_t address, std::uint32_t size)
+    {
+        vellora::Option* o = unit->createOption();
+        o->setName(korr::String(name));
+        o->setDataType(size == 1 ? 11 : 7);
+        o->setAddress(address, size);
+    }
+
+    std::shared_ptr<LoggingFront> front;
+    std::optional<korr::RoamingDataOverrideScope> roaming;
+    std::optional<korr::DocumentsOverrideScope> documents;
+};
+
+void click(wxWindow* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+void snapshot(wxWindow* window, const char* name)
+{
+    window->Show();
+    window->Layout();
+    korr::testing::settle(10);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    korr::gui::wx::captureScreen(window->GetScreenRect())
+        .SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+}
+
+} // namespace
+
+TEST_F(LogDownloadSimulatorTest, DownloadsProcessesNamesSavesAndOpensTheLog)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    ASSERT_EQ(connect(), 0u);
+    ASSERT_TRUE(front->simulation);
+    std::optional<txcore::CreateRawLogResult> created;
+    front->simulation->createLog({[&](const txcore::CreateRawLogResult& r) { created = r; }, 400});
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return created.has_value(); }));
+    ASSERT_TRUE(created->success) << created->error.toStdString();
+    front->simulation->setRawLogPath(created->rawLogPath);
+
+    std::vector<korr::String> played;
+    const txcore::LogPlaybackOpenerHook::Scope playback(
+        [&](const korr::String& path) { played.push_back(path); });
+    std::vector<std::string> asked;
+    const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
+        if (auto* rate = dynamic_cast<txcore::TransferRateSwitchDialog*>(&dialog)) {
+            asked.push_back("rate");
+            snapshot(rate, "log_download_rate_prompt.png");
+            rate->onDontSwitch();
+            return wxID_OK;
+        }
+        if (auto* erase = dynamic_cast<txcore::LogDownloadEraseDialog*>(&dialog)) {
+            asked.push_back("erase");
+            snapshot(erase, "log_download_erase_prompt.png");
+            return wxID_DEFAULT;
+        }
+        asked.push_back(dialog.GetName().ToStdString());
+        return wxID_CANCEL;
+    });
+
+    dialogs.logDownloadWindow = [this] {
+        return txcore::openLogDownloadWindow(nullptr, *mediator, nullptr);
+    };
+    mediator->readDataLog();
+    auto* window =
+        dynamic_cast<txcore::LogDownloadDialog*>(wxWindow::FindWindowByName("LogDownloadDialog"));
+    ASSERT_TRUE(window);
+    korr::GuardedPtr<txcore::LogDownloadDialog> dialog(window);
+    const korr::String folder((dir / "logs").string());
+    dialog->autoNamingBox()->SetValue(true);
+    dialog->onAutoFileNamingChanged();
+    dialog->folderPicker()->setValue(folder);
+    dialog->formatEdit()->setValue(korr::String("ecu-%counter%"));
+    dialog->updateAutoFileName();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !dialog || dialog->downloaded(); },
+                                         std::chrono::seconds(60)));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(asked, (std::vector<std::string>{"rate", "erase"}));
+    EXPECT_TRUE(dialog->saveButton()->IsEnabled());
+    EXPECT_EQ(dialog->headerText().ToStdString(), "Download Succeeded.");
+    EXPECT_EQ(dialog->progressBar()->GetValue(), 100);
+    EXPECT_EQ(dialog->rawLogFile(),
+              korr::combinePath(korr::specialFolderPath(1),
+                                txcore::rawLogFileName(unit->name(), unit->version())));
+    // "EMS" gives way to the definition's name and version.
+    EXPECT_NE(dialog->notesXml().toUtf8().find("<type name=\"Type\" value=\"" +
+                                               (unit->name() + unit->version()).toUtf8() + "\"/>"),
+              std::string::npos)
+        << dialog->notesXml().toUtf8();
+    EXPECT_NE(dialog->notesXml().toUtf8().find("<serial name=\"Serial\" value=\""),
+              std::string::npos);
+    snapshot(dialog.get(), "log_download_done.png");
+
+    // Saved under the pattern's name and opened in Log Playback.
+    const korr::String processed = dialog->processedLogPath();
+    ASSERT_TRUE(korr::pathExists(processed));
+    const std::int32_t counter = txcore::logDownloadCounter();
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", int(counter));
+    const korr::String expected = korr::combinePath(
+        folder, korr::String("ecu-") + korr::String(digits) + korr::String(".stf"));
+    EXPECT_EQ(dialog->filePicker()->value(), expected);
+    const int playbackEntry = dialog->openInChoice()->FindString("Log Playback");
+    ASSERT_NE(playbackEntry, wxNOT_FOUND);
+    dialog->openInChoice()->SetSelection(playbackEntry);
+    dialog->updateButtonLabels();
+    click(dialog->saveButton());
+    // A window destroyed goes at the next idle time.
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !dialog;
+        },
+        std::chrono::seconds(30)))
+        << dialog->headerText().ToStdString() << " saved " << dialog->saved() << " shown "
+        << dialog->IsShown() << " played " << played.size() << " ending " << dialog->ending();
+    EXPECT_EQ(played, std::vector<korr::String>{expected});
+    EXPECT_FALSE(korr::pathExists(processed)) << "moved";
+    EXPECT_EQ(txcore::logDownloadCounter(), counter + 1);
+    lumo::stf::File store;
+    ASSERT_TRUE(store.openReadOnly(expected)) << store.lastError().toStdString();
+    EXPECT_TRUE(store.isEcuLog());
+    EXPECT_GE(store.sourceCount(), kSlots);
+}

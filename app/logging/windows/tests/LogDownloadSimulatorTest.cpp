@@ -16,6 +16,7 @@
 #include "ecu/definition/Region.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Button.h"
@@ -25,6 +26,7 @@
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
 
@@ -115,6 +117,11 @@ protected:
         o->setAddress(address, size);
     }
 
+    // Downloads the simulator's log through the window, answers both
+    // questions, saves under the pattern and opens it in Log Playback; the
+    // pictures carry the look's name.
+    void downloadAndSave(const std::string& look);
+
     std::shared_ptr<LoggingFront> front;
     std::optional<korr::RoamingDataOverrideScope> roaming;
     std::optional<korr::DocumentsOverrideScope> documents;
@@ -140,10 +147,10 @@ void snapshot(wxWindow* window, const char* name)
 
 } // namespace
 
-TEST_F(LogDownloadSimulatorTest, DownloadsProcessesNamesSavesAndOpensTheLog)
+void LogDownloadSimulatorTest::downloadAndSave(const std::string& look)
 {
-    korr::gui::wx::ProgramGraphicsScope graphics;
-    ASSERT_EQ(connect(), 0u);
+    if (!mediator->ecu() || !mediator->ecu()->isOnline())
+        ASSERT_EQ(connect(), 0u);
     ASSERT_TRUE(front->simulation);
     std::optional<txcore::CreateRawLogResult> created;
     front->simulation->createLog({[&](const txcore::CreateRawLogResult& r) { created = r; }, 400});
@@ -158,13 +165,17 @@ TEST_F(LogDownloadSimulatorTest, DownloadsProcessesNamesSavesAndOpensTheLog)
     const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         if (auto* rate = dynamic_cast<txcore::TransferRateSwitchDialog*>(&dialog)) {
             asked.push_back("rate");
-            snapshot(rate, "log_download_rate_prompt.png");
+            if (auto* running = wxWindow::FindWindowByName("LogDownloadDialog"))
+                snapshot(running, ("log_download_running_" + look + ".png").c_str());
+            snapshot(rate, ("log_download_rate_prompt_" + look + ".png").c_str());
+            rate->Hide();
             rate->onDontSwitch();
             return wxID_OK;
         }
         if (auto* erase = dynamic_cast<txcore::LogDownloadEraseDialog*>(&dialog)) {
             asked.push_back("erase");
-            snapshot(erase, "log_download_erase_prompt.png");
+            snapshot(erase, ("log_download_erase_prompt_" + look + ".png").c_str());
+            erase->Hide();
             return wxID_DEFAULT;
         }
         asked.push_back(dialog.GetName().ToStdString());
@@ -202,7 +213,7 @@ TEST_F(LogDownloadSimulatorTest, DownloadsProcessesNamesSavesAndOpensTheLog)
         << dialog->notesXml().toUtf8();
     EXPECT_NE(dialog->notesXml().toUtf8().find("<serial name=\"Serial\" value=\""),
               std::string::npos);
-    snapshot(dialog.get(), "log_download_done.png");
+    snapshot(dialog.get(), ("log_download_done_" + look + ".png").c_str());
 
     // Saved under the pattern's name and opened in Log Playback.
     const korr::String processed = dialog->processedLogPath();
@@ -234,4 +245,32 @@ TEST_F(LogDownloadSimulatorTest, DownloadsProcessesNamesSavesAndOpensTheLog)
     ASSERT_TRUE(store.openReadOnly(expected)) << store.lastError().toStdString();
     EXPECT_TRUE(store.isEcuLog());
     EXPECT_GE(store.sourceCount(), kSlots);
+}
+
+TEST_F(LogDownloadSimulatorTest, DownloadsProcessesNamesSavesAndOpensTheLog)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    downloadAndSave("light_100");
+}
+
+// The pictures of the other looks: dark, and both at 150 %.
+TEST_F(LogDownloadSimulatorTest, PicturesDarkAndAtOneHundredAndFiftyPercent)
+{
+    struct Look
+    {
+        int theme;
+        int scale;
+        const char* name;
+    };
+    for (const Look& look :
+         {Look{1, 100, "dark_100"}, Look{0, 150, "light_150"}, Look{1, 150, "dark_150"}}) {
+        SCOPED_TRACE(look.name);
+        korr::testing::ThemeScope theme(look.theme);
+        korr::testing::DisplayScale scale(look.scale);
+        korr::gui::wx::ProgramGraphicsScope graphics;
+        txcore::forgetRememberedTransferRates();
+        downloadAndSave(look.name);
+        if (HasFatalFailure())
+            return;
+    }
 }

@@ -106,6 +106,9 @@ public:
     void refreshProgress();
     void showFailure(const korr::String& text);
     void showSuccess(const korr::String& text);
+    // The slots of the transaction's messages and of its end.
+    void onTransactionMessage(const korr::String& text, vellora::CommsMsgLevel level);
+    void onTransactionComplete(vellora::EcuError code);
 
     // ---- The window ----
     korr::String autoFileName() const;
@@ -160,8 +163,6 @@ private:
     void rawLogPath(korr::String& path);
     int askEraseAction();
     bool askTransferRate(TransferRateRequest& request);
-    void onTransactionMessage(const korr::String& text, vellora::CommsMsgLevel level);
-    void onTransactionComplete(vellora::EcuError code);
     void startProcessing();
     void onProcessStatus(const korr::String& text);
     void onProcessFinished(vellora::EcuError code, const korr::String& message);

@@ -23,6 +23,7 @@
 #include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -273,4 +274,111 @@ TEST_F(LogDownloadSimulatorTest, PicturesDarkAndAtOneHundredAndFiftyPercent)
         if (HasFatalFailure())
             return;
     }
+}
+
+namespace {
+
+// A window whose download never starts: the events that would start it
+// are not processed before it is destroyed.
+struct QuietWindow
+{
+    explicit QuietWindow(EcuMediator& mediator)
+        : window(new txcore::LogDownloadDialog(nullptr, mediator, nullptr))
+    {}
+    ~QuietWindow()
+    {
+        if (window)
+            window->Destroy();
+    }
+    korr::GuardedPtr<txcore::LogDownloadDialog> window;
+};
+
+} // namespace
+
+TEST_F(LogDownloadSimulatorTest, EachEndCodeEndsInItsLineHeaderAndState)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    struct Case
+    {
+        vellora::EcuError code;
+        const char* message;
+        const char* line;
+        std::int32_t level;
+        const char* header;
+        bool downloaded;
+    };
+    const Case cases[] = {
+        {0, "", "Processing Complete.", 0, "Download Succeeded.", true},
+        {27, "", "Log was downloaded but failed to erase log", 3, "Downloading Log...", true},
+        {12, "", "No log data is available for download.", 3,
+         "No log data is available for download.", false},
+        {12, "Nothing logged yet", "Nothing logged yet", 3, "Nothing logged yet", false},
+        {17, "",
+         "Processing of the downloaded log failed:\n\nThe internal log download procedure failed.",
+         3,
+         "Processing of the downloaded log failed:\n\nThe internal log download procedure failed.",
+         false},
+        {17, "bad block", "Processing of the downloaded log failed:\n\nbad block", 3,
+         "Processing of the downloaded log failed:\n\nbad block", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.message);
+        QuietWindow quiet(*mediator);
+        txcore::LogDownloadDialog& dialog = *quiet.window;
+        dialog.filePicker()->setFileName(korr::String("/tmp/some.stf"));
+        dialog.completeDownload(c.code, korr::String(c.message));
+        const auto& rows = dialog.messages().items();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back().text.toStdString(), c.line);
+        EXPECT_EQ(rows.back().level, c.level);
+        korr::RgbaColour colour;
+        EXPECT_EQ(
+            dialog.messages().colour(dialog.messages().index(dialog.messages().count() - 1, 0),
+                                     korr::BackgroundColourRole, colour),
+            c.level != 0);
+        EXPECT_EQ(dialog.headerText().ToStdString(), c.header);
+        EXPECT_EQ(dialog.downloaded(), c.downloaded);
+        EXPECT_EQ(dialog.saveButton()->IsEnabled(), c.downloaded);
+        EXPECT_EQ(dialog.progressBar()->GetValue(), c.downloaded ? 100 : 0);
+        EXPECT_EQ(dialog.cancelButton()->GetLabel().ToStdString(),
+                  c.downloaded ? "Discard" : "&Cancel");
+        EXPECT_FALSE(dialog.statusLine()->IsEnabled());
+    }
+}
+
+TEST_F(LogDownloadSimulatorTest, DetailMessagesOnlyReachTheSecondStatusLine)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    QuietWindow quiet(*mediator);
+    txcore::LogDownloadDialog& dialog = *quiet.window;
+    const int before = dialog.messages().count();
+    dialog.onTransactionMessage(korr::String("Block 3 of 9..."), vellora::CommsMsgDetail);
+    dialog.refreshProgress();
+    EXPECT_EQ(dialog.messages().count(), before);
+    EXPECT_EQ(dialog.statusLine2()->GetLabel().ToStdString(), "Block 3 of 9...");
+    EXPECT_EQ(dialog.statusLine()->GetLabel().ToStdString(), "Preparing...");
+
+    // A warning enters the list at level 0, not red, and clears line 2.
+    dialog.onTransactionMessage(korr::String("Retrying block 4"), vellora::CommsMsgWarning);
+    EXPECT_EQ(dialog.statusLine2()->GetLabel().ToStdString(), "Block 3 of 9...")
+        << "until the next refresh";
+    dialog.refreshProgress();
+    EXPECT_EQ(dialog.statusLine2()->GetLabel().ToStdString(), "");
+    EXPECT_EQ(dialog.statusLine()->GetLabel().ToStdString(), "Retrying block 4");
+    ASSERT_EQ(dialog.messages().count(), before + 1);
+    EXPECT_EQ(dialog.messages().items().back().level, 0);
+}
+
+TEST_F(LogDownloadSimulatorTest, ClosingWhileNothingRunsEndsTheWindowAndItsTemporaryFile)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    QuietWindow quiet(*mediator);
+    quiet.window->completeDownload(17, korr::String());
+    quiet.window->Close();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !quiet.window;
+        },
+        std::chrono::seconds(10)));
 }

@@ -681,8 +681,7 @@ void LogDownloadDialog::writeLogFile()
             return;
         if (answer == wxID_OPEN) {
             // The folder is one argument of the file manager, never a command.
-            const korr::String existing = korr::parentPath(folder);
-            korr::platform::launchDetached({"xdg-open", korr::nativeBytesOfPath(existing)});
+            korr::platform::launchDetached({"xdg-open", korr::nativeBytesOfPath(folder)});
         } else if (answer != wxID_RETRY) {
             saveButton_->Enable();
             return;

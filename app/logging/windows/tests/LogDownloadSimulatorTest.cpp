@@ -30,6 +30,7 @@
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 
 #include <optional>
 #include <wx/app.h>
@@ -121,8 +122,10 @@ protected:
     // Downloads the simulator's log through the window, answers both
     // questions, saves under the pattern and opens it in Log Playback; the
     // pictures carry the look's name.
-    void downloadAndSave(const std::string& look);
+    // With `notes` the notes are edited before the save.
+    void downloadAndSave(const std::string& look, const char* notes = nullptr);
 
+    korr::String lastSaved;
     std::shared_ptr<LoggingFront> front;
     std::optional<korr::RoamingDataOverrideScope> roaming;
     std::optional<korr::DocumentsOverrideScope> documents;
@@ -148,7 +151,7 @@ void snapshot(wxWindow* window, const char* name)
 
 } // namespace
 
-void LogDownloadSimulatorTest::downloadAndSave(const std::string& look)
+void LogDownloadSimulatorTest::downloadAndSave(const std::string& look, const char* notes)
 {
     if (!mediator->ecu() || !mediator->ecu()->isOnline())
         ASSERT_EQ(connect(), 0u);
@@ -229,6 +232,8 @@ void LogDownloadSimulatorTest::downloadAndSave(const std::string& look)
     ASSERT_NE(playbackEntry, wxNOT_FOUND);
     dialog->openInChoice()->SetSelection(playbackEntry);
     dialog->updateButtonLabels();
+    if (notes)
+        dialog->notesEdit()->setText(korr::String(notes));
     click(dialog->saveButton());
     // A window destroyed goes at the next idle time.
     ASSERT_TRUE(korr::testing::pumpUntil(
@@ -240,12 +245,13 @@ void LogDownloadSimulatorTest::downloadAndSave(const std::string& look)
         << dialog->headerText().ToStdString() << " saved " << dialog->saved() << " shown "
         << dialog->IsShown() << " played " << played.size() << " ending " << dialog->ending();
     EXPECT_EQ(played, std::vector<korr::String>{expected});
-    EXPECT_FALSE(korr::pathExists(processed)) << "moved";
+    EXPECT_FALSE(korr::pathExists(processed)) << (notes ? "copied, then deleted" : "moved");
     EXPECT_EQ(txcore::logDownloadCounter(), counter + 1);
     lumo::stf::File store;
     ASSERT_TRUE(store.openReadOnly(expected)) << store.lastError().toStdString();
     EXPECT_TRUE(store.isEcuLog());
     EXPECT_GE(store.sourceCount(), kSlots);
+    lastSaved = expected;
 }
 
 TEST_F(LogDownloadSimulatorTest, DownloadsProcessesNamesSavesAndOpensTheLog)
@@ -381,4 +387,23 @@ TEST_F(LogDownloadSimulatorTest, ClosingWhileNothingRunsEndsTheWindowAndItsTempo
             return !quiet.window;
         },
         std::chrono::seconds(10)));
+}
+
+// Notes edited after processing: the saved log is a copy whose free notes
+// (text 1135 of the root's item 138) hold them; the notes were empty when
+// processing began, so they are appended.
+TEST_F(LogDownloadSimulatorTest, EditedNotesAreWrittenIntoACopy)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    downloadAndSave("notes", "Driver: A & B <wet>");
+    ASSERT_FALSE(lastSaved.empty());
+    Zephrin5::LegacySession saved;
+    ASSERT_EQ(saved.open(Zephrin5::Location::path(lastSaved.toUtf16())), ZP5_OK);
+    ZP5_Item* root = ZP5_getRoot(saved.handle());
+    ASSERT_NE(root, nullptr);
+    ZP5_Item* notesItem = ZP5_getItem(root, 138, 0);
+    ASSERT_TRUE(saved.setCurrentItem(notesItem ? notesItem : root));
+    const std::u16string units = saved.getString(1135);
+    const korr::String text = korr::String::fromUtf16(units.data(), units.size());
+    EXPECT_NE(text.toUtf8().find("Driver: A & B <wet>"), std::string::npos) << text.toUtf8();
 }

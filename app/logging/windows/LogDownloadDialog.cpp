@@ -24,6 +24,7 @@
 #include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/widgets/Label.h"
@@ -59,6 +60,22 @@ constexpr std::uint16_t kNotesText = 1135;
 korr::String t(const char* text)
 {
     return korr::translate(text);
+}
+
+// Binds the window to its help id; the window keeps its own label.
+void bindHelp(const char* id, wxWindow* window)
+{
+    const wxString label = window->GetLabel();
+    const bool labelled = dynamic_cast<korr::gui::wx::Label*>(window) ||
+                          dynamic_cast<korr::gui::wx::Button*>(window) ||
+                          dynamic_cast<korr::gui::wx::CheckBox*>(window);
+    try {
+        korr::assignHelpId(id, window);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (labelled)
+        window->SetLabel(label);
 }
 
 gw::Label* boldLabel(wxWindow* parent, const char* text)
@@ -207,7 +224,8 @@ LogDownloadDialog::LogDownloadDialog(wxWindow* parent, EcuMediator& mediator,
     sizer->Add(notes_, 0, wxALL | wxEXPAND, gap);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new gw::Label(this, t("Open log in: ")), 0, wxALIGN_CENTER_VERTICAL);
+    auto* openInLabel = new gw::Label(this, t("Open log in: "));
+    buttons->Add(openInLabel, 0, wxALIGN_CENTER_VERTICAL);
     openIn_ = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              nullptr, wxCB_READONLY);
     std::vector<int> options{OpenNone};
@@ -239,6 +257,29 @@ LogDownloadDialog::LogDownloadDialog(wxWindow* parent, EcuMediator& mediator,
     SetSizerAndFit(sizer);
     SetMinSize(GetSize());
     CentreOnParent();
+
+    const std::pair<const char*, wxWindow*> help[] = {
+        {"LogDownloadDialog/mainLabel", header_},
+        {"LogDownloadDialog/messages", grid_},
+        {"LogDownloadDialog/status", status1_},
+        {"LogDownloadDialog/status2", status2_},
+        {"LogDownloadDialog/progressBar", progress_},
+        {"LogDownloadDialog/saveLogAsLabel", saveTitle_},
+        {"LogDownloadDialog/filePicker", filePicker_},
+        {"LogDownloadDialog/autoFilename", autoName_},
+        {"LogDownloadDialog/folderLabel", folderLabel_},
+        {"LogDownloadDialog/autoDirPicker", folderPicker_},
+        {"LogDownloadDialog/formatLabel", formatLabel_},
+        {"LogDownloadDialog/autoFilenameFormat", formatEdit_},
+        {"LogDownloadDialog/notesEdit", notes_},
+        {"LogDownloadDialog/openInLabel", openInLabel},
+        {"LogDownloadDialog/openInSelect", openIn_},
+        {"LogDownloadDialog/saveButton", saveButton_},
+        {"LogDownloadDialog/doneButton", okButton_},
+        {"LogDownloadDialog/cancelButton", cancelButton_},
+    };
+    for (const auto& [id, window] : help)
+        bindHelp(id, window);
 
     // The handlers; the OK and Cancel buttons end through accept and reject.
     saveButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { save(); });

@@ -12,6 +12,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/GeometrySetting.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/windows/ModalLoop.h"
@@ -38,6 +39,22 @@ korr::String definitionName(vellora::Ecu* ecu)
 {
     vellora::Vdf* vdf = ecu ? ecu->vdf() : nullptr;
     return vdf ? vdf->name() : korr::String();
+}
+
+// Binds the window to its help id; the window keeps its own label.
+void bindPromptHelp(const char* id, wxWindow* window)
+{
+    const wxString label = window->GetLabel();
+    const bool labelled = dynamic_cast<korr::gui::wx::Label*>(window) ||
+                          dynamic_cast<korr::gui::wx::Button*>(window) ||
+                          dynamic_cast<korr::gui::wx::CheckBox*>(window);
+    try {
+        korr::assignHelpId(id, window);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (labelled)
+        window->SetLabel(label);
 }
 
 korr::String rateKey(const korr::String& name)
@@ -157,6 +174,7 @@ TransferRateSwitchDialog::TransferRateSwitchDialog(wxWindow* parent,
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* main = new gw::Label(this, korr::String("Switch Data Transfer Rate?"));
+    bindPromptHelp("TransferRateSwitchDialog/mainLabel", main);
     main->SetFont(gw::headingFont(this));
     main->SetForegroundColour(gw::headingColourFor(*this));
     sizer->Add(main, 0, wxALL | wxEXPAND, FromDIP(10));
@@ -166,16 +184,19 @@ TransferRateSwitchDialog::TransferRateSwitchDialog(wxWindow* parent,
                      "a higher speed may reduce transfer time but may also result in "
                      "excessive comms errors."));
     content->setWrap(true);
+    bindPromptHelp("TransferRateSwitchDialog/contentLabel", content);
     sizer->Add(content, 0, wxLEFT | wxRIGHT | wxEXPAND, FromDIP(10));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new gw::Label(this, korr::String("Rate")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-             FromDIP(8));
+    auto* rateLabel = new gw::Label(this, korr::String("Rate"));
+    bindPromptHelp("TransferRateSwitchDialog/rateLabel", rateLabel);
+    row->Add(rateLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
     if (choices.size() < 2) {
         target_ = new BaudRateEditorTarget(request_.baudObject,
                                            static_cast<std::int32_t>(request_.rate), ecu);
         edit_ = new gw::SpinBox(
             this, truncated(target_->minimum()),
             std::max(truncated(target_->maximum()), truncated(target_->minimum())), initialRate_);
+        bindPromptHelp("TransferRateSwitchDialog/rateEdit", edit_);
         row->Add(edit_, 1, wxEXPAND);
     } else {
         combo_ = new wxComboBox(this, wxID_ANY);
@@ -185,6 +206,7 @@ TransferRateSwitchDialog::TransferRateSwitchDialog(wxWindow* parent,
         for (std::size_t i = 0; i < choices.size(); ++i)
             if (choices[i] == wanted)
                 combo_->SetSelection(static_cast<int>(i));
+        bindPromptHelp("TransferRateSwitchDialog/rateCombo", combo_);
         row->Add(combo_, 1, wxEXPAND);
     }
     sizer->Add(row, 0, wxALL | wxEXPAND, FromDIP(10));
@@ -193,12 +215,16 @@ TransferRateSwitchDialog::TransferRateSwitchDialog(wxWindow* parent,
                                    .arg(name_)
                                    .arg(applicationDisplayName())
                                    .str());
+    bindPromptHelp("TransferRateSwitchDialog/useUntilRestart", remember_);
     sizer->Add(remember_, 0, wxLEFT | wxRIGHT | wxEXPAND, FromDIP(10));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
     switch_ = new gw::Button(this, korr::String("Switch"), 0, wxID_OK);
     dontSwitch_ = new gw::Button(this, gw::loadIcon("skip.png"), korr::String("Don't Switch"));
     auto* cancel = new gw::Button(this, korr::String("Cancel"), 0, wxID_CANCEL);
+    bindPromptHelp("TransferRateSwitchDialog/okButton", switch_);
+    bindPromptHelp("TransferRateSwitchDialog/dontSwitch", dontSwitch_);
+    bindPromptHelp("TransferRateSwitchDialog/cancelButton", cancel);
     for (wxWindow* b : {static_cast<wxWindow*>(switch_), static_cast<wxWindow*>(dontSwitch_),
                         static_cast<wxWindow*>(cancel)})
         buttons->Add(b, 0, wxLEFT, FromDIP(6));

@@ -480,7 +480,7 @@ void LogDownloadDialog::onTransactionComplete(EcuError code)
     } else if (partial) {
         process = gw::AppMessageBox(listText + t("\n\nWould you like to try and create a log from\n"
                                                  "the downloaded data anyway?"),
-                                    wxYES_NO | wxICON_WARNING, this) == wxYES;
+                                    wxYES_NO | wxICON_WARNING, this) == wxID_YES;
         if (!self)
             return;
     }
@@ -684,7 +684,7 @@ void LogDownloadDialog::save()
         const int answer = gw::AppMessageBox(
             korr::String("%0\n\nalready exists.  Overwrite?").arg(targetPath_).str(),
             wxYES_NO | wxICON_QUESTION, this);
-        if (!self || answer != wxYES)
+        if (!self || answer != wxID_YES)
             return;
     }
     saveButton_->Disable();

@@ -407,3 +407,57 @@ TEST_F(LogDownloadSimulatorTest, EditedNotesAreWrittenIntoACopy)
     const korr::String text = korr::String::fromUtf16(units.data(), units.size());
     EXPECT_NE(text.toUtf8().find("Driver: A & B <wet>"), std::string::npos) << text.toUtf8();
 }
+
+// Cancel in the erase question ends the read log with "Aborted by user":
+// the window reports a download error and offers to process what was read;
+// Yes processes it and the log can be saved.
+TEST_F(LogDownloadSimulatorTest, CancelInTheEraseQuestionOffersToProcessTheReadLog)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    ASSERT_EQ(connect(), 0u);
+    std::optional<txcore::CreateRawLogResult> created;
+    front->simulation->createLog({[&](const txcore::CreateRawLogResult& r) { created = r; }, 400});
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return created.has_value(); }));
+    ASSERT_TRUE(created->success) << created->error.toStdString();
+    front->simulation->setRawLogPath(created->rawLogPath);
+    std::vector<std::string> asked;
+    const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
+        if (auto* rate = dynamic_cast<txcore::TransferRateSwitchDialog*>(&dialog)) {
+            asked.push_back("rate");
+            rate->onDontSwitch();
+            return wxID_OK;
+        }
+        if (dynamic_cast<txcore::LogDownloadEraseDialog*>(&dialog)) {
+            asked.push_back("erase");
+            return wxID_CANCEL;
+        }
+        asked.push_back(dialog.GetName().ToStdString());
+        return wxID_YES;
+    });
+    dialogs.logDownloadWindow = [this] {
+        return txcore::openLogDownloadWindow(nullptr, *mediator, nullptr);
+    };
+    mediator->readDataLog();
+    korr::GuardedPtr<txcore::LogDownloadDialog> dialog(
+        dynamic_cast<txcore::LogDownloadDialog*>(wxWindow::FindWindowByName("LogDownloadDialog")));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !dialog || dialog->downloaded(); },
+                                         std::chrono::seconds(60)));
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], "rate");
+    EXPECT_EQ(asked[1], "erase");
+    bool reported = false;
+    for (const txcore::LogDownloadMessage& m : dialog->messages().items())
+        reported =
+            reported || (m.text == "An error occurred when downloading the log." && m.level == 0);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(dialog->headerText().ToStdString(), "Download Succeeded.");
+    dialog->Destroy();
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !dialog;
+        },
+        std::chrono::seconds(10));
+}

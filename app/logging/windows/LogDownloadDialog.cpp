@@ -2,6 +2,7 @@
 
 #include "analysis/logger/ProcessLogThread.h"
 #include "analysis/logs/LogNotes.h"
+#include "app/installation/InstalledEcuModels.h"
 #include "app/logging/LogDownloadNames.h"
 #include "app/logging/LogFileNameFormatter.h"
 #include "app/logging/windows/LogFileNameFormatDialog.h"
@@ -140,6 +141,42 @@ korr::String logFolder()
     }
     return folder;
 }
+
+// The download of help-generation mode: the messages and the end of a
+// successful download, on a later turn of the event loop, without an ECU.
+class FakeDownloadLogTransaction : public vellora::EcuDownloadLog
+{
+public:
+    FakeDownloadLogTransaction() : vellora::EcuDownloadLog(korr::String()) {}
+    bool run() override
+    {
+        // Nothing is queued with the comms: the transaction keeps itself
+        // until it ends.
+        self_ = this;
+        korr::GuardedPtr<FakeDownloadLogTransaction> self(this);
+        if (wxTheApp)
+            wxTheApp->CallAfter([self] {
+                if (self)
+                    self->finish();
+            });
+        log(t("Receiving Log..."), vellora::CommsMsgInfo);
+        return true;
+    }
+
+private:
+    void finish()
+    {
+        log(korr::String(t("Block %0 of %1...")).arg(256).arg(256).str(), vellora::CommsMsgDetail);
+        clientSignals().progress->emit(1.0);
+        log(t("Log download completed."), vellora::CommsMsgInfo);
+        log(korr::String(t("Read log in %1 seconds.")).arg(korr::String("2.3")).str(),
+            vellora::CommsMsgInfo);
+        const vellora::EcuTransactionPtr keep = std::move(self_);
+        complete(0);
+    }
+
+    vellora::EcuTransactionPtr self_;
+};
 
 } // namespace
 
@@ -344,7 +381,8 @@ void LogDownloadDialog::start()
     }
     addMessage(t("Starting download"), 0);
     processedLogPath_ = korr::String();
-    auto* download = new vellora::EcuDownloadLog(korr::String());
+    auto* download = helpGenerationMode() ? new FakeDownloadLogTransaction
+                                          : new vellora::EcuDownloadLog(korr::String());
     korr::GuardedPtr<LogDownloadDialog> self(this);
     download->setBeforeDownload(
         [self](korr::String& path) {
@@ -456,6 +494,10 @@ void LogDownloadDialog::addMessage(const korr::String& text, std::int32_t level)
 
 void LogDownloadDialog::onTransactionComplete(EcuError code)
 {
+    if (helpGenerationMode()) {
+        completeDownload(code, korr::String());
+        return;
+    }
     if (!transaction_)
         return;
     if (code == 0) {
@@ -600,6 +642,8 @@ void LogDownloadDialog::showSuccess(const korr::String& text)
 
 korr::String LogDownloadDialog::autoFileName() const
 {
+    if (helpGenerationMode())
+        return korr::String("2023-12-25-23-59-00.") + stfLogExtension();
     return formatLogFileName(session_, logDownloadCounter(), korr::String(".") + stfLogExtension(),
                              formatEdit_->text());
 }

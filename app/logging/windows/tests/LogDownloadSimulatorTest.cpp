@@ -3,6 +3,7 @@
 // download window; the transfer-rate and erase questions are answered, the
 // simulator's log (createLog) is downloaded, processed with its notes,
 // named from the pattern, saved and opened in "Log Playback".
+#include "app/installation/InstalledEcuModels.h"
 #include "app/logging/LogDownloadNames.h"
 #include "app/logging/windows/LogDownloadDialog.h"
 #include "app/logging/windows/LogDownloadPrompts.h"
@@ -453,6 +454,36 @@ TEST_F(LogDownloadSimulatorTest, CancelInTheEraseQuestionOffersToProcessTheReadL
             reported || (m.text == "An error occurred when downloading the log." && m.level == 0);
     EXPECT_TRUE(reported);
     EXPECT_EQ(dialog->headerText().ToStdString(), "Download Succeeded.");
+    dialog->Destroy();
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !dialog;
+        },
+        std::chrono::seconds(10));
+}
+
+// In help-generation mode the window shows a made-up successful download
+// without an ECU.
+TEST_F(LogDownloadSimulatorTest, HelpGenerationShowsAFixedDownload)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    const txcore::HelpGenerationModeScope help(true);
+    korr::GuardedPtr<txcore::LogDownloadDialog> dialog(
+        new txcore::LogDownloadDialog(nullptr, *mediator, nullptr));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !dialog || dialog->downloaded(); },
+                                         std::chrono::seconds(30)))
+        << (dialog ? dialog->messages().items().back().text.ToStdString() : "gone") << " / "
+        << dialogs.errors.size();
+    ASSERT_TRUE(dialog);
+    std::vector<std::string> lines;
+    for (const txcore::LogDownloadMessage& m : dialog->messages().items())
+        lines.push_back(m.text.ToStdString());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Starting download", "Receiving Log...", "Log download completed.",
+                         "Read log in 2.3 seconds.", "Processing Complete."}));
+    EXPECT_EQ(dialog->headerText().ToStdString(), "Download Succeeded.");
+    EXPECT_EQ(dialog->autoFileName().ToStdString(), "2023-12-25-23-59-00.stf");
     dialog->Destroy();
     korr::testing::pumpUntil(
         [&] {

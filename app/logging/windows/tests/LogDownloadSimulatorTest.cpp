@@ -12,9 +12,11 @@
 #include "app/simulator/EcuSimulation.h"
 
 #include "analysis/logs/StfFile.h"
+#include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -491,4 +493,37 @@ TEST_F(LogDownloadSimulatorTest, HelpGenerationShowsAFixedDownload)
             return !dialog;
         },
         std::chrono::seconds(10));
+}
+
+// The rate question: without an enumeration a number edit; "Don't Switch"
+// with the box ticked is kept for the definition, an unticked answer
+// forgets it; no rate object is refused.
+TEST_F(LogDownloadSimulatorTest, TheRateQuestionRemembersOnlyWhenAsked)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    ASSERT_EQ(connect(), 0u);
+    vellora::Ecu* ecu = mediator->ecu();
+    vellora::Parameter* baud = ecu->vdf()->findParameterNoCase(korr::String("TXBaudEx"));
+    ASSERT_NE(baud, nullptr);
+    txcore::TransferRateRequest request;
+    request.baudObject = baud;
+    request.rate = 0;
+    const korr::String name = ecu->vdf()->name();
+    {
+        txcore::TransferRateSwitchDialog dialog(nullptr, request, ecu);
+        EXPECT_NE(dialog.rateEdit(), nullptr);
+        EXPECT_EQ(dialog.rateCombo(), nullptr);
+        dialog.rememberBox()->SetValue(true);
+        dialog.onDontSwitch();
+        EXPECT_EQ(dialog.rate(), 0);
+    }
+    ASSERT_TRUE(txcore::TransferRateSwitchDialog::rememberedRate(ecu).has_value());
+    EXPECT_EQ(*txcore::rememberedTransferRate(name), 0);
+    {
+        txcore::TransferRateSwitchDialog dialog(nullptr, request, ecu);
+        dialog.onSwitch();
+    }
+    EXPECT_FALSE(txcore::rememberedTransferRate(name).has_value());
+    request.baudObject = nullptr;
+    EXPECT_THROW(txcore::TransferRateSwitchDialog(nullptr, request, ecu), korr::Exception);
 }

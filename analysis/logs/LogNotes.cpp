@@ -132,9 +132,13 @@ LogNotes::LogNotes() : LogNotes(kEmpty)
     ensureSchema();
 }
 
-LogNotes::LogNotes(EmptyTag) : dom_(new korr::Dom), clock_([] { return korr::nowText(); }) {}
+LogNotes::LogNotes(EmptyTag)
+    : dom_(new korr::Dom), clock_([] { return korr::nowText(); }),
+      localClock_([] { return korr::localNowText(); })
+{}
 
-LogNotes::LogNotes(const LogNotes& other) : dom_(new korr::Dom), clock_(other.clock_)
+LogNotes::LogNotes(const LogNotes& other)
+    : dom_(new korr::Dom), clock_(other.clock_), localClock_(other.localClock_)
 {
     *this = other;
 }
@@ -148,6 +152,7 @@ LogNotes& LogNotes::operator=(const LogNotes& other)
         copy->content().appendChild(node->clone());
     dom_ = copy;
     clock_ = other.clock_;
+    localClock_ = other.localClock_;
     forgetElements();
     if (other.notes_) {
         notes_ = topElement(*dom_, "notes");
@@ -327,6 +332,24 @@ void LogNotes::setCreatedNow()
     const korr::String now = clock_();
     setValue("notes/main/dates/created", now);
     setValue("notes/main/dates/modified", now);
+}
+
+void LogNotes::setDates()
+{
+    const korr::String now = localClock_();
+    setValue("notes/main/dates/created", now);
+    setValue("notes/main/dates/modified", now);
+}
+
+void LogNotes::toXml(korr::String& out) const
+{
+    korr::XmlWriterOptions options;
+    options.setWriteDeclaration(true);
+    options.setCodePage(65001);
+    options.setPretty(true);
+    options.setIndentWithTabs(true);
+    options.setIndentStep(1);
+    out = options.writeToString(*dom_);
 }
 
 void LogNotes::setApplication(const ApplicationInfo& application)

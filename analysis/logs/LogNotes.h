@@ -55,8 +55,13 @@ public:
     LogNotes(const LogNotes& other);
     LogNotes& operator=(const LogNotes& other);
 
-    // Replaces the clock the dates are taken from (korr::nowText by default).
-    void setClock(NowText clock) { clock_ = std::move(clock); }
+    // Replaces the clock the dates are taken from (korr::nowText by
+    // default, korr::localNowText for setDates).
+    void setClock(NowText clock)
+    {
+        clock_ = clock;
+        localClock_ = std::move(clock);
+    }
 
     // Discards the document, then parses the text: true, with the schema
     // completed, when it is XML holding "notes/main"; otherwise false and
@@ -99,6 +104,14 @@ public:
     void setCreatedNow();
     // The product name and "%1.%2.%3 build %4" of the version.
     void setApplication(const ApplicationInfo& application);
+    // Reads the local clock once: "created" (titled "Downloaded"), then
+    // "modified", to that text.
+    void setDates();
+    // The logger type of a log an ECU kept itself: "EMS".
+    void setLoggerTypeEms() { setLoggerType(korr::String("EMS")); }
+    // Replaces `out` with the document as XML: the declaration on a line of
+    // its own, then one element a line, indented by one tab a level.
+    void toXml(korr::String& out) const;
 
     // The child `key` of `parent`, made when missing, its "name" set to
     // `display`.
@@ -130,6 +143,7 @@ private:
     korr::DomElement* user_ = nullptr;
     korr::DomElement* details_ = nullptr;
     NowText clock_;
+    NowText localClock_;
 };
 
 } // namespace lumo

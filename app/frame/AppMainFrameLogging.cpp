@@ -4,11 +4,13 @@
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/logging/windows/InternalLoggingSetupDialog.h"
+#include "app/logging/windows/LogDownloadDialog.h"
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/logging/windows/LoggingViews.h"
 #include "app/logging/windows/OpenLogIn.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/windows/MediatorWindows.h"
 #include "app/session/Session.h"
 #include "app/status_panes/StatePanes.h"
 #include "gui/graphics/LoadIcon.h"
@@ -86,6 +88,17 @@ void AppMainFrame::bindLoggingCommands()
             InternalLoggingSetupDialog::open(this, mediator_.get());
     };
     txcore::bindLoggingCommands(host);
+    // Reading the ECU's internal log: the mediator shows its one window.
+    host.bind("actions/receiveInternalLog", [this] {
+        if (mediator_)
+            mediator_->readDataLog();
+    });
+    if (mediatorWindows_)
+        mediatorWindows_->logDownloadWindow = [this]() -> IMediatorWindow* {
+            if (!mediator_)
+                return nullptr;
+            return openLogDownloadWindow(this, *mediator_, session_.get());
+        };
     const wxWeakRef<AppMainFrame> self(this);
     logPlaybackOpener_ =
         std::make_shared<LogPlaybackOpenerHook::Scope>([self](const korr::String& path) {

@@ -60,7 +60,12 @@ EcuMediator::EcuMediator(AppServices services, IMediatorFrameHost& frame,
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);
     transfers_.installValueLimits();
 
-    statusMessages_ = std::make_unique<StatusMessageModel>();
+    StatusMessageModelImpl::Outputs outputs;
+    outputs.setClipboardText = [this](const korr::String& text) {
+        return dialogs_.setClipboardText(text);
+    };
+    outputs.showError = [this](const korr::String& text) { dialogs_.showError(text); };
+    statusMessages_ = std::make_unique<StatusMessageModelImpl>(std::move(outputs));
     if (EcuInstallHandler* installs = services_.installHandler)
         installs->message.connect(this, [this](const korr::String& text, int level) {
             statusMessages_->add(text, CommsMsgLevel(stateCodeLevel(level)));

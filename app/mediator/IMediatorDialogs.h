@@ -123,6 +123,8 @@ public:
     virtual IFirmwareWindow* firmwareWindow() { return nullptr; }
     // An error box with the text.
     virtual void showError(const korr::String& text) {}
+    // Puts the text on the clipboard: false when it could not be opened.
+    virtual bool setClipboardText(const korr::String& text) { return false; }
     // The failed request to the list of comms failures; `definition` (the
     // ECU's, may be null) names the objects the request touched.
     virtual void addCommsFailure(const vellora::Operation& request, const vellora::Vdf* definition)

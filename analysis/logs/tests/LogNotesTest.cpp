@@ -320,3 +320,45 @@ TEST(LogNotes, CopiesAreIndependent)
 }
 
 } // namespace lognotestest
+
+namespace lognotestest {
+
+TEST(LogNotes, DownloadedLogNotesAsXml)
+{
+    LogNotes notes;
+    notes.setClock([] { return korr::String("5 Mar 2024, 9:07"); });
+    notes.setDates();
+    notes.setLoggerTypeEms();
+    korr::String xml;
+    notes.toXml(xml);
+    const std::string text = xml.toUtf8();
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("\n<notes>\n\t<main>\n\t\t<dates name=\"Dates\">\n"
+                        "\t\t\t<logged name=\"Logged\"/>\n"
+                        "\t\t\t<created name=\"Downloaded\" value=\"5 Mar 2024, 9:07\"/>\n"
+                        "\t\t\t<modified name=\"Modified\" value=\"5 Mar 2024, 9:07\"/>\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t\t\t<type name=\"Type\" value=\"EMS\"/>\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\t<user name=\"User\"/>\n"), std::string::npos) << text;
+
+    // A fresh document has no value anywhere; the user group takes one.
+    LogNotes fresh;
+    fresh.toXml(xml);
+    EXPECT_EQ(xml.toUtf8().find("value="), std::string::npos);
+    EXPECT_TRUE(fresh.setValue("notes/main/user", "mine"));
+    EXPECT_FALSE(fresh.setValue("notes/main/user/extra", "no"));
+    fresh.setLoggerSerial("a&b<\"c\"");
+    fresh.toXml(xml);
+    EXPECT_NE(xml.toUtf8().find("<user name=\"User\" value=\"mine\"/>"), std::string::npos);
+    EXPECT_NE(xml.toUtf8().find("value=\"a&amp;b&lt;&quot;c&quot;\""), std::string::npos)
+        << xml.toUtf8();
+
+    // The default local clock writes what the date parsers read back.
+    LogNotes local;
+    local.setDates();
+    EXPECT_FALSE(local.createdDate().isEmpty()) << local.value("notes/main/dates/created");
+}
+
+} // namespace lognotestest

@@ -152,6 +152,12 @@ public:
         return safetyAnswer;
     }
     void showError(const korr::String& text) override { errors.push_back(text); }
+    // The log download window the test makes; none when unset.
+    std::function<IMediatorWindow*()> logDownloadWindow;
+    IMediatorWindow* openLogDownloadDialog() override
+    {
+        return logDownloadWindow ? logDownloadWindow() : nullptr;
+    }
     IMediatorWindow* openPortSelection(std::function<void()> accepted) override
     {
         portAccepted = std::move(accepted);

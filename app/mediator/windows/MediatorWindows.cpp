@@ -29,6 +29,7 @@
 #include "gui/windows/TaskDialog.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/control.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
@@ -159,6 +160,15 @@ bool MediatorWindows::confirmSafetyWarning()
 void MediatorWindows::showError(const korr::String& text)
 {
     korr::gui::wx::AppMessageBox(text, wxOK | wxICON_ERROR);
+}
+
+bool MediatorWindows::setClipboardText(const korr::String& text)
+{
+    if (!wxTheClipboard || !wxTheClipboard->Open())
+        return false;
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Close();
+    return true;
 }
 
 void MediatorWindows::addCommsFailure(const vellora::Operation& request,

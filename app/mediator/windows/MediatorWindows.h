@@ -59,6 +59,9 @@ public:
     // set. Without one no calibration counts as held and the definitions
     // load from the store without prompts.
     void setNewCalHost(INewCalHost* host) { newCalHost_ = host; }
+    // What makes and shows the ECU log download window (its library sits
+    // above this one); without it the mediator has no such window.
+    std::function<IMediatorWindow*()> logDownloadWindow;
 
     IEcuProgressView* createProgressDialog(const korr::String& message,
                                            vellora::EcuTransaction* transaction,
@@ -72,6 +75,7 @@ public:
     // closes; `accepted` runs on its OK.
     IMediatorWindow* openPortSelection(std::function<void()> accepted) override;
     void showError(const korr::String& text) override;
+    bool setClipboardText(const korr::String& text) override;
     // The request as a line of the process's "Comms Failures" window.
     void addCommsFailure(const vellora::Operation& request,
                          const vellora::Vdf* definition) override;
@@ -125,6 +129,10 @@ public:
                                      vellora::Ecu* ecu) override;
     // An EcuProgressDialog without a transaction, shown at once and
     // destroyed when it closes.
+    IMediatorWindow* openLogDownloadDialog() override
+    {
+        return logDownloadWindow ? logDownloadWindow() : nullptr;
+    }
     IEcuProgressView* showRequestProgress(const korr::String& message,
                                           const vellora::TransactionSignals& signals,
                                           std::function<void()> abort) override;

@@ -6,6 +6,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/logging/windows/LogDownloadDialog.h"
 #include "app/mediator/windows/CalNameDialog.h"
 #include "app/mediator/windows/EcuPasswordDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
@@ -192,6 +193,41 @@ TEST_F(MainFrameEcuCommandsTest, NamesTheCalibrationSetsAndClearsThePasswordAndC
     EXPECT_EQ(button->GetLabel(), "250 Hz");
     rate->Close();
     korr::testing::pumpEvents();
+    frame->mediator()->setModified(false);
+}
+
+// Logging > Read Internal Log... opens the one download window over the
+// frame; choosing it again shows that window instead of a second one.
+TEST_F(MainFrameEcuCommandsTest, ReadInternalLogOpensTheOneDownloadWindow)
+{
+    answerDialogs();
+    choose("&Logging", "actions/receiveInternalLog");
+    auto* window = dynamic_cast<txcore::LogDownloadDialog*>(
+        wxWindow::FindWindowByName("LogDownloadDialog", frame));
+    ASSERT_NE(window, nullptr);
+    korr::GuardedPtr<txcore::LogDownloadDialog> dialog(window);
+    EXPECT_EQ(window->GetParent(), frame);
+    choose("&Logging", "actions/receiveInternalLog");
+    int windows = 0;
+    for (wxWindow* top : wxTopLevelWindows)
+        windows += dynamic_cast<txcore::LogDownloadDialog*>(top) != nullptr ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+    // The download runs to its end (this unit keeps no log), then the
+    // window closes.
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !dialog || (dialog->messages().count() > 1 && !dialog->transactionAlive());
+        },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(dialog);
+    dialog->Close();
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !dialog;
+        },
+        std::chrono::seconds(30)));
     frame->mediator()->setModified(false);
 }
 

@@ -45,7 +45,7 @@ struct ControlsTest : ::testing::Test
     korr::gui::wx::ProgramGraphicsScope graphics;
     wxFrame* frame = nullptr;
     PCLoggingControls* controls = nullptr;
-    StatusMessageModel messages;
+    StatusMessageModelImpl messages;
     std::uint64_t now = 1000;
 
     void SetUp() override

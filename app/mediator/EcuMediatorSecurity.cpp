@@ -7,6 +7,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Logger.h"
 #include "ecu/commsapi/CommsApi.h"
+#include "ecu/definition/InternalLoggingSetup.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuFileTransactions.h"
@@ -154,9 +155,24 @@ bool EcuMediator::promptResetEcu(ResetPrompt kind)
 bool EcuMediator::validateLogList()
 {
     korr::logging::logInfo("EcuMediator::validateLogList");
-    // The ECU's internal logging channel sets come with the log download
-    // dialog; without them there is nothing to check.
-    return true;
+    Ecu* target = ecu();
+    Vdf* definition = target ? target->definition() : nullptr;
+    if (!definition)
+        return true;
+    bool valid = true;
+    try {
+        // Log 0 through the current calibration, checked without fixing.
+        const std::vector<InternalLoggingSetup> setups = internalLoggingSetups(*definition, target);
+        valid = setups.empty() || setups.front().validate(false, target);
+    } catch (const InvalidInternalLoggingSetup&) {
+        valid = false;
+    }
+    if (valid)
+        return true;
+    return dialogs_.askYesNo(
+        korr::translate("The internal logging list does not appear to be valid.\nOnce you "
+                        "have downloaded the log, it may not be able to be processed.\nContinue "
+                        "anyway?"));
 }
 
 IgnoreCorruptBlocks EcuMediator::requestIgnoreCorruptedLogBlocks()

@@ -7,6 +7,8 @@
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -56,6 +58,11 @@ public:
         return okAnswer;
     }
     bool askYesNoDefaultNo(const String& text) override
+    {
+        asked.push_back(text);
+        return yesAnswer;
+    }
+    bool askYesNo(const String& text) override
     {
         asked.push_back(text);
         return yesAnswer;
@@ -357,4 +364,29 @@ TEST_F(EcuMediatorSecurityTest, FirmwareWizardAndLogDialogExistOnceEach)
     mediator.readDataLog();
     EXPECT_EQ(dialogs.logDialogsMade, 1);
     EXPECT_EQ(dialogs.logDialog->raises, 1);
+}
+
+// Before a log download: a definition without an internal log, or with a
+// valid one, goes on unasked; an invalid list asks, and the answer decides.
+TEST_F(EcuMediatorSecurityTest, AnInvalidInternalLoggingListAsksBeforeTheDownload)
+{
+    mediator.setVdf(std::make_shared<vellora::Vdf>());
+    EXPECT_TRUE(mediator.validateLogList());
+    EXPECT_TRUE(dialogs.asked.empty());
+
+    // A channel slot that records no parameter.
+    auto definition = std::make_shared<vellora::Vdf>();
+    vellora::Option* slot = definition->createOption();
+    slot->setName("log code 1");
+    slot->setDataType(7);
+    slot->setAddress(0x4000, 2);
+    mediator.setVdf(definition);
+    for (const bool goOn : {false, true}) {
+        dialogs.yesAnswer = goOn;
+        EXPECT_EQ(mediator.validateLogList(), goOn);
+    }
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.asked[0],
+              String("The internal logging list does not appear to be valid.\nOnce you have "
+                     "downloaded the log, it may not be able to be processed.\nContinue anyway?"));
 }

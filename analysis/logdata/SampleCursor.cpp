@@ -505,6 +505,18 @@ double SampleCursor::convertedDouble(double value) const
         scaleTypedNumber(korr::TypedNumber::fromDouble(value), conversion_.m, conversion_.c));
 }
 
+bool SampleCursor::bulkDoubles() const
+{
+    return !constant_ && info_ && layoutBuilt_ && rate_.kind != LogRate::Undefined &&
+           !sampleReaderFor(layout_.valueType) && !info_->sensor();
+}
+
+bool SampleCursor::readsPlainDoubles()
+{
+    refreshIfChanged();
+    return isUsable() && bulkDoubles();
+}
+
 std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, double* values,
                                       TimeValue* times)
 {
@@ -514,9 +526,7 @@ std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, dou
     if (constant_)
         count = first == 0 ? 1 : 0;
     std::size_t done = 0;
-    const bool bulk = !constant_ && layoutBuilt_ && rate_.kind != LogRate::Undefined &&
-                      !sampleReaderFor(layout_.valueType) && !info_->sensor();
-    if (bulk) {
+    if (bulkDoubles()) {
         const bool timed = rate_.kind != LogRate::Fixed;
         if (leading_ && first == 0) {
             values[0] = convertedDouble(std::bit_cast<double>(cursorQuietNaN().value));

@@ -132,23 +132,6 @@ String TypedNumber::toHexString() const
     return String(buffer);
 }
 
-std::array<std::uint8_t, 9> TypedNumber::pack() const
-{
-    std::array<std::uint8_t, 9> bytes{};
-    bytes[0] = static_cast<std::uint8_t>(type);
-    for (int i = 0; i < 8; ++i)
-        bytes[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return bytes;
-}
-
-TypedNumber TypedNumber::unpack(const std::uint8_t* bytes)
-{
-    std::uint64_t payload = 0;
-    for (int i = 0; i < 8; ++i)
-        payload |= std::uint64_t(bytes[1 + i]) << (8 * i);
-    return {payload, bytes[0]};
-}
-
 TypedNumber TypedNumber::interpolate(const TypedNumber& a, double weight, const TypedNumber& b)
 {
     if (!a.isFloating() && !b.isFloating() && (a.byteSize() > 4 || b.byteSize() > 4)) {

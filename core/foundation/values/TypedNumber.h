@@ -65,8 +65,22 @@ struct TypedNumber
 
     // The packed form: the type byte, then the 8 payload bytes in little-
     // endian order.
-    std::array<std::uint8_t, 9> pack() const;
-    static TypedNumber unpack(const std::uint8_t* bytes);
+    // (Inline: every sample read goes through them.)
+    std::array<std::uint8_t, 9> pack() const
+    {
+        std::array<std::uint8_t, 9> bytes{};
+        bytes[0] = static_cast<std::uint8_t>(type);
+        for (int i = 0; i < 8; ++i)
+            bytes[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return bytes;
+    }
+    static TypedNumber unpack(const std::uint8_t* bytes)
+    {
+        std::uint64_t payload = 0;
+        for (int i = 0; i < 8; ++i)
+            payload |= std::uint64_t(bytes[1 + i]) << (8 * i);
+        return {payload, bytes[0]};
+    }
 
     // a + (b - a) x weight: in 64-bit integers (signed when either is
     // signed) when neither is floating and one is wider than 4 bytes, with

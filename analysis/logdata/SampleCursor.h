@@ -203,6 +203,7 @@ public:
     // which then move as a seek would move them.
     std::size_t readDoubles(std::int64_t first, std::size_t count, double* values,
                             TimeValue* times);
+    // `times` may be null: the values alone.
     // Whether readDoubles reads the channel's samples straight into the
     // arrays (plain doubles, every one a double entry of its blocks).
     bool readsPlainDoubles();

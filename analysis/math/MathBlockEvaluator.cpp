@@ -269,16 +269,17 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::plan(const MathProgram& 
             const MathFunction::Handler handler = instruction.handler;
             if (!handler || !program.calledFunction(instruction.operand))
                 return nullptr;
-            const auto unary = std::find_if(std::begin(kUnary), std::end(kUnary),
-                                            [&](const UnaryEntry& e) { return e.handler == handler; });
+            const auto unary =
+                std::find_if(std::begin(kUnary), std::end(kUnary),
+                             [&](const UnaryEntry& e) { return e.handler == handler; });
             if (unary != std::end(kUnary)) {
                 if (count != 1 || !need(1))
                     return nullptr;
                 step.code = Code::Unary;
                 step.function = unary->function;
                 // sqr and sqrt have no function: told apart by the handler.
-                step.op = handler == machineOperation<&MathVM::fnSqrt> ? MathOp::Power
-                                                                      : MathOp::Multiply;
+                step.op =
+                    handler == machineOperation<&MathVM::fnSqrt> ? MathOp::Power : MathOp::Multiply;
                 step.target = std::uint32_t(stack.size() - 1);
                 stack.back().real = true;
             } else if (handler == machineOperation<&MathVM::fnMax> ||
@@ -286,8 +287,8 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::plan(const MathProgram& 
                 if (count == 0 || !need(count))
                     return nullptr;
                 step.code = Code::MaxMin;
-                step.op = handler == machineOperation<&MathVM::fnMax> ? MathOp::Greater
-                                                                     : MathOp::Less;
+                step.op =
+                    handler == machineOperation<&MathVM::fnMax> ? MathOp::Greater : MathOp::Less;
                 step.count = count;
                 stack.resize(stack.size() - count + 1);
                 stack.back().real = true;
@@ -347,7 +348,6 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::plan(const MathProgram& 
     for (std::vector<double>& buffer : made->buffers_)
         buffer.resize(kRun);
     made->times_.resize(kRun);
-    made->bulkTimes_.resize(kRun);
     return made;
 }
 
@@ -385,13 +385,13 @@ void MathBlockEvaluator::readChannel(MathProgram& program, const Step& step, dou
     // Plain doubles whose lane indexes follow on over the whole run: read
     // straight into the buffer.
     const bool followOn =
-        passStarts_.front() >= 0 &&
-        std::all_of(passStarts_.begin(), passStarts_.end(), [&, p = std::int64_t(0)](std::int64_t s) mutable {
-            return s == passStarts_.front() + kPass * p++;
-        });
+        passStarts_.front() >= 0 && std::all_of(passStarts_.begin(), passStarts_.end(),
+                                                [&, p = std::int64_t(0)](std::int64_t s) mutable {
+                                                    return s == passStarts_.front() + kPass * p++;
+                                                });
     if (followOn && cursor->readsPlainDoubles()) {
-        const std::size_t got = cursor->readDoubles(passStarts_.front(), std::size_t(count), out,
-                                                    bulkTimes_.data());
+        const std::size_t got =
+            cursor->readDoubles(passStarts_.front(), std::size_t(count), out, nullptr);
         i = std::int32_t(std::min<std::size_t>(got, std::size_t(count)));
     }
     while (i < count) {
@@ -552,12 +552,11 @@ std::int64_t MathBlockEvaluator::evaluate(MathProgram& program, SampleBlock& blo
         std::int32_t count = 0;
         if (fixed && !timeBase->isConstant()) {
             // A fixed rate holds every sample from its first to its last:
-            // when the first and the last pass have theirs, so does every
-            // pass between, at its own index and time.
+            // when the last pass has its sample, so does every pass before,
+            // at its own index and time (one seek per run, not per pass).
             const std::int64_t start = first + done;
             const std::int64_t last = start + (want - 1) / kPass * kPass;
-            if (program.seekTimeBase(last) && timeBase->index() == last &&
-                program.seekTimeBase(start) && timeBase->index() == start) {
+            if (start >= 0 && program.seekTimeBase(last) && timeBase->index() == last) {
                 for (std::int64_t at = start; at <= last; at += kPass) {
                     passStarts_.push_back(at);
                     passTimes_.push_back(program.timeAtIndex(at));

@@ -54,17 +54,17 @@ public:
 private:
     enum class Code : std::uint8_t
     {
-        Channel,    // buffer <- the samples of the bound channel `payload`
-        Fill,       // buffer <- k
-        Binary,     // buffer <- buffer op buffer+1
-        Compare,    // buffer <- (buffer op buffer+1) as 0 or 1
-        Logical,    // buffer <- truth(buffer) op truth(buffer+1)
-        Negate,     // buffer <- -buffer
-        Not,        // buffer <- !truth(buffer)
-        Const,      // buffer <- k op buffer
-        Unary,      // buffer <- f(buffer)
-        MaxMin,     // buffer <- max or min of `count` buffers, from the last
-        Choose,     // buffer <- buffer != 0 ? buffer+1 : buffer+2
+        Channel, // buffer <- the samples of the bound channel `payload`
+        Fill,    // buffer <- k
+        Binary,  // buffer <- buffer op buffer+1
+        Compare, // buffer <- (buffer op buffer+1) as 0 or 1
+        Logical, // buffer <- truth(buffer) op truth(buffer+1)
+        Negate,  // buffer <- -buffer
+        Not,     // buffer <- !truth(buffer)
+        Const,   // buffer <- k op buffer
+        Unary,   // buffer <- f(buffer)
+        MaxMin,  // buffer <- max or min of `count` buffers, from the last
+        Choose,  // buffer <- buffer != 0 ? buffer+1 : buffer+2
     };
 
     struct Step
@@ -96,8 +96,6 @@ private:
     // The lane times of one run (lane 0 of each pass the time base's own).
     std::vector<TimeValue> times_;
     bool timesAligned_ = false;
-    // The times a bulk read of a channel gives, unused.
-    std::vector<TimeValue> bulkTimes_;
     std::vector<std::int64_t> passStarts_;
     std::vector<TimeValue> passTimes_;
 };

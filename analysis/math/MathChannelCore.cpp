@@ -367,6 +367,13 @@ bool MathChannelCore::indexAtTime(TimeValue time, std::int64_t& index)
     return timeBase->channel()->indexAtTime(time, index);
 }
 
+bool MathChannelCore::evaluatesByBlocks()
+{
+    korr::RwMutex::ReadLock lock(lock_);
+    const MathChannelTlsDataPtr tls = MathChannelTlsRegistry::instance().get(this);
+    return tls->program && tls->generation == generation_ && tls->blocks != nullptr;
+}
+
 // ---- Reading samples ----
 
 bool MathChannelCore::upgrade(ReadGuard& guard, std::uint32_t generation)

@@ -164,6 +164,10 @@ public:
     // Whether the installed program is evaluated in order.
     bool evaluatesInOrder();
 
+    // Whether the calling thread's copy of the program runs by blocks (known
+    // after its first parallel read; for tests).
+    bool evaluatesByBlocks();
+
     // The samples in the caches from `index` (for tests and statistics).
     std::uint32_t cachedFrom(std::uint32_t index);
 

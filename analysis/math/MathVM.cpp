@@ -72,7 +72,6 @@ MathValue realOfSample(const korr::TypedNumber& sample)
     return MathValue::ofReal(static_cast<double>(sample.value));
 }
 
-
 MathVM::MathVM() = default;
 MathVM::~MathVM() = default;
 

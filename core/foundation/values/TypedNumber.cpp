@@ -39,25 +39,6 @@ TypedNumber TypedNumber::fromFloat(float value)
     return {bits, kFloat};
 }
 
-double TypedNumber::toDouble() const
-{
-    const std::uint32_t code = type & 0xFF;
-    if (code == kDouble) {
-        double d;
-        std::memcpy(&d, &value, sizeof d);
-        return d;
-    }
-    if (code == kFloat) {
-        const std::uint32_t low = static_cast<std::uint32_t>(value);
-        float f;
-        std::memcpy(&f, &low, sizeof f);
-        return f;
-    }
-    if (isSigned())
-        return static_cast<double>(static_cast<std::int64_t>(value));
-    return static_cast<double>(value);
-}
-
 std::int64_t TypedNumber::toInt64() const
 {
     if (isFloating())

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace korr {
 
@@ -45,7 +46,24 @@ struct TypedNumber
 
     // The number as a double: floats and doubles as they are, signed
     // integers from the signed payload, others from the unsigned payload.
-    double toDouble() const;
+    double toDouble() const
+    {
+        const std::uint32_t code = type & 0xFF;
+        if (code == kDouble) {
+            double d;
+            std::memcpy(&d, &value, sizeof d);
+            return d;
+        }
+        if (code == kFloat) {
+            const std::uint32_t low = static_cast<std::uint32_t>(value);
+            float f;
+            std::memcpy(&f, &low, sizeof f);
+            return f;
+        }
+        if (isSigned())
+            return static_cast<double>(static_cast<std::int64_t>(value));
+        return static_cast<double>(value);
+    }
     // The number as a signed 64-bit integer: floating values truncated
     // toward zero (NaN gives 0, values beyond the range its nearest end).
     std::int64_t toInt64() const;

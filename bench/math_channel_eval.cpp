@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -387,6 +388,33 @@ void BM_Loop(benchmark::State& state, void (*loop)(const Inputs&, std::vector<do
     }
 }
 
+// The floor of a read through readSamples: the fused linear loop written
+// block by block as the typed entries a channel hands out (type byte and
+// the double's bytes), then read back to doubles.
+void BM_TypedFloor(benchmark::State& state)
+{
+    const Inputs& in = world().in;
+    std::vector<double> out(kSamples);
+    lumo::SampleBlock block;
+    block.resize(kBlock);
+    for (auto _ : state) {
+        for (std::size_t done = 0; done < kSamples; done += kBlock) {
+            const std::size_t n = std::min(kBlock, kSamples - done);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double v = fusedLinear(in.a.at[done + i], in.b.at[done + i], 0, 0);
+                std::uint8_t* bytes = block.decoded[i].data();
+                bytes[0] = std::uint8_t(korr::TypedNumber::kDouble);
+                std::memcpy(bytes + 1, &v, sizeof v);
+            }
+            benchmark::ClobberMemory();
+            for (std::size_t i = 0; i < n; ++i)
+                std::memcpy(&out[done + i], block.decoded[i].data() + 1, sizeof(double));
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // Every class in one script.
 const char* const kCompileScript =
     "x = 'a' * 2.5 + 'b'; y = sqrt('a' * 'a' + 'b' * 'b'); "
@@ -467,6 +495,7 @@ int main(int argc, char** argv)
         timed(benchmark::RegisterBenchmark(nameOf("Numpy", c.name).c_str(), BM_Numpy, &c));
         timed(benchmark::RegisterBenchmark(nameOf("Fused", c.name).c_str(), BM_Loop, c.fused));
     }
+    timed(benchmark::RegisterBenchmark("BM_TypedFloor/linear", BM_TypedFloor));
     for (const Signal& s : kSignals) {
         timed(
             benchmark::RegisterBenchmark(nameOf("Channel", s.name).c_str(), BM_Channel, s.script));
@@ -520,6 +549,12 @@ int main(int argc, char** argv)
             std::printf(" %16s", "no numpy");
         std::printf(" %9.3f %-6s\n", channel / loop, channel / loop >= 0.5 ? "met" : "missed");
     }
+
+    const double floor = rate("BM_TypedFloor/linear");
+    if (floor > 0)
+        std::printf("  the fused linear loop through typed sample blocks (a read's floor): %.1f M "
+                    "samples/s, channel / floor %.3f\n",
+                    floor, rate(nameOf("Channel", "linear")) / floor);
 
     std::printf("\nSignal functions, M samples/s (aim: channel / baseline at least 0.5):\n");
     for (const Signal& sig : kSignals) {

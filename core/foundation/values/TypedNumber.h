@@ -12,6 +12,7 @@
 #include "core/foundation/base/String.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -88,15 +89,23 @@ struct TypedNumber
     {
         std::array<std::uint8_t, 9> bytes{};
         bytes[0] = static_cast<std::uint8_t>(type);
-        for (int i = 0; i < 8; ++i)
-            bytes[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(bytes.data() + 1, &value, sizeof value);
+        } else {
+            for (int i = 0; i < 8; ++i)
+                bytes[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
         return bytes;
     }
     static TypedNumber unpack(const std::uint8_t* bytes)
     {
         std::uint64_t payload = 0;
-        for (int i = 0; i < 8; ++i)
-            payload |= std::uint64_t(bytes[1 + i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&payload, bytes + 1, sizeof payload);
+        } else {
+            for (int i = 0; i < 8; ++i)
+                payload |= std::uint64_t(bytes[1 + i]) << (8 * i);
+        }
         return {payload, bytes[0]};
     }
 

@@ -343,25 +343,6 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::plan(const MathProgram& 
                                           [](const Step& s) { return s.code == Code::Channel; });
     if (!readsChannel)
         return nullptr;
-    // A channel pushed more than once is read once per run into a buffer
-    // of its own, and copied from there.
-    std::vector<std::uint64_t> read;
-    for (Step& step : made->steps_) {
-        if (step.code != Code::Channel)
-            continue;
-        const auto pushes =
-            std::count_if(made->steps_.begin(), made->steps_.end(), [&](const Step& s) {
-                return s.code == Code::Channel && s.payload == step.payload;
-            });
-        if (pushes < 2)
-            continue;
-        const auto known = std::find(read.begin(), read.end(), step.payload);
-        step.count = std::uint32_t(known - read.begin()) + 1;
-        if (known == read.end())
-            read.push_back(step.payload);
-    }
-    made->shared_.assign(read.size(), std::vector<double>(kRun));
-    made->sharedRead_.assign(read.size(), false);
     made->intResult_ = !stack.back().real;
     made->buffers_.resize(made->depth_);
     for (std::vector<double>& buffer : made->buffers_)
@@ -468,21 +449,11 @@ void MathBlockEvaluator::alignTimes(MathProgram& program, std::int32_t count)
 void MathBlockEvaluator::run(MathProgram& program, std::int32_t count)
 {
     timesAligned_ = false;
-    std::fill(sharedRead_.begin(), sharedRead_.end(), false);
     for (const Step& step : steps_) {
         double* a = buffers_[step.target].data();
         switch (step.code) {
         case Code::Channel:
-            if (step.count == 0) {
-                readChannel(program, step, a, count);
-            } else {
-                std::vector<double>& shared = shared_[step.count - 1];
-                if (!sharedRead_[step.count - 1]) {
-                    readChannel(program, step, shared.data(), count);
-                    sharedRead_[step.count - 1] = true;
-                }
-                std::memcpy(a, shared.data(), std::size_t(count) * sizeof(double));
-            }
+            readChannel(program, step, a, count);
             break;
         case Code::Fill:
             std::fill(a, a + count, step.k);

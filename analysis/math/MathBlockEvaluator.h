@@ -52,7 +52,6 @@ public:
     std::size_t bufferCount() const { return depth_; }
 
 private:
-    // A Channel step's count is its shared buffer + 1 (0: none).
     enum class Code : std::uint8_t
     {
         Channel, // buffer <- the samples of the bound channel `payload`
@@ -94,10 +93,6 @@ private:
     std::uint32_t depth_ = 0;
     bool intResult_ = false;
     std::vector<std::vector<double>> buffers_;
-    // The channels pushed more than once (a Channel step's count is its
-    // entry + 1), read once per run.
-    std::vector<std::vector<double>> shared_;
-    std::vector<bool> sharedRead_;
     // The lane times of one run (lane 0 of each pass the time base's own).
     std::vector<TimeValue> times_;
     bool timesAligned_ = false;

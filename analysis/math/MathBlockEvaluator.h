@@ -48,9 +48,6 @@ public:
     std::int64_t evaluate(MathProgram& program, SampleBlock& block, std::int64_t n,
                           const std::function<bool()>& stop);
 
-    // Buffers a run needs at once.
-    std::size_t bufferCount() const { return depth_; }
-
 private:
     enum class Code : std::uint8_t
     {

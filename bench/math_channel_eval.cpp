@@ -1,9 +1,11 @@
 // Math channels read through MathChannel::readSamples, compiled from their
 // scripts over a log in memory of four channels (a, b, c, d) of 10 M doubles
 // at 1 ms, beside baselines in the same run:
-//  - the six classes of expression of the math VM benchmark beside the same
-//    numpy-style vector loops and fused loops (aim: channel / numpy-style at
-//    least 1);
+//  - the six classes of expression of the math VM benchmark beside numpy
+//    itself (bench/math_numpy.py, the same expressions over float64 arrays
+//    of the same size, run by Debian's python3 in the same run), the
+//    numpy-style vector loops and fused loops (aims: channel at least as
+//    fast as numpy, and within 2x of the fused loop);
 //  - integrate(a), derivative(a, 0) and filter_lp(a, 10, 51) beside plain
 //    loops (a trapezoid sum, a central difference) and a direct convolution
 //    with a 51-tap windowed-sinc kernel through the filters' own weighted sum
@@ -36,6 +38,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -316,6 +321,35 @@ const Signal kSignals[] = {
     {"filter_lp", "filter_lp('a', 10, 51)", "Convolution", loopConvolution},
 };
 
+// ---- numpy ----
+
+// The numpy script's best times in seconds by class; empty when numpy
+// cannot be run (the reason printed).
+std::map<std::string, double> numpySeconds()
+{
+    std::map<std::string, double> times;
+    const char* chosen = std::getenv("KORR_NUMPY_PYTHON");
+    const std::string python = chosen && *chosen ? chosen : "/usr/bin/python3";
+    const std::string command =
+        "'" + python + "' '" KORR_NUMPY_SCRIPT "' " + std::to_string(kSamples) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        std::printf("numpy: the script did not start\n");
+        return times;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        char name[64];
+        double ms = 0;
+        if (std::sscanf(line, "%63s %lf", name, &ms) == 2 && ms > 0)
+            times[name] = ms / 1e3;
+        else
+            std::printf("numpy: %s", line);
+    }
+    pclose(pipe);
+    return times;
+}
+
 // ---- Benchmarks ----
 
 void BM_Channel(benchmark::State& state, const char* script)
@@ -349,6 +383,33 @@ void BM_Loop(benchmark::State& state, void (*loop)(const Inputs&, std::vector<do
     std::vector<double> out(kSamples);
     for (auto _ : state) {
         loop(in, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The floor of a read through readSamples: the fused linear loop written
+// block by block as the typed entries a channel hands out (type byte and
+// the double's bytes), then read back to doubles.
+void BM_TypedFloor(benchmark::State& state)
+{
+    const Inputs& in = world().in;
+    std::vector<double> out(kSamples);
+    lumo::SampleBlock block;
+    block.resize(kBlock);
+    for (auto _ : state) {
+        for (std::size_t done = 0; done < kSamples; done += kBlock) {
+            const std::size_t n = std::min(kBlock, kSamples - done);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double v = fusedLinear(in.a.at[done + i], in.b.at[done + i], 0, 0);
+                std::uint8_t* bytes = block.decoded[i].data();
+                bytes[0] = std::uint8_t(korr::TypedNumber::kDouble);
+                std::memcpy(bytes + 1, &v, sizeof v);
+            }
+            benchmark::ClobberMemory();
+            for (std::size_t i = 0; i < n; ++i)
+                std::memcpy(&out[done + i], block.decoded[i].data() + 1, sizeof(double));
+        }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -434,6 +495,7 @@ int main(int argc, char** argv)
         timed(benchmark::RegisterBenchmark(nameOf("Numpy", c.name).c_str(), BM_Numpy, &c));
         timed(benchmark::RegisterBenchmark(nameOf("Fused", c.name).c_str(), BM_Loop, c.fused));
     }
+    timed(benchmark::RegisterBenchmark("BM_TypedFloor/linear", BM_TypedFloor));
     for (const Signal& s : kSignals) {
         timed(
             benchmark::RegisterBenchmark(nameOf("Channel", s.name).c_str(), BM_Channel, s.script));
@@ -454,6 +516,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const std::map<std::string, double> numpy = numpySeconds();
 
     const auto& s = reporter.seconds;
     const auto seconds = [&](const std::string& name) {
@@ -465,20 +528,33 @@ int main(int argc, char** argv)
         return t <= 0 ? 0.0 : static_cast<double>(kSamples) / t / 1e6;
     };
 
-    std::printf("\nM samples/s and speed ratios (aim: channel / numpy-style at least 1):\n");
-    std::printf("  %-8s %10s %12s %10s %16s %12s\n", "class", "channel", "numpy-style", "fused",
-                "channel/numpy", "channel/fused");
+    std::printf("\nM samples/s and speed ratios (aims: channel / numpy at least 1, channel / fused "
+                "at least 0.5):\n");
+    std::printf("  %-8s %9s %9s %12s %9s %16s %16s\n", "class", "channel", "numpy", "numpy-style",
+                "fused", "channel/numpy", "channel/fused");
     for (const Class& c : kClasses) {
         const double channel = rate(nameOf("Channel", c.name));
-        const double numpy = rate(nameOf("Numpy", c.name));
+        const double style = rate(nameOf("Numpy", c.name));
         const double loop = rate(nameOf("Fused", c.name));
-        if (channel <= 0 || numpy <= 0 || loop <= 0) {
+        const auto found = numpy.find(c.name);
+        const double real = found == numpy.end() ? 0.0 : double(kSamples) / found->second / 1e6;
+        if (channel <= 0 || loop <= 0) {
             std::printf("  %-8s not measured\n", c.name);
             continue;
         }
-        std::printf("  %-8s %10.1f %12.1f %10.1f %9.3f %-6s %12.4f\n", c.name, channel, numpy, loop,
-                    channel / numpy, channel / numpy >= 1 ? "met" : "missed", channel / loop);
+        std::printf("  %-8s %9.1f %9.1f %12.1f %9.1f", c.name, channel, real, style, loop);
+        if (real > 0)
+            std::printf(" %9.3f %-6s", channel / real, channel / real >= 1 ? "met" : "missed");
+        else
+            std::printf(" %16s", "no numpy");
+        std::printf(" %9.3f %-6s\n", channel / loop, channel / loop >= 0.5 ? "met" : "missed");
     }
+
+    const double floor = rate("BM_TypedFloor/linear");
+    if (floor > 0)
+        std::printf("  the fused linear loop through typed sample blocks (a read's floor): %.1f M "
+                    "samples/s, channel / floor %.3f\n",
+                    floor, rate(nameOf("Channel", "linear")) / floor);
 
     std::printf("\nSignal functions, M samples/s (aim: channel / baseline at least 0.5):\n");
     for (const Signal& sig : kSignals) {

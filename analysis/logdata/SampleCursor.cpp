@@ -505,6 +505,18 @@ double SampleCursor::convertedDouble(double value) const
         scaleTypedNumber(korr::TypedNumber::fromDouble(value), conversion_.m, conversion_.c));
 }
 
+bool SampleCursor::bulkDoubles() const
+{
+    return !constant_ && info_ && layoutBuilt_ && rate_.kind != LogRate::Undefined &&
+           !sampleReaderFor(layout_.valueType) && !info_->sensor();
+}
+
+bool SampleCursor::readsPlainDoubles()
+{
+    refreshIfChanged();
+    return isUsable() && bulkDoubles();
+}
+
 std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, double* values,
                                       TimeValue* times)
 {
@@ -514,13 +526,12 @@ std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, dou
     if (constant_)
         count = first == 0 ? 1 : 0;
     std::size_t done = 0;
-    const bool bulk = !constant_ && layoutBuilt_ && rate_.kind != LogRate::Undefined &&
-                      !sampleReaderFor(layout_.valueType) && !info_->sensor();
-    if (bulk) {
+    if (bulkDoubles()) {
         const bool timed = rate_.kind != LogRate::Fixed;
         if (leading_ && first == 0) {
             values[0] = convertedDouble(std::bit_cast<double>(cursorQuietNaN().value));
-            times[0] = 0;
+            if (times)
+                times[0] = 0;
             done = 1;
         }
         bool fallBack = false;
@@ -529,7 +540,7 @@ std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, dou
             std::int64_t got = 0;
             try {
                 got = channel_->readDoubles(layout_, leading_ ? at - 1 : at, count - done,
-                                            values + done, timed ? times + done : nullptr);
+                                            values + done, timed && times ? times + done : nullptr);
             } catch (const std::exception&) {
                 // As a block read that throws: nothing read.
                 got = 0;
@@ -541,7 +552,7 @@ std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, dou
             if (got == 0)
                 break;
             const std::size_t n = std::min(static_cast<std::size_t>(got), count - done);
-            if (!timed) {
+            if (!timed && times) {
                 for (std::size_t k = 0; k < n; ++k)
                     times[done + k] = period_ * (at + static_cast<std::int64_t>(k)) + startTime_;
             }
@@ -564,7 +575,8 @@ std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, dou
         for (std::size_t k = 0; k < n; ++k) {
             position_ = start + static_cast<std::uint32_t>(k);
             values[done + k] = currentValue();
-            times[done + k] = currentTime();
+            if (times)
+                times[done + k] = currentTime();
         }
         done += n;
     }

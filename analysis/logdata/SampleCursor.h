@@ -203,6 +203,10 @@ public:
     // which then move as a seek would move them.
     std::size_t readDoubles(std::int64_t first, std::size_t count, double* values,
                             TimeValue* times);
+    // `times` may be null: the values alone.
+    // Whether readDoubles reads the channel's samples straight into the
+    // arrays (plain doubles, every one a double entry of its blocks).
+    bool readsPlainDoubles();
 
     // The index and time of a sample without moving (-1 for constant and
     // undefined rates; 0 for an undefined one).
@@ -227,6 +231,7 @@ public:
     bool isExhausted() const { return !hasCurrent(); }
 
 private:
+    bool bulkDoubles() const;
     // Takes what the cursor needs of the channel's description and drops
     // both blocks; refreshIfChanged does so when the channel installed
     // another description since.

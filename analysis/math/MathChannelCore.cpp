@@ -4,6 +4,7 @@
 #include "analysis/logs/LogRate.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/math/MathArithmetic.h"
+#include "analysis/math/MathBlockEvaluator.h"
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVM.h"
@@ -58,6 +59,8 @@ void writeTime(SampleBlock& block, std::int64_t at, TimeValue time)
         block.times[static_cast<std::size_t>(at)] = time;
 }
 
+std::atomic<bool> machineOnly{false};
+
 // Cache positions are 32 bits wide.
 bool cacheable(std::int64_t index)
 {
@@ -67,6 +70,20 @@ bool cacheable(std::int64_t index)
 } // namespace
 
 // ---- Per-thread state ----
+
+MachineOnlyEvaluation::MachineOnlyEvaluation()
+    : previous_(machineOnly.exchange(true, std::memory_order_acq_rel))
+{}
+
+MachineOnlyEvaluation::~MachineOnlyEvaluation()
+{
+    machineOnly.store(previous_, std::memory_order_release);
+}
+
+bool MachineOnlyEvaluation::active()
+{
+    return machineOnly.load(std::memory_order_acquire);
+}
 
 MathChannelTlsData::MathChannelTlsData() = default;
 MathChannelTlsData::~MathChannelTlsData() = default;
@@ -350,6 +367,13 @@ bool MathChannelCore::indexAtTime(TimeValue time, std::int64_t& index)
     return timeBase->channel()->indexAtTime(time, index);
 }
 
+bool MathChannelCore::evaluatesByBlocks()
+{
+    korr::RwMutex::ReadLock lock(lock_);
+    const MathChannelTlsDataPtr tls = MathChannelTlsRegistry::instance().get(this);
+    return tls->program && tls->generation == generation_ && tls->blocks != nullptr;
+}
+
 // ---- Reading samples ----
 
 bool MathChannelCore::upgrade(ReadGuard& guard, std::uint32_t generation)
@@ -594,6 +618,8 @@ std::int64_t MathChannelCore::readParallel(SampleBlock& block, std::int64_t n)
         tls->vm.reset();
         tls->values.clear();
         tls->entries.clear();
+        tls->blocks.reset();
+        tls->blocksTried = false;
     }
     if (!tls->program) {
         tls->program = program_->clone();
@@ -602,6 +628,12 @@ std::int64_t MathChannelCore::readParallel(SampleBlock& block, std::int64_t n)
     if (!tls->vm)
         tls->vm = std::make_unique<MathVM>();
     MathProgram& program = *tls->program;
+    if (!tls->blocksTried) {
+        tls->blocks = MathBlockEvaluator::plan(program);
+        tls->blocksTried = true;
+    }
+    if (tls->blocks && !MachineOnlyEvaluation::active())
+        return tls->blocks->evaluate(program, block, n, [this] { return shouldStop(); });
     const std::int64_t first = block.firstIndex;
     const std::int32_t laneLimit = program.variableNames().empty() ? kLanes : 1;
     MathValueBlock result;

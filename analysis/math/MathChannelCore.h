@@ -43,6 +43,7 @@ class MathProgram;
 class MathVM;
 class SampleBlock;
 class MathChannelCore;
+class MathBlockEvaluator;
 
 // One thread's state for one core: its copy of the program, its machine,
 // the generation the copy was made for and the scratch of one read.
@@ -56,6 +57,10 @@ public:
     std::uint32_t generation = 0;
     std::vector<PackedTypedNumber> values;
     std::vector<MathSampleRecord> entries;
+    // The block plan of the copy, once tried (none when the copy has no
+    // plan).
+    std::unique_ptr<MathBlockEvaluator> blocks;
+    bool blocksTried = false;
 
 protected:
     ~MathChannelTlsData() override;
@@ -92,6 +97,23 @@ private:
 
     mutable korr::CriticalSection lock_;
     std::map<std::uint32_t, ThreadMap> threads_;
+};
+
+// While one lives, parallel programs are run by the machine alone, never
+// by blocks (a comparison of the two); the setting before it comes back
+// with its end.
+class MachineOnlyEvaluation
+{
+public:
+    MachineOnlyEvaluation();
+    ~MachineOnlyEvaluation();
+    MachineOnlyEvaluation(const MachineOnlyEvaluation&) = delete;
+    MachineOnlyEvaluation& operator=(const MachineOnlyEvaluation&) = delete;
+
+    static bool active();
+
+private:
+    bool previous_;
 };
 
 class MathChannelCore
@@ -141,6 +163,10 @@ public:
     std::uint32_t generation();
     // Whether the installed program is evaluated in order.
     bool evaluatesInOrder();
+
+    // Whether the calling thread's copy of the program runs by blocks (known
+    // after its first parallel read; for tests).
+    bool evaluatesByBlocks();
 
     // The samples in the caches from `index` (for tests and statistics).
     std::uint32_t cachedFrom(std::uint32_t index);

@@ -25,23 +25,6 @@ bool isFixed(const SampleCursor& cursor)
     return cursor.rate().kind == LogRate::Fixed;
 }
 
-// A sample read from a channel as Real: doubles and floats as they are,
-// signed codes as signed integers, other codes as unsigned ones; a missing
-// sample (no value) is NaN.
-MathValue realOfSample(const korr::TypedNumber& sample)
-{
-    if (!sample.isSet())
-        return MathValue::ofReal(std::numeric_limits<double>::quiet_NaN());
-    const std::uint32_t code = sample.type & 0xFF;
-    if (code == korr::TypedNumber::kDouble)
-        return MathValue::ofReal(std::bit_cast<double>(sample.value));
-    if (code == korr::TypedNumber::kFloat)
-        return MathValue::ofReal(std::bit_cast<float>(std::uint32_t(sample.value)));
-    if ((code & korr::TypedNumber::kSigned) != 0)
-        return MathValue::ofReal(static_cast<double>(std::int64_t(sample.value)));
-    return MathValue::ofReal(static_cast<double>(sample.value));
-}
-
 // The value type code of a channel's samples: 0 when they carry their own.
 std::uint32_t valueTypeCode(const SampleCursor& cursor)
 {
@@ -74,6 +57,20 @@ MathValue rawOfSample(const korr::TypedNumber& sample, std::uint32_t code)
 }
 
 } // namespace
+
+MathValue realOfSample(const korr::TypedNumber& sample)
+{
+    if (!sample.isSet())
+        return MathValue::ofReal(std::numeric_limits<double>::quiet_NaN());
+    const std::uint32_t code = sample.type & 0xFF;
+    if (code == korr::TypedNumber::kDouble)
+        return MathValue::ofReal(std::bit_cast<double>(sample.value));
+    if (code == korr::TypedNumber::kFloat)
+        return MathValue::ofReal(std::bit_cast<float>(std::uint32_t(sample.value)));
+    if ((code & korr::TypedNumber::kSigned) != 0)
+        return MathValue::ofReal(static_cast<double>(std::int64_t(sample.value)));
+    return MathValue::ofReal(static_cast<double>(sample.value));
+}
 
 MathVM::MathVM() = default;
 MathVM::~MathVM() = default;

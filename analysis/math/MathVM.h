@@ -293,6 +293,11 @@ private:
     std::vector<std::vector<double>> scratch_;
 };
 
+// A sample read from a channel as Real: doubles and floats as they are,
+// signed codes as signed integers, other codes as unsigned ones; a missing
+// sample (no value) is NaN.
+MathValue realOfSample(const korr::TypedNumber& sample);
+
 // A member operation of the VM as the operation of an instruction or a
 // function record.
 template <bool (MathVM::*Operation)()>

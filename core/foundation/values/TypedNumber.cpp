@@ -39,25 +39,6 @@ TypedNumber TypedNumber::fromFloat(float value)
     return {bits, kFloat};
 }
 
-double TypedNumber::toDouble() const
-{
-    const std::uint32_t code = type & 0xFF;
-    if (code == kDouble) {
-        double d;
-        std::memcpy(&d, &value, sizeof d);
-        return d;
-    }
-    if (code == kFloat) {
-        const std::uint32_t low = static_cast<std::uint32_t>(value);
-        float f;
-        std::memcpy(&f, &low, sizeof f);
-        return f;
-    }
-    if (isSigned())
-        return static_cast<double>(static_cast<std::int64_t>(value));
-    return static_cast<double>(value);
-}
-
 std::int64_t TypedNumber::toInt64() const
 {
     if (isFloating())
@@ -130,23 +111,6 @@ String TypedNumber::toHexString() const
     std::snprintf(buffer, sizeof buffer, "0x%0*llX", int(bytes * 2),
                   static_cast<unsigned long long>(shown));
     return String(buffer);
-}
-
-std::array<std::uint8_t, 9> TypedNumber::pack() const
-{
-    std::array<std::uint8_t, 9> bytes{};
-    bytes[0] = static_cast<std::uint8_t>(type);
-    for (int i = 0; i < 8; ++i)
-        bytes[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return bytes;
-}
-
-TypedNumber TypedNumber::unpack(const std::uint8_t* bytes)
-{
-    std::uint64_t payload = 0;
-    for (int i = 0; i < 8; ++i)
-        payload |= std::uint64_t(bytes[1 + i]) << (8 * i);
-    return {payload, bytes[0]};
 }
 
 TypedNumber TypedNumber::interpolate(const TypedNumber& a, double weight, const TypedNumber& b)

@@ -12,7 +12,9 @@
 #include "core/foundation/base/String.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace korr {
 
@@ -45,7 +47,24 @@ struct TypedNumber
 
     // The number as a double: floats and doubles as they are, signed
     // integers from the signed payload, others from the unsigned payload.
-    double toDouble() const;
+    double toDouble() const
+    {
+        const std::uint32_t code = type & 0xFF;
+        if (code == kDouble) {
+            double d;
+            std::memcpy(&d, &value, sizeof d);
+            return d;
+        }
+        if (code == kFloat) {
+            const std::uint32_t low = static_cast<std::uint32_t>(value);
+            float f;
+            std::memcpy(&f, &low, sizeof f);
+            return f;
+        }
+        if (isSigned())
+            return static_cast<double>(static_cast<std::int64_t>(value));
+        return static_cast<double>(value);
+    }
     // The number as a signed 64-bit integer: floating values truncated
     // toward zero (NaN gives 0, values beyond the range its nearest end).
     std::int64_t toInt64() const;
@@ -65,8 +84,30 @@ struct TypedNumber
 
     // The packed form: the type byte, then the 8 payload bytes in little-
     // endian order.
-    std::array<std::uint8_t, 9> pack() const;
-    static TypedNumber unpack(const std::uint8_t* bytes);
+    // (Inline: every sample read goes through them.)
+    std::array<std::uint8_t, 9> pack() const
+    {
+        std::array<std::uint8_t, 9> bytes{};
+        bytes[0] = static_cast<std::uint8_t>(type);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(bytes.data() + 1, &value, sizeof value);
+        } else {
+            for (int i = 0; i < 8; ++i)
+                bytes[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+        return bytes;
+    }
+    static TypedNumber unpack(const std::uint8_t* bytes)
+    {
+        std::uint64_t payload = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&payload, bytes + 1, sizeof payload);
+        } else {
+            for (int i = 0; i < 8; ++i)
+                payload |= std::uint64_t(bytes[1 + i]) << (8 * i);
+        }
+        return {payload, bytes[0]};
+    }
 
     // a + (b - a) x weight: in 64-bit integers (signed when either is
     // signed) when neither is floating and one is wider than 4 bytes, with

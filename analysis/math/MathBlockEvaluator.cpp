@@ -1,0 +1,601 @@
+#include "analysis/math/MathBlockEvaluator.h"
+
+#include "analysis/logdata/SampleCursor.h"
+#include "analysis/logs/SampleBlock.h"
+#include "analysis/math/MathArithmetic.h"
+#include "analysis/math/MathProgram.h"
+#include "analysis/math/MathVM.h"
+#include "core/foundation/values/TypedNumber.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace lumo {
+
+namespace {
+
+constexpr std::int32_t kPass = MathValueBlock::kLanes;
+constexpr std::uint32_t kMaxDepth = 64;
+
+bool isFixed(const SampleCursor& cursor)
+{
+    return cursor.rate().kind == LogRate::Fixed;
+}
+
+double sampleAsReal(const korr::TypedNumber& sample)
+{
+    return realOfSample(sample).realPayload();
+}
+
+double sinOf(double x)
+{
+    return std::sin(x);
+}
+double cosOf(double x)
+{
+    return std::cos(x);
+}
+double tanOf(double x)
+{
+    return std::tan(x);
+}
+double expOf(double x)
+{
+    return std::exp(x);
+}
+double lnOf(double x)
+{
+    return std::log(x);
+}
+double log10Of(double x)
+{
+    return std::log10(x);
+}
+double floorOf(double x)
+{
+    return std::floor(x);
+}
+double ceilOf(double x)
+{
+    return std::ceil(x);
+}
+
+// The element-wise functions of one Real argument, by their bodies.
+struct UnaryEntry
+{
+    MathFunction::Handler handler;
+    double (*function)(double);
+};
+
+const UnaryEntry kUnary[] = {
+    {machineOperation<&MathVM::fnSin>, sinOf},     {machineOperation<&MathVM::fnCos>, cosOf},
+    {machineOperation<&MathVM::fnTan>, tanOf},     {machineOperation<&MathVM::fnExp>, expOf},
+    {machineOperation<&MathVM::fnLn>, lnOf},       {machineOperation<&MathVM::fnLog10>, log10Of},
+    {machineOperation<&MathVM::fnFloor>, floorOf}, {machineOperation<&MathVM::fnCeil>, ceilOf},
+    {machineOperation<&MathVM::fnSqr>, nullptr},   {machineOperation<&MathVM::fnSqrt>, nullptr},
+};
+
+bool isBinaryReal(MathOp op)
+{
+    return op == MathOp::Add || op == MathOp::Subtract || op == MathOp::Multiply ||
+           op == MathOp::Divide || op == MathOp::Power;
+}
+
+bool isComparison(MathOp op)
+{
+    return op >= MathOp::Equal && op <= MathOp::LessEqual;
+}
+
+bool isConstOp(MathOp op)
+{
+    return op >= MathOp::ConstMultiply && op <= MathOp::ConstDivide;
+}
+
+// The run-time truth of a value held as a double: a Real by its
+// magnitude, an Int (held exactly) by not being 0.
+bool truthOf(double x, bool real)
+{
+    return real ? realIsTrueAtRunTime(x) : x != 0.0;
+}
+
+template <class F>
+void each(double* a, const double* b, std::int32_t n, F f)
+{
+    for (std::int32_t i = 0; i < n; ++i)
+        a[i] = f(a[i], b[i]);
+}
+
+void binary(MathOp op, double* a, const double* b, std::int32_t n)
+{
+    switch (op) {
+    case MathOp::Add:
+        each(a, b, n, [](double x, double y) { return x + y; });
+        break;
+    case MathOp::Subtract:
+        each(a, b, n, [](double x, double y) { return x - y; });
+        break;
+    case MathOp::Multiply:
+        each(a, b, n, [](double x, double y) { return x * y; });
+        break;
+    case MathOp::Divide:
+        each(a, b, n, [](double x, double y) {
+            return y == 0.0 ? std::numeric_limits<double>::infinity() : x / y;
+        });
+        break;
+    case MathOp::Power:
+        each(a, b, n, [](double x, double y) { return std::pow(x, y); });
+        break;
+    default:
+        break;
+    }
+}
+
+void compare(MathOp op, double* a, const double* b, std::int32_t n)
+{
+    switch (op) {
+    case MathOp::Equal:
+        each(a, b, n, [](double x, double y) { return x == y ? 1.0 : 0.0; });
+        break;
+    case MathOp::NotEqual:
+        each(a, b, n, [](double x, double y) { return x != y ? 1.0 : 0.0; });
+        break;
+    case MathOp::Greater:
+        each(a, b, n, [](double x, double y) { return x > y ? 1.0 : 0.0; });
+        break;
+    case MathOp::Less:
+        each(a, b, n, [](double x, double y) { return x < y ? 1.0 : 0.0; });
+        break;
+    case MathOp::GreaterEqual:
+        each(a, b, n, [](double x, double y) { return x >= y ? 1.0 : 0.0; });
+        break;
+    case MathOp::LessEqual:
+        each(a, b, n, [](double x, double y) { return x <= y ? 1.0 : 0.0; });
+        break;
+    default:
+        break;
+    }
+}
+
+template <class F>
+void constEach(double* a, double k, std::int32_t n, F f)
+{
+    for (std::int32_t i = 0; i < n; ++i)
+        a[i] = f(k, a[i]);
+}
+
+void constOperation(MathOp op, double* a, double k, std::int32_t n)
+{
+    switch (op) {
+    case MathOp::ConstMultiply:
+        constEach(a, k, n, [](double c, double x) { return c * x; });
+        break;
+    case MathOp::ConstAdd:
+        constEach(a, k, n, [](double c, double x) { return c + x; });
+        break;
+    case MathOp::ConstSubtract:
+        constEach(a, k, n, [](double c, double x) { return c - x; });
+        break;
+    case MathOp::ConstDivide:
+        constEach(a, k, n, [](double c, double x) { return c / x; });
+        break;
+    default:
+        break;
+    }
+}
+
+// One value of the planning stack.
+struct Planned
+{
+    bool real = true;
+};
+
+} // namespace
+
+std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::plan(const MathProgram& program)
+{
+    if (program.usesLayers() || !program.variableNames().empty())
+        return nullptr;
+    std::unique_ptr<MathBlockEvaluator> made(new MathBlockEvaluator());
+    std::vector<Planned> stack;
+    const auto need = [&](std::size_t count) { return stack.size() >= count; };
+    const auto push = [&](bool real) {
+        stack.push_back({real});
+        made->depth_ = std::max<std::uint32_t>(made->depth_, std::uint32_t(stack.size()));
+        return std::uint32_t(stack.size() - 1);
+    };
+
+    const std::vector<MathInstruction>& instructions = program.instructions();
+    bool ended = false;
+    for (std::size_t pc = 0; pc < instructions.size() && !ended; ++pc) {
+        const MathInstruction& instruction = instructions[pc];
+        const MathOp op = instruction.op();
+        Step step;
+        switch (op) {
+        case MathOp::ProgramEnd:
+            ended = true;
+            continue;
+        case MathOp::PushReal:
+            step.code = Code::Fill;
+            step.k = instruction.operand.realPayload();
+            step.target = push(true);
+            break;
+        case MathOp::PushInt: {
+            // Held exactly as a double, or left to the machine.
+            const std::int64_t value = instruction.operand.intPayload();
+            if (value < -(std::int64_t(1) << 53) || value > (std::int64_t(1) << 53))
+                return nullptr;
+            step.code = Code::Fill;
+            step.k = double(value);
+            step.target = push(false);
+            break;
+        }
+        case MathOp::PushChannel:
+            step.code = Code::Channel;
+            step.payload = instruction.operand.payload;
+            step.target = push(true);
+            break;
+        case MathOp::Negate:
+            if (!need(1))
+                return nullptr;
+            step.code = Code::Negate;
+            step.realTruth[0] = stack.back().real;
+            step.target = std::uint32_t(stack.size() - 1);
+            break;
+        case MathOp::LogicalNot:
+            if (!need(1))
+                return nullptr;
+            step.code = Code::Not;
+            step.realTruth[0] = stack.back().real;
+            step.target = std::uint32_t(stack.size() - 1);
+            stack.back().real = false;
+            break;
+        case MathOp::LogicalAnd:
+        case MathOp::LogicalOr:
+            if (!need(2))
+                return nullptr;
+            step.code = Code::Logical;
+            step.op = op;
+            step.realTruth[0] = stack[stack.size() - 2].real;
+            step.realTruth[1] = stack.back().real;
+            stack.pop_back();
+            stack.back().real = false;
+            step.target = std::uint32_t(stack.size() - 1);
+            break;
+        case MathOp::Call: {
+            const auto count = std::uint32_t(instruction.operand.payload >> 32);
+            const MathFunction::Handler handler = instruction.handler;
+            if (!handler || !program.calledFunction(instruction.operand))
+                return nullptr;
+            const auto unary =
+                std::find_if(std::begin(kUnary), std::end(kUnary),
+                             [&](const UnaryEntry& e) { return e.handler == handler; });
+            if (unary != std::end(kUnary)) {
+                if (count != 1 || !need(1))
+                    return nullptr;
+                step.code = Code::Unary;
+                step.function = unary->function;
+                // sqr and sqrt have no function: told apart by the handler.
+                step.op =
+                    handler == machineOperation<&MathVM::fnSqrt> ? MathOp::Power : MathOp::Multiply;
+                step.target = std::uint32_t(stack.size() - 1);
+                stack.back().real = true;
+            } else if (handler == machineOperation<&MathVM::fnMax> ||
+                       handler == machineOperation<&MathVM::fnMin>) {
+                if (count == 0 || !need(count))
+                    return nullptr;
+                step.code = Code::MaxMin;
+                step.op =
+                    handler == machineOperation<&MathVM::fnMax> ? MathOp::Greater : MathOp::Less;
+                step.count = count;
+                stack.resize(stack.size() - count + 1);
+                stack.back().real = true;
+                step.target = std::uint32_t(stack.size() - 1);
+            } else if (handler == machineOperation<&MathVM::fnIf>) {
+                if (count != 3 || !need(3))
+                    return nullptr;
+                // Lanes of mixed kinds are the machine's.
+                if (stack[stack.size() - 1].real != stack[stack.size() - 2].real)
+                    return nullptr;
+                const bool real = stack.back().real;
+                step.code = Code::Choose;
+                stack.resize(stack.size() - 2);
+                stack.back().real = real;
+                step.target = std::uint32_t(stack.size() - 1);
+            } else {
+                return nullptr;
+            }
+            break;
+        }
+        default:
+            if (isBinaryReal(op) || isComparison(op)) {
+                if (!need(2))
+                    return nullptr;
+                step.code = isComparison(op) ? Code::Compare : Code::Binary;
+                step.op = op;
+                stack.pop_back();
+                stack.back().real = !isComparison(op);
+                step.target = std::uint32_t(stack.size() - 1);
+            } else if (isConstOp(op)) {
+                if (!need(1))
+                    return nullptr;
+                step.code = Code::Const;
+                step.op = op;
+                step.k = instruction.operand.realPayload();
+                stack.back().real = true;
+                step.target = std::uint32_t(stack.size() - 1);
+            } else {
+                return nullptr;
+            }
+            break;
+        }
+        made->steps_.push_back(step);
+        if (made->depth_ > kMaxDepth)
+            return nullptr;
+    }
+    // One value left, read from a channel at some point: a constant program
+    // is not evaluated per sample.
+    if (!ended || stack.empty())
+        return nullptr;
+    const bool readsChannel = std::any_of(made->steps_.begin(), made->steps_.end(),
+                                          [](const Step& s) { return s.code == Code::Channel; });
+    if (!readsChannel)
+        return nullptr;
+    made->intResult_ = !stack.back().real;
+    made->buffers_.resize(made->depth_);
+    for (std::vector<double>& buffer : made->buffers_)
+        buffer.resize(kRun);
+    made->times_.resize(kRun);
+    return made;
+}
+
+void MathBlockEvaluator::readChannel(MathProgram& program, const Step& step, double* out,
+                                     std::int32_t count)
+{
+    SampleCursor* cursor = program.cursorOf(MathValue{MathValueKind::Channel, step.payload});
+    if (!cursor) {
+        std::fill(out, out + count, std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    SampleCursor* timeBase = program.timeBase();
+    const bool atTimeBaseIndexes =
+        cursor->channel() == timeBase->channel() ||
+        (isFixed(*timeBase) && isFixed(*cursor) && cursor->period() == timeBase->period());
+    if (!atTimeBaseIndexes) {
+        alignTimes(program, count);
+        for (std::int32_t i = 0; i < count; ++i)
+            out[i] = sampleAsReal(cursor->valueAt(times_[std::size_t(i)]));
+        return;
+    }
+    // The lane indexes of every pass, from the time base's index at its
+    // first lane.
+    const auto laneIndex = [&](std::int32_t i) {
+        return passStarts_[std::size_t(i / kPass)] + i % kPass;
+    };
+    if (!cursor->conversion().isIdentity()) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            cursor->seekIndex(laneIndex(i));
+            out[i] = sampleAsReal(cursor->currentEntry());
+        }
+        return;
+    }
+    std::int32_t i = 0;
+    // Plain doubles whose lane indexes follow on over the whole run: read
+    // straight into the buffer.
+    const bool followOn =
+        passStarts_.front() >= 0 && std::all_of(passStarts_.begin(), passStarts_.end(),
+                                                [&, p = std::int64_t(0)](std::int64_t s) mutable {
+                                                    return s == passStarts_.front() + kPass * p++;
+                                                });
+    if (followOn && cursor->readsPlainDoubles()) {
+        const std::size_t got =
+            cursor->readDoubles(passStarts_.front(), std::size_t(count), out, nullptr);
+        i = std::int32_t(std::min<std::size_t>(got, std::size_t(count)));
+    }
+    while (i < count) {
+        const std::int64_t index = laneIndex(i);
+        cursor->seekIndex(index);
+        if (cursor->index() != index) {
+            out[i] = sampleAsReal(cursor->currentEntry());
+            ++i;
+            continue;
+        }
+        const SampleBlock& samples = cursor->currentBlock();
+        const std::size_t held = std::min(samples.count(), samples.decoded.size());
+        std::size_t at = cursor->position();
+        if (at >= held) {
+            out[i] = sampleAsReal(cursor->currentEntry());
+            ++i;
+            continue;
+        }
+        // Up to the end of the cursor's block or of the pass, whose next
+        // lane index may not follow on.
+        const std::int32_t passEnd = std::min(count, (i / kPass + 1) * kPass);
+        for (; i < passEnd && at < held; ++i, ++at) {
+            const std::uint8_t* bytes = samples.decoded[at].data();
+            if (bytes[0] == korr::TypedNumber::kDouble) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, bytes + 1, sizeof bits);
+                out[i] = std::bit_cast<double>(bits);
+            } else {
+                out[i] = sampleAsReal(korr::TypedNumber::unpack(bytes));
+            }
+        }
+    }
+}
+
+void MathBlockEvaluator::alignTimes(MathProgram& program, std::int32_t count)
+{
+    if (timesAligned_)
+        return;
+    timesAligned_ = true;
+    SampleCursor* timeBase = program.timeBase();
+    const bool fixed = isFixed(*timeBase);
+    const TimeValue period = timeBase->period();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::size_t pass = std::size_t(i / kPass);
+        const std::int32_t lane = i % kPass;
+        if (lane == 0)
+            times_[std::size_t(i)] = passTimes_[pass];
+        else if (fixed)
+            times_[std::size_t(i)] = passTimes_[pass] + TimeValue(lane) * period;
+        else
+            times_[std::size_t(i)] = program.timeAtIndex(passStarts_[pass] + lane);
+    }
+}
+
+void MathBlockEvaluator::run(MathProgram& program, std::int32_t count)
+{
+    timesAligned_ = false;
+    for (const Step& step : steps_) {
+        double* a = buffers_[step.target].data();
+        switch (step.code) {
+        case Code::Channel:
+            readChannel(program, step, a, count);
+            break;
+        case Code::Fill:
+            std::fill(a, a + count, step.k);
+            break;
+        case Code::Binary:
+            binary(step.op, a, buffers_[step.target + 1].data(), count);
+            break;
+        case Code::Compare:
+            compare(step.op, a, buffers_[step.target + 1].data(), count);
+            break;
+        case Code::Logical: {
+            const double* b = buffers_[step.target + 1].data();
+            const bool and_ = step.op == MathOp::LogicalAnd;
+            for (std::int32_t i = 0; i < count; ++i) {
+                const bool x = truthOf(a[i], step.realTruth[0]);
+                const bool y = truthOf(b[i], step.realTruth[1]);
+                a[i] = (and_ ? (x && y) : (x || y)) ? 1.0 : 0.0;
+            }
+            break;
+        }
+        case Code::Negate:
+            if (step.realTruth[0]) {
+                for (std::int32_t i = 0; i < count; ++i)
+                    a[i] = -a[i];
+            } else {
+                // An Int stays an Int, exact as a double and never -0.
+                for (std::int32_t i = 0; i < count; ++i)
+                    a[i] = 0.0 - a[i];
+            }
+            break;
+        case Code::Not:
+            for (std::int32_t i = 0; i < count; ++i)
+                a[i] = truthOf(a[i], step.realTruth[0]) ? 0.0 : 1.0;
+            break;
+        case Code::Const:
+            constOperation(step.op, a, step.k, count);
+            break;
+        case Code::Unary:
+            if (step.function) {
+                for (std::int32_t i = 0; i < count; ++i)
+                    a[i] = step.function(a[i]);
+            } else if (step.op == MathOp::Power) {
+                for (std::int32_t i = 0; i < count; ++i)
+                    a[i] = std::sqrt(a[i]);
+            } else {
+                for (std::int32_t i = 0; i < count; ++i)
+                    a[i] = a[i] * a[i];
+            }
+            break;
+        case Code::MaxMin: {
+            // From the last argument to the first, as the machine folds.
+            double* last = buffers_[step.target + step.count - 1].data();
+            if (step.count > 1) {
+                const bool max = step.op == MathOp::Greater;
+                for (std::uint32_t k = step.count - 1; k >= 1; --k) {
+                    const double* x = buffers_[step.target + k - 1].data();
+                    if (max)
+                        each(last, x, count, [](double m, double v) { return m > v ? m : v; });
+                    else
+                        each(last, x, count, [](double m, double v) { return m < v ? m : v; });
+                }
+                std::memcpy(a, last, std::size_t(count) * sizeof(double));
+            }
+            break;
+        }
+        case Code::Choose: {
+            const double* whenTrue = buffers_[step.target + 1].data();
+            const double* whenFalse = buffers_[step.target + 2].data();
+            for (std::int32_t i = 0; i < count; ++i)
+                a[i] = a[i] != 0.0 ? whenTrue[i] : whenFalse[i]; // NaN is true
+            break;
+        }
+        }
+    }
+}
+
+std::int64_t MathBlockEvaluator::evaluate(MathProgram& program, SampleBlock& block, std::int64_t n,
+                                          const std::function<bool()>& stop)
+{
+    SampleCursor* timeBase = program.timeBase();
+    if (!timeBase || n <= 0)
+        return 0;
+    const std::int64_t first = block.firstIndex;
+    const bool fixed = isFixed(*timeBase);
+    const std::vector<double>& result = buffers_.front();
+
+    std::int64_t done = 0;
+    while (done < n) {
+        if (stop && stop())
+            return -1;
+        // The passes of the run, each where the machine would start one;
+        // the run ends at the first pass without a time base sample.
+        const auto want = std::int32_t(std::min<std::int64_t>(n - done, kRun));
+        passStarts_.clear();
+        passTimes_.clear();
+        std::int32_t count = 0;
+        if (fixed && !timeBase->isConstant()) {
+            // A fixed rate holds every sample from its first to its last:
+            // when the last pass has its sample, so does every pass before,
+            // at its own index and time (one seek per run, not per pass).
+            const std::int64_t start = first + done;
+            const std::int64_t last = start + (want - 1) / kPass * kPass;
+            if (start >= 0 && program.seekTimeBase(last) && timeBase->index() == last) {
+                for (std::int64_t at = start; at <= last; at += kPass) {
+                    passStarts_.push_back(at);
+                    passTimes_.push_back(program.timeAtIndex(at));
+                }
+                count = want;
+            }
+        }
+        while (count < want) {
+            if (!program.seekTimeBase(first + done + count))
+                break;
+            passStarts_.push_back(std::max<std::int64_t>(timeBase->index(), 0));
+            passTimes_.push_back(timeBase->currentTime());
+            count = std::min(want, count + kPass);
+        }
+        if (count == 0)
+            break;
+        run(program, count);
+
+        auto* out = block.decoded.data() + done;
+        if (intResult_) {
+            for (std::int32_t i = 0; i < count; ++i)
+                out[i] = korr::TypedNumber::fromInt64(std::int64_t(result[std::size_t(i)])).pack();
+        } else {
+            static_assert(std::endian::native == std::endian::little);
+            for (std::int32_t i = 0; i < count; ++i) {
+                std::uint8_t* bytes = out[i].data();
+                bytes[0] = std::uint8_t(korr::TypedNumber::kDouble);
+                std::memcpy(bytes + 1, &result[std::size_t(i)], sizeof(double));
+            }
+        }
+        if (!block.times.empty()) {
+            for (std::int32_t i = 0; i < count; ++i)
+                block.times[std::size_t(done + i)] = program.timeAtIndex(first + done + i);
+        }
+        done += count;
+        if (count < want)
+            break;
+    }
+    return done;
+}
+
+} // namespace lumo

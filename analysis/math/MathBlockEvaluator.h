@@ -1,0 +1,100 @@
+#pragma once
+// The block evaluation of plain math programs: each instruction runs over a
+// run of up to kRun consecutive samples at once, in buffers of doubles that
+// are kept from run to run, instead of the machine's 64 lanes of tagged
+// values per pass.
+//
+// It takes the programs that only combine channels bound directly, real
+// and integer constants, the arithmetic and comparison operators, the
+// logical operators, the constant forms and the element-wise functions
+// (sin, cos, tan, exp, ln, log10, floor, ceil, sqr, sqrt, max, min, if); a
+// program with anything else (variables, units, layers, other calls) gets
+// no plan and is left to the machine. The results are those of the machine
+// bit for bit: the same operations in the same order on the same values,
+// every channel sample read as the machine reads it (the same cursor calls
+// and the same lane times, 64 lanes from the first sample of a read), and
+// the same kind for every value (Real, or Int for truth values and integer
+// constants).
+//
+// A plan belongs to one thread at a time, with the program it was made for.
+#include "analysis/logs/TimeValue.h"
+#include "analysis/math/MathOp.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lumo {
+
+class MathProgram;
+class SampleBlock;
+class SampleCursor;
+
+class MathBlockEvaluator
+{
+public:
+    // Samples of one run: a multiple of the machine's 64 lanes.
+    static constexpr std::int32_t kRun = 2048;
+
+    // The plan of a bound program; null when it holds anything not covered.
+    static std::unique_ptr<MathBlockEvaluator> plan(const MathProgram& program);
+
+    // Samples block.firstIndex to block.firstIndex + n - 1 into the block's
+    // decoded values (and its times when it has them), run by run; stops
+    // where the time base has no sample at the start of a 64-lane pass, as
+    // the machine does. The number written, or -1 when `stop` answers true
+    // before a run.
+    std::int64_t evaluate(MathProgram& program, SampleBlock& block, std::int64_t n,
+                          const std::function<bool()>& stop);
+
+private:
+    enum class Code : std::uint8_t
+    {
+        Channel, // buffer <- the samples of the bound channel `payload`
+        Fill,    // buffer <- k
+        Binary,  // buffer <- buffer op buffer+1
+        Compare, // buffer <- (buffer op buffer+1) as 0 or 1
+        Logical, // buffer <- truth(buffer) op truth(buffer+1)
+        Negate,  // buffer <- -buffer
+        Not,     // buffer <- !truth(buffer)
+        Const,   // buffer <- k op buffer
+        Unary,   // buffer <- f(buffer)
+        MaxMin,  // buffer <- max or min of `count` buffers, from the last
+        Choose,  // buffer <- buffer != 0 ? buffer+1 : buffer+2
+    };
+
+    struct Step
+    {
+        Code code;
+        MathOp op = MathOp::Invalid;
+        // Per operand, whether it is a Real rather than an Int: the truth
+        // test of Logical and Not, the form of Negate.
+        bool realTruth[2] = {false, false};
+        std::uint32_t target = 0;
+        std::uint32_t count = 0;
+        std::uint64_t payload = 0;
+        double k = 0;
+        double (*function)(double) = nullptr;
+    };
+
+    MathBlockEvaluator() = default;
+
+    void readChannel(MathProgram& program, const Step& step, double* out, std::int32_t count);
+    // The lane times of the run, once per run and only when a channel is
+    // read by time.
+    void alignTimes(MathProgram& program, std::int32_t count);
+    void run(MathProgram& program, std::int32_t count);
+
+    std::vector<Step> steps_;
+    std::uint32_t depth_ = 0;
+    bool intResult_ = false;
+    std::vector<std::vector<double>> buffers_;
+    // The lane times of one run (lane 0 of each pass the time base's own).
+    std::vector<TimeValue> times_;
+    bool timesAligned_ = false;
+    std::vector<std::int64_t> passStarts_;
+    std::vector<TimeValue> passTimes_;
+};
+
+} // namespace lumo

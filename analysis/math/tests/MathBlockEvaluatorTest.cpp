@@ -1,0 +1,247 @@
+// Math channels evaluated by blocks against the machine alone: the same
+// scripts over random samples (NaN, infinities, signed zeros, truth values
+// near 1 and equal pairs among them), inputs of other rates and of variable
+// times, shorter inputs, reads from odd first indexes in sizes across the
+// 64-lane passes and the block runs, with and without times. Every value and
+// time must agree bit for bit.
+#include "analysis/math/MathBlockEvaluator.h"
+#include "analysis/logdata/LayerEntry.h"
+#include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/testsupport/MemoryLogSource.h"
+#include "analysis/logs/LogChannelInfo.h"
+#include "analysis/logs/SampleBlock.h"
+#include "analysis/math/MathChannel.h"
+#include "analysis/math/testsupport/MathContextHost.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace blocktest {
+
+using lumo::LogChannelInfoPtr;
+using lumo::MathChannel;
+using lumo::TimeValue;
+
+constexpr std::size_t kSamples = 5037; // over two block runs, not a whole pass
+constexpr TimeValue kMs = 1'000'000;
+
+std::vector<double> randomValues(std::mt19937_64& random, std::size_t n)
+{
+    const double special[] = {std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              0.0,
+                              -0.0,
+                              1.0,
+                              -1.0,
+                              0.999999,
+                              std::numeric_limits<double>::denorm_min(),
+                              1e300,
+                              -1e300};
+    std::uniform_real_distribution<double> spread(-3.0, 3.0);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::vector<double> values(n);
+    for (double& v : values) {
+        const int kind = pick(random);
+        if (kind == 0)
+            v = special[std::uniform_int_distribution<std::size_t>(0,
+                                                                   std::size(special) - 1)(random)];
+        else if (kind == 1)
+            v = std::round(spread(random)); // equal pairs and whole truth values
+        else
+            v = spread(random);
+    }
+    return values;
+}
+
+struct BlockEvaluation : ::testing::Test
+{
+    BlockEvaluation()
+    {
+        std::mt19937_64 random(134);
+        for (const char* name : {"a", "b", "c", "d"}) {
+            lumo::test::MemoryChannel& c =
+                log.addEvenly(name, "", kMs, randomValues(random, kSamples));
+            c.period = kMs;
+        }
+        // Shorter, at the same rate: read past its end.
+        lumo::test::MemoryChannel& e = log.addEvenly("e", "", kMs, randomValues(random, 3000));
+        e.period = kMs;
+        // Another fixed rate, read by time.
+        lumo::test::MemoryChannel& h =
+            log.addEvenly("h", "", 2'500'000, randomValues(random, kSamples / 2));
+        h.period = 2'500'000;
+        // Variable times.
+        std::vector<TimeValue> times;
+        TimeValue at = 0;
+        for (std::size_t i = 0; i < kSamples / 3; ++i) {
+            times.push_back(at);
+            at += std::uniform_int_distribution<TimeValue>(1, 4 * kMs)(random);
+        }
+        log.add("t", "", times, randomValues(random, times.size()));
+        log.updateDuration();
+        source = lumo::LogDataSourcePtr(new lumo::test::MemoryLogSource(&host, log));
+        korr::String error;
+        EXPECT_TRUE(source->openFile("blocks.mem", &error)) << error.toStdString();
+        source->setActive(false);
+        layers = {lumo::LayerEntry(source)};
+    }
+    ~BlockEvaluation() override { source->closeFile(); }
+
+    korr::RCPtr<MathChannel> compiled(const char* script)
+    {
+        LogChannelInfoPtr d = lumo::LogChannelInfo::create();
+        MathChannel::initMathDescription(*d, "m");
+        d->script = korr::String(script);
+        korr::RCPtr<MathChannel> m(new MathChannel(d, source.get()));
+        m->setMathContext(lumo::test::MathContextHost::context());
+        m->setLayers(layers, 0);
+        const lumo::MathStatus status = m->compile();
+        EXPECT_TRUE(status.ok) << script << ": " << status.message.toStdString();
+        return m;
+    }
+
+    struct Whole
+    {
+        std::vector<std::int64_t> written;
+        std::vector<std::array<std::uint8_t, 9>> values;
+        std::vector<TimeValue> times;
+    };
+
+    // The channel read from `first` in reads of `size` to its end.
+    static Whole readAll(MathChannel& m, std::int64_t first, std::size_t size, bool times)
+    {
+        Whole whole;
+        const auto total = std::int64_t(m.description()->sampleCount());
+        for (std::int64_t at = first; at < total + 10;) {
+            lumo::SampleBlock block;
+            block.resize(size);
+            block.firstIndex = at;
+            if (times)
+                block.times.assign(size, -1);
+            std::int64_t next = 0;
+            const std::int64_t n = m.readSamples(block, next);
+            whole.written.push_back(n);
+            if (n <= 0)
+                break;
+            for (std::int64_t i = 0; i < n; ++i) {
+                whole.values.push_back(block.decoded[std::size_t(i)]);
+                if (times)
+                    whole.times.push_back(block.times[std::size_t(i)]);
+            }
+            at += n;
+        }
+        return whole;
+    }
+
+    lumo::test::MathContextHost host;
+    lumo::test::MemoryLog log;
+    lumo::LogDataSourcePtr source;
+    std::vector<lumo::LayerEntry> layers;
+};
+
+TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
+{
+    // Each with whether it has a block plan.
+    struct Case
+    {
+        const char* script;
+        bool blocks;
+    };
+    const Case cases[] = {
+        // The classes of the benchmark.
+        {"'a' * 2.5 + 'b'", true},
+        {"sqrt('a' * 'a' + 'b' * 'b')", true},
+        {"sin('a') * cos('b') + exp(-'a' * 'a')", true},
+        {"(((('d' * 0.25 - 1.5) * 'd' + 0.75) * 'd' + 2.0) * 'd' - 3.25) * 'd' + 1.125", true},
+        {"if('a' > 'b', 'a' - 'b', ('b' - 'a') * 0.5)", true},
+        {"max('a', 'b', 'c') - min('a', 'b', 'c')", true},
+        // Every operator and function of the plan.
+        {"'a' / 'b' + 'c' / 0 - 2 / 'd'", true},
+        {"'a' ** 'b' + 'c' ** 2", true},
+        {"('a' > 'b') + ('a' < 'c') * 2 + ('a' == 'b') + ('a' != 'd') + ('a' >= 'b') - "
+         "('a' <= 'b')",
+         true},
+        {"'a' && 'b' || !'c'", true},
+        {"-('a' > 'b')", true},
+        {"-('a' > 'b') + -0.0 * 'c'", true},
+        {"tan('a') + ln('b') + log10('c') + floor('d') + ceil('a') + sqr('b')", true},
+        {"max('a') + min('b', 'c') + max('a', 'b', 'c', 'd')", true},
+        {"if('a', 'b' > 'c', 'c' > 'd')", true},
+        {"if('a' - 'b', 'c', 'd')", true},
+        {"'a' > 1", true},
+        {"1 - 'a'", true},
+        {"'a' / 4 - 3 * 'b'", true},
+        // Inputs of other rates and times, and a shorter one.
+        {"'a' + 'h' * 2", true},
+        {"'a' - 't'", true},
+        {"'h' * 'h' + 't'", true},
+        {"'t' * 3 + 1", true},
+        {"'a' + 'e'", true},
+        {"'e' * 2", true},
+        // Left to the machine.
+        {"x = 'a'; x + 1", false},
+        {"'a' % 'b'", false},
+        {"'a' & 3", false},
+    };
+    struct Reading
+    {
+        std::int64_t first;
+        std::size_t size;
+        bool times;
+    };
+    const Reading readings[] = {
+        {0, 65'536, false}, {0, 4096, true}, {13, 100, true}, {5, 2049, false}, {1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto blocks = compiled(c.script);
+        auto machine = compiled(c.script);
+        for (const Reading& r : readings) {
+            SCOPED_TRACE("from " + std::to_string(r.first) + " by " + std::to_string(r.size));
+            const Whole fast = readAll(*blocks, r.first, r.size, r.times);
+            EXPECT_EQ(blocks->core().evaluatesByBlocks(), c.blocks);
+            Whole slow;
+            {
+                lumo::MachineOnlyEvaluation only;
+                slow = readAll(*machine, r.first, r.size, r.times);
+            }
+            EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
+            EXPECT_EQ(fast.written, slow.written);
+            ASSERT_EQ(fast.values.size(), slow.values.size());
+            EXPECT_FALSE(fast.values.empty());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < fast.values.size(); ++i) {
+                if (fast.values[i] != slow.values[i] && differ++ < 3)
+                    ADD_FAILURE() << "sample " << r.first + std::int64_t(i) << " differs";
+            }
+            EXPECT_EQ(differ, 0u);
+            EXPECT_EQ(fast.times, slow.times);
+        }
+    }
+}
+
+TEST_F(BlockEvaluation, AGuardRestoresTheSettingBeforeIt)
+{
+    EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
+    {
+        lumo::MachineOnlyEvaluation outer;
+        {
+            lumo::MachineOnlyEvaluation inner;
+            EXPECT_TRUE(lumo::MachineOnlyEvaluation::active());
+        }
+        EXPECT_TRUE(lumo::MachineOnlyEvaluation::active());
+    }
+    EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
+}
+
+} // namespace blocktest

@@ -81,7 +81,8 @@ protected:
     {
         sim.setHeader(simtest::makeHeader(0x90, 0));
         const std::string password = simtest::kPassword;
-        simtest::pokeMemory(sim, simtest::kPasswordAddress, Bytes(password.begin(), password.end()));
+        simtest::pokeMemory(sim, simtest::kPasswordAddress,
+                            Bytes(password.begin(), password.end()));
         simtest::pokeMemory(sim, simtest::kSerialAddress, serial);
         simtest::pokeMemory(sim, simtest::kCoProAddress, {'0', '3', 'X', '0', '5'});
         sim.start();
@@ -205,9 +206,8 @@ TEST_F(EcuInfoFixture, PanelDestroyedWhileItsReadsAreOutAndFailedReadsKeepTheSer
         ASSERT_TRUE(panel->reading());
         const int handed = host.handed;
         delete frame;
-        ASSERT_TRUE(korr::testing::pumpUntil(
-            [&] { return host.completions - before == 2; },
-            std::chrono::milliseconds(30000)));
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return host.completions - before == 2; },
+                                             std::chrono::milliseconds(30000)));
         host.ecu()->ecuChanged();
         host.ecu()->commsStatusChanged(4);
         EXPECT_EQ(host.handed, handed);
@@ -252,6 +252,12 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
         dialog.SetSize(460, 560);
         dialog.Layout();
         korr::testing::pumpEvents();
+        // The window system takes a shown window's new size in its own time
+        // (later on a busy display); the geometry kept is the size it took.
+        ASSERT_TRUE(korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            return dialog.GetSize() == wxSize(460, 560);
+        }));
         // The picture shows the new layout once the window system took the size.
         EXPECT_TRUE(korr::testing::pumpUntil([&] {
             wxTheApp->Yield(true);

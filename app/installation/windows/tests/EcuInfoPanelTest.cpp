@@ -252,12 +252,6 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
         dialog.SetSize(460, 560);
         dialog.Layout();
         korr::testing::pumpEvents();
-        // The window system takes a shown window's new size in its own time
-        // (later on a busy display); the geometry kept is the size it took.
-        ASSERT_TRUE(korr::testing::pumpUntil([&] {
-            wxTheApp->Yield(true);
-            return dialog.GetSize() == wxSize(460, 560);
-        }));
         // The picture shows the new layout once the window system took the size.
         EXPECT_TRUE(korr::testing::pumpUntil([&] {
             wxTheApp->Yield(true);
@@ -271,6 +265,13 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
             korr::testing::screenshotPath("ecu-information-dialog.png").string(),
             wxBITMAP_TYPE_PNG));
         dialog.Hide();
+    }
+    {
+        // The geometry a closing dialog keeps: a window never shown takes
+        // its size at once, while a shown one's new size and state reach it
+        // from the window system in its own time (late on a busy display).
+        EcuInfoDialog dialog(nullptr);
+        dialog.SetSize(460, 560);
     }
     VerifyEcuInfoDialog verify(nullptr);
     EXPECT_EQ(verify.GetTitle(), "Verify ECU Information");

@@ -275,9 +275,11 @@ TEST_F(LogDownloadSimulatorTest, PicturesDarkAndAtOneHundredAndFiftyPercent)
     for (const Look& look :
          {Look{1, 100, "dark_100"}, Look{0, 150, "light_150"}, Look{1, 150, "dark_150"}}) {
         SCOPED_TRACE(look.name);
+        // The program's graphics first: the theme is set in them, so that
+        // windows asking for it (the task dialogs' content) see it too.
+        korr::gui::wx::ProgramGraphicsScope graphics;
         korr::testing::ThemeScope theme(look.theme);
         korr::testing::DisplayScale scale(look.scale);
-        korr::gui::wx::ProgramGraphicsScope graphics;
         txcore::forgetRememberedTransferRates();
         downloadAndSave(look.name);
         if (HasFatalFailure())

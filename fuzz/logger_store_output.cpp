@@ -15,6 +15,7 @@
 #include "analysis/logs/LogNotes.h"
 #include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/NarrowCast.h"
 #include "core/foundation/streams/Stream.h"
 #include "fuzz/Zephrin5Input.h"
 #include "platform/zephrin5/Zephrin5Session.h"
@@ -103,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lumo::LogNotes notes;
         output.writeChannels(notes, korr::String("summary"));
     } catch (const korr::Exception&) {
+        return 0;
+    } catch (const korr::narrow_cast_error&) {
+        // A stored rate whose whole milliseconds pass 32 bits fails the save.
         return 0;
     }
 

@@ -456,6 +456,46 @@ bool MetaObjectModel::forEachCell(const CellVisitor& visit)
     return true;
 }
 
+bool MetaObjectModel::cellsAreElements() const
+{
+    if (!holder_ || !object_ || valueCache_.empty() || dimensions_ > 2 || object_->asAxis())
+        return false;
+    if (rows_ <= 0 || columns_ <= 0 || valueCache_.size() != slotOf(0, columns_) ||
+        std::size_t(std::max(object_->siteCount(holder_), 0)) != valueCache_.size())
+        return false;
+    // The elements follow the slots when the first, the next along either
+    // axis and the last cell are their slots' elements.
+    const auto follows = [&](int row, int column) {
+        return std::size_t(object_->siteElement(sitesOf(row, column), holder_)) ==
+               slotOf(row, column);
+    };
+    return follows(0, 0) && follows(std::min(1, rows_ - 1), 0) &&
+           follows(0, std::min(1, columns_ - 1)) && follows(rows_ - 1, columns_ - 1);
+}
+
+bool MetaObjectModel::forEachElement(const ElementVisitor& visit)
+{
+    if (valuesDirty_)
+        refreshValues();
+    if (!holder_ || !object_ || valueCache_.empty() || resetting_)
+        return false;
+    if (dynamicAxes_ && shapeChanged())
+        return false;
+    if (!cellsAreElements())
+        return false;
+    SiteIndex sites = sitesOf(0, 0);
+    int element = 0;
+    for (int column = 0; column < columns_; ++column) {
+        sites.index[0] = std::uint32_t(column);
+        for (int row = 0; row < rows_; ++row, ++element) {
+            if (sites.count > 1)
+                sites.index[1] = std::uint32_t(row);
+            visit(valueCache_[std::size_t(element)], sites, row, column, element);
+        }
+    }
+    return true;
+}
+
 double* MetaObjectModel::getRVal(const ModelIndex& index)
 {
     if (!containsIndex(index) || index.row() < 0 || index.column() < 0 || valueCache_.empty())

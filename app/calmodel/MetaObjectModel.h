@@ -158,6 +158,20 @@ public:
     using CellVisitor =
         std::function<void(double& value, const vellora::SiteIndex& axes, const ModelIndex& index)>;
     bool forEachCell(const CellVisitor& visit);
+    // Whether each cell's slot is the object's element of the same number
+    // (at most two axes, no axis object, one slot per element, the elements
+    // laid out as the slots): the cells can then be read and written by
+    // element, without working out each one's element from its axes.
+    bool cellsAreElements() const;
+    // forEachCell's walk, in the same order, giving each cell's element as
+    // well; false, visiting nothing, unless cellsAreElements (or where
+    // forEachCell visits nothing).
+    using ElementVisitor = std::function<void(double& value, const vellora::SiteIndex& axes,
+                                              int row, int column, int element)>;
+    bool forEachElement(const ElementVisitor& visit);
+    // percentByWeights through the walk by axes that every shape takes,
+    // whatever the shape; the walk by elements gives the same.
+    void percentByWeightsBySite(const WeightGrid& weights, double percent, bool relative);
     // The calibration every read and write goes through (null without one).
     vellora::ICalibration* holder() const;
     // The fuel scalar the scaling mode installed, or null.

@@ -46,13 +46,33 @@ bool canEditCells(const MetaObjectModel& model)
 
 // The common walk of the weighted tools: every cell of some weight gets
 // the scaled value `newValue` computes (value, weight, current raw, axes,
-// and a raw value to write instead of the converted scaled one).
+// and a raw value to write instead of the converted scaled one). Where the
+// cells are the object's elements they are read and written by element,
+// which is what reading and writing by axes comes to there; `bySite` takes
+// the walk by axes whatever the shape.
 template <class NewValue>
-void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& newValue)
+void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& newValue,
+                  bool bySite = false)
 {
     vellora::MetaObject* object = model.getObject();
     vellora::ICalibration* calibration = model.holder();
     HolderBatch batch(calibration);
+    const auto byElement = [&](double& value, const vellora::SiteIndex& axes, int row, int column,
+                               int element) {
+        const float weight = weights.weight(row, column);
+        if (std::fabs(weight) < kLeastEditWeight)
+            return;
+        const vellora::Var current = object->getRaw(element, nullptr, calibration);
+        vellora::Var raw;
+        value = newValue(value, weight, current, axes, raw);
+        if (raw.isUndefined())
+            raw = object->rawFromReal(vellora::Var::ofDouble(value), calibration);
+        if (raw == current || raw.isUndefined())
+            return;
+        calibration->writeElement(*object, raw, element, axes, ValueState::Changed);
+    };
+    if (!bySite && model.forEachElement(byElement))
+        return;
     model.forEachCell([&](double& value, const vellora::SiteIndex& axes, const ModelIndex& index) {
         const float weight = weights.weight(index.row(), index.column());
         if (std::fabs(weight) < kLeastEditWeight)
@@ -91,19 +111,42 @@ void MetaObjectModel::offsetByWeights(const WeightGrid& weights, float offset)
     emitReset();
 }
 
+namespace {
+
+void percentWalk(MetaObjectModel& model, const WeightGrid& weights, double percent, bool relative,
+                 bool bySite)
+{
+    if (!canEditCells(model))
+        return;
+    model.refreshValues();
+    const double factor = percent / 100.0;
+    walkWeighted(
+        model, weights,
+        [&](double value, float weight, const vellora::Var&, const vellora::SiteIndex&,
+            vellora::Var&) {
+            if (relative)
+                return value + (value * factor - value) * weight;
+            return value + value * factor * weight;
+        },
+        bySite);
+}
+
+} // namespace
+
 void MetaObjectModel::percentByWeights(const WeightGrid& weights, double percent, bool relative)
 {
     if (!canEditCells(*this))
         return;
-    refreshValues();
-    const double factor = percent / 100.0;
-    walkWeighted(*this, weights,
-                 [&](double value, float weight, const vellora::Var&, const vellora::SiteIndex&,
-                     vellora::Var&) {
-                     if (relative)
-                         return value + (value * factor - value) * weight;
-                     return value + value * factor * weight;
-                 });
+    percentWalk(*this, weights, percent, relative, false);
+    emitReset();
+}
+
+void MetaObjectModel::percentByWeightsBySite(const WeightGrid& weights, double percent,
+                                             bool relative)
+{
+    if (!canEditCells(*this))
+        return;
+    percentWalk(*this, weights, percent, relative, true);
     emitReset();
 }
 

@@ -6,8 +6,15 @@
 #include "app/editors/OptionCellRenderer.h"
 #include "app/editors/OptionFullGridModel.h"
 #include "app/editors/OptionGridModel.h"
+#include "app/views/IViewHost.h"
+#include "app/views/IWorkPage.h"
+#include "app/workspace/ViewKinds.h"
+#include "core/runtime/settings/Settings.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/grids/GridColumnWidths.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 
 namespace txcore {
@@ -32,6 +39,21 @@ const StateItem kStateItems[6] = {
     {"&Pasted", "Sets the state of the selected options to 'pasted'."},
     {"&Optimised", "Sets the state of the selected options to 'optimised'."},
 };
+
+// The frame's set-state commands, whose keys the state items show.
+const char* const kSetStateCommands[6] = {
+    "actions/context/setStateUnchanged", "actions/context/setStateCalibrated",
+    "actions/context/setStateChanged",   "actions/context/setStateCalculated",
+    "actions/context/setStatePasted",    "actions/context/setStateOptimized"};
+
+// The label followed by the key of the host's command, when it has one.
+String withCommandKey(VdfItemGridPanel& panel, const String& label, const char* command)
+{
+    IViewHost* host = panel.viewHost();
+    gw::Action* action = host ? host->commandByHelpId(command) : nullptr;
+    const String key = action ? action->shortcutText() : String();
+    return key.empty() ? label : label + String("\t") + key;
+}
 
 vellora::Ecu* ecuOf(VdfItemGridPanel& panel)
 {
@@ -78,6 +100,38 @@ public:
 private:
     OptionSelectGridPanel* panel_;
 };
+
+// Takes the option lists' names dropped on the list of every option: they
+// open a new selection list.
+class FullListDropTarget : public wxDropTarget
+{
+public:
+    explicit FullListDropTarget(OptionsFullGridPanel* panel)
+        : wxDropTarget(new ComponentDragData(kOptionListDragFormat)), panel_(panel)
+    {}
+    wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override
+    {
+        return panel_->dragOverResult(GetMatchingPair());
+    }
+    wxDragResult OnData(wxCoord, wxCoord, wxDragResult result) override
+    {
+        if (panel_->dragOverResult(GetMatchingPair()) == wxDragNone || !GetData())
+            return wxDragNone;
+        auto* data = static_cast<ComponentDragData*>(GetDataObject());
+        return panel_->openSelectionList(data->names()) ? result : wxDragNone;
+    }
+
+private:
+    OptionsFullGridPanel* panel_;
+};
+
+IWorkPage* workPageOf(wxWindow* window)
+{
+    for (; window; window = window->GetParent())
+        if (IWorkPage* page = IWorkPage::fromWindow(window))
+            return page;
+    return nullptr;
+}
 
 } // namespace
 
@@ -131,7 +185,9 @@ void addOptionMenuItems(VdfItemGridPanel& panel, gw::MenuPopup& menu)
     gw::MenuPopup* states = menu.appendSubMenu(korr::translate("Se&t State"), gw::Icon());
     for (int state = 0; state < 6; ++state) {
         gw::MenuItem* item = states->appendItemWithHelp(
-            korr::translate(kStateItems[state].label), korr::translate(kStateItems[state].help),
+            withCommandKey(panel, korr::translate(kStateItems[state].label),
+                           kSetStateCommands[state]),
+            korr::translate(kStateItems[state].help),
             gw::Icon::fromBitmap(korr::stateSwatch(static_cast<std::uint8_t>(state))),
             [alive, target, state] {
                 if (alive)
@@ -223,14 +279,61 @@ OptionsFullGridPanel::OptionsFullGridPanel(wxWindow* parent)
 {
     setModel(new OptionFullGridModel(modelSession(session())));
     find_.attach(grid());
+    settings_.push_back(gw::GridColumnsSetting(*grid(), String(kGridSettingsKey)));
+    if (korr::ISettings* user = korr::installedUserSettings())
+        settings_.load(*user);
+    // Bound: a width the user drags is kept at once.
+    grid()->columnResized.connect(this, [this](int, int) { saveGridSettings(); });
     grid()->setDisplayMode(1);
     setCellRenderer(new OptionCellRenderer());
+    grid()->SetDropTarget(new FullListDropTarget(this));
     Layout();
 }
 
 OptionsFullGridPanel::~OptionsFullGridPanel()
 {
+    saveGridSettings();
+    settings_.clear();
     find_.setGrid(nullptr);
+}
+
+void OptionsFullGridPanel::saveGridSettings()
+{
+    if (korr::ISettings* user = korr::installedUserSettings())
+        settings_.save(*user);
+}
+
+wxDragResult OptionsFullGridPanel::dragOverResult(const wxDataFormat& offered) const
+{
+    if (isDraggingOwnRows() || !model() ||
+        offered != wxDataFormat(wxString::FromUTF8(kOptionListDragFormat)))
+        return wxDragNone;
+    return wxDragCopy;
+}
+
+OptionSelectGridPanel* OptionsFullGridPanel::openSelectionList(const std::vector<String>& names,
+                                                               String* why)
+{
+    korr::ISession* source = model() ? model()->source() : nullptr;
+    vellora::Vdf* vdf = source ? source->vdf() : nullptr;
+    if (!vdf)
+        return nullptr;
+    std::vector<vellora::MetaObject*> options;
+    for (const String& name : names)
+        if (auto* option = dynamic_cast<vellora::Option*>(vdf->findItem(name)))
+            options.push_back(option);
+    if (options.empty())
+        return nullptr;
+    static const Views::ViewKind kSelectionList{"OptionSelectGridPanel", "Option Selection List",
+                                                nullptr, false};
+    OptionSelectGridPanel* opened = nullptr;
+    Views::createKind(kSelectionList, session(), workPageOf(this), String(), why,
+                      [&](wxWindow* view) {
+                          opened = dynamic_cast<OptionSelectGridPanel*>(view);
+                          if (opened)
+                              opened->setOptions(options);
+                      });
+    return opened;
 }
 
 OptionFullGridModel* OptionsFullGridPanel::optionModel() const

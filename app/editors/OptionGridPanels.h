@@ -5,8 +5,13 @@
 // read-only, with type-ahead find. Both draw their cells with an
 // OptionCellRenderer and add to their context menu "Default Value" and the
 // "Se&t State" submenu, which rewrite the selected writable options (each
-// command one undo step). Main thread only.
+// command one undo step); a state item shows the key of the frame's matching
+// set-state command after its label. Names dropped on the list of every
+// option open a new "Option Selection List" of those options on the page.
+// The full list's column widths are kept in the user settings under
+// "OptionsFullGridPanel/grid". Main thread only.
 #include "app/editors/VdfItemGrid.h"
+#include "core/models/properties/SettingsProperty.h"
 #include "gui/grids/GridKbdFindController.h"
 
 #include <cstdint>
@@ -67,6 +72,8 @@ class OptionsFullGridPanel : public VdfItemGridPanel
 public:
     // The view type of the list.
     static constexpr const char* kViewType = "{D162E97F-8C18-43e0-B296-1111770E0065}";
+    // The user settings key of the grid's column widths.
+    static constexpr const char* kGridSettingsKey = "OptionsFullGridPanel/grid";
 
     explicit OptionsFullGridPanel(wxWindow* parent);
     ~OptionsFullGridPanel() override;
@@ -74,6 +81,15 @@ public:
     OptionFullGridModel* optionModel() const;
     korr::gui::wx::GridKbdFindController& findController() { return find_; }
     const char* dragFormat() const override { return kOptionListDragFormat; }
+    // What a drag over the list may do: nothing for its own rows, data
+    // without the option lists' format or a list without a model, else a
+    // copy.
+    wxDragResult dragOverResult(const wxDataFormat& offered) const;
+    // A new "Option Selection List" on the list's work page holding the
+    // dropped names that are options of the definition (others skipped);
+    // null when nothing could be made (no page, session or option).
+    OptionSelectGridPanel* openSelectionList(const std::vector<korr::String>& names,
+                                             korr::String* why = nullptr);
 
     korr::gui::wx::Icon icon() override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
@@ -82,7 +98,10 @@ public:
     bool onDefaultsReset(bool checked, ActionEventArgs& args) override;
 
 private:
+    void saveGridSettings();
+
     korr::gui::wx::GridKbdFindController find_;
+    korr::SettingsPropertyList settings_;
 };
 
 } // namespace txcore

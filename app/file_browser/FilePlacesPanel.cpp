@@ -167,6 +167,9 @@ FilePlacesPanel::FilePlacesPanel(wxWindow* parent)
     thread_ = std::make_unique<FilePlacesIconThread>();
     thread_->iconReady.connect(this, [this](int id, const String& name) { onIconReady(id, name); });
     thread_->start();
+    // The row under the mouse is drawn hot, across the whole row.
+    setHoverHighlighting(true);
+    setSelectionUnit(1);
     enableCellToolTips();
 }
 

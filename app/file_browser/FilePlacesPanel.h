@@ -2,7 +2,8 @@
 // txcore::FilePlacesPanel: the list of places (favourite folders and the
 // desktop's own locations) beside the file browser, one row per
 // FilePlaceItem with its icon and name; the folder's path is the row's tool
-// tip. Choosing a row emits placeSelected with the place's path.
+// tip. Choosing a row emits placeSelected with the place's path. The row
+// under the mouse is drawn in the hot state, and rows are selected whole.
 //
 // Every place shows the icon "folder.png" until its own arrives: the panel's
 // FilePlacesIconThread works out the desktop icon of each added place on a

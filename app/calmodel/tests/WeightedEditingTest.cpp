@@ -7,6 +7,7 @@
 #include "app/calmodel/WeightGrid.h"
 #include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
@@ -14,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace korr::weighted_editing_test {
@@ -194,7 +199,6 @@ TEST(WeightedEditingTest, StepSelectionStepsTheSelectedCellsOnly)
     model.stepSelection(ModelSelection(), 1);
     EXPECT_EQ(f.cal.writes, 2);
 }
-
 } // namespace
 } // namespace korr::weighted_editing_test
 
@@ -217,7 +221,6 @@ TEST(CollectParametersTest, AnObjectAndItsDependenciesGiveTheirParameters)
     parameterModel.collectParameters(list);
     EXPECT_EQ(list, MetaObjectList{rpm});
 }
-
 } // namespace
 } // namespace korr::weighted_editing_test
 
@@ -238,6 +241,102 @@ TEST(ProxyOverModelTest, AMoveDownAReversedTransposedViewMovesTheSourceLeft)
     EXPECT_EQ(selection, ModelSelection(model.makeIndex(0, 1)));
     // The proxy's top row is the table's last cell.
     EXPECT_EQ(proxy.getScaled(proxy.makeIndex(0, 0), nullptr).toDouble(), 4.0);
+}
+// A map or table of random shape, type, scaling and bytes, twice over: the
+// percentage change by elements and the same change by axes must leave the
+// same bytes, states and cached values.
+struct RandomObject
+{
+    vellora::Vdf vdf;
+    vellora::test::MemoryCalibration cal{0, 0x4000, &vdf};
+    vellora::Ecu ecu{nullptr};
+    korr::calmodel_test::TestSession session{&ecu};
+    vellora::ComType* object = nullptr;
+    std::uint32_t bytes = 0;
+
+    RandomObject(std::uint32_t seed, bool map)
+    {
+        std::mt19937 random(seed);
+        struct Type
+        {
+            std::uint32_t number, size;
+        };
+        const Type types[] = {{11, 1}, {10, 1}, {7, 2}, {8, 2}, {9, 2}, {1, 4}, {3, 4}};
+        const Type type = types[random() % std::size(types)];
+        const double factors[] = {1.0, 0.5, 0.1, 2.5, 0.01};
+        const double offsets[] = {0.0, -40.0, 3.25};
+        const int columns = 1 + int(random() % 11);
+        const int rows = map ? 1 + int(random() % 9) : 1;
+        const auto gap = std::uint16_t(random() % 2);
+        if (map) {
+            vellora::Map* m = vdf.createMap();
+            m->axisObject(0).setCount(columns);
+            m->axisObject(1).setCount(rows);
+            object = m;
+        } else {
+            vellora::Table* t = vdf.createTable();
+            t->xAxis().setCount(columns);
+            object = t;
+        }
+        object->setName("object");
+        object->setDataType(type.number);
+        object->setAddress(0x100, type.size, gap);
+        object->setFactor(factors[random() % std::size(factors)]);
+        object->setOffsetValue(offsets[random() % std::size(offsets)]);
+        bytes = std::uint32_t(rows * columns) * (type.size + gap);
+        std::vector<std::uint8_t> data(bytes);
+        for (std::uint8_t& b : data)
+            b = std::uint8_t(random());
+        cal.poke(0x100, data);
+        vdf.attachCalibration(&cal);
+        ecu.setDefinition(&vdf);
+        ecu.setCalibration(&cal);
+    }
+    std::vector<std::uint8_t> states() const
+    {
+        std::vector<std::uint8_t> out;
+        for (std::uint32_t a = 0x100; a < 0x100 + bytes; ++a)
+            out.push_back(cal.stateAt(a));
+        return out;
+    }
+};
+
+std::uint64_t bitsOf(double value)
+{
+    return std::isnan(value) ? 0x7FF8000000000000ull : std::bit_cast<std::uint64_t>(value);
+}
+
+TEST(WeightedEditingTest, PercentByElementsAgreesWithPercentByAxesOnRandomObjects)
+{
+    for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE(seed);
+        const bool map = seed % 4 != 0;
+        RandomObject fast(seed, map);
+        RandomObject plain(seed, map);
+        korr::RCPtr<MetaObjectModel> a(new MetaObjectModel(fast.session, *fast.object));
+        korr::RCPtr<MetaObjectModel> b(new MetaObjectModel(plain.session, *plain.object));
+        ASSERT_TRUE(a->cellsAreElements()) << "the walk by elements is taken";
+        const int rows = a->rowCount(), columns = a->columnCount();
+        std::mt19937 random(seed * 7919u);
+        WeightGrid weights{std::uint32_t(columns), std::uint32_t(rows)};
+        const float choices[] = {0.0f, 1.0f, 1.0f, 0.3f, -0.5f, 2.0f, 1e-9f};
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                weights.setWeight(r, c, choices[random() % std::size(choices)]);
+        const double percent = double(int(random() % 201) - 100) / 4.0;
+        const bool relative = random() % 2;
+        for (int pass = 0; pass < 2; ++pass) {
+            a->percentByWeights(weights, percent, relative);
+            b->percentByWeightsBySite(weights, percent, relative);
+        }
+        EXPECT_EQ(fast.cal.peek(0x100, fast.bytes), plain.cal.peek(0x100, plain.bytes));
+        EXPECT_EQ(fast.states(), plain.states());
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                EXPECT_EQ(bitsOf(*a->getRVal(a->makeIndex(r, c))),
+                          bitsOf(*b->getRVal(b->makeIndex(r, c))))
+                    << r << "," << c;
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "core/models/model/CommandHistory.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -218,6 +219,40 @@ TEST_F(ItemGridViews, FullListShowsEveryOptionAndRefusesEdits)
     EXPECT_EQ(model->itemCount(), 2);
     // Off line nothing is watched.
     EXPECT_EQ(model->liveCount(), 0);
+}
+
+// The full list's column widths live in the user settings: a width set on
+// one list is there for the next; a stored text that does not read leaves
+// the widths as they are.
+TEST_F(ItemGridViews, FullListKeepsItsColumnWidthsInTheUserSettings)
+{
+    Settings store;
+    const UserSettingsAccessorHook::Scope user([&]() -> ISettings* { return &store; });
+    const String key(OptionsFullGridPanel::kGridSettingsKey);
+    auto* first = make<OptionsFullGridPanel>();
+    const int plain = first->grid()->columnWidth(0);
+    first->grid()->setColWidth(0, plain + 37);
+    delete first;
+    EXPECT_FALSE(store.value(key, Variant(String())).toString().empty());
+
+    auto* second = make<OptionsFullGridPanel>();
+    EXPECT_EQ(second->grid()->columnWidth(0), plain + 37);
+    delete second;
+
+    store.setValue(key, Variant(String("<not a width document")));
+    auto* third = make<OptionsFullGridPanel>();
+    EXPECT_EQ(third->grid()->columnWidth(0), plain);
+}
+
+// What the full list takes from a drag: the option lists' names only, and
+// without a work page no new list is made of them.
+TEST_F(ItemGridViews, FullListTakesOptionNamesButNeedsAPageForANewList)
+{
+    auto* panel = make<OptionsFullGridPanel>();
+    EXPECT_EQ(panel->dragOverResult(wxDataFormat(wxDF_TEXT)), wxDragNone);
+    EXPECT_EQ(panel->dragOverResult(wxDataFormat(wxString(txcore::kOptionListDragFormat))),
+              wxDragCopy);
+    EXPECT_EQ(panel->openSelectionList({String("IdleMode")}), nullptr);
 }
 
 TEST_F(ItemGridViews, StateItemsNeedAWritableOptionInTheSelection)

@@ -1,12 +1,14 @@
 // The places beside the file browser: the icon a place's path is given, the
 // folder shown until a place's own icon arrives from the worker, the texts of
-// a place, its choice, and the list's best size.
+// a place, its choice, the row under the mouse drawn hot, and the list's
+// best size.
 #include "app/file_browser/FilePlacesPanel.h"
 
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/FileListModelIcons.h"
@@ -125,7 +127,45 @@ TEST(FilePlaces, PlacesShowTheFolderUntilTheirOwnIconArrives)
     delete frame;
 }
 
-// The places as the browser shows them, light and dark, 100 % and 150 %.
+// Moves the mouse over the middle of the row (-1: out of the list).
+void hover(FilePlacesPanel& panel, int row)
+{
+    const wxRect rect = panel.rowRectInViewport(std::max(row, 0));
+    wxMouseEvent event(row < 0 ? wxEVT_LEAVE_WINDOW : wxEVT_MOTION);
+    event.SetPosition(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    event.SetEventObject(panel.viewport());
+    panel.viewport()->ProcessWindowEvent(event);
+}
+
+// The row under the mouse is hot across its whole width, and only while the
+// mouse is over it.
+TEST(FilePlaces, TheRowUnderTheMouseIsHot)
+{
+    gw::ProgramGraphicsScope graphics;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "places", wxPoint(10, 10), wxSize(300, 300));
+    auto* panel = new FilePlacesPanel(frame);
+    panel->setIconTheme(nullptr);
+    frame->Show();
+    for (const char* name : {"One", "Two", "Three"})
+        panel->addPlace(korr::ShellPath::fromPath(String("/")), String(name));
+    panel->SetSize(frame->GetClientSize());
+    korr::testing::pumpEvents();
+    constexpr int kHot = gw::AbstractGrid::kStateHover;
+    hover(*panel, 1);
+    EXPECT_EQ(panel->hoverRow(), 1);
+    for (int column = 0; column < panel->columnCount(); ++column)
+        EXPECT_EQ(panel->cellState(1, column) & kHot, kHot) << column;
+    EXPECT_EQ(panel->cellState(0, 0) & kHot, 0);
+    hover(*panel, 2);
+    EXPECT_EQ(panel->cellState(1, 0) & kHot, 0);
+    EXPECT_EQ(panel->cellState(2, 0) & kHot, kHot);
+    hover(*panel, -1);
+    EXPECT_EQ(panel->cellState(2, 0) & kHot, 0);
+    delete frame;
+}
+
+// The places as the browser shows them, light and dark, 100 % and 150 %,
+// the mouse over the second.
 TEST(FilePlaces, PicturesOfThePlaces)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -162,6 +202,8 @@ TEST(FilePlaces, PicturesOfThePlaces)
                     return false;
             return true;
         });
+        korr::testing::settle();
+        hover(*panel, 1);
         korr::testing::settle();
         wxBitmap bitmap;
         gw::renderWindowToBitmap(panel, bitmap, 24);

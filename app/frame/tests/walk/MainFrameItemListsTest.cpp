@@ -3,6 +3,10 @@
 // and the user's list show the unit's option value, the channel list follows
 // the unit's channel with its lowest and highest value as rows under it, and
 // all three come back, live again, after their tab was written and read.
+// Option names dropped on the list of all options open a new, docked
+// selection list of them, and the state items of the list's menu show the
+// keys of the frame's set-state commands.
+#include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/editors/OptionFullGridModel.h"
 #include "app/editors/OptionGridModel.h"
@@ -176,6 +180,73 @@ TEST_F(MainFrameItemListsTest, ListsShowLiveValuesAndSurviveTheirTab)
     setRpm(900);
     EXPECT_TRUE(shows(*channels, 0, 1, "900"));
     EXPECT_EQ(model->text(model->index(0, 3), korr::DisplayRole), String("900"));
+}
+
+} // namespace mainframeitemliststest
+
+namespace mainframeitemliststest {
+
+// The labels (with their keys) of the submenu of that label.
+std::vector<std::string> subMenuLabels(wxMenu& menu, const char* label)
+{
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (wxMenu* sub = item->GetSubMenu(); sub && item->GetItemLabel() == label)
+            for (wxMenuItem* inner : sub->GetMenuItems())
+                labels.push_back(inner->GetItemLabel().ToStdString());
+    return labels;
+}
+
+TEST_F(MainFrameItemListsTest, DropOnTheFullListOpensASelectionList)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* idle = session->vdf()->findItem(String("IdleMode"));
+    ASSERT_NE(idle, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    ASSERT_NE(documents->addWorkPage(String("Drops")), nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Drops"))));
+    run(frame->menus().options, "actions/addOptionsFull");
+    auto* all = panel<txcore::OptionsFullGridPanel>();
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(panel<txcore::OptionSelectGridPanel>(), nullptr);
+
+    // The list's own rows are not taken back; other lists' names are.
+    const wxDataFormat format(wxString::FromUTF8(txcore::kOptionListDragFormat));
+    EXPECT_EQ(all->dragOverResult(wxDataFormat(wxDF_TEXT)), wxDragNone);
+    EXPECT_EQ(all->dragOverResult(format), wxDragCopy);
+    // Names that are no option make nothing.
+    EXPECT_EQ(all->openSelectionList({String("RPM"), String("NoSuchOption")}), nullptr);
+    EXPECT_EQ(panel<txcore::OptionSelectGridPanel>(), nullptr);
+
+    txcore::OptionSelectGridPanel* opened =
+        all->openSelectionList({String("RPM"), String("IdleMode")});
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(panel<txcore::OptionSelectGridPanel>(), opened);
+    ASSERT_EQ(opened->optionModel()->itemCount(), 1) << "the channel is no option";
+    EXPECT_EQ(opened->optionModel()->itemAt(0), idle);
+    txcore::DockedWindow* docked = opened->dockedWindow();
+    ASSERT_NE(docked, nullptr) << "the new list is docked on the page";
+    EXPECT_EQ(docked->title(), String("Option Selection List"));
+    EXPECT_EQ(opened->optionModel()->liveCount(), 1) << "on line: the option is watched";
+    EXPECT_TRUE(shows(*opened, 0, 1, "2"));
+
+    // The state items show the keys the user gave the frame's commands.
+    korr::gui::wx::Action* calculated =
+        frame->actions()->find("actions/context/setStateCalculated");
+    ASSERT_NE(calculated, nullptr);
+    calculated->setShortcut(wxACCEL_CTRL | wxACCEL_SHIFT, 'K');
+    const String key = calculated->shortcutText();
+    ASSERT_FALSE(key.empty());
+    for (txcore::VdfItemGridPanel* list : {static_cast<txcore::VdfItemGridPanel*>(all),
+                                           static_cast<txcore::VdfItemGridPanel*>(opened)}) {
+        korr::gui::wx::MenuPopup menu;
+        list->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        const std::vector<std::string> states = subMenuLabels(menu, "Se&t State");
+        ASSERT_EQ(states.size(), 6u);
+        EXPECT_EQ(states[3], "Ca&lculated\t" + key.toStdString());
+        EXPECT_EQ(states[0], "&Unchanged") << "a command without a key: the label alone";
+    }
 }
 
 } // namespace mainframeitemliststest

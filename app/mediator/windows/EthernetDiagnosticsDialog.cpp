@@ -205,9 +205,18 @@ void EthernetDiagnosticsDialog::onBroadcast(const vellora::ZEthernetBroadcast& b
     if (!updateExistingBroadcast(row)) {
         if (broadcasts_->count() >= kMaxRows)
             return;
-        broadcasts_->append(row);
-        // The columns take their widths from the content again.
-        broadcasts_->emitReset();
+        // The grid takes the new rows and its columns their widths from the
+        // content again in one reset, once for all the devices that announced
+        // themselves together: a reset per device measured every row each
+        // time, and a crowded network's burst became quadratic.
+        broadcasts_->items().push_back(row);
+        if (!widthsPending_) {
+            widthsPending_ = true;
+            CallAfter([this] {
+                widthsPending_ = false;
+                broadcasts_->emitReset();
+            });
+        }
     }
 }
 
@@ -217,6 +226,8 @@ bool EthernetDiagnosticsDialog::updateExistingBroadcast(const EthernetBroadcast&
         if (!broadcasts_->at(i).sameDevice(row))
             continue;
         broadcasts_->at(i) = row;
+        if (widthsPending_)
+            return true; // the coming reset shows it
         broadcasts_->emitChanged(korr::ModelSelection(
             broadcasts_->index(i, 0), broadcasts_->index(i, broadcasts_->columnCount() - 1)));
         return true;

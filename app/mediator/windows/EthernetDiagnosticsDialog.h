@@ -105,6 +105,9 @@ private:
     korr::gui::wx::ModelGridAuto* broadcastsGrid_ = nullptr;
     korr::RefCountedGuardedPtr<korr::Process> process_;
     std::size_t shownBytes_ = 0;
+    // New devices' rows reach the grid, which re-measures its columns, in one
+    // reset once the burst they came in has been handled.
+    bool widthsPending_ = false;
     wxTimer timeout_;
 };
 

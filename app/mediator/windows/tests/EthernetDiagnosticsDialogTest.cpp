@@ -7,6 +7,7 @@
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -88,6 +89,23 @@ TEST_F(EthernetDiagnosticsDialogTest, RowsAreBounded)
     // A listed device still updates.
     dialog->onBroadcast(beacon("ECU", 3, 2, "10.0.0.1", 9));
     EXPECT_EQ(dialog->broadcasts().at(3).fromPort, String("9"));
+}
+
+TEST_F(EthernetDiagnosticsDialogTest, ABurstOfDevicesWidensTheColumnsOnceItIsHandled)
+{
+    dialog = new EthernetDiagnosticsDialog(nullptr, nullptr);
+    dialog->onBroadcast(beacon("E", 1, 1, "10.0.0.1", 1));
+    wxYield();
+    const korr::gui::GridAxis& columns = dialog->broadcastsGrid()->columnAxis();
+    const float before = columns.cellSize(1) / columns.cellSize(2);
+    for (std::uint32_t i = 2; i < 40; ++i)
+        dialog->onBroadcast(beacon(i == 20 ? "ECU WITH A VERY MUCH LONGER NAME" : "E", i, 1,
+                                   "10.0.0.1", 1));
+    wxYield();
+    EXPECT_EQ(dialog->broadcasts().count(), 39);
+    EXPECT_EQ(dialog->broadcastsGrid()->rowCount(), 39);
+    // The name column's share grew with its longest name.
+    EXPECT_GT(columns.cellSize(1) / columns.cellSize(2), 2 * before);
 }
 
 TEST_F(EthernetDiagnosticsDialogTest, ListenerBeaconsFillTheList)

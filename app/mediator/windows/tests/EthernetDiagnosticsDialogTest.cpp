@@ -99,8 +99,8 @@ TEST_F(EthernetDiagnosticsDialogTest, ABurstOfDevicesWidensTheColumnsOnceItIsHan
     const korr::gui::GridAxis& columns = dialog->broadcastsGrid()->columnAxis();
     const float before = columns.cellSize(1) / columns.cellSize(2);
     for (std::uint32_t i = 2; i < 40; ++i)
-        dialog->onBroadcast(beacon(i == 20 ? "ECU WITH A VERY MUCH LONGER NAME" : "E", i, 1,
-                                   "10.0.0.1", 1));
+        dialog->onBroadcast(
+            beacon(i == 20 ? "ECU WITH A VERY MUCH LONGER NAME" : "E", i, 1, "10.0.0.1", 1));
     wxYield();
     EXPECT_EQ(dialog->broadcasts().count(), 39);
     EXPECT_EQ(dialog->broadcastsGrid()->rowCount(), 39);

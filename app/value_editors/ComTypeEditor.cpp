@@ -1,5 +1,6 @@
 #include "app/value_editors/ComTypeEditor.h"
 
+#include "app/telemetry/ComcodeSelector.h"
 #include "app/value_editors/EnumerationCombo.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "app/value_editors/KnobEditor.h"
@@ -17,6 +18,7 @@
 #include "gui/widgets/TextEdit.h"
 
 #include <cmath>
+#include <wx/weakref.h>
 
 namespace korr {
 
@@ -99,6 +101,37 @@ wxWindow* pinSelectorFor(vellora::ComType& object, wxWindow* parent, const vello
     return selector;
 }
 
+// The comcode selector over the object's definition: with a typed text
+// the search for it runs once the selector is shown, else its list opens.
+wxWindow* comcodeSelectorFor(vellora::ComType& object, wxWindow* parent,
+                             const vellora::SiteIndex& axes, IEditorChangeNotify* notify,
+                             vellora::ICalibration* calibration, const String& initialText,
+                             long style)
+{
+    vellora::ICalibration* holder = calibration ? calibration : object.calibration();
+    auto* selector = new ComcodeSelector(parent, holder, style);
+    selector->setOption(&object, axes);
+    wxWeakRef<ComcodeSelector> alive(selector);
+    if (notify)
+        selector->applied.connect(selector, [alive, notify] {
+            if (ComcodeSelector* s = alive.get())
+                s->CallAfter([notify] { notify->editorFinished(false); });
+        });
+    if (!initialText.empty()) {
+        if (gui::wx::TextEdit* field = selector->textField()) {
+            field->ChangeValue(initialText);
+            field->SetInsertionPointEnd();
+        }
+        selector->CallAfter([alive, initialText] {
+            if (ComcodeSelector* s = alive.get())
+                s->search(initialText);
+        });
+    } else {
+        selector->openPopup();
+    }
+    return selector;
+}
+
 } // namespace
 
 void installMapOrTableEditorMaker(MapOrTableEditorMaker maker)
@@ -130,6 +163,8 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
             return new gui::wx::EnumerationComboNative(parent, binding, style | wxCB_READONLY);
         return new gui::wx::EnumerationCombo(parent, binding, style | wxCB_READONLY);
     }
+    if (object->isCommCode(calibration))
+        return comcodeSelectorFor(*object, parent, axes, notify, calibration, initialText, style);
     if (isOnOff(*object, calibration)) {
         if (native)
             return onOffCombo<gui::wx::ComboBoxNative>(parent, *object, axes, calibration, raw,

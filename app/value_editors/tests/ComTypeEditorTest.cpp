@@ -3,9 +3,12 @@
 // an out-of-range real value.
 #include "app/value_editors/ComTypeEditor.h"
 
+#include "app/telemetry/ComcodeSelector.h"
 #include "app/value_editors/EnumerationCombo.h"
+#include "app/value_editors/IEditorChangeNotify.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/ComboBoxNative.h"
@@ -13,6 +16,7 @@
 #include "gui/widgets/CanIdEdit.h"
 #include "gui/widgets/KnobEdit.h"
 #include "gui/widgets/SpinKnobEdit.h"
+#include "gui/widgets/TextEdit.h"
 #include "testing/TestSupport.h"
 
 #include <cmath>
@@ -95,6 +99,57 @@ TEST_F(ComTypeEditorTest, TheTypeChoosesTheEditor)
     vellora::Option orphan;
     EXPECT_EQ(edit(&orphan), nullptr) << "no definition, no editor";
     EXPECT_EQ(edit(nullptr), nullptr);
+}
+
+TEST_F(ComTypeEditorTest, ACommsCodeGetsTheComcodeSelectorBeforeOnOffAndPins)
+{
+    vellora::Parameter* target = vdf.createParameter();
+    target->setName("Boost");
+    target->setDataType(7);
+    target->setAddress(0x80, 2);
+    const auto codeOption = [this](std::uint32_t address) {
+        vellora::Option* o = option(address, 0);
+        o->setDataType(27);
+        o->setAddress(address, 2);
+        o->setCommCode(true);
+        return o;
+    };
+    vellora::Option* plain = codeOption(0x30);
+    vellora::Option* bit = codeOption(0x32);
+    bit->setRawRange(0, 1);
+    vellora::Option* pin = codeOption(0x34);
+    pin->setAttribute(String("out_pin"), String("1"));
+    vellora::Option* enumerated = codeOption(0x36);
+    enumerated->setEnumerationIndex(0);
+    for (vellora::Option* o : {plain, bit, pin}) {
+        SCOPED_TRACE(o->baseAddress());
+        auto* selector = dynamic_cast<ComcodeSelector*>(edit(o));
+        ASSERT_NE(selector, nullptr);
+        EXPECT_EQ(selector->option(), o);
+        EXPECT_TRUE(selector->isPopupShown()) << "without a typed text the list opens";
+        selector->closePopup();
+    }
+    EXPECT_NE(dynamic_cast<gw::EnumerationCombo*>(edit(enumerated)), nullptr);
+
+    // A typed character goes into the field and its search runs once shown;
+    // a typed name is written and the owner told the edit was accepted.
+    struct Notify : IEditorChangeNotify
+    {
+        void editorFinished(bool cancelled) override { finished.push_back(cancelled); }
+        std::vector<bool> finished;
+    } notify;
+    auto* selector = dynamic_cast<ComcodeSelector*>(
+        CreateComTypeEditor(plain, frame, {}, &notify, 0, String("B"), 0));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->textField()->text(), String("B"));
+    EXPECT_FALSE(selector->isPopupShown());
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(selector->textField()->text(), String("B"));
+    selector->closeCompletions();
+    selector->applyText(String("boost"));
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(cal.peek(0x30, 2), (std::vector<std::uint8_t>{0x80, 0x20}));
+    EXPECT_EQ(notify.finished, std::vector<bool>{false});
 }
 
 TEST_F(ComTypeEditorTest, TheOnOffDropDownHoldsRawZeroThenOneAndWritesTheChoice)

@@ -92,8 +92,8 @@ void ComcodeSelector::build()
 
     byteOrder_ = new gui::wx::BitmapToggleButton(innerPanel());
     byteOrder_->addState(0, gui::wx::loadIcon("reverse-endian.png"));
-    byteOrder_->addState(1, gui::wx::loadIcon("reverse-endian.png"), gui::wx::Icon(),
-                         gui::wx::loadIcon("reverse-endian.png"));
+    byteOrder_->addState(1, gui::wx::loadIcon("reverse-endian-pressed.png"), gui::wx::Icon(),
+                         gui::wx::loadIcon("reverse-endian-pressed.png"));
     byteOrder_->SetToolTip(translate("Swap byte order (endian)"));
     byteOrder_->Hide();
     if (wxSizer* row = innerPanel()->GetSizer())

@@ -27,8 +27,8 @@ PinSelector::PinSelector(wxWindow* parent, vellora::PinModel& model, long style)
     if (model.lowestId() < 0) {
         invert_ = new gui::wx::BitmapToggleButton(innerPanel());
         invert_->addState(0, gui::wx::loadIcon("not-gate.png"));
-        invert_->addState(1, gui::wx::loadIcon("not-gate.png"), gui::wx::Icon(),
-                          gui::wx::loadIcon("not-gate.png"));
+        invert_->addState(1, gui::wx::loadIcon("not-gate-pressed.png"), gui::wx::Icon(),
+                          gui::wx::loadIcon("not-gate-pressed.png"));
         invert_->SetToolTip(wxString(translate("Invert Logic")));
         if (wxSizer* row = innerPanel()->GetSizer())
             row->Add(invert_, 0, wxALIGN_CENTER_VERTICAL);

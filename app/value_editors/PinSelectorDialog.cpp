@@ -21,6 +21,7 @@
 #include "gui/widgets/IntValidator.h"
 #include "gui/widgets/TextEdit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -70,7 +71,9 @@ PinSelectorDialog::PinSelectorDialog(wxWindow* parent, vellora::PinModel& model,
     sort_ = makeRC<ModelProxySort>();
     sort_->setSourceModel(filter_.get());
 
-    searchIcon_ = new wxStaticBitmap(this, wxID_ANY, gui::wx::loadIconBundle("search.png"));
+    // The pictures at the dialog's own DPI.
+    searchIcon_ =
+        new wxStaticBitmap(this, wxID_ANY, gui::wx::loadIcon("search.png").bitmapFor(this));
     search_ = new gui::wx::TextEdit(this, String());
     clear_ = new gui::wx::BitmapButton(this, gui::wx::loadIcon("close.png"));
     auto* grid = new gui::wx::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
@@ -87,7 +90,7 @@ PinSelectorDialog::PinSelectorDialog(wxWindow* parent, vellora::PinModel& model,
     }
     if (model.lowestId() < 0) {
         invert_ = new wxToggleButton(this, wxID_ANY, wxString(translate("Invert")));
-        invert_->SetBitmap(gui::wx::loadIconBundle("not-gate.png"));
+        invert_->SetBitmap(gui::wx::loadIcon("not-gate.png").bitmapFor(this));
     }
     valueLabel_ = new wxStaticText(this, wxID_ANY, wxString(translate("Value: ")));
     value_ = new wxStaticText(this, wxID_ANY, wxString());
@@ -156,8 +159,15 @@ PinSelectorDialog::PinSelectorDialog(wxWindow* parent, vellora::PinModel& model,
     takeObjectValue();
     wxWeakRef<PinSelectorDialog> self(this);
     CallAfter([self] {
-        if (PinSelectorDialog* d = self.get())
-            d->search_->SetFocus();
+        PinSelectorDialog* d = self.get();
+        if (!d)
+            return;
+        // The grid had no size of its own when the row was chosen: show
+        // it from the top again, as far as the row allows.
+        d->grid_->scrollToPixel(wxPoint(0, 0));
+        if (vellora::PinModel* pins = d->model_.get(); pins && d->selectedRow() >= 0)
+            d->grid_->scrollToRootIndex(pins->index(d->selectedRow(), 0));
+        d->search_->SetFocus();
     });
 }
 
@@ -226,7 +236,25 @@ void PinSelectorDialog::onSearchChanged(const String& typed)
             text.Replace(wxString("**"), wxString("*"));
     }
     patterns_.setPatterns(text);
+    refilter();
+}
+
+void PinSelectorDialog::refilter()
+{
     filter_->refresh();
+    // The grid keeps its selection and scroll position by row: choose the
+    // code's row again among the rows now shown, else the top.
+    vellora::PinModel* model = model_.get();
+    const int row = model ? model->indexOfId(code()) : -1;
+    const std::vector<int> shown = shownRows();
+    if (row >= 0 && std::find(shown.begin(), shown.end(), row) != shown.end()) {
+        chooseRow(row);
+        return;
+    }
+    PinDialogGuard guard(updating_);
+    grid_->setRootSelection(ModelSelection());
+    if (model && !shown.empty())
+        grid_->scrollToRootIndex(model->index(shown.front(), 0));
 }
 
 void PinSelectorDialog::clearSearch()
@@ -234,7 +262,7 @@ void PinSelectorDialog::clearSearch()
     PinDialogGuard guard(updating_);
     search_->ChangeValue(String());
     patterns_.setPatterns(String());
-    filter_->refresh();
+    refilter();
 }
 
 void PinSelectorDialog::chooseRow(int modelRow)

@@ -81,6 +81,7 @@ public:
 
 private:
     void onSearchChanged(const String& text);
+    void refilter();
     void onGridSelection();
     void onCodeChanged();
     void onInvertToggled();

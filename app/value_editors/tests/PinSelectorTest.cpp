@@ -226,12 +226,14 @@ TEST_F(PinSelectorTest, BrowseOpensOneDialogThatSearchesAndWritesTheCode)
     }
     dialog->setSearchText(String("o12"));
     EXPECT_EQ(dialog->shownRows().size(), 8u) << "O12 and O120 to O126, in any case";
+    EXPECT_EQ(dialog->selectedRow(), model.indexOfId(12)) << "the code's row chosen again";
     dialog->setSearchText(String("gned;O3"));
     EXPECT_EQ(dialog->shownRows().size(), 12u) << "Unassigned, O3 and O30 to O39";
     for (int row : dialog->shownRows()) {
         const String& name = model.row(row)->name;
         EXPECT_TRUE(name == String("Unassigned") || name.startsWith(String("O3"))) << name;
     }
+    EXPECT_EQ(dialog->selectedRow(), -1) << "the code's row is hidden";
     dialog->clearSearch();
     EXPECT_TRUE(dialog->patterns().empty());
     EXPECT_EQ(dialog->shownRows().size(), std::size_t(model.rowCount()));

@@ -14,12 +14,14 @@
 #include "gui/controls/ComboBoxNative.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/CanIdEdit.h"
+#include "gui/widgets/Knob.h"
 #include "gui/widgets/KnobEdit.h"
 #include "gui/widgets/SpinKnobEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "testing/TestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <wx/frame.h>
@@ -164,6 +166,49 @@ TEST_F(ComTypeEditorTest, TheOnOffDropDownHoldsRawZeroThenOneAndWritesTheChoice)
     EXPECT_EQ(combo->selection(), 0);
     combo->moveSelection(1);
     EXPECT_EQ(cal.peek(0x20, 1)[0] & 0x01, 1);
+}
+
+// The factory's flags reach the knob: bit 1 drops the spin buttons, bit 2
+// leaves only the text.
+TEST_F(ComTypeEditorTest, TheKnobFlagsChooseItsParts)
+{
+    vellora::Option* plain = option(0x10, 12);
+    auto* spin = dynamic_cast<gw::SpinKnobEdit*>(edit(plain));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(spin->knob()->IsShown());
+    auto* textOnly =
+        dynamic_cast<gw::KnobEdit*>(edit(plain, kKnobWithoutSpinFlag | kKnobTextOnlyFlag));
+    ASSERT_NE(textOnly, nullptr);
+    EXPECT_FALSE(textOnly->knob()->IsShown());
+    EXPECT_TRUE(textOnly->field()->IsShown());
+}
+
+// A CAN identifier held as a double is edited as that value made an
+// integer, and an identifier chosen goes back as a double.
+TEST_F(ComTypeEditorTest, ADoubleCanIdIsEditedAsAnInteger)
+{
+    vellora::Option* id = vdf.createOption();
+    id->setName("Tx id");
+    id->setDataType(0);
+    id->setAddress(0x40, 8);
+    id->setAttribute(String("can_id"), String("1"));
+    const auto store = [this](double value) {
+        std::vector<std::uint8_t> bytes(8);
+        std::memcpy(bytes.data(), &value, 8);
+        cal.poke(0x40, bytes);
+    };
+    const auto stored = [this] {
+        double value = 0;
+        const std::vector<std::uint8_t> bytes = cal.peek(0x40, 8);
+        std::memcpy(&value, bytes.data(), 8);
+        return value;
+    };
+    store(291.7);
+    auto* ids = dynamic_cast<gw::CanIdEdit*>(edit(id));
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(ids->id(), 291u);
+    ids->setIdAndNotify(0x7E8);
+    EXPECT_EQ(stored(), double(0x7E8));
 }
 
 TEST(ComTypeCanIdTest, RealValuesAreHeldWithinTheIdentifierWord)

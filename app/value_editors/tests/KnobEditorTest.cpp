@@ -4,6 +4,8 @@
 // calibration.
 #include "app/value_editors/KnobEditor.h"
 
+#include "app/settings/UserSettings.h"
+
 #include "app/value_editors/ControllerLinkMenu.h"
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/IEditorChangeNotify.h"
@@ -195,6 +197,32 @@ TEST_F(KnobEditorTest, TheFirstTypedStepShowsOneTipAndBracketsNone)
     gw::renderWindowToBitmap(shown[0], shot, 24);
     shot.ConvertToImage().SaveFile(korr::testing::screenshotPath("knob-editor-tip.png").string(),
                                    wxBITMAP_TYPE_PNG);
+}
+
+// One tip per editor while it is open; none with the preference off.
+TEST_F(KnobEditorTest, TheTipShowsOncePerEditorAndOnlyWithBalloonTips)
+{
+    gw::AbstractKnobEdit* first = editor();
+    gw::TextEdit& field = *first->field();
+    for (int press = 0; press < 3; ++press) {
+        field.SelectAll();
+        key(field, '+');
+    }
+    EXPECT_EQ(value(), 15);
+    EXPECT_EQ(balloons(frame).size(), 1u) << "at most one tip per editor";
+    delete first;
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(balloons(frame).empty()) << "the tip goes with its editor";
+
+    bool& tips = UserSettings::instance().options().balloonTipsEnabled;
+    const bool before = tips;
+    tips = false;
+    gw::AbstractKnobEdit* quiet = editor();
+    quiet->field()->SelectAll();
+    key(*quiet->field(), '-');
+    tips = before;
+    EXPECT_EQ(value(), 14) << "the step still happens";
+    EXPECT_TRUE(balloons(frame).empty()) << "balloon tips are off";
 }
 
 TEST_F(KnobEditorTest, AHeldKeyIsOneMacroClosedByItsReleaseOrItsEditorsEnd)

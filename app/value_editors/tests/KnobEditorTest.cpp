@@ -111,10 +111,14 @@ TEST_F(KnobEditorTest, TheTargetReadsAndWritesTheElement)
     coarse = true;
     target.step(1);
     EXPECT_EQ(value(), 57);
-    if (target.minimum() == target.maximum())
-        EXPECT_EQ(target.position(), 0.0);
-    else
-        EXPECT_GT(target.position(), 0.0);
+    EXPECT_GT(target.position(), 0.0);
+
+    // Equal limits leave the knob at its start whatever the value.
+    option->setViewRange({vellora::Var::ofDouble(30.0), true},
+                         {vellora::Var::ofDouble(30.0), true});
+    KnobEditorTarget flat(element());
+    EXPECT_EQ(flat.minimum(), flat.maximum());
+    EXPECT_EQ(flat.position(), 0.0);
 }
 
 TEST_F(KnobEditorTest, StepKeysFollowTheModeAndTheObjectsIncrements)
@@ -160,6 +164,15 @@ TEST_F(KnobEditorTest, MinusStepsWithTheTextSelectedOrTheCaretAfterItAndTypesOth
     field.SetInsertionPoint(0);
     key(field, '-');
     EXPECT_EQ(value(), 10) << "at the start a minus is typed";
+    // An empty field: the key goes on to the field to be typed.
+    field.Clear();
+    wxKeyEvent minus(wxEVT_KEY_DOWN);
+    minus.m_keyCode = '-';
+    minus.m_uniChar = '-';
+    minus.SetEventObject(&field);
+    field.GetEventHandler()->ProcessEvent(minus);
+    EXPECT_TRUE(minus.GetSkipped()) << "an empty field takes the minus";
+    EXPECT_EQ(value(), 10);
 }
 
 // The balloons shown on the frame, in order.

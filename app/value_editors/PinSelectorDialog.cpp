@@ -218,6 +218,17 @@ void PinSelectorDialog::takeObjectValue()
     refreshValue();
 }
 
+WildcardList pinSearchPatterns(const String& typed)
+{
+    String text = typed.trimmed();
+    if (!text.empty()) {
+        text = String("*") + text + "*";
+        while (text.Find(wxString("**")) != wxNOT_FOUND)
+            text.Replace(wxString("**"), wxString("*"));
+    }
+    return WildcardList(text);
+}
+
 void PinSelectorDialog::setSearchText(const String& text)
 {
     search_->ChangeValue(text);
@@ -229,13 +240,7 @@ void PinSelectorDialog::onSearchChanged(const String& typed)
     if (updating_)
         return;
     PinDialogGuard guard(updating_);
-    String text = typed.trimmed();
-    if (!text.empty()) {
-        text = String("*") + text + "*";
-        while (text.Find(wxString("**")) != wxNOT_FOUND)
-            text.Replace(wxString("**"), wxString("*"));
-    }
-    patterns_.setPatterns(text);
+    patterns_ = pinSearchPatterns(typed);
     refilter();
 }
 

@@ -45,6 +45,11 @@ class IntEdit;
 class TextEdit;
 } // namespace gui::wx
 
+// The patterns the dialog's search text stands for: the trimmed text with a
+// "*" on either side (runs of "*" made one), parts between ";" each a
+// pattern; an empty text gives none.
+WildcardList pinSearchPatterns(const String& typed);
+
 class PinSelectorDialog : public gui::wx::Dialog
 {
 public:

@@ -55,6 +55,21 @@ bool isOnOff(vellora::ComType& object, vellora::ICalibration* calibration)
            high.toDouble() == 1.0;
 }
 
+// The raw value of "on": 1, or for a one-bit mask that is not moved down
+// to bit 0 the mask's bit itself (its field holds 0 or that bit, and a 1
+// would be masked away on writing).
+vellora::Var onRaw(vellora::ComType& object, vellora::ICalibration* calibration, std::uint32_t type)
+{
+    if (object.isBit(calibration)) {
+        vellora::Var low;
+        vellora::Var high;
+        object.rawRange(low, high, calibration);
+        if (!high.isUndefined() && high.toDouble() > 1.0)
+            return high;
+    }
+    return vellora::Var(1, type);
+}
+
 template <class Combo>
 Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::SiteIndex& axes,
                   vellora::ICalibration* calibration, const vellora::Var& raw, long style)
@@ -62,14 +77,14 @@ Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::Sit
     auto* combo = new Combo(parent, style | wxCB_READONLY | kComboEntriesOnly);
     const std::uint32_t type = object.rawType(calibration);
     const vellora::Var off(0, type);
-    const vellora::Var on(1, type);
+    const vellora::Var on = onRaw(object, calibration, type);
     combo->append(
         std::vector<String>{object.rawToText(off, calibration), object.rawToText(on, calibration)});
     combo->setSelection(!raw.isUndefined() && raw.toDouble() != 0.0 ? 1 : 0);
     GuardedPtr<vellora::MetaObject> target(&object);
-    combo->selectionChanged.connect(combo, [target, axes, calibration, type](int index) {
+    combo->selectionChanged.connect(combo, [target, axes, calibration, off, on](int index) {
         if (vellora::MetaObject* o = target.get(); o && index >= 0)
-            o->writeRaw(vellora::Var(std::uint64_t(index), type), axes, kChoiceWrite, calibration);
+            o->writeRaw(index == 0 ? off : on, axes, kChoiceWrite, calibration);
     });
     return combo;
 }

@@ -156,16 +156,24 @@ TEST_F(ComTypeEditorTest, ACommsCodeGetsTheComcodeSelectorBeforeOnOffAndPins)
 
 TEST_F(ComTypeEditorTest, TheOnOffDropDownHoldsRawZeroThenOneAndWritesTheChoice)
 {
+    // One-bit fields at bit 0 and at bit 3 (not moved down: its values are
+    // 0 and 8): "on" is the bit either way, so that the choice is written.
     vellora::Option* bit = option(0x20, 0);
     bit->setMask(0x01);
-    auto* combo = dynamic_cast<gw::ComboBox*>(edit(bit));
-    ASSERT_NE(combo, nullptr);
-    ASSERT_EQ(combo->count(), 2);
-    EXPECT_EQ(combo->itemText(0), bit->rawToText(vellora::Var(0, bit->rawType())));
-    EXPECT_EQ(combo->itemText(1), bit->rawToText(vellora::Var(1, bit->rawType())));
-    EXPECT_EQ(combo->selection(), 0);
-    combo->moveSelection(1);
-    EXPECT_EQ(cal.peek(0x20, 1)[0] & 0x01, 1);
+    vellora::Option* high = option(0x21, 0);
+    high->setMask(0x08);
+    const std::pair<vellora::Option*, std::uint8_t> fields[] = {{bit, 0x01}, {high, 0x08}};
+    for (const auto& [o, mask] : fields) {
+        SCOPED_TRACE(o->baseAddress());
+        auto* combo = dynamic_cast<gw::ComboBox*>(edit(o));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(0), o->rawToText(vellora::Var(0, o->rawType())));
+        EXPECT_EQ(combo->itemText(1), o->rawToText(vellora::Var(mask, o->rawType())));
+        EXPECT_EQ(combo->selection(), 0);
+        combo->moveSelection(1);
+        EXPECT_EQ(cal.peek(o->baseAddress(), 1)[0], mask);
+    }
 }
 
 // The factory's flags reach the knob: bit 1 drops the spin buttons, bit 2

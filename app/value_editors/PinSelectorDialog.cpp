@@ -77,8 +77,9 @@ PinSelectorDialog::PinSelectorDialog(wxWindow* parent, vellora::PinModel& model,
     search_ = new gui::wx::TextEdit(this, String());
     clear_ = new gui::wx::BitmapButton(this, gui::wx::loadIcon("close.png"));
     auto* grid = new gui::wx::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
-    grid->setModel(sort_.get());
+    // The header first: the columns are then measured with room for it.
     gui::wx::attachHeaderView(grid);
+    grid->setModel(sort_.get());
     grid_ = grid;
     codeLabel_ = new wxStaticText(this, wxID_ANY,
                                   wxString(String(translate("%0 Code")).arg(model.columnTitle(0))));

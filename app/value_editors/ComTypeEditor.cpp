@@ -1,5 +1,6 @@
 #include "app/value_editors/ComTypeEditor.h"
 
+#include "app/telemetry/ComcodeSelector.h"
 #include "app/value_editors/EnumerationCombo.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "app/value_editors/KnobEditor.h"
@@ -17,6 +18,7 @@
 #include "gui/widgets/TextEdit.h"
 
 #include <cmath>
+#include <wx/weakref.h>
 
 namespace korr {
 
@@ -53,6 +55,21 @@ bool isOnOff(vellora::ComType& object, vellora::ICalibration* calibration)
            high.toDouble() == 1.0;
 }
 
+// The raw value of "on": 1, or for a one-bit mask that is not moved down
+// to bit 0 the mask's bit itself (its field holds 0 or that bit, and a 1
+// would be masked away on writing).
+vellora::Var onRaw(vellora::ComType& object, vellora::ICalibration* calibration, std::uint32_t type)
+{
+    if (object.isBit(calibration)) {
+        vellora::Var low;
+        vellora::Var high;
+        object.rawRange(low, high, calibration);
+        if (!high.isUndefined() && high.toDouble() > 1.0)
+            return high;
+    }
+    return vellora::Var(1, type);
+}
+
 template <class Combo>
 Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::SiteIndex& axes,
                   vellora::ICalibration* calibration, const vellora::Var& raw, long style)
@@ -60,14 +77,14 @@ Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::Sit
     auto* combo = new Combo(parent, style | wxCB_READONLY | kComboEntriesOnly);
     const std::uint32_t type = object.rawType(calibration);
     const vellora::Var off(0, type);
-    const vellora::Var on(1, type);
+    const vellora::Var on = onRaw(object, calibration, type);
     combo->append(
         std::vector<String>{object.rawToText(off, calibration), object.rawToText(on, calibration)});
     combo->setSelection(!raw.isUndefined() && raw.toDouble() != 0.0 ? 1 : 0);
     GuardedPtr<vellora::MetaObject> target(&object);
-    combo->selectionChanged.connect(combo, [target, axes, calibration, type](int index) {
+    combo->selectionChanged.connect(combo, [target, axes, calibration, off, on](int index) {
         if (vellora::MetaObject* o = target.get(); o && index >= 0)
-            o->writeRaw(vellora::Var(std::uint64_t(index), type), axes, kChoiceWrite, calibration);
+            o->writeRaw(index == 0 ? off : on, axes, kChoiceWrite, calibration);
     });
     return combo;
 }
@@ -95,6 +112,37 @@ wxWindow* pinSelectorFor(vellora::ComType& object, wxWindow* parent, const vello
             field->ChangeValue(initialText);
             field->SetInsertionPointEnd();
         }
+    }
+    return selector;
+}
+
+// The comcode selector over the object's definition: with a typed text
+// the search for it runs once the selector is shown, else its list opens.
+wxWindow* comcodeSelectorFor(vellora::ComType& object, wxWindow* parent,
+                             const vellora::SiteIndex& axes, IEditorChangeNotify* notify,
+                             vellora::ICalibration* calibration, const String& initialText,
+                             long style)
+{
+    vellora::ICalibration* holder = calibration ? calibration : object.calibration();
+    auto* selector = new ComcodeSelector(parent, holder, style);
+    selector->setOption(&object, axes);
+    wxWeakRef<ComcodeSelector> alive(selector);
+    if (notify)
+        selector->applied.connect(selector, [alive, notify] {
+            if (ComcodeSelector* s = alive.get())
+                s->CallAfter([notify] { notify->editorFinished(false); });
+        });
+    if (!initialText.empty()) {
+        if (gui::wx::TextEdit* field = selector->textField()) {
+            field->ChangeValue(initialText);
+            field->SetInsertionPointEnd();
+        }
+        selector->CallAfter([alive, initialText] {
+            if (ComcodeSelector* s = alive.get())
+                s->search(initialText);
+        });
+    } else {
+        selector->openPopup();
     }
     return selector;
 }
@@ -130,6 +178,8 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
             return new gui::wx::EnumerationComboNative(parent, binding, style | wxCB_READONLY);
         return new gui::wx::EnumerationCombo(parent, binding, style | wxCB_READONLY);
     }
+    if (object->isCommCode(calibration))
+        return comcodeSelectorFor(*object, parent, axes, notify, calibration, initialText, style);
     if (isOnOff(*object, calibration)) {
         if (native)
             return onOffCombo<gui::wx::ComboBoxNative>(parent, *object, axes, calibration, raw,

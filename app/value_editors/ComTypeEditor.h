@@ -3,7 +3,9 @@
 // from its type, in this order: none when the object is read-only (unless
 // kEditReadOnly) or belongs to no definition; an enumeration drop-down over
 // the element (read-only; the native one with kNativeCombos; a choice is
-// written and then tells the notifier the edit was accepted); for an on/off value (a one-bit
+// written and then tells the notifier the edit was accepted); for a comms code
+// the comcode selector (app/telemetry/ComcodeSelector.h) over the object's
+// definition, searching an initial text or else opening its list; for an on/off value (a one-bit
 // scaling or raw range) a drop-down of the texts of raw 0 and raw 1, in that order; for a
 // switch input, PWM, A/D input or output pin code (tested in that order) its pin selector
 // (PinSelector.h) with the initial text in its field; for an object

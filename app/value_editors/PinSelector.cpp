@@ -1,5 +1,12 @@
 #include "app/value_editors/PinSelector.h"
 
+#include "app/value_editors/PinSelectorDialog.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/BitmapToggleButton.h"
+
+#include <cstdlib>
+#include <wx/sizer.h>
+
 #include "ecu/objects/DataRangeList.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/pins/PinModel.h"
@@ -16,14 +23,66 @@ constexpr std::uint8_t kPinWrite = 2;
 PinSelector::PinSelector(wxWindow* parent, vellora::PinModel& model, long style)
     : ModelGridPicker(parent, &model, style), model_(&model),
       title_(String(translate("Select %0")).arg(model.columnTitle(0)))
-{}
+{
+    if (model.lowestId() < 0) {
+        invert_ = new gui::wx::BitmapToggleButton(innerPanel());
+        invert_->addState(0, gui::wx::loadIcon("not-gate.png"));
+        invert_->addState(1, gui::wx::loadIcon("not-gate-pressed.png"), gui::wx::Icon(),
+                          gui::wx::loadIcon("not-gate-pressed.png"));
+        invert_->SetToolTip(wxString(translate("Invert Logic")));
+        if (wxSizer* row = innerPanel()->GetSizer())
+            row->Add(invert_, 0, wxALIGN_CENTER_VERTICAL);
+        invert_->stateChanged.connect(this, [this](int value) { invertToggled(value != 0); });
+    }
+}
 
-PinSelector::~PinSelector() = default;
+PinSelector::~PinSelector()
+{
+    changes_.disconnect();
+    if (PinSelectorDialog* dialog = dialog_.get())
+        dialog->Destroy();
+}
+
+bool PinSelector::invertPressed() const
+{
+    return invert_ && invert_->value() == 1;
+}
+
+void PinSelector::invertToggled(bool pressed)
+{
+    if (refreshing_ || !object_)
+        return;
+    const std::int32_t value = boundCode();
+    const std::int32_t magnitude = value < 0 ? -value : value;
+    write(pressed ? -magnitude : magnitude);
+    refresh();
+}
+
+void PinSelector::openPopup()
+{
+    vellora::PinModel* model = model_.get();
+    if (!model)
+        return;
+    PinSelectorDialog* dialog = dialog_.get();
+    if (!dialog) {
+        dialog = new PinSelectorDialog(this, *model, object_.get(), sites_, calibration_, title_);
+        dialog_ = dialog;
+        dialog->accepted.connect(this, [this] { refresh(); });
+    } else {
+        dialog->takeObjectValue();
+    }
+    dialog->CentreOnParent();
+    dialog->Show();
+    dialog->Raise();
+}
 
 void PinSelector::setObject(vellora::MetaObject* object, const vellora::SiteIndex& sites,
                             vellora::ICalibration* calibration)
 {
     changes_.disconnect();
+    // The dialog edits the object it was made for.
+    if (PinSelectorDialog* dialog = dialog_.get(); dialog && object != object_.get())
+        dialog->Destroy();
     object_ = object;
     sites_ = sites;
     calibration_ = calibration;
@@ -63,9 +122,14 @@ void PinSelector::refresh()
     vellora::PinModel* model = model_.get();
     String text;
     if (object && model) {
-        const int row = model->indexOfId(boundCode());
+        const std::int32_t code = boundCode();
+        const int row = model->indexOfId(code);
         setCurrentIndex(row >= 0 ? model->index(row, 0) : ModelIndex());
+        if (invert_)
+            invert_->setStateByValue(model->isInverted(code) ? 1 : 0);
         text = object->valueText(sites_, calibration_);
+    } else if (invert_) {
+        invert_->setStateByValue(0);
     }
     if (gui::wx::TextEdit* field = textField())
         field->ChangeValue(text);
@@ -106,8 +170,10 @@ void PinSelector::commitRow(int row, bool typed)
     committed_ = true;
     std::int32_t code = model->idAt(row);
     // Only a typed name marks an inverted entry, and only where the model
-    // has the inverted code.
+    // has the inverted code; a picked row follows the invert toggle.
     if (typed && invertedEntry_ && code > 0 && model->lowestId() < 0 && model->isInverted(-code))
+        code = -code;
+    else if (!typed && code > 0 && invertPressed())
         code = -code;
     write(code);
     refresh();

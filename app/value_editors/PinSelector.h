@@ -10,8 +10,13 @@
 // when a calibration change touches the object's memory. Choosing a row in
 // the grid writes the row's code; typing a pin's name chooses its row, and a
 // typed name after "!" writes the inverted code where the model can invert
-// it. Values are written as signed 32-bit codes with write flags 2. Without
-// a bound object the field is empty and nothing is written.
+// it. Where the model has negative codes an invert toggle ("Invert Logic")
+// follows the field: it is pressed while the bound code is inverted, a row
+// chosen while it is pressed is written inverted, and toggling it writes the
+// bound code negated or plain. The browse action ("...", F4) opens the
+// PinSelectorDialog (PinSelectorDialog.h) instead of the drop-down, made
+// once and shown again. Values are written as signed 32-bit codes with write
+// flags 2. Without a bound object the field is empty and nothing is written.
 //
 // OutPinSelector, A2DPinSelector, PwmPinSelector and SwitchSelector take
 // their model from the object's calibration. Main thread only.
@@ -21,6 +26,7 @@
 #include "gui/controls/ModelGridPicker.h"
 
 #include <cstdint>
+#include <wx/weakref.h>
 
 namespace vellora {
 class ICalibration;
@@ -28,6 +34,12 @@ class PinModel;
 } // namespace vellora
 
 namespace korr {
+
+class PinSelectorDialog;
+
+namespace gui::wx {
+class BitmapToggleButton;
+}
 
 class PinSelector : public gui::wx::ModelGridPicker
 {
@@ -49,6 +61,16 @@ public:
     bool select(const ModelIndex& index) override;
     // A leading "!" marks an inverted entry and is not matched.
     void selectByText(const String& text) override;
+    // The browse action: the pin selector dialog, centred on the picker.
+    void openPopup() override;
+
+    // The invert toggle (null where the model has no negative codes).
+    gui::wx::BitmapToggleButton* invertButton() const { return invert_; }
+    bool invertPressed() const;
+    // What a click on the toggle does once it shows `pressed`.
+    void invertToggled(bool pressed);
+    // The dialog once browse made it, else null.
+    PinSelectorDialog* dialog() const { return dialog_.get(); }
 
 private:
     std::int32_t boundCode() const;
@@ -65,6 +87,8 @@ private:
     bool typing_ = false;
     bool committed_ = false;
     bool refreshing_ = false;
+    gui::wx::BitmapToggleButton* invert_ = nullptr;
+    wxWeakRef<PinSelectorDialog> dialog_;
     SignalConnectionTemporary changes_;
 };
 

@@ -3,19 +3,25 @@
 // an out-of-range real value.
 #include "app/value_editors/ComTypeEditor.h"
 
+#include "app/telemetry/ComcodeSelector.h"
 #include "app/value_editors/EnumerationCombo.h"
+#include "app/value_editors/IEditorChangeNotify.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/ComboBoxNative.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/CanIdEdit.h"
+#include "gui/widgets/Knob.h"
 #include "gui/widgets/KnobEdit.h"
 #include "gui/widgets/SpinKnobEdit.h"
+#include "gui/widgets/TextEdit.h"
 #include "testing/TestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <wx/frame.h>
@@ -97,18 +103,120 @@ TEST_F(ComTypeEditorTest, TheTypeChoosesTheEditor)
     EXPECT_EQ(edit(nullptr), nullptr);
 }
 
+TEST_F(ComTypeEditorTest, ACommsCodeGetsTheComcodeSelectorBeforeOnOffAndPins)
+{
+    vellora::Parameter* target = vdf.createParameter();
+    target->setName("Boost");
+    target->setDataType(7);
+    target->setAddress(0x80, 2);
+    const auto codeOption = [this](std::uint32_t address) {
+        vellora::Option* o = option(address, 0);
+        o->setDataType(27);
+        o->setAddress(address, 2);
+        o->setCommCode(true);
+        return o;
+    };
+    vellora::Option* plain = codeOption(0x30);
+    vellora::Option* bit = codeOption(0x32);
+    bit->setRawRange(0, 1);
+    vellora::Option* pin = codeOption(0x34);
+    pin->setAttribute(String("out_pin"), String("1"));
+    vellora::Option* enumerated = codeOption(0x36);
+    enumerated->setEnumerationIndex(0);
+    for (vellora::Option* o : {plain, bit, pin}) {
+        SCOPED_TRACE(o->baseAddress());
+        auto* selector = dynamic_cast<ComcodeSelector*>(edit(o));
+        ASSERT_NE(selector, nullptr);
+        EXPECT_EQ(selector->option(), o);
+        EXPECT_TRUE(selector->isPopupShown()) << "without a typed text the list opens";
+        selector->closePopup();
+    }
+    EXPECT_NE(dynamic_cast<gw::EnumerationCombo*>(edit(enumerated)), nullptr);
+
+    // A typed character goes into the field and its search runs once shown;
+    // a typed name is written and the owner told the edit was accepted.
+    struct Notify : IEditorChangeNotify
+    {
+        void editorFinished(bool cancelled) override { finished.push_back(cancelled); }
+        std::vector<bool> finished;
+    } notify;
+    auto* selector = dynamic_cast<ComcodeSelector*>(
+        CreateComTypeEditor(plain, frame, {}, &notify, 0, String("B"), 0));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->textField()->text(), String("B"));
+    EXPECT_FALSE(selector->isPopupShown());
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(selector->textField()->text(), String("B"));
+    selector->closeCompletions();
+    selector->applyText(String("boost"));
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(cal.peek(0x30, 2), (std::vector<std::uint8_t>{0x80, 0x20}));
+    EXPECT_EQ(notify.finished, std::vector<bool>{false});
+}
+
 TEST_F(ComTypeEditorTest, TheOnOffDropDownHoldsRawZeroThenOneAndWritesTheChoice)
 {
+    // One-bit fields at bit 0 and at bit 3 (not moved down: its values are
+    // 0 and 8): "on" is the bit either way, so that the choice is written.
     vellora::Option* bit = option(0x20, 0);
     bit->setMask(0x01);
-    auto* combo = dynamic_cast<gw::ComboBox*>(edit(bit));
-    ASSERT_NE(combo, nullptr);
-    ASSERT_EQ(combo->count(), 2);
-    EXPECT_EQ(combo->itemText(0), bit->rawToText(vellora::Var(0, bit->rawType())));
-    EXPECT_EQ(combo->itemText(1), bit->rawToText(vellora::Var(1, bit->rawType())));
-    EXPECT_EQ(combo->selection(), 0);
-    combo->moveSelection(1);
-    EXPECT_EQ(cal.peek(0x20, 1)[0] & 0x01, 1);
+    vellora::Option* high = option(0x21, 0);
+    high->setMask(0x08);
+    const std::pair<vellora::Option*, std::uint8_t> fields[] = {{bit, 0x01}, {high, 0x08}};
+    for (const auto& [o, mask] : fields) {
+        SCOPED_TRACE(o->baseAddress());
+        auto* combo = dynamic_cast<gw::ComboBox*>(edit(o));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(0), o->rawToText(vellora::Var(0, o->rawType())));
+        EXPECT_EQ(combo->itemText(1), o->rawToText(vellora::Var(mask, o->rawType())));
+        EXPECT_EQ(combo->selection(), 0);
+        combo->moveSelection(1);
+        EXPECT_EQ(cal.peek(o->baseAddress(), 1)[0], mask);
+    }
+}
+
+// The factory's flags reach the knob: bit 1 drops the spin buttons, bit 2
+// leaves only the text.
+TEST_F(ComTypeEditorTest, TheKnobFlagsChooseItsParts)
+{
+    vellora::Option* plain = option(0x10, 12);
+    auto* spin = dynamic_cast<gw::SpinKnobEdit*>(edit(plain));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(spin->knob()->IsShown());
+    auto* textOnly =
+        dynamic_cast<gw::KnobEdit*>(edit(plain, kKnobWithoutSpinFlag | kKnobTextOnlyFlag));
+    ASSERT_NE(textOnly, nullptr);
+    EXPECT_FALSE(textOnly->knob()->IsShown());
+    EXPECT_TRUE(textOnly->field()->IsShown());
+}
+
+// A CAN identifier held as a double is edited as that value made an
+// integer, and an identifier chosen goes back as a double.
+TEST_F(ComTypeEditorTest, ADoubleCanIdIsEditedAsAnInteger)
+{
+    vellora::Option* id = vdf.createOption();
+    id->setName("Tx id");
+    id->setDataType(0);
+    id->setAddress(0x40, 8);
+    id->setAttribute(String("can_id"), String("1"));
+    const auto store = [this](double value) {
+        std::vector<std::uint8_t> bytes(8);
+        std::memcpy(bytes.data(), &value, 8);
+        cal.poke(0x40, bytes);
+    };
+    const auto stored = [this] {
+        double value = 0;
+        const std::vector<std::uint8_t> bytes = cal.peek(0x40, 8);
+        std::memcpy(&value, bytes.data(), 8);
+        return value;
+    };
+    store(291.7);
+    auto* ids = dynamic_cast<gw::CanIdEdit*>(edit(id));
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(ids->id(), 291u);
+    ids->setIdAndNotify(0x7E8);
+    EXPECT_EQ(stored(), double(0x7E8));
 }
 
 TEST(ComTypeCanIdTest, RealValuesAreHeldWithinTheIdentifierWord)

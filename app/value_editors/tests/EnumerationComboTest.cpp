@@ -4,7 +4,9 @@
 #include "app/value_editors/EnumerationCombo.h"
 
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/controls/ListViewComboPopup.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
@@ -163,6 +165,38 @@ TEST(EnumerationComboTest, CalibrationChangesShowWithoutWritingBack)
         EXPECT_EQ(f.cal.byteAt(0x10), c.value);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"on", "off", "auto"}));
+}
+
+// A map cell follows its map and what the map depends on (here its x
+// axis's channel), nothing else.
+TEST(EnumerationComboTest, AMapCellFollowsTheMapsDependencies)
+{
+    DefinitionFixture f;
+    vellora::Parameter* speed = f.vdf.createParameter();
+    speed->setName("Speed");
+    speed->setDataType(11);
+    speed->setAddress(0x30, 1);
+    vellora::Map* map = f.vdf.createMap();
+    map->setName("Fan map");
+    map->setDataType(11);
+    map->setAddress(0x40, 1);
+    map->setEnumeration(0);
+    map->axisObject(0).setCount(2);
+    map->axisObject(0).setStartAndStep(0, 100);
+    map->axisObject(0).setChannelIndex(speed->vdfIndex());
+    map->axisObject(1).setCount(1);
+    f.cal.poke(0x40, {0, 1});
+    vellora::SiteIndex second;
+    second.count = 2;
+    second.index = {1, 0, 0};
+    auto* combo = new EnumerationCombo(f.panel, {map, nullptr, second});
+    ASSERT_EQ(combo->text(), String("on"));
+
+    f.cal.poke(0x41, {2});
+    f.cal.calChanged.emit({{0x50, 1}});
+    EXPECT_EQ(combo->text(), String("on")) << "a change elsewhere leaves the cell";
+    f.cal.calChanged.emit({{0x30, 1}});
+    EXPECT_EQ(combo->text(), String("auto")) << "an axis change shows the cell again";
 }
 
 TEST(EnumerationComboTest, ForgetsACalibrationOrObjectThatDies)

@@ -4,6 +4,8 @@
 // calibration.
 #include "app/value_editors/KnobEditor.h"
 
+#include "app/settings/UserSettings.h"
+
 #include "app/value_editors/ControllerLinkMenu.h"
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/IEditorChangeNotify.h"
@@ -109,10 +111,14 @@ TEST_F(KnobEditorTest, TheTargetReadsAndWritesTheElement)
     coarse = true;
     target.step(1);
     EXPECT_EQ(value(), 57);
-    if (target.minimum() == target.maximum())
-        EXPECT_EQ(target.position(), 0.0);
-    else
-        EXPECT_GT(target.position(), 0.0);
+    EXPECT_GT(target.position(), 0.0);
+
+    // Equal limits leave the knob at its start whatever the value.
+    option->setViewRange({vellora::Var::ofDouble(30.0), true},
+                         {vellora::Var::ofDouble(30.0), true});
+    KnobEditorTarget flat(element());
+    EXPECT_EQ(flat.minimum(), flat.maximum());
+    EXPECT_EQ(flat.position(), 0.0);
 }
 
 TEST_F(KnobEditorTest, StepKeysFollowTheModeAndTheObjectsIncrements)
@@ -158,6 +164,15 @@ TEST_F(KnobEditorTest, MinusStepsWithTheTextSelectedOrTheCaretAfterItAndTypesOth
     field.SetInsertionPoint(0);
     key(field, '-');
     EXPECT_EQ(value(), 10) << "at the start a minus is typed";
+    // An empty field: the key goes on to the field to be typed.
+    field.Clear();
+    wxKeyEvent minus(wxEVT_KEY_DOWN);
+    minus.m_keyCode = '-';
+    minus.m_uniChar = '-';
+    minus.SetEventObject(&field);
+    field.GetEventHandler()->ProcessEvent(minus);
+    EXPECT_TRUE(minus.GetSkipped()) << "an empty field takes the minus";
+    EXPECT_EQ(value(), 10);
 }
 
 // The balloons shown on the frame, in order.
@@ -195,6 +210,32 @@ TEST_F(KnobEditorTest, TheFirstTypedStepShowsOneTipAndBracketsNone)
     gw::renderWindowToBitmap(shown[0], shot, 24);
     shot.ConvertToImage().SaveFile(korr::testing::screenshotPath("knob-editor-tip.png").string(),
                                    wxBITMAP_TYPE_PNG);
+}
+
+// One tip per editor while it is open; none with the preference off.
+TEST_F(KnobEditorTest, TheTipShowsOncePerEditorAndOnlyWithBalloonTips)
+{
+    gw::AbstractKnobEdit* first = editor();
+    gw::TextEdit& field = *first->field();
+    for (int press = 0; press < 3; ++press) {
+        field.SelectAll();
+        key(field, '+');
+    }
+    EXPECT_EQ(value(), 15);
+    EXPECT_EQ(balloons(frame).size(), 1u) << "at most one tip per editor";
+    delete first;
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(balloons(frame).empty()) << "the tip goes with its editor";
+
+    bool& tips = UserSettings::instance().options().balloonTipsEnabled;
+    const bool before = tips;
+    tips = false;
+    gw::AbstractKnobEdit* quiet = editor();
+    quiet->field()->SelectAll();
+    key(*quiet->field(), '-');
+    tips = before;
+    EXPECT_EQ(value(), 14) << "the step still happens";
+    EXPECT_TRUE(balloons(frame).empty()) << "balloon tips are off";
 }
 
 TEST_F(KnobEditorTest, AHeldKeyIsOneMacroClosedByItsReleaseOrItsEditorsEnd)

@@ -5,13 +5,21 @@
 #include "app/value_editors/PinSelector.h"
 
 #include "app/value_editors/ComTypeEditor.h"
+#include "app/value_editors/PinSelectorDialog.h"
+#include "core/models/model/ModelSelection.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/pins/testsupport/PinTestFixture.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/grids/AbstractModelGrid.h"
+#include "gui/widgets/BitmapToggleButton.h"
+#include "gui/widgets/HelpIdWindow.h"
+#include "gui/widgets/IntEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/tglbtn.h>
 
 using namespace korr;
 namespace gw = korr::gui::wx;
@@ -139,6 +147,156 @@ TEST_F(PinSelectorTest, TheInitialTextIsInTheFieldAndAnUnboundSelectorWritesNoth
     vellora::PinModel& model = *selector->pinModel();
     selector->select(model.index(model.indexOfId(7), 0));
     EXPECT_EQ(value(0x40), 5);
+}
+
+TEST_F(PinSelectorTest, TheInvertToggleFollowsAndWritesTheInvertedCode)
+{
+    vellora::Option* fan = pins.option("Fan", 0x40, 5, "out_pin");
+    auto* selector = dynamic_cast<OutPinSelector*>(edit(fan));
+    ASSERT_NE(selector, nullptr);
+    gw::BitmapToggleButton* invert = selector->invertButton();
+    ASSERT_NE(invert, nullptr) << "output pins have inverted codes";
+    EXPECT_EQ(String(invert->GetToolTipText()), String("Invert Logic"));
+    EXPECT_FALSE(selector->invertPressed());
+
+    selector->invertToggled(true);
+    EXPECT_EQ(value(0x40), -5);
+    EXPECT_TRUE(selector->invertPressed());
+    selector->invertToggled(false);
+    EXPECT_EQ(value(0x40), 5);
+    EXPECT_FALSE(selector->invertPressed());
+
+    // A row picked while the toggle is pressed is written inverted.
+    selector->invertToggled(true);
+    vellora::PinModel& model = *selector->pinModel();
+    EXPECT_TRUE(selector->select(model.index(model.indexOfId(9), 0)));
+    EXPECT_EQ(value(0x40), -9);
+
+    // A held code that is inverted presses the toggle.
+    pins.setValue(0x40, 7);
+    pins.cal.changed.emit({{0x40, 1, 0}});
+    EXPECT_FALSE(selector->invertPressed());
+
+    pins.channel("A00: %1", 0x100);
+    auto* analogue = dynamic_cast<A2DPinSelector*>(edit(pins.option("Sensor", 0x41, 0, "a2d_in")));
+    ASSERT_NE(analogue, nullptr);
+    EXPECT_EQ(analogue->invertButton(), nullptr) << "no negative codes, no toggle";
+    analogue->openPopup();
+    ASSERT_NE(analogue->dialog(), nullptr);
+    EXPECT_EQ(analogue->dialog()->invertButton(), nullptr);
+}
+
+TEST_F(PinSelectorTest, BrowseOpensOneDialogThatSearchesAndWritesTheCode)
+{
+    vellora::Option* fan = pins.option("Fan", 0x40, 12, "out_pin");
+    auto* selector = dynamic_cast<OutPinSelector*>(edit(fan));
+    ASSERT_NE(selector, nullptr);
+    selector->openPopup();
+    PinSelectorDialog* dialog = selector->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(selector->isPopupShown()) << "the dialog replaces the drop-down";
+    EXPECT_EQ(String(dialog->GetTitle()), selector->title());
+    EXPECT_EQ(helpIdOf(dialog->codeField()), "PinSelectorDialog/pinCode");
+    EXPECT_EQ(helpIdOf(dialog->searchField()), "PinSelectorDialog/search");
+    vellora::PinModel& model = *selector->pinModel();
+
+    // It takes the held code.
+    EXPECT_EQ(dialog->code(), 12);
+    EXPECT_FALSE(dialog->inverted());
+    EXPECT_EQ(dialog->selectedRow(), model.indexOfId(12));
+    EXPECT_EQ(dialog->valueText(), String("O12"));
+
+    // Search patterns: the text in stars, a ";" between patterns.
+    struct Case
+    {
+        const char* text;
+        std::vector<String> patterns;
+    };
+    const Case cases[] = {
+        {"O12", {String("*O12*")}},
+        {"  *O1*  ", {String("*O1*")}},
+        {"a;b", {String("*a"), String("b*")}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialog->setSearchText(String(c.text));
+        EXPECT_EQ(dialog->patterns(), c.patterns);
+    }
+    dialog->setSearchText(String("o12"));
+    EXPECT_EQ(dialog->shownRows().size(), 8u) << "O12 and O120 to O126, in any case";
+    EXPECT_EQ(dialog->selectedRow(), model.indexOfId(12)) << "the code's row chosen again";
+    dialog->setSearchText(String("gned;O3"));
+    EXPECT_EQ(dialog->shownRows().size(), 12u) << "Unassigned, O3 and O30 to O39";
+    for (int row : dialog->shownRows()) {
+        const String& name = model.row(row)->name;
+        EXPECT_TRUE(name == String("Unassigned") || name.startsWith(String("O3"))) << name;
+    }
+    EXPECT_EQ(dialog->selectedRow(), -1) << "the code's row is hidden";
+    dialog->clearSearch();
+    EXPECT_TRUE(dialog->patterns().empty());
+    EXPECT_EQ(dialog->shownRows().size(), std::size_t(model.rowCount()));
+
+    // The code field chooses the row; a negative code presses the toggle;
+    // the toggle inverts the code; a row chosen in the grid follows it.
+    dialog->setCode(20);
+    EXPECT_EQ(dialog->selectedRow(), model.indexOfId(20));
+    EXPECT_FALSE(dialog->inverted());
+    dialog->setCode(-20);
+    EXPECT_TRUE(dialog->inverted());
+    dialog->setInverted(false);
+    EXPECT_EQ(dialog->code(), 20);
+    dialog->setInverted(true);
+    EXPECT_EQ(dialog->code(), -20);
+    dialog->grid()->setRootSelection(ModelSelection(model.index(model.indexOfId(33), 0)));
+    EXPECT_EQ(dialog->code(), -33);
+
+    // Cancel writes nothing; OK writes the field's code.
+    dialog->reject();
+    EXPECT_EQ(value(0x40), 12);
+    selector->openPopup();
+    EXPECT_EQ(selector->dialog(), dialog) << "made once";
+    EXPECT_EQ(dialog->code(), 12);
+    dialog->setCode(-7);
+    dialog->accept();
+    EXPECT_EQ(value(0x40), -7);
+    EXPECT_EQ(String(selector->textField()->GetValue()), fan->valueText({}, &pins.cal));
+    EXPECT_TRUE(selector->invertPressed());
+
+    // A code of no pin selects no row and is written all the same.
+    selector->openPopup();
+    dialog->setCode(127);
+    EXPECT_EQ(dialog->selectedRow(), -1);
+    EXPECT_EQ(dialog->valueText(), String());
+    dialog->accept();
+    EXPECT_EQ(value(0x40), 127);
+}
+
+TEST_F(PinSelectorTest, TheDialogShowsTheLiveStateOfASwitch)
+{
+    vellora::Parameter* word = pins.channel("Switches#1", 0x300);
+    (void)word;
+    pins.channel("Brake", 0x300)->setMask(0x04);
+    pins.vdf.objectsChanged();
+    vellora::Option* input = pins.option("Input", 0x42, 3, "swt_in");
+    auto* selector = dynamic_cast<SwitchSelector*>(edit(input));
+    ASSERT_NE(selector, nullptr);
+    vellora::PinModel& model = *selector->pinModel();
+    ASSERT_GE(model.indexOfId(3), 0);
+    ASSERT_NE(model.row(model.indexOfId(3))->object, nullptr);
+    selector->openPopup();
+    PinSelectorDialog* dialog = selector->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->valueText(), String("OFF"));
+    pins.cal.poke(0x300, {0x04});
+    pins.cal.changed.emit({{0x300, 1, 0}});
+    EXPECT_EQ(dialog->valueText(), String("ON"));
+    dialog->setCode(-3);
+    EXPECT_EQ(dialog->valueText(), String("OFF")) << "an inverted switch reads the other way";
+    pins.cal.poke(0x300, {0x00});
+    pins.cal.changed.emit({{0x300, 1, 0}});
+    EXPECT_EQ(dialog->valueText(), String("ON"));
 }
 
 } // namespace pin_selector_test

@@ -66,6 +66,7 @@
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/AbstractKnobEdit.h"
@@ -114,6 +115,20 @@ using walkframe::textEdit;
 
 class MainFrameGridTest : public walkframe::SimulatedFrameTest
 {};
+
+// A key pressed and released in a text field.
+void pressKey(gw::TextEdit& field, int code)
+{
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = code;
+    down.m_uniChar = code;
+    down.SetEventObject(&field);
+    field.GetEventHandler()->ProcessEvent(down);
+    wxKeyEvent up(wxEVT_KEY_UP);
+    up.m_keyCode = code;
+    up.SetEventObject(&field);
+    field.GetEventHandler()->ProcessEvent(up);
+}
 
 TEST_F(MainFrameGridTest, TheGridFollowsTheUnitAndItsTypedValueIsUndone)
 {
@@ -296,6 +311,90 @@ TEST_F(MainFrameModeMapTest, TheFactorysEditButtonOpensTheMapsGridWithTheFramesC
     EXPECT_FALSE(open) << "the button took its dialog with it";
 }
 
+// A unit with the numeric option "idle target" in its calibration.
+class MainFrameOptionKnobTest : public MainFrameGridTest
+{
+protected:
+    static constexpr std::uint32_t kIdleTarget = simtest::kCalStart + 0xD0;
+
+    void addObjects(vellora::Parameter&, vellora::Parameter&) override
+    {
+        vellora::Option* idle = unit->createOption();
+        idle->setName("idle target");
+        idle->setDataType(11);
+        idle->setAddress(kIdleTarget, 1);
+        pokes.emplace_back(kIdleTarget, Bytes{40});
+    }
+};
+
+// The factory's editor of a numeric option, made on a work page of the
+// connected frame, is the knob editor: "]" steps the option in the unit's
+// memory by one in the Fine mode and by 16 in the Coarse mode (Tools >
+// Toggle Coarse/Fine Edit Mode), one undo step each, and Edit > Undo takes
+// each step back in the unit.
+TEST_F(MainFrameOptionKnobTest, TheKnobEditorStepsTheOptionInFineAndCoarseModeOneUndoStepEach)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* idle = session->vdf()->findItem(String("idle target"));
+    ASSERT_NE(idle, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Idle"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Idle"))));
+    auto* holder = new wxPanel(page->pageWindow());
+    auto* editor = dynamic_cast<gw::AbstractKnobEdit*>(korr::CreateComTypeEditor(
+        idle->asComType(), holder, {}, nullptr, 0, String(), wxBORDER_THEME));
+    ASSERT_NE(editor, nullptr) << "a numeric option gets the knob editor";
+    gw::TextEdit* field = editor->field();
+    EXPECT_EQ(field->text(), String("40"));
+
+    const auto idleAfter = [&](std::uint8_t expected) {
+        return korr::testing::pumpUntil(
+            [&] { return unitBytes(kIdleTarget, 1) == Bytes{expected}; }, std::chrono::seconds(30));
+    };
+    gw::Action* toggle = frame->actions()->find("actions/toggleCoarseEdit");
+    ASSERT_NE(toggle, nullptr);
+    const auto toggleCoarse = [&] {
+        wxCommandEvent command(wxEVT_MENU, toggle->id());
+        frame->GetEventHandler()->ProcessEvent(command);
+    };
+    gw::Action* undo = frame->actions()->find("actions/undo");
+    ASSERT_NE(undo, nullptr);
+    const auto undoByMenu = [&] {
+        korr::testing::pumpUntil([&] {
+            wxTheApp->ProcessIdle();
+            return undo->isEnabled();
+        });
+        ASSERT_TRUE(undo->isEnabled());
+        frame->menus().edit->SendEvent(undo->id());
+    };
+
+    ASSERT_FALSE(korr::isCoarseEditMode());
+    int before = history.stepCount();
+    pressKey(*field, ']');
+    ASSERT_TRUE(idleAfter(41)) << "a fine step is 1";
+    EXPECT_EQ(history.stepCount(), before + 1);
+    toggleCoarse();
+    ASSERT_TRUE(korr::isCoarseEditMode());
+    before = history.stepCount();
+    pressKey(*field, ']');
+    ASSERT_TRUE(idleAfter(57)) << "a coarse step is 16";
+    EXPECT_EQ(history.stepCount(), before + 1);
+    EXPECT_EQ(field->text(), String("57"));
+
+    undoByMenu();
+    ASSERT_TRUE(idleAfter(41)) << "Edit > Undo takes the coarse step back";
+    undoByMenu();
+    ASSERT_TRUE(idleAfter(40)) << "and then the fine one";
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return field->text() == String("40"); }))
+        << "the editor follows the unit's value";
+    toggleCoarse();
+    ASSERT_FALSE(korr::isCoarseEditMode());
+    holder->Destroy();
+    korr::testing::pumpEvents();
+}
+
 // A unit whose live "fuel trim" modifies the map "fuel": the engine adds it
 // on top of the map at the operating point.
 class MainFrameModifierTest : public MainFrameGridTest
@@ -310,18 +409,6 @@ protected:
         ASSERT_NE(fuel, nullptr);
         trim->setModifierMap(std::uint16_t(fuel->vdfIndex() + 1));
         pokes.emplace_back(kFuelTrim, Bytes{0});
-    }
-    static void press(gw::TextEdit& field, int code)
-    {
-        wxKeyEvent down(wxEVT_KEY_DOWN);
-        down.m_keyCode = code;
-        down.m_uniChar = code;
-        down.SetEventObject(&field);
-        field.GetEventHandler()->ProcessEvent(down);
-        wxKeyEvent up(wxEVT_KEY_UP);
-        up.m_keyCode = code;
-        up.SetEventObject(&field);
-        field.GetEventHandler()->ProcessEvent(up);
     }
 };
 
@@ -367,13 +454,13 @@ TEST_F(MainFrameModifierTest, TheProgrammingKnobStepsTheTrimAndFoldsItIntoTheMap
         frame->GetEventHandler()->ProcessEvent(command);
     };
     int before = history.stepCount();
-    press(*field, ']');
+    pressKey(*field, ']');
     ASSERT_TRUE(trimAfter(1)) << "the trim steps into the unit";
     EXPECT_EQ(history.stepCount(), before + 1);
     toggleCoarse();
     ASSERT_TRUE(korr::isCoarseEditMode());
     before = history.stepCount();
-    press(*field, ']');
+    pressKey(*field, ']');
     ASSERT_TRUE(trimAfter(17)) << "a coarse step is 16";
     EXPECT_EQ(history.stepCount(), before + 1);
     gw::Action* undo = frame->actions()->find("actions/undo");
@@ -386,7 +473,7 @@ TEST_F(MainFrameModifierTest, TheProgrammingKnobStepsTheTrimAndFoldsItIntoTheMap
     ASSERT_TRUE(trimAfter(1)) << "Edit > Undo takes the coarse step back";
     toggleCoarse();
     ASSERT_FALSE(korr::isCoarseEditMode());
-    press(*field, ']');
+    pressKey(*field, ']');
     ASSERT_TRUE(trimAfter(2));
 
     const int steps = history.stepCount();

@@ -43,17 +43,21 @@
 #include "app/startup/App.h"
 #include "app/startup/tests/RunProgram.h"
 #include "app/status_panes/CommsStatePane.h"
+#include "app/value_editors/ComTypeEditor.h"
+#include "app/value_editors/EditMode.h"
 #include "app/views/IViewHost.h"
 #include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/Views.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/EcuDataRef.h"
+#include "ecu/objects/EcuObject.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
+#include "gui/widgets/AbstractKnobEdit.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Menu.h"
@@ -75,6 +79,7 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -407,6 +412,61 @@ protected:
         picture("walk-properties-editors.png");
     }
 
+    // The value editor factory's knob editor of the demo's "Idle Target"
+    // option, in a window of the frame's: "]" steps the option in the unit
+    // by one in the Fine mode and by 16 in the Coarse mode (Tools > Toggle
+    // Coarse/Fine Edit Mode), one undo step each: Edit > Undo takes the
+    // coarse step back, and then the fine one.
+    void stepTheIdleTargetOnItsKnob()
+    {
+        ASSERT_TRUE(frame->ecu() && frame->ecu()->vdf());
+        auto* idle =
+            dynamic_cast<vellora::EcuObject*>(frame->ecu()->vdf()->findItem(String("Idle Target")));
+        ASSERT_NE(idle, nullptr);
+        ASSERT_NE(idle->asComType(), nullptr);
+        const std::uint32_t address = idle->baseAddress();
+        const int before = ecuWord(address);
+        auto* window =
+            new wxFrame(frame, wxID_ANY, "Idle Target", wxPoint(60, 60), wxSize(220, 60));
+        auto* editor = dynamic_cast<gw::AbstractKnobEdit*>(korr::CreateComTypeEditor(
+            idle->asComType(), window, {}, nullptr, 0, String(), wxBORDER_THEME));
+        ASSERT_NE(editor, nullptr) << "a numeric option gets the knob editor";
+        window->Show();
+        korr::testing::pumpEvents();
+        gw::TextEdit* field = editor->field();
+        EXPECT_EQ(field->text(), String::fromUtf8(std::to_string(before)));
+        const auto press = [&] {
+            wxKeyEvent down(wxEVT_KEY_DOWN);
+            down.m_keyCode = ']';
+            down.m_uniChar = ']';
+            down.SetEventObject(field);
+            field->GetEventHandler()->ProcessEvent(down);
+            wxKeyEvent up(wxEVT_KEY_UP);
+            up.m_keyCode = ']';
+            up.SetEventObject(field);
+            field->GetEventHandler()->ProcessEvent(up);
+        };
+        const auto unitHolds = [&](int value) {
+            return korr::testing::pumpUntil([&] { return ecuWord(address) == value; },
+                                            std::chrono::seconds(30));
+        };
+        ASSERT_FALSE(korr::isCoarseEditMode());
+        press();
+        EXPECT_TRUE(unitHolds(before + 1)) << "a fine step is 1";
+        choose("&Tools", "actions/toggleCoarseEdit");
+        ASSERT_TRUE(korr::isCoarseEditMode());
+        press();
+        EXPECT_TRUE(unitHolds(before + 17)) << "a coarse step is 16";
+        choose("&Edit", "actions/undo");
+        EXPECT_TRUE(unitHolds(before + 1)) << "Edit > Undo takes the coarse step back";
+        choose("&Edit", "actions/undo");
+        EXPECT_TRUE(unitHolds(before)) << "and then the fine one";
+        choose("&Tools", "actions/toggleCoarseEdit");
+        EXPECT_FALSE(korr::isCoarseEditMode());
+        window->Destroy();
+        korr::testing::pumpEvents();
+    }
+
     korr::testing::ThemeScope theme;
     korr::testing::TempDir home;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
@@ -655,6 +715,7 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
         std::chrono::seconds(30)));
     // The calibration saved below holds the typed value: the ECU and the
     // file agree on it.
+    stepTheIdleTargetOnItsKnob();
 
     // 4. File > Save As writes the calibration; EC&U > Verify finds the ECU
     // equal to it ("No Differences"). File > Open reads the file again (it

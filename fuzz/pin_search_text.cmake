@@ -1,0 +1,1 @@
+korr_fuzzer(pin_search_text DEPS app_value_editors)

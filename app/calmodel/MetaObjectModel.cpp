@@ -417,7 +417,9 @@ bool MetaObjectModel::fill(bool compare)
         RunBuffers run = takeRunBuffers();
         std::vector<Var>& raws = run.raws;
         std::vector<std::uint8_t>& statuses = run.statuses;
-        raws.assign(valueCache_.size(), Var());
+        // Every raw is written by the run; a status that the object leaves
+        // unset stays "no data".
+        raws.resize(valueCache_.size());
         statuses.assign(valueCache_.size(), ICalibration::kNoDataState);
         object_->getRaws(0, count, raws.data(), statuses.data(), holder_);
         for (std::size_t element = 0; element < raws.size(); ++element)

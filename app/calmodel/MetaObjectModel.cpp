@@ -404,6 +404,8 @@ bool MetaObjectModel::reloadCell(int row, int column)
 
 bool MetaObjectModel::fill(bool compare)
 {
+    // Whatever the run buffers held, only a refill by run below reads them anew.
+    runBuffers_.rawsAreElements = false;
     if (!holder_ || !object_ || valueCache_.empty() || resetting_)
         return false;
     if (dynamicAxes_ && shapeChanged())
@@ -422,9 +424,12 @@ bool MetaObjectModel::fill(bool compare)
         raws.resize(valueCache_.size());
         statuses.assign(valueCache_.size(), ICalibration::kNoDataState);
         object_->getRaws(0, count, raws.data(), statuses.data(), holder_);
+        run.rawsAreElements = true;
         for (std::size_t element = 0; element < raws.size(); ++element)
-            if (statuses[element] & ValueState::Unavailable)
+            if (statuses[element] & ValueState::Unavailable) {
                 raws[element] = Var();
+                run.rawsAreElements = false;
+            }
         object_->realsFromRaws(raws.data(), valueCache_.data(), count, holder_);
         giveBackRunBuffers(std::move(run));
         return false;

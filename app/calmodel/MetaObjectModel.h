@@ -185,6 +185,9 @@ public:
         std::vector<std::uint8_t> statuses;
         std::vector<double> values;
         std::vector<int> elements;
+        // `raws` holds what the last refill read of every element, and
+        // nothing has been written since by a run.
+        bool rawsAreElements = false;
     };
     // The axes forEachCell gives a cell.
     vellora::SiteIndex cellAxes(int row, int column) const { return sitesOf(row, column); }

@@ -63,10 +63,12 @@ inline bool sameRaw(const vellora::Var& raw, const vellora::Var& current)
 // conversions of the run thus come before its writes, which is the same as
 // converting between writes unless the object's scaling reads the object
 // itself.
-// `bySite` takes the walk by axes whatever the shape.
+// `bySite` takes the walk by axes whatever the shape; `justRefreshed`
+// says that the caller refreshed the model's values right before, so that
+// the raws that refresh read are the current ones.
 template <class NewValue>
 void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& newValue,
-                  bool bySite = false)
+                  bool bySite = false, bool justRefreshed = false)
 {
     vellora::MetaObject* object = model.getObject();
     vellora::ICalibration* calibration = model.holder();
@@ -80,18 +82,25 @@ void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& 
         std::vector<int>& edited = run.elements;
         std::vector<double>& values = run.values;
         std::vector<vellora::Var>& ownRaws = run.next;
-        current.clear();
+        const bool rawsKnown = justRefreshed && run.rawsAreElements;
+        run.rawsAreElements = false;
         ownRaws.clear();
         std::size_t edits = 0;
+        bool first = true;
         const bool walked = model.walkElements(
             [&](double& value, const vellora::SiteIndex& axes, int row, int column, int element) {
-                if (current.empty()) {
-                    // The first visit: the cells are the elements, read them all.
-                    const int count = model.rowCount() * model.columnCount();
-                    current.resize(std::size_t(count));
-                    object->getRaws(0, count, current.data(), nullptr, calibration);
-                    edited.resize(std::size_t(count));
-                    values.resize(std::size_t(count));
+                if (first) {
+                    // The first visit: the cells are the elements; read them
+                    // all, unless the refresh just did.
+                    first = false;
+                    const std::size_t count =
+                        std::size_t(model.rowCount()) * std::size_t(model.columnCount());
+                    if (!rawsKnown || current.size() != count) {
+                        current.resize(count);
+                        object->getRaws(0, int(count), current.data(), nullptr, calibration);
+                    }
+                    edited.resize(count);
+                    values.resize(count);
                 }
                 const float weight = weights.weight(row, column);
                 if (std::fabs(weight) < kLeastEditWeight)
@@ -185,7 +194,7 @@ void percentWalk(MetaObjectModel& model, const WeightGrid& weights, double perce
                 return value + (value * factor - value) * weight;
             return value + value * factor * weight;
         },
-        bySite);
+        bySite, true);
 }
 
 } // namespace

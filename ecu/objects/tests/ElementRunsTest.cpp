@@ -284,7 +284,7 @@ TEST_F(RunFixture, ObjectsWithoutMemoryRunElementByElement)
 TEST(RawFieldRunTest, ExtractRunAgreesWithExtractForEveryLayout)
 {
     std::mt19937_64 random(7);
-    std::vector<std::uint8_t> bytes(8 * 40 + 16);
+    std::vector<std::uint8_t> bytes((8 + 3) * 40);
     for (std::uint8_t& b : bytes)
         b = std::uint8_t(random());
     for (unsigned size = 1; size <= 8; ++size)

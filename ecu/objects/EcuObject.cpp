@@ -133,17 +133,31 @@ void EcuObject::getRaws(int first, int count, Var* raws, std::uint8_t* statuses,
         MetaObject::getRaws(first, count, raws, statuses, calibration);
         return;
     }
-    constexpr std::uint64_t kPieceBytes = 4096;
+    constexpr std::uint64_t kPieceBytes = 1024;
     std::uint8_t data[kPieceBytes];
     std::uint8_t states[kPieceBytes];
     std::uint64_t values[kPieceBytes];
     const std::uint32_t type = rawType(cal);
     const std::uint64_t perPiece = std::max<std::uint64_t>((kPieceBytes - size) / stride + 1, 1);
     for (int done = 0; done < count;) {
-        const int n = int(std::min<std::uint64_t>(perPiece, std::uint64_t(count - done)));
+        int n = int(std::min<std::uint64_t>(perPiece, std::uint64_t(count - done)));
         const int element = first + done;
         const std::uint64_t start = std::uint64_t(base_) + std::uint64_t(element) * stride;
-        const std::uint64_t span = std::uint64_t(n - 1) * stride + size;
+        std::uint64_t span = std::uint64_t(n - 1) * stride + size;
+        // As far as the calibration reads the bytes as it reads each
+        // element's; elements beyond go element by element.
+        if (start + span <= EcuDataRef::kNoAddress) {
+            const std::uint64_t whole = cal->wholeReadSize(EcuDataRef{
+                static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(span), page_});
+            if (whole < span)
+                n = whole >= size ? int((whole - size) / stride + 1) : 0;
+        }
+        if (n == 0) {
+            MetaObject::getRaws(element, 1, raws + done, statuses ? statuses + done : nullptr, cal);
+            ++done;
+            continue;
+        }
+        span = std::uint64_t(n - 1) * stride + size;
         const EcuDataRef ref{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(span),
                              page_};
         // A piece that reaches the last address (no address) or beyond, where

@@ -48,10 +48,11 @@ public:
     {
         return getRaw(element, nullptr, calibration);
     }
-    // The run's bytes read in pieces of up to 4 KiB, each element taken out
-    // of them as getRaw takes it; a piece the calibration refuses (it does
-    // not lie in it whole) is read element by element, as is an object
-    // without address, or of elements of no or more than 8 bytes.
+    // The run's bytes read in pieces of up to 1 KiB (on the stack), each
+    // element taken out of them as getRaw takes it; a piece the calibration
+    // refuses (it does not lie in it whole) is read element by element, as
+    // is an object without address, or of elements of no or more than 8
+    // bytes.
     void getRaws(int first, int count, Var* raws, std::uint8_t* statuses,
                  ICalibration* calibration = nullptr) override;
     // Encodes the element's bytes and writes them with state 0.

@@ -1,6 +1,7 @@
 // The weighted editing tools of MetaObjectModel (offset, percent, raw steps,
-// set value) and the raw steps of a selection. They walk the cells through
-// forEachCell and write through the object into the calibration holder, so
+// set value) and the raw steps of a selection. They walk the cells (as one
+// run of elements where the cells are the object's elements, else through
+// forEachCell) and write through the holder's element write, so
 // every change is recorded by the holder and reaches the views through its
 // change signal; the holder is retained for the walk, so that it takes the
 // whole walk as one operation.

@@ -133,14 +133,14 @@ void EcuObject::getRaws(int first, int count, Var* raws, std::uint8_t* statuses,
         MetaObject::getRaws(first, count, raws, statuses, calibration);
         return;
     }
-    constexpr std::uint64_t kPieceBytes = 1024;
-    std::uint8_t data[kPieceBytes];
-    std::uint8_t states[kPieceBytes];
-    std::uint64_t values[kPieceBytes];
+    constexpr std::uint64_t kChunkBytes = 1024;
+    std::uint8_t data[kChunkBytes];
+    std::uint8_t states[kChunkBytes];
+    std::uint64_t values[kChunkBytes];
     const std::uint32_t type = rawType(cal);
-    const std::uint64_t perPiece = std::max<std::uint64_t>((kPieceBytes - size) / stride + 1, 1);
+    const std::uint64_t perChunk = std::max<std::uint64_t>((kChunkBytes - size) / stride + 1, 1);
     for (int done = 0; done < count;) {
-        int n = int(std::min<std::uint64_t>(perPiece, std::uint64_t(count - done)));
+        int n = int(std::min<std::uint64_t>(perChunk, std::uint64_t(count - done)));
         const int element = first + done;
         const std::uint64_t start = std::uint64_t(base_) + std::uint64_t(element) * stride;
         std::uint64_t span = std::uint64_t(n - 1) * stride + size;
@@ -160,7 +160,7 @@ void EcuObject::getRaws(int first, int count, Var* raws, std::uint8_t* statuses,
         span = std::uint64_t(n - 1) * stride + size;
         const EcuDataRef ref{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(span),
                              page_};
-        // A piece that reaches the last address (no address) or beyond, where
+        // A chunk that reaches the last address (no address) or beyond, where
         // element addresses wrap, goes element by element.
         if (start + span > EcuDataRef::kNoAddress || !cal->readBytes(ref, data, states)) {
             MetaObject::getRaws(element, n, raws + done, statuses ? statuses + done : nullptr, cal);

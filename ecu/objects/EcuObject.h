@@ -48,8 +48,8 @@ public:
     {
         return getRaw(element, nullptr, calibration);
     }
-    // The run's bytes read in pieces of up to 1 KiB (on the stack), each
-    // element taken out of them as getRaw takes it; a piece the calibration
+    // The run's bytes read in chunks of up to 1 KiB (on the stack), each
+    // element taken out of them as getRaw takes it; a chunk the calibration
     // refuses (it does not lie in it whole) is read element by element, as
     // is an object without address, or of elements of no or more than 8
     // bytes.

@@ -249,7 +249,7 @@ TEST_F(RunFixture, TableRunsAgreeWithElements)
 TEST_F(RunFixture, RunsThatLeaveTheCalibrationAgreeWithElements)
 {
     // The last elements lie past the image: they read as no data, the
-    // others as they are, both in pieces and element by element.
+    // others as they are, both in chunks and element by element.
     for (std::uint32_t dataType : {11u, 7u, 3u}) {
         Map* map = vdf.createMap();
         configure(*map, dataType, kLayouts[1], Scaling::Identity,
@@ -258,12 +258,12 @@ TEST_F(RunFixture, RunsThatLeaveTheCalibrationAgreeWithElements)
         map->axisObject(1).setCount(3);
         expectRunsAgree(*map, &cal, "past the end, type " + std::to_string(dataType));
     }
-    // A map far larger than one piece of the run.
+    // A map far larger than one chunk of the run.
     Map* large = vdf.createMap();
     configure(*large, 7, kLayouts[5], Scaling::LinearDouble, kBase);
     large->axisObject(0).setCount(64);
     large->axisObject(1).setCount(40);
-    expectRunsAgree(*large, &cal, "several pieces");
+    expectRunsAgree(*large, &cal, "several chunks");
 }
 
 TEST_F(RunFixture, ObjectsWithoutMemoryRunElementByElement)

@@ -9,6 +9,21 @@
 //   the model, beside the two plain convolution passes.
 // - BM_Percent5: a 5 % additive change of every site through the model
 //   (read, change, write back), beside the plain loop over the values.
+//   Repeated, the change soon writes nothing (the small values round back
+//   to themselves, the others stay at 255), so its time is the model's
+//   reading, converting and comparing of every element. The counters beside
+//   "ratio" show where that time goes, each against the same plain loop:
+//   "refresh_ratio" one refill of the model's values (the run of 4096
+//   elements read with one read of the bytes and converted), "read_ratio",
+//   "to_real_ratio" and "to_raw_ratio" the three run operations alone (the
+//   change refills the values, reads the raws again to compare, and
+//   converts the changed values back), and "bytes_ratio" a plain loop that
+//   does the change on the raw bytes themselves (each byte to a double, the
+//   change, rounded and held to the byte, compared with the old byte): the
+//   least any change through the calibration's bytes costs. "writing_ratio"
+//   is a change that writes every element (fresh values each time): each
+//   write goes through the holder's element write, which checks the limits,
+//   encodes the element and records its bytes before and after for undo.
 // Counter "ratio" is method time / loop time, "aim_ratio" its aim.
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/SiteSelection.h"
@@ -27,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -327,6 +343,42 @@ void BM_Percent5(benchmark::State& state)
     });
     state.counters["ratio"] = loopSeconds > 0 ? methodSeconds / loopSeconds : 0;
     state.counters["aim_ratio"] = 3.0;
+
+    const auto share = [&](const std::function<void()>& run) {
+        return loopSeconds > 0 ? bestSeconds(run) / loopSeconds : 0;
+    };
+    vellora::MetaObject* object = b.model->getObject();
+    vellora::ICalibration* holder = b.model->holder();
+    const int count = kSide * kSide;
+    std::vector<vellora::Var> raws(count);
+    std::vector<double> reals(count);
+    state.counters["refresh_ratio"] = share([&] { b.model->refreshValues(); });
+    state.counters["read_ratio"] =
+        share([&] { object->getRaws(0, count, raws.data(), nullptr, holder); });
+    state.counters["to_real_ratio"] =
+        share([&] { object->realsFromRaws(raws.data(), reals.data(), count, holder); });
+    state.counters["to_raw_ratio"] =
+        share([&] { object->rawsFromReals(reals.data(), raws.data(), count, holder); });
+    std::vector<std::uint8_t> fresh(count);
+    for (int i = 0; i < count; ++i)
+        fresh[i] = std::uint8_t(40 + i % 200);
+    std::vector<std::uint8_t> bytes = fresh;
+    std::vector<double> values(count);
+    state.counters["bytes_ratio"] = share([&] {
+        for (int i = 0; i < count; ++i) {
+            const double v = bytes[i];
+            values[i] = v + v * 0.05;
+            const long rounded = std::min(long(values[i] + 0.5), 255L);
+            if (rounded != bytes[i])
+                bytes[i] = std::uint8_t(rounded);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    });
+    state.counters["writing_ratio"] = share([&] {
+        b.cal->poke(kBase, fresh);
+        b.model->refreshValues();
+        change();
+    });
 }
 BENCHMARK(BM_Percent5)->Unit(benchmark::kMicrosecond);
 

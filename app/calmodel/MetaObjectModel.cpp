@@ -404,6 +404,8 @@ bool MetaObjectModel::reloadCell(int row, int column)
 
 bool MetaObjectModel::fill(bool compare)
 {
+    // Whatever the run buffers held, only a refill by run below reads them anew.
+    runBuffers_.rawsAreElements = false;
     if (!holder_ || !object_ || valueCache_.empty() || resetting_)
         return false;
     if (dynamicAxes_ && shapeChanged())
@@ -411,15 +413,25 @@ bool MetaObjectModel::fill(bool compare)
     bool changed = false;
     if (!compare && dimensions_ <= 2 && !object_->asAxis()) {
         // Up to two axes a cell's slot is its element: read the elements in
-        // memory order and convert each with the object's scaling.
-        const std::size_t count = valueCache_.size();
-        for (std::size_t element = 0; element < count; ++element) {
-            std::uint8_t status = ICalibration::kNoDataState;
-            Var raw = object_->getRaw(int(element), &status, holder_);
-            if (status & ValueState::Unavailable)
-                raw = Var();
-            valueCache_[element] = object_->realFromRaw(raw, holder_).toDouble();
-        }
+        // memory order as one run and convert the run with the object's
+        // scaling.
+        const int count = int(valueCache_.size());
+        RunBuffers run = takeRunBuffers();
+        std::vector<Var>& raws = run.raws;
+        std::vector<std::uint8_t>& statuses = run.statuses;
+        // Every raw is written by the run; a status that the object leaves
+        // unset stays "no data".
+        raws.resize(valueCache_.size());
+        statuses.assign(valueCache_.size(), ICalibration::kNoDataState);
+        object_->getRaws(0, count, raws.data(), statuses.data(), holder_);
+        run.rawsAreElements = true;
+        for (std::size_t element = 0; element < raws.size(); ++element)
+            if (statuses[element] & ValueState::Unavailable) {
+                raws[element] = Var();
+                run.rawsAreElements = false;
+            }
+        object_->realsFromRaws(raws.data(), valueCache_.data(), count, holder_);
+        giveBackRunBuffers(std::move(run));
         return false;
     }
     for (int column = 0; column < columns_; ++column) {
@@ -475,25 +487,7 @@ bool MetaObjectModel::cellsAreElements() const
 
 bool MetaObjectModel::forEachElement(const ElementVisitor& visit)
 {
-    if (valuesDirty_)
-        refreshValues();
-    if (!holder_ || !object_ || valueCache_.empty() || resetting_)
-        return false;
-    if (dynamicAxes_ && shapeChanged())
-        return false;
-    if (!cellsAreElements())
-        return false;
-    SiteIndex sites = sitesOf(0, 0);
-    int element = 0;
-    for (int column = 0; column < columns_; ++column) {
-        sites.index[0] = std::uint32_t(column);
-        for (int row = 0; row < rows_; ++row, ++element) {
-            if (sites.count > 1)
-                sites.index[1] = std::uint32_t(row);
-            visit(valueCache_[std::size_t(element)], sites, row, column, element);
-        }
-    }
-    return true;
+    return walkElements(visit);
 }
 
 double* MetaObjectModel::getRVal(const ModelIndex& index)

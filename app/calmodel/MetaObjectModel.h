@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vellora {
@@ -169,6 +170,29 @@ public:
     using ElementVisitor = std::function<void(double& value, const vellora::SiteIndex& axes,
                                               int row, int column, int element)>;
     bool forEachElement(const ElementVisitor& visit);
+    // forEachElement with any callable, called inline.
+    template <class Visit>
+    bool walkElements(Visit&& visit);
+    // Buffers for runs of elements (the cache refill, the editing walks),
+    // lent to one run at a time: a run takes them and gives them back, and
+    // one that finds them lent out starts with empty ones. Once grown to
+    // the object's size, runs allocate nothing.
+    struct RunBuffers
+    {
+        std::vector<vellora::Var> raws;
+        std::vector<vellora::Var> next;
+        std::vector<vellora::Var> converted;
+        std::vector<std::uint8_t> statuses;
+        std::vector<double> values;
+        std::vector<int> elements;
+        // `raws` holds what the last refill read of every element, and
+        // nothing has been written since by a run.
+        bool rawsAreElements = false;
+    };
+    // The axes forEachCell gives a cell.
+    vellora::SiteIndex cellAxes(int row, int column) const { return sitesOf(row, column); }
+    RunBuffers takeRunBuffers() const { return std::exchange(runBuffers_, RunBuffers()); }
+    void giveBackRunBuffers(RunBuffers buffers) const { runBuffers_ = std::move(buffers); }
     // percentByWeights through the walk by axes that every shape takes,
     // whatever the shape; the walk by elements gives the same.
     void percentByWeightsBySite(const WeightGrid& weights, double percent, bool relative);
@@ -228,6 +252,7 @@ private:
     int rows_ = 0;
     bool resetting_ = false;
     mutable std::vector<double> valueCache_;
+    mutable RunBuffers runBuffers_;
     mutable bool rangeKnown_ = false;
     bool viewAvailable_ = true;
     std::vector<IModelView*> views_;
@@ -271,5 +296,29 @@ private:
 // guard start-up holds, so that the model manager makes these models for the
 // objects of a session.
 IMetaObjectModel* makeMetaObjectModel(ISession& session, vellora::MetaObject& object);
+
+template <class Visit>
+bool MetaObjectModel::walkElements(Visit&& visit)
+{
+    if (valuesDirty_)
+        refreshValues();
+    if (!holder_ || !object_ || valueCache_.empty() || resetting_)
+        return false;
+    if (dynamicAxes_ && shapeChanged())
+        return false;
+    if (!cellsAreElements())
+        return false;
+    vellora::SiteIndex sites = sitesOf(0, 0);
+    int element = 0;
+    for (int column = 0; column < columns_; ++column) {
+        sites.index[0] = std::uint32_t(column);
+        for (int row = 0; row < rows_; ++row, ++element) {
+            if (sites.count > 1)
+                sites.index[1] = std::uint32_t(row);
+            visit(valueCache_[std::size_t(element)], sites, row, column, element);
+        }
+    }
+    return true;
+}
 
 } // namespace korr

@@ -1,6 +1,7 @@
 // The weighted editing tools of MetaObjectModel (offset, percent, raw steps,
-// set value) and the raw steps of a selection. They walk the cells through
-// forEachCell and write through the object into the calibration holder, so
+// set value) and the raw steps of a selection. They walk the cells (as one
+// run of elements where the cells are the object's elements, else through
+// forEachCell) and write through the holder's element write, so
 // every change is recorded by the holder and reaches the views through its
 // change signal; the holder is retained for the walk, so that it takes the
 // whole walk as one operation.
@@ -10,6 +11,7 @@
 #include "ecu/objects/ICalibration.h"
 
 #include <cmath>
+#include <vector>
 
 namespace korr {
 
@@ -44,35 +46,100 @@ bool canEditCells(const MetaObjectModel& model)
     return model.getObject() && model.holder() && model.isWritable();
 }
 
+// raw == current, without a call for the usual pair of one integer code.
+inline bool sameRaw(const vellora::Var& raw, const vellora::Var& current)
+{
+    if (raw.code() == current.code() && !raw.isFloating())
+        return raw.payload() == current.payload();
+    return raw == current;
+}
+
 // The common walk of the weighted tools: every cell of some weight gets
 // the scaled value `newValue` computes (value, weight, current raw, axes,
 // and a raw value to write instead of the converted scaled one). Where the
-// cells are the object's elements they are read and written by element,
-// which is what reading and writing by axes comes to there; `bySite` takes
-// the walk by axes whatever the shape.
+// cells are the object's elements the walk takes them as one run: the
+// current raw values read at once, the new values of the cells computed in
+// element order and converted as one run, then each new raw (its own where
+// the cell chose one) that differs written, in element order. The
+// conversions of the run thus come before its writes, which is the same as
+// converting between writes unless the object's scaling reads the object
+// itself.
+// `bySite` takes the walk by axes whatever the shape; `justRefreshed`
+// says that the caller refreshed the model's values right before, so that
+// the raws that refresh read are the current ones.
 template <class NewValue>
 void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& newValue,
-                  bool bySite = false)
+                  bool bySite = false, bool justRefreshed = false)
 {
     vellora::MetaObject* object = model.getObject();
     vellora::ICalibration* calibration = model.holder();
     HolderBatch batch(calibration);
-    const auto byElement = [&](double& value, const vellora::SiteIndex& axes, int row, int column,
-                               int element) {
-        const float weight = weights.weight(row, column);
-        if (std::fabs(weight) < kLeastEditWeight)
+    if (!bySite) {
+        MetaObjectModel::RunBuffers run = model.takeRunBuffers();
+        // The current raws by element; the edited elements in walk order,
+        // their new values, and the raws of their own some of them chose
+        // (undefined elsewhere, sized only once one does).
+        std::vector<vellora::Var>& current = run.raws;
+        std::vector<int>& edited = run.elements;
+        std::vector<double>& values = run.values;
+        std::vector<vellora::Var>& ownRaws = run.next;
+        const bool rawsKnown = justRefreshed && run.rawsAreElements;
+        run.rawsAreElements = false;
+        ownRaws.clear();
+        std::size_t edits = 0;
+        bool first = true;
+        const bool walked = model.walkElements(
+            [&](double& value, const vellora::SiteIndex& axes, int row, int column, int element) {
+                if (first) {
+                    // The first visit: the cells are the elements; read them
+                    // all, unless the refresh just did.
+                    first = false;
+                    const std::size_t count =
+                        std::size_t(model.rowCount()) * std::size_t(model.columnCount());
+                    if (!rawsKnown || current.size() != count) {
+                        current.resize(count);
+                        object->getRaws(0, int(count), current.data(), nullptr, calibration);
+                    }
+                    edited.resize(count);
+                    values.resize(count);
+                }
+                const float weight = weights.weight(row, column);
+                if (std::fabs(weight) < kLeastEditWeight)
+                    return;
+                vellora::Var raw;
+                value = newValue(value, weight, current[std::size_t(element)], axes, raw);
+                if (raw.isDefined()) {
+                    if (ownRaws.empty())
+                        ownRaws.resize(current.size());
+                    ownRaws[edits] = raw;
+                }
+                edited[edits] = element;
+                values[edits] = value;
+                ++edits;
+            });
+        if (walked && edits > 0) {
+            // The new values converted as one run, then each raw that
+            // differs written, in walk order.
+            std::vector<vellora::Var>& converted = run.converted;
+            converted.resize(edits);
+            object->rawsFromReals(values.data(), converted.data(), int(edits), calibration);
+            const int rows = model.rowCount();
+            for (std::size_t i = 0; i < edits; ++i) {
+                const int element = edited[i];
+                const vellora::Var& raw =
+                    !ownRaws.empty() && ownRaws[i].isDefined() ? ownRaws[i] : converted[i];
+                const vellora::Var& was = current[std::size_t(element)];
+                if (raw.isUndefined() || sameRaw(raw, was))
+                    continue;
+                calibration->writeElement(*object, raw, element,
+                                          model.cellAxes(element % rows, element / rows),
+                                          ValueState::Changed);
+            }
+        }
+        model.giveBackRunBuffers(std::move(run));
+        if (walked)
             return;
-        const vellora::Var current = object->getRaw(element, nullptr, calibration);
-        vellora::Var raw;
-        value = newValue(value, weight, current, axes, raw);
-        if (raw.isUndefined())
-            raw = object->rawFromReal(vellora::Var::ofDouble(value), calibration);
-        if (raw == current || raw.isUndefined())
-            return;
-        calibration->writeElement(*object, raw, element, axes, ValueState::Changed);
-    };
-    if (!bySite && model.forEachElement(byElement))
-        return;
+    }
     model.forEachCell([&](double& value, const vellora::SiteIndex& axes, const ModelIndex& index) {
         const float weight = weights.weight(index.row(), index.column());
         if (std::fabs(weight) < kLeastEditWeight)
@@ -128,7 +195,7 @@ void percentWalk(MetaObjectModel& model, const WeightGrid& weights, double perce
                 return value + (value * factor - value) * weight;
             return value + value * factor * weight;
         },
-        bySite);
+        bySite, true);
 }
 
 } // namespace

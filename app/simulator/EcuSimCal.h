@@ -111,6 +111,8 @@ public:
     std::uint32_t changeCount() const override { return 10; }
     bool readBytes(const vellora::EcuDataRef& ref, std::uint8_t* data,
                    std::uint8_t* states = nullptr) const override;
+    // Any range: its pages read byte for byte as their parts do.
+    std::uint32_t wholeReadSize(const vellora::EcuDataRef& ref) const override { return ref.size; }
     bool writeBytes(const vellora::EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                     std::uint8_t option) override;
     std::uint64_t readValue(const vellora::EcuDataRef& ref, std::uint8_t* state = nullptr) override;

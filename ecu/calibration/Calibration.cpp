@@ -247,6 +247,32 @@ bool Calibration::readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint
     return true;
 }
 
+std::uint32_t Calibration::wholeReadSize(const EcuDataRef& ref) const
+{
+    if (!snoops_.empty() || !ref.hasAddress())
+        return 0;
+    const Block* block = blockAt(ref.address);
+    if (!block || block->start > ref.address)
+        return 0;
+    const std::uint64_t loaded =
+        std::min<std::uint64_t>(block->size, std::min(block->data.size(), block->states.size()));
+    std::uint64_t end = std::min<std::uint64_t>(std::uint64_t(ref.address) + ref.size,
+                                                std::uint64_t(block->start) + loaded);
+    // Every address of the span must find the same block as its start: the
+    // first block of the table that holds the start holds it too, and no
+    // block before that one begins inside it.
+    for (const Block& other : blocks_) {
+        const std::uint64_t otherEnd = std::uint64_t(other.start) + other.size;
+        if (other.start <= ref.address && ref.address < otherEnd) {
+            end = std::min(end, otherEnd);
+            break;
+        }
+        if (other.start > ref.address && other.start < end)
+            end = other.start;
+    }
+    return end > ref.address ? std::uint32_t(end - ref.address) : 0;
+}
+
 bool Calibration::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                              std::uint8_t option)
 {

@@ -108,6 +108,11 @@ public:
     std::uint32_t revision() const { return changeCount_; }
     bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
                    std::uint8_t* states = nullptr) const override;
+    // Inside the loaded data of the region block the range starts in, up to
+    // the start of any block before it in the region table (which a read of
+    // its addresses would find first); 0 outside the blocks and while
+    // snoopers hear of reads (they hear of each read as it is asked).
+    std::uint32_t wholeReadSize(const EcuDataRef& ref) const override;
     bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                     std::uint8_t option) override;
     bool writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,

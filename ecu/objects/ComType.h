@@ -90,6 +90,13 @@ public:
     MetaObject* getDependency(int index, ICalibration* calibration = nullptr) const override;
     Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) override;
     Var rawFromReal(const Var& real, ICalibration* calibration = nullptr) override;
+    // The conversions of a run: the path (converter or general) taken once
+    // for the run, each value through it as realFromRaw and rawFromReal
+    // take it.
+    void realsFromRaws(const Var* raws, double* reals, int count,
+                       ICalibration* calibration = nullptr) override;
+    void rawsFromReals(const double* reals, Var* raws, int count,
+                       ICalibration* calibration = nullptr) override;
     korr::String rawToText(const Var& raw, ICalibration* calibration = nullptr) override;
     Var textToRaw(const korr::String& text, bool& ok, ICalibration* calibration = nullptr) override;
     void realRange(Var& minimum, Var& maximum, int flag,

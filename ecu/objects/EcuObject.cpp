@@ -122,6 +122,61 @@ Var EcuObject::getRaw(int element, std::uint8_t* status, ICalibration* calibrati
     return decodeRaw(raw);
 }
 
+void EcuObject::getRaws(int first, int count, Var* raws, std::uint8_t* statuses,
+                        ICalibration* calibration)
+{
+    ICalibration* cal = resolve(calibration);
+    const std::uint64_t size = elementSize_;
+    const std::uint64_t stride = size + gap_;
+    if (!cal || first < 0 || count <= 0 || base_ == EcuDataRef::kNoAddress || size == 0 ||
+        size > 8) {
+        MetaObject::getRaws(first, count, raws, statuses, calibration);
+        return;
+    }
+    constexpr std::uint64_t kChunkBytes = 1024;
+    std::uint8_t data[kChunkBytes];
+    std::uint8_t states[kChunkBytes];
+    std::uint64_t values[kChunkBytes];
+    const std::uint32_t type = rawType(cal);
+    const std::uint64_t perChunk = std::max<std::uint64_t>((kChunkBytes - size) / stride + 1, 1);
+    for (int done = 0; done < count;) {
+        int n = int(std::min<std::uint64_t>(perChunk, std::uint64_t(count - done)));
+        const int element = first + done;
+        const std::uint64_t start = std::uint64_t(base_) + std::uint64_t(element) * stride;
+        std::uint64_t span = std::uint64_t(n - 1) * stride + size;
+        // As far as the calibration reads the bytes as it reads each
+        // element's; elements beyond go element by element.
+        if (start + span <= EcuDataRef::kNoAddress) {
+            const std::uint64_t whole = cal->wholeReadSize(EcuDataRef{
+                static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(span), page_});
+            if (whole < span)
+                n = whole >= size ? int((whole - size) / stride + 1) : 0;
+        }
+        if (n == 0) {
+            MetaObject::getRaws(element, 1, raws + done, statuses ? statuses + done : nullptr, cal);
+            ++done;
+            continue;
+        }
+        span = std::uint64_t(n - 1) * stride + size;
+        const EcuDataRef ref{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(span),
+                             page_};
+        // A chunk that reaches the last address (no address) or beyond, where
+        // element addresses wrap, goes element by element.
+        if (start + span > EcuDataRef::kNoAddress || !cal->readBytes(ref, data, states)) {
+            MetaObject::getRaws(element, n, raws + done, statuses ? statuses + done : nullptr, cal);
+            done += n;
+            continue;
+        }
+        field_.extractRun(data, std::size_t(stride), unsigned(size), std::size_t(n), values);
+        for (int i = 0; i < n; ++i) {
+            raws[done + i] = Var(values[i], type);
+            if (statuses)
+                statuses[done + i] = states[std::size_t(i) * stride];
+        }
+        done += n;
+    }
+}
+
 EncodedWrite EcuObject::encodeElement(const Var& raw, int element, ICalibration* calibration) const
 {
     ICalibration* cal = resolve(calibration);

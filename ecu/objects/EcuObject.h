@@ -48,6 +48,13 @@ public:
     {
         return getRaw(element, nullptr, calibration);
     }
+    // The run's bytes read in chunks of up to 1 KiB (on the stack), each
+    // element taken out of them as getRaw takes it; a chunk the calibration
+    // refuses (it does not lie in it whole) is read element by element, as
+    // is an object without address, or of elements of no or more than 8
+    // bytes.
+    void getRaws(int first, int count, Var* raws, std::uint8_t* statuses,
+                 ICalibration* calibration = nullptr) override;
     // Encodes the element's bytes and writes them with state 0.
     bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) override;
     // The element's range and its bytes with the value in the raw field;

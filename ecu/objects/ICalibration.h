@@ -102,6 +102,12 @@ public:
     // range does not lie in the calibration.
     virtual bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
                            std::uint8_t* states = nullptr) const = 0;
+    // How many bytes from the start of the range on (at most its size) one
+    // readBytes gives exactly as readBytes of any parts of them would, and
+    // with the same side effects, so that a run of elements can be read at
+    // once. 0, the base's answer, when the calibration does not say: runs
+    // are then read element by element.
+    virtual std::uint32_t wholeReadSize(const EcuDataRef& ref) const { return 0; }
     // Stores the bytes of the range with a state (31 for a transfer write)
     // and a write option. False when refused.
     virtual bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,

@@ -97,6 +97,25 @@ Var MetaObject::siteValue(const SiteIndex&, int, ICalibration*)
     return Var();
 }
 
+void MetaObject::getRaws(int first, int count, Var* raws, std::uint8_t* statuses,
+                         ICalibration* calibration)
+{
+    for (int i = 0; i < count; ++i)
+        raws[i] = getRaw(first + i, statuses ? statuses + i : nullptr, calibration);
+}
+
+void MetaObject::realsFromRaws(const Var* raws, double* reals, int count, ICalibration* calibration)
+{
+    for (int i = 0; i < count; ++i)
+        reals[i] = realFromRaw(raws[i], calibration).toDouble();
+}
+
+void MetaObject::rawsFromReals(const double* reals, Var* raws, int count, ICalibration* calibration)
+{
+    for (int i = 0; i < count; ++i)
+        raws[i] = rawFromReal(Var::ofDouble(reals[i]), calibration);
+}
+
 Var MetaObject::getReal(int element, ICalibration* calibration)
 {
     return realFromRaw(getRaw(element, nullptr, calibration), calibration);

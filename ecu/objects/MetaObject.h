@@ -137,6 +137,21 @@ public:
     virtual Var adjustRaw(const Var& raw, double amount) = 0;
     virtual Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) = 0;
     virtual Var rawFromReal(const Var& real, ICalibration* calibration = nullptr) = 0;
+    // ---- Runs of elements ----
+    // What getRaw answers for each of the `count` elements from `first`,
+    // with each one's status in `statuses` when it is given.
+    virtual void getRaws(int first, int count, Var* raws, std::uint8_t* statuses,
+                         ICalibration* calibration = nullptr);
+    // realFromRaw(raws[i]).toDouble() and rawFromReal(Var::ofDouble(reals[i]))
+    // of each value of a run.
+    virtual void realsFromRaws(const Var* raws, double* reals, int count,
+                               ICalibration* calibration = nullptr);
+    virtual void rawsFromReals(const double* reals, Var* raws, int count,
+                               ICalibration* calibration = nullptr);
+    // The base answers each element on its own; the objects that keep their
+    // elements in calibration memory read a run with as few reads as its
+    // bytes allow and convert it with the scaling decided once, giving the
+    // same values bit for bit.
     virtual korr::String rawToText(const Var& raw, ICalibration* calibration = nullptr) = 0;
     virtual Var textToRaw(const korr::String& text, bool& ok,
                           ICalibration* calibration = nullptr) = 0;

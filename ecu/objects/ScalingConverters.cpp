@@ -399,6 +399,135 @@ struct ComTypeConversion
         return tail<T>(write<Kind::LinearDivided, T>(o, x, ctx));
     }
 
+    // ---- Runs ----
+    // The integer raw codes whose every value a double holds, and whose
+    // limits a double compares exactly.
+    static bool isPlainIntegerCode(std::uint32_t code)
+    {
+        switch (code) {
+        case VarType::UInt8:
+        case VarType::UInt16:
+        case VarType::UInt24:
+        case VarType::UInt32:
+        case VarType::Int8:
+        case VarType::Int16:
+        case VarType::Int24:
+        case VarType::Int32:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The read members of a run that come to plain double arithmetic: the
+    // identity and the double linear scaling, unmasked, without a user
+    // scalar, on raws of a plain integer code. Answers false for others.
+    static bool readRun(ComType& o, ComType::Converter convert, std::uint32_t type, const Var* raws,
+                        double* reals, int count)
+    {
+        if (!isPlainIntegerCode(type))
+            return false;
+        const auto& members = reads();
+        const auto member = [&](Kind k, bool rounded) {
+            return members[std::size_t(readIndex(k, false, false, rounded))];
+        };
+        const bool identity =
+            convert == member(Kind::Identity, false) || convert == member(Kind::Identity, true);
+        const bool linearRounded = convert == member(Kind::LinearDouble, true);
+        const bool linear = linearRounded || convert == member(Kind::LinearDouble, false);
+        if (!identity && !linear)
+            return false;
+        const bool isSignedCode = (type & VarType::SignedBit) != 0;
+        const double undefined = Var().toDouble();
+        for (int i = 0; i < count; ++i) {
+            const Var& raw = raws[i];
+            if (raw.code() != type) {
+                // Not of the raw code (undefined, or to be converted first).
+                if (raw.isUndefined()) {
+                    reals[i] = undefined;
+                } else {
+                    Var typed = raw;
+                    typed.convertTo(type);
+                    reals[i] = convert(o, typed, -1, o.calibration()).toDouble();
+                }
+                continue;
+            }
+            // Var::toDouble of an integer code.
+            const double x =
+                isSignedCode ? double(std::int64_t(raw.payload())) : double(raw.payload());
+            if (identity)
+                reals[i] = x;
+            else if (linearRounded)
+                reals[i] = korr::round(linearOfDouble(o, x));
+            else
+                reals[i] = linearOfDouble(o, x);
+        }
+        return true;
+    }
+
+    // The write members of a run that come to plain double arithmetic: the
+    // identity and the double linear scaling without a user scalar, to a
+    // plain integer raw code, each value rounded (the unsigned tail holding
+    // negative values at 0 first), clamped to the code's limits and fitted
+    // to the field. Answers false for others.
+    static bool writeRun(ComType& o, ComType::Converter convert, std::uint32_t type,
+                         const double* reals, Var* raws, int count)
+    {
+        if (!isPlainIntegerCode(type))
+            return false;
+        const auto& members = writes();
+        const auto member = [&](Kind k, Tail t) {
+            return members[std::size_t(writeIndex(false, k, t))];
+        };
+        bool identity = false;
+        bool unsignedTail = false;
+        if (convert == member(Kind::Identity, Tail::UnsignedRaw) ||
+            convert == member(Kind::LinearDouble, Tail::UnsignedRaw))
+            unsignedTail = true;
+        else if (convert != member(Kind::Identity, Tail::SignedRaw) &&
+                 convert != member(Kind::LinearDouble, Tail::SignedRaw))
+            return false;
+        identity = convert == member(Kind::Identity, Tail::UnsignedRaw) ||
+                   convert == member(Kind::Identity, Tail::SignedRaw);
+        const Var maximum = Var::typeMaximum(type);
+        const Var minimum = Var::typeMinimum(type);
+        const double high = maximum.toDouble();
+        const double low = minimum.toDouble();
+        const RawField& field = o.rawField();
+        for (int i = 0; i < count; ++i) {
+            double r = identity ? reals[i] : (reals[i] - o.cDouble_) / o.mDouble_;
+            std::uint64_t payload = 0;
+            if (unsignedTail && r < 0.0) {
+                payload = 0;
+            } else if (std::fabs(r) < 4.0e18) {
+                // korr::round's floor(r + 0.5) or ceil(r - 0.5) is the
+                // truncation of the same sum, which is exact in 64 bits here
+                // (the codes' limits are far inside).
+                const std::int64_t rounded = std::int64_t(r >= 0.0 ? r + 0.5 : r - 0.5);
+                if (rounded > std::int64_t(high))
+                    payload = maximum.payload();
+                else if (rounded < std::int64_t(low))
+                    payload = minimum.payload();
+                else
+                    payload = std::uint64_t(rounded);
+            } else {
+                r = korr::round(r);
+                if (std::isnan(r)) {
+                    raws[i] = Var();
+                    continue;
+                }
+                if (r > high)
+                    payload = maximum.payload();
+                else if (r < low)
+                    payload = minimum.payload();
+                else
+                    payload = std::uint64_t(std::int64_t(r));
+            }
+            raws[i] = Var(field.fit(payload), type);
+        }
+        return true;
+    }
+
     static Var writeKind(Kind k, Tail t, ComType& o, const Var& x, ICalibration* ctx)
     {
         switch (t) {
@@ -520,8 +649,8 @@ void ComType::buildConverters(ICalibration* context)
     const bool masked =
         enumeration(context) && rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw;
     if (masked)
-        maskedReadMask_ = elementSize_ >= 8 ? ~std::uint64_t(0)
-                                            : (std::uint64_t(1) << (8 * elementSize_)) - 1;
+        maskedReadMask_ =
+            elementSize_ >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * elementSize_)) - 1;
     readConverter_ = chooseRealFromRaw(context, masked);
     if (enabled && scalarRef_.get() != scalar) {
         writeConverter_ = nullptr;
@@ -565,8 +694,8 @@ void ComType::checkGeneration(ICalibration* context)
 Var ComType::unroundedReal(const Var& raw, int site, ICalibration* context)
 {
     Var x = raw;
-    if (enumeration(context) &&
-        rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw && elementSize_ < 8)
+    if (enumeration(context) && rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw &&
+        elementSize_ < 8)
         x.setPayload(x.payload() & ((std::uint64_t(1) << (8 * elementSize_)) - 1));
     Var r = ComTypeConversion::readKind(conversionKind(context), *this, x, context);
     if (UserScalar* scalar = scalingSource(context); scalar && scalar->scales())
@@ -629,6 +758,65 @@ Var ComType::rawFromRealAt(const Var& real, int site, ICalibration* calibration)
         return generalRawFromReal(real, site, own);
     }
     return generalRawFromReal(real, site, calibration);
+}
+
+void ComType::realsFromRaws(const Var* raws, double* reals, int count, ICalibration* calibration)
+{
+    if (count <= 0)
+        return;
+    const std::uint32_t type = rawType(calibration);
+    checkGeneration(calibration);
+    ICalibration* own = this->calibration();
+    Converter convert = nullptr;
+    ICalibration* context = calibration;
+    if (own && (!calibration || calibration == own)) {
+        if (!readConverter_)
+            buildConverters(own);
+        convert = readConverter_;
+        context = own;
+    }
+    if (convert && context == own &&
+        ComTypeConversion::readRun(*this, convert, type, raws, reals, count))
+        return;
+    const double undefined = Var().toDouble();
+    for (int i = 0; i < count; ++i) {
+        if (raws[i].isUndefined()) {
+            reals[i] = undefined;
+            continue;
+        }
+        Var raw = raws[i];
+        if (type)
+            raw.convertTo(type);
+        reals[i] =
+            (convert ? convert(*this, raw, -1, context) : generalRealFromRaw(raw, -1, context))
+                .toDouble();
+    }
+}
+
+void ComType::rawsFromReals(const double* reals, Var* raws, int count, ICalibration* calibration)
+{
+    if (count <= 0)
+        return;
+    checkGeneration(calibration);
+    ICalibration* own = this->calibration();
+    Converter convert = nullptr;
+    ICalibration* context = calibration;
+    if (own && (!calibration || calibration == own)) {
+        if (!writeConverter_)
+            buildConverters(own);
+        if (writeConverter_ && writeThroughUserScalar_ && !scalarRef_)
+            dropConverters();
+        convert = writeConverter_;
+        context = own;
+    }
+    if (convert &&
+        ComTypeConversion::writeRun(*this, convert, rawType(context), reals, raws, count))
+        return;
+    for (int i = 0; i < count; ++i) {
+        const Var real = Var::ofDouble(reals[i]);
+        raws[i] =
+            convert ? convert(*this, real, -1, context) : generalRawFromReal(real, -1, context);
+    }
 }
 
 } // namespace vellora

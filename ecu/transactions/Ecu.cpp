@@ -313,6 +313,11 @@ bool Ecu::readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t* sta
     return calibration_ && calibration_->readBytes(ref, data, states);
 }
 
+std::uint32_t Ecu::wholeReadSize(const EcuDataRef& ref) const
+{
+    return calibration_ ? calibration_->wholeReadSize(ref) : 0;
+}
+
 bool Ecu::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                      std::uint8_t option)
 {

@@ -186,6 +186,7 @@ public:
     std::uint32_t changeCount() const override;
     bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
                    std::uint8_t* states = nullptr) const override;
+    std::uint32_t wholeReadSize(const EcuDataRef& ref) const override;
     bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                     std::uint8_t option) override;
     std::optional<korr::String> systemConstant(const korr::String& name) const override;

@@ -24,6 +24,75 @@ std::uint64_t RawField::extract(const EcuRaw& raw) const
     return fit(value);
 }
 
+namespace {
+
+// The `size` bytes at `bytes` as a little-endian word, the rest zero: what
+// EcuRaw(bytes, size).word() gives.
+[[gnu::always_inline]] inline std::uint64_t loadWord(const std::uint8_t* bytes, unsigned size)
+{
+    std::uint64_t word = 0;
+    for (unsigned i = size; i-- > 0;)
+        word = (word << 8) | bytes[i];
+    return word;
+}
+
+} // namespace
+
+void RawField::extractRun(const std::uint8_t* bytes, std::size_t stride, unsigned size,
+                          std::size_t count, std::uint64_t* out) const
+{
+    if (size > 8)
+        size = 8;
+    // Every shuffle entry that names a byte beyond the element's gives a
+    // zero byte, as the zero bytes of a short EcuRaw do; the common layouts
+    // are the plain order and the reversed order of the element's bytes.
+    bool plain = true;
+    bool reversed = size > 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        const std::uint8_t from = extractShuffle[i];
+        const bool zero = (from & 0x80) || from >= size;
+        if (i < size) {
+            plain = plain && !zero && from == i;
+            reversed = reversed && !zero && from == size - 1 - i;
+        } else {
+            plain = plain && (zero || from == i);
+            reversed = reversed && zero;
+        }
+    }
+    const bool unshifted = leftShift == 0 && rightShift == 0;
+    if (plain && unshifted) {
+        switch (size) {
+        case 1:
+            for (std::size_t n = 0; n < count; ++n, bytes += stride)
+                out[n] = fit(bytes[0]);
+            return;
+        case 2:
+            for (std::size_t n = 0; n < count; ++n, bytes += stride)
+                out[n] = fit(loadWord(bytes, 2));
+            return;
+        case 4:
+            for (std::size_t n = 0; n < count; ++n, bytes += stride)
+                out[n] = fit(loadWord(bytes, 4));
+            return;
+        default:
+            for (std::size_t n = 0; n < count; ++n, bytes += stride)
+                out[n] = fit(loadWord(bytes, size));
+            return;
+        }
+    }
+    if (reversed && unshifted) {
+        for (std::size_t n = 0; n < count; ++n, bytes += stride) {
+            std::uint64_t word = 0;
+            for (unsigned i = 0; i < size; ++i)
+                word = (word << 8) | bytes[i];
+            out[n] = fit(word);
+        }
+        return;
+    }
+    for (std::size_t n = 0; n < count; ++n, bytes += stride)
+        out[n] = extract(EcuRaw(bytes, size));
+}
+
 std::uint64_t RawField::insert(std::uint64_t value) const
 {
     value &= valueMask;

@@ -8,6 +8,7 @@
 #include "ecu/values/EndianMode.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vellora {
@@ -31,6 +32,11 @@ public:
 
     // Shuffle, shift left then right, mask, sign-extend.
     std::uint64_t extract(const EcuRaw& raw) const;
+    // extract of `count` elements of `size` bytes (at most 8), the first at
+    // `bytes` and each next `stride` bytes on: the same values, with the
+    // field's layout looked at once for the run rather than per element.
+    void extractRun(const std::uint8_t* bytes, std::size_t stride, unsigned size, std::size_t count,
+                    std::uint64_t* out) const;
     // Mask, shift left by the right count and right by the left count,
     // shuffle: the inverse of extract for every value that fits the field.
     std::uint64_t insert(std::uint64_t value) const;

@@ -2,6 +2,7 @@
 
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +252,29 @@ TEST(EcuSimCal, HasNoCalibrationHash)
         EXPECT_STREQ(e.what(), "EcuSimCal::getCalDataHash Not implemented");
     }
     EXPECT_EQ(cal.regionBlockSize(0), 0u);
+}
+
+// A run of a map's elements across a written and an unwritten page reads
+// what each element reads.
+TEST(EcuSimCal, RunsOfElementsReadAsTheirElements)
+{
+    vellora::Vdf vdf;
+    EcuSimCal cal;
+    std::vector<std::uint8_t> bytes(64);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i * 7 + 1);
+    cal.write(EcuSimCal::kPageSize - 32, bytes.data(), std::uint32_t(bytes.size()));
+    vellora::Map* map = vdf.createMap();
+    map->setDataType(7);
+    map->setAddress(EcuSimCal::kPageSize - 40, 2, 1);
+    map->axisObject(0).setCount(10);
+    map->axisObject(1).setCount(4);
+    std::vector<vellora::Var> raws(40);
+    std::vector<std::uint8_t> statuses(40, 0xEE);
+    map->getRaws(0, 40, raws.data(), statuses.data(), &cal);
+    for (int i = 0; i < 40; ++i) {
+        std::uint8_t status = 0xEE;
+        EXPECT_TRUE(raws[std::size_t(i)].isIdentical(map->getRaw(i, &status, &cal))) << i;
+        EXPECT_EQ(statuses[std::size_t(i)], status) << i;
+    }
 }

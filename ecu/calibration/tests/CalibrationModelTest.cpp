@@ -612,6 +612,62 @@ struct SnoopLog : vellora::IAddrSnoop
     std::vector<std::pair<std::uint32_t, bool>> seen;
 };
 
+// A run of a map's elements reads what each element reads: across the end
+// of its region's block, across a region listed earlier in the table that
+// lies inside the block, with and without snoopers (which hear of each
+// element's read then).
+TEST(CalibrationModelTest, RunsOfElementsReadAsTheirElements)
+{
+    auto vdf = std::make_shared<vellora::Vdf>();
+    struct RegionRow
+    {
+        const char* name;
+        std::uint32_t start, size;
+    };
+    for (const RegionRow& row : {RegionRow{"INNER", 0x4020, 0x08}, RegionRow{"CAL", 0x4000, 0x40},
+                                 RegionRow{"NEXT", 0x4050, 0x40}}) {
+        vellora::Region* region = vdf->createRegion();
+        region->setName(row.name);
+        region->setRange(row.start, row.size);
+        region->setPresent(true);
+    }
+    vdf->finishLoading();
+    Calibration cal(vdf);
+    for (std::uint32_t a = 0x4000; a < 0x4090; ++a) {
+        const std::uint8_t byte = std::uint8_t(a * 13 + 5);
+        cal.writeBytes({a, 1, 0}, &byte, std::uint8_t(a % 3), 0);
+    }
+    for (std::uint32_t dataType : {11u, 7u}) {
+        vellora::Map* map = vdf->createMap();
+        map->setDataType(dataType);
+        map->setAddress(0x4000, dataType == 11 ? 1 : 2, dataType == 11 ? 0 : 1);
+        map->axisObject(0).setCount(16);
+        map->axisObject(1).setCount(3);
+        for (bool snooping : {false, true}) {
+            SnoopLog snoop;
+            if (snooping)
+                cal.addAddrSnoop(&snoop);
+            std::vector<vellora::Var> raws(48);
+            std::vector<std::uint8_t> statuses(48, 0xEE);
+            map->getRaws(0, 48, raws.data(), statuses.data(), &cal);
+            const std::size_t heardOfRun = snoop.seen.size();
+            for (int i = 0; i < 48; ++i) {
+                std::uint8_t status = 0xEE;
+                const vellora::Var raw = map->getRaw(i, &status, &cal);
+                EXPECT_TRUE(raws[std::size_t(i)].isIdentical(raw))
+                    << "type " << dataType << " element " << i;
+                EXPECT_EQ(statuses[std::size_t(i)], status)
+                    << "type " << dataType << " element " << i;
+            }
+            if (snooping) {
+                EXPECT_EQ(heardOfRun, 48u);
+                EXPECT_EQ(snoop.seen.size(), 96u);
+                cal.removeAddrSnoop(&snoop);
+            }
+        }
+    }
+}
+
 TEST(CalibrationModelTest, SnoopersAndWholeAnnouncements)
 {
     Calibration cal(modelDefinition());

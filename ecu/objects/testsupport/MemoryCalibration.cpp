@@ -1,5 +1,6 @@
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vellora::test {
@@ -23,6 +24,15 @@ bool MemoryCalibration::readBytes(const EcuDataRef& ref, std::uint8_t* data,
     if (states)
         std::memcpy(states, states_.data() + (ref.address - base_), ref.size);
     return true;
+}
+
+std::uint32_t MemoryCalibration::wholeReadSize(const EcuDataRef& ref) const
+{
+    if (!ref.hasAddress() || ref.address < base_ ||
+        std::uint64_t(ref.address) >= std::uint64_t(base_) + bytes_.size())
+        return 0;
+    const std::uint64_t left = std::uint64_t(base_) + bytes_.size() - ref.address;
+    return std::uint32_t(std::min<std::uint64_t>(left, ref.size));
 }
 
 bool MemoryCalibration::writeBytes(const EcuDataRef& ref, const std::uint8_t* data,

@@ -32,6 +32,8 @@ public:
     std::uint32_t changeCount() const override { return changes_; }
     bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
                    std::uint8_t* states = nullptr) const override;
+    // Up to the end of the image.
+    std::uint32_t wholeReadSize(const EcuDataRef& ref) const override;
     // Stores the bytes with the state (a transfer's 31 too).
     bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                     std::uint8_t option) override;

@@ -500,16 +500,17 @@ bool MathVM::resolveConsecutive(MathValueBlock& block, bool raw)
     while (lane < block.count) {
         const std::int64_t index = laneIndex(lane);
         cursor->seekIndex(index);
-        if (cursor->index() != index) {
-            // No sample there, or a channel that maps every index to one
-            // sample: the lane on its own.
+        const SampleBlock& samples = cursor->currentBlock();
+        const std::size_t held = std::min(samples.count(), samples.decoded.size());
+        std::size_t at = cursor->position();
+        if (cursor->index() != index || at >= held) {
+            // No sample there, a channel that maps every index to one
+            // sample, or a block whose decoder left this sample out: the
+            // lane on its own.
             block.lanes[lane] = resolveLane(reference, lane, raw);
             ++lane;
             continue;
         }
-        const SampleBlock& samples = cursor->currentBlock();
-        const std::size_t held = std::min(samples.count(), samples.decoded.size());
-        std::size_t at = cursor->position();
         for (; lane < block.count && at < held; ++lane, ++at) {
             const korr::TypedNumber sample = korr::TypedNumber::unpack(samples.decoded[at].data());
             block.lanes[lane] = raw ? rawOfSample(sample, code) : realOfSample(sample);

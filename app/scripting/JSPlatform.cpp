@@ -20,6 +20,20 @@ std::unique_ptr<v8::Platform>& platformSlot()
     return platform;
 }
 
+// The engine's library carries no ThreadSanitizer instrumentation: its own
+// worker threads (background compiles, concurrent marking and sweeping) hand
+// work over in ways the sanitizer cannot see. A ThreadSanitizer build runs
+// the engine on the main thread alone, so what it checks is this program's
+// own threads against the scripts.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KORR_ENGINE_WITHOUT_WORKERS 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(KORR_ENGINE_WITHOUT_WORKERS)
+#define KORR_ENGINE_WITHOUT_WORKERS 1
+#endif
+
 JSIsolate* g_mainIsolate = nullptr;
 // The engine cannot be initialised again once it was disposed.
 bool g_platformWasInitialized = false;
@@ -51,9 +65,15 @@ void initJavaScriptPlatform()
     if (slot || g_platformWasInitialized)
         throw korr::InternalException(L"V8 Platform already initialized");
     g_platformWasInitialized = true;
-    slot = v8::platform::NewDefaultPlatform(0, v8::platform::IdleTaskSupport::kDisabled,
-                                            v8::platform::InProcessStackDumping::kDisabled,
-                                            nullptr);
+#ifdef KORR_ENGINE_WITHOUT_WORKERS
+    v8::V8::SetFlagsFromString("--single-threaded");
+    constexpr int workerThreads = 1; // the platform's pool, never given a task
+#else
+    constexpr int workerThreads = 0; // the engine sizes its pool to the processors
+#endif
+    slot =
+        v8::platform::NewDefaultPlatform(workerThreads, v8::platform::IdleTaskSupport::kDisabled,
+                                         v8::platform::InProcessStackDumping::kDisabled, nullptr);
     v8::V8::InitializePlatform(slot.get());
     v8::V8::Initialize();
     g_mainIsolate = JSMainThreadIsolate();
@@ -69,7 +89,7 @@ void shutdownJavaScriptPlatform()
     if (g_mainIsolate) {
         if (std::size_t live = jscript::liveContextCount(g_mainIsolate->isolate())) {
             korr::logging::logError("JavaScript engine not shut down: ", live,
-                           " script context(s) still alive");
+                                    " script context(s) still alive");
             return;
         }
     }

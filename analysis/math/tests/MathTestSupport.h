@@ -89,13 +89,19 @@ public:
     }
     void timeAtIndex(TimeValue& time, std::int64_t index) override { time = timeAt(index); }
     bool hasSamples() override { return !values_.empty(); }
-    void decodeBlock(lumo::SampleBlock&) override {}
+    // A decoder that leaves at most decodeLimit_ entries in a block.
+    void decodeBlock(lumo::SampleBlock& block) override
+    {
+        if (block.decoded.size() > decodeLimit_)
+            block.decoded.resize(decodeLimit_);
+    }
     void endTime(TimeValue& time) override
     {
         time = values_.empty() ? 0 : timeAt(static_cast<std::int64_t>(values_.size()) - 1);
     }
 
     TimeValue period_ = 0;
+    std::size_t decodeLimit_ = SIZE_MAX;
 
 private:
     ~TypedChannel() override = default;

@@ -9,9 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -432,6 +436,46 @@ TEST(MathVMChannels, LanesAtTheTimeBasePeriodAcrossBlocksAndTheEnd)
                 EXPECT_TRUE(std::isnan(result.lanes[lane].realPayload())) << lane;
         }
     }
+}
+
+// A channel whose decoder leaves fewer entries than its block holds: the
+// lanes past them read on their own, as the cursor has them, and the run
+// ends. Run
+// in a child that an alarm ends, so that a run that makes no progress fails
+// the test instead of holding it up.
+TEST(MathVMChannelsDeathTest, LanesPastTheDecodedEntriesOfABlockReadOnTheirOwn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            std::vector<korr::TypedNumber> values;
+            for (int i = 0; i < 16; ++i)
+                values.push_back(korr::TypedNumber::fromDouble(i + 0.5));
+            const auto base = mathtest::fixedChannel("base", values, 10'000'000, 4);
+            static_cast<mathtest::TypedChannel*>(base.get())->decodeLimit_ = 3;
+            MathVM vm;
+            MathProgram program;
+            program.setTimeBase(base);
+            program.addPush(program.bindChannel(base));
+            program.add(MathOp::ProgramEnd);
+            if (!program.seekTimeBase(1))
+                std::_Exit(2);
+            const MathValueBlock result = run(vm, program, 8);
+            int wrong = 0;
+            for (std::int32_t lane = 0; lane < result.count; ++lane) {
+                const double got = result.lanes[lane].realPayload();
+                // The decoder left three samples: the cursor has no value
+                // past them.
+                const bool right = lane < 3 ? got == lane + 1.5 : std::isnan(got);
+                if (!right) {
+                    std::fprintf(stderr, "lane %d: %g\n", lane, got);
+                    ++wrong;
+                }
+            }
+            std::_Exit(result.count == 8 && wrong == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TimeBaseFixture, LaneContextAndRepositioning)

@@ -244,8 +244,9 @@ TEST_F(MainFrameScriptTest, APageScriptSeesTheUnitsDefinitionAndItsErrorRowLeads
 }
 
 // A page script reaches a grid docked on its page through "window": it finds
-// the grid by its title, names it, changes its title through the view's
-// object and listens to an event the grid raises after the script returned.
+// the grid by its title, names it, finds it again by that id (unknown before
+// it was named), changes its title through the view's object and listens to
+// an event the grid raises after the script returned.
 TEST_F(MainFrameScriptTest, APageScriptFindsAViewByTitleChangesItAndHearsItsEvent)
 {
     ASSERT_TRUE(connectByToolBar());
@@ -262,13 +263,15 @@ TEST_F(MainFrameScriptTest, APageScriptFindsAViewByTitleChangesItAndHearsItsEven
 
     const auto code = runPageScript(
         *page, "var grid = window.findViewByTitle('Fuel Grid');\n"
+               "var before = window.findViewByID('fuelGrid');\n"
                "window.fuelGrid = grid;\n"
-               "grid.title = 'Fuel (' + grid.canShowCorrectionsDialog + ')';\n"
-               "window.fuelGrid.on('ping', function (n) { grid.title = 'heard ' + n; });\n");
+               "var byId = window.findViewByID('fuelGrid');\n"
+               "byId.title = 'Fuel (' + byId.canShowCorrectionsDialog + ', ' + before + ')';\n"
+               "byId.on('ping', function (n) { grid.title = 'heard ' + n; });\n");
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, AsyncScript::ErrorCode::Ok) << errorRows();
     EXPECT_EQ(grid->scriptId(), "fuelGrid");
-    EXPECT_EQ(grid->title(), String("Fuel (false)"));
+    EXPECT_EQ(grid->title(), String("Fuel (false, null)"));
     const korr::Variant seven(7);
     grid->fireScriptEvent("ping", &seven, 1);
     EXPECT_EQ(grid->title(), String("heard 7"));
@@ -308,7 +311,8 @@ TEST_F(MainFrameScriptTest, AnEndlessPageScriptIsCancelledFromItsDialog)
 
 // app.connectEcu only asks: the script goes on with the old state and the
 // connection starts once it has returned; the script's ECU listeners hear
-// the connection come and, at the tool bar's disconnect, go.
+// the connection come, the unit's live values move and, at the tool bar's
+// disconnect, the connection go.
 TEST_F(MainFrameScriptTest, APageScriptConnectsAfterItReturnsAndHearsTheConnection)
 {
     // The frame's work page comes with the first connection; the script
@@ -327,11 +331,16 @@ TEST_F(MainFrameScriptTest, APageScriptConnectsAfterItReturnsAndHearsTheConnecti
                "});\n"
                "ecu.on('calReset', function () { if (seen.indexOf('calReset') < 0) "
                "seen.push('calReset'); });\n"
+               "ecu.on('changed_volatile_details', function (d) {\n"
+               "    if (seen.indexOf('values') < 0 && d.length > 0) seen.push('values');\n"
+               "});\n"
                "app.connectEcu();\n"
                "seen.push('asked ' + app.isConnected + ' ' + ecu.isConnected);\n"
                "function report() { return seen.join(','); }\n");
     ASSERT_EQ(code, AsyncScript::ErrorCode::Ok) << errorRows();
     EXPECT_EQ(report(*page).rfind("asked false false", 0), 0u) << report(*page);
+    // The status comes from the simulated unit's comms thread, through the
+    // main thread's queue.
     ASSERT_TRUE(korr::testing::pumpUntil(
         [&] { return connected() && report(*page).find("identified") != std::string::npos; },
         std::chrono::seconds(60)))
@@ -339,6 +348,17 @@ TEST_F(MainFrameScriptTest, APageScriptConnectsAfterItReturnsAndHearsTheConnecti
     const std::string heard = report(*page);
     EXPECT_NE(heard.find("identified"), std::string::npos) << heard;
     EXPECT_NE(heard.find("calReset"), std::string::npos) << heard;
+    // So do the unit's live values, once something asks for a channel and
+    // the unit's value moves.
+    TestControl control;
+    control.setScript(String("function onGetValue() { return vdf.channels.find('RPM').raw; }\n"));
+    control.valueScript.setHolder(frame->ecu(), frame->session()->vdf());
+    ASSERT_NE(front->running.load(), nullptr);
+    simtest::pokeMemory(*front->running.load(), kRpm, {0x34, 0x12});
+    EXPECT_TRUE(
+        korr::testing::pumpUntil([&] { return report(*page).find("values") != std::string::npos; },
+                                 std::chrono::seconds(30)))
+        << report(*page);
 
     // The tool bar's disconnect: the listener hears the status go.
     frame->onDisconnect();

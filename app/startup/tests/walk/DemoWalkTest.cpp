@@ -698,7 +698,14 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
     wxCommandEvent enter(wxEVT_TEXT_ENTER, popup->edit()->GetId());
     enter.SetEventObject(popup->edit());
     popup->edit()->ProcessWindowEvent(enter);
-    ASSERT_TRUE(korr::testing::pumpUntil([&] { return changedCells().size() == 1; },
+    // The demo unit takes one byte per write: a cell of two bytes holds its
+    // new low byte beside its old high byte until the second write lands,
+    // so the cell is read once the ECU has taken every write.
+    const auto writesDone = [&] {
+        vellora::Ecu* ecu = frame->ecu();
+        return ecu && ecu->commsApi().writeCacheIdle() && !ecu->writesInFlight();
+    };
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return changedCells().size() == 1 && writesDone(); },
                                          std::chrono::seconds(30)));
     const std::pair<int, int> typed = changedCells().front();
     EXPECT_EQ(typed.second, 333);

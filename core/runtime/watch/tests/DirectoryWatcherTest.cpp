@@ -435,8 +435,12 @@ TEST_F(DirectoryWatcherTest, ARegisteredCallbackEndsWithItsReceiver)
     EXPECT_EQ(watcher.thread()->entryCount(), 2u);
 
     touch(dir / "data/one");
+    // Both callbacks hear the change; on a loaded machine its calls may come
+    // after the barrier's, so they are waited for before they are read.
+    ASSERT_TRUE(pumpUntil([&] { return !owned.paths.empty() && !kept.paths.empty(); }));
     ASSERT_TRUE(settle());
     ASSERT_EQ(owned.paths.size(), kept.paths.size());
+    ASSERT_FALSE(owned.paths.empty());
     EXPECT_EQ(owned.paths.front(), data);
 
     receiver.reset();

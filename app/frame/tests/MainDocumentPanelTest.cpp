@@ -20,6 +20,7 @@
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/values/Variant.h"
+#include "ecu/formula/tests/FakeFormulaContext.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/CheckBox.h"
@@ -790,6 +791,47 @@ TEST_F(DocumentPanelTest, ATabsIconAndEnableIfComeThroughTheFramesChoosers)
     EXPECT_GT(changes(), 0);
     panel->selectTabEnableIf(main);
     EXPECT_EQ(viewHost.formulaTexts[1], String("1 > 0")) << "the editor starts with the text";
+}
+
+// Each applied condition is bound to the ECU open now before its text is
+// set, and the panel announces the change even when the text is the same:
+// the same text again is not evaluated again, another ECU takes it over.
+TEST_F(DocumentPanelTest, AnAppliedConditionFollowsTheOpenEcuAndAlwaysAnnouncesTheChange)
+{
+    const TabPage main = addTab("Main", true);
+    addTab("Other", true);
+    countChanges();
+    vellora::testing::FakeFormulaContext first;
+    first.constants["ON"] = "0";
+    vellora::testing::FakeFormulaContext second;
+    second.constants["ON"] = "1";
+
+    viewHost.applied = String("sysc(ON)");
+    panel->selectTabEnableIf(main);
+    EXPECT_EQ(panel->enableIfText(main), String("sysc(ON)")) << "stored without an ECU";
+    EXPECT_TRUE(tabs().tabBar()->isPageEnabled(main)) << "nothing to evaluate against";
+    // The new tab information is a change of its own.
+    EXPECT_GE(changes(), 1);
+    int announced = changes();
+
+    tabHost.context = &first;
+    panel->selectTabEnableIf(main);
+    EXPECT_FALSE(tabs().tabBar()->isPageEnabled(main));
+    const int lookups = first.constantLookups;
+    EXPECT_GT(lookups, 0);
+    EXPECT_EQ(changes(), ++announced);
+
+    panel->selectTabEnableIf(main);
+    EXPECT_EQ(first.constantLookups, lookups) << "the same text is not evaluated again";
+    EXPECT_EQ(changes(), ++announced);
+
+    tabHost.context = &second;
+    panel->selectTabEnableIf(main);
+    EXPECT_GT(second.constantLookups, 0);
+    EXPECT_EQ(first.constantLookups, lookups);
+    EXPECT_TRUE(tabs().tabBar()->isPageEnabled(main)) << "evaluated against the new ECU";
+    EXPECT_EQ(changes(), ++announced);
+    tabHost.context = nullptr;
 }
 
 // For a reviewer: the panel with numbered tabs in two groups, and the panel

@@ -76,6 +76,8 @@ std::vector<std::vector<std::uint16_t>> parseCommsFilters(const String& text)
         return parts;
     };
     for (const std::wstring& part : split(all, L';')) {
+        if (filters.size() == kMaxCommsFilters)
+            break;
         std::vector<std::uint16_t> filter;
         for (std::wstring token : split(part, L' ')) {
             const auto first = token.find_first_not_of(L" \t\r\n");

@@ -51,7 +51,10 @@ namespace txcore {
 
 // The filters of a filter text: parts split at ";", each part's tokens at
 // " " (empty ones dropped); a hexadecimal token gives its low 16 bits,
-// anything else (such as "*") the wildcard 0xFFFF.
+// anything else (such as "*") the wildcard 0xFFFF. The text may come from a
+// layout file: only the first kMaxCommsFilters filters are kept, so that
+// indexing a large capture stays quick.
+inline constexpr std::size_t kMaxCommsFilters = 256;
 std::vector<std::vector<std::uint16_t>> parseCommsFilters(const korr::String& text);
 
 // When a tick redraws: the count changed and more than 50 ms passed since

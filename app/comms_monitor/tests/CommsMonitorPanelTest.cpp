@@ -120,6 +120,13 @@ TEST(CommsMonitorFilters, ParsesTheFilterText)
     EXPECT_EQ(parseCommsFilters(String(" ; ;")), Filters{});
     // Low 16 bits of a long number; anything else is the wildcard.
     EXPECT_EQ(parseCommsFilters(String("12345 zz 0x")), (Filters{{0x2345, 0xFFFF, 0xFFFF}}));
+    // A text from a layout file keeps its first filters only.
+    std::string many;
+    for (std::size_t i = 0; i < kMaxCommsFilters + 44; ++i)
+        many += "; " + std::to_string(i % 10);
+    const Filters kept = parseCommsFilters(String::fromUtf8(many));
+    ASSERT_EQ(kept.size(), kMaxCommsFilters);
+    EXPECT_EQ(kept.back(), std::vector<std::uint16_t>{std::uint16_t((kMaxCommsFilters - 1) % 10)});
 }
 
 TEST(CommsMonitorFilters, ARecordPassesWhenItsDataBeginsWithAFilter)

@@ -20,7 +20,7 @@
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/values/Variant.h"
-#include "ecu/formula/tests/FakeFormulaContext.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/CheckBox.h"
@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include <wx/settings.h>
@@ -96,6 +97,25 @@ public:
 
 private:
     std::vector<std::string>& lines_;
+};
+
+// An ECU a tab's condition is evaluated against: system constants by name,
+// each lookup counted.
+class ConstantsContext : public vellora::FormulaContext
+{
+public:
+    vellora::Vdf* vdf() const override { return nullptr; }
+    std::optional<String> systemConstant(const String& name) const override
+    {
+        ++constantLookups;
+        const auto it = constants.find(name.toUtf8());
+        if (it == constants.end())
+            return std::nullopt;
+        return String::fromUtf8(it->second);
+    }
+
+    std::map<std::string, std::string> constants;
+    mutable int constantLookups = 0;
 };
 
 } // namespace
@@ -801,9 +821,9 @@ TEST_F(DocumentPanelTest, AnAppliedConditionFollowsTheOpenEcuAndAlwaysAnnouncesT
     const TabPage main = addTab("Main", true);
     addTab("Other", true);
     countChanges();
-    vellora::testing::FakeFormulaContext first;
+    ConstantsContext first;
     first.constants["ON"] = "0";
-    vellora::testing::FakeFormulaContext second;
+    ConstantsContext second;
     second.constants["ON"] = "1";
 
     viewHost.applied = String("sysc(ON)");

@@ -92,6 +92,68 @@ CommsMonitorColumn* CommsMonitorColumnsModel::find(int id)
     return nullptr;
 }
 
+bool commsRecordPasses(const korr::qcap::Record& record, const CommsFilters& filters)
+{
+    if (filters.empty())
+        return true;
+    const std::uint8_t* data = record.payload();
+    const std::uint32_t size = record.payloadSize();
+    for (const std::vector<std::uint16_t>& filter : filters) {
+        if (filter.size() > size)
+            continue;
+        bool match = true;
+        for (std::size_t i = 0; i < filter.size() && match; ++i)
+            match = filter[i] == 0xFFFF || filter[i] == data[i];
+        if (match)
+            return true;
+    }
+    return false;
+}
+
+void CommsFilterIndex::setFilters(CommsFilters filters)
+{
+    filters_ = std::move(filters);
+    reset();
+}
+
+void CommsFilterIndex::reset()
+{
+    rows_.clear();
+    scanned_ = 0;
+    file_ = nullptr;
+}
+
+bool CommsFilterIndex::update(korr::qcap::File& file)
+{
+    bool changed = false;
+    const std::uint32_t count = file.count();
+    if (&file != file_ || count < scanned_) {
+        changed = !rows_.empty() || scanned_ != 0;
+        rows_.clear();
+        scanned_ = 0;
+        file_ = &file;
+    }
+    if (!active() || scanned_ >= count)
+        return changed;
+    const std::uint32_t end = scanned_ + std::min(count - scanned_, kScanPerUpdate);
+    while (scanned_ < end) {
+        file.read({scanned_, end}, span_);
+        const std::uint32_t got = span_.range.end - span_.range.first;
+        if (got == 0)
+            break;
+        for (std::size_t i = 0; i < span_.size(); ++i) {
+            if (span_.offsets[i] >= span_.bytes.size())
+                break;
+            if (commsRecordPasses(span_.record(i), filters_)) {
+                rows_.push_back(span_.range.first + std::uint32_t(i));
+                changed = true;
+            }
+        }
+        scanned_ = span_.range.first + got;
+    }
+    return changed;
+}
+
 std::uint32_t commsFirstRecord(int firstRow, std::uint32_t count, int visible)
 {
     const auto shown = std::uint32_t(std::max(visible, 0));
@@ -128,6 +190,53 @@ void CommsLogPanel::setFirstRow(int row)
 {
     firstRow_ = row;
     canvas_.invalidate();
+}
+
+void CommsLogPanel::setRowIndex(const CommsFilterIndex* index)
+{
+    index_ = index;
+    canvas_.invalidate();
+}
+
+std::uint32_t CommsLogPanel::rowCount() const
+{
+    if (!file_)
+        return 0;
+    if (index_ && index_->active())
+        return std::uint32_t(index_->rows().size());
+    return file_->count();
+}
+
+void CommsLogPanel::readRows(std::uint32_t first, std::uint32_t rows)
+{
+    shown_.clear();
+    readCount_ = 0;
+    if (!index_ || !index_->active()) {
+        file_->read({first, first + rows}, window_);
+        windowStart_ = window_.range.first;
+        readCount_ = window_.size();
+        for (std::size_t i = 0; i < window_.size(); ++i) {
+            if (window_.offsets[i] >= window_.bytes.size())
+                break;
+            shown_.push_back(window_.record(i));
+        }
+        return;
+    }
+    const std::vector<std::uint32_t>& list = index_->rows();
+    windowStart_ = first;
+    const std::size_t end = std::min<std::size_t>(list.size(), std::size_t(first) + rows);
+    if (end <= first)
+        return;
+    if (rowSpans_.size() < end - first)
+        rowSpans_.resize(end - first);
+    for (std::size_t row = first; row < end; ++row) {
+        korr::qcap::Span& span = rowSpans_[row - first];
+        file_->read({list[row], list[row] + 1}, span);
+        readCount_ += span.size();
+        if (span.size() != 1 || span.offsets[0] >= span.bytes.size())
+            break;
+        shown_.push_back(span.record(0));
+    }
 }
 
 void CommsLogPanel::setHorizontalOffset(int pixels)
@@ -199,15 +308,12 @@ void CommsLogPanel::paint(wxBitmap& bitmap)
         const int height = client.GetHeight();
         const int visible = height / line;
         const int fetch = (height + line - 1) / line;
-        const std::uint32_t count = file_->count();
+        const std::uint32_t count = rowCount();
         const std::uint32_t first = commsFirstRecord(firstRow_, count, visible);
-        file_->read({first, first + std::uint32_t(fetch) + 1}, window_);
-        windowStart_ = window_.range.first;
+        readRows(first, std::uint32_t(fetch) + 1);
         int y = 0;
-        for (std::size_t i = 0; i < window_.size(); ++i, y += line) {
-            if (window_.offsets[i] >= window_.bytes.size())
-                break;
-            const korr::qcap::Record record = window_.record(i);
+        for (std::size_t i = 0; i < shown_.size(); ++i, y += line) {
+            const korr::qcap::Record record = shown_[i];
             dc.SetTextForeground(colourOf(record.type()));
             int x = charWidth - horizontalOffset_;
             dataText_ = commsDataText(record);
@@ -284,10 +390,9 @@ void CommsLogPanel::updateToolTip(int y)
         return;
     hoveredRow_ = row;
     toolTip_.clear();
-    const std::int64_t offset = row - std::int64_t(window_.range.first);
-    if (windowStart_ >= 0 && offset >= 0 && offset < std::int64_t(window_.size()) &&
-        window_.offsets[std::size_t(offset)] < window_.bytes.size())
-        toolTip_ = commsToolTipText(window_.record(std::size_t(offset)));
+    const std::int64_t offset = row - windowStart_;
+    if (windowStart_ >= 0 && offset >= 0 && offset < std::int64_t(shown_.size()))
+        toolTip_ = commsToolTipText(shown_[std::size_t(offset)]);
     SetToolTip(toolTip_);
 }
 

@@ -56,6 +56,41 @@ private:
     std::vector<CommsMonitorColumn> columns_;
 };
 
+// The filters of the monitor: a record passes one filter when its data
+// begins with the filter's bytes (0xFFFF matches any byte; a value above
+// 0xFF that is not the wildcard matches none); it is shown when it passes
+// any filter. No filters: every record is shown.
+using CommsFilters = std::vector<std::vector<std::uint16_t>>;
+bool commsRecordPasses(const korr::qcap::Record& record, const CommsFilters& filters);
+
+// The records of a capture that pass the filters, as a list of record
+// numbers grown by update (at most kScanPerUpdate records are read per call,
+// so a large file is indexed over several ticks). A capture that shrank
+// (was cleared) or another capture starts the list again.
+class CommsFilterIndex
+{
+public:
+    static constexpr std::uint32_t kScanPerUpdate = 1u << 16;
+
+    // Starts again with these filters.
+    void setFilters(CommsFilters filters);
+    const CommsFilters& filters() const { return filters_; }
+    bool active() const { return !filters_.empty(); }
+    // Forgets what was indexed.
+    void reset();
+    // Reads records not indexed yet; true when the list changed.
+    bool update(korr::qcap::File& file);
+    const std::vector<std::uint32_t>& rows() const { return rows_; }
+    std::uint32_t scanned() const { return scanned_; }
+
+private:
+    CommsFilters filters_;
+    std::vector<std::uint32_t> rows_;
+    std::uint32_t scanned_ = 0;
+    const korr::qcap::File* file_ = nullptr;
+    korr::qcap::Span span_;
+};
+
 // The first record shown: the newest that fit when `firstRow` < 0, else
 // `firstRow` kept within the records (0 while all fit).
 std::uint32_t commsFirstRecord(int firstRow, std::uint32_t count, int visible);
@@ -67,6 +102,11 @@ public:
     ~CommsLogPanel() override;
 
     void setFile(std::shared_ptr<korr::qcap::File> file);
+    // Rows show only the records the index lists while it is active (null:
+    // every record). Not owned.
+    void setRowIndex(const CommsFilterIndex* index);
+    // The rows there are to show.
+    std::uint32_t rowCount() const;
     const std::shared_ptr<korr::qcap::File>& file() const { return file_; }
     void setFirstRow(int row);
     int firstRow() const { return firstRow_; }
@@ -82,7 +122,7 @@ public:
     // The record index of the first row drawn last (-1 before any), and
     // the records read by the last repaint.
     std::int64_t windowStart() const { return windowStart_; }
-    std::size_t lastReadCount() const { return window_.size(); }
+    std::size_t lastReadCount() const { return readCount_; }
     // The texts of the last repaint's rows, in model column order (a text
     // message: its time and text); for the tests.
     const std::vector<std::vector<korr::String>>& drawnRows() const { return drawnRows_; }
@@ -98,9 +138,17 @@ private:
     void paint(wxBitmap& bitmap);
     void onMouseMotion(wxMouseEvent& event);
     void drawMore(wxDC& dc, int right, int y);
+    // Reads the records of rows [first, first + rows) into shown_.
+    void readRows(std::uint32_t first, std::uint32_t rows);
 
     std::shared_ptr<korr::qcap::File> file_;
     korr::qcap::Span window_;
+    // Through the index: one span per row.
+    std::vector<korr::qcap::Span> rowSpans_;
+    // The records of the rows drawn last, in order.
+    std::vector<korr::qcap::Record> shown_;
+    std::size_t readCount_ = 0;
+    const CommsFilterIndex* index_ = nullptr;
     korr::String timeText_;
     korr::String idText_;
     korr::String dataText_;

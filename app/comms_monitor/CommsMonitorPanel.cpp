@@ -1,7 +1,7 @@
 #include "app/comms_monitor/CommsMonitorPanel.h"
 
-#include "app/mediator/CommsCapture.h"
 #include "app/comms_monitor/CommsLogPanel.h"
+#include "app/mediator/CommsCapture.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/MenuStyle.h"
 #include "app/views/ViewRegistry.h"
@@ -76,6 +76,8 @@ std::vector<std::vector<std::uint16_t>> parseCommsFilters(const String& text)
         return parts;
     };
     for (const std::wstring& part : split(all, L';')) {
+        if (filters.size() == kMaxCommsFilters)
+            break;
         std::vector<std::uint16_t> filter;
         for (std::wstring token : split(part, L' ')) {
             const auto first = token.find_first_not_of(L" \t\r\n");
@@ -216,6 +218,7 @@ CommsMonitorPanel::CommsMonitorPanel(wxWindow* parent) : AppViewPanel(parent, "t
     header_ = new gw::HeaderView(this);
     header_->SetMaxSize(wxSize(-1, GetCharHeight() * 4 / 3));
     rows_ = new CommsLogPanel(this);
+    rows_->setRowIndex(&index_);
     header_->setModel(&rows_->columns());
 
     horizontalBar_ = new gw::ScrollBar(this, wxHORIZONTAL);
@@ -270,6 +273,7 @@ CommsMonitorPanel::CommsMonitorPanel(wxWindow* parent) : AppViewPanel(parent, "t
 CommsMonitorPanel::~CommsMonitorPanel()
 {
     tick_.disconnect();
+    rows_->setRowIndex(nullptr);
 }
 
 korr::UserSettings& CommsMonitorPanel::settings() const
@@ -318,11 +322,15 @@ void CommsMonitorPanel::closeFile()
 void CommsMonitorPanel::clearCapture()
 {
     CommsCapture::instance().clear();
+    if (!loadedFile_)
+        index_.reset();
     updateScrollBars();
+    rows_->Refresh();
 }
 
 void CommsMonitorPanel::refresh()
 {
+    index_.reset();
     rows_->setFile(currentFile());
     updateScrollBars();
     verticalBar_->SetThumbPosition(
@@ -339,8 +347,10 @@ void CommsMonitorPanel::updateScrollBars()
 void CommsMonitorPanel::updateVerticalBar()
 {
     const std::shared_ptr<korr::qcap::File> file = currentFile();
+    if (file && index_.active())
+        (void)index_.update(*file);
     const CommsVerticalBar bar = commsVerticalBar(
-        file != nullptr, file ? file->count() : 0, rows_->visibleRowCount(),
+        file != nullptr, rows_->rowCount(), rows_->visibleRowCount(),
         verticalBar_->GetThumbPosition(), verticalBar_->GetThumbSize(), verticalBar_->GetRange());
     rows_->setFirstRow(bar.followTail ? -1 : bar.position);
     verticalBar_->SetScrollbar(bar.position, bar.thumb, bar.range, bar.thumb);
@@ -388,7 +398,9 @@ void CommsMonitorPanel::onTimerTick(std::int64_t nowMs)
     const std::shared_ptr<korr::qcap::File> file = currentFile();
     if (!file)
         return;
-    if (throttle_.tick(file->count(), nowMs)) {
+    if (index_.active())
+        (void)index_.update(*file);
+    if (throttle_.tick(rows_->rowCount(), nowMs)) {
         updateScrollBars();
         rows_->Refresh();
     }
@@ -422,6 +434,9 @@ void CommsMonitorPanel::setFilter(const String& text)
     filters_.clear();
     filterText_ = text;
     filters_ = parseCommsFilters(text);
+    index_.setFilters(filters_);
+    updateScrollBars();
+    rows_->Refresh();
 }
 
 String CommsMonitorPanel::openLogFilename() const
@@ -467,6 +482,10 @@ void CommsMonitorPanel::saveCaptureTo(const String& path, bool exportFormat)
             exporter = std::make_unique<korr::qcap::HtmlExporter>(file.get(), path);
         else
             exporter = std::make_unique<korr::qcap::TxtExporter>(file.get(), path);
+        if (!filters_.empty())
+            exporter->setFilter([filters = filters_](const korr::qcap::Record& record) {
+                return commsRecordPasses(record, filters);
+            });
         (void)ExportCapture(std::move(exporter));
     } catch (const std::runtime_error& error) {
         const auto* own = dynamic_cast<const korr::Exception*>(&error);

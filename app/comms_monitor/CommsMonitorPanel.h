@@ -13,13 +13,16 @@
 // (CommsRefreshThrottle). One panel per process (AppViewSingletonMixin); the
 // view registry's factory and the frame's "Comms Monitor" command share it.
 //
-// Properties: "filter" (the filter text, kept and parsed into
-// parseCommsFilters' lists; the rows and exports show every record) and
+// Properties: "filter" (the filter text, parsed into parseCommsFilters'
+// lists: while there are any, the rows and the exports hold only the records
+// that pass them, commsRecordPasses, found through an index that grows on
+// each tick; a plain save still copies every record) and
 // "open_log_filename" (the path of the opened file; setting it opens one).
 // Its archive holds the column widths ("columns"/"column" with "id" and "w")
 // and the horizontal scroll position ("hscroll").
 //
 // Main thread only.
+#include "app/comms_monitor/CommsLogPanel.h"
 #include "app/views/AppViewPanel.h"
 #include "app/views/AppViewSingletonMixin.h"
 #include "core/foundation/signals/Signal.h"
@@ -46,11 +49,12 @@ class ScrollBar;
 
 namespace txcore {
 
-class CommsLogPanel;
-
 // The filters of a filter text: parts split at ";", each part's tokens at
 // " " (empty ones dropped); a hexadecimal token gives its low 16 bits,
-// anything else (such as "*") the wildcard 0xFFFF.
+// anything else (such as "*") the wildcard 0xFFFF. The text may come from a
+// layout file: only the first kMaxCommsFilters filters are kept, so that
+// indexing a large capture stays quick.
+inline constexpr std::size_t kMaxCommsFilters = 256;
 std::vector<std::vector<std::uint16_t>> parseCommsFilters(const korr::String& text);
 
 // When a tick redraws: the count changed and more than 50 ms passed since
@@ -109,6 +113,7 @@ public:
     const korr::String& filter() const { return filterText_; }
     void setFilter(const korr::String& text);
     const std::vector<std::vector<std::uint16_t>>& filters() const { return filters_; }
+    const CommsFilterIndex& filterIndex() const { return index_; }
     korr::String openLogFilename() const;
     void setOpenLogFilename(const korr::String& path);
 
@@ -143,6 +148,7 @@ private:
     korr::SignalConnectionTemporary tick_;
     korr::String filterText_;
     std::vector<std::vector<std::uint16_t>> filters_;
+    CommsFilterIndex index_;
     korr::gui::wx::HeaderView* header_ = nullptr;
     CommsLogPanel* rows_ = nullptr;
     korr::gui::wx::ScrollBar* verticalBar_ = nullptr;

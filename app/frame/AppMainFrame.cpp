@@ -20,6 +20,7 @@
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
+#include "app/mediator/windows/OutputConfigDialog.h"
 #include "app/script_tools/FormulaEditor.h"
 #include "app/scripting/AppScript.h"
 #include "app/session/Session.h"
@@ -215,6 +216,20 @@ EthernetDiagnosticsDialog* AppMainFrame::showEthernetDiagnostics()
     ethernetDiagnostics_->Show();
     ethernetDiagnostics_->Raise();
     return ethernetDiagnostics_.get();
+}
+
+OutputConfigDialog* AppMainFrame::showOutputConfig()
+{
+    if (OutputConfigDialog* open = outputConfig_.get())
+        open->Destroy();
+    auto* dialog = new OutputConfigDialog(this);
+    dialog->destroyOnClose = true;
+    outputConfig_ = dialog;
+    dialog->setSession(session());
+    sessionChanged.connect(dialog, [dialog](Session* now) { dialog->setSession(now); });
+    dialog->Show();
+    dialog->SetFocus();
+    return dialog;
 }
 
 IViewPage* AppMainFrame::ViewHost::currentWorkPage()

@@ -86,6 +86,7 @@ namespace txcore {
 class PropertiesPanel;
 class CommsMonitorPanel;
 class EthernetDiagnosticsDialog;
+class OutputConfigDialog;
 
 class AppScript;
 class EcuInfoDialog;
@@ -167,6 +168,10 @@ public:
     // when it is closed.
     EthernetDiagnosticsDialog* showEthernetDiagnostics();
     EthernetDiagnosticsDialog* ethernetDiagnostics() const { return ethernetDiagnostics_.get(); }
+    // "actions/configureOutputs": a new output configuration window (an open
+    // one goes first) over the frame's session, following its changes.
+    OutputConfigDialog* showOutputConfig();
+    OutputConfigDialog* outputConfig() const { return outputConfig_.get(); }
     StatusBar* statusBar() const { return statusBar_.get(); }
     // The document panel in the workspace's centre; null outside the span
     // from the end of construction to the tear-down.
@@ -552,6 +557,7 @@ private:
     bool ecuInfoFollows_ = false;
     std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
     korr::GuardedPtr<EthernetDiagnosticsDialog> ethernetDiagnostics_;
+    korr::GuardedPtr<OutputConfigDialog> outputConfig_;
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;

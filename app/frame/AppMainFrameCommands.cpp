@@ -238,6 +238,9 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/ethernetDiagnostics"] = [this](bool, Args& args) {
         args.handled = showEthernetDiagnostics() != nullptr;
     };
+    h["actions/configureOutputs"] = [this](bool, Args& args) {
+        args.handled = showOutputConfig() != nullptr;
+    };
     // The properties of the focused view, page or panel.
     h["actions/viewProperties"] = [this](bool, Args& args) {
         PropertiesPanel* panel = showPropertiesPanel();

@@ -38,8 +38,7 @@ bool MainFrameState::update(const Inputs& in)
         internalLogging_ = complete && vellora::hasInternalLogging(in.vdf);
     }
     if (ecuChanged || vdfChanged || calChanged) {
-        // The definition format keeps no output-pin configuration yet.
-        outputs_ = false;
+        outputs_ = calibrationOpen && !in.vdf->pinConfig().empty();
         calibrationName_ = calibrationOpen && in.vdf->calibrationNameSize != 0;
     }
     const bool views = calibrationOpen && in.hasWorkPage;

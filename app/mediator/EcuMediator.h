@@ -293,6 +293,10 @@ public:
     void programFirmware();
     // Hands the file to the firmware wizard (made when none is open).
     void uploadFirmwareFile(const korr::String& path);
+    // A new firmware wizard handed `source`, shown without waiting (package
+    // installation and the main frame); it becomes the mediator's wizard
+    // when none is open.
+    void programFirmwareWith(const vellora::IspRequest& source);
     IFirmwareWindow* firmwareWizard() const { return ispWizard_.get(); }
 
     // ---- The ECU's internal log ----

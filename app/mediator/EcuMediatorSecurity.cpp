@@ -90,6 +90,18 @@ void EcuMediator::uploadFirmwareFile(const korr::String& path)
     }
 }
 
+void EcuMediator::programFirmwareWith(const vellora::IspRequest& source)
+{
+    korr::logging::logInfo("EcuMediator::programFirmwareWith");
+    IFirmwareWindow* made = dialogs_.createFirmwareWizard();
+    if (!made)
+        return;
+    if (!ispWizard_)
+        ispWizard_ = made;
+    made->setSource(source);
+    made->show();
+}
+
 // ---- The ECU's internal log ----
 
 void EcuMediator::readDataLog()

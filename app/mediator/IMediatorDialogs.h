@@ -10,6 +10,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/commsapi/TransactionSignals.h"
+#include "ecu/firmware/IspRequest.h"
 
 #include <functional>
 #include <memory>
@@ -84,6 +85,8 @@ public:
     virtual void show() {}
     // Takes the firmware file to program.
     virtual void setFirmwareFile(const korr::String& path) {}
+    // Takes what a run started from elsewhere programs (a package upgrade).
+    virtual void setSource(const vellora::IspRequest& source) {}
 };
 
 // What the user answered the ECU password dialog.

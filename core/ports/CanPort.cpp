@@ -125,15 +125,21 @@ unsigned CanPort::writeWithin(const CanFrame& frame, unsigned timeoutMs, PortCan
     }
 }
 
-void CanPort::traceFrame(CommsDirection direction, const CanFrame& frame) const
+std::uint32_t CanPort::monitorIdentifier(const CanFrame& frame)
 {
     const std::uint32_t word = CanId::fromFrame(frame).value();
-    const std::uint8_t id[4] = {
-        static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-        static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
-    const CaptureChunk chunks[2] = {{id, 4},
-                                    {frame.data, std::min<std::uint32_t>(frame.length, 8)}};
-    portMonitor().traceData(monitorChannel(), direction, chunks, 2);
+    std::uint32_t identifier = word & 0x1FFFFFFFu;
+    if (word & CanId::kExtendedFlag)
+        identifier |= 0x80000000u;
+    if (word & CanId::kRemoteFlag)
+        identifier |= 0x20000000u;
+    return identifier;
+}
+
+void CanPort::traceFrame(CommsDirection direction, const CanFrame& frame) const
+{
+    portMonitor().traceData(monitorChannel(), direction, frame.data,
+                            std::min<std::uint32_t>(frame.length, 8), monitorIdentifier(frame));
 }
 
 } // namespace korr

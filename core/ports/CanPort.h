@@ -127,9 +127,9 @@ String formatCanId(std::uint32_t id, std::uint8_t flags);
 // hexadecimal, "0b" or "b" binary), except that text without a prefix is
 // hexadecimal unless the Decimal flag is set: "123" is 0x123, or 123 with the
 // flag. The binary prefixes count only with the Decimal flag: without it
-// "B0" and "0b1" are the hexadecimal identifiers 0xB0 and 0xB1. Surrounding white space is ignored. Text that is not wholly a number
-// in its base (empty, a sign, a stray character, more than 32 bits) gives 0
-// and a cleared `ok`.
+// "B0" and "0b1" are the hexadecimal identifiers 0xB0 and 0xB1. Surrounding white space is ignored.
+// Text that is not wholly a number in its base (empty, a sign, a stray character, more than 32
+// bits) gives 0 and a cleared `ok`.
 std::uint32_t parseCanIdText(const String& text, std::uint8_t flags, bool* ok = nullptr);
 // The extended identifier word of the text: the number shifted right by 3
 // in register form, else cut to 29 bits; bit 29 always set.
@@ -214,9 +214,12 @@ public:
 protected:
     CanPort() = default;
 
-    // A frame to the monitor: the identifier word (4 bytes, little-endian)
-    // followed by the data bytes.
+    // A frame to the monitor: its data bytes, and its identifier in the
+    // record's identifier field (bits 0-28 the identifier, bit 31 set for an
+    // extended one, bit 29 for a remote frame), so that the comms monitor
+    // decodes the data and shows the identifier in its own column.
     void traceFrame(CommsDirection direction, const CanFrame& frame) const;
+    static std::uint32_t monitorIdentifier(const CanFrame& frame);
 };
 
 } // namespace korr

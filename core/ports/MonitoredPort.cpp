@@ -62,6 +62,18 @@ void PortMonitor::traceData(std::uint16_t channel, CommsDirection direction,
     write(info, chunks, count);
 }
 
+void PortMonitor::traceData(std::uint16_t channel, CommsDirection direction, const void* bytes,
+                            std::size_t length, std::uint32_t identifier) const
+{
+    const CaptureChunk chunk{bytes, bounded(length)};
+    CaptureRecordInfo info;
+    info.time = elapsedUs();
+    info.type = direction == CommsDirection::Transmit ? kRecordTx : kRecordRx;
+    info.dataKind = channel;
+    info.extra = identifier;
+    write(info, &chunk, 1);
+}
+
 void PortMonitor::traceError(std::uint16_t, CommsDirection direction, std::uint32_t status) const
 {
     static const char kError[] = "ERROR";

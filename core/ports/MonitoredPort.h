@@ -44,9 +44,13 @@ public:
 
     void traceData(std::uint16_t channel, CommsDirection direction, const void* bytes,
                    std::size_t length) const;
-    // As traceData with the payload in two chunks (a frame's id word and data).
+    // As traceData with the payload in several chunks.
     void traceData(std::uint16_t channel, CommsDirection direction, const CaptureChunk* chunks,
                    std::uint32_t count) const;
+    // As traceData, with the frame's identifier as the record's extra value
+    // (the capture's identifier field, which follows the data).
+    void traceData(std::uint16_t channel, CommsDirection direction, const void* bytes,
+                   std::size_t length, std::uint32_t identifier) const;
     // The channel is not stored: an error record's data kind marks its text.
     void traceError(std::uint16_t channel, CommsDirection direction, std::uint32_t status) const;
     void traceText(const String& text) const;

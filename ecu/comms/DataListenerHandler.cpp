@@ -84,7 +84,10 @@ void DataListenerHandler::setMergeSetting(int merge)
 void DataListenerHandler::setBasePeriod(double ms)
 {
     std::lock_guard g(lock_);
-    if (ms == basePeriod_ || !(ms > 0))
+    // 0 is no limit: every value is due again as soon as it was read, and
+    // the link's answers pace the reads. Negative or non-finite periods are
+    // no setting at all.
+    if (ms == basePeriod_ || !(ms >= 0) || !std::isfinite(ms))
         return;
     basePeriod_ = ms;
     const std::uint32_t now = korr::platform::timeGetTime();

@@ -71,6 +71,8 @@ public:
     void configure(const Vdf* definition);
     void reset();
     void setMergeSetting(int merge);
+    // The period of rate power 0 in ms; 0 reads every value again as soon as
+    // its last read answered. Negative or non-finite values are ignored.
     void setBasePeriod(double ms);
 
     bool hasWork() override;

@@ -856,6 +856,12 @@ const std::vector<korr::String>* Vdf::findSystemConstant(const korr::String& nam
     return nullptr;
 }
 
+korr::String Vdf::pinConfig() const
+{
+    const std::vector<korr::String>* row = findSystemConstant(korr::String("pin_config"));
+    return row && row->size() >= 2 ? (*row)[1] : korr::String();
+}
+
 std::vector<std::vector<korr::String>> Vdf::properties() const
 {
     std::vector<std::vector<korr::String>> rows = systemConstants_;

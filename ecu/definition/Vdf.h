@@ -345,6 +345,9 @@ public:
     // Rows of texts, the first the constant's name.
     void addSystemConstant(std::vector<korr::String> row);
     const std::vector<korr::String>* findSystemConstant(const korr::String& name) const;
+    // The output pin configuration: the second text of the system constant
+    // "pin_config"; empty when there is none or it has no second text.
+    korr::String pinConfig() const;
     const std::vector<std::vector<korr::String>>& systemConstants() const
     {
         return systemConstants_;

@@ -120,6 +120,39 @@ TEST(CommsMonitorFilters, ParsesTheFilterText)
     EXPECT_EQ(parseCommsFilters(String(" ; ;")), Filters{});
     // Low 16 bits of a long number; anything else is the wildcard.
     EXPECT_EQ(parseCommsFilters(String("12345 zz 0x")), (Filters{{0x2345, 0xFFFF, 0xFFFF}}));
+    // A text from a layout file keeps its first filters only.
+    std::string many;
+    for (std::size_t i = 0; i < kMaxCommsFilters + 44; ++i)
+        many += "; " + std::to_string(i % 10);
+    const Filters kept = parseCommsFilters(String::fromUtf8(many));
+    ASSERT_EQ(kept.size(), kMaxCommsFilters);
+    EXPECT_EQ(kept.back(), std::vector<std::uint16_t>{std::uint16_t((kMaxCommsFilters - 1) % 10)});
+}
+
+TEST(CommsMonitorFilters, ARecordPassesWhenItsDataBeginsWithAFilter)
+{
+    TestCapture source;
+    source.add(1, 10, {0x80, 0x10, 0x00});
+    source.add(1, 10, {0x80});
+    source.add(3, 3, {});
+    source.settle();
+    korr::qcap::Span span;
+    source.capture.file()->read({0, 3}, span);
+    ASSERT_EQ(span.size(), 3u);
+    struct Case
+    {
+        const char* filter;
+        bool passes[3];
+    };
+    for (const Case& c :
+         {Case{"", {true, true, true}}, Case{"80", {true, true, false}},
+          Case{"80 * 00", {true, false, false}}, Case{"* *", {true, false, false}},
+          Case{"81;80 10", {true, false, false}}, Case{"180", {false, false, false}}}) {
+        SCOPED_TRACE(c.filter);
+        const CommsFilters filters = parseCommsFilters(String(c.filter));
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(commsRecordPasses(span.record(i), filters), c.passes[i]) << i;
+    }
 }
 
 TEST(CommsMonitorRefresh, RedrawsOnACountChangeAtMostEveryFiftyMilliseconds)
@@ -406,6 +439,71 @@ TEST_F(CommsMonitorPanelTest, SaveIsByteEqualAndExportsAreLineByLine)
               (std::vector<std::string>{"<m-tx>01:02:03.004 TX 8010002A</m-tx>",
                                         "<m-rx>01:02:03.005 RX 311234AABBCC</m-rx>",
                                         "<m-nfo> a&lt;b</m-nfo>", "<m-wrn>WRN 0102</m-wrn>"}));
+}
+
+// With filters, the rows, their tool tips and both exports hold only the
+// records whose data begins with a filter's bytes; the plain save still
+// copies everything. A growing capture's new records join on the ticks.
+TEST_F(CommsMonitorPanelTest, FiltersChooseTheRowsAndTheExportedRecords)
+{
+    CommsMonitorPanel* panel = makePanel();
+    TestCapture source;
+    source.add(1, 10, {0x80, 0x10, 0x00, 0x2A}, 1000);
+    source.add(2, 10, {0x31, 0x12, 0x34, 0xAA, 0xBB, 0xCC}, 2000);
+    source.add(1, 10, {0x80, 0x11, 0x00, 0x2B}, 3000);
+    source.add(1, 11, {0xFF, 0x00}, 4000);
+    source.add(3, 3, {'h', 'i'}, 0);
+    const std::filesystem::path file = source.saved("filtered.qcap");
+    panel->openFile(String(file.wstring()));
+
+    panel->setFilter(String("80 * 00;31 12"));
+    ASSERT_TRUE(panel->filterIndex().active());
+    EXPECT_EQ(panel->filterIndex().rows(), (std::vector<std::uint32_t>{0, 1, 2}));
+    CommsLogPanel* rows = panel->rows();
+    EXPECT_EQ(rows->rowCount(), 3u);
+    rows->setFirstRow(0);
+    rows->paintNow();
+    ASSERT_EQ(rows->drawnRows().size(), 3u);
+    EXPECT_EQ(rows->drawnRows()[1][3], String("311234AABBCC"));
+    EXPECT_EQ(rows->drawnRows()[2][3], String("8011002B"));
+    EXPECT_LE(rows->lastReadCount(), 3u);
+    rows->updateToolTip(rows->lineHeight() * 2 + 1);
+    EXPECT_NE(rows->toolTipText().Find(wxT("Write @00000011: 2B")), wxNOT_FOUND)
+        << rows->toolTipText();
+
+    const std::filesystem::path text = dir / "filtered.txt";
+    panel->saveCaptureTo(String(text.wstring()), true);
+    EXPECT_EQ(linesOf(readText(text)),
+              (std::vector<std::string>{"00:00:00.001 TX 8010002A", "00:00:00.002 RX 311234AABBCC",
+                                        "00:00:00.003 TX 8011002B"}));
+    const std::filesystem::path html = dir / "filtered.html";
+    panel->saveCaptureTo(String(html.wstring()), true);
+    const std::string page = readText(html);
+    EXPECT_NE(page.find("<m-rx>00:00:00.002 RX 311234AABBCC</m-rx>"), std::string::npos);
+    EXPECT_EQ(page.find("FF00"), std::string::npos);
+    const std::filesystem::path copy = dir / "filtered-copy.qcap";
+    panel->saveCaptureTo(String(copy.wstring()), false);
+    EXPECT_EQ(readText(copy), readText(file)) << "a save is a byte copy";
+
+    // The live capture: records that arrive later are indexed on the ticks.
+    panel->closeFile();
+    panel->setFilter(String("ff"));
+    CommsCapture::instance().clear();
+    korr::qcap::Logger* logger = CommsCapture::instance().logger().get();
+    ASSERT_NE(logger, nullptr);
+    TestCapture::write(*logger, 2, 11, {0xFF, 0x00}, 0);
+    TestCapture::write(*logger, 2, 11, {0xFE, 0x00}, 0);
+    TestCapture::write(*logger, 2, 11, {0xFF, 0x01}, 0);
+    ASSERT_TRUE(
+        korr::testing::waitUntil([] { return CommsCapture::instance().file()->count() == 3; }));
+    panel->onTimerTick(1000000);
+    EXPECT_EQ(panel->filterIndex().rows(), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(rows->rowCount(), 2u);
+
+    // No filter: every record again.
+    panel->setFilter(String());
+    EXPECT_FALSE(panel->filterIndex().active());
+    EXPECT_EQ(rows->rowCount(), 3u);
 }
 
 TEST_F(CommsMonitorPanelTest, AbortKeepsWhatWasWritten)

@@ -140,8 +140,11 @@ public:
         iconTitles.push_back(title);
         return std::make_unique<IconDialog>(chosen);
     }
+    vellora::FormulaContext* formulaContext() override { return context; }
     gw::Icon chosen;
     std::vector<String> iconTitles;
+    // The ECU a tab's condition is bound to; none unless a test sets it.
+    vellora::FormulaContext* context = nullptr;
 };
 
 // What a dialog showed: its title and message (a prompt's text too).

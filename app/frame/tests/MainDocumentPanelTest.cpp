@@ -20,6 +20,7 @@
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/values/Variant.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/CheckBox.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include <wx/settings.h>
@@ -95,6 +97,25 @@ public:
 
 private:
     std::vector<std::string>& lines_;
+};
+
+// An ECU a tab's condition is evaluated against: system constants by name,
+// each lookup counted.
+class ConstantsContext : public vellora::FormulaContext
+{
+public:
+    vellora::Vdf* vdf() const override { return nullptr; }
+    std::optional<String> systemConstant(const String& name) const override
+    {
+        ++constantLookups;
+        const auto it = constants.find(name.toUtf8());
+        if (it == constants.end())
+            return std::nullopt;
+        return String::fromUtf8(it->second);
+    }
+
+    std::map<std::string, std::string> constants;
+    mutable int constantLookups = 0;
 };
 
 } // namespace
@@ -790,6 +811,47 @@ TEST_F(DocumentPanelTest, ATabsIconAndEnableIfComeThroughTheFramesChoosers)
     EXPECT_GT(changes(), 0);
     panel->selectTabEnableIf(main);
     EXPECT_EQ(viewHost.formulaTexts[1], String("1 > 0")) << "the editor starts with the text";
+}
+
+// Each applied condition is bound to the ECU open now before its text is
+// set, and the panel announces the change even when the text is the same:
+// the same text again is not evaluated again, another ECU takes it over.
+TEST_F(DocumentPanelTest, AnAppliedConditionFollowsTheOpenEcuAndAlwaysAnnouncesTheChange)
+{
+    const TabPage main = addTab("Main", true);
+    addTab("Other", true);
+    countChanges();
+    ConstantsContext first;
+    first.constants["ON"] = "0";
+    ConstantsContext second;
+    second.constants["ON"] = "1";
+
+    viewHost.applied = String("sysc(ON)");
+    panel->selectTabEnableIf(main);
+    EXPECT_EQ(panel->enableIfText(main), String("sysc(ON)")) << "stored without an ECU";
+    EXPECT_TRUE(tabs().tabBar()->isPageEnabled(main)) << "nothing to evaluate against";
+    // The new tab information is a change of its own.
+    EXPECT_GE(changes(), 1);
+    int announced = changes();
+
+    tabHost.context = &first;
+    panel->selectTabEnableIf(main);
+    EXPECT_FALSE(tabs().tabBar()->isPageEnabled(main));
+    const int lookups = first.constantLookups;
+    EXPECT_GT(lookups, 0);
+    EXPECT_EQ(changes(), ++announced);
+
+    panel->selectTabEnableIf(main);
+    EXPECT_EQ(first.constantLookups, lookups) << "the same text is not evaluated again";
+    EXPECT_EQ(changes(), ++announced);
+
+    tabHost.context = &second;
+    panel->selectTabEnableIf(main);
+    EXPECT_GT(second.constantLookups, 0);
+    EXPECT_EQ(first.constantLookups, lookups);
+    EXPECT_TRUE(tabs().tabBar()->isPageEnabled(main)) << "evaluated against the new ECU";
+    EXPECT_EQ(changes(), ++announced);
+    tabHost.context = nullptr;
 }
 
 // For a reviewer: the panel with numbered tabs in two groups, and the panel

@@ -35,11 +35,13 @@ public:
     void show() override { ++shows; }
     void raise() override { ++raises; }
     void setFirmwareFile(const String& path) override { files.push_back(path); }
+    void setSource(const vellora::IspRequest& source) override { sources.push_back(source); }
     void requestClose() override { delete this; }
     bool firstPage = true;
     int shows = 0;
     int raises = 0;
     std::vector<String> files;
+    std::vector<vellora::IspRequest> sources;
 };
 
 class PromptDialogs : public FakeDialogs
@@ -364,6 +366,54 @@ TEST_F(EcuMediatorSecurityTest, FirmwareWizardAndLogDialogExistOnceEach)
     mediator.readDataLog();
     EXPECT_EQ(dialogs.logDialogsMade, 1);
     EXPECT_EQ(dialogs.logDialog->raises, 1);
+}
+
+// A run started elsewhere (a package upgrade) gets a wizard of its own with
+// the request, shown at once; the first becomes the mediator's wizard, which
+// the Program Firmware command then brings forward. The request's passwords
+// reach the wizard and nothing else.
+TEST_F(EcuMediatorSecurityTest, ProgrammingWithASourceHandsItToANewWizard)
+{
+    vellora::IspRequest request;
+    request.firmwarePath = String("/pkg/main.fin");
+    request.mainProcessorFirmwarePath = String("/pkg/mpc.fin");
+    request.calibrationPath = String("/pkg/base.cal");
+    request.passwords = {String("K3Y9Z1")};
+    request.erase = true;
+    std::vector<std::string> lines;
+    {
+        const korr::logging::ScopedGlobalLogger logger(
+            std::make_unique<korr::logging::Logger>(std::make_unique<CapturedLines>(lines)));
+        mediator.programFirmwareWith(request);
+    }
+    ASSERT_EQ(dialogs.wizardsMade, 1);
+    FakeWizard* first = dialogs.wizard.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->shows, 1);
+    ASSERT_EQ(first->sources.size(), 1u);
+    EXPECT_EQ(first->sources[0].firmwarePath, request.firmwarePath);
+    EXPECT_EQ(first->sources[0].mainProcessorFirmwarePath, request.mainProcessorFirmwarePath);
+    EXPECT_EQ(first->sources[0].calibrationPath, request.calibrationPath);
+    EXPECT_EQ(first->sources[0].passwords, request.passwords);
+    EXPECT_TRUE(first->sources[0].erase);
+    EXPECT_TRUE(first->files.empty());
+    EXPECT_EQ(mediator.firmwareWizard(), first);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("K3Y9Z1"), std::string::npos) << line;
+
+    mediator.programFirmware();
+    EXPECT_EQ(dialogs.wizardsMade, 1);
+    EXPECT_EQ(first->raises, 1);
+
+    // A second request while one runs: a second wizard; the open one stays
+    // the mediator's.
+    request.firmwarePath = String("/pkg/other.fin");
+    mediator.programFirmwareWith(request);
+    ASSERT_EQ(dialogs.wizardsMade, 2);
+    ASSERT_EQ(dialogs.wizard->sources.size(), 1u);
+    EXPECT_EQ(dialogs.wizard->sources[0].firmwarePath, String("/pkg/other.fin"));
+    EXPECT_EQ(mediator.firmwareWizard(), first);
+    first->requestClose();
 }
 
 // Before a log download: a definition without an internal log, or with a

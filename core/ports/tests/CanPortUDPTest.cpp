@@ -6,6 +6,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using korr::CanFrame;
 using korr::CanPortUDP;
 using korr::testing::frame;
@@ -98,13 +100,20 @@ TEST(CanPortUDP, FramesTravelBetweenTwoPortsOverLoopback)
     ASSERT_EQ(left->read(back, t, 2000), 0u);
     EXPECT_TRUE(same(back, frames[0]));
 
-    // The monitor saw each frame as its identifier word and data.
+    // The monitor saw each frame's data, its identifier in the record's
+    // identifier field (bit 31 extended, bit 29 remote).
     const auto records = sink->records();
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].info.type, 1);
     EXPECT_EQ(records[0].info.dataKind, 10);
-    EXPECT_EQ(records[0].payload, std::string("\xE0\x07\0\0\x02\x10\x03", 7));
+    EXPECT_EQ(records[0].payload, std::string("\x02\x10\x03", 3));
+    EXPECT_EQ(records[0].info.extra, std::optional<std::uint32_t>(0x7E0u));
+    EXPECT_EQ(records[1].payload, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    EXPECT_EQ(records[1].info.extra, std::optional<std::uint32_t>(0x98DA10F1u));
+    EXPECT_EQ(records[2].payload, std::string());
+    EXPECT_EQ(records[2].info.extra, std::optional<std::uint32_t>(0x20000123u));
     EXPECT_EQ(records[3].info.type, 2);
+    EXPECT_EQ(records[3].info.extra, std::optional<std::uint32_t>(0x7E0u));
 
     left->flush();
     EXPECT_EQ(left->read(back, t, 0), CanStatus::NothingRead);

@@ -140,7 +140,7 @@ bool Exporter::exportRecords()
         for (std::size_t i = 0; i < span.size(); ++i) {
             const Record record = span.record(i);
             // Records the ring has overwritten are left out.
-            if (record.type() != TypeExpired)
+            if (record.type() != TypeExpired && (!filter_ || filter_(record)))
                 writeRecord(record);
         }
         spill(false);

@@ -38,6 +38,10 @@ public:
         end_ = end;
     }
     void setProgress(Progress progress) { progress_ = std::move(progress); }
+    // Only the records it answers true for are written (empty: all). Called
+    // on the thread that exports.
+    using Filter = std::function<bool(const Record& record)>;
+    void setFilter(Filter filter) { filter_ = std::move(filter); }
 
     // "hh:mm:ss.mmm" of a time stamp in microseconds; the hours wrap at 24.
     static void formatTime(std::uint64_t micros, std::string& out);
@@ -66,6 +70,7 @@ protected:
     std::uint32_t first_ = 0;
     std::uint32_t end_ = 0;
     Progress progress_;
+    Filter filter_;
     String path_;
     ReplacingFileStream out_;
     std::string time_;

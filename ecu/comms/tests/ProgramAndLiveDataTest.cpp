@@ -9,6 +9,7 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/ValueObjectIndex.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -328,6 +329,29 @@ TEST_F(Requests, LiveDataPacksSmallValuesIntoTheDataList)
                   (Bytes{0x20, 0x20, 0x12, 0x00, 0x10, 0x00}));
         return 0;
     });
+}
+
+// A measurement interval of 0 is no limit: the values are read again as
+// soon as they answered, never held back by the interval they had before.
+TEST_F(Requests, AnIntervalOfZeroReadsAgainWithoutWaiting)
+{
+    Recorder recorder;
+    registry.add(recorder.listener(0x3000, 4, 0));
+    start();
+    // An interval no test outlasts: nothing more becomes due.
+    engine->setMeasurementRate(1e6);
+    // Reads already under way answer meanwhile.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    pumpUntil([&] { return std::chrono::steady_clock::now() > settled; });
+    const int before = recorder.count[0x3000];
+    engine->setMeasurementRate(0.0);
+    EXPECT_EQ(engine->measurementRate(), 0.0);
+    EXPECT_TRUE(pumpUntil([&] { return recorder.count[0x3000] > before + 20; }))
+        << recorder.count[0x3000] - before << " reads";
+    // A negative interval is no setting: reading goes on unlimited.
+    engine->setMeasurementRate(-5.0);
+    const int later = recorder.count[0x3000];
+    EXPECT_TRUE(pumpUntil([&] { return recorder.count[0x3000] > later + 20; }));
 }
 
 // Values longer than the protocol's longest read (2 bytes here) come in

@@ -197,6 +197,14 @@ TEST(VdfTest, SystemConstants)
     EXPECT_EQ(list[0].size, 256u);
     EXPECT_EQ(list[1].address, 0x1000u);
     EXPECT_EQ(list[2].address, 0x300u);
+
+    EXPECT_EQ(vdf.pinConfig(), korr::String());
+    Vdf nameOnly;
+    nameOnly.addSystemConstant({"pin_config"});
+    EXPECT_EQ(nameOnly.pinConfig(), korr::String());
+    Vdf pins;
+    pins.addSystemConstant({"pin_config", "<pin_config/>", "ignored"});
+    EXPECT_EQ(pins.pinConfig(), korr::String("<pin_config/>"));
 }
 
 TEST(VdfTest, PropertiesAreTheSystemConstantsThenTheImportedPairs)

@@ -1,19 +1,32 @@
 // The comms monitor and the Ethernet diagnostics on the real frame, connected
 // to the simulated ECU: the monitor opened by its command shows the
 // connection's frames decoded, saves them as a capture that opens again and
-// exports them as text; the diagnostics command opens its one window.
+// exports them as text; an XCP master logging to the same capture shows its
+// commands, answers and error answers beside them; the diagnostics command
+// opens its one window.
 #include "app/comms_monitor/CommsLogPanel.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/mediator/CommsCapture.h"
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
+#include "app/ports/CommsFactories.h"
+#include "app/ports/PortSettings.h"
+#include "core/runtime/capture/CommsCapture.h"
+#include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
+#include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "gui/widgets/Action.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <wx/app.h>
@@ -110,6 +123,98 @@ TEST_F(MainFrameCommsMonitorTest, ShowsSavesAndExportsTheConnectionsFrames)
     panel->setSession(nullptr);
     ASSERT_TRUE(connectByToolBar());
     EXPECT_EQ(panel->session(), frame->session());
+}
+
+// An XCP master whose comms monitor is the process's capture.
+class CapturingXcpClient : public vellora::test::NullCommsClient
+{
+public:
+    std::shared_ptr<korr::CaptureSink> commsMonitor() override
+    {
+        return txcore::CommsCapture::instance().logger();
+    }
+};
+
+TEST_F(MainFrameCommsMonitorTest, AnXcpMasterOnTheSameCaptureShowsBesideTheConnection)
+{
+    txcore::registerMediatorViews();
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_TRUE(run("actions/commsMonitor"));
+    txcore::CommsMonitorPanel* panel = txcore::CommsMonitorPanel::instance();
+    ASSERT_NE(panel, nullptr);
+
+    vellora::test::XcpTestSlaveOptions options;
+    // On CAN (over UDP) the monitor's records hold the packets themselves.
+    options.medium = vellora::test::XcpSlaveMedium::CanOverUdp;
+    vellora::test::XcpTestSlave slave(options);
+    ASSERT_TRUE(slave.isRunning());
+    slave.setIdentification(0, {'S', 'T', '9'}, true);
+    // Every other identification is refused: error answers.
+    slave.setUnknownIdentificationError(vellora::XcpError::OutOfRange);
+    korr::MemorySettings store;
+    const txcore::PortSettings settings(store);
+    settings.selectedType().setValue(korr::PortXcpCAN);
+    settings.portType(L"port/xcp/can/type").setValue(korr::PortZCanUdp);
+    settings.zcanudpRemoteHost().setValue(L"127.0.0.1");
+    settings.integer(L"port/zcanudp/remote_port").setValue(slave.port());
+    const std::shared_ptr<vellora::CommsFactory> factory = txcore::connectFactory(settings);
+    ASSERT_NE(factory, nullptr);
+    CapturingXcpClient client;
+    vellora::DataListenerRegistry registry;
+    std::unique_ptr<vellora::Comms> comms =
+        factory->createComms(vellora::CommsOwner{&client, &registry});
+    ASSERT_EQ(comms->connect(), 0u);
+    const auto done = [&](vellora::RequestId id) {
+        return korr::testing::pumpUntil([&] { return client.statusOf(id).has_value(); });
+    };
+    ASSERT_TRUE(done(client.lastId));
+    ASSERT_TRUE(done(comms->identify()));
+    comms->disconnect(vellora::DisconnectMode::StopAndWait);
+
+    // The logger's writer thread appends; the monitor grows on its tick.
+    std::vector<std::vector<String>> xcp;
+    bool zcp = false;
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            panel->refresh();
+            const std::uint32_t count = panel->currentFile()->count();
+            panel->rows()->SetClientSize(900, panel->rows()->lineHeight() * int(count + 2));
+            panel->rows()->setFirstRow(0);
+            panel->rows()->paintNow();
+            xcp.clear();
+            for (const std::vector<String>& row : panel->rows()->drawnRows()) {
+                if (row.size() != 7)
+                    continue;
+                zcp = zcp || row[4] == String("ZCP");
+                if (row[4] == String("XCP"))
+                    xcp.push_back(row);
+            }
+            auto has = [&](const char* direction, const char* command) {
+                for (const std::vector<String>& row : xcp)
+                    if (row[1] == String(direction) && row[5] == String(command))
+                        return true;
+                return false;
+            };
+            return has("TX", "CONNECT") && has("RX", "OK") && has("TX", "GET_ID") &&
+                   has("RX", "ERR");
+        },
+        std::chrono::seconds(20)))
+        << [&] {
+               std::set<std::string> kinds;
+               for (const std::vector<String>& row : xcp)
+                   kinds.insert(row[1].toUtf8() + " " + row[5].toUtf8() + " [" + row[3].toUtf8() +
+                                "] " + row[2].toUtf8());
+               std::string shown;
+               for (const std::string& kind : kinds)
+                   shown += kind + ", ";
+               return shown;
+           }();
+    EXPECT_TRUE(zcp) << "the connection's own frames stay";
+    // Each row has its time, and the CAN identifier in its own column.
+    for (const std::vector<String>& row : xcp) {
+        EXPECT_FALSE(row[0].empty());
+        EXPECT_TRUE(row[2].StartsWith("0x")) << row[2].toUtf8();
+    }
 }
 
 TEST_F(MainFrameCommsMonitorTest, EthernetDiagnosticsCommandOpensOneWindow)

@@ -11,12 +11,17 @@
 #include "app/mediator/windows/EcuPasswordDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MeasurementRateDialog.h"
+#include "app/mediator/windows/OutputConfigDialog.h"
 #include "app/session/Session.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/MetaObject.h"
+#include "ecu/objects/Option.h"
 #include "ecu/transactions/Ecu.h"
+#include "ecu/values/Var.h"
+#include "gui/controls/ModelComboBox.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
@@ -39,6 +44,7 @@ using korr::String;
 namespace gw = korr::gui::wx;
 
 constexpr std::uint32_t kNameAddress = simtest::kCalStart + 0xC0;
+constexpr std::uint32_t kOutputsAddress = simtest::kCalStart + 0xE0;
 const char* const kNewPassword = "WALK01";
 
 class MainFrameEcuCommandsTest : public walkframe::SimulatedFrameTest
@@ -48,6 +54,28 @@ protected:
     {
         unit->calibrationNameAddress = kNameAddress;
         unit->calibrationNameSize = 16;
+        // Two outputs; the idle output's option holds 2, so uses pin 1.
+        const struct
+        {
+            const char* name;
+            std::uint8_t value;
+            int type;
+        } options[] = {{"Idle Output", 2, 11}, {"Out1 Alt", 1, 11}, {"Out2 Alt", 0, 11}};
+        std::uint32_t address = kOutputsAddress;
+        for (const auto& o : options) {
+            vellora::Option* option = unit->createOption();
+            option->setName(o.name);
+            option->setDataType(o.type);
+            option->setAddress(address, 1);
+            pokes.emplace_back(address, simtest::Bytes{o.value});
+            ++address;
+        }
+        unit->addSystemConstant(
+            {String("pin_config"),
+             String("<pin_config><outputs><alt_func/><pins><pin base=\"Out1\" name=\"Fan\" "
+                    "pin=\"0\"/><pin base=\"Out2\" name=\"Pump\" pin=\"1\"/></pins><options>"
+                    "<option name=\"Idle Output\"/></options></outputs><functions/>"
+                    "</pin_config>")});
     }
     // The dialogs answer as the test says; every other one with OK.
     void answerDialogs()
@@ -192,6 +220,43 @@ TEST_F(MainFrameEcuCommandsTest, NamesTheCalibrationSetsAndClearsThePasswordAndC
         std::chrono::seconds(30)));
     EXPECT_EQ(button->GetLabel(), "250 Hz");
     rate->Close();
+    korr::testing::pumpEvents();
+    frame->mediator()->setModified(false);
+}
+
+// View > Configure Outputs opens the window over the connected unit's
+// outputs, with the pin its idle output uses marked; choosing it again makes
+// a new window in place of the open one.
+TEST_F(MainFrameEcuCommandsTest, ConfigureOutputsShowsTheUnitsOutputs)
+{
+    ASSERT_TRUE(connectByToolBar());
+    choose("&View", "actions/configureOutputs");
+    korr::GuardedPtr<txcore::OutputConfigDialog> dialog = frame->outputConfig();
+    ASSERT_NE(dialog.get(), nullptr);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return dialog && dialog->outputs().count() == 2;
+    }));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetParent(), frame.get());
+    EXPECT_EQ(dialog->outputs().at(0).displayText, String("Fan"));
+    EXPECT_EQ(dialog->outputs().at(1).displayText, String("Pump"));
+    vellora::MetaObject* idle = frame->ecu()->vdf()->findOption(String("Idle Output"), true, false);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->readRaw({}, frame->ecu()).toDouble(), 2.0);
+    EXPECT_EQ(dialog->outputs().at(1).usedByText, String("Used by 'Idle Output'"));
+    dialog->outputSelect()->setCurrentIndex(dialog->outputs().index(0, 0));
+    dialog->onOutputSelected();
+    EXPECT_TRUE(dialog->conditionsEnable()->GetValue()) << "the unit's Out1 Alt is on";
+
+    choose("&View", "actions/configureOutputs");
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !dialog;
+    })) << "the open window went first";
+    ASSERT_NE(frame->outputConfig(), nullptr);
+    frame->outputConfig()->Close();
     korr::testing::pumpEvents();
     frame->mediator()->setModified(false);
 }

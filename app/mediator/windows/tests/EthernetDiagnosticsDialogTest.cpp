@@ -1,8 +1,12 @@
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/tests/WindowsTestSupport.h"
+#include "app/simulator/EcuSimulation.h"
+#include "app/simulator/EthernetEcuSimulator.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 #include "core/runtime/process/Process.h"
 #include "ecu/ethernet/ZEthernetBroadcast.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
@@ -12,11 +16,15 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/TabControl.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+
+#include <chrono>
+#include <optional>
 
 namespace txcore {
 namespace {
@@ -119,6 +127,49 @@ TEST_F(EthernetDiagnosticsDialogTest, ListenerBeaconsFillTheList)
     listener.beaconReceived.emit(beacon("ECU-B", 9, 0x0A000001, "10.0.0.9", 37372));
     ASSERT_EQ(dialog->broadcasts().count(), 1);
     EXPECT_EQ(dialog->broadcasts().at(0).name, String("ECU-B"));
+}
+
+// The Ethernet simulator announcing itself on loopback: its beacons reach the
+// listener and fill one row, which each further beacon keeps up to date.
+TEST_F(EthernetDiagnosticsDialogTest, TheSimulatorsBeaconsFillOneRow)
+{
+    vellora::ZEthernetBroadcastListenerThread::Options listen;
+    listen.bindAddress = "127.0.0.1";
+    listen.port = 0;
+    listen.firewallQuery = [](std::uint16_t, vellora::ZEthernetFirewallStatus&) {};
+    vellora::ZEthernetBroadcastListener listener(listen);
+    const std::uint16_t port = listener.service()->thread().localPort();
+    ASSERT_NE(port, 0);
+    dialog = new EthernetDiagnosticsDialog(nullptr, &listener);
+
+    korr::testing::TempDir dir;
+    EcuSimulation sim{EcuSimulation::Mode::Ethernet};
+    EthernetEcuSimulator::Options options;
+    options.beaconPort = port;
+    options.coProImagePath = korr::testing::pathText(dir / "SimCoProISP.bin");
+    std::optional<simhooks::TransportFactoryHook::Scope> transport;
+    transport.emplace([&sim, options]() -> std::unique_ptr<ISimDeviceTransport> {
+        return std::make_unique<EthernetEcuSimulator>(sim, options);
+    });
+    const std::shared_ptr<vellora::Vdf> vdf = simtest::makeDefinition();
+    sim.setup(String("COM"), vdf.get());
+    sim.start();
+    const bool filled = korr::testing::pumpUntil([&] { return dialog->broadcasts().count() > 0; },
+                                                 std::chrono::seconds(20));
+    auto* ethernet = dynamic_cast<EthernetEcuSimulator*>(sim.ethernetTransport());
+    const std::uint16_t simPort = ethernet ? ethernet->localPort() : 0;
+    // A second beacon comes 2 s after the first.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    korr::testing::pumpUntil([&] { return std::chrono::steady_clock::now() > later; },
+                             std::chrono::seconds(10));
+    sim.stop();
+    transport.reset();
+    ASSERT_TRUE(filled);
+    ASSERT_EQ(dialog->broadcasts().count(), 1);
+    const EthernetBroadcast& row = dialog->broadcasts().at(0);
+    EXPECT_EQ(row.fromIp, String("127.0.0.1"));
+    EXPECT_EQ(row.fromPort, String(std::to_string(simPort)));
+    EXPECT_FALSE(row.name.empty());
 }
 
 TEST_F(EthernetDiagnosticsDialogTest, RefreshShowsOnlyTheNewRunsOutput)

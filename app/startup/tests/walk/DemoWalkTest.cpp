@@ -34,6 +34,8 @@
 #include "app/logging/windows/PCLoggingExportDialog.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/windows/MeasurementRateButton.h"
+#include "app/mediator/windows/MeasurementRateDialog.h"
 #include "app/scripting/AsyncScript.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/Session.h"
@@ -506,6 +508,15 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
         EXPECT_EQ(script.run(name), txcore::AsyncScript::ErrorCode::Ok);
         EXPECT_EQ(name.toString(), String("DEMO16"));
     }
+    // The tool bar shows the fastest measurement interval as a rate, the one
+    // the connection's live data run at.
+    txcore::MeasurementRateButton* rate = frame->measurementRateButton();
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->GetParent(), frame->toolBar());
+    EXPECT_TRUE(rate->IsShownOnScreen());
+    const double interval = frame->mediator()->fastestMeasurementRate();
+    EXPECT_EQ(String(rate->GetLabel()), txcore::measurementRateText(interval));
+    EXPECT_EQ(frame->ecu()->commsApi().measurementRate(), interval);
     picture("demo-2-connected.png");
     // The frame holds the ECU's calibration: the fuel map's base values.
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return frame->ecu()->synchronised(); },

@@ -1,0 +1,1 @@
+korr_fuzzer(comms_filters DEPS app_comms_monitor core_runtime_capture core_foundation_base)

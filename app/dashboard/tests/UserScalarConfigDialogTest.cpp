@@ -3,16 +3,20 @@
 #include "app/dashboard/UserScalarConfigDialog.h"
 
 #include "app/dashboard/UserScalarSelector.h"
+#include "app/help/ContextHelp.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/runtime/files/Files.h"
 #include "core/units/UnitPreferences.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 
@@ -106,14 +110,14 @@ TEST_F(UnitsDialogTest, TheEditorsChoiceIsAppliedToTheDefinition)
     dialog->editSelected();
     txcore::UserScalarSelector* editor = dialog->editor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->scalar(), vdf->findUserScalar(String("Pressure")));
+    EXPECT_EQ(editor->scalar(), vdf->findUserScalar(String("Boost"))) << "first by name";
     editor->chooseRow(editor->displayUnits().indexOfUnit(String("psi")));
-    EXPECT_EQ(vdf->findUserScalar(String("Pressure"))->displayUnits().unit, String("psi"));
-    EXPECT_EQ(column(1)[0], String("Pounds per square inch [psi]"));
+    EXPECT_EQ(vdf->findUserScalar(String("Boost"))->displayUnits().unit, String("psi"));
+    EXPECT_EQ(column(1)[1], String("Pounds per square inch [psi]"));
 }
 
-// Page Up and Page Down move the editor between the rows, kept inside the
-// list.
+// Page Up and Page Down move the editor between the rows (sorted by name),
+// kept inside the list.
 TEST_F(UnitsDialogTest, PageKeysMoveTheEditorBetweenTheRows)
 {
     dialog->setSession(session.get());
@@ -126,12 +130,77 @@ TEST_F(UnitsDialogTest, PageKeysMoveTheEditorBetweenTheRows)
     dialog->openEditor(0);
     press(WXK_PAGEDOWN);
     ASSERT_NE(dialog->editor(), nullptr);
-    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Boost")));
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Pressure")));
     press(WXK_PAGEDOWN);
-    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Boost")));
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Pressure")));
     press(WXK_PAGEUP);
     ASSERT_NE(dialog->editor(), nullptr);
-    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Pressure")));
+    EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Boost")));
+}
+
+// The rows sort by name at first; a header click re-sorts, and the next
+// dialog takes the sort and the column widths of the last.
+TEST_F(UnitsDialogTest, TheSortAndTheColumnsAreKept)
+{
+    dialog->setSession(session.get());
+    auto names = [&] {
+        std::vector<String> texts;
+        for (int row = 0; row < dialog->sorted().rowCount(); ++row)
+            texts.push_back(dialog->scalarAtRow(row)->name());
+        return texts;
+    };
+    EXPECT_EQ(names(), (std::vector<String>{String("Boost"), String("Pressure")}));
+    EXPECT_EQ(dialog->grid().headerView()->sortOrder(0), 1);
+    dialog->grid().headerView()->setSortOrder(0, 2);
+    EXPECT_EQ(names(), (std::vector<String>{String("Pressure"), String("Boost")}));
+    EXPECT_EQ(dialog->sortDirection(), 2);
+    dialog->grid().setColWidth(0, 123);
+    delete dialog;
+    EXPECT_FALSE(settings.value(String(txcore::kSortingKey)).toString().empty());
+    EXPECT_FALSE(settings.value(String(txcore::kColumnsKey)).toString().empty());
+
+    dialog = new UserScalarConfigDialog(frame, settings);
+    dialog->setSession(session.get());
+    EXPECT_EQ(dialog->sortColumn(), 0);
+    EXPECT_EQ(dialog->sortDirection(), 2);
+    EXPECT_EQ(dialog->grid().headerView()->sortOrder(0), 2);
+    EXPECT_EQ(names(), (std::vector<String>{String("Pressure"), String("Boost")}));
+    EXPECT_NEAR(dialog->grid().columnWidth(0), 123, 1) << "the widths are shared as weights";
+}
+
+TEST_F(UnitsDialogTest, HelpAsksForTheUnitsPage)
+{
+    std::vector<String> pages;
+    const korr::ContextHelpHook::Scope viewer([&](int topic) {
+        pages.push_back(korr::helpTopicPage(topic));
+        return true;
+    });
+    wxCommandEvent click(wxEVT_BUTTON, dialog->helpButton().GetId());
+    click.SetEventObject(&dialog->helpButton());
+    dialog->helpButton().ProcessWindowEvent(click);
+    EXPECT_EQ(dialog->helpButton().GetId(), wxID_HELP);
+    EXPECT_EQ(pages, std::vector<String>{String("/workspace/units.html")});
+}
+
+// A write that changes what scalings depend on shows the rows again and
+// refreshes the open editor.
+TEST_F(UnitsDialogTest, AScalingChangeRefreshesTheRowsAndTheEditor)
+{
+    dialog->setSession(session.get());
+    dialog->openEditor(0);
+    txcore::UserScalarSelector* editor = dialog->editor();
+    ASSERT_NE(editor, nullptr);
+    int resets = 0;
+    dialog->model().changed.connect([&](const korr::ModelSelection& cells, const korr::Model*) {
+        resets += cells.isEmpty() ? 1 : 0;
+    });
+    // Behind the editor's back: the selection changes in the preferences.
+    session->unitPreferences()->setSelection(editor->scalar()->name(),
+                                             UnitRef::fromScriptId(L"pressure:psi"));
+    EXPECT_NE(editor->selected().unit, String("psi"));
+    ecu->emitScalingChanged();
+    EXPECT_GT(resets, 0);
+    EXPECT_EQ(editor->selected().unit, String("psi"));
 }
 
 TEST_F(UnitsDialogTest, TheNextDialogTakesTheGeometryOfTheLast)

@@ -2,6 +2,8 @@
 // style, loading a file, and its window events.
 #include "app/dashboard/BitmapPanelBase.h"
 
+#include "app/views/ViewRegistry.h"
+#include "gui/graphics/SvgDocument.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -109,6 +111,43 @@ TEST_F(BitmapPanelTest, LoadsAFileAndKeepsNoImageForOneThatDoesNotRead)
     panel->setImageFile(korr::testing::pathText(dir / "broken.png"));
     EXPECT_FALSE(panel->image().IsOk());
     EXPECT_EQ(panel->imageFile(), korr::testing::pathText(dir / "broken.png"));
+}
+
+// A file named ".svg" (in any case) is a vector picture, drawn at the size
+// asked on the background; a text the reader refuses leaves no picture.
+TEST_F(BitmapPanelTest, ReadsAndDrawsAnSvgPicture)
+{
+    const char* red = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                      R"(<rect x="0" y="0" width="10" height="10" fill="#ff0000"/></svg>)";
+    korr::testing::writeFile(dir / "half.SVG", red);
+    panel->setImageFile(korr::testing::pathText(dir / "half.SVG"));
+    ASSERT_NE(panel->svg(), nullptr);
+    EXPECT_FALSE(panel->image().IsOk());
+    EXPECT_EQ(panel->pictureSize(), wxSize(20, 10));
+
+    const wxImage drawn = panel->renderPicture(wxSize(40, 20), *wxWHITE).ConvertToImage();
+    ASSERT_EQ(drawn.GetSize(), wxSize(40, 20));
+    EXPECT_EQ(drawn.GetRed(5, 10), 255);
+    EXPECT_EQ(drawn.GetGreen(5, 10), 0) << "the rectangle's half";
+    EXPECT_EQ(drawn.GetGreen(35, 10), 255) << "the background's half";
+    EXPECT_FALSE(panel->renderPicture(wxSize(0, 20), *wxWHITE).IsOk());
+    korr::testing::pumpEvents();
+
+    korr::testing::writeFile(dir / "broken.svg", "<svg><rect width='");
+    panel->setImageFile(korr::testing::pathText(dir / "broken.svg"));
+    EXPECT_EQ(panel->svg(), nullptr);
+    EXPECT_EQ(panel->pictureSize(), wxSize());
+    panel->setImageFile(writePng());
+    EXPECT_EQ(panel->svg(), nullptr);
+    EXPECT_EQ(panel->pictureSize(), wxSize(4, 2));
+}
+
+TEST_F(BitmapPanelTest, TheImageViewIsRegisteredByItsKind)
+{
+    txcore::registerBitmapView();
+    wxWindow* made = korr::ViewRegistry::instance().makeView(String("bitmapview"), frame);
+    ASSERT_NE(dynamic_cast<txcore::BitmapView*>(made), nullptr);
+    EXPECT_EQ(made->GetName(), "BitmapView");
 }
 
 TEST_F(BitmapPanelTest, TheSelectorTakesAChosenFileAndACancelChangesNothing)

@@ -2,7 +2,9 @@
 // simulator: a unit preference view added through a work page's add-view
 // menu switches the display unit of a user scalar, which the objects it
 // scales and the units dialog (opened by its frame command) show at once,
-// and the choice is written to the user's "units.qxu".
+// and the choice is written to the user's "units.qxu". The units dialog
+// keeps the sort a header click gave it when it is opened again, and its
+// Help button asks the frame for the units page.
 #include "app/dashboard/UnitViews.h"
 #include "app/dashboard/UserScalarConfigDialog.h"
 #include "app/dashboard/UserScalarSelector.h"
@@ -19,12 +21,16 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
+#include "gui/grids/HeaderView.h"
+#include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
+#include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/menu.h>
 
 namespace mainframeunitstest {
@@ -44,6 +50,23 @@ protected:
         boost->setScaled(true);
         vellora::Parameter* gauge = simtest::addParameter(*unit, "boost", 0x6304, 2);
         gauge->setUserScalarIndex(boost->vdfIndex());
+        vellora::UserScalar* zeta = unit->createUserScalar();
+        zeta->setName(String("Zeta"));
+        zeta->setUnits(UnitRef::fromScriptId(L"temperature:C"));
+    }
+
+    // The frame's units command, through its menu item.
+    txcore::UserScalarConfigDialog* openUnitsDialog()
+    {
+        gw::Action* command = frame->actions()->find("actions/units");
+        if (!command || !command->isEnabled())
+            return nullptr;
+        wxMenu* holder = nullptr;
+        if (!frame->GetMenuBar()->FindItem(command->id(), &holder))
+            return nullptr;
+        holder->SendEvent(command->id());
+        korr::testing::pumpEvents();
+        return frame->unitsDialog();
     }
 };
 
@@ -82,20 +105,57 @@ TEST_F(MainFrameUnitsTest, APreferenceViewSwitchesAUserScalarsUnit)
     EXPECT_TRUE(korr::pathExists(korr::units::UnitPreferences::userFile()));
 
     // The units dialog, from the frame's command, lists the choice.
-    gw::Action* command = frame->actions()->find("actions/units");
-    ASSERT_NE(command, nullptr);
-    ASSERT_TRUE(command->isEnabled());
-    wxMenu* holder = nullptr;
-    ASSERT_NE(frame->GetMenuBar()->FindItem(command->id(), &holder), nullptr);
-    holder->SendEvent(command->id());
-    korr::testing::pumpEvents();
-    txcore::UserScalarConfigDialog* dialog = frame->unitsDialog();
+    txcore::UserScalarConfigDialog* dialog = openUnitsDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->session(), session);
     txcore::UserScalarListModel& rows = dialog->model();
-    ASSERT_EQ(rows.rowCount(), 1);
+    ASSERT_EQ(rows.rowCount(), 2);
     EXPECT_EQ(rows.text(rows.index(0, 0), korr::DisplayRole), String("Boost"));
     EXPECT_EQ(rows.unitText(0), String("Pounds per square inch [psi]"));
+    dialog->Close();
+    korr::testing::pumpEvents();
+}
+
+TEST_F(MainFrameUnitsTest, TheUnitsDialogKeepsItsSortAndOpensItsHelp)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::UserScalarConfigDialog* dialog = openUnitsDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto names = [](txcore::UserScalarConfigDialog& shown) {
+        std::vector<String> texts;
+        for (int row = 0; row < shown.sorted().rowCount(); ++row)
+            texts.push_back(shown.scalarAtRow(row)->name());
+        return texts;
+    };
+    EXPECT_EQ(names(*dialog), (std::vector<String>{String("Boost"), String("Zeta")}));
+
+    // A click on the name's header: from ascending to descending.
+    gw::HeaderView* header = dialog->grid().headerView();
+    gw::KorrWxHeaderEvent event(gw::KORR_EVT_HEADER_CLICK, header->GetId());
+    event.setItem(0);
+    header->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(header->sortOrder(0), 2);
+    EXPECT_EQ(names(*dialog), (std::vector<String>{String("Zeta"), String("Boost")}));
+    dialog->Close();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        korr::testing::runPendingCalls(1);
+        return frame->unitsDialog() == nullptr;
+    }));
+
+    dialog = openUnitsDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(names(*dialog), (std::vector<String>{String("Zeta"), String("Boost")}));
+    EXPECT_EQ(dialog->grid().headerView()->sortOrder(0), 2);
+
+    // No help folder beside the test program: the frame says so.
+    {
+        gw::SilentModeScope silent;
+        korr::clearLastMessage();
+        wxCommandEvent click(wxEVT_BUTTON, dialog->helpButton().GetId());
+        click.SetEventObject(&dialog->helpButton());
+        dialog->helpButton().ProcessWindowEvent(click);
+        EXPECT_EQ(korr::lastMessage(), String("Help file not found."));
+    }
     dialog->Close();
     korr::testing::pumpEvents();
 }

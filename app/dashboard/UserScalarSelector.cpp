@@ -206,6 +206,10 @@ korr::String UserScalarSelector::text() const
 {
     UnitPreferences* preferences = preferences_.get();
     vellora::UserScalar* scalar = scalar_.get();
+    // A stored unit the units no longer know reads as the units dialog
+    // shows it, not as empty brackets.
+    if (!selected_.quantity.empty() && selectedInfo_.id.isEmpty() && selectedInfo_.longName.empty())
+        return unitText(translate(String("Invalid")), selected_.scriptId());
     if (!selected_.quantity.empty())
         return unitText(selectedInfo_.longName, selectedInfo_.displayUnit.empty()
                                                     ? selectedInfo_.id.unit

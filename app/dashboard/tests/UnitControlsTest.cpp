@@ -126,6 +126,9 @@ TEST_F(UnitControlsTest, TheSelectorStoresTheChosenRow)
 
     selector->chooseRow(99);
     EXPECT_EQ(told.size(), 3u) << "a row outside the list chooses nothing";
+
+    selector->setUnit(ref(L"pressure:gone"));
+    EXPECT_EQ(selector->text(), String("Invalid [pressure:gone]")) << "a unit the units lack";
 }
 
 // OK stores the overrides and the selection; a project override of another

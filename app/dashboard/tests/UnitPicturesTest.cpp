@@ -4,7 +4,10 @@
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/units/UnitPreferences.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/testsupport/ValueObjectIndex.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -25,7 +28,19 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        vdf->findUserScalar(String("Pressure"))->setUnits(UnitRef::fromScriptId(L"pressure:kPa"));
+        vellora::UserScalar* pressure = vdf->findUserScalar(String("Pressure"));
+        pressure->setUnits(UnitRef::fromScriptId(L"pressure:kPa"));
+        // Its units option, edited in the "Calibration Option" row.
+        vellora::Enumeration* parents = vdf->createEnumeration();
+        parents->setName(String("Pressure sources"));
+        parents->addEntry("Sensor A", vellora::Var::ofInt32(0));
+        parents->addEntry("Sensor B", vellora::Var::ofInt32(1));
+        vellora::Option* option = vdf->createOption();
+        option->setName(String("pressure_units"));
+        option->setDataType(11);
+        option->setAddress(sessiontest::kCalStart + 0x20, 1);
+        option->setEnumerationIndex(parents->vdfIndex());
+        pressure->setDynamicUnitsOption(vellora::testing::valueObjectIndexOf(*vdf, option));
         vellora::UserScalar* boost = vdf->createUserScalar();
         boost->setName(String("Boost"));
         boost->setUnits(UnitRef::fromScriptId(L"pressure:bar"));

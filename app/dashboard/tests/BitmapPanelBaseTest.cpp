@@ -4,6 +4,10 @@
 
 #include "app/views/ViewRegistry.h"
 #include "gui/graphics/SvgDocument.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -140,6 +144,47 @@ TEST_F(BitmapPanelTest, ReadsAndDrawsAnSvgPicture)
     panel->setImageFile(writePng());
     EXPECT_EQ(panel->svg(), nullptr);
     EXPECT_EQ(panel->pictureSize(), wxSize(4, 2));
+}
+
+// A vector picture in the image view, for a reviewer: light and dark
+// theme, 100 % and 150 %.
+TEST(BitmapPanelPictures, AnSvgPictureInTheView)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    korr::testing::TempDir dir;
+    korr::testing::writeFile(dir / "gauge.svg",
+                             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60">)"
+                             R"(<rect x="2" y="2" width="96" height="56" rx="8" fill="#2060c0"/>)"
+                             R"(<circle cx="30" cy="30" r="18" fill="#f0c020"/>)"
+                             R"(<path d="M 55 45 L 70 15 L 85 45 Z" fill="#e03030"/></svg>)");
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light-100", 0, 100}, Shot{"dark-100", 1, 100},
+                             Shot{"light-150", 0, 150}, Shot{"dark-150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "image", wxPoint(0, 0),
+                                  wxSize(shot.scale * 3, shot.scale * 3 / 2));
+        auto* view = new txcore::BitmapView(frame);
+        frame->Show();
+        view->setImageFile(korr::testing::pathText(dir / "gauge.svg"));
+        korr::testing::settle();
+        wxBitmap bitmap;
+        korr::gui::wx::renderWindowToBitmap(view, bitmap, 24);
+        ASSERT_TRUE(bitmap.IsOk());
+        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath(std::string("image-view-svg-") + shot.name + ".png")
+                .string(),
+            wxBITMAP_TYPE_PNG));
+        delete frame;
+        korr::testing::pumpEvents();
+    }
 }
 
 TEST_F(BitmapPanelTest, TheImageViewIsRegisteredByItsKind)

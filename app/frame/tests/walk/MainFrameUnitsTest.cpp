@@ -1,24 +1,30 @@
 // Unit preferences on a real main frame connected to the in-process
 // simulator: a unit preference view added through a work page's add-view
 // menu switches the display unit of a user scalar, which the objects it
-// scales and the units dialog (opened by its frame command) show at once,
-// and the choice is written to the user's "units.qxu". The units dialog
+// scales (the map's grid among them) and the units dialog (opened by its
+// frame command) show at once, and the choice is written to the user's
+// "units.qxu". The units dialog
 // keeps the sort a header click gave it when it is opened again, and its
 // Help button asks the frame for the units page.
 #include "app/dashboard/UnitViews.h"
 #include "app/dashboard/UserScalarConfigDialog.h"
 #include "app/dashboard/UserScalarSelector.h"
+#include "app/editors/GridPanels.h"
+#include "app/editors/MetaGrid2.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/graphs/CalibrationViews.h"
 #include "app/session/Session.h"
 #include "app/workspace/AddViews.h"
+#include "app/workspace/Views.h"
 #include "app/workspace/WorkPage.h"
 #include "core/runtime/files/Files.h"
 #include "core/units/UnitPreferences.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
 #include "gui/grids/HeaderView.h"
@@ -50,6 +56,12 @@ protected:
         boost->setScaled(true);
         vellora::Parameter* gauge = simtest::addParameter(*unit, "boost", 0x6304, 2);
         gauge->setUserScalarIndex(boost->vdfIndex());
+        // The map's values are boost pressures too, large enough to show
+        // in psi.
+        unit->findMap(String("fuel"))->setUserScalarIndex(boost->vdfIndex());
+        for (auto& [address, bytes] : pokes)
+            if (address == walkframe::kMap)
+                bytes = {100, 150, 200, 250, 30, 60};
         vellora::UserScalar* zeta = unit->createUserScalar();
         zeta->setName(String("Zeta"));
         zeta->setUnits(UnitRef::fromScriptId(L"temperature:C"));
@@ -72,8 +84,9 @@ protected:
 
 TEST_F(MainFrameUnitsTest, APreferenceViewSwitchesAUserScalarsUnit)
 {
-    // As start-up registers the dashboard's views.
+    // As start-up registers the dashboard's and the calibration's views.
     txcore::registerUnitViews();
+    korr::registerCalibrationViews();
     ASSERT_TRUE(connectByToolBar());
     txcore::Session* session = frame->session();
     vellora::Vdf* definition = session->vdf();
@@ -85,6 +98,35 @@ TEST_F(MainFrameUnitsTest, APreferenceViewSwitchesAUserScalarsUnit)
     auto* page = dynamic_cast<txcore::WorkPage*>(documents->addWorkPage(String("Units")));
     ASSERT_NE(page, nullptr);
     documents->selectPage(documents->findPage(korr::Variant(String("Units"))));
+
+    // Maps > fuel > Grid: the map's grid on the page, its values in kPa.
+    vellora::MetaObject* map = definition->findItem(String("fuel"));
+    ASSERT_NE(map, nullptr);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return walkframe::itemLabelled(*frame->menus().maps, "fuel") != nullptr;
+    });
+    wxMenuItem* mapItem = walkframe::itemLabelled(*frame->menus().maps, "fuel");
+    ASSERT_NE(mapItem, nullptr);
+    ASSERT_NE(mapItem->GetSubMenu(), nullptr);
+    wxMenuItem* gridItem = walkframe::itemLabelled(*mapItem->GetSubMenu(), "Grid");
+    ASSERT_NE(gridItem, nullptr);
+    mapItem->GetSubMenu()->SendEvent(gridItem->GetId());
+    korr::testing::pumpEvents();
+    auto* grid = dynamic_cast<korr::MapGridPanel*>(
+        txcore::Views::findView(String("MapGridPanel"), map, page));
+    ASSERT_NE(grid, nullptr);
+    grid->grid()->Refresh();
+    grid->grid()->Update();
+    korr::testing::pumpEvents();
+    const auto cell = [&](int row, int column) {
+        return grid->grid()->cellText(korr::MetaGrid2::Values, row, column, nullptr);
+    };
+    EXPECT_EQ(cell(0, 0), String("150"));
+    const double kPa =
+        grid->objectModel()->getScaled(grid->objectModel()->makeIndex(0, 0), nullptr).toDouble();
+    ASSERT_GT(kPa, 0);
+    EXPECT_EQ(map->units(), String("kPa"));
     gw::MenuPopup menu;
     txcore::addAddViewMenuItems(*page, menu);
     wxMenuItem* item = walkframe::itemLabelled(menu, "Unit Preference");
@@ -102,6 +144,20 @@ TEST_F(MainFrameUnitsTest, APreferenceViewSwitchesAUserScalarsUnit)
     ASSERT_NE(selector.scalar(), nullptr);
     selector.chooseRow(selector.displayUnits().indexOfUnit(String("psi")));
     EXPECT_EQ(gauge->units(), String("psi"));
+    // The grid shows the map's values in psi at once.
+    EXPECT_EQ(map->units(), String("psi"));
+    const double psi =
+        grid->objectModel()->getScaled(grid->objectModel()->makeIndex(0, 0), nullptr).toDouble();
+    EXPECT_NEAR(psi, kPa * 0.1450377, 0.5) << "shown to the map's whole units";
+    // The cell drawn first: 150 kPa, about 21.8 psi.
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            grid->grid()->Refresh();
+            grid->grid()->Update();
+            return cell(0, 0) == String("22");
+        },
+        std::chrono::seconds(5)))
+        << cell(0, 0);
     EXPECT_TRUE(korr::pathExists(korr::units::UnitPreferences::userFile()));
 
     // The units dialog, from the frame's command, lists the choice.

@@ -111,7 +111,10 @@ UserScalarSelector::UserScalarSelector(wxWindow* parent, UnitPreferences* prefer
     combo_ = new korr::gui::wx::ModelComboBox(this, wxCB_READONLY);
     button_ = new wxButton(this, wxID_ANY, wxString("..."), wxDefaultPosition, wxDefaultSize,
                            wxBU_EXACTFIT);
-    button_->SetMinSize(wxSize(18, 12));
+    // At least 18 by 12 at 100 %, grown with the display's scale so that
+    // the dots stay whole.
+    button_->SetMinSize(
+        wxSize(korr::gui::wx::scaleByDpiValue(this, 18), korr::gui::wx::scaleByDpiValue(this, 12)));
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(combo_, 1, wxEXPAND);
     sizer->Add(button_, 0, wxEXPAND);

@@ -76,9 +76,9 @@ public:
     void setPageBackground(const wxColour& colour) override;
 
 protected:
-    virtual void onPaint(wxPaintEvent& event);
+    void onPaint(wxPaintEvent& event) override;
     virtual void onSize(wxSizeEvent& event);
-    void onEraseBackground(wxEraseEvent&) {}
+    void onEraseBackground(wxEraseEvent&) override {}
 
 private:
     korr::String file_;

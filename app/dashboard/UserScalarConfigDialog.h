@@ -55,6 +55,11 @@ namespace txcore {
 class Session;
 class UserScalarSelector;
 
+// The folder of the last unit configuration file imported or exported, one
+// for both directions. It is a keyed value of the user settings the dialog
+// is handed rather than one of the remembered "folders" children, whose set
+// belongs to the settings file; a text that names nothing on disk is
+// ignored and the dialogs start in "export" below the program's data folder.
 inline constexpr const char* kLastUnitsFolderKey = "LastUnitsFolder";
 // The dialog's window geometry, grid columns and sort, kept from one dialog
 // to the next.

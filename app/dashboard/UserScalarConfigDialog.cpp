@@ -478,7 +478,30 @@ void UserScalarConfigDialog::onCharHook(wxKeyEvent& event)
         grid_->endEdit();
         return;
     }
+    // Tab from the grid opens the unit editor; Shift+Tab from the editor
+    // commits it. Any other Tab moves the focus as usual.
+    if (key == WXK_TAB && !event.ControlDown() && !event.AltDown() && focusInGrid()) {
+        if (!event.ShiftDown() && !grid_->editor() && rows > 0) {
+            openEditor(std::max(0, grid_->currentRow()));
+            if (grid_->editor())
+                return;
+        } else if (event.ShiftDown() && grid_->editor()) {
+            grid_->endEdit();
+            return;
+        }
+    }
     korr::gui::wx::Dialog::onCharHook(event);
+}
+
+bool UserScalarConfigDialog::focusInGrid() const
+{
+    for (const wxWindow* window = wxWindow::FindFocus(); window; window = window->GetParent()) {
+        if (window == grid_)
+            return true;
+        if (window == this)
+            break;
+    }
+    return false;
 }
 
 void UserScalarConfigDialog::onClose(wxCloseEvent& event)

@@ -10,7 +10,8 @@
 // an option (dynamic scaling), hidden ones and those that only forward to
 // another user scalar. A choice naming a unit the units no longer know shows
 // "Invalid [choice]" on a marked background. Page Up and Page Down step
-// through the rows with the editor open; Enter commits the edit.
+// through the rows with the editor open; Enter commits the edit. Tab in the
+// grid opens the editor, Shift+Tab in the editor commits it.
 //
 // The folder of the last import or export is kept in the user settings
 // under "LastUnitsFolder"; without one (or when it is gone) the dialogs
@@ -138,8 +139,11 @@ public:
     korr::String startFolder() const;
 
     // Page Up and Page Down move to the row above or below and open its
-    // editor; Enter commits an open edit; other keys go on.
+    // editor; Enter commits an open edit; Tab in the grid opens the editor,
+    // Shift+Tab in it commits; other keys go on.
     void onCharHook(wxKeyEvent& event) override;
+    // Whether the focus is in the grid or in the editor it holds.
+    bool focusInGrid() const;
 
     // ModelEditorFactory
     bool useRootModel() override { return false; }

@@ -138,6 +138,38 @@ TEST_F(UnitsDialogTest, PageKeysMoveTheEditorBetweenTheRows)
     EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Boost")));
 }
 
+// Tab in the grid opens the unit editor, Shift+Tab in it commits the
+// choice; a Tab from a button is the dialog's own.
+TEST_F(UnitsDialogTest, TabOpensTheEditorAndShiftTabCommitsIt)
+{
+    dialog->setSession(session.get());
+    auto press = [&](bool shift) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = WXK_TAB;
+        event.SetShiftDown(shift);
+        dialog->onCharHook(event);
+        korr::testing::pumpEvents();
+    };
+    // The list opens with its first row's editor: closed here.
+    dialog->grid().endEdit();
+    ASSERT_EQ(dialog->grid().editor(), nullptr);
+    dialog->helpButton().SetFocus();
+    press(false);
+    EXPECT_EQ(dialog->grid().editor(), nullptr) << "Tab from a button";
+
+    dialog->grid().SetFocus();
+    korr::testing::pumpEvents();
+    ASSERT_TRUE(dialog->focusInGrid());
+    press(false);
+    txcore::UserScalarSelector* editor = dialog->editor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetFocus();
+    editor->chooseRow(editor->displayUnits().indexOfUnit(String("psi")));
+    press(true);
+    EXPECT_EQ(dialog->grid().editor(), nullptr);
+    EXPECT_EQ(vdf->findUserScalar(String("Boost"))->displayUnits().unit, String("psi"));
+}
+
 // The rows sort by name at first; a header click re-sorts, and the next
 // dialog takes the sort and the column widths of the last.
 TEST_F(UnitsDialogTest, TheSortAndTheColumnsAreKept)

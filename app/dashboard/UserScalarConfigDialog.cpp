@@ -15,6 +15,7 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/GeometrySetting.h"
@@ -177,6 +178,21 @@ UserScalarConfigDialog::UserScalarConfigDialog(wxWindow* parent, korr::UserSetti
     save_ = new wxButton(this, wxID_ANY, translate(String("Save...")));
     auto* ok = new wxButton(this, wxID_OK, translate(String("&Ok")));
     help_ = new wxButton(this, wxID_HELP, translate(String("&Help")));
+    // The program's button-sized pictures where it has them (a larger image
+    // of the name is left out); the edit button is then a picture alone,
+    // else it keeps its text.
+    const auto picture = [](wxButton* button, const char* name) {
+        const korr::gui::wx::Icon icon = korr::gui::wx::loadIcon(name);
+        if (icon.isEmpty() || icon.bitmap(100).GetHeight() > 16)
+            return false;
+        button->SetBitmap(icon.bundle());
+        return true;
+    };
+    if (picture(edit_, "units-user.png"))
+        edit_->SetLabel(wxString());
+    picture(load_, "folder-open.png");
+    picture(save_, "save.png");
+    picture(help_, "info.png");
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);

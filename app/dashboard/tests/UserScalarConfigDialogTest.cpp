@@ -9,6 +9,7 @@
 #include "core/units/UnitPreferences.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/windows/AppMessageBox.h"
@@ -64,6 +65,8 @@ protected:
     }
 
     const korr::DocumentsOverrideScope documents{korr::testing::pathText(dir.path() / "docs")};
+    // The program's pictures, as the dialog's buttons take them.
+    const korr::gui::wx::ProgramGraphicsScope graphics;
     wxFrame* frame = nullptr;
     UserScalarConfigDialog* dialog = nullptr;
 };

@@ -27,16 +27,19 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 
 namespace mainframeunitstest {
@@ -168,6 +171,17 @@ TEST_F(MainFrameUnitsTest, APreferenceViewSwitchesAUserScalarsUnit)
     ASSERT_EQ(rows.rowCount(), 2);
     EXPECT_EQ(rows.text(rows.index(0, 0), korr::DisplayRole), String("Boost"));
     EXPECT_EQ(rows.unitText(0), String("Pounds per square inch [psi]"));
+    // As the program shows it, its pictures and all.
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        korr::testing::settle();
+        wxBitmap shot;
+        gw::renderWindowToBitmap(dialog, shot, 24);
+        ASSERT_TRUE(shot.IsOk());
+        EXPECT_TRUE(shot.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath("walk-units-dialog.png").string(), wxBITMAP_TYPE_PNG));
+    }
     dialog->Close();
     korr::testing::pumpEvents();
 }

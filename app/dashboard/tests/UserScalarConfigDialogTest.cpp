@@ -291,4 +291,25 @@ TEST_F(UnitsDialogTest, ExportAndImportThroughTheFileDialogs)
     EXPECT_EQ(vdf->findUserScalar(String("Pressure"))->displayUnits().unit, String("bar"));
 }
 
+// A file that cannot be written ends in the warning box, and the
+// preferences stay as they are.
+TEST_F(UnitsDialogTest, AFailedExportIsShownAsAWarning)
+{
+    dialog->setSession(session.get());
+    const String file = korr::testing::pathText(dir.path() / "missing" / "mine.qxu");
+    korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
+        auto* files = dynamic_cast<wxFileDialog*>(&shown);
+        if (!files)
+            return int(wxID_CANCEL);
+        files->SetPath(file);
+        return int(wxID_OK);
+    });
+    korr::gui::wx::SilentModeScope silent;
+    korr::clearLastMessage();
+    dialog->exportUnits();
+    EXPECT_TRUE(korr::lastMessage().StartsWith("Failed to export units: ")) << korr::lastMessage();
+    EXPECT_GT(korr::lastMessage().length(), String("Failed to export units: ").length());
+    EXPECT_FALSE(korr::pathExists(file));
+}
+
 } // namespace units_dialog_test

@@ -10,6 +10,7 @@
 #include "ecu/objects/testsupport/ValueObjectIndex.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
@@ -52,6 +53,8 @@ protected:
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
     }
+    // The toolkit's deferred destruction, which takes a closed editor away.
+    const korr::gui::wx::CoreHooks hooks;
     static void save(wxWindow* window, const std::string& name)
     {
         wxBitmap bitmap;
@@ -89,6 +92,8 @@ TEST_F(UnitPicturesTest, TheTwoDialogs)
         auto* units = new txcore::UserScalarConfigDialog(frame, settings);
         units->Show();
         units->setSession(session.get());
+        // The editor on the second row: the first shows its invalid choice.
+        units->openEditor(1);
         korr::testing::settle();
         save(units, std::string("units-dialog-") + shot.name);
         units->Destroy();

@@ -12,9 +12,11 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -56,6 +58,20 @@ protected:
         delete frame;
         SessionTest::TearDown();
     }
+    // The unit editors shown in the dialog.
+    int shownSelectors() const
+    {
+        int count = 0;
+        std::function<void(wxWindow&)> walk = [&](wxWindow& window) {
+            for (wxWindow* child : window.GetChildren()) {
+                if (dynamic_cast<txcore::UserScalarSelector*>(child) && child->IsShown())
+                    ++count;
+                walk(*child);
+            }
+        };
+        walk(*dialog);
+        return count;
+    }
     std::vector<String> column(int c)
     {
         std::vector<String> texts;
@@ -65,8 +81,10 @@ protected:
     }
 
     const korr::DocumentsOverrideScope documents{korr::testing::pathText(dir.path() / "docs")};
-    // The program's pictures, as the dialog's buttons take them.
+    // The program's pictures, as the dialog's buttons take them, and the
+    // toolkit's deferred destruction, which takes a closed editor away.
     const korr::gui::wx::ProgramGraphicsScope graphics;
+    const korr::gui::wx::CoreHooks hooks;
     wxFrame* frame = nullptr;
     UserScalarConfigDialog* dialog = nullptr;
 };
@@ -130,8 +148,14 @@ TEST_F(UnitsDialogTest, PageKeysMoveTheEditorBetweenTheRows)
         dialog->onCharHook(event);
         korr::testing::pumpEvents();
     };
+    // The list opens with an editor on its first row; another row's editor
+    // takes its place.
+    dialog->openEditor(1);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(shownSelectors(), 1);
     dialog->openEditor(0);
     press(WXK_PAGEDOWN);
+    EXPECT_EQ(shownSelectors(), 1);
     ASSERT_NE(dialog->editor(), nullptr);
     EXPECT_EQ(dialog->editor()->scalar(), vdf->findUserScalar(String("Pressure")));
     press(WXK_PAGEDOWN);

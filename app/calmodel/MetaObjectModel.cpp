@@ -263,9 +263,16 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
             fullReset();
             axesCheckDirty_ = true;
         }));
-        if (vellora::Vdf* vdf = ecu_->vdf())
+        if (vellora::Vdf* vdf = ecu_->vdf()) {
             connections_.push_back(
                 vdf->releaseSignal()->connect(this, [this] { attach(nullptr, nullptr); }));
+            // Display units applied to the definition show every value and
+            // axis in its new unit at once.
+            connections_.push_back(vdf->unitsChanged.connect(this, [this] {
+                fullReset();
+                axesCheckDirty_ = true;
+            }));
+        }
         // Nothing may read through an ECU that has gone.
         connections_.push_back(ecu_->destroyed.connect(this, [this] { attach(nullptr, nullptr); }));
     }

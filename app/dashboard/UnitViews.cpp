@@ -1,6 +1,8 @@
 #include "app/dashboard/UnitViews.h"
 
 #include "app/analysis_views/windows/UnitSelector.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/VdfObjectModel.h"
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/session/Session.h"
 #include "app/views/IViewSession.h"
@@ -169,6 +171,30 @@ void UnitPreferenceView::setUserScalarName(const String& name)
     if (name == name_)
         return;
     name_ = name;
+    resolved_ = false;
+    resolve();
+    layoutModified();
+}
+
+korr::TMetaObjectID<vellora::UserScalar> UnitPreferenceView::userScalarRef() const
+{
+    // The object comes from the selector, which lets go of a scalar whose
+    // definition is gone.
+    if (vellora::UserScalar* scalar = userScalar(); scalar && scalar->name() == name_)
+        return korr::TMetaObjectID<vellora::UserScalar>::fromObject(scalar);
+    korr::TMetaObjectID<vellora::UserScalar> ref;
+    ref.setName(name_);
+    if (resolved_)
+        ref.resolve(nullptr);
+    return ref;
+}
+
+void UnitPreferenceView::setUserScalarRef(const korr::TMetaObjectID<vellora::UserScalar>& ref)
+{
+    if (ref.name() == name_ && ref.object() == userScalar())
+        return;
+    name_ = ref.name();
+    resolved_ = false;
     resolve();
     layoutModified();
 }
@@ -179,7 +205,11 @@ void UnitPreferenceView::resolve()
     vellora::Vdf* definition = session ? session->vdf() : nullptr;
     if (!definition)
         return;
-    selector_->setScalar(name_.empty() ? nullptr : definition->findUserScalar(name_));
+    korr::TMetaObjectID<vellora::UserScalar> ref;
+    ref.setName(name_);
+    ref.resolve(definition);
+    resolved_ = true;
+    selector_->setScalar(ref.object());
 }
 
 UnitRef UnitPreferenceView::unit() const
@@ -238,6 +268,28 @@ void UnitPreferenceView::defineProperties(korr::PropertyModel& model)
             if (self)
                 self->setUserScalarName(text);
         });
+    // The user scalars are offered from the session's list of them.
+    Session* session = sessionOf(this->session());
+    korr::ModelManager* models = session ? session->modelManager() : nullptr;
+    if (korr::VdfObjectModel<vellora::UserScalar>* list =
+            models ? models->userScalarModel() : nullptr) {
+        korr::MetaObjectIDPropertyPolicy<vellora::UserScalar> policy;
+        policy.candidates = list;
+        policy.definition = session->vdf();
+        auto preference = korr::makeMetaObjectIDProperty(
+            std::move(policy),
+            describeProperty(String("unit_preference"), translate(String("Unit Preference")),
+                             translate(String("Selects which unit preference (User Scalar) this "
+                                              "view controls."))),
+            [self] {
+                return self ? self->userScalarRef() : korr::TMetaObjectID<vellora::UserScalar>();
+            },
+            [self](const korr::TMetaObjectID<vellora::UserScalar>& ref) {
+                if (self)
+                    self->setUserScalarRef(ref);
+            });
+        model.addProperty(preference.get(), editCategory(model));
+    }
     model.addProperty(name.get(), editCategory(model));
     addUnitsProperty(model, *this);
 }

@@ -8,7 +8,9 @@
 // UnitPreferenceView controls the display unit of one user scalar of the
 // session's definition, named by the property "unit_preference_name" (a
 // name, so that one layout serves several ECU types; a name the definition
-// lacks leaves the view empty and raises nothing). A unit chosen there is
+// lacks leaves the view empty and raises nothing) or chosen among the
+// definition's user scalars with "unit_preference" (offered while the view
+// has a session with a definition). A unit chosen there is
 // applied to the definition at once (every object the scalar scales shows
 // it) and written to the user's "units.qxu"; the choice is not kept in the
 // layout. "units" reads and sets the selection by script id; setting the
@@ -16,6 +18,7 @@
 //
 // Both are 120 by 30 pixels (DPI-scaled) at their best and neither grows
 // nor shrinks vertically in a layout. Main thread only.
+#include "app/calmodel/MetaObjectID.h"
 #include "app/views/AppViewPanel.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -74,6 +77,12 @@ public:
     vellora::UserScalar* userScalar() const;
     const korr::String& userScalarName() const { return name_; }
     void setUserScalarName(const korr::String& name);
+    // The reference to the user scalar: its name and the object it was
+    // resolved to (none while unresolved or missing).
+    korr::TMetaObjectID<vellora::UserScalar> userScalarRef() const;
+    // Takes the reference and resolves it, unless it names the same object
+    // under the same name already.
+    void setUserScalarRef(const korr::TMetaObjectID<vellora::UserScalar>& ref);
     korr::units::UnitRef unit() const;
     void setUnit(const korr::units::UnitRef& unit);
     korr::String unitScriptId() const { return unit().scriptId(); }
@@ -95,6 +104,7 @@ private:
 
     UserScalarSelector* selector_ = nullptr;
     korr::String name_;
+    bool resolved_ = false;
     korr::SignalConnectionTemporary calibrationChanged_;
 };
 

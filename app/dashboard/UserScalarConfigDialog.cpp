@@ -1,10 +1,12 @@
 #include "app/dashboard/UserScalarConfigDialog.h"
 
 #include "app/dashboard/UserScalarSelector.h"
+#include "app/help/ContextHelp.h"
 #include "app/help/HelpIdRegistry.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/models/properties/GridLayoutSetting.h"
 #include "core/runtime/files/Files.h"
 #include "core/units/UnitPreferences.h"
 #include "core/units/UnitQuantity.h"
@@ -13,6 +15,8 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
@@ -144,6 +148,11 @@ bool UserScalarListModel::colour(const korr::ModelIndex& index, int role,
     return true;
 }
 
+int UserScalarListModel::compare(const korr::ModelIndex& a, const korr::ModelIndex& b) const
+{
+    return text(a, korr::DisplayRole).CmpNoCase(text(b, korr::DisplayRole));
+}
+
 bool listsUserScalar(const vellora::UserScalar& scalar)
 {
     if (scalar.isOptionUserScalar() || scalar.hidden())
@@ -160,13 +169,30 @@ UserScalarConfigDialog::UserScalarConfigDialog(wxWindow* parent, korr::UserSetti
     : korr::gui::wx::Dialog(parent, translate(String("Configure Units / Scaling")),
                             wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, wxID_ANY,
                             wxString("UserScalarConfigDialog")),
-      settings_(settings)
+      settings_(settings), sort_(new korr::ModelProxySort)
 {
+    sort_->setSourceModel(&model_);
     grid_ = new korr::gui::wx::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     edit_ = new wxButton(this, wxID_ANY, translate(String("Edit...")));
     load_ = new wxButton(this, wxID_ANY, translate(String("Load...")));
     save_ = new wxButton(this, wxID_ANY, translate(String("Save...")));
     auto* ok = new wxButton(this, wxID_OK, translate(String("&Ok")));
+    help_ = new wxButton(this, wxID_HELP, translate(String("&Help")));
+    // The program's button-sized pictures where it has them (a larger image
+    // of the name is left out); the edit button is then a picture alone,
+    // else it keeps its text.
+    const auto picture = [](wxButton* button, const char* name) {
+        const korr::gui::wx::Icon icon = korr::gui::wx::loadIcon(name);
+        if (icon.isEmpty() || icon.bitmap(100).GetHeight() > 16)
+            return false;
+        button->SetBitmap(icon.bundle());
+        return true;
+    };
+    if (picture(edit_, "units-user.png"))
+        edit_->SetLabel(wxString());
+    picture(load_, "folder-open.png");
+    picture(save_, "save.png");
+    picture(help_, "info.png");
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
@@ -181,6 +207,8 @@ UserScalarConfigDialog::UserScalarConfigDialog(wxWindow* parent, korr::UserSetti
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     bottom->AddStretchSpacer(1);
     bottom->Add(ok, 0);
+    bottom->AddSpacer(5);
+    bottom->Add(help_, 0);
     sizer->Add(bottom, 0, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
     SetSize(korr::gui::wx::scaleByDpi(this, 350, 400));
@@ -193,23 +221,64 @@ UserScalarConfigDialog::UserScalarConfigDialog(wxWindow* parent, korr::UserSetti
     korr::AssignHelpId(*ids.loadButton, load_);
     korr::AssignHelpId(*ids.saveButton, save_);
     korr::AssignHelpId(*ids.okButton, ok);
+    korr::AssignHelpId(*ids.helpButton, help_);
 
     destroyOnClose = true;
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
     edit_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { editSelected(); });
     load_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { importUnits(); });
     save_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { exportUnits(); });
+    help_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { showHelp(); });
 
-    grid_->setModel(&model_);
+    // By name, ascending, until the user sorts otherwise; the header's
+    // clicks re-sort.
+    setSort(0, 1);
+    grid_->setModel(sort_.get());
     grid_->setEditorFactory(this);
+    korr::gui::wx::HeaderView* header = grid_->headerView();
+    header->setSortable(true);
+    header->sortChanged.connect(this, [this](int column, int order) { setSort(column, order); });
+
+    viewSettings_.push_back(korr::gridLayoutSetting(*grid_, String(kColumnsKey)));
+    viewSettings_.push_back(sort_->stateSetting(String(kSortingKey)));
+    viewSettings_.load(settings_);
+    // The grid gives its columns the widths of their content whenever its
+    // rows are filled anew: the kept widths are put back after the first fill.
+    columnsPending_ = !settings_.value(String(kColumnsKey)).toString().empty();
+    sortColumn_ = sort_->sortColumn();
+    sortDirection_ = int(sort_->sortMode());
+    header->setSortOrder(sortColumn_, sortDirection_);
+}
+
+void UserScalarConfigDialog::setSort(int column, int direction)
+{
+    sortColumn_ = column;
+    sortDirection_ = direction == 1 || direction == 2 ? direction : 0;
+    sort_->setSort(column, static_cast<korr::ModelSortMode>(sortDirection_));
+}
+
+vellora::UserScalar* UserScalarConfigDialog::scalarAtRow(int row) const
+{
+    const korr::ModelIndex source = sort_->mapToSource(sort_->index(row, 0));
+    return source.isValid() ? model_.scalarAt(source.row()) : nullptr;
+}
+
+void UserScalarConfigDialog::showHelp()
+{
+    korr::showContextHelp(korr::kUnitsHelpTopic);
 }
 
 UserScalarConfigDialog::~UserScalarConfigDialog()
 {
     korr::gui::wx::saveGeometry(*this, settings_, String(kGeometryKey));
+    viewSettings_.save(settings_);
+    // The settings hold the grid and the proxy.
+    viewSettings_.clear();
     calibrationReplaced_.disconnect();
+    watchedDataChanged_.disconnect();
     grid_->setEditorFactory(nullptr);
     grid_->detachModel();
+    sort_->setSourceModel(nullptr);
     try {
         if (Session* session = session_.get())
             if (korr::units::UnitPreferences* prefs = session->unitPreferences())
@@ -223,6 +292,7 @@ void UserScalarConfigDialog::setSession(Session* session)
 {
     grid_->endEdit();
     calibrationReplaced_.disconnect();
+    watchedDataChanged_.disconnect();
     model_.clear();
     model_.setPreferences(nullptr);
     session_ = session;
@@ -236,6 +306,10 @@ void UserScalarConfigDialog::setSession(Session* session)
                         if (self)
                             self->refresh();
                     });
+            });
+            watchedDataChanged_ = ecu->scalingChanged.connect([self] {
+                if (self)
+                    self->onWatchedDataChanged();
             });
         }
     }
@@ -256,6 +330,10 @@ void UserScalarConfigDialog::refresh()
             scalar && listsUserScalar(*scalar))
             model_.append(scalar);
     model_.announceReset();
+    if (columnsPending_ && model_.rowCount() > 0) {
+        columnsPending_ = false;
+        viewSettings_.front()->load(settings_);
+    }
     if (model_.rowCount() > 0)
         openEditor(0);
 }
@@ -268,13 +346,20 @@ void UserScalarConfigDialog::openEditor(int row)
     grid_->editCurrent(true);
 }
 
+void UserScalarConfigDialog::onWatchedDataChanged()
+{
+    model_.announceReset();
+    if (UserScalarSelector* selector = editor_.get())
+        selector->refresh();
+}
+
 wxWindow* UserScalarConfigDialog::createEditor(wxWindow* parent, korr::Model&,
                                                const korr::ModelIndex& index,
                                                const korr::ui::ModelEditorStyle&,
                                                korr::ModelEditorHost*)
 {
     Session* session = session_.get();
-    vellora::UserScalar* scalar = model_.scalarAt(index.row());
+    vellora::UserScalar* scalar = scalarAtRow(index.row());
     if (index.column() != 1 || !scalar || !session)
         return nullptr;
     auto* selector = new UserScalarSelector(parent, session->unitPreferences());
@@ -409,7 +494,30 @@ void UserScalarConfigDialog::onCharHook(wxKeyEvent& event)
         grid_->endEdit();
         return;
     }
+    // Tab from the grid opens the unit editor; Shift+Tab from the editor
+    // commits it. Any other Tab moves the focus as usual.
+    if (key == WXK_TAB && !event.ControlDown() && !event.AltDown() && focusInGrid()) {
+        if (!event.ShiftDown() && !grid_->editor() && rows > 0) {
+            openEditor(std::max(0, grid_->currentRow()));
+            if (grid_->editor())
+                return;
+        } else if (event.ShiftDown() && grid_->editor()) {
+            grid_->endEdit();
+            return;
+        }
+    }
     korr::gui::wx::Dialog::onCharHook(event);
+}
+
+bool UserScalarConfigDialog::focusInGrid() const
+{
+    for (const wxWindow* window = wxWindow::FindFocus(); window; window = window->GetParent()) {
+        if (window == grid_)
+            return true;
+        if (window == this)
+            break;
+    }
+    return false;
 }
 
 void UserScalarConfigDialog::onClose(wxCloseEvent& event)

@@ -2,13 +2,18 @@
 
 #include "app/analysis_views/windows/UnitSelector.h"
 #include "app/help/HelpIdRegistry.h"
+#include "app/value_editors/ComTypeEditor.h"
 #include "core/foundation/base/Exception.h"
+#include "core/runtime/settings/Settings.h"
 #include "core/units/UnitQuantity.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/DataRangeList.h"
+#include "ecu/objects/ICalibration.h"
 #include "ecu/objects/UserScalar.h"
 #include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/AppMessageBox.h"
 
@@ -106,7 +111,10 @@ UserScalarSelector::UserScalarSelector(wxWindow* parent, UnitPreferences* prefer
     combo_ = new korr::gui::wx::ModelComboBox(this, wxCB_READONLY);
     button_ = new wxButton(this, wxID_ANY, wxString("..."), wxDefaultPosition, wxDefaultSize,
                            wxBU_EXACTFIT);
-    button_->SetMinSize(wxSize(18, 12));
+    // At least 18 by 12 at 100 %, grown with the display's scale so that
+    // the dots stay whole.
+    button_->SetMinSize(
+        wxSize(korr::gui::wx::scaleByDpiValue(this, 18), korr::gui::wx::scaleByDpiValue(this, 12)));
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(combo_, 1, wxEXPAND);
     sizer->Add(button_, 0, wxEXPAND);
@@ -201,6 +209,10 @@ korr::String UserScalarSelector::text() const
 {
     UnitPreferences* preferences = preferences_.get();
     vellora::UserScalar* scalar = scalar_.get();
+    // A stored unit the units no longer know reads as the units dialog
+    // shows it, not as empty brackets.
+    if (!selected_.quantity.empty() && selectedInfo_.id.isEmpty() && selectedInfo_.longName.empty())
+        return unitText(translate(String("Invalid")), selected_.scriptId());
     if (!selected_.quantity.empty())
         return unitText(selectedInfo_.longName, selectedInfo_.displayUnit.empty()
                                                     ? selectedInfo_.id.unit
@@ -301,19 +313,30 @@ UserScalarSelectorDialog::UserScalarSelectorDialog(wxWindow* parent, UnitPrefere
                          "'open-matching calibration' option when connecting to ECUs if using "
                          "this feature.")),
         BaseUnitScope::Calibration);
-    if (vellora::MetaObject* option = scalar.dynamicUnitsOptionObject()) {
+    vellora::MetaObject* option = scalar.dynamicUnitsOptionObject();
+    if (option) {
         auto* text = new wxStaticText(box, wxID_ANY, translate(String("Calibration Option")));
         text->SetToolTip(translate(String("Stored in the calibration within the ECU.  This is the "
                                           "best option to use if available.")));
-        optionRow_ = new wxStaticText(box, wxID_ANY, option->name());
+        // The option's own editor writes the calibration; an option that
+        // cannot be edited shows its name.
+        if (vellora::ComType* type = option->asComType())
+            optionEditor_ = korr::CreateComTypeEditor(type, box, {}, nullptr, 0, String(),
+                                                      wxBORDER_THEME, scalar.calibration());
+        if (!optionEditor_) {
+            optionEditor_ = new wxStaticText(box, wxID_ANY, option->name());
+            optionEditor_->Enable(false);
+        }
         rows->Add(text, 0, wxALIGN_CENTER_VERTICAL);
-        rows->Add(optionRow_, 1, wxEXPAND);
+        rows->Add(optionEditor_, 1, wxEXPAND);
     }
     active_ = addRow(translate(String("Active")), String(), BaseUnitScope::Resolved);
     active_->Enable(false);
     const wxSize minimum(korr::gui::wx::scaleByDpiValue(this, 200), active_->GetBestSize().y);
     for (lumo::UnitSelector* selector : {ecuName_, ecuVersion_, project_, calibration_, active_})
         selector->SetMinSize(minimum);
+    if (optionEditor_)
+        optionEditor_->SetMinSize(minimum);
     overrides->Add(rows, 0, wxEXPAND | wxALL, 5);
     for (lumo::UnitSelector* selector : {ecuName_, ecuVersion_, project_, calibration_})
         selector->unitChanged.connect(this, [this](const UnitRef&) { refresh(); });
@@ -350,8 +373,8 @@ UserScalarSelectorDialog::UserScalarSelectorDialog(wxWindow* parent, UnitPrefere
     korr::AssignHelpId(*ids.baseUnitsEcuVersion, ecuVersion_);
     korr::AssignHelpId(*ids.baseUnitsProject, project_);
     korr::AssignHelpId(*ids.baseUnitsExternalCal, calibration_);
-    if (optionRow_)
-        korr::AssignHelpId(*ids.baseUnitsEcuOption, optionRow_);
+    if (optionEditor_)
+        korr::AssignHelpId(*ids.baseUnitsEcuOption, optionEditor_);
     korr::AssignHelpId(*ids.baseUnitsActive, active_);
     korr::AssignHelpId(*ids.unitsGrid, grid_);
     korr::AssignHelpId(*ids.newUnit, new_);
@@ -373,8 +396,8 @@ UserScalarSelectorDialog::UserScalarSelectorDialog(wxWindow* parent, UnitPrefere
     edit_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { editUnit(); });
     delete_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { deleteUnit(); });
 
-    if (optionRow_)
-        optionRow_->SetFocus();
+    if (optionEditor_ && optionEditor_->IsEnabled())
+        optionEditor_->SetFocus();
     else
         project_->SetFocus();
     // 200 by 500 pixels (DPI-scaled), never less than the rows need.
@@ -383,11 +406,37 @@ UserScalarSelectorDialog::UserScalarSelectorDialog(wxWindow* parent, UnitPrefere
     SetSize(wxSize(std::max(wanted.x, GetMinSize().x), std::max(wanted.y, GetMinSize().y)));
     Centre(wxBOTH);
     refresh();
+    if (korr::ISettings* settings = korr::installedUserSettings())
+        korr::gui::wx::restoreGeometry(*this, *settings, String(kUnitsDialogGeometryKey));
+
+    // A new value of the units option in the calibration may change the
+    // base unit in force.
+    if (vellora::ICalibration* calibration = option ? scalar.calibration() : nullptr)
+        calibrationChanged_ =
+            calibration->changed.connect([self](const std::vector<vellora::ChangeDetail>& changes) {
+                if (UserScalarSelectorDialog* dialog = self.get())
+                    dialog->onCalibrationChanged(changes);
+            });
 }
 
 UserScalarSelectorDialog::~UserScalarSelectorDialog()
 {
+    calibrationChanged_.disconnect();
+    if (korr::ISettings* settings = korr::installedUserSettings())
+        korr::gui::wx::saveGeometry(*this, *settings, String(kUnitsDialogGeometryKey));
     grid_->detachModel();
+}
+
+void UserScalarSelectorDialog::onCalibrationChanged(
+    const std::vector<vellora::ChangeDetail>& changes)
+{
+    vellora::MetaObject* option = scalar_.dynamicUnitsOptionObject();
+    if (!option)
+        return;
+    vellora::DataRangeList ranges;
+    ranges.addObject(*option);
+    if (ranges.touches(changes))
+        refresh();
 }
 
 void UserScalarSelectorDialog::setSelected(const UnitRef& unit)

@@ -32,6 +32,7 @@
 #include "gui/widgets/Panel.h"
 
 #include <functional>
+#include <vector>
 
 #include <wx/weakref.h>
 
@@ -49,14 +50,17 @@ class UnitSelector;
 } // namespace lumo
 
 namespace vellora {
+struct ChangeDetail;
 class UserScalar;
-}
+} // namespace vellora
 
 namespace txcore {
 
 // The unit id "@Base" and the long names of the two extra rows.
 inline constexpr const wchar_t* kBaseUnitRowName = L"Base Unit";
 inline constexpr const wchar_t* kDefaultUnitRowName = L"Default";
+// The user-scalar dialog's window geometry in the user settings.
+inline constexpr const char* kUnitsDialogGeometryKey = "ConfigureUnitsDialog/geometry";
 
 // The override of the scalar in the scope (Resolved: the one in force);
 // empty without a definition.
@@ -154,8 +158,8 @@ public:
     lumo::UnitSelector& projectSelector() const { return *project_; }
     lumo::UnitSelector& calibrationSelector() const { return *calibration_; }
     lumo::UnitSelector& activeSelector() const { return *active_; }
-    // Null when the scalar has no units option.
-    wxStaticText* optionRow() const { return optionRow_; }
+    // The editor of the scalar's units option; null without one.
+    wxWindow* optionEditor() const { return optionEditor_; }
     korr::gui::wx::ModelGridAuto& unitsGrid() const { return *grid_; }
     const korr::units::UnitQuantity& displayUnits() const { return displayUnits_; }
     wxButton& newButton() const { return *new_; }
@@ -165,6 +169,7 @@ public:
 private:
     void rebuildGrid();
     int runUnitDialog(lumo::CreateUnitDialog& dialog);
+    void onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes);
 
     korr::units::UnitPreferences& preferences_;
     vellora::UserScalar& scalar_;
@@ -173,7 +178,7 @@ private:
     lumo::UnitSelector* calibration_ = nullptr;
     lumo::UnitSelector* project_ = nullptr;
     lumo::UnitSelector* active_ = nullptr;
-    wxStaticText* optionRow_ = nullptr;
+    wxWindow* optionEditor_ = nullptr;
     korr::gui::wx::ModelGridAuto* grid_ = nullptr;
     wxButton* new_ = nullptr;
     wxButton* edit_ = nullptr;
@@ -181,6 +186,7 @@ private:
     korr::units::UnitQuantity displayUnits_;
     korr::units::UnitRef selected_;
     UnitDialogRunner unitRunner_;
+    korr::SignalConnectionTemporary calibrationChanged_;
 };
 
 } // namespace txcore

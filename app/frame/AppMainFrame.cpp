@@ -51,11 +51,13 @@
 #include "gui/widgets/Action.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Menu.h"
+#include "gui/windows/AppMessageBox.h"
 #include "gui/windows/Notification.h"
 
 #include <exception>
 #include <thread>
 #include <wx/aui/auibar.h>
+#include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -282,6 +284,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     mapProgrammer_.emplace([this](vellora::Parameter& modifier) {
         return korr::programModifierMap(mediator(), session(), &modifier);
     });
+    helpViewer_.emplace([this](int topic) { return openHelpTopic(topic); });
     objectPicker_ = std::make_shared<ObjectPickerHook::Scope>(
         [](ObjectViewKind kind, IViewSession* viewSession, wxWindow* parent) {
             std::vector<vellora::MetaObject*> picked;
@@ -872,6 +875,21 @@ void AppMainFrame::showUnitsDialog()
     }
     dialog->Show();
     dialog->setSession(session_.get());
+}
+
+bool AppMainFrame::openHelpTopic(int topic)
+{
+    const wxFileName page(wxString(korr::applicationFolder()) + "/help" +
+                          wxString(korr::helpTopicPage(topic)));
+    if (!page.FileExists()) {
+        gw::showError(korr::translate(korr::String("Help file not found.")), wxOK, this);
+        return false;
+    }
+    if (!wxLaunchDefaultBrowser(wxFileName::FileNameToURL(page))) {
+        gw::showError(korr::translate(korr::String("Could not open help file.")), wxOK, this);
+        return false;
+    }
+    return true;
 }
 
 void AppMainFrame::setStatusText(const korr::String& text)

@@ -38,6 +38,7 @@
 #include "app/frame/FrameServices.h"
 #include "app/frame/IDocumentPanelHost.h"
 #include "app/frame/MainMenus.h"
+#include "app/help/ContextHelp.h"
 #include "app/layout_model/ILayoutModelHost.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
@@ -216,6 +217,10 @@ public:
     // The units dialog ("Units / Scaling..."), made once and raised while it
     // lives; it follows the frame's sessions.
     void showUnitsDialog();
+    // The page of a help topic in the "help" folder beside the program,
+    // opened in the desktop's browser; "Help file not found." when it is not
+    // there, "Could not open help file." when no browser takes it.
+    bool openHelpTopic(int topic);
     UserScalarConfigDialog* unitsDialog() const { return unitsDialog_.get(); }
     // The status text of field 0 while the status bar lives.
     void setStatusText(const korr::String& text);
@@ -580,6 +585,8 @@ private:
     // Programs modifiers into their maps (Parameter::programMap) with the
     // frame's mediator and session while the frame lives.
     std::optional<korr::ScopedHook<vellora::MapProgrammerHook>> mapProgrammer_;
+    // Opens the dialogs' help topics while the frame lives.
+    std::optional<korr::ScopedHook<korr::ContextHelpHook>> helpViewer_;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool tornDown_ = false;

@@ -306,6 +306,29 @@ TEST(MetaObjectModelTest, ChangedBytesReReadOnlyTheirElements)
     EXPECT_EQ(log.count, 0);
 }
 
+// Display units applied to the definition change every value's scaling
+// without a byte written: the model reads all its values again and tells
+// its views to show everything anew.
+TEST(MetaObjectModelTest, NewDisplayUnitsReReadEveryValue)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 2);
+    f.cal.poke(0x100, {10, 20});
+    MetaObjectModel model(table, &f.session);
+    model.refreshValues();
+    ASSERT_EQ(*model.getRVal(model.makeIndex(0, 1)), 20);
+    ChangeLog log;
+    log.follow(model);
+    // Bytes that changed unannounced stand in for the new scaling.
+    f.cal.poke(0x100, {30, 40});
+    EXPECT_EQ(*model.getRVal(model.makeIndex(0, 1)), 20);
+    f.vdf.unitsChanged();
+    EXPECT_EQ(*model.getRVal(model.makeIndex(0, 0)), 30);
+    EXPECT_EQ(*model.getRVal(model.makeIndex(0, 1)), 40);
+    EXPECT_GE(log.count, 1);
+    EXPECT_TRUE(log.last.isEmpty()) << "a reset, not single cells";
+}
+
 TEST(MetaObjectModelTest, AWriteThroughTheModelComesBackAsItsCell)
 {
     Fixture f;

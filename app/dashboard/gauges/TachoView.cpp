@@ -1,5 +1,6 @@
 #include "app/dashboard/gauges/TachoView.h"
 
+#include "app/dashboard/BitmapPanelBase.h"
 #include "app/dashboard/UnitViews.h"
 #include "app/dashboard/gauges/GaugeInput.h"
 #include "app/docking/DockButton.h"
@@ -284,6 +285,7 @@ void registerDashboardViews()
     if (!registry.isRegistered(String("TachoView")))
         registry.registerView<TachoView>(String("TachoView"));
     registerUnitViews();
+    registerBitmapView();
 }
 
 } // namespace txcore

@@ -103,7 +103,8 @@ private:
     int refreshes_ = 0;
 };
 
-// Registers the dashboard's views with the view registry ("TachoView").
+// Registers the dashboard's views with the view registry ("TachoView", the
+// unit views and "BitmapView").
 void registerDashboardViews();
 
 } // namespace txcore

@@ -2,13 +2,20 @@
 // unit list of a user scalar, the selector's rows and texts, the dialog's
 // overrides and user units, and the two unit views.
 #include "app/analysis_views/windows/UnitSelector.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/VdfObjectModel.h"
 #include "app/dashboard/UnitViews.h"
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/ViewRegistry.h"
+#include "core/models/properties/PropertyModel.h"
+#include "core/runtime/settings/Settings.h"
 #include "core/units/UnitPreferences.h"
 #include "core/units/UnitSystem.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/testsupport/ValueObjectIndex.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
@@ -16,6 +23,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 
 namespace unit_controls_test {
 
@@ -118,6 +126,9 @@ TEST_F(UnitControlsTest, TheSelectorStoresTheChosenRow)
 
     selector->chooseRow(99);
     EXPECT_EQ(told.size(), 3u) << "a row outside the list chooses nothing";
+
+    selector->setUnit(ref(L"pressure:gone"));
+    EXPECT_EQ(selector->text(), String("Invalid [pressure:gone]")) << "a unit the units lack";
 }
 
 // OK stores the overrides and the selection; a project override of another
@@ -130,7 +141,7 @@ TEST_F(UnitControlsTest, TheDialogStoresTheOverridesOnOk)
     String title;
     selector->setDialogRunner([&](UserScalarSelectorDialog& dialog) {
         title = dialog.GetTitle();
-        EXPECT_EQ(dialog.optionRow(), nullptr) << "the scalar has no units option";
+        EXPECT_EQ(dialog.optionEditor(), nullptr) << "the scalar has no units option";
         EXPECT_EQ(dialog.selected().unit, String("psi"));
         dialog.projectSelector().setUnit(ref(L"temperature:C"));
         EXPECT_EQ(dialog.effectiveBase(), ref(L"temperature:C"));
@@ -229,6 +240,95 @@ TEST_F(UnitControlsTest, ThePreferenceViewAppliesAndSavesAChoice)
     view->setUnitScriptId(String("pressure:psi"));
     EXPECT_EQ(unitsChanged, 1) << "the unit already shown changes nothing";
     EXPECT_TRUE(errors.empty());
+}
+
+// A scalar with a units option edits the option's value in its
+// "Calibration Option" row; a new value of the option in the calibration
+// shows the units again, a write elsewhere leaves the dialog as it is.
+TEST_F(UnitControlsTest, TheUnitsOptionRowFollowsTheCalibration)
+{
+    vellora::Enumeration* parents = vdf->createEnumeration();
+    parents->setName(String("Parents"));
+    parents->addEntry("Pressure", vellora::Var::ofInt32(0));
+    parents->addEntry("Other", vellora::Var::ofInt32(1));
+    vellora::Option* option = vdf->createOption();
+    option->setName(String("units_choice"));
+    option->setDataType(11);
+    option->setAddress(sessiontest::kCalStart + 0x20, 1);
+    option->setEnumerationIndex(parents->vdfIndex());
+    vellora::UserScalar* chosen = vdf->createUserScalar();
+    chosen->setName(String("Chosen"));
+    chosen->setUnits(ref(L"pressure:kPa"));
+    chosen->setDynamicUnitsOption(vellora::testing::valueObjectIndexOf(*vdf, option));
+    ASSERT_NE(chosen->calibration(), nullptr);
+
+    UserScalarSelectorDialog dialog(frame, prefs(), *chosen, String("Units"));
+    ASSERT_NE(dialog.optionEditor(), nullptr);
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(dialog.optionEditor()), nullptr)
+        << "the option's own editor, not its name";
+    EXPECT_TRUE(dialog.optionEditor()->IsEnabled());
+
+    korr::units::UserUnitDefinition mine;
+    mine.id = ref(L"pressure:myPa");
+    mine.longName = String("My Pascal");
+    mine.displayUnit = String("mPa");
+    prefs().addUserUnit(mine);
+    ASSERT_EQ(dialog.displayUnits().indexOfUnit(String("myPa")), -1);
+    vdf->findParameter(String("trim"))->setRaw(vellora::Var::ofInt32(3), 0);
+    EXPECT_EQ(dialog.displayUnits().indexOfUnit(String("myPa")), -1)
+        << "a write outside the option";
+    option->setRaw(vellora::Var::ofInt32(1), 0);
+    EXPECT_GE(dialog.displayUnits().indexOfUnit(String("myPa")), 0);
+}
+
+TEST_F(UnitControlsTest, TheNextDialogTakesTheGeometryOfTheLast)
+{
+    const korr::UserSettingsAccessorHook::Scope accessor(
+        [this]() -> korr::ISettings* { return &settings; });
+    {
+        UserScalarSelectorDialog dialog(frame, prefs(), *pressure(), String("Units"));
+        const wxSize wanted = dialog.GetMinSize() + wxSize(37, 41);
+        dialog.SetSize(wanted);
+    }
+    EXPECT_FALSE(settings.value(String(txcore::kUnitsDialogGeometryKey)).toString().empty());
+    UserScalarSelectorDialog next(frame, prefs(), *pressure(), String("Units"));
+    EXPECT_EQ(next.GetSize(), next.GetMinSize() + wxSize(37, 41));
+}
+
+// "unit_preference" offers the definition's user scalars only while the
+// view has a session; a typed name picks the scalar (ignoring case).
+TEST_F(UnitControlsTest, ThePreferencePropertyChoosesAUserScalar)
+{
+    txcore::registerUnitViews();
+    auto* view = dynamic_cast<txcore::UnitPreferenceView*>(
+        korr::ViewRegistry::instance().makeView(String("UnitPreferenceView"), frame));
+    ASSERT_NE(view, nullptr);
+    {
+        korr::RCPtr<korr::PropertyModel> bare(new korr::PropertyModel);
+        view->defineProperties(*bare);
+        EXPECT_EQ(bare->findNode(String("Unit Preference")), nullptr);
+        EXPECT_NE(bare->findNode(String("Unit Preference Name")), nullptr);
+    }
+    view->setSession(session.get());
+    korr::RCPtr<korr::PropertyModel> model(new korr::PropertyModel);
+    view->defineProperties(*model);
+    korr::PropertyNode* node = model->findNode(String("Unit Preference"));
+    ASSERT_NE(node, nullptr);
+    node->property->setValueText(String("pressure"));
+    EXPECT_EQ(view->userScalar(), pressure());
+    EXPECT_EQ(view->userScalarName(), String("Pressure"));
+    EXPECT_EQ(node->property->valueText(), String("Pressure"));
+
+    // The list the property offers knows only this definition's scalars.
+    korr::VdfObjectModel<vellora::UserScalar>* list = session->modelManager()->userScalarModel();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->indexOf(pressure()), 0);
+    auto other = sessiontest::makeDefinition("OTHER");
+    EXPECT_EQ(list->indexOf(other->findUserScalar(String("Pressure"))), -1);
+
+    node->property->setValueText(String("nothing"));
+    EXPECT_EQ(view->userScalar(), nullptr);
+    EXPECT_TRUE(view->userScalarName().empty());
 }
 
 TEST_F(UnitControlsTest, TheSelectorViewTakesAScriptId)

@@ -4,9 +4,13 @@
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/units/UnitPreferences.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/testsupport/ValueObjectIndex.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
@@ -25,7 +29,19 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        vdf->findUserScalar(String("Pressure"))->setUnits(UnitRef::fromScriptId(L"pressure:kPa"));
+        vellora::UserScalar* pressure = vdf->findUserScalar(String("Pressure"));
+        pressure->setUnits(UnitRef::fromScriptId(L"pressure:kPa"));
+        // Its units option, edited in the "Calibration Option" row.
+        vellora::Enumeration* parents = vdf->createEnumeration();
+        parents->setName(String("Pressure sources"));
+        parents->addEntry("Sensor A", vellora::Var::ofInt32(0));
+        parents->addEntry("Sensor B", vellora::Var::ofInt32(1));
+        vellora::Option* option = vdf->createOption();
+        option->setName(String("pressure_units"));
+        option->setDataType(11);
+        option->setAddress(sessiontest::kCalStart + 0x20, 1);
+        option->setEnumerationIndex(parents->vdfIndex());
+        pressure->setDynamicUnitsOption(vellora::testing::valueObjectIndexOf(*vdf, option));
         vellora::UserScalar* boost = vdf->createUserScalar();
         boost->setName(String("Boost"));
         boost->setUnits(UnitRef::fromScriptId(L"pressure:bar"));
@@ -37,6 +53,8 @@ protected:
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
     }
+    // The toolkit's deferred destruction, which takes a closed editor away.
+    const korr::gui::wx::CoreHooks hooks;
     static void save(wxWindow* window, const std::string& name)
     {
         wxBitmap bitmap;
@@ -74,6 +92,8 @@ TEST_F(UnitPicturesTest, TheTwoDialogs)
         auto* units = new txcore::UserScalarConfigDialog(frame, settings);
         units->Show();
         units->setSession(session.get());
+        // The editor on the second row: the first shows its invalid choice.
+        units->openEditor(1);
         korr::testing::settle();
         save(units, std::string("units-dialog-") + shot.name);
         units->Destroy();

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace xyplotthreadtest {
@@ -211,6 +215,106 @@ TEST_F(XYPlotThreadTest, ALaterRequestReplacesTheOneBeingComputed)
         XYPlotImage image;
         return !thread.isBusy() && thread.image(image) && image.width == 10;
     }));
+}
+
+// A second request made while the first is being computed, exactly then:
+// the worker is held in its first progress report until it is posted.
+TEST_F(XYPlotThreadTest, AnAbandonedComputationPublishesItsImageOnce)
+{
+    std::vector<double> ramp(200'000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = double(i % 10);
+    open(ramp, ramp);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+    thread.progressObserver = [&](double fraction) {
+        if (fraction <= 0.0 || fraction >= 1.0)
+            return;
+        std::unique_lock lock(mutex);
+        if (held)
+            return;
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    int ready = 0;
+    thread.dataReady.connect([&] { ++ready; });
+    XYPlotSettings big = scatter();
+    big.width = big.height = 300;
+    thread.requestPlot(big, context);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(2), [&] { return held; }));
+    }
+    thread.requestPlot(scatter(), context);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return thread.computations() == 2 && !thread.isBusy() && ready == 2; }));
+    EXPECT_EQ(thread.publications(), 2) << "the abandoned image once, then the new one";
+    XYPlotImage image;
+    ASSERT_TRUE(thread.image(image));
+    EXPECT_EQ(image.width, 10);
+}
+
+// The progress of one computation: its passes (plotting, the regression's
+// means, the two blur directions) each take an equal share, in order.
+TEST_F(XYPlotThreadTest, ProgressRunsThroughEachPassInTurn)
+{
+    std::vector<double> x(120'000), y(120'000);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = double(i % 10);
+        y[i] = double((i / 7) % 10);
+    }
+    open(x, y);
+    std::mutex mutex;
+    std::vector<double> fractions;
+    thread.progressObserver = [&](double fraction) {
+        std::lock_guard lock(mutex);
+        fractions.push_back(fraction);
+    };
+    struct Case
+    {
+        const char* name;
+        bool density, regression;
+        int passes;
+    };
+    const Case cases[] = {
+        {"scatter", false, false, 1},
+        {"scatter with the regression line", false, true, 2},
+        {"blurred density", true, false, 3},
+        {"blurred density with the regression line", true, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            fractions.clear();
+        }
+        XYPlotSettings s = scatter();
+        s.width = s.height = 64;
+        s.solidColour = !c.density;
+        s.density = c.density;
+        s.densityBlur = 3;
+        s.showRegression = c.regression;
+        plot(s);
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(fractions.empty());
+        EXPECT_EQ(fractions.front(), 0.0);
+        EXPECT_EQ(fractions.back(), 1.0);
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+        // Reports inside every pass's share.
+        for (int pass = 0; pass < c.passes; ++pass) {
+            const double lo = double(pass) / c.passes, hi = double(pass + 1) / c.passes;
+            EXPECT_TRUE(std::any_of(fractions.begin(), fractions.end(),
+                                    [&](double f) { return f > lo && f < hi; }))
+                << "pass " << pass;
+        }
+    }
 }
 
 TEST_F(XYPlotThreadTest, PerLayerTheLaterLayersTakeTheirLayerColour)

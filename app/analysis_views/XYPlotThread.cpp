@@ -527,42 +527,124 @@ void XYPlotThread::plotLayer(std::size_t index)
         }
         cells.clear();
     };
-    startPass();
-    while (nextPoint()) {
-        if (acceptPoint()) {
-            if (regression) {
-                sumXX_ += (p.x - meanX_) * (p.x - meanX_);
-                sumXY_ += (p.x - meanX_) * (p.y - meanY_);
-            }
-            const double px = (p.x - xr.min) * sx;
-            const double py = double(H - 1) - (p.y - yr.min) * sy;
-            // Far outside the image (or not finite): nothing to draw or store.
-            if (px > -reach && px < W + reach && py > -reach && py < H + reach) {
-                const int c = int(px + 0.5);
-                const int r = int(py + 0.5);
-                const bool inside = px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H;
-                const std::size_t cell = std::size_t(r) * std::size_t(W) + std::size_t(c);
-                if (!counts) {
-                    PackedColour colour = solidColour;
-                    if (!solid) {
-                        const double v = logMap ? p.value : vReader.at(p.time);
-                        colour = work_.colourTable[colourIndex(v, vr.min, vr.max)];
-                    }
-                    drawMarker(px + 0.5, py + 0.5, colour, work_.markerFilled);
-                }
-                if (inside)
-                    cells.emplace_back(std::uint32_t(cell), p.time);
-            }
+    // One accepted point: the regression sums, its marker, its cell.
+    const auto plotPoint = [&]() __attribute__((always_inline))
+    {
+        if (regression) {
+            sumXX_ += (p.x - meanX_) * (p.x - meanX_);
+            sumXY_ += (p.x - meanX_) * (p.y - meanY_);
         }
+        const double px = (p.x - xr.min) * sx;
+        const double py = double(H - 1) - (p.y - yr.min) * sy;
+        // Far outside the image (or not finite): nothing to draw or store.
+        if (px > -reach && px < W + reach && py > -reach && py < H + reach) {
+            const int c = int(px + 0.5);
+            const int r = int(py + 0.5);
+            const bool inside = px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H;
+            const std::size_t cell = std::size_t(r) * std::size_t(W) + std::size_t(c);
+            if (!counts) {
+                PackedColour colour = solidColour;
+                if (!solid) {
+                    const double v = logMap ? p.value : vReader.at(p.time);
+                    colour = work_.colourTable[colourIndex(v, vr.min, vr.max)];
+                }
+                drawMarker(px + 0.5, py + 0.5, colour, work_.markerFilled);
+            }
+            if (inside)
+                cells.emplace_back(std::uint32_t(cell), p.time);
+        }
+    };
+    // After each point read: false when a new request ends the pass.
+    const auto goOn = [&]() __attribute__((always_inline))
+    {
         if ((++points & 0xfff) == 0) {
             flush();
             if (pending_.load(std::memory_order_relaxed))
-                return;
+                return false;
             reportProgress(position());
             maybePublishPartial();
         } else if (pending_.load(std::memory_order_relaxed)) {
             flush();
-            return;
+            return false;
+        }
+        return true;
+    };
+    startPass();
+    if (!logMap && !pf.a.enabled && !pf.b.enabled) {
+        // The same points as nextPoint and acceptPoint give, a chunk of X
+        // at a time with Y read at its times in one go.
+        std::vector<double> yValues(kChunk);
+        for (bool end = false; !end;) {
+            chunkCount = xReader.readDoubles(nextIndex, kChunk, xValues.data(), xTimes.data());
+            nextIndex += std::int64_t(chunkCount);
+            chunkPos = 0;
+            if (chunkCount == 0)
+                break;
+            yReader.atEach(xTimes.data(), chunkCount, yValues.data());
+            if (counts && !regression) {
+                // Density alone: only the cells the points land on, in a
+                // loop of its own.
+                const double x0 = xr.min, y0 = yr.min, top = double(H - 1);
+                const double left = -reach, right = W + reach, bottom = H + reach;
+                const TimeValue from = whole ? std::numeric_limits<TimeValue>::min() : rangeStart;
+                const TimeValue to = whole ? std::numeric_limits<TimeValue>::max() : rangeEnd;
+                const std::size_t n = chunkCount;
+                std::size_t k = 0;
+                for (; k < n; ++k) {
+                    const TimeValue t = xTimes[k];
+                    if (t < from)
+                        continue;
+                    if (t >= to) {
+                        end = true;
+                        break;
+                    }
+                    const double x = xValues[k], y = yValues[k];
+                    if (!std::isnan(x) && !std::isnan(y)) {
+                        const double px = (x - x0) * sx;
+                        const double py = top - (y - y0) * sy;
+                        if (px > left && px < right && py > left && py < bottom) {
+                            const int c = int(px + 0.5);
+                            const int r = int(py + 0.5);
+                            if (px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H)
+                                cells.emplace_back(
+                                    std::uint32_t(std::size_t(r) * std::size_t(W) + std::size_t(c)),
+                                    t);
+                        }
+                    }
+                    if ((++points & 0xfff) == 0 || pending_.load(std::memory_order_relaxed)) {
+                        chunkPos = k + 1;
+                        p.time = t;
+                        --points;
+                        if (!goOn())
+                            return;
+                    }
+                }
+                continue;
+            }
+            for (std::size_t k = 0; k < chunkCount; ++k) {
+                const TimeValue t = xTimes[k];
+                if (!whole && t < rangeStart)
+                    continue;
+                if (!whole && t >= rangeEnd) {
+                    end = true;
+                    break;
+                }
+                chunkPos = k + 1;
+                p.time = t;
+                p.x = xValues[k];
+                p.y = yValues[k];
+                if (!std::isnan(p.x) && !std::isnan(p.y))
+                    plotPoint();
+                if (!goOn())
+                    return;
+            }
+        }
+    } else {
+        while (nextPoint()) {
+            if (acceptPoint())
+                plotPoint();
+            if (!goOn())
+                return;
         }
     }
     flush();

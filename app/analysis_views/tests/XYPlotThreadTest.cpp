@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <vector>
 
 namespace xyplotthreadtest {
@@ -313,6 +314,71 @@ TEST_F(XYPlotThreadTest, ProgressRunsThroughEachPassInTurn)
             EXPECT_TRUE(std::any_of(fractions.begin(), fractions.end(),
                                     [&](double f) { return f > lo && f < hi; }))
                 << "pass " << pass;
+        }
+    }
+}
+
+// The chunked pass over X and Y and the point-by-point one (taken when a
+// point filter is on: here one that passes everything, "!=" NaN) draw the
+// same image and keep the same sample on every pixel.
+TEST_F(XYPlotThreadTest, TheChunkedPassDrawsWhatThePointByPointPassDraws)
+{
+    std::mt19937 random(20261231);
+    std::uniform_real_distribution<double> value(-2.0, 11.0);
+    std::vector<double> x(30'000), y(30'000);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = i % 997 == 3 ? std::numeric_limits<double>::quiet_NaN() : value(random);
+        y[i] = i % 1009 == 5 ? std::numeric_limits<double>::quiet_NaN()
+                             : 0.7 * x[i] + 0.5 * value(random);
+    }
+    open(x, y);
+    struct Case
+    {
+        const char* name;
+        bool density, regression;
+        double blur;
+        TRange<TimeValue> range;
+    };
+    const Case cases[] = {
+        {"density", true, false, 0, {}},
+        {"blurred density over a stretch", true, false, 3, {12'345 * kMs, 201'000 * kMs}},
+        {"density with the regression line", true, true, 0, {}},
+        {"solid points over a stretch", false, false, 0, {3 * kMs, 150'000 * kMs}},
+        {"solid points with the regression line", false, true, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XYPlotSettings s = scatter();
+        s.width = 40;
+        s.height = 30;
+        s.density = c.density;
+        s.solidColour = !c.density;
+        s.densityAsPoints = false;
+        s.densityBlur = c.blur;
+        s.showRegression = c.regression;
+        s.range = c.range;
+        const XYPlotImage chunked = plot(s);
+        std::vector<TimeValue> chunkedTimes;
+        for (int r = 0; r < s.height; ++r)
+            for (int col = 0; col < s.width; ++col)
+                chunkedTimes.push_back(thread.timeAt(col, r));
+        const double chunkedSlope = thread.slope();
+
+        s.pointFilter.a.enabled = true;
+        s.pointFilter.a.channel = "X";
+        s.pointFilter.a.op = lumo::XYPlotCondition::kNotEqual;
+        s.pointFilter.a.value = std::numeric_limits<double>::quiet_NaN();
+        const XYPlotImage single = plot(s);
+        ASSERT_TRUE(chunked.isValid());
+        EXPECT_EQ(chunked.pixels, single.pixels);
+        std::vector<TimeValue> singleTimes;
+        for (int r = 0; r < s.height; ++r)
+            for (int col = 0; col < s.width; ++col)
+                singleTimes.push_back(thread.timeAt(col, r));
+        EXPECT_EQ(chunkedTimes, singleTimes);
+        if (c.regression) {
+            const double singleSlope = thread.slope();
+            EXPECT_EQ(chunkedSlope, singleSlope);
         }
     }
 }

@@ -202,6 +202,13 @@ PaletteDialog::PaletteDialog(wxWindow* parent, Palette& palette, Layers* layers)
     SetSize(wxSize(std::max(FromDIP(width), least.GetWidth() + FromDIP(16)),
                    std::max(16 * rowHeight_, least.GetHeight() + FromDIP(40))));
     Layout();
+    // The width above counts the cells only: the margins around the grid and
+    // its frame would otherwise cut into the third column.
+    const int shortfall = 3 * columnWidth_ - grid_->viewportRect().GetWidth();
+    if (shortfall > 0) {
+        SetSize(GetSize() + wxSize(shortfall, 0));
+        Layout();
+    }
     if (layerPanel_)
         layerPanel_->grid().refreshLayout();
 }

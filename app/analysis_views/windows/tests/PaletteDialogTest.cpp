@@ -347,6 +347,11 @@ TEST_F(PaletteDialogTest, CountsSpinsAndTheLayerPanel)
     EXPECT_EQ(plain->layersSpin(), nullptr);
     EXPECT_EQ(plain->layerPanel(), nullptr);
     EXPECT_LT(plain->GetSize().GetWidth(), withLayers->GetSize().GetWidth());
+    // Both open wide enough for three layer columns beside the channel names.
+    for (PaletteDialog* dialog : {withLayers, plain}) {
+        EXPECT_GE(dialog->grid().viewportRect().GetWidth(), 3 * dialog->defaultColumnWidth())
+            << dialog->GetSize().GetWidth();
+    }
     EXPECT_EQ(withLayers->channels().minimum(), 1);
     EXPECT_EQ(withLayers->channels().maximum(), 64);
     EXPECT_EQ(withLayers->layersSpin()->minimum(), 1);

@@ -183,7 +183,7 @@ void XYPlotThread::compute()
     progress.setProgress(0.0);
     if (progressObserver)
         progressObserver(0.0);
-    lastPartial_ = nowMs();
+    lastPartial_ = clock ? clock() : nowMs();
     slope_ = kPlotNaN;
     render();
     publish(true);
@@ -221,8 +221,13 @@ void XYPlotThread::publish(bool withSlope)
         published_ = XYPlotImage();
     }
     publishedTimes_ = times_;
-    if (withSlope)
+    if (withSlope) {
         publishedSlope_ = slope_;
+        // A finished (or abandoned) image answers the panel's wait; a wish
+        // left over would publish a partial image of the next computation
+        // that nobody asked for.
+        imageWanted_ = false;
+    }
     publications_.fetch_add(1, std::memory_order_acq_rel);
     postDataReady();
 }
@@ -238,7 +243,7 @@ void XYPlotThread::postDataReady()
 
 void XYPlotThread::maybePublishPartial()
 {
-    const std::int64_t now = nowMs();
+    const std::int64_t now = clock ? clock() : nowMs();
     if (now - lastPartial_ <= 2000)
         return;
     {

@@ -93,6 +93,9 @@ public:
     // Told every progress fraction the worker reports, on the worker; set
     // before the first request (for tests and measurements).
     std::function<void(double)> progressObserver;
+    // Milliseconds of a steady clock, for the timer of partial images; the
+    // process's steady clock when empty. Set before the first request.
+    std::function<std::int64_t()> clock;
 
     // Emitted on the main thread after each publication.
     korr::Signal<> dataReady;

@@ -8,6 +8,7 @@
 
 #include "analysis/logdata/LogFile.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -321,6 +322,64 @@ TEST_F(XYPlotThreadTest, ProgressRunsThroughEachPassInTurn)
 // The chunked pass over X and Y and the point-by-point one (taken when a
 // point filter is on: here one that passes everything, "!=" NaN) draw the
 // same image and keep the same sample on every pixel.
+// The panel asks for an image whenever it paints while a computation runs;
+// the worker then publishes what it has drawn, but at most every 2 s. Here
+// each progress report moves a made-up clock on and, where the panel is
+// waiting, asks for the image as the panel's paint does.
+TEST_F(XYPlotThreadTest, PartialImagesAtMostEveryTwoSecondsWhileWanted)
+{
+    std::vector<double> x(120'000), y(120'000);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = double(i % 10);
+        y[i] = double((i / 7) % 10);
+    }
+    open(x, y);
+    std::atomic<std::int64_t> now{1'000'000};
+    std::atomic<std::int64_t> step{0};
+    std::atomic<bool> wanted{false};
+    std::atomic<int> reports{0};
+    thread.clock = [&] { return now.load(); };
+    thread.progressObserver = [&](double fraction) {
+        ++reports;
+        now += step.load();
+        // Not at the end: the finished image is published by then.
+        if (wanted && fraction < 1.0) {
+            XYPlotImage ignored;
+            thread.image(ignored);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::int64_t msPerReport;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"waited for, 2.001 s between reports", 2001, true},
+        {"waited for, 1 s between reports", 1000, true},
+        {"waited for, no time passing", 0, true},
+        {"not waited for", 2001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        step = c.msPerReport;
+        wanted = c.wanted;
+        reports = 0;
+        XYPlotSettings s = scatter();
+        s.width = s.height = 64;
+        const int before = thread.publications();
+        plot(s);
+        const int partials = thread.publications() - before - 1;
+        ASSERT_GT(reports.load(), 8);
+        if (!c.wanted || c.msPerReport == 0)
+            EXPECT_EQ(partials, 0);
+        else if (c.msPerReport > 2000)
+            EXPECT_GE(partials, reports.load() - 4);
+        else
+            EXPECT_TRUE(partials >= 1 && partials <= reports.load() / 2) << partials;
+    }
+}
+
 TEST_F(XYPlotThreadTest, TheChunkedPassDrawsWhatThePointByPointPassDraws)
 {
     std::mt19937 random(20261231);

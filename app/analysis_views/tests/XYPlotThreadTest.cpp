@@ -463,6 +463,14 @@ TEST_F(XYPlotThreadTest, PerLayerTheLaterLayersTakeTheirLayerColour)
     const auto c = context.layers().layerColour(1).value();
     EXPECT_EQ(image.pixel(0, 9), packColour(0, 0, 0));
     EXPECT_EQ(image.pixel(9, 0), packColour(c.red, c.green, c.blue, c.alpha));
+
+    // Without the per-layer mode no layer list goes with the request: the
+    // primary layer alone is drawn.
+    s.perLayer = false;
+    const XYPlotImage primary = plot(s);
+    ASSERT_TRUE(primary.isValid());
+    EXPECT_EQ(primary.pixel(0, 9), packColour(0, 0, 0));
+    EXPECT_EQ(primary.pixel(9, 0), 0u) << "nothing of the second layer";
 }
 
 // ---- The data range handler ----

@@ -6,6 +6,7 @@
 #include "gui/controls/ColourPicker.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/BitmapGridCellRenderer.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/ImageWidget.h"
@@ -74,8 +75,16 @@ LayerConfigPanel::LayerConfigPanel(wxWindow* parent, Layers& layers)
     model_ = korr::RCPtr<LayerSetupModel>(new LayerSetupModel(layers));
     grid_ = new korr::gui::wx::ModelGridAuto(this, wxVSCROLL | wxBORDER_THEME);
     const int dpi = korr::gui::wx::dpiPercent(this);
-    grid_->setCellRenderer(
-        new korr::gui::wx::BitmapGridCellRenderer(dpi * 16 / 100 + dpi * 2 / 100));
+    // The icons are made at the window's scale; drawn as they are where the
+    // window system does not scale bitmaps itself (a scale that comes from
+    // the fonts' dpi), they would shrink back to 16 pixels.
+    grid_->setCellRenderer(new korr::gui::wx::BitmapGridCellRenderer(
+        [this](korr::gui::wx::GridCellRenderInfo& info, wxBitmap& bitmap) {
+            korr::gui::wx::BitmapGridCellRenderer::modelBitmap(info, bitmap);
+            if (bitmap.IsOk())
+                bitmap.SetScaleFactor(GetContentScaleFactor());
+        },
+        dpi * 16 / 100 + dpi * 2 / 100));
     grid_->setModel(model_.get());
     // Room for the eight rows every set lists.
     grid_->SetMinSize(wxSize(FromDIP(150), LayerSetupModel::kMinimumRows *

@@ -469,8 +469,7 @@ namespace {
 korr::String runFileDialog(wxWindow* parent, bool save, const korr::String& folder,
                            const korr::String& name)
 {
-    const korr::String filter =
-        korr::String(korr::translate("Palettes (*.%0)|*.%1")).arg(kExtension).arg(kExtension);
+    const korr::String filter = PaletteDialog::fileFilter();
     wxFileDialog dialog(
         parent, save ? korr::translate("Save Palette") : korr::translate("Load Palette"), folder,
         name, filter, save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -480,6 +479,11 @@ korr::String runFileDialog(wxWindow* parent, bool save, const korr::String& fold
 }
 
 } // namespace
+
+korr::String PaletteDialog::fileFilter()
+{
+    return korr::String(korr::translate("Palettes (*.%0)|*.%1")).arg(kExtension).arg(kExtension);
+}
 
 void PaletteDialog::onSave()
 {

@@ -90,6 +90,8 @@ public:
     using FileChooser = std::function<korr::String(bool save, const korr::String& folder,
                                                    const korr::String& name)>;
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // The file dialogs' filter: "Palettes (*.korrpalette)|*.korrpalette".
+    static korr::String fileFilter();
     const korr::String& lastPath() const { return lastPath_; }
 
     // ---- Generator ----

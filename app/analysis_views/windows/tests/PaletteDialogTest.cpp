@@ -13,6 +13,7 @@
 #include "app/analysis_views/PaletteGenerator.h"
 #include "app/analysis_views/testsupport/LogContextTesting.h"
 #include "app/analysis_views/windows/GraphColours.h"
+#include "core/runtime/settings/Settings.h"
 #include "gui/controls/ColourPicker.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -27,10 +28,12 @@
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -425,12 +428,39 @@ TEST_F(PaletteDialogTest, SavesAndLoadsPaletteFiles)
     palette.setColour(2, 0, korr::gui::wx::SmartColour(korr::RgbaColour{9, 8, 7, 255}));
     const std::vector<korr::RgbaColour> saved = cells(palette);
     const korr::String path((dir / "mine.korrpalette").string());
-    dialog->setFileChooser([&](bool, const korr::String&, const korr::String&) { return path; });
+    EXPECT_EQ(PaletteDialog::fileFilter().toStdString(), "Palettes (*.korrpalette)|*.korrpalette");
+    // The dialogs start in the user's last folder for palettes, which a
+    // chosen file then sets.
+    struct FolderSettings : korr::Settings
+    {
+        using korr::Settings::Settings;
+        std::map<std::string, korr::String> folders;
+        korr::String getLastFolder(const korr::String& key) override
+        {
+            return folders[key.toStdString()];
+        }
+        void setLastFolder(const korr::String& key, const korr::String& folder) override
+        {
+            folders[key.toStdString()] = folder;
+        }
+    } settings{korr::testing::pathText(dir / "settings.xml")};
+    korr::UserSettingsAccessorHook::Scope accessor([&] { return &settings; });
+    settings.setLastFolder(L"palette", korr::testing::pathText(dir / "start"));
+    std::vector<std::string> folders;
+    dialog->setFileChooser([&](bool, const korr::String& folder, const korr::String&) {
+        folders.push_back(folder.toStdString());
+        return path;
+    });
     dialog->onSave();
     EXPECT_EQ(dialog->lastPath(), path);
     ASSERT_TRUE(std::filesystem::exists(dir / "mine.korrpalette"));
+    EXPECT_EQ(settings.getLastFolder(L"palette").toStdString(),
+              korr::testing::pathText(dir.path()).toStdString());
     palette.setColour(2, 0, korr::gui::wx::SmartColour(korr::RgbaColour{0, 0, 0, 255}));
     dialog->onLoad();
+    EXPECT_EQ(folders,
+              (std::vector<std::string>{korr::testing::pathText(dir / "start").toStdString(),
+                                        korr::testing::pathText(dir.path()).toStdString()}));
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
     EXPECT_EQ(cells(palette), saved);
 

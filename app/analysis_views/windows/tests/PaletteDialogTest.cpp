@@ -487,6 +487,21 @@ TEST_F(PaletteDialogTest, DestroyedPaletteRaisesOnUse)
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "PaletteDialog: palette destroyed.");
     }
+    // A paste into it is refused in a warning with the reason.
+    PaletteDialog::setClipboardText(korr::String("#FF0000"));
+    if (PaletteDialog::clipboardText().empty()) {
+        dialog->Destroy();
+        GTEST_SKIP() << "no clipboard on this display";
+    }
+    std::vector<std::string> boxes;
+    korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& box) {
+        auto* message = dynamic_cast<wxMessageDialog*>(&box);
+        boxes.push_back(message ? message->GetMessage().ToStdString() : "?");
+        return wxID_OK;
+    });
+    dialog->pasteColour(korr::ModelIndex());
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"Failed to paste:\nPaletteDialog: palette destroyed."}));
     dialog->Destroy();
 }
 

@@ -248,11 +248,110 @@ void LogMapAccumulator::accumulate(std::int64_t count)
 {
     if (values_.empty())
         validate();
-    for (std::int64_t i = 0; i < count; ++i) {
-        if (!value_.hasCurrent() || value_.currentTime() >= endTime_)
-            break;
-        accumulateOne();
+    if (!value_.channel() || value_.isConstant()) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            if (!value_.hasCurrent() || value_.currentTime() >= endTime_)
+                break;
+            accumulateOne();
+        }
+        return;
     }
+    // What accumulateOne does sample by sample, a chunk of value samples at
+    // a time: X, Y and the filters are read at the chunk's shifted times in
+    // one go each, then the samples are taken in order with the same rules
+    // and the same arithmetic, so both give the same sites bit for bit.
+    if (!value_.hasCurrent())
+        return;
+    std::int64_t index = value_.index();
+    constexpr std::size_t kChunk = SampleFollower::kChunk;
+    chunkValues_.resize(kChunk + 1);
+    chunkTimes_.resize(kChunk + 1);
+    chunkShifted_.resize(kChunk);
+    chunkX_.resize(kChunk);
+    chunkY_.resize(kChunk);
+    chunkFilters_.resize(filters_.size() * kChunk);
+    const std::size_t nx = xAxis_.count();
+    bool end = false;
+    while (count > 0 && !end) {
+        const std::size_t want = std::size_t(std::min<std::int64_t>(count, std::int64_t(kChunk)));
+        // One more than taken: the next sample's time ends the last one.
+        const std::size_t n =
+            value_.readDoubles(index, want + 1, chunkValues_.data(), chunkTimes_.data());
+        std::size_t m = std::min(n, want);
+        for (std::size_t k = 0; k < m; ++k)
+            if (chunkTimes_[k] >= endTime_) {
+                m = k;
+                end = true;
+                break;
+            }
+        if (n <= want)
+            end = true;
+        if (m == 0)
+            break;
+        for (std::size_t k = 0; k < m; ++k)
+            chunkShifted_[k] = chunkTimes_[k] - latency_;
+        for (std::size_t f = 0; f < filters_.size(); ++f)
+            filters_[f].values.atEach(chunkShifted_.data(), m, &chunkFilters_[f * kChunk]);
+        x_.atEach(chunkShifted_.data(), m, chunkX_.data());
+        y_.atEach(chunkShifted_.data(), m, chunkY_.data());
+        for (std::size_t k = 0; k < m; ++k) {
+            const TimeValue shifted = chunkShifted_[k];
+            if (shifted < 0)
+                continue;
+            const double value = chunkValues_[k];
+            const double s = double(shifted) / kNsPerMs;
+            bool excluded = valueMin_ != valueMax_ && !(value >= valueMin_ && value <= valueMax_);
+            for (std::size_t f = 0; f < filters_.size(); ++f) {
+                Filter& filter = filters_[f];
+                const double w = chunkFilters_[f * kChunk + k];
+                if (filter.lastOutTime > s) {
+                    filter.lastOutTime = 0.0;
+                    filter.outOfRange = false;
+                    filter.scanned = false;
+                    filter.lookedBackTo = std::numeric_limits<TimeValue>::min();
+                }
+                if (w < filter.min || w > filter.max) {
+                    excluded = true;
+                    filter.lastOutTime = s;
+                    filter.outOfRange = true;
+                    filter.scanned = true;
+                } else if (filter.hold != 0.0) {
+                    if (!filter.scanned)
+                        lookBack(filter, shifted);
+                    if (filter.outOfRange && s - filter.lastOutTime < filter.hold)
+                        excluded = true;
+                }
+            }
+            if (excluded || std::isnan(value))
+                continue;
+            const double x = chunkX_[k], y = chunkY_[k];
+            if (!between(x, xRange_) || !between(y, yRange_))
+                continue;
+            const SiteAxisLookup lx = xAxis_.lookup(x);
+            const SiteAxisLookup ly = yAxis_.lookup(y);
+            const TimeValue own = chunkTimes_[k];
+            const TimeValue next = k + 1 < n ? chunkTimes_[k + 1] : own + value_.period();
+            const double d = double(next - own) / kNsPerMs;
+            if (!(d > 0.0))
+                continue;
+            const double fx = lx.fraction;
+            const double fy = ly.fraction;
+            const struct
+            {
+                std::size_t xi, yi;
+                double share;
+            } corners[4] = {{lx.i0, ly.i0, (1 - fx) * (1 - fy)},
+                            {lx.i0, ly.i1, (1 - fx) * fy},
+                            {lx.i1, ly.i0, fx * (1 - fy)},
+                            {lx.i1, ly.i1, fx * fy}};
+            for (const auto& c : corners)
+                if (c.share != 0.0)
+                    addToSite(c.yi * nx + c.xi, c.share * d, value);
+        }
+        index += std::int64_t(m);
+        count -= std::int64_t(m);
+    }
+    value_.seekIndex(index);
 }
 
 void LogMapAccumulator::accumulateAll()

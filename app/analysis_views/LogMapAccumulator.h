@@ -130,6 +130,14 @@ private:
     double yRange_[2] = {0.0, 0.0};
     std::vector<double> values_;
     std::vector<double> weights_;
+    // The chunks of accumulate: value samples (one more than taken), their
+    // shifted times, X, Y and each filter's values at those times.
+    std::vector<double> chunkValues_;
+    std::vector<TimeValue> chunkTimes_;
+    std::vector<TimeValue> chunkShifted_;
+    std::vector<double> chunkX_;
+    std::vector<double> chunkY_;
+    std::vector<double> chunkFilters_;
 };
 
 } // namespace lumo

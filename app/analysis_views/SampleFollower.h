@@ -39,7 +39,18 @@ public:
         last_ = std::numeric_limits<TimeValue>::min();
     }
 
-    double at(TimeValue time)
+    double at(TimeValue time) { return follow(time); }
+
+    // at() for each of `count` times in turn, into `out`.
+    void atEach(const TimeValue* times, std::size_t count, double* out)
+    {
+        for (std::size_t k = 0; k < count; ++k)
+            out[k] = follow(times[k]);
+    }
+
+private:
+    // at(), kept inline in the loops that read many times.
+    [[gnu::always_inline]] double follow(TimeValue time)
     {
         if (!cursor_.channel())
             return std::numeric_limits<double>::quiet_NaN();
@@ -63,7 +74,6 @@ public:
         return slow(time);
     }
 
-private:
     bool load(std::int64_t first)
     {
         if (first < 0)

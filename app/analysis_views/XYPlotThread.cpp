@@ -172,12 +172,41 @@ void XYPlotThread::run()
 void XYPlotThread::compute()
 {
     TaskProgressScope progress(korr::String(korr::translate("XY Plot")));
+    TaskProgressScope* const previous = progress_;
+    progress_ = &progress;
+    struct Restore
+    {
+        TaskProgressScope*& current;
+        TaskProgressScope* previous;
+        ~Restore() { current = previous; }
+    } restore{progress_, previous};
     progress.setProgress(0.0);
-    lastPartial_ = nowMs();
+    if (progressObserver)
+        progressObserver(0.0);
+    lastPartial_ = clock ? clock() : nowMs();
     slope_ = kPlotNaN;
     render();
     publish(true);
-    progress.setProgress(1.0);
+    if (!pending_.load(std::memory_order_acquire))
+        reportProgress(1.0);
+}
+
+std::int32_t XYPlotThread::passesOf(std::size_t layer) const
+{
+    const bool solid = work_.solidColour || (work_.perLayer && layer > 0);
+    return 1 + (work_.showRegression ? 1 : 0) + (densityOn_ && !solid ? 2 : 0);
+}
+
+void XYPlotThread::reportProgress(double position)
+{
+    if (!(position >= 0.0))
+        position = 0.0;
+    const double fraction =
+        std::min(1.0, (double(passIndex_) + std::min(position, 1.0)) / double(passCount_));
+    if (progress_)
+        progress_->setProgress(fraction);
+    if (progressObserver)
+        progressObserver(fraction);
 }
 
 void XYPlotThread::publish(bool withSlope)
@@ -192,8 +221,14 @@ void XYPlotThread::publish(bool withSlope)
         published_ = XYPlotImage();
     }
     publishedTimes_ = times_;
-    if (withSlope)
+    if (withSlope) {
         publishedSlope_ = slope_;
+        // A finished (or abandoned) image answers the panel's wait; a wish
+        // left over would publish a partial image of the next computation
+        // that nobody asked for.
+        imageWanted_ = false;
+    }
+    publications_.fetch_add(1, std::memory_order_acq_rel);
     postDataReady();
 }
 
@@ -208,7 +243,7 @@ void XYPlotThread::postDataReady()
 
 void XYPlotThread::maybePublishPartial()
 {
-    const std::int64_t now = nowMs();
+    const std::int64_t now = clock ? clock() : nowMs();
     if (now - lastPartial_ <= 2000)
         return;
     {
@@ -236,10 +271,18 @@ void XYPlotThread::render()
     times_.assign(std::size_t(w) * std::size_t(h), -1);
     prepareDensity();
     const std::size_t passes = work_.perLayer ? work_.layers.size() : 1;
+    passIndex_ = 0;
+    passCount_ = 0;
+    for (std::size_t i = 0; i < passes; ++i)
+        passCount_ += passesOf(i);
+    passCount_ = std::max(passCount_, 1);
     for (std::size_t i = 0; i < passes; ++i) {
         if (pending_.load(std::memory_order_acquire))
             break;
+        const std::int32_t end = passIndex_ + passesOf(i);
         plotLayer(i);
+        // A layer that drew nothing still moves the progress past its passes.
+        passIndex_ = std::max(passIndex_, end);
     }
 }
 
@@ -314,7 +357,8 @@ void XYPlotThread::plotLayer(std::size_t index)
         acc = std::make_unique<LogMapAccumulator>();
         acc->bind(*work_.logMapOptions, *source);
     }
-    const bool densityPoints = densityOn_;
+    // The later layers of the per-layer mode are solid: drawn, not counted.
+    const bool densityPoints = densityOn_ && !solid;
 
     // The marker's outline around its centre.
     marker_.clear();
@@ -432,15 +476,37 @@ void XYPlotThread::plotLayer(std::size_t index)
         return pf.combine(a, b);
     };
 
+    // How far the pass has read: the share of the range's time, or of the
+    // driving channel's samples over the whole log.
+    const SampleCursor& driver = logMap ? acc->valueReader() : xReader;
+    const double driverSamples = driver.channel() ? double(driver.channel()->sampleCount()) : 0.0;
+    const auto position = [&]() -> double {
+        if (!whole)
+            return double(p.time - rangeStart) / double(rangeEnd - rangeStart);
+        if (!(driverSamples > 0.0))
+            return 0.0;
+        const double read =
+            logMap ? double(driver.index()) : double(nextIndex) - double(chunkCount - chunkPos);
+        return read / driverSamples;
+    };
+
+    std::uint32_t points = 0;
     if (work_.showRegression) {
         startPass();
         while (nextPoint()) {
+            if ((++points & 0xfff) == 0) {
+                if (pending_.load(std::memory_order_relaxed))
+                    return;
+                reportProgress(position());
+            }
             if (!acceptPoint())
                 continue;
             ++pointCount_;
             meanX_ += (p.x - meanX_) / double(pointCount_);
             meanY_ += (p.y - meanY_) / double(pointCount_);
         }
+        ++passIndex_;
+        reportProgress(0.0);
     }
 
     const int W = work_.width;
@@ -451,7 +517,7 @@ void XYPlotThread::plotLayer(std::size_t index)
     const double sy = double(H - 1) / (yr.max - yr.min);
     float* const counts = densityPoints ? counts_.data() : nullptr;
     TimeValue* const times = times_.data();
-    std::uint32_t points = 0;
+    points = 0;
     // The cells a stretch of points lands on, with their times: counted and
     // stored in a tight loop of their own (the cells are far apart in
     // memory, and a short loop lets their reads overlap).
@@ -466,44 +532,129 @@ void XYPlotThread::plotLayer(std::size_t index)
         }
         cells.clear();
     };
-    startPass();
-    while (nextPoint()) {
-        if (acceptPoint()) {
-            if (regression) {
-                sumXX_ += (p.x - meanX_) * (p.x - meanX_);
-                sumXY_ += (p.x - meanX_) * (p.y - meanY_);
-            }
-            const double px = (p.x - xr.min) * sx;
-            const double py = double(H - 1) - (p.y - yr.min) * sy;
-            // Far outside the image (or not finite): nothing to draw or store.
-            if (px > -reach && px < W + reach && py > -reach && py < H + reach) {
-                const int c = int(px + 0.5);
-                const int r = int(py + 0.5);
-                const bool inside = px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H;
-                const std::size_t cell = std::size_t(r) * std::size_t(W) + std::size_t(c);
-                if (!counts) {
-                    PackedColour colour = solidColour;
-                    if (!solid) {
-                        const double v = logMap ? p.value : vReader.at(p.time);
-                        colour = work_.colourTable[colourIndex(v, vr.min, vr.max)];
-                    }
-                    drawMarker(px + 0.5, py + 0.5, colour, work_.markerFilled);
-                }
-                if (inside)
-                    cells.emplace_back(std::uint32_t(cell), p.time);
-            }
+    // One accepted point: the regression sums, its marker, its cell.
+    const auto plotPoint = [&]() __attribute__((always_inline))
+    {
+        if (regression) {
+            sumXX_ += (p.x - meanX_) * (p.x - meanX_);
+            sumXY_ += (p.x - meanX_) * (p.y - meanY_);
         }
+        const double px = (p.x - xr.min) * sx;
+        const double py = double(H - 1) - (p.y - yr.min) * sy;
+        // Far outside the image (or not finite): nothing to draw or store.
+        if (px > -reach && px < W + reach && py > -reach && py < H + reach) {
+            const int c = int(px + 0.5);
+            const int r = int(py + 0.5);
+            const bool inside = px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H;
+            const std::size_t cell = std::size_t(r) * std::size_t(W) + std::size_t(c);
+            if (!counts) {
+                PackedColour colour = solidColour;
+                if (!solid) {
+                    const double v = logMap ? p.value : vReader.at(p.time);
+                    colour = work_.colourTable[colourIndex(v, vr.min, vr.max)];
+                }
+                drawMarker(px + 0.5, py + 0.5, colour, work_.markerFilled);
+            }
+            if (inside)
+                cells.emplace_back(std::uint32_t(cell), p.time);
+        }
+    };
+    // After each point read: false when a new request ends the pass.
+    const auto goOn = [&]() __attribute__((always_inline))
+    {
         if ((++points & 0xfff) == 0) {
             flush();
             if (pending_.load(std::memory_order_relaxed))
-                return;
+                return false;
+            reportProgress(position());
             maybePublishPartial();
         } else if (pending_.load(std::memory_order_relaxed)) {
             flush();
-            return;
+            return false;
+        }
+        return true;
+    };
+    startPass();
+    if (!logMap && !pf.a.enabled && !pf.b.enabled) {
+        // The same points as nextPoint and acceptPoint give, a chunk of X
+        // at a time with Y read at its times in one go.
+        std::vector<double> yValues(kChunk);
+        for (bool end = false; !end;) {
+            chunkCount = xReader.readDoubles(nextIndex, kChunk, xValues.data(), xTimes.data());
+            nextIndex += std::int64_t(chunkCount);
+            chunkPos = 0;
+            if (chunkCount == 0)
+                break;
+            yReader.atEach(xTimes.data(), chunkCount, yValues.data());
+            if (counts && !regression) {
+                // Density alone: only the cells the points land on, in a
+                // loop of its own.
+                const double x0 = xr.min, y0 = yr.min, top = double(H - 1);
+                const double left = -reach, right = W + reach, bottom = H + reach;
+                const TimeValue from = whole ? std::numeric_limits<TimeValue>::min() : rangeStart;
+                const TimeValue to = whole ? std::numeric_limits<TimeValue>::max() : rangeEnd;
+                const std::size_t n = chunkCount;
+                std::size_t k = 0;
+                for (; k < n; ++k) {
+                    const TimeValue t = xTimes[k];
+                    if (t < from)
+                        continue;
+                    if (t >= to) {
+                        end = true;
+                        break;
+                    }
+                    const double x = xValues[k], y = yValues[k];
+                    if (!std::isnan(x) && !std::isnan(y)) {
+                        const double px = (x - x0) * sx;
+                        const double py = top - (y - y0) * sy;
+                        if (px > left && px < right && py > left && py < bottom) {
+                            const int c = int(px + 0.5);
+                            const int r = int(py + 0.5);
+                            if (px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H)
+                                cells.emplace_back(
+                                    std::uint32_t(std::size_t(r) * std::size_t(W) + std::size_t(c)),
+                                    t);
+                        }
+                    }
+                    if ((++points & 0xfff) == 0 || pending_.load(std::memory_order_relaxed)) {
+                        chunkPos = k + 1;
+                        p.time = t;
+                        --points;
+                        if (!goOn())
+                            return;
+                    }
+                }
+                continue;
+            }
+            for (std::size_t k = 0; k < chunkCount; ++k) {
+                const TimeValue t = xTimes[k];
+                if (!whole && t < rangeStart)
+                    continue;
+                if (!whole && t >= rangeEnd) {
+                    end = true;
+                    break;
+                }
+                chunkPos = k + 1;
+                p.time = t;
+                p.x = xValues[k];
+                p.y = yValues[k];
+                if (!std::isnan(p.x) && !std::isnan(p.y))
+                    plotPoint();
+                if (!goOn())
+                    return;
+            }
+        }
+    } else {
+        while (nextPoint()) {
+            if (acceptPoint())
+                plotPoint();
+            if (!goOn())
+                return;
         }
     }
     flush();
+    ++passIndex_;
+    reportProgress(0.0);
     if (densityPoints)
         finishDensity();
     if (work_.showRegression)
@@ -517,13 +668,14 @@ void XYPlotThread::finishDensity()
     const double blur = work_.densityBlur;
     if (blur <= 1.0 || kernel_.empty()) {
         blurred_ = counts_;
+        passIndex_ += 2;
     } else {
         // Two passes, centred on the kernel's middle tap.
         const int n = int(kernel_.size());
         const int R = n / 2;
         std::fill(scratch_.begin(), scratch_.end(), 0.0f);
         std::fill(blurred_.begin(), blurred_.end(), 0.0f);
-        for (int i = 0; i < H; ++i)
+        for (int i = 0; i < H; ++i) {
             for (int j = 0; j < W; ++j) {
                 const float v = counts_[std::size_t(i) * W + j];
                 if (v == 0.0f)
@@ -534,7 +686,11 @@ void XYPlotThread::finishDensity()
                         scratch_[std::size_t(i) * W + col] += kernel_[l] * v;
                 }
             }
-        for (int i = 0; i < H; ++i)
+            if ((i & 15) == 15)
+                reportProgress(double(i + 1) / double(H));
+        }
+        ++passIndex_;
+        for (int i = 0; i < H; ++i) {
             for (int j = 0; j < W; ++j) {
                 const float v = scratch_[std::size_t(i) * W + j];
                 if (v == 0.0f)
@@ -545,6 +701,10 @@ void XYPlotThread::finishDensity()
                         blurred_[std::size_t(row) * W + j] += kernel_[l] * v;
                 }
             }
+            if ((i & 15) == 15)
+                reportProgress(double(i + 1) / double(H));
+        }
+        ++passIndex_;
     }
     float m = 1.0f;
     for (float v : blurred_)

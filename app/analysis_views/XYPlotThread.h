@@ -34,6 +34,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,6 +46,7 @@ class AggCanvas;
 namespace lumo {
 
 class LogContextImpl;
+class TaskProgressScope;
 
 struct XYPlotImage
 {
@@ -85,6 +87,15 @@ public:
     bool isBusy() const { return busy_.load(std::memory_order_acquire); }
     // How many computations ran to their end or were abandoned.
     int computations() const { return computations_.load(std::memory_order_acquire); }
+    // How many images were published (finished, abandoned or partial).
+    int publications() const { return publications_.load(std::memory_order_acquire); }
+
+    // Told every progress fraction the worker reports, on the worker; set
+    // before the first request (for tests and measurements).
+    std::function<void(double)> progressObserver;
+    // Milliseconds of a steady clock, for the timer of partial images; the
+    // process's steady clock when empty. Set before the first request.
+    std::function<std::int64_t()> clock;
 
     // Emitted on the main thread after each publication.
     korr::Signal<> dataReady;
@@ -103,6 +114,11 @@ private:
     void finishDensity();
     void drawRegression(double xmin, double xmax, double ymin, double ymax, PackedColour colour);
     void drawMarker(double cx, double cy, PackedColour colour, bool filled);
+    // The passes of a computation's layers: the plotting pass, the mean
+    // pass of the regression line and the two blur directions.
+    std::int32_t passesOf(std::size_t layer) const;
+    // (pass index + position within the pass) / pass count to the progress.
+    void reportProgress(double position);
     void publish(bool withSlope);
     void maybePublishPartial();
     void postDataReady();
@@ -112,6 +128,7 @@ private:
     std::atomic<bool> pending_{true};
     std::atomic<bool> busy_{false};
     std::atomic<int> computations_{0};
+    std::atomic<int> publications_{0};
     bool imageWanted_ = false;
     XYPlotSettings request_;
     XYPlotSettings work_;
@@ -139,6 +156,9 @@ private:
 
     std::vector<std::pair<double, double>> marker_;
     std::int64_t lastPartial_ = 0;
+    TaskProgressScope* progress_ = nullptr;
+    std::int32_t passIndex_ = 0;
+    std::int32_t passCount_ = 1;
 };
 
 } // namespace lumo

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace logmapaccumulatortest {
 
@@ -215,6 +218,75 @@ TEST_F(LogMapAccumulatorTest, SamplesOffTheAxesOrWithoutAValueAreDropped)
     for (double v : acc.values())
         EXPECT_FALSE(std::isnan(v));
     EXPECT_DOUBLE_EQ(acc.weights()[0], 2.5) << "only the first sample, a quarter of 10 ms";
+}
+
+// accumulate takes the value samples a chunk at a time; over a log of
+// several chunks, with the latency, the value range, a window and two
+// filters with hold, in one go or in odd steps, it fills the sites exactly
+// as accumulateOne does sample by sample.
+TEST_F(LogMapAccumulatorTest, ChunksAccumulateWhatSampleBySampleAccumulates)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const std::size_t n = 20'000;
+    std::vector<double> x(n), y(n), v(n), f(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = 10.5 * unit(random) - 0.25; // now and then off the axis
+        y[i] = 10.0 * unit(random);
+        v[i] = i % 1013 == 7 ? std::numeric_limits<double>::quiet_NaN() : 100.0 * unit(random);
+        f[i] = (i / 50) % 9 == 0 ? 5.0 : 0.0; // out of range in stretches
+    }
+    open(x, y, v, f);
+    options.valueLatency = 25;
+    options.valueMin = 3;
+    options.valueMax = 97;
+    options.windowSize = 200;
+    options.filters[0] = {"F", -1, 1, 120};
+    options.filters[1] = {"X", -1, 9.9, 40};
+    const std::vector<double> xs = {0, 1, 2.5, 4, 8, 10}, ys = {10, 7, 5, 0};
+
+    struct Case
+    {
+        const char* name;
+        lumo::TimeValue start, end;
+        std::int64_t step; // 0: accumulateAll
+    };
+    const Case cases[] = {
+        {"the whole log at once", 0, lumo::LogMapAccumulator().endTime(), 0},
+        {"a stretch at once", 12'345 * kMs, 151'000 * kMs, 0},
+        {"a stretch in steps of 999", 12'345 * kMs, 151'000 * kMs, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogMapAccumulator chunked = bound(xs, ys);
+        LogMapAccumulator single = bound(xs, ys);
+        chunked.setTimeRange(c.start, c.end);
+        single.setTimeRange(c.start, c.end);
+        chunked.validate();
+        single.validate();
+        if (c.step == 0) {
+            chunked.accumulateAll();
+        } else {
+            chunked.seek(c.start);
+            for (int k = 0; k < 1000 && chunked.valueReader().hasCurrent() &&
+                            chunked.valueReader().currentTime() < c.end;
+                 ++k)
+                chunked.accumulate(c.step);
+        }
+        single.seek(c.start);
+        while (single.valueReader().hasCurrent() && single.valueReader().currentTime() < c.end)
+            single.accumulateOne();
+        ASSERT_EQ(chunked.values().size(), single.values().size());
+        double total = 0;
+        for (std::size_t i = 0; i < single.values().size(); ++i) {
+            EXPECT_EQ(chunked.values()[i], single.values()[i]) << "site " << i;
+            EXPECT_EQ(chunked.weights()[i], single.weights()[i]) << "site " << i;
+            total += single.weights()[i];
+        }
+        EXPECT_GT(total, 0.0);
+        LogMapSample after;
+        EXPECT_FALSE(chunked.nextSample(after)) << "the value reader ends where the pass ended";
+    }
 }
 
 } // namespace logmapaccumulatortest

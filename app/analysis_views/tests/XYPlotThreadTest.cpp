@@ -8,10 +8,16 @@
 
 #include "analysis/logdata/LogFile.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <random>
 #include <vector>
 
 namespace xyplotthreadtest {
@@ -213,6 +219,229 @@ TEST_F(XYPlotThreadTest, ALaterRequestReplacesTheOneBeingComputed)
     }));
 }
 
+// A second request made while the first is being computed, exactly then:
+// the worker is held in its first progress report until it is posted.
+TEST_F(XYPlotThreadTest, AnAbandonedComputationPublishesItsImageOnce)
+{
+    std::vector<double> ramp(200'000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = double(i % 10);
+    open(ramp, ramp);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+    thread.progressObserver = [&](double fraction) {
+        if (fraction <= 0.0 || fraction >= 1.0)
+            return;
+        std::unique_lock lock(mutex);
+        if (held)
+            return;
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    int ready = 0;
+    thread.dataReady.connect([&] { ++ready; });
+    XYPlotSettings big = scatter();
+    big.width = big.height = 300;
+    thread.requestPlot(big, context);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(2), [&] { return held; }));
+    }
+    thread.requestPlot(scatter(), context);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return thread.computations() == 2 && !thread.isBusy() && ready == 2; }));
+    EXPECT_EQ(thread.publications(), 2) << "the abandoned image once, then the new one";
+    XYPlotImage image;
+    ASSERT_TRUE(thread.image(image));
+    EXPECT_EQ(image.width, 10);
+}
+
+// The progress of one computation: its passes (plotting, the regression's
+// means, the two blur directions) each take an equal share, in order.
+TEST_F(XYPlotThreadTest, ProgressRunsThroughEachPassInTurn)
+{
+    std::vector<double> x(120'000), y(120'000);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = double(i % 10);
+        y[i] = double((i / 7) % 10);
+    }
+    open(x, y);
+    std::mutex mutex;
+    std::vector<double> fractions;
+    thread.progressObserver = [&](double fraction) {
+        std::lock_guard lock(mutex);
+        fractions.push_back(fraction);
+    };
+    struct Case
+    {
+        const char* name;
+        bool density, regression;
+        int passes;
+    };
+    const Case cases[] = {
+        {"scatter", false, false, 1},
+        {"scatter with the regression line", false, true, 2},
+        {"blurred density", true, false, 3},
+        {"blurred density with the regression line", true, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            fractions.clear();
+        }
+        XYPlotSettings s = scatter();
+        s.width = s.height = 64;
+        s.solidColour = !c.density;
+        s.density = c.density;
+        s.densityBlur = 3;
+        s.showRegression = c.regression;
+        plot(s);
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(fractions.empty());
+        EXPECT_EQ(fractions.front(), 0.0);
+        EXPECT_EQ(fractions.back(), 1.0);
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+        // Reports inside every pass's share.
+        for (int pass = 0; pass < c.passes; ++pass) {
+            const double lo = double(pass) / c.passes, hi = double(pass + 1) / c.passes;
+            EXPECT_TRUE(std::any_of(fractions.begin(), fractions.end(),
+                                    [&](double f) { return f > lo && f < hi; }))
+                << "pass " << pass;
+        }
+    }
+}
+
+// The chunked pass over X and Y and the point-by-point one (taken when a
+// point filter is on: here one that passes everything, "!=" NaN) draw the
+// same image and keep the same sample on every pixel.
+// The panel asks for an image whenever it paints while a computation runs;
+// the worker then publishes what it has drawn, but at most every 2 s. Here
+// each progress report moves a made-up clock on and, where the panel is
+// waiting, asks for the image as the panel's paint does.
+TEST_F(XYPlotThreadTest, PartialImagesAtMostEveryTwoSecondsWhileWanted)
+{
+    std::vector<double> x(120'000), y(120'000);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = double(i % 10);
+        y[i] = double((i / 7) % 10);
+    }
+    open(x, y);
+    std::atomic<std::int64_t> now{1'000'000};
+    std::atomic<std::int64_t> step{0};
+    std::atomic<bool> wanted{false};
+    std::atomic<int> reports{0};
+    thread.clock = [&] { return now.load(); };
+    thread.progressObserver = [&](double fraction) {
+        ++reports;
+        now += step.load();
+        // Not at the end: the finished image is published by then.
+        if (wanted && fraction < 1.0) {
+            XYPlotImage ignored;
+            thread.image(ignored);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::int64_t msPerReport;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"waited for, 2.001 s between reports", 2001, true},
+        {"waited for, 1 s between reports", 1000, true},
+        {"waited for, no time passing", 0, true},
+        {"not waited for", 2001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        step = c.msPerReport;
+        wanted = c.wanted;
+        reports = 0;
+        XYPlotSettings s = scatter();
+        s.width = s.height = 64;
+        const int before = thread.publications();
+        plot(s);
+        const int partials = thread.publications() - before - 1;
+        ASSERT_GT(reports.load(), 8);
+        if (!c.wanted || c.msPerReport == 0)
+            EXPECT_EQ(partials, 0);
+        else if (c.msPerReport > 2000)
+            EXPECT_GE(partials, reports.load() - 4);
+        else
+            EXPECT_TRUE(partials >= 1 && partials <= reports.load() / 2) << partials;
+    }
+}
+
+TEST_F(XYPlotThreadTest, TheChunkedPassDrawsWhatThePointByPointPassDraws)
+{
+    std::mt19937 random(20261231);
+    std::uniform_real_distribution<double> value(-2.0, 11.0);
+    std::vector<double> x(30'000), y(30'000);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = i % 997 == 3 ? std::numeric_limits<double>::quiet_NaN() : value(random);
+        y[i] = i % 1009 == 5 ? std::numeric_limits<double>::quiet_NaN()
+                             : 0.7 * x[i] + 0.5 * value(random);
+    }
+    open(x, y);
+    struct Case
+    {
+        const char* name;
+        bool density, regression;
+        double blur;
+        TRange<TimeValue> range;
+    };
+    const Case cases[] = {
+        {"density", true, false, 0, {}},
+        {"blurred density over a stretch", true, false, 3, {12'345 * kMs, 201'000 * kMs}},
+        {"density with the regression line", true, true, 0, {}},
+        {"solid points over a stretch", false, false, 0, {3 * kMs, 150'000 * kMs}},
+        {"solid points with the regression line", false, true, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XYPlotSettings s = scatter();
+        s.width = 40;
+        s.height = 30;
+        s.density = c.density;
+        s.solidColour = !c.density;
+        s.densityAsPoints = false;
+        s.densityBlur = c.blur;
+        s.showRegression = c.regression;
+        s.range = c.range;
+        const XYPlotImage chunked = plot(s);
+        std::vector<TimeValue> chunkedTimes;
+        for (int r = 0; r < s.height; ++r)
+            for (int col = 0; col < s.width; ++col)
+                chunkedTimes.push_back(thread.timeAt(col, r));
+        const double chunkedSlope = thread.slope();
+
+        s.pointFilter.a.enabled = true;
+        s.pointFilter.a.channel = "X";
+        s.pointFilter.a.op = lumo::XYPlotCondition::kNotEqual;
+        s.pointFilter.a.value = std::numeric_limits<double>::quiet_NaN();
+        const XYPlotImage single = plot(s);
+        ASSERT_TRUE(chunked.isValid());
+        EXPECT_EQ(chunked.pixels, single.pixels);
+        std::vector<TimeValue> singleTimes;
+        for (int r = 0; r < s.height; ++r)
+            for (int col = 0; col < s.width; ++col)
+                singleTimes.push_back(thread.timeAt(col, r));
+        EXPECT_EQ(chunkedTimes, singleTimes);
+        if (c.regression) {
+            const double singleSlope = thread.slope();
+            EXPECT_EQ(chunkedSlope, singleSlope);
+        }
+    }
+}
+
 TEST_F(XYPlotThreadTest, PerLayerTheLaterLayersTakeTheirLayerColour)
 {
     open({0, 0}, {0, 0});
@@ -234,6 +463,14 @@ TEST_F(XYPlotThreadTest, PerLayerTheLaterLayersTakeTheirLayerColour)
     const auto c = context.layers().layerColour(1).value();
     EXPECT_EQ(image.pixel(0, 9), packColour(0, 0, 0));
     EXPECT_EQ(image.pixel(9, 0), packColour(c.red, c.green, c.blue, c.alpha));
+
+    // Without the per-layer mode no layer list goes with the request: the
+    // primary layer alone is drawn.
+    s.perLayer = false;
+    const XYPlotImage primary = plot(s);
+    ASSERT_TRUE(primary.isValid());
+    EXPECT_EQ(primary.pixel(0, 9), packColour(0, 0, 0));
+    EXPECT_EQ(primary.pixel(9, 0), 0u) << "nothing of the second layer";
 }
 
 // ---- The data range handler ----

@@ -6,15 +6,14 @@
 #include "gui/controls/ColourPicker.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/BitmapGridCellRenderer.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/SpinBox.h"
 
-#include <wx/choice.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
-#include <wx/statline.h>
-#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -71,13 +70,21 @@ korr::Variant LayerSetupModel::data(const korr::ModelIndex& index, int role) con
 // ---- LayerConfigPanel ----
 
 LayerConfigPanel::LayerConfigPanel(wxWindow* parent, Layers& layers)
-    : wxPanel(parent, wxID_ANY), layers_(layers)
+    : korr::gui::wx::Panel(parent, wxTAB_TRAVERSAL | wxBORDER_NONE), layers_(layers)
 {
     model_ = korr::RCPtr<LayerSetupModel>(new LayerSetupModel(layers));
     grid_ = new korr::gui::wx::ModelGridAuto(this, wxVSCROLL | wxBORDER_THEME);
     const int dpi = korr::gui::wx::dpiPercent(this);
-    grid_->setCellRenderer(
-        new korr::gui::wx::BitmapGridCellRenderer(dpi * 16 / 100 + dpi * 2 / 100));
+    // The icons are made at the window's scale; drawn as they are where the
+    // window system does not scale bitmaps itself (a scale that comes from
+    // the fonts' dpi), they would shrink back to 16 pixels.
+    grid_->setCellRenderer(new korr::gui::wx::BitmapGridCellRenderer(
+        [this](korr::gui::wx::GridCellRenderInfo& info, wxBitmap& bitmap) {
+            korr::gui::wx::BitmapGridCellRenderer::modelBitmap(info, bitmap);
+            if (bitmap.IsOk())
+                bitmap.SetScaleFactor(GetContentScaleFactor());
+        },
+        dpi * 16 / 100 + dpi * 2 / 100));
     grid_->setModel(model_.get());
     // Room for the eight rows every set lists.
     grid_->SetMinSize(wxSize(FromDIP(150), LayerSetupModel::kMinimumRows *
@@ -87,27 +94,27 @@ LayerConfigPanel::LayerConfigPanel(wxWindow* parent, Layers& layers)
     properties->AddGrowableCol(1);
     const int unitWidth = GetTextExtent("px").GetWidth();
     auto addRow = [&](const char* label, wxWindow* editor, const char* unit) {
-        properties->Add(new wxStaticText(this, wxID_ANY, korr::translate(label)), 0,
+        properties->Add(new korr::gui::wx::Label(this, korr::translate(label)), 0,
                         wxALIGN_CENTER_VERTICAL);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(editor, 1, wxALIGN_CENTER_VERTICAL);
-        auto* unitLabel = new wxStaticText(this, wxID_ANY, unit ? wxString::FromUTF8(unit) : "");
+        auto* unitLabel =
+            new korr::gui::wx::Label(this, unit ? korr::String(unit) : korr::String());
         unitLabel->SetMinSize(wxSize(unitWidth, -1));
         row->Add(unitLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kLayerGap);
         properties->Add(row, 1, wxEXPAND);
     };
     auto spin = [&](int low, int high, int initial) {
-        auto* edit = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                    wxSP_ARROW_KEYS, low, high, initial);
-        edit->Bind(wxEVT_SPINCTRL, [this, edit](wxSpinEvent&) { applyNumber(edit); });
+        auto* edit = new korr::gui::wx::SpinBox(this, low, high, initial);
+        edit->valueChanged.connect([this, edit](int) { applyNumber(edit); });
         return edit;
     };
     colour_ = new korr::gui::wx::ColourPicker(this);
     colour_->SetMinSize(wxSize(FromDIP(170), -1));
-    mode_ = new wxChoice(this, wxID_ANY);
+    mode_ = new ModeCombo(this);
     for (const LayerColourModeName& entry : kModeNames)
-        mode_->Append(korr::translate(entry.name));
-    mode_->SetSelection(0);
+        mode_->append(korr::translate(entry.name), LayerColourMode(entry.mode));
+    mode_->selectData(LayerColourMode::Fixed);
     opacity_ = spin(0, 100, 100);
     hue_ = spin(-360, 360, 0);
     saturation_ = spin(0, 200, 100);
@@ -123,9 +130,8 @@ LayerConfigPanel::LayerConfigPanel(wxWindow* parent, Layers& layers)
 
     image_ = new korr::gui::wx::ImageWidget(this, korr::gui::wx::Icon());
     auto* heading = new wxBoxSizer(wxHORIZONTAL);
-    heading->Add(new wxStaticText(this, wxID_ANY, korr::translate("Layer Properties")), 0,
+    heading->Add(new korr::gui::wx::LabelDivider(this, korr::translate("Layer Properties")), 1,
                  wxALIGN_CENTER_VERTICAL);
-    heading->Add(new wxStaticLine(this), 1, wxALIGN_CENTER_VERTICAL | wxLEFT, kLayerGap);
     heading->Add(image_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kLayerGap);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -135,7 +141,7 @@ LayerConfigPanel::LayerConfigPanel(wxWindow* parent, Layers& layers)
     SetSizer(sizer);
 
     colour_->colourChanged.connect([this](const korr::gui::wx::SmartColour&) { applyColour(); });
-    mode_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { applyColourMode(); });
+    mode_->selectionChanged.connect([this](const LayerColourMode&) { applyColourMode(); });
     grid_->selectionChanged.connect([this](const korr::ModelSelection&) { reloadEditors(); });
     selectLayer(0);
     layers_.events().addListener(this);
@@ -171,14 +177,12 @@ void LayerConfigPanel::reloadEditors()
     loading_ = true;
     const LayerDisplaySettings& settings = layers_.displaySettings(row);
     colour_->setColour(layers_.layerColour(row));
-    opacity_->SetValue(int(std::lround(settings.opacity * 100)));
-    saturation_->SetValue(int(std::lround(settings.saturation * 100)));
-    value_->SetValue(int(std::lround(settings.value * 100)));
-    hue_->SetValue(int(std::lround(settings.hueShift)));
-    lineWidth_->SetValue(int(std::lround(settings.lineWidth)));
-    for (std::size_t i = 0; i < std::size(kModeNames); ++i)
-        if (kModeNames[i].mode == int(settings.colourMode))
-            mode_->SetSelection(int(i));
+    opacity_->setValue(int(std::lround(settings.opacity * 100)));
+    saturation_->setValue(int(std::lround(settings.saturation * 100)));
+    value_->setValue(int(std::lround(settings.value * 100)));
+    hue_->setValue(int(std::lround(settings.hueShift)));
+    lineWidth_->setValue(int(std::lround(settings.lineWidth)));
+    mode_->selectData(settings.colourMode);
     image_->setIcon(korr::gui::wx::Icon(layers_.layerIcon(row)));
     loading_ = false;
 }
@@ -198,18 +202,18 @@ void LayerConfigPanel::applyColour()
 void LayerConfigPanel::applyColourMode()
 {
     const int row = selectedLayer();
-    const int item = mode_->GetSelection();
-    if (loading_ || row < 0 || item < 0 || item >= int(std::size(kModeNames)))
+    const std::optional<LayerColourMode> mode = mode_->currentValue();
+    if (loading_ || row < 0 || !mode)
         return;
-    layers_.setColourMode(row, LayerColourMode(kModeNames[item].mode));
+    layers_.setColourMode(row, *mode);
 }
 
-void LayerConfigPanel::applyNumber(wxSpinCtrl* editor)
+void LayerConfigPanel::applyNumber(korr::gui::wx::SpinBox* editor)
 {
     const int row = selectedLayer();
     if (loading_ || row < 0)
         return;
-    const double value = double(editor->GetValue());
+    const double value = double(editor->value());
     if (editor == opacity_)
         layers_.setOpacity(value / 100, row);
     else if (editor == saturation_)

@@ -14,22 +14,19 @@
 // "LayerConfigDialog/geometry" when it closes.
 //
 // Main thread only.
+#include "analysis/logdata/Layers.h"
 #include "analysis/logdata/LogFileEvents.h"
-#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/EventHandler.h"
 #include "core/models/model/Model.h"
+#include "gui/controls/DataBoundComboBox.h"
 #include "gui/widgets/Dialog.h"
-
-#include <wx/panel.h>
-
-class wxChoice;
-class wxSpinCtrl;
-class wxStaticText;
+#include "gui/widgets/Panel.h"
 
 namespace korr::gui::wx {
 class ColourPicker;
 class ImageWidget;
 class ModelGridAuto;
+class SpinBox;
 } // namespace korr::gui::wx
 
 namespace lumo {
@@ -63,11 +60,12 @@ struct LayerColourModeName
 };
 const LayerColourModeName* layerColourModeNames(std::size_t& count);
 
-class LayerConfigPanel : public wxPanel,
-                         public korr::GuardedObject,
+class LayerConfigPanel : public korr::gui::wx::Panel,
                          public korr::EventHandler<events::LayerConfigChanged>
 {
 public:
+    using ModeCombo = korr::gui::wx::DataBoundComboBoxNative<LayerColourMode>;
+
     LayerConfigPanel(wxWindow* parent, Layers& layers);
     ~LayerConfigPanel() override;
 
@@ -82,17 +80,17 @@ public:
     LayerSetupModel& model() { return *model_; }
     korr::gui::wx::ModelGridAuto& grid() const { return *grid_; }
     korr::gui::wx::ColourPicker& colour() const { return *colour_; }
-    wxChoice& colourMode() const { return *mode_; }
-    wxSpinCtrl& opacity() const { return *opacity_; }
-    wxSpinCtrl& hue() const { return *hue_; }
-    wxSpinCtrl& saturation() const { return *saturation_; }
-    wxSpinCtrl& value() const { return *value_; }
-    wxSpinCtrl& lineWidth() const { return *lineWidth_; }
+    ModeCombo& colourMode() const { return *mode_; }
+    korr::gui::wx::SpinBox& opacity() const { return *opacity_; }
+    korr::gui::wx::SpinBox& hue() const { return *hue_; }
+    korr::gui::wx::SpinBox& saturation() const { return *saturation_; }
+    korr::gui::wx::SpinBox& value() const { return *value_; }
+    korr::gui::wx::SpinBox& lineWidth() const { return *lineWidth_; }
 
     // The edits as the editors' change handlers make them (no selection: nothing).
     void applyColour();
     void applyColourMode();
-    void applyNumber(wxSpinCtrl* editor);
+    void applyNumber(korr::gui::wx::SpinBox* editor);
 
 private:
     void resetModel();
@@ -101,12 +99,12 @@ private:
     korr::RCPtr<LayerSetupModel> model_;
     korr::gui::wx::ModelGridAuto* grid_ = nullptr;
     korr::gui::wx::ColourPicker* colour_ = nullptr;
-    wxChoice* mode_ = nullptr;
-    wxSpinCtrl* opacity_ = nullptr;
-    wxSpinCtrl* hue_ = nullptr;
-    wxSpinCtrl* saturation_ = nullptr;
-    wxSpinCtrl* value_ = nullptr;
-    wxSpinCtrl* lineWidth_ = nullptr;
+    ModeCombo* mode_ = nullptr;
+    korr::gui::wx::SpinBox* opacity_ = nullptr;
+    korr::gui::wx::SpinBox* hue_ = nullptr;
+    korr::gui::wx::SpinBox* saturation_ = nullptr;
+    korr::gui::wx::SpinBox* value_ = nullptr;
+    korr::gui::wx::SpinBox* lineWidth_ = nullptr;
     korr::gui::wx::ImageWidget* image_ = nullptr;
     bool loading_ = false;
 };

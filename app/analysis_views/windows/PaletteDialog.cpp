@@ -8,18 +8,24 @@
 #include "app/analysis_views/windows/PaletteGeneratorDialog.h"
 #include "app/help/HelpIdRegistry.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/models/proxies/ModelProxyHeader.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/controls/ColourPicker.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
+#include "gui/grids/GridAxisGridAdapter.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/CheckBox.h"
 #include "gui/widgets/HelpIdWindow.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/Panel.h"
+#include "gui/widgets/SpinBox.h"
 #include "gui/windows/AppMessageBox.h"
 
 #include <wx/app.h>
-#include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
@@ -27,8 +33,6 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
-#include <wx/stattext.h>
 #include <wx/wrapsizer.h>
 
 #include <algorithm>
@@ -105,23 +109,24 @@ PaletteDialog::PaletteDialog(wxWindow* parent, Palette& palette, Layers* layers)
       palette_(&palette), layers_(layers)
 {
     destroyOnClose = true;
-    channelsLabel_ = new wxStaticText(this, wxID_ANY, korr::translate("Channels"));
-    channels_ = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               wxSP_ARROW_KEYS, 1, kMaxChannels, palette.channelCount());
+    using korr::gui::wx::SpinBox;
+    channelsLabel_ = new korr::gui::wx::Label(this, korr::translate("Channels"));
+    channels_ = new SpinBox(this, 1, kMaxChannels, palette.channelCount());
     grid_ = new korr::gui::wx::ModelGrid(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     grid_->setCellRenderer(new PaletteCellRenderer(*this));
     grid_->setEditorFactory(this);
     grid_->SetBackgroundColour(graphColour("GraphBackground"));
     grid_->SetForegroundColour(graphColour("GraphText"));
-    showBrightness_ = new wxCheckBox(this, wxID_ANY, korr::translate("Show Brightness"));
-    load_ = new wxButton(this, wxID_ANY, korr::translate("Load"));
-    save_ = new wxButton(this, wxID_ANY, korr::translate("Save"));
-    generate_ = new wxButton(this, wxID_ANY, korr::translate("Generate"));
+    showBrightness_ = new korr::gui::wx::CheckBox(this, korr::translate("Show Brightness"));
+    const auto iconButton = [this](const char* icon) {
+        return new korr::gui::wx::Button(this, korr::gui::wx::loadIcon(icon), korr::String());
+    };
+    load_ = iconButton("folder-open.png");
+    save_ = iconButton("save.png");
+    generate_ = iconButton("calculate.png");
     if (layers_) {
-        layersLabel_ = new wxStaticText(this, wxID_ANY, korr::translate("Layers"));
-        layersSpin_ =
-            new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                           wxSP_ARROW_KEYS, 1, kMaxLayers, palette.layerCount());
+        layersLabel_ = new korr::gui::wx::Label(this, korr::translate("Layers"));
+        layersSpin_ = new SpinBox(this, 1, kMaxLayers, palette.layerCount());
         layerPanel_ = new LayerConfigPanel(this, *layers_);
     }
 
@@ -131,8 +136,10 @@ PaletteDialog::PaletteDialog(wxWindow* parent, Palette& palette, Layers* layers)
     columnWidth_ = 4 * h + 32;
     rowHeight_ = (3 * h + 24) / 2;
     rowHeaderWidth_ = int(GetTextExtent(korr::translate("Channel 99")).GetWidth() * 1.1);
+    columnHeaderHeight_ = h + 8;
     grid_->setDefaultColumnWidth(float(columnWidth_));
     grid_->setUniformRowHeight(float(rowHeight_));
+    buildHeaders();
 
     auto* controls = new wxWrapSizer(wxHORIZONTAL);
     controls->Add(channelsLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kPaletteGap);
@@ -142,7 +149,7 @@ PaletteDialog::PaletteDialog(wxWindow* parent, Palette& palette, Layers* layers)
         controls->Add(layersSpin_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kPaletteGap);
     }
     controls->Add(showBrightness_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kPaletteGap);
-    for (wxButton* button : {load_, save_, generate_})
+    for (korr::gui::wx::Button* button : {load_, save_, generate_})
         controls->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kPaletteGap);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -174,16 +181,16 @@ PaletteDialog::PaletteDialog(wxWindow* parent, Palette& palette, Layers* layers)
         window->SetLabel(label);
     }
 
-    channels_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { applyCounts(); });
+    channels_->valueChanged.connect([this](int) { applyCounts(); });
     if (layersSpin_)
-        layersSpin_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { applyCounts(); });
-    showBrightness_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        layersSpin_->valueChanged.connect([this](int) { applyCounts(); });
+    showBrightness_->changed.connect([this](bool) {
         this->palette().announceAll();
         grid_->Refresh();
     });
-    load_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onLoad(); });
-    save_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onSave(); });
-    generate_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onGenerate(); });
+    load_->clicked.connect([this] { onLoad(); });
+    save_->clicked.connect([this] { onSave(); });
+    generate_->clicked.connect([this] { onGenerate(); });
     grid_->contextMenuRequestedAt.connect(
         [this](korr::ModelIndex index, wxPoint point) { onGridContextMenu(index, point); });
     setModels();
@@ -195,6 +202,13 @@ PaletteDialog::PaletteDialog(wxWindow* parent, Palette& palette, Layers* layers)
     SetSize(wxSize(std::max(FromDIP(width), least.GetWidth() + FromDIP(16)),
                    std::max(16 * rowHeight_, least.GetHeight() + FromDIP(40))));
     Layout();
+    // The width above counts the cells only: the margins around the grid and
+    // its frame would otherwise cut into the third column.
+    const int shortfall = 3 * columnWidth_ - grid_->viewportRect().GetWidth();
+    if (shortfall > 0) {
+        SetSize(GetSize() + wxSize(shortfall, 0));
+        Layout();
+    }
     if (layerPanel_)
         layerPanel_->grid().refreshLayout();
 }
@@ -204,6 +218,8 @@ PaletteDialog::~PaletteDialog()
     if (PaletteGeneratorDialog* generator = generator_.get())
         generator->Destroy();
     grid_->endEdit();
+    rowHeader_->detachModel();
+    columnHeader_->detachModel();
     grid_->detachModel();
     DestroyChildren();
     grid_ = nullptr;
@@ -217,8 +233,50 @@ Palette& PaletteDialog::palette() const
     return *palette;
 }
 
+void PaletteDialog::buildHeaders()
+{
+    // Each header grid shows the palette's header texts through its proxy,
+    // in the palette grid's colours and font, and scrolls and sizes with
+    // the palette grid along its side.
+    const auto headerGrid = [this](korr::ModelProxyHeader& proxy, int side) {
+        auto* header = new korr::gui::wx::ModelGrid(this, 0);
+        header->SetBackgroundColour(grid_->GetBackgroundColour());
+        header->SetForegroundColour(grid_->GetForegroundColour());
+        header->SetFont(grid_->GetFont());
+        if (side == wxHORIZONTAL) {
+            header->setDefaultColumnWidth(float(columnWidth_));
+            header->setUniformRowHeight(float(columnHeaderHeight_));
+        } else {
+            header->setDefaultColumnWidth(float(rowHeaderWidth_));
+            header->setUniformRowHeight(float(rowHeight_));
+        }
+        // The adapter takes the header's depth across the side from the
+        // cells it has when it is made.
+        header->setModel(&proxy);
+        auto* adapter = new korr::gui::wx::GridAxisGridAdapter(grid_, header, side);
+        adapter->setProxy(&proxy);
+        if (side == wxHORIZONTAL)
+            grid_->setColumnHeader(adapter);
+        else
+            grid_->setRowHeader(adapter);
+        return header;
+    };
+    columnHeaderModel_ = korr::RCPtr<korr::ModelProxyHeader>(new korr::ModelProxyHeader);
+    columnHeaderModel_->setOrientation(korr::ModelProxyHeader::kColumnHeader);
+    rowHeaderModel_ = korr::RCPtr<korr::ModelProxyHeader>(new korr::ModelProxyHeader);
+    rowHeaderModel_->setOrientation(korr::ModelProxyHeader::kRowHeader);
+    columnHeader_ = headerGrid(*columnHeaderModel_, wxHORIZONTAL);
+    rowHeader_ = headerGrid(*rowHeaderModel_, wxVERTICAL);
+    auto* corner = new korr::gui::wx::Panel(grid_);
+    corner->SetBackgroundColour(grid_->GetBackgroundColour());
+    grid_->setCornerWindow(corner);
+}
+
 void PaletteDialog::setModels()
 {
+    // The header grids stay on their proxies: the proxies take the palette
+    // from the palette grid, and a header grid without a model would give
+    // its adapter no depth across its side.
     grid_->endEdit();
     grid_->detachModel();
     grid_->setModel(&palette());
@@ -226,9 +284,9 @@ void PaletteDialog::setModels()
 
 void PaletteDialog::applyCounts()
 {
-    palette().setChannelCount(channels_->GetValue());
+    palette().setChannelCount(channels_->value());
     if (layersSpin_)
-        palette().setLayerCount(layersSpin_->GetValue());
+        palette().setLayerCount(layersSpin_->value());
     setModels();
 }
 
@@ -411,8 +469,7 @@ namespace {
 korr::String runFileDialog(wxWindow* parent, bool save, const korr::String& folder,
                            const korr::String& name)
 {
-    const korr::String filter =
-        korr::String(korr::translate("Palettes (*.%0)|*.%1")).arg(kExtension).arg(kExtension);
+    const korr::String filter = PaletteDialog::fileFilter();
     wxFileDialog dialog(
         parent, save ? korr::translate("Save Palette") : korr::translate("Load Palette"), folder,
         name, filter, save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -422,6 +479,11 @@ korr::String runFileDialog(wxWindow* parent, bool save, const korr::String& fold
 }
 
 } // namespace
+
+korr::String PaletteDialog::fileFilter()
+{
+    return korr::String(korr::translate("Palettes (*.%0)|*.%1")).arg(kExtension).arg(kExtension);
+}
 
 void PaletteDialog::onSave()
 {

@@ -25,15 +25,19 @@
 
 #include <functional>
 
-class wxButton;
-class wxCheckBox;
 class wxMenu;
-class wxSpinCtrl;
-class wxStaticText;
+
+namespace korr {
+class ModelProxyHeader;
+}
 
 namespace korr::gui::wx {
+class Button;
+class CheckBox;
+class Label;
 class ModelGrid;
-}
+class SpinBox;
+} // namespace korr::gui::wx
 
 namespace lumo {
 
@@ -86,6 +90,8 @@ public:
     using FileChooser = std::function<korr::String(bool save, const korr::String& folder,
                                                    const korr::String& name)>;
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // The file dialogs' filter: "Palettes (*.korrpalette)|*.korrpalette".
+    static korr::String fileFilter();
     const korr::String& lastPath() const { return lastPath_; }
 
     // ---- Generator ----
@@ -96,13 +102,19 @@ public:
     void applyCounts();
 
     korr::gui::wx::ModelGrid& grid() const { return *grid_; }
-    wxSpinCtrl& channels() const { return *channels_; }
-    wxSpinCtrl* layersSpin() const { return layersSpin_; }
+    korr::gui::wx::ModelGrid& rowHeader() const { return *rowHeader_; }
+    korr::gui::wx::ModelGrid& columnHeader() const { return *columnHeader_; }
+    korr::gui::wx::SpinBox& channels() const { return *channels_; }
+    korr::gui::wx::SpinBox* layersSpin() const { return layersSpin_; }
     LayerConfigPanel* layerPanel() const { return layerPanel_; }
-    wxCheckBox& showBrightness() const { return *showBrightness_; }
+    korr::gui::wx::CheckBox& showBrightness() const { return *showBrightness_; }
+    korr::gui::wx::Button& loadButton() const { return *load_; }
+    korr::gui::wx::Button& saveButton() const { return *save_; }
+    korr::gui::wx::Button& generateButton() const { return *generate_; }
     int defaultColumnWidth() const { return columnWidth_; }
     int defaultRowHeight() const { return rowHeight_; }
     int rowHeaderWidth() const { return rowHeaderWidth_; }
+    int columnHeaderHeight() const { return columnHeaderHeight_; }
 
     // The clipboard's plain text (empty without text) and setting it.
     static korr::String clipboardText();
@@ -114,20 +126,25 @@ public:
     static PaletteDialog* showFor(LogContextImpl& context);
 
 private:
+    void buildHeaders();
     void setModels();
     void reportError(const std::exception& error);
 
     korr::GuardedPtr<Palette> palette_;
     Layers* layers_ = nullptr;
-    wxStaticText* channelsLabel_ = nullptr;
-    wxSpinCtrl* channels_ = nullptr;
+    korr::RCPtr<korr::ModelProxyHeader> columnHeaderModel_;
+    korr::RCPtr<korr::ModelProxyHeader> rowHeaderModel_;
+    korr::gui::wx::Label* channelsLabel_ = nullptr;
+    korr::gui::wx::SpinBox* channels_ = nullptr;
     korr::gui::wx::ModelGrid* grid_ = nullptr;
-    wxCheckBox* showBrightness_ = nullptr;
-    wxButton* load_ = nullptr;
-    wxButton* save_ = nullptr;
-    wxButton* generate_ = nullptr;
-    wxStaticText* layersLabel_ = nullptr;
-    wxSpinCtrl* layersSpin_ = nullptr;
+    korr::gui::wx::ModelGrid* rowHeader_ = nullptr;
+    korr::gui::wx::ModelGrid* columnHeader_ = nullptr;
+    korr::gui::wx::CheckBox* showBrightness_ = nullptr;
+    korr::gui::wx::Button* load_ = nullptr;
+    korr::gui::wx::Button* save_ = nullptr;
+    korr::gui::wx::Button* generate_ = nullptr;
+    korr::gui::wx::Label* layersLabel_ = nullptr;
+    korr::gui::wx::SpinBox* layersSpin_ = nullptr;
     LayerConfigPanel* layerPanel_ = nullptr;
     korr::GuardedPtr<PaletteGeneratorDialog> generator_;
     korr::String lastPath_;
@@ -135,6 +152,7 @@ private:
     int columnWidth_ = 0;
     int rowHeight_ = 0;
     int rowHeaderWidth_ = 0;
+    int columnHeaderHeight_ = 0;
 };
 
 // While held, the log contexts' showPaletteDialog opens their dialog.

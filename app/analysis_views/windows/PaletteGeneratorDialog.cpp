@@ -3,13 +3,14 @@
 #include "analysis/logdata/Palette.h"
 #include "app/analysis_views/windows/GraphColours.h"
 
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/choice.h>
+#include "gui/controls/DataBoundComboBox.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/DivBoxSizer.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/SpinBox.h"
+
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
 
 namespace lumo {
 
@@ -32,12 +33,6 @@ constexpr ModeItem kModes[] = {
     {"Red = Blue", ColourRestrictions::RedEqualsBlue},
 };
 
-wxSpinCtrl* spinBox(wxWindow* parent, int low, int high, int initial)
-{
-    return new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                          wxSP_ARROW_KEYS, low, high, initial);
-}
-
 } // namespace
 
 // ---- PaletteVarianceControls ----
@@ -45,42 +40,52 @@ wxSpinCtrl* spinBox(wxWindow* parent, int low, int high, int initial)
 wxSizer* PaletteVarianceControls::build(wxWindow* parent, const korr::String& title, int lowest,
                                         int highest, const PaletteVariance& initial)
 {
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, korr::translate(title));
+    auto* box = new korr::gui::wx::DivBoxSizer(parent, korr::translate(title));
     auto* grid = new wxFlexGridSizer(2, kGeneratorGap, kGeneratorGap);
     grid->AddGrowableCol(1);
-    wxWindow* owner = box->GetStaticBox();
-    minimum = spinBox(owner, lowest, highest, initial.minimum);
-    maximum = spinBox(owner, lowest, highest, initial.maximum);
-    step = spinBox(owner, 1, highest - lowest, initial.step);
-    sequential = new wxCheckBox(owner, wxID_ANY, wxEmptyString);
+    using korr::gui::wx::SpinBox;
+    minimum = new SpinBox(parent, lowest, highest, initial.minimum);
+    maximum = new SpinBox(parent, lowest, highest, initial.maximum);
+    step = new SpinBox(parent, 1, highest - lowest, initial.step);
+    sequential = new korr::gui::wx::CheckBox(parent);
     sequential->SetValue(initial.sequential);
     const std::pair<const char*, wxWindow*> rows[] = {
         {"Minimum", minimum}, {"Maximum", maximum}, {"Step", step}, {"Sequential", sequential}};
     for (const auto& [label, editor] : rows) {
-        grid->Add(new wxStaticText(owner, wxID_ANY, korr::translate(label)), 0,
+        grid->Add(new korr::gui::wx::Label(parent, korr::translate(label)), 0,
                   wxALIGN_CENTER_VERTICAL);
         grid->Add(editor, 1, wxEXPAND);
     }
-    box->Add(grid, 1, wxEXPAND | wxALL, kGeneratorGap);
+    box->Add(grid, 1, wxEXPAND);
 
-    minimum->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
-        if (maximum->GetValue() < minimum->GetValue())
-            maximum->SetValue(minimum->GetValue());
+    // A coupled editor's own change is part of the one being made: the
+    // group reports it once.
+    minimum->valueChanged.connect([this](int value) {
+        if (coupling_)
+            return;
+        coupling_ = true;
+        if (maximum->value() < value)
+            maximum->setValue(value);
+        coupling_ = false;
         changed();
     });
-    maximum->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
-        if (maximum->GetValue() < minimum->GetValue())
-            minimum->SetValue(maximum->GetValue());
+    maximum->valueChanged.connect([this](int value) {
+        if (coupling_)
+            return;
+        coupling_ = true;
+        if (value < minimum->value())
+            minimum->setValue(value);
+        coupling_ = false;
         changed();
     });
-    step->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { changed(); });
-    sequential->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { changed(); });
+    step->valueChanged.connect([this](int) { changed(); });
+    sequential->changed.connect([this](bool) { changed(); });
     return box;
 }
 
 PaletteVariance PaletteVarianceControls::values() const
 {
-    return {minimum->GetValue(), maximum->GetValue(), step->GetValue(), sequential->GetValue()};
+    return {minimum->value(), maximum->value(), step->value(), sequential->GetValue()};
 }
 
 // ---- PaletteGeneratorDialog ----
@@ -92,12 +97,12 @@ PaletteGeneratorDialog::PaletteGeneratorDialog(wxWindow* parent, Palette& palett
     destroyOnClose = true;
     const PaletteGenerator::Settings defaults;
 
-    mode_ = new wxChoice(this, wxID_ANY);
+    mode_ = new ModeCombo(this);
     for (const ModeItem& item : kModes)
-        mode_->Append(korr::translate(item.name));
-    mode_->SetSelection(0);
+        mode_->append(korr::translate(item.name), item.mode);
+    mode_->selectData(ColourRestrictions::All);
     auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
-    modeRow->Add(new wxStaticText(this, wxID_ANY, korr::translate("Channel Mode")), 0,
+    modeRow->Add(new korr::gui::wx::Label(this, korr::translate("Channel Mode")), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, kGeneratorGap);
     modeRow->Add(mode_, 1, wxEXPAND);
 
@@ -105,29 +110,37 @@ PaletteGeneratorDialog::PaletteGeneratorDialog(wxWindow* parent, Palette& palett
         brightness_.build(this, korr::String("Brightness"), 0, 255, defaults.brightness);
     wxSizer* hueBox = hue_.build(this, korr::String("Hue"), 0, 720, defaults.hue);
 
-    seed_ = spinBox(this, 0, 99999, defaults.seed);
-    auto* newSeedButton = new wxButton(this, wxID_ANY, korr::translate("New Seed"));
+    seed_ = new korr::gui::wx::SpinBox(this, 0, 99999, defaults.seed);
+    newSeed_ = new korr::gui::wx::Button(this, korr::translate("New Seed"));
     auto* seedRow = new wxBoxSizer(wxHORIZONTAL);
-    seedRow->Add(new wxStaticText(this, wxID_ANY, korr::translate("Seed")), 0,
+    seedRow->Add(new korr::gui::wx::Label(this, korr::translate("Seed")), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, kGeneratorGap);
     seedRow->Add(seed_, 1, wxALIGN_CENTER_VERTICAL);
-    seedRow->Add(newSeedButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kGeneratorGap);
+    seedRow->Add(newSeed_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kGeneratorGap);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(korr::gui::wx::makeOkButton(this), 0, wxRIGHT, kGeneratorGap);
+    buttons->Add(korr::gui::wx::makeCancelButton(this), 0);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(modeRow, 0, wxEXPAND | wxALL, kGeneratorGap);
     auto* groups = new wxBoxSizer(wxHORIZONTAL);
-    groups->Add(brightnessBox, 1, wxEXPAND | wxRIGHT, kGeneratorGap);
+    groups->Add(brightnessBox, 1, wxEXPAND | wxRIGHT, 3 * kGeneratorGap);
     groups->Add(hueBox, 1, wxEXPAND);
     sizer->Add(groups, 0, wxEXPAND | wxLEFT | wxRIGHT, kGeneratorGap);
     sizer->Add(seedRow, 0, wxEXPAND | wxALL, kGeneratorGap);
-    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, kGeneratorGap);
+    sizer->Add(buttons, 0, wxEXPAND | wxALL, kGeneratorGap);
     SetSizerAndFit(sizer);
 
-    mode_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { regenerate(); });
+    mode_->selectionChanged.connect([this](const ColourRestrictions::Mode&) { regenerate(); });
     brightness_.changed.connect([this] { regenerate(); });
     hue_.changed.connect([this] { regenerate(); });
-    seed_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { regenerate(); });
-    newSeedButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { newSeed(); });
+    seed_->valueChanged.connect([this](int) {
+        if (!seeding_)
+            regenerate();
+    });
+    newSeed_->clicked.connect([this] { newSeed(); });
     rejected.connect([this] { restoreSnapshot(); });
     regenerate();
 }
@@ -137,12 +150,10 @@ PaletteGeneratorDialog::~PaletteGeneratorDialog() = default;
 PaletteGenerator::Settings PaletteGeneratorDialog::settings() const
 {
     PaletteGenerator::Settings settings;
-    settings.seed = seed_->GetValue();
+    settings.seed = seed_->value();
     settings.brightness = brightness_.values();
     settings.hue = hue_.values();
-    const int item = mode_->GetSelection();
-    settings.channelMode =
-        item >= 0 && item < int(std::size(kModes)) ? kModes[item].mode : ColourRestrictions::All;
+    settings.channelMode = mode_->currentValue().value_or(ColourRestrictions::All);
     settings.background = korr::RgbaColour::fromWxColour(graphColour("GraphBackground"));
     settings.tolerance = kTolerance;
     return settings;
@@ -159,7 +170,10 @@ void PaletteGeneratorDialog::regenerate()
 
 void PaletteGeneratorDialog::newSeed()
 {
-    seed_->SetValue(PaletteGenerator::newSeed());
+    // One regeneration, also when the new seed equals the old one.
+    seeding_ = true;
+    seed_->setValue(PaletteGenerator::newSeed());
+    seeding_ = false;
     regenerate();
 }
 

@@ -13,12 +13,16 @@
 #include "app/analysis_views/PaletteGenerator.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
+#include "gui/controls/DataBoundComboBox.h"
 #include "gui/widgets/Dialog.h"
 
-class wxCheckBox;
-class wxChoice;
 class wxSizer;
-class wxSpinCtrl;
+
+namespace korr::gui::wx {
+class Button;
+class CheckBox;
+class SpinBox;
+} // namespace korr::gui::wx
 
 namespace lumo {
 
@@ -35,15 +39,20 @@ public:
     PaletteVariance values() const;
     korr::Signal<> changed;
 
-    wxSpinCtrl* minimum = nullptr;
-    wxSpinCtrl* maximum = nullptr;
-    wxSpinCtrl* step = nullptr;
-    wxCheckBox* sequential = nullptr;
+    korr::gui::wx::SpinBox* minimum = nullptr;
+    korr::gui::wx::SpinBox* maximum = nullptr;
+    korr::gui::wx::SpinBox* step = nullptr;
+    korr::gui::wx::CheckBox* sequential = nullptr;
+
+private:
+    bool coupling_ = false;
 };
 
 class PaletteGeneratorDialog : public korr::gui::wx::Dialog
 {
 public:
+    using ModeCombo = korr::gui::wx::DataBoundComboBoxNative<ColourRestrictions::Mode>;
+
     PaletteGeneratorDialog(wxWindow* parent, Palette& palette);
     ~PaletteGeneratorDialog() override;
 
@@ -54,18 +63,21 @@ public:
     void restoreSnapshot();
     PaletteGenerator::Settings settings() const;
 
-    wxChoice& channelMode() const { return *mode_; }
+    ModeCombo& channelMode() const { return *mode_; }
     PaletteVarianceControls& brightness() { return brightness_; }
     PaletteVarianceControls& hue() { return hue_; }
-    wxSpinCtrl& seed() const { return *seed_; }
+    korr::gui::wx::SpinBox& seed() const { return *seed_; }
+    korr::gui::wx::Button& newSeedButton() const { return *newSeed_; }
 
 private:
     korr::GuardedPtr<Palette> palette_;
     korr::String snapshot_;
-    wxChoice* mode_ = nullptr;
+    ModeCombo* mode_ = nullptr;
     PaletteVarianceControls brightness_;
     PaletteVarianceControls hue_;
-    wxSpinCtrl* seed_ = nullptr;
+    korr::gui::wx::SpinBox* seed_ = nullptr;
+    korr::gui::wx::Button* newSeed_ = nullptr;
+    bool seeding_ = false;
 };
 
 } // namespace lumo

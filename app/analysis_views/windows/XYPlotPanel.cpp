@@ -7,6 +7,7 @@
 #include "analysis/logdata/Layers.h"
 #include "analysis/logdata/LogFileModelImpl.h"
 #include "analysis/logdata/SampleCursor.h"
+#include "analysis/logs/TimeValueArchive.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/AggCanvas.h"
@@ -337,6 +338,112 @@ const gw::Gradient& XYPlotPanel::activeGradient() const
     return settings_.density ? densityGradient_ : pointGradient_;
 }
 
+namespace {
+
+// A stored number that is not finite keeps the value it replaces.
+void storedNumber(korr::Archive& archive, const wchar_t* name, double& value)
+{
+    double stored = value;
+    if (korr::transferAttribute(archive, name, stored) && std::isfinite(stored))
+        value = stored;
+}
+
+void storedAxis(korr::Archive& archive, const wchar_t* name, XYPlotAxisChannel& axis)
+{
+    korr::ArchiveElement element(name, archive);
+    if (!element)
+        return;
+    korr::transferAttribute(archive, L"name", axis.name);
+    korr::transferAttribute(archive, L"user_range", axis.useUserRange);
+    storedNumber(archive, L"user_min", axis.userRange.min);
+    storedNumber(archive, L"user_max", axis.userRange.max);
+}
+
+} // namespace
+
+void XYPlotPanel::serialize(korr::Archive& archive)
+{
+    if (!archive.loading()) {
+        XYPlotAxisChannel x = x_, y = y_, value = value_;
+        storedAxis(archive, L"x_axis", x);
+        storedAxis(archive, L"y_axis", y);
+        storedAxis(archive, L"value_axis", value);
+        XYPlotSettings s = settings_;
+        korr::transferAttribute(archive, L"marker_kind", s.markerKind);
+        storedNumber(archive, L"marker_size", s.markerSize);
+        korr::transferAttribute(archive, L"marker_filled", s.markerFilled);
+        korr::transferAttribute(archive, L"solid_colour", s.solidColour);
+        korr::transferAttribute(archive, L"density", s.density);
+        korr::transferAttribute(archive, L"density_as_points", s.densityAsPoints);
+        storedNumber(archive, L"density_blur", s.densityBlur);
+        korr::transferAttribute(archive, L"show_regression", s.showRegression);
+        korr::transferAttribute(archive, L"per_layer", s.perLayer);
+        DataRangeSettings range = range_.settings();
+        korr::ArchiveElement element(L"data_range", archive);
+        if (element) {
+            korr::transferAttribute(archive, L"mode", range.mode);
+            serializeTimeAttribute(archive, L"start", range.fixedRange.start);
+            serializeTimeAttribute(archive, L"end", range.fixedRange.end);
+            korr::transferAttribute(archive, L"layer_index", range.layerIndex);
+            korr::transferAttribute(archive, L"lap", range.lap);
+            korr::transferAttribute(archive, L"end_lap", range.endLap);
+            korr::transferAttribute(archive, L"layer_name", range.layerName);
+        }
+        return;
+    }
+
+    // Loading: the channels first (a new channel takes the context's range
+    // as its user range), then the stored user ranges over them.
+    const auto loadAxis = [&](const wchar_t* name, XYPlotAxisChannel& axis,
+                              void (XYPlotPanel::*set)(const ChannelName&)) {
+        XYPlotAxisChannel stored = axis;
+        storedAxis(archive, name, stored);
+        (this->*set)(stored.name);
+        axis.useUserRange = stored.useUserRange;
+        axis.userRange = stored.userRange;
+    };
+    loadAxis(L"x_axis", x_, &XYPlotPanel::setXChannel);
+    loadAxis(L"y_axis", y_, &XYPlotPanel::setYChannel);
+    loadAxis(L"value_axis", value_, &XYPlotPanel::setValueChannel);
+    XYPlotSettings s = settings_;
+    korr::transferAttribute(archive, L"marker_kind", s.markerKind);
+    storedNumber(archive, L"marker_size", s.markerSize);
+    korr::transferAttribute(archive, L"marker_filled", s.markerFilled);
+    korr::transferAttribute(archive, L"solid_colour", s.solidColour);
+    korr::transferAttribute(archive, L"density", s.density);
+    korr::transferAttribute(archive, L"density_as_points", s.densityAsPoints);
+    storedNumber(archive, L"density_blur", s.densityBlur);
+    korr::transferAttribute(archive, L"show_regression", s.showRegression);
+    korr::transferAttribute(archive, L"per_layer", s.perLayer);
+    setMarkerKind(s.markerKind);
+    setMarkerSize(std::clamp(s.markerSize, 0.0, kXYPlotMaxMarkerSize));
+    setMarkerFilled(s.markerFilled);
+    setSolidColour(s.solidColour);
+    setDensity(s.density);
+    setDensityImage(!s.densityAsPoints);
+    setDensityBlur(std::clamp(s.densityBlur, 0.0, kXYPlotMaxBlur));
+    setShowRegression(s.showRegression);
+    setPerLayer(s.perLayer);
+    DataRangeSettings range = range_.settings();
+    {
+        korr::ArchiveElement element(L"data_range", archive);
+        if (element) {
+            korr::transferAttribute(archive, L"mode", range.mode);
+            TimeValue start = range.fixedRange.start, end = range.fixedRange.end;
+            serializeTimeAttribute(archive, L"start", start);
+            serializeTimeAttribute(archive, L"end", end);
+            range.fixedRange = TRange<TimeValue>(start, end);
+            korr::transferAttribute(archive, L"layer_index", range.layerIndex);
+            korr::transferAttribute(archive, L"lap", range.lap);
+            korr::transferAttribute(archive, L"end_lap", range.endLap);
+            korr::transferAttribute(archive, L"layer_name", range.layerName);
+        }
+    }
+    setDataRange(range);
+    updateLayout();
+    requestThreadDataLater();
+}
+
 void XYPlotPanel::requestThreadDataLater()
 {
     if (requestPending_)
@@ -617,6 +724,12 @@ XYPlotView::XYPlotView(wxWindow* parent) : AppViewPanel(parent, "XYPlotPanel")
     plot_->setLogContext(LogViewContextHook::get());
 }
 
-void XYPlotView::serialize(korr::Archive&) {}
+void XYPlotView::serialize(korr::Archive& archive)
+{
+    txcore::AppView::serialize(archive);
+    korr::ArchiveElement element(L"xy_plot", archive);
+    if (element)
+        plot_->serialize(archive);
+}
 
 } // namespace lumo

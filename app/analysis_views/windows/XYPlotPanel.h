@@ -101,6 +101,12 @@ public:
     int requestsSent() const { return requestsSent_; }
     bool requestPending() const { return requestPending_; }
 
+    // The axes (channel and user range), the marker and mode settings and
+    // the data range, as a view stores them in a layout. Numbers that are
+    // not finite keep the values they would replace; the marker size and
+    // the blur are held to their bounds.
+    void serialize(korr::Archive& archive);
+
     // Posts a request to run once the main loop turns; nothing when one is
     // posted already.
     void requestThreadDataLater();

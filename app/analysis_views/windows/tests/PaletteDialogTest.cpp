@@ -13,29 +13,33 @@
 #include "app/analysis_views/PaletteGenerator.h"
 #include "app/analysis_views/testsupport/LogContextTesting.h"
 #include "app/analysis_views/windows/GraphColours.h"
+#include "core/runtime/settings/Settings.h"
 #include "gui/controls/ColourPicker.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/axes/GridAxis.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/SpinBox.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <wx/app.h>
-#include <wx/checkbox.h>
-#include <wx/choice.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/imagpng.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/spinctrl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,13 +51,10 @@ using lumo::LayerConfigPanel;
 using lumo::PaletteDialog;
 using lumo::PaletteGeneratorDialog;
 
-void setSpin(wxSpinCtrl& spin, int value)
+// A value typed into a spin box and committed, as the user enters it.
+void setSpin(korr::gui::wx::SpinBox& spin, int value)
 {
-    spin.SetValue(value);
-    wxSpinEvent event(wxEVT_SPINCTRL, spin.GetId());
-    event.SetEventObject(&spin);
-    event.SetPosition(value);
-    spin.ProcessWindowEvent(event);
+    spin.setText(korr::String(std::to_string(value)));
 }
 
 void savePicture(wxWindow& window, const std::string& name)
@@ -115,10 +116,32 @@ TEST_F(PaletteDialogTest, LayerListShowsAtLeastEightRows)
         EXPECT_EQ(panel.model().text(panel.model().index(row, 0), korr::DisplayRole).toStdString(),
                   "Layer " + std::to_string(row + 1));
     EXPECT_EQ(panel.selectedLayer(), 0);
-    EXPECT_EQ(panel.colourMode().GetCount(), 3u);
-    EXPECT_EQ(panel.colourMode().GetString(0), "Fixed");
-    EXPECT_EQ(panel.colourMode().GetString(1), "MainLayer");
-    EXPECT_EQ(panel.colourMode().GetString(2), "Palette");
+    ASSERT_EQ(panel.colourMode().count(), 3);
+    EXPECT_EQ(panel.colourMode().itemText(0).toStdString(), "Fixed");
+    EXPECT_EQ(panel.colourMode().itemText(1).toStdString(), "MainLayer");
+    EXPECT_EQ(panel.colourMode().itemText(2).toStdString(), "Palette");
+    EXPECT_EQ(panel.colourMode().currentValue(), layers().colourMode(0));
+}
+
+TEST_F(PaletteDialogTest, TwelveLayersListTwelveRowsAndTheLastOneEdits)
+{
+    std::vector<lumo::LayerPtr> twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve.emplace_back(new lumo::Layer(nullptr, i));
+        layers().addLoadedLayer(twelve.back().get());
+    }
+    ASSERT_EQ(layers().count(), 12u);
+    LayerConfigPanel panel(frame, layers());
+    ASSERT_EQ(panel.model().rowCount(), 12);
+    EXPECT_EQ(panel.model().text(panel.model().index(11, 0), korr::DisplayRole).toStdString(),
+              "Layer 12");
+    panel.selectLayer(11);
+    EXPECT_EQ(panel.selectedLayer(), 11);
+    setSpin(panel.lineWidth(), 4);
+    EXPECT_EQ(layers().displaySettings(11).lineWidth, 4.0);
+    EXPECT_EQ(layers().displaySettings(10).lineWidth, 1.0);
+    for (const lumo::LayerPtr& layer : twelve)
+        layers().removeLayer(layer.get());
 }
 
 TEST_F(PaletteDialogTest, EditsGoStraightIntoTheLayerSet)
@@ -132,7 +155,7 @@ TEST_F(PaletteDialogTest, EditsGoStraightIntoTheLayerSet)
 
     setSpin(panel.opacity(), 50);
     EXPECT_EQ(layers().displaySettings(2).opacity, 0.5);
-    EXPECT_EQ(second.opacity().GetValue(), 50) << "the other panel follows";
+    EXPECT_EQ(second.opacity().value(), 50) << "the other panel follows";
     korr::gui::wx::ColourWord red = 0xff0000ffu;
     lumo::LayerDisplaySettings settings = layers().displaySettings(2);
     EXPECT_TRUE(settings.adjustColour(red));
@@ -147,10 +170,9 @@ TEST_F(PaletteDialogTest, EditsGoStraightIntoTheLayerSet)
     EXPECT_EQ(layers().displaySettings(2).value, 0.2);
     EXPECT_EQ(layers().displaySettings(2).lineWidth, 3.0);
 
-    panel.colourMode().SetSelection(1);
-    wxCommandEvent choice(wxEVT_CHOICE, panel.colourMode().GetId());
-    panel.colourMode().ProcessWindowEvent(choice);
+    panel.colourMode().setSelection(1);
     EXPECT_EQ(layers().colourMode(2), lumo::LayerColourMode::MainLayer);
+    EXPECT_EQ(second.colourMode().currentValue(), lumo::LayerColourMode::MainLayer);
 
     // The same colour again announces nothing; another one does.
     const int before = listener.count;
@@ -191,14 +213,40 @@ TEST_F(PaletteDialogTest, GeneratorRegeneratesLiveAndCancelRestores)
 
     // Minimum above Maximum pulls Maximum up; Maximum below Minimum pulls Minimum down.
     setSpin(*dialog->brightness().minimum, 230);
-    EXPECT_EQ(dialog->brightness().maximum->GetValue(), 230);
+    EXPECT_EQ(dialog->brightness().maximum->value(), 230);
     setSpin(*dialog->hue().maximum, 0);
-    EXPECT_EQ(dialog->hue().minimum->GetValue(), 0);
+    EXPECT_EQ(dialog->hue().minimum->value(), 0);
     EXPECT_EQ(dialog->settings().hue.minimum, 0);
     EXPECT_EQ(dialog->settings().tolerance, 32);
 
     dialog->endModal(wxID_CANCEL); // destroys itself
     EXPECT_EQ(cells(palette), original);
+}
+
+TEST_F(PaletteDialogTest, NewSeedRegeneratesWithTheSeedItShows)
+{
+    lumo::Palette& palette = context.palette();
+    palette.setLayerCount(2);
+    auto* dialog = new PaletteGeneratorDialog(frame, palette);
+    // Pressed as the user presses it; the seed shown is the one generated
+    // with, whatever it came out as.
+    for (int press = 0; press < 3; ++press) {
+        wxCommandEvent click(wxEVT_BUTTON, dialog->newSeedButton().GetId());
+        click.SetEventObject(&dialog->newSeedButton());
+        dialog->newSeedButton().ProcessWindowEvent(click);
+        const int seed = dialog->seed().value();
+        ASSERT_GE(seed, 0);
+        ASSERT_LT(seed, 100000);
+        lumo::Palette expected;
+        expected.setChannelCount(palette.channelCount());
+        expected.setLayerCount(palette.layerCount());
+        lumo::PaletteGenerator::Settings settings = dialog->settings();
+        EXPECT_EQ(settings.seed, seed);
+        lumo::PaletteGenerator(settings).generate(expected);
+        EXPECT_EQ(cells(palette), cells(expected)) << "press " << press;
+    }
+    dialog->endModal(wxID_OK); // kept
+    EXPECT_NE(cells(palette), std::vector<korr::RgbaColour>());
 }
 
 TEST_F(PaletteDialogTest, GeneratorOverADestroyedPaletteDoesNothing)
@@ -302,10 +350,15 @@ TEST_F(PaletteDialogTest, CountsSpinsAndTheLayerPanel)
     EXPECT_EQ(plain->layersSpin(), nullptr);
     EXPECT_EQ(plain->layerPanel(), nullptr);
     EXPECT_LT(plain->GetSize().GetWidth(), withLayers->GetSize().GetWidth());
-    EXPECT_EQ(withLayers->channels().GetMin(), 1);
-    EXPECT_EQ(withLayers->channels().GetMax(), 64);
-    EXPECT_EQ(withLayers->layersSpin()->GetMin(), 1);
-    EXPECT_EQ(withLayers->layersSpin()->GetMax(), 16);
+    // Both open wide enough for three layer columns beside the channel names.
+    for (PaletteDialog* dialog : {withLayers, plain}) {
+        EXPECT_GE(dialog->grid().viewportRect().GetWidth(), 3 * dialog->defaultColumnWidth())
+            << dialog->GetSize().GetWidth();
+    }
+    EXPECT_EQ(withLayers->channels().minimum(), 1);
+    EXPECT_EQ(withLayers->channels().maximum(), 64);
+    EXPECT_EQ(withLayers->layersSpin()->minimum(), 1);
+    EXPECT_EQ(withLayers->layersSpin()->maximum(), 16);
 
     setSpin(withLayers->channels(), 12);
     setSpin(*withLayers->layersSpin(), 5);
@@ -314,6 +367,37 @@ TEST_F(PaletteDialogTest, CountsSpinsAndTheLayerPanel)
     EXPECT_EQ(context.palette().rowCount(), 12);
     withLayers->Destroy();
     plain->Destroy();
+}
+
+TEST_F(PaletteDialogTest, HeaderGridsNameTheRowsAndColumnsAndFollowTheCounts)
+{
+    auto* dialog = new PaletteDialog(frame, context.palette(), &layers());
+    ASSERT_EQ(dialog->grid().rowHeader() != nullptr, true);
+    ASSERT_EQ(dialog->grid().columnHeader() != nullptr, true);
+    ASSERT_NE(dialog->grid().cornerWindow(), nullptr);
+    korr::Model* rows = dialog->rowHeader().model();
+    korr::Model* columns = dialog->columnHeader().model();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(columns, nullptr);
+    const auto text = [](korr::Model* model, int row, int column) {
+        return model->text(model->index(row, column), korr::DisplayRole).toStdString();
+    };
+    setSpin(dialog->channels(), 12);
+    setSpin(*dialog->layersSpin(), 3);
+    EXPECT_EQ(rows->rowCount(), 12);
+    EXPECT_EQ(rows->columnCount(), 1);
+    EXPECT_EQ(text(rows, 0, 0), "Channel 1");
+    EXPECT_EQ(text(rows, 11, 0), "Channel 12");
+    EXPECT_EQ(columns->rowCount(), 1);
+    EXPECT_EQ(columns->columnCount(), 3);
+    EXPECT_EQ(text(columns, 0, 2), "Layer 3");
+    EXPECT_EQ(dialog->rowHeader().GetBackgroundColour(), dialog->grid().GetBackgroundColour());
+    EXPECT_EQ(dialog->columnHeader().GetForegroundColour(), dialog->grid().GetForegroundColour());
+    EXPECT_GT(dialog->columnHeaderHeight(), 8);
+    // Each header is as deep as its cells across its side.
+    EXPECT_EQ(dialog->grid().rowHeader()->bestSize().x, dialog->rowHeaderWidth());
+    EXPECT_EQ(dialog->grid().columnHeader()->bestSize().y, dialog->columnHeaderHeight());
+    dialog->Destroy();
 }
 
 TEST_F(PaletteDialogTest, GenerateTwiceShowsOneGenerator)
@@ -344,12 +428,39 @@ TEST_F(PaletteDialogTest, SavesAndLoadsPaletteFiles)
     palette.setColour(2, 0, korr::gui::wx::SmartColour(korr::RgbaColour{9, 8, 7, 255}));
     const std::vector<korr::RgbaColour> saved = cells(palette);
     const korr::String path((dir / "mine.korrpalette").string());
-    dialog->setFileChooser([&](bool, const korr::String&, const korr::String&) { return path; });
+    EXPECT_EQ(PaletteDialog::fileFilter().toStdString(), "Palettes (*.korrpalette)|*.korrpalette");
+    // The dialogs start in the user's last folder for palettes, which a
+    // chosen file then sets.
+    struct FolderSettings : korr::Settings
+    {
+        using korr::Settings::Settings;
+        std::map<std::string, korr::String> folders;
+        korr::String getLastFolder(const korr::String& key) override
+        {
+            return folders[key.toStdString()];
+        }
+        void setLastFolder(const korr::String& key, const korr::String& folder) override
+        {
+            folders[key.toStdString()] = folder;
+        }
+    } settings{korr::testing::pathText(dir / "settings.xml")};
+    korr::UserSettingsAccessorHook::Scope accessor([&] { return &settings; });
+    settings.setLastFolder(L"palette", korr::testing::pathText(dir / "start"));
+    std::vector<std::string> folders;
+    dialog->setFileChooser([&](bool, const korr::String& folder, const korr::String&) {
+        folders.push_back(folder.toStdString());
+        return path;
+    });
     dialog->onSave();
     EXPECT_EQ(dialog->lastPath(), path);
     ASSERT_TRUE(std::filesystem::exists(dir / "mine.korrpalette"));
+    EXPECT_EQ(settings.getLastFolder(L"palette").toStdString(),
+              korr::testing::pathText(dir.path()).toStdString());
     palette.setColour(2, 0, korr::gui::wx::SmartColour(korr::RgbaColour{0, 0, 0, 255}));
     dialog->onLoad();
+    EXPECT_EQ(folders,
+              (std::vector<std::string>{korr::testing::pathText(dir / "start").toStdString(),
+                                        korr::testing::pathText(dir.path()).toStdString()}));
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
     EXPECT_EQ(cells(palette), saved);
 
@@ -376,6 +487,21 @@ TEST_F(PaletteDialogTest, DestroyedPaletteRaisesOnUse)
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "PaletteDialog: palette destroyed.");
     }
+    // A paste into it is refused in a warning with the reason.
+    PaletteDialog::setClipboardText(korr::String("#FF0000"));
+    if (PaletteDialog::clipboardText().empty()) {
+        dialog->Destroy();
+        GTEST_SKIP() << "no clipboard on this display";
+    }
+    std::vector<std::string> boxes;
+    korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& box) {
+        auto* message = dynamic_cast<wxMessageDialog*>(&box);
+        boxes.push_back(message ? message->GetMessage().ToStdString() : "?");
+        return wxID_OK;
+    });
+    dialog->pasteColour(korr::ModelIndex());
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"Failed to paste:\nPaletteDialog: palette destroyed."}));
     dialog->Destroy();
 }
 

@@ -5,9 +5,11 @@
 // and regression plots in both themes at two scales.
 #include "app/analysis_views/windows/XYPlotPanel.h"
 #include "app/analysis_views/windows/LogMapBuilderProperties.h"
+#include "app/analysis_views/windows/LogViewPanel.h"
 
 #include "analysis/logdata/LogFileModelImpl.h"
 #include "app/analysis_views/testsupport/LogContextTesting.h"
+#include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/models/properties/PropertyModel.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
@@ -136,6 +138,94 @@ TEST_F(XYPlotPanelTest, ANewContextBringsTheCarChannelsOrClearsXAndY)
     EXPECT_EQ(panel->yAxis().name, "");
     EXPECT_EQ(panel->valueAxis().name, "LF Wheel Spd") << "the value channel stays";
     panel->setLogContext(nullptr);
+}
+
+// A view written into a layout and read back, as the workspace stores it.
+std::string writeLayout(lumo::XYPlotView& view)
+{
+    korr::ArchiveXmlDoc out(korr::ArchiveWrite);
+    out.beginElement(L"view");
+    view.serialize(out);
+    out.endElement();
+    std::string text;
+    out.toText(text);
+    return text;
+}
+
+void readLayout(lumo::XYPlotView& view, const std::string& text)
+{
+    korr::ArchiveXmlDoc in(korr::ArchiveRead);
+    in.loadBytes(text.data(), text.data() + text.size());
+    ASSERT_TRUE(in.beginElement(L"view"));
+    view.serialize(in);
+    in.endElement();
+}
+
+TEST_F(XYPlotPanelTest, TheViewKeepsItsPlotInASavedLayout)
+{
+    openCar();
+    lumo::LogViewContextHook::Scope hook(&context);
+    auto* view = new lumo::XYPlotView(frame);
+    XYPlotPanel& plot = view->plot();
+    plot.setXChannel("Engine Spd");
+    plot.setYChannel("LF Wheel Spd");
+    plot.setValueChannel("Lateral g");
+    plot.showValueScatter();
+    plot.setMarkerKind(1);
+    plot.setMarkerSize(5.5);
+    plot.setMarkerFilled(false);
+    plot.setShowRegression(true);
+    plot.setDensityBlur(3);
+    plot.setPerLayer(true);
+    lumo::DataRangeSettings range;
+    range.mode = 128;
+    range.fixedRange = {2'000 * kMs, 9'500 * kMs};
+    range.lap = 2;
+    range.endLap = 4;
+    range.layerIndex = 1;
+    plot.setDataRange(range);
+    const std::string text = writeLayout(*view);
+
+    auto* loaded = new lumo::XYPlotView(frame);
+    readLayout(*loaded, text);
+    const XYPlotPanel& back = loaded->plot();
+    EXPECT_EQ(back.xAxis().name, "Engine Spd");
+    EXPECT_EQ(back.yAxis().name, "LF Wheel Spd");
+    EXPECT_EQ(back.valueAxis().name, "Lateral g");
+    EXPECT_EQ(back.xAxis().range(), plot.xAxis().range());
+    const lumo::XYPlotSettings& s = back.settings();
+    EXPECT_EQ(s.markerKind, 1);
+    EXPECT_EQ(s.markerSize, 5.5);
+    EXPECT_FALSE(s.markerFilled);
+    EXPECT_FALSE(s.density);
+    EXPECT_FALSE(s.solidColour);
+    EXPECT_TRUE(s.densityAsPoints);
+    EXPECT_TRUE(s.showRegression);
+    EXPECT_EQ(s.densityBlur, 3.0);
+    EXPECT_TRUE(s.perLayer);
+    const lumo::DataRangeSettings& r = loaded->plot().rangeHandler().settings();
+    EXPECT_EQ(r.mode, 128);
+    EXPECT_EQ(r.fixedRange, range.fixedRange);
+    EXPECT_EQ(r.lap, 2);
+    EXPECT_EQ(r.endLap, 4);
+    EXPECT_EQ(r.layerIndex, 1);
+    EXPECT_EQ(writeLayout(*loaded), text) << "written again, the same layout";
+
+    // A hand-made layout: a user range is kept over the channel's own;
+    // numbers out of bounds are held to them, one that is not a number
+    // keeps the value it would replace.
+    const std::string edited =
+        "<view><xy_plot marker_size=\"9999\" density_blur=\"nan\">"
+        "<x_axis name=\"Engine Spd\" user_range=\"1\" user_min=\"1000\" user_max=\"2000\"/>"
+        "</xy_plot></view>";
+    auto* third = new lumo::XYPlotView(frame);
+    third->plot().setDensityBlur(2);
+    readLayout(*third, edited);
+    EXPECT_EQ(third->plot().xAxis().range(), (lumo::XYPlotRange{1000, 2000}));
+    EXPECT_EQ(third->plot().settings().markerSize, lumo::kXYPlotMaxMarkerSize);
+    EXPECT_EQ(third->plot().settings().densityBlur, 2.0);
+    for (lumo::XYPlotView* v : {view, loaded, third})
+        v->Destroy();
 }
 
 TEST_F(XYPlotPanelTest, RequestsAreCoalescedAndAHiddenPanelSendsNone)

@@ -556,14 +556,15 @@ std::int64_t SampleCursor::readBulk(std::int64_t first, std::size_t count, doubl
     return static_cast<std::int64_t>(done);
 }
 
-std::int64_t SampleCursor::readPlainDoubles(std::int64_t first, std::size_t count, double* values)
+std::int64_t SampleCursor::readPlainDoubles(std::int64_t first, std::size_t count, double* values,
+                                            TimeValue* times)
 {
     refreshIfChanged();
     if (!isUsable() || !bulkDoubles())
         return -1;
     if (first < 0 || count == 0)
         return 0;
-    const std::int64_t got = readBulk(first, count, values, nullptr);
+    const std::int64_t got = readBulk(first, count, values, times);
     return got < 0 ? -1 : got;
 }
 

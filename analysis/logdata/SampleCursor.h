@@ -207,11 +207,12 @@ public:
     // Whether readDoubles reads the channel's samples straight into the
     // arrays (plain doubles, every one a double entry of its blocks).
     bool readsPlainDoubles();
-    // readDoubles without times and only straight into the array: -1, with
-    // nothing read, when the channel does not keep its samples as plain
+    // readDoubles only straight into the arrays (`times` may be null): -1,
+    // with nothing read, when the channel does not keep its samples as plain
     // doubles or does not read them that way (the caller reads blocks);
-    // otherwise the number read (0 at the end).
-    std::int64_t readPlainDoubles(std::int64_t first, std::size_t count, double* values);
+    // otherwise the number read (0 at the end). The blocks stay as they are.
+    std::int64_t readPlainDoubles(std::int64_t first, std::size_t count, double* values,
+                                  TimeValue* times = nullptr);
 
     // The index and time of a sample without moving (-1 for constant and
     // undefined rates; 0 for an undefined one).

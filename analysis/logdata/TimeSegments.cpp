@@ -293,8 +293,16 @@ public:
     double previousValue() const { return previousValue_; }
 
 private:
+    // A channel of plain doubles answers single samples straight, without
+    // a block; one that stops reading that way goes on through the blocks.
     bool valueAt(std::int64_t index, double& value)
     {
+        if (plain_) {
+            const std::int64_t got = probe_.readPlainDoubles(index, 1, &value);
+            if (got >= 0)
+                return got == 1;
+            plain_ = false;
+        }
         probe_.seekIndex(index);
         if (!probe_.hasCurrent())
             return false;
@@ -379,6 +387,28 @@ private:
 
     bool moveTo(std::int64_t index)
     {
+        if (plain_) {
+            // The sample and the one before it in one read.
+            double values[2];
+            TimeValue times[2];
+            const bool previous = index > start_;
+            const std::int64_t want = previous ? 2 : 1;
+            const std::int64_t got = probe_.readPlainDoubles(
+                previous ? index - 1 : index, static_cast<std::size_t>(want), values, times);
+            if (got >= 0) {
+                if (got != want)
+                    return false;
+                if (previous) {
+                    previousValue_ = values[0];
+                    previousTime_ = times[0];
+                }
+                index_ = index;
+                value_ = values[want - 1];
+                time_ = times[want - 1];
+                return true;
+            }
+            plain_ = false;
+        }
         if (index > start_) {
             probe_.seekIndex(index - 1);
             if (!probe_.hasCurrent())
@@ -400,6 +430,7 @@ private:
 
     Context& context_;
     SampleCursor& probe_;
+    bool plain_ = probe_.readsPlainDoubles();
     const std::int64_t start_;
     std::int64_t index_;
     const std::int64_t end_;

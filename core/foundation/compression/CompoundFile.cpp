@@ -310,13 +310,16 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
     // holds it already, more bytes from the block's start with it: `ahead`
     // for the block wanted; for a block passed on the way only the link,
     // unless the chain runs on to the adjacent block, where reading ahead
-    // brings the next links too.
+    // brings the next links too. The stream's last block has no block of
+    // its own after it: no more than the block itself.
     auto enter = [this, ahead, index](std::uint64_t offset, std::uint64_t at) {
         const bool adjacent = blockOffset_ != kNoBlock && offset == blockOffset_ + blockSize_;
         blockOffset_ = kNoBlock;
         if (offset >= file_->fileSize_)
             return false;
-        const std::size_t want = at == index || adjacent ? std::max<std::size_t>(ahead, 8) : 8;
+        std::size_t want = at == index || adjacent ? std::max<std::size_t>(ahead, 8) : 8;
+        if (length_ > 0 && at == (length_ - 1) / payloadSize_)
+            want = std::min<std::size_t>(want, std::max<std::uint32_t>(blockSize_, 8));
         if (!inWindow(offset, 8) && (!load(offset, want) || windowLength_ < 8))
             return false;
         nextLink_ = load64(window_.get() + (offset - windowOffset_));

@@ -270,6 +270,65 @@ TEST_F(CompoundFileTest, LinksThroughTheViewReadAsLinksReadOneByOne)
     }
 }
 
+// A stream's last block is read without the bytes after it, which belong
+// to other streams or to nothing: reads at random positions, most of them
+// in or around the last block, of random interleaved streams give the bytes
+// written, and so do reads back from there.
+TEST_F(CompoundFileTest, ReadsAroundALastBlockGiveTheBytesWritten)
+{
+    std::mt19937_64 random(134);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t streams = 1 + random() % 4;
+        std::vector<std::string> data(streams);
+        for (std::size_t k = 0; k < streams; ++k)
+            data[k] = pattern(1 + random() % 60000, static_cast<unsigned>(random()));
+        {
+            CompoundFile file;
+            ASSERT_TRUE(file.create(pathText(path())));
+            std::vector<CompoundFileWriter*> writers;
+            for (std::size_t k = 0; k < streams; ++k) {
+                writers.push_back(
+                    file.createStream(String("s" + std::to_string(k)), 64u << (random() % 7)));
+                ASSERT_TRUE(writers.back());
+            }
+            std::vector<std::size_t> at(streams, 0);
+            for (bool more = true; more;) {
+                more = false;
+                for (std::size_t k = 0; k < streams; ++k) {
+                    const std::size_t n =
+                        std::min<std::size_t>(data[k].size() - at[k], 1 + random() % 3000);
+                    ASSERT_TRUE(writers[k]->write(data[k].data() + at[k], n));
+                    at[k] += n;
+                    more = more || at[k] < data[k].size();
+                }
+            }
+        }
+        for (const bool index : {true, false}) {
+            CompoundFile file;
+            ASSERT_TRUE(file.open(pathText(path())));
+            file.setReaderBlockIndex(index);
+            for (std::size_t k = 0; k < streams; ++k) {
+                CompoundFileReader* reader = file.openStream(String("s" + std::to_string(k)));
+                ASSERT_TRUE(reader);
+                const std::string& expected = data[k];
+                for (int r = 0; r < 40; ++r) {
+                    const std::uint64_t near = std::min<std::uint64_t>(expected.size(), 9000);
+                    const std::uint64_t position = r % 4 == 3
+                                                       ? random() % expected.size()
+                                                       : expected.size() - 1 - random() % near;
+                    const std::size_t n =
+                        1 + static_cast<std::size_t>(random() % (expected.size() - position));
+                    std::string buffer(n, '\0');
+                    ASSERT_TRUE(reader->seek(position));
+                    ASSERT_TRUE(reader->read(buffer.data(), n)) << position << " " << n;
+                    ASSERT_EQ(buffer, expected.substr(position, n)) << position << " " << n;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CompoundFileTest, ABrokenChainFailsAgainAfterAMoveBack)
 {
     // Four blocks of 64 bytes (56 payload); the third's link points back.

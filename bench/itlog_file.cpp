@@ -6,7 +6,9 @@
 // - 8 threads reading the column each through views of their own beside one
 //   thread reading it, as throughput;
 // - 1, 2, 4 and 8 threads reading the column through the ITLog data source
-//   (read lock, a cached view per request), as throughput beside one.
+//   (read lock, a cached view per request), as throughput beside one;
+// - opening the file (header, channels, time index) beside the record times
+//   of the index read one seek and read at a time through the file stream.
 // The file is generated once into a temporary folder (in $TMPDIR, else /tmp)
 // that is removed at exit; reads find it in the page cache. Times are wall
 // times. At the end the ratios and the aims are printed.
@@ -205,8 +207,39 @@ void BM_ThreadsReadThroughSource(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * threads * kRecords));
 }
 
+// Opens and closes the file: the header, the channels and the time index.
+void BM_OpenLog(benchmark::State& state)
+{
+    const korr::String path = pathText(log().file);
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        lumo::ITLogFileReader reader;
+        reader.open(path);
+        entries = reader.timeIndex().size();
+        benchmark::DoNotOptimize(entries);
+    }
+    state.counters["index"] = double(entries);
+}
+
+// The baseline of the open: the times of the index's records, each read by
+// seeks and reads of the file stream.
+void BM_IndexTimesByStreamReads(benchmark::State& state)
+{
+    lumo::ITLogFileReader& reader = log().reader;
+    const std::uint64_t entries =
+        std::min<std::uint64_t>(reader.recordCount(), lumo::ITLogFileReader::kTimeIndexEntries);
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (std::uint64_t k = 0; k < entries; ++k)
+            sum += reader.recordTime(k * reader.indexStep());
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_IndexTimesByStreamReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_HandStridedLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ColumnThroughView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ThreadsReadOneFile)
@@ -269,5 +302,10 @@ int main(int argc, char** argv)
                         threads, speedup, aim, speedup > aim ? "met" : "missed");
         }
     }
+    const char* open = "BM_OpenLog/iterations:20/real_time";
+    const char* byReads = "BM_IndexTimesByStreamReads/iterations:20/real_time";
+    if (has(open) && has(byReads))
+        std::printf("  open %.2f ms / index times by stream reads %.2f ms  %6.3f\n", s[open] * 1e3,
+                    s[byReads] * 1e3, s[open] / s[byReads]);
     return 0;
 }

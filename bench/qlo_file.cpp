@@ -1,14 +1,16 @@
 // PC logs (".qlo"), each beside its baseline in one run:
 // - opening a generated log of about 200 MB with 500 channels to its channel
 //   list (the file reader's open: directory, channel headers, data entries,
-//   markers, texts and end time) beside a plain read of the same file;
+//   markers, texts and end time) beside a plain read of the same file, and
+//   beside the same open reading every chain link it passes one at a time;
 // - 10 M samples through readSamples (with and without their times) beside
 //   a plain read of the same file;
 // - random backward seeks of a channel with the compound-file readers' block
 //   index and without it (each move back walking the chain from the first
 //   block), on the 10 M sample log and on a channel of the 500-channel log.
 // The logs are generated once into a temporary folder (in $TMPDIR, else
-// /tmp) that is removed at exit; reads find them in the page cache, as a log
+// /tmp) that is removed at exit, and copied there: every benchmark reads
+// the copies; reads find them in the page cache, as a log
 // viewer usually does. Times are wall times. At the end the ratios and the
 // aims are printed.
 #include "analysis/logs/QloChannelHeader.h"
@@ -70,8 +72,9 @@ struct Logs
         options.samples = kSamplesPerChannel;
         options.unclosedChannel = false;
         lumo::test::QloGeneratedLog log = lumo::test::generateQlo(options);
-        if (!lumo::test::writeQlo(log, pathText(large)))
+        if (!lumo::test::writeQlo(log, pathText(folder / "written.qlo")))
             std::fprintf(stderr, "the 500-channel log could not be written\n");
+        settle(folder / "written.qlo", large);
         largeSize = fs::file_size(large);
 
         options.seed = 10;
@@ -79,12 +82,24 @@ struct Logs
         options.samples = kManySamples;
         options.extras = false;
         log = lumo::test::generateQlo(options);
-        if (!lumo::test::writeQlo(log, pathText(single)))
+        if (!lumo::test::writeQlo(log, pathText(folder / "written.qlo")))
             std::fprintf(stderr, "the 10 M sample log could not be written\n");
+        settle(folder / "written.qlo", single);
         singleSize = fs::file_size(single);
         std::fprintf(stderr, "logs: %.1f MB with %zu channels, %.1f MB with %llu samples\n",
                      largeSize / 1e6, kChannels, singleSize / 1e6,
                      static_cast<unsigned long long>(kManySamples));
+    }
+    // The benchmarks read a copy of the file just written: the written
+    // file's pages read back more slowly than a copy's, which would slow
+    // the plain read and the readers alike.
+    static void settle(const fs::path& written, const fs::path& path)
+    {
+        std::error_code ec;
+        fs::copy_file(written, path, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            std::fprintf(stderr, "the log could not be copied: %s\n", ec.message().c_str());
+        fs::remove(written, ec);
     }
     ~Logs()
     {
@@ -135,6 +150,21 @@ void BM_OpenLargeLogToChannelList(benchmark::State& state)
         benchmark::DoNotOptimize(reader.endTime());
     }
     state.counters["channels"] = static_cast<double>(channels);
+}
+
+// The same open with the compound file's readers reading every link they
+// pass on the way to a block, one read each: the baseline of the walks
+// through the file's view.
+void BM_OpenLargeLogReadingEachLink(benchmark::State& state)
+{
+    const fs::path path = logs().large;
+    for (auto _ : state) {
+        lumo::QloFileReader reader;
+        reader.setReaderLinkView(false);
+        if (!reader.open(pathText(path)))
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(reader.endTime());
+    }
 }
 
 // The part of the open that reads the directory and the channel headers
@@ -237,6 +267,10 @@ BENCHMARK(BM_OpenLargeLogToChannelList)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_OpenLargeLogReadingEachLink)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_ReadLargeLogChannelHeaders)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -279,6 +313,10 @@ int main(int argc, char** argv)
         printAim("open 500-channel log to its channel list", open, "s", 0.2);
         printAim("open / plain read of the file", open / plain, "", 0.25);
         const char* headers = "BM_ReadLargeLogChannelHeaders/iterations:5/real_time";
+        const char* eachLink = "BM_OpenLargeLogReadingEachLink/iterations:5/real_time";
+        if (has(eachLink))
+            std::printf("  open %.4f s, reading each link %.4f s: %.2f of it\n", open, s[eachLink],
+                        open / s[eachLink]);
         if (has(headers))
             std::printf("  of the open: %.4f s directory and channel headers, %.4f s data "
                         "entries and end time\n",

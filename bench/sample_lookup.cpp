@@ -9,7 +9,10 @@
 // BM_SeekTimeFixed on a fixed-rate channel (positions computed, O(1)). Each
 // reports ns per lookup, the baseline's ns per lookup on the same queries
 // (base_ns, measured in the benchmark itself) and their ratio (x_base; the
-// aim is at most 2).
+// aim is at most 2). The random lookups also report the floor of a cursor
+// that reads a block on every lookup (floor_ns: the same search plus one
+// read of the block of 256 samples from the channel into a block, nothing
+// else) and their ratio to it (x_floor).
 #include "analysis/logdata/SampleCursor.h"
 #include "bench/MemoryChannel.h"
 
@@ -86,6 +89,34 @@ double baselineNs(const Samples& samples, const std::vector<TimeValue>& qs)
     return spent.count() / (static_cast<double>(rounds) * static_cast<double>(qs.size()));
 }
 
+// ns per std::upper_bound plus the read of the block of 256 samples from
+// the sample before the one found, as a cursor's block read on leaving its
+// blocks does.
+double blockFloorNs(const Samples& samples, const std::vector<TimeValue>& qs,
+                    const lumo::LogChannelPtr& channel)
+{
+    lumo::SampleBlock block;
+    block.resize(lumo::SampleCursor::kDefaultBlockSize);
+    block.times.resize(lumo::SampleCursor::kDefaultBlockSize);
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t sum = 0;
+    int rounds = 0;
+    do {
+        for (TimeValue q : qs) {
+            const std::int64_t found =
+                std::upper_bound(samples.times.begin(), samples.times.end(), q) -
+                samples.times.begin();
+            block.firstIndex = std::max<std::int64_t>(found - 1, 0);
+            std::int64_t next = 0;
+            sum += channel->readSamples(block, next);
+        }
+        ++rounds;
+    } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100));
+    benchmark::DoNotOptimize(sum);
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / (static_cast<double>(rounds) * static_cast<double>(qs.size()));
+}
+
 template <class Lookup>
 void runLookups(benchmark::State& state, const Samples& samples, const std::vector<TimeValue>& qs,
                 Lookup&& lookup)
@@ -109,9 +140,16 @@ void BM_SeekTime(benchmark::State& state)
 {
     const Samples& samples = samplesOf(state.range(0));
     const std::vector<TimeValue> qs = queries(samples, state.range(1) != 0);
-    lumo::SampleCursor cursor(channelOver(samples, lumo::LogRate(lumo::LogRate::Variable, {1, 1})));
+    const lumo::LogChannelPtr channel =
+        channelOver(samples, lumo::LogRate(lumo::LogRate::Variable, {1, 1}));
+    lumo::SampleCursor cursor(channel);
     runLookups(state, samples, qs,
                [&](TimeValue t) { benchmark::DoNotOptimize(cursor.seekTime(t)); });
+    if (state.range(1) == 0) {
+        const double floor = blockFloorNs(samples, qs, channel);
+        state.counters["floor_ns"] = floor;
+        state.counters["x_floor"] = state.counters["ns"] / floor;
+    }
     state.SetLabel(state.range(1) ? "sweep" : "random");
 }
 

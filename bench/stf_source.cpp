@@ -10,6 +10,12 @@
 // file within the resident budget). The log is built once into a temporary
 // folder (in $TMPDIR, else /tmp) that is removed at exit. Times are wall
 // times; the ratios are printed at the end.
+//
+// Opening: a log of about 200 MB (8 channels) opened streamed with the
+// default settings (active: its data is copied into memory after the open)
+// beside the same open inactive (nothing copied), each timed up to the
+// return of the open, and the open of the active source until its copies
+// are made, as the cost of the copies.
 #include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
@@ -18,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +88,7 @@ struct Log
         opened->setActive(active);
         if (!opened->openFile(korr::testing::pathText(path), nullptr))
             std::fprintf(stderr, "the log does not open\n");
+        opened->waitForResidentCopies();
         return opened;
     }
     ~Log()
@@ -197,8 +205,82 @@ void BM_PreadSameBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// The log of the open benchmarks, built on first use.
+struct LargeLog
+{
+    static constexpr std::size_t kLargeSamples = 12'500'000; // per channel: 200 MB in all
+    fs::path path;
+
+    LargeLog()
+    {
+        path = log().folder / "large.stf";
+        lumo::test::StfBuilder b(6);
+        b.runTime(kLargeSamples * 10).timeUnit(1, 1000);
+        for (std::size_t c = 0; c < kChannels; ++c) {
+            const korr::String name(std::string("C") + std::to_string(c));
+            const lumo::test::StfItemBuilder source =
+                b.source(name)
+                    .set<std::uint8_t>(lumo::stf::VID_BYTE_LENGTH, 2)
+                    .rate(lumo::test::StfRate{std::nullopt, 10000, std::nullopt});
+            b.output(name).reference(lumo::test::kRefSource, source);
+            std::vector<std::uint8_t> samples(kLargeSamples * 2);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = static_cast<std::uint8_t>(i * (c + 3));
+            b.data(name, samples);
+        }
+        if (!b.save(korr::testing::pathText(path)))
+            std::fprintf(stderr, "the large log could not be written\n");
+    }
+};
+
+LargeLog& largeLog()
+{
+    static LargeLog instance;
+    return instance;
+}
+
+// Opens the large log streamed, active or not; the time up to the return
+// of the open, or, with `untilCopied`, until the copies are made too.
+void openLarge(benchmark::State& state, bool active, bool untilCopied)
+{
+    const korr::String path = korr::testing::pathText(largeLog().path);
+    for (auto _ : state) {
+        korr::RCPtr<lumo::LogDataSourceStf> opened(new lumo::LogDataSourceStf(nullptr, nullptr));
+        opened->setStreamedReads(true);
+        opened->setActive(active);
+        const auto start = std::chrono::steady_clock::now();
+        if (!opened->openFile(path, nullptr))
+            state.SkipWithError("the large log does not open");
+        if (untilCopied)
+            opened->waitForResidentCopies();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        opened->waitForResidentCopies();
+        opened->closeFile();
+    }
+}
+
+void BM_OpenLargeActive(benchmark::State& state)
+{
+    openLarge(state, true, false);
+}
+void BM_OpenLargeInactive(benchmark::State& state)
+{
+    openLarge(state, false, false);
+}
+void BM_OpenLargeActiveUntilCopied(benchmark::State& state)
+{
+    openLarge(state, true, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenLargeActive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_OpenLargeInactive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_OpenLargeActiveUntilCopied)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK(BM_StfSourceReads)
     ->ArgName("threads")
     ->Arg(1)
@@ -257,5 +339,14 @@ int main(int argc, char** argv)
     if (s.count(streamedOne) != 0 && s.count(residentOne) != 0)
         std::printf("\nStreamed reads take %.2fx the time of reads from resident copies\n",
                     s[streamedOne] / s[residentOne]);
+    const char* active = "BM_OpenLargeActive/iterations:5/manual_time";
+    const char* inactive = "BM_OpenLargeInactive/iterations:5/manual_time";
+    const char* copied = "BM_OpenLargeActiveUntilCopied/iterations:5/manual_time";
+    if (s.count(active) != 0 && s.count(inactive) != 0)
+        std::printf("\nOpen of 200 MB, default settings: %.1f ms (aim < 200), inactive %.1f ms: "
+                    "%.2fx\n",
+                    s[active] * 1e3, s[inactive] * 1e3, s[active] / s[inactive]);
+    if (s.count(copied) != 0)
+        std::printf("  the open with its copies made: %.1f ms\n", s[copied] * 1e3);
     return 0;
 }

@@ -4,6 +4,9 @@
 //   into memory;
 // - save: the definition written through a temporary file that is flushed and
 //   renamed, beside the same bytes written the same way.
+// - build: the same 20,000 objects made in memory through their setters and
+//   the definition's finishing step, no file at all: the floor of any load
+//   into this object model, beside the same plain read.
 // The file lies in $TMPDIR (else /tmp) and stays in the page cache. The load
 // and save benchmarks also time the plain I/O of each iteration (outside
 // their own timing) and report "ms" (their mean) and "x_plain" (their time
@@ -159,6 +162,20 @@ void BM_VdfLoad(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * f.bytes.size()));
 }
 
+void BM_BuildDefinition(benchmark::State& state)
+{
+    BenchFile& f = benchFile();
+    timedBeside(
+        state,
+        [] {
+            std::unique_ptr<vellora::Vdf> vdf = makeDefinition();
+            benchmark::DoNotOptimize(vdf.get());
+            return vdf;
+        },
+        [&f] { plainRead(f); });
+    state.counters["objects"] = kObjects;
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     BenchFile& f = benchFile();
@@ -189,6 +206,7 @@ void BM_PlainWrite(benchmark::State& state)
 }
 
 BENCHMARK(BM_VdfLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildDefinition)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VdfSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);

@@ -584,26 +584,46 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
     std::vector<double> values(blockSize);
     bool published = false;
     std::chrono::steady_clock::time_point lastPublished;
-    reader.seekIndex(0);
-    while (reader.hasCurrent()) {
-        // The cursor's own conversion is the identity, so its block's
-        // entries are the values; an entry the block does not hold, or an
-        // empty one, is no sample.
-        const SampleBlock& block = reader.currentBlock();
-        const std::size_t from = reader.position();
-        const std::size_t count = block.count();
-        const std::size_t held = std::min(count, block.decoded.size());
-        if (values.size() < count - from)
-            values.resize(count - from);
+    // Samples kept as plain doubles come straight into the array, a block
+    // at a time: the values the blocks' entries give. Any others, and the
+    // rest once the channel stops reading that way, through the blocks.
+    bool plain = true;
+    std::int64_t next = 0;
+    for (;;) {
         std::size_t n = 0;
-        for (std::size_t i = from; i < count; ++i) {
-            double v = std::numeric_limits<double>::quiet_NaN();
-            if (i < held) {
-                const korr::TypedNumber x = korr::TypedNumber::unpack(block.decoded[i].data());
-                if (x.isSet())
-                    v = typedNumberToDouble(x);
+        if (plain) {
+            const std::int64_t got = reader.readPlainDoubles(next, blockSize, values.data());
+            if (got < 0) {
+                plain = false;
+                reader.seekIndex(next);
+                continue;
             }
-            values[n++] = v;
+            if (got == 0)
+                break;
+            n = static_cast<std::size_t>(got);
+            next += got;
+        } else {
+            if (!reader.hasCurrent())
+                break;
+            // The cursor's own conversion is the identity, so its block's
+            // entries are the values; an entry the block does not hold, or
+            // an empty one, is no sample.
+            const SampleBlock& block = reader.currentBlock();
+            const std::size_t from = reader.position();
+            const std::size_t count = block.count();
+            const std::size_t held = std::min(count, block.decoded.size());
+            if (values.size() < count - from)
+                values.resize(count - from);
+            for (std::size_t i = from; i < count; ++i) {
+                double v = std::numeric_limits<double>::quiet_NaN();
+                if (i < held) {
+                    const korr::TypedNumber x = korr::TypedNumber::unpack(block.decoded[i].data());
+                    if (x.isSet())
+                        v = typedNumberToDouble(x);
+                }
+                values[n++] = v;
+            }
+            reader.advance(count - from);
         }
         if (peaks)
             for (std::size_t i = 0; i < n; ++i)
@@ -637,7 +657,6 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
                 lastPublished = now;
             }
         }
-        reader.advance(count - from);
     }
     if (stopped())
         return std::nullopt;

@@ -228,6 +228,10 @@ LogDataSourceStf::LogDataSourceStf(LogDataSourceHost* host, AnalysisServicesPtr 
 
 LogDataSourceStf::~LogDataSourceStf()
 {
+    // Nobody holds the lock now: the copy threads see the new generation at
+    // their next step and end.
+    ++copyGeneration_;
+    waitForResidentCopies();
     releaseStreams();
     unloadResident();
 }
@@ -908,24 +912,129 @@ void LogDataSourceStf::loadResident()
         return;
     auto& sources = file_.channels().sources;
     residentCopies_.resize(sources.size(), 0);
+    std::vector<std::size_t> indexes;
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        stf::Source& source = *sources[i];
-        if (residentCopies_[i] != 0 || isResident(source) || !source.hasData() || !source.value)
-            continue;
+        const stf::Source& source = *sources[i];
+        if (residentCopies_[i] == 0 && !isResident(source) && source.hasData() && source.value)
+            indexes.push_back(i);
+    }
+    if (indexes.empty())
+        return;
+    joinEndedCopiers();
+    const std::uint64_t generation = ++copyGeneration_;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, generation, indexes = std::move(indexes), ended]() mutable {
+        try {
+            copyResident(generation, std::move(indexes));
+        } catch (...) {
+            // A copy that fails leaves the source read from the file.
+        }
+        ended->store(true, std::memory_order_release);
+    });
+    std::lock_guard<std::mutex> guard(copiersMutex_);
+    copiers_.push_back({std::move(thread), std::move(ended)});
+}
+
+void LogDataSourceStf::copyResident(std::uint64_t generation, std::vector<std::size_t> indexes)
+{
+    // Pieces of a few MiB, so a writer waits for one piece at most.
+    constexpr std::uint64_t kPiece = 4u << 20;
+    const auto current = [&] {
+        return copyGeneration_.load(std::memory_order_acquire) == generation;
+    };
+    for (const std::size_t i : indexes) {
+        if (!current())
+            return;
+        // The source as loadResident saw it, or nothing when it has changed.
+        stf::Source* source = nullptr;
+        std::uint64_t bytes = 0;
+        {
+            ReadLock lock(this->lock());
+            if (!current() || !isOpen())
+                return;
+            auto& sources = file_.channels().sources;
+            if (i >= sources.size() || i >= residentCopies_.size() || residentCopies_[i] != 0)
+                continue;
+            source = sources[i].get();
+            if (isResident(*source) || !source->hasData() || !source->value)
+                continue;
+            bytes = source->dataBytes;
+        }
         // Taken from the budget first, so that the budget's lock is not held
         // while the copy is read.
-        const std::uint64_t bytes = source.dataBytes;
         if (!reserveResident(bytes))
             continue;
-        if (file_.makeOwnCopy(source))
-            residentCopies_[i] = bytes;
-        else
+        std::vector<std::uint8_t> copy;
+        bool whole = false;
+        try {
+            copy.resize(static_cast<std::size_t>(bytes));
+            whole = true;
+        } catch (const std::bad_alloc&) {
+        }
+        for (std::uint64_t at = 0; whole && at < bytes; at += kPiece) {
+            ReadLock lock(this->lock());
+            auto& sources = file_.channels().sources;
+            if (!current() || !isOpen() || i >= sources.size() || sources[i].get() != source ||
+                source->dataBytes != bytes || !source->value) {
+                whole = false;
+                break;
+            }
+            const std::uint64_t length = std::min(kPiece, bytes - at);
+            std::uint64_t got = 0;
+            ReaderLease lease(*this);
+            if (ZP5_Stream* stream = lease ? streamFor(lease.reader()) : nullptr) {
+                got = ZP5_readStream(stream, source->value, at, copy.data() + at, length);
+            } else if (source->session) {
+                std::lock_guard<std::mutex> guard(sessionMutex_);
+                got = ZP5_readValue(source->session, source->value, at, copy.data() + at, length);
+            }
+            whole = got == length;
+        }
+        bool taken = false;
+        if (whole) {
+            WriteLock lock(this->lock());
+            auto& sources = file_.channels().sources;
+            if (current() && isOpen() && i < sources.size() && sources[i].get() == source &&
+                i < residentCopies_.size() && residentCopies_[i] == 0 && source->ownCopy.empty() &&
+                source->dataBytes == bytes) {
+                source->ownCopy = std::move(copy);
+                residentCopies_[i] = bytes;
+                taken = true;
+            }
+        }
+        if (!taken)
             giveBackResident(bytes);
     }
 }
 
+void LogDataSourceStf::joinEndedCopiers()
+{
+    std::lock_guard<std::mutex> guard(copiersMutex_);
+    for (auto it = copiers_.begin(); it != copiers_.end();) {
+        if (it->ended->load(std::memory_order_acquire)) {
+            it->thread.join();
+            it = copiers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void LogDataSourceStf::waitForResidentCopies()
+{
+    std::vector<Copier> copiers;
+    {
+        std::lock_guard<std::mutex> guard(copiersMutex_);
+        copiers.swap(copiers_);
+    }
+    for (Copier& copier : copiers)
+        copier.thread.join();
+}
+
 void LogDataSourceStf::unloadResident()
 {
+    // Copies under way are dropped at their next step.
+    ++copyGeneration_;
     auto& sources = file_.channels().sources;
     for (std::size_t i = 0; i < residentCopies_.size(); ++i) {
         if (residentCopies_[i] == 0)

@@ -26,8 +26,13 @@
 // streamed store is copied into memory as long as the copies of all STF
 // sources of the process together stay within 256 MiB; a source beyond
 // that is read from the store. Data that lies in memory already is never
-// copied and does not count. Inactive, closed or destroyed sources give
-// their bytes back. Not retaining streams moves the whole store to memory.
+// copied and does not count. The copies are made on a thread of the source's
+// own after the open (or the activation) returns, in the order of the
+// sources, each read under the read lock like any read and taken over under
+// the write lock once whole; until then the source's samples come from the
+// file, the same bytes. Inactive, closed or destroyed sources give their
+// bytes back and drop copies not yet taken over. Not retaining streams moves
+// the whole store to memory.
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logs/LogExportRequest.h"
 #include "analysis/logs/StfFile.h"
@@ -39,6 +44,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace vellora {
@@ -169,6 +175,9 @@ public:
     struct ResidentBudgetTag;
     using ResidentBudgetHook = korr::GlobalHook<ResidentBudgetTag, std::optional<std::uint64_t>>;
     using ResidentBudgetScope = ResidentBudgetHook::Scope;
+    // Waits until the resident copies asked for so far are made or dropped.
+    // The caller holds no lock of the source.
+    void waitForResidentCopies();
     // The file object; for callers that hold the lock as its owner does.
     stf::File& file() { return file_; }
 
@@ -202,8 +211,15 @@ private:
     template <class F>
     auto onCounter(const stf::TimeSource& timeSource, F&& lookup);
     void releaseStreams();
+    // Starts a thread that copies the streamed sources not yet in memory,
+    // within the budget (called under the write lock).
     void loadResident();
+    // Gives back the copies taken over and drops those under way.
     void unloadResident();
+    void copyResident(std::uint64_t generation, std::vector<std::size_t> indexes);
+    // The copy threads that have ended are joined (under the write lock:
+    // they wait for no lock any more).
+    void joinEndedCopiers();
     const ChannelState* channelAt(std::int32_t channel) const;
     std::unique_ptr<vellora::Calibration> carriedCalibrationLocked() const;
     TimeValue runTimeNs() const;
@@ -218,6 +234,16 @@ private:
     std::vector<ChannelState> channels_;
     // The resident bytes each source of the file holds against the budget.
     std::vector<std::uint64_t> residentCopies_;
+    // The copy threads; a copy belongs to the generation it was started in,
+    // and a copy of an older one is dropped.
+    struct Copier
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Copier> copiers_;
+    std::mutex copiersMutex_;
+    std::atomic<std::uint64_t> copyGeneration_{0};
 
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Reader>> freeReaders_;

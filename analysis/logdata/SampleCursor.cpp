@@ -517,6 +517,57 @@ bool SampleCursor::readsPlainDoubles()
     return isUsable() && bulkDoubles();
 }
 
+std::int64_t SampleCursor::readBulk(std::int64_t first, std::size_t count, double* values,
+                                    TimeValue* times)
+{
+    const bool timed = rate_.kind != LogRate::Fixed;
+    std::size_t done = 0;
+    if (leading_ && first == 0) {
+        values[0] = convertedDouble(std::bit_cast<double>(cursorQuietNaN().value));
+        if (times)
+            times[0] = 0;
+        done = 1;
+    }
+    while (done < count) {
+        const std::int64_t at = first + static_cast<std::int64_t>(done);
+        std::int64_t got = 0;
+        try {
+            got = channel_->readDoubles(layout_, leading_ ? at - 1 : at, count - done,
+                                        values + done, timed && times ? times + done : nullptr);
+        } catch (const std::exception&) {
+            // As a block read that throws: nothing read.
+            got = 0;
+        }
+        if (got < 0)
+            return -static_cast<std::int64_t>(done) - 1;
+        if (got == 0)
+            break;
+        const std::size_t n = std::min(static_cast<std::size_t>(got), count - done);
+        if (!timed && times) {
+            for (std::size_t k = 0; k < n; ++k)
+                times[done + k] = period_ * (at + static_cast<std::int64_t>(k)) + startTime_;
+        }
+        if (!conversion_.isIdentity()) {
+            for (std::size_t k = 0; k < n; ++k)
+                values[done + k] = convertedDouble(values[done + k]);
+        }
+        done += n;
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t SampleCursor::readPlainDoubles(std::int64_t first, std::size_t count, double* values,
+                                            TimeValue* times)
+{
+    refreshIfChanged();
+    if (!isUsable() || !bulkDoubles())
+        return -1;
+    if (first < 0 || count == 0)
+        return 0;
+    const std::int64_t got = readBulk(first, count, values, times);
+    return got < 0 ? -1 : got;
+}
+
 std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, double* values,
                                       TimeValue* times)
 {
@@ -527,43 +578,11 @@ std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, dou
         count = first == 0 ? 1 : 0;
     std::size_t done = 0;
     if (bulkDoubles()) {
-        const bool timed = rate_.kind != LogRate::Fixed;
-        if (leading_ && first == 0) {
-            values[0] = convertedDouble(std::bit_cast<double>(cursorQuietNaN().value));
-            if (times)
-                times[0] = 0;
-            done = 1;
-        }
-        bool fallBack = false;
-        while (done < count) {
-            const std::int64_t at = first + static_cast<std::int64_t>(done);
-            std::int64_t got = 0;
-            try {
-                got = channel_->readDoubles(layout_, leading_ ? at - 1 : at, count - done,
-                                            values + done, timed && times ? times + done : nullptr);
-            } catch (const std::exception&) {
-                // As a block read that throws: nothing read.
-                got = 0;
-            }
-            if (got < 0) {
-                fallBack = true;
-                break;
-            }
-            if (got == 0)
-                break;
-            const std::size_t n = std::min(static_cast<std::size_t>(got), count - done);
-            if (!timed && times) {
-                for (std::size_t k = 0; k < n; ++k)
-                    times[done + k] = period_ * (at + static_cast<std::int64_t>(k)) + startTime_;
-            }
-            if (!conversion_.isIdentity()) {
-                for (std::size_t k = 0; k < n; ++k)
-                    values[done + k] = convertedDouble(values[done + k]);
-            }
-            done += n;
-        }
-        if (!fallBack)
-            return done;
+        const std::int64_t got = readBulk(first, count, values, times);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        // The channel does not read that way: the rest through the blocks.
+        done = static_cast<std::size_t>(-(got + 1));
     }
     // Through the blocks: each sample as the cursor hands it out.
     while (done < count) {

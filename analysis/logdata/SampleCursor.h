@@ -207,6 +207,12 @@ public:
     // Whether readDoubles reads the channel's samples straight into the
     // arrays (plain doubles, every one a double entry of its blocks).
     bool readsPlainDoubles();
+    // readDoubles only straight into the arrays (`times` may be null): -1,
+    // with nothing read, when the channel does not keep its samples as plain
+    // doubles or does not read them that way (the caller reads blocks);
+    // otherwise the number read (0 at the end). The blocks stay as they are.
+    std::int64_t readPlainDoubles(std::int64_t first, std::size_t count, double* values,
+                                  TimeValue* times = nullptr);
 
     // The index and time of a sample without moving (-1 for constant and
     // undefined rates; 0 for an undefined one).
@@ -232,6 +238,9 @@ public:
 
 private:
     bool bulkDoubles() const;
+    // The samples from `first` straight from the channel; -(n + 1) when the
+    // channel answers -1 after n of them.
+    std::int64_t readBulk(std::int64_t first, std::size_t count, double* values, TimeValue* times);
     // Takes what the cursor needs of the channel's description and drops
     // both blocks; refreshIfChanged does so when the channel installed
     // another description since.

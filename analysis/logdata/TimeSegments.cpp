@@ -216,17 +216,52 @@ void TimeSegmentCache::scanBreaks(Context& context)
     context.walkOnly = false;
     context.scannedValid = true;
     context.scannedOf = static_cast<std::int64_t>(context.channel->sampleCount());
+    // The scan reads the values as stored and converts them itself.
     SampleCursor scan(context.channel, kScanBlock);
-    scan.setConversion(context.reader.conversion());
     // More breaks than this and searching run by run costs more than
     // walking.
     const std::size_t limit = static_cast<std::size_t>(context.reader.sampleCount() / 32) + 64;
-    // The values as the cursor hands them out (currentValue), read from the
-    // block a block at a time.
-    const korr::units::LinearConversion& conversion = scan.conversion();
+    // The values as the reader hands them out (currentValue).
+    const korr::units::LinearConversion conversion = context.reader.conversion();
     const bool identity = conversion.isIdentity();
     double before = 0.0;
-    scan.seekIndex(0);
+    // A break where a value does not reach the one before it; false once
+    // there are too many for the search.
+    const auto note = [&](std::int64_t index, double value) {
+        if (index > 0 && !(value >= before)) {
+            if (context.breaks.size() >= limit) {
+                context.walkOnly = true;
+                std::vector<std::int64_t>().swap(context.breaks);
+                return false;
+            }
+            context.breaks.push_back(index);
+        }
+        before = value;
+        return true;
+    };
+    // Plain doubles straight into an array a block at a time; any others,
+    // and the rest once the channel stops reading that way, from the blocks.
+    std::int64_t next = 0;
+    if (scan.readsPlainDoubles()) {
+        std::vector<double> values(kScanBlock);
+        for (;;) {
+            const std::int64_t got = scan.readPlainDoubles(next, kScanBlock, values.data());
+            if (got < 0)
+                break;
+            if (got == 0)
+                return;
+            for (std::int64_t k = 0; k < got; ++k) {
+                double value = values[static_cast<std::size_t>(k)];
+                if (!identity)
+                    value = value * conversion.m + conversion.c;
+                if (!note(next + k, value))
+                    return;
+            }
+            next += got;
+            context.scanned = next;
+        }
+    }
+    scan.seekIndex(next);
     while (scan.hasCurrent()) {
         const SampleBlock& block = scan.currentBlock();
         const std::uint32_t from = scan.position();
@@ -239,16 +274,8 @@ void TimeSegmentCache::scanBreaks(Context& context)
                 if (!identity)
                     value = value * conversion.m + conversion.c;
             }
-            const std::int64_t index = firstIndex + static_cast<std::int64_t>(j);
-            if (index > 0 && !(value >= before)) {
-                if (context.breaks.size() >= limit) {
-                    context.walkOnly = true;
-                    std::vector<std::int64_t>().swap(context.breaks);
-                    return;
-                }
-                context.breaks.push_back(index);
-            }
-            before = value;
+            if (!note(firstIndex + static_cast<std::int64_t>(j), value))
+                return;
         }
         context.scanned = firstIndex + static_cast<std::int64_t>(count);
         scan.advance(count - from);
@@ -293,8 +320,16 @@ public:
     double previousValue() const { return previousValue_; }
 
 private:
+    // A channel of plain doubles answers single samples straight, without
+    // a block; one that stops reading that way goes on through the blocks.
     bool valueAt(std::int64_t index, double& value)
     {
+        if (plain_) {
+            const std::int64_t got = probe_.readPlainDoubles(index, 1, &value);
+            if (got >= 0)
+                return got == 1;
+            plain_ = false;
+        }
         probe_.seekIndex(index);
         if (!probe_.hasCurrent())
             return false;
@@ -379,6 +414,28 @@ private:
 
     bool moveTo(std::int64_t index)
     {
+        if (plain_) {
+            // The sample and the one before it in one read.
+            double values[2];
+            TimeValue times[2];
+            const bool previous = index > start_;
+            const std::int64_t want = previous ? 2 : 1;
+            const std::int64_t got = probe_.readPlainDoubles(
+                previous ? index - 1 : index, static_cast<std::size_t>(want), values, times);
+            if (got >= 0) {
+                if (got != want)
+                    return false;
+                if (previous) {
+                    previousValue_ = values[0];
+                    previousTime_ = times[0];
+                }
+                index_ = index;
+                value_ = values[want - 1];
+                time_ = times[want - 1];
+                return true;
+            }
+            plain_ = false;
+        }
         if (index > start_) {
             probe_.seekIndex(index - 1);
             if (!probe_.hasCurrent())
@@ -400,6 +457,7 @@ private:
 
     Context& context_;
     SampleCursor& probe_;
+    bool plain_ = probe_.readsPlainDoubles();
     const std::int64_t start_;
     std::int64_t index_;
     const std::int64_t end_;

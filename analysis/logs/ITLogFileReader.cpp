@@ -184,6 +184,60 @@ void ITLogFileReader::buildTimeIndex()
         indexStep_ = recordCount_ >> 13;
     }
     timeIndex_.reserve(entries);
+    // The sampled records lie all over the file: their times are read
+    // through a view of the records made for this, not by a seek and two
+    // reads each; the views of the readers make their own mapping later.
+    // Without a view, or when the file lost bytes under it, the stream
+    // reads them.
+    const std::uint64_t mapStart = file_.alignDown(dataStart_);
+    const std::size_t mapLength =
+        static_cast<std::size_t>(dataStart_ - mapStart + recordCount_ * recordSize_);
+    void* view = nullptr;
+    {
+        korr::CriticalSection::ScopedLock hold(lock_);
+        try {
+            if (!mapped_)
+                file_.init(korr::TFileStream::ModeRead);
+            mapped_ = file_.size() != 0;
+            view = mapped_ && mapStart + mapLength <= file_.size() ? file_.map(mapStart, mapLength)
+                                                                   : nullptr;
+        } catch (const korr::WinApiException&) {
+            view = nullptr;
+        }
+    }
+    if (view) {
+        struct Walk
+        {
+            const ITLogFileReader* reader;
+            const std::uint8_t* records;
+            std::uint64_t entries;
+            std::vector<std::int64_t>* index;
+        } walk{this, static_cast<const std::uint8_t*>(view) + (dataStart_ - mapStart), entries,
+               &timeIndex_};
+        const bool read = korr::MemoryMappedFile::guardedAccess(
+            view, mapLength,
+            [](void* context) {
+                Walk& w = *static_cast<Walk*>(context);
+                const std::uint64_t step = w.reader->indexStep_ * w.reader->recordSize_;
+                for (std::uint64_t k = 0; k < w.entries; ++k) {
+                    const std::int64_t time = w.reader->timeOfRecord(w.records + k * step);
+                    // Times that go backwards are searched without the index.
+                    if (!w.index->empty() && time < w.index->back()) {
+                        w.index->clear();
+                        return;
+                    }
+                    w.index->push_back(time);
+                }
+            },
+            &walk);
+        {
+            korr::CriticalSection::ScopedLock hold(lock_);
+            file_.unmap(view);
+        }
+        if (read)
+            return;
+        timeIndex_.clear();
+    }
     for (std::uint64_t k = 0; k < entries; ++k) {
         const std::int64_t time = recordTime(k * indexStep_);
         // Times that go backwards are searched without the index.

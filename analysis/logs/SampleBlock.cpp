@@ -417,10 +417,33 @@ korr::TypedNumber SampleBlock::readSample(std::size_t index) const
     return reader_(*this, index);
 }
 
+namespace {
+
+// Grows the entries to `count` with empty (all-zero) ones, as resize would,
+// by copies of a zeroed stretch: the element by element fill of 9-byte
+// entries costs several times a copy.
+void growWithEmptyEntries(std::vector<PackedValue>& entries, std::size_t count)
+{
+    static constexpr std::size_t kStretch = 1024;
+    static const std::array<PackedValue, kStretch> empty{};
+    if (entries.capacity() < count)
+        entries.reserve(count);
+    while (entries.size() < count) {
+        const std::size_t n = std::min(kStretch, count - entries.size());
+        entries.insert(entries.end(), empty.begin(),
+                       empty.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+}
+
+} // namespace
+
 void SampleBlock::resize(std::size_t count)
 {
     count_ = count;
-    decoded.resize(count);
+    if (count > decoded.size())
+        growWithEmptyEntries(decoded, count);
+    else
+        decoded.resize(count);
     if (reader_)
         raw.resize(count * recordSize_);
     else

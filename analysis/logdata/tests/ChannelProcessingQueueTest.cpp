@@ -444,6 +444,14 @@ public:
             throw std::runtime_error("unreadable samples");
         return SampleSource::readSamples(channel, block, nextIndex);
     }
+    std::int64_t readDoubles(std::int32_t channel, const lumo::FieldLayout& layout,
+                             std::int64_t first, std::size_t count, double* values,
+                             lumo::TimeValue* times) override
+    {
+        if (channel == failing)
+            throw std::runtime_error("unreadable samples");
+        return SampleSource::readDoubles(channel, layout, first, count, values, times);
+    }
 };
 
 TEST(ChannelStatisticsScan, AChannelWhoseReadsFailKeepsNoStatisticsAndTheWorkerGoesOn)

@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,70 @@ TEST_F(ChannelStatisticsTest, TheScanOrdersIntegersByTheirTypeAndSkipsEmptyValue
     const lumo::LogChannelInfoPtr d = ch->description();
     EXPECT_EQ(d->autoRangeA, (std::pair<double, double>{-5.0, 7.0}));
     EXPECT_DOUBLE_EQ(d->statisticsMean, 1.0);
+}
+
+// A source that reads its doubles straight into arrays for its first
+// `plainReads` such reads (all of them when negative) and then answers that
+// it does not read that way.
+class SwitchingSource : public SampleSource
+{
+public:
+    std::int64_t readDoubles(std::int32_t channel, const lumo::FieldLayout& layout,
+                             std::int64_t first, std::size_t count, double* values,
+                             lumo::TimeValue* times) override
+    {
+        if (plainReads == 0)
+            return -1;
+        if (plainReads > 0)
+            --plainReads;
+        return SampleSource::readDoubles(channel, layout, first, count, values, times);
+    }
+    int plainReads = -1;
+};
+
+// Plain doubles read straight into the scan's array give the figures the
+// blocks' entries give, bit for bit, and so does a channel that stops
+// reading that way part of the way through.
+TEST(ChannelStatisticsScan, StraightReadsAgreeWithTheBlocks)
+{
+    std::mt19937_64 random(134);
+    const auto bits = [](const lumo::LogChannel::Statistics& s) {
+        return std::vector<std::uint64_t>{std::bit_cast<std::uint64_t>(s.range.first),
+                                          std::bit_cast<std::uint64_t>(s.range.second),
+                                          std::bit_cast<std::uint64_t>(s.mean),
+                                          std::bit_cast<std::uint64_t>(s.standardDeviation),
+                                          static_cast<std::uint64_t>(s.decimals)};
+    };
+    const lumo::LogRate fixed = lumo::LogRate::fromMilliseconds(1);
+    const lumo::LogRate variable(lumo::LogRate::Variable, {1, 1});
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t length = random() % 3000;
+        const std::uint32_t blockSize = 1 + static_cast<std::uint32_t>(random() % 700);
+        const bool timed = random() % 2 == 0;
+        // A variable-rate channel that starts after 0 reads a leading NaN.
+        const lumo::TimeValue start = timed ? static_cast<lumo::TimeValue>(random() % 3) : 0;
+        SampleList list;
+        for (std::size_t i = 0; i < length; ++i) {
+            double v = static_cast<double>(static_cast<std::int64_t>(random() % 200001) - 100000) /
+                       std::pow(10.0, static_cast<double>(random() % 4));
+            if (random() % 50 == 0)
+                v = std::numeric_limits<double>::quiet_NaN();
+            list.add(start + static_cast<lumo::TimeValue>(i) * 1'000'000, v);
+        }
+        std::vector<std::vector<std::uint64_t>> figures;
+        for (const int plainReads : {-1, 0, 1 + static_cast<int>(random() % 4)}) {
+            korr::RCPtr<SwitchingSource> source(new SwitchingSource);
+            source->plainReads = plainReads;
+            const LogChannelPtr ch =
+                source->addChannel("Speed", list, 72, timed ? &variable : &fixed);
+            const auto result = ch->scanStatistics(blockSize);
+            ASSERT_TRUE(result.has_value());
+            figures.push_back(bits(*result));
+        }
+        EXPECT_EQ(figures[0], figures[1]);
+        EXPECT_EQ(figures[2], figures[1]);
+    }
 }
 
 TEST_F(ChannelStatisticsTest, OnlyAnEmptyAutomaticRangeIsScanned)

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,7 @@ protected:
         korr::String error;
         EXPECT_TRUE(source->openFile(path, &error)) << error.toUtf8();
         EXPECT_EQ(source->isStreamed(), store != Store::InMemory) << nameOf(store);
+        source->waitForResidentCopies();
         return source;
     }
     std::int32_t channelOf(LogDataSourceStf& source, const char* name)
@@ -701,9 +703,102 @@ TEST_F(StfSourceTest, ResidentCopiesStayWithinTheBudget)
     EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
     other->closeFile();
     source->setActive(true);
+    source->waitForResidentCopies();
     EXPECT_EQ(copies(), (std::vector<bool>{true, false}));
     source->closeFile();
     EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
+}
+
+// The copies an active source makes after its open returns: reads made
+// while they are under way, and after, give what the file gives; every
+// source is copied in the end; a source closed or destroyed with copies
+// under way gives every byte back.
+TEST_F(StfSourceTest, ReadsWhileCopiesAreMadeMatchTheFile)
+{
+    std::mt19937_64 random(134);
+    StfBuilder b(6);
+    b.runTime(60'000'000).timeUnit(1, 1000);
+    // One source of several copy pieces, the others small.
+    const std::size_t lengths[] = {4'700'000, 3000, 1, 250'000, 77};
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < std::size(lengths); ++c) {
+        std::vector<std::uint8_t> samples(lengths[c] * 2);
+        for (std::uint8_t& byte : samples)
+            byte = static_cast<std::uint8_t>(random());
+        names.push_back("C" + std::to_string(c));
+        addChannel(b, names.back().c_str(), samples);
+    }
+    const korr::String path = write(b, "copies.stf");
+    const std::uint64_t before = LogDataSourceStf::residentBytes();
+    const korr::RCPtr<LogDataSourceStf> plain = open(path, Store::Streamed);
+    std::vector<std::int32_t> channels;
+    for (const std::string& name : names)
+        channels.push_back(channelOf(*plain, name.c_str()));
+
+    const auto startCopying = [&] {
+        korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr, nullptr));
+        source->setStreamedReads(true);
+        source->setActive(true);
+        EXPECT_TRUE(source->openFile(path, nullptr));
+        return source;
+    };
+    const auto window = [](LogDataSourceStf& source, std::int32_t channel, std::int64_t first,
+                           std::size_t count) {
+        SampleBlock block = rawRequest(first, count, 2);
+        std::int64_t next = 0;
+        const std::int64_t read = source.readSamples(channel, block, next);
+        block.raw.resize(static_cast<std::size_t>(std::max<std::int64_t>(read, 0)) * 2);
+        return std::make_pair(read, block.raw);
+    };
+    {
+        const korr::RCPtr<LogDataSourceStf> source = startCopying();
+        std::vector<std::thread> readers;
+        std::atomic<int> mismatches{0};
+        for (int t = 0; t < 2; ++t)
+            readers.emplace_back([&, seed = random()] {
+                std::mt19937_64 mine(seed);
+                for (int k = 0; k < 200; ++k) {
+                    const std::size_t c = mine() % channels.size();
+                    const std::int64_t first = static_cast<std::int64_t>(mine() % lengths[c]);
+                    const std::size_t count = 1 + mine() % 5000;
+                    if (window(*source, channels[c], first, count) !=
+                        window(*plain, channels[c], first, count))
+                        ++mismatches;
+                }
+            });
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_EQ(mismatches.load(), 0);
+        source->waitForResidentCopies();
+        for (const auto& held : source->file().channels().sources)
+            EXPECT_FALSE(held->ownCopy.empty());
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const auto copied = window(*source, channels[c], 0, lengths[c] + 4);
+            EXPECT_EQ(copied.first, static_cast<std::int64_t>(lengths[c])) << names[c];
+            EXPECT_TRUE(copied == window(*plain, channels[c], 0, lengths[c] + 4)) << names[c];
+        }
+        source->closeFile();
+        EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
+    }
+    // Closed, made inactive or let go of while the copies are under way.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        korr::RCPtr<LogDataSourceStf> source = startCopying();
+        if (way == 0)
+            source->closeFile();
+        else if (way == 1)
+            source->setActive(false);
+        else
+            source.reset();
+        if (source)
+            source->waitForResidentCopies();
+        if (way == 1) {
+            EXPECT_EQ(window(*source, channels[0], 4'000'000, 10),
+                      window(*plain, channels[0], 4'000'000, 10));
+            source->closeFile();
+        }
+        EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
+    }
 }
 
 // The data source's lock, for a test to hold as another reader would.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -204,6 +205,60 @@ TEST(TimeSegments, DistanceBoundariesAreThoseOfAWalkSampleBySample)
             }
         }
         log.file->close();
+    }
+}
+
+// A distance channel of plain doubles is searched sample by sample straight
+// from the source; the boundaries are those of the same log read through
+// blocks only, over random courses, rates and requests.
+TEST(TimeSegments, StraightReadsGiveTheBoundariesOfBlockReads)
+{
+    std::mt19937_64 random(134);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        // The first course is longer than the scan's block of samples and
+        // steps back seldom enough to be searched run by run.
+        const std::size_t n = round == 0 ? 140'000 : 2 + random() % 4000;
+        const std::uint32_t backEvery =
+            round == 0 ? 200 : 1 + static_cast<std::uint32_t>(random() % 60);
+        const std::vector<double> values =
+            generatedCourse(n, static_cast<std::uint32_t>(random()), backEvery);
+        const bool fixed = random() % 2 == 0;
+        // Kilometres pass the conversion to metres.
+        const bool km = random() % 2 == 0;
+        const char* unit = km ? "distance:km" : "distance:m";
+        std::vector<TimeValue> times;
+        for (std::size_t i = 0; i < n; ++i)
+            times.push_back(fixed ? TimeValue(i) * 10 * kMs
+                                  : (i == 0 ? TimeValue(random() % 3) * kMs
+                                            : times.back() + 1 + TimeValue(random() % 30) * kMs));
+        const double span =
+            (*std::max_element(values.begin(), values.end()) - values[0]) * (km ? 1000.0 : 1.0);
+        std::vector<TimeSegmentRequest> requests;
+        for (int k = 0; k < 6; ++k) {
+            TimeSegmentRequest request =
+                byDistance(1 + static_cast<std::int32_t>(random() % 300),
+                           span * static_cast<double>(random() % 50) / 100.0,
+                           span * static_cast<double>(50 + random() % 80) / 100.0);
+            request.startTime = static_cast<TimeValue>(random() % 2000) * kMs;
+            requests.push_back(request);
+        }
+        std::vector<Positions> answers[2];
+        for (const bool blocksOnly : {false, true}) {
+            MemoryLog memory;
+            lumo::test::MemoryChannel& channel = memory.add("Distance", unit, times, values);
+            if (fixed)
+                channel.period = 10 * kMs;
+            memory.blocksOnly = blocksOnly;
+            LoadedLog log(memory, "r.qlo");
+            ASSERT_TRUE(log.loaded);
+            for (TimeSegmentRequest request : requests) {
+                log.file->computeTimeSegments(request);
+                answers[blocksOnly].push_back(request.boundaries);
+            }
+            log.file->close();
+        }
+        EXPECT_EQ(answers[0], answers[1]);
     }
 }
 

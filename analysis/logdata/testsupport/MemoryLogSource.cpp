@@ -111,6 +111,8 @@ std::int64_t MemoryLogSource::readDoubles(std::int32_t channel, const FieldLayou
     reads.fetch_add(1, std::memory_order_relaxed);
     if (log_.onRead)
         log_.onRead();
+    if (log_.blocksOnly)
+        return -1;
     const MemoryChannel* c = channelAt(channel);
     if (!c || !isOpen())
         return 0;

@@ -60,6 +60,9 @@ struct MemoryLog
     std::function<void()> afterOpen;
     // The access control the source reports; none when null. Not owned.
     SetupAclInterface* access = nullptr;
+    // The sources do not read straight into plain doubles (readDoubles
+    // answers -1): every read goes through blocks.
+    bool blocksOnly = false;
 
     MemoryChannel& add(const char* name, const char* unit, std::vector<TimeValue> times,
                        std::vector<double> values);
@@ -93,7 +96,8 @@ public:
     void storeChannelInfo(const LogChannelInfoPtr&) override {}
     std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
                              std::int64_t& nextIndex) override;
-    // The same samples straight into plain doubles (counted as a read).
+    // The same samples straight into plain doubles (counted as a read); -1
+    // for a log of blocks only.
     std::int64_t readDoubles(std::int32_t channel, const FieldLayout& layout, std::int64_t first,
                              std::size_t count, double* values, TimeValue* times) override;
     // The index of the last sample at or before the time (0 before all).

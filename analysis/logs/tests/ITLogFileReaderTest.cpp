@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -153,6 +156,67 @@ TEST(ITLogFileReader, TimeIndex)
         EXPECT_EQ(reader.indexStep(), c.step);
         for (std::size_t k = 0; k < reader.timeIndex().size(); k += 997)
             EXPECT_EQ(reader.timeIndex()[k], log.time(k * c.step));
+    }
+}
+
+// The index read through the mapping holds what the record-by-record reads
+// of the stream give, on files of random times: rising by random steps,
+// some stepping back somewhere, some all noise, in both byte orders.
+TEST(ITLogFileReader, TimeIndexAgreesWithRecordReads)
+{
+    korr::testing::TempDir dir;
+    std::mt19937_64 random(134);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        ITLogGeneratorOptions options;
+        options.bigEndian = random() % 2 == 0;
+        options.valueChannels = static_cast<std::uint32_t>(random() % 6);
+        const std::uint32_t channels = options.valueChannels + 2;
+        options.timeHighAt = static_cast<std::uint32_t>(random() % channels);
+        options.timeLowAt = static_cast<std::uint32_t>(random() % (channels - 1));
+        if (options.timeLowAt >= options.timeHighAt)
+            ++options.timeLowAt;
+        const std::uint64_t sizes[] = {1, 2, 8191, 8192, 8193, 3 * 8192 + 7, 40000};
+        options.records = sizes[random() % std::size(sizes)];
+        options.partialBytes = static_cast<std::uint32_t>(random() % 4);
+        const ITLogGenerator log(options);
+        std::string records = log.recordBytes(0, options.records);
+        const int shape = round % 3; // rising, one step back, noise
+        const std::uint64_t backAt = 1 + random() % options.records;
+        std::uint64_t ticks = random();
+        for (std::uint64_t r = 0; r < options.records; ++r) {
+            if (shape == 2)
+                ticks = random();
+            else if (shape == 1 && r == backAt)
+                ticks -= random() % 1000 + 1;
+            else
+                ticks += random() % 5000;
+            auto put = [&](std::uint32_t channel, std::uint32_t word) {
+                if (options.bigEndian != lumo::kHostBigEndian)
+                    word = __builtin_bswap32(word);
+                std::memcpy(records.data() + r * log.recordSize() + channel * 4, &word, 4);
+            };
+            put(options.timeHighAt, static_cast<std::uint32_t>(ticks >> 32));
+            put(options.timeLowAt, static_cast<std::uint32_t>(ticks));
+        }
+        {
+            std::ofstream out(dir / "random.itlog", std::ios::binary);
+            out << log.headerBytes() << records << std::string(options.partialBytes, '\x11');
+        }
+        ITLogFileReader reader;
+        reader.open(pathText(dir / "random.itlog"));
+        std::vector<std::int64_t> expected;
+        const std::uint64_t entries =
+            std::min<std::uint64_t>(reader.recordCount(), ITLogFileReader::kTimeIndexEntries);
+        for (std::uint64_t k = 0; k < entries; ++k) {
+            const std::int64_t time = reader.recordTime(k * reader.indexStep());
+            if (!expected.empty() && time < expected.back()) {
+                expected.clear();
+                break;
+            }
+            expected.push_back(time);
+        }
+        EXPECT_EQ(reader.timeIndex(), expected);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace sampleblocktest {
@@ -530,6 +531,35 @@ TEST(SampleBlockTest, SizesFollowTheCount)
     EXPECT_TRUE(other.cursorData.empty());
     other.decodeAll(); // no samples: nothing
     EXPECT_TRUE(other.decoded.empty());
+}
+
+// Growing the entries keeps those held and adds empty ones, as a plain
+// vector resize does, over random sizes on both sides of the zeroed stretch
+// the growth copies from.
+TEST(SampleBlockTest, GrownEntriesAreEmptyAndHeldOnesStay)
+{
+    std::mt19937_64 random(134);
+    SampleBlock block = blockOf(4, {});
+    std::vector<lumo::PackedValue> expected;
+    for (int step = 0; step < 200; ++step) {
+        const std::size_t count = random() % 3000;
+        if (random() % 3 == 0) {
+            block.truncate(count);
+            if (count < expected.size())
+                expected.resize(count);
+        } else {
+            block.resize(count);
+            expected.resize(count);
+        }
+        // What a reader writes: the held entries become non-zero.
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (random() % 4 == 0) {
+                expected[i].fill(static_cast<std::uint8_t>(1 + random() % 255));
+                block.decoded[i] = expected[i];
+            }
+        ASSERT_EQ(block.decoded, expected) << step;
+        ASSERT_EQ(block.count(), expected.size()) << step;
+    }
 }
 
 TEST(SampleBlockTest, ScalingAndDoubles)

@@ -3,9 +3,11 @@
 #include "core/foundation/base/WinApiException.h"
 #include "platform/errors/WinError.h"
 #include "platform/fileio/FileIo.h"
+#include "platform/mmap/MappedMemory.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace korr {
 
@@ -308,13 +310,16 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
     // holds it already, more bytes from the block's start with it: `ahead`
     // for the block wanted; for a block passed on the way only the link,
     // unless the chain runs on to the adjacent block, where reading ahead
-    // brings the next links too.
+    // brings the next links too. The stream's last block has no block of
+    // its own after it: no more than the block itself.
     auto enter = [this, ahead, index](std::uint64_t offset, std::uint64_t at) {
         const bool adjacent = blockOffset_ != kNoBlock && offset == blockOffset_ + blockSize_;
         blockOffset_ = kNoBlock;
         if (offset >= file_->fileSize_)
             return false;
-        const std::size_t want = at == index || adjacent ? std::max<std::size_t>(ahead, 8) : 8;
+        std::size_t want = at == index || adjacent ? std::max<std::size_t>(ahead, 8) : 8;
+        if (length_ > 0 && at == (length_ - 1) / payloadSize_)
+            want = std::min<std::size_t>(want, std::max<std::uint32_t>(blockSize_, 8));
         if (!inWindow(offset, 8) && (!load(offset, want) || windowLength_ < 8))
             return false;
         nextLink_ = load64(window_.get() + (offset - windowOffset_));
@@ -340,6 +345,8 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
             return false;
         }
     }
+    if (blockIndex_ + 1 < index)
+        walkThroughView(index);
     while (blockIndex_ < index) {
         // A link must point forward, so a damaged chain cannot loop.
         if (nextLink_ == 0 || nextLink_ <= blockOffset_ || !enter(nextLink_, blockIndex_ + 1)) {
@@ -348,6 +355,72 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
         }
     }
     return true;
+}
+
+void CompoundFileReader::walkThroughView(std::uint64_t index)
+{
+    const std::uint8_t* view = file_->linkView();
+    if (!view)
+        return;
+    // Only the blocks passed on the way: the block wanted is entered by a
+    // read, which brings its bytes. A link the walk by reads would refuse
+    // (back, off the file, cut short) is left to it, so errors stay its own.
+    // Each stretch of the walk runs on copies and is taken over once it is
+    // done, so a stretch cut off by a lost page changes nothing; its body
+    // allocates nothing.
+    constexpr std::size_t kStretch = 4096;
+    struct Walk
+    {
+        const std::uint8_t* view;
+        std::uint64_t viewLength;
+        std::uint64_t fileSize;
+        std::uint64_t offset; // of the block at `at`
+        std::uint64_t link;   // its link
+        std::uint64_t at;
+        std::uint64_t last; // the block to stop at
+        std::uint64_t* passed;
+        std::size_t count;
+    };
+    std::vector<std::uint64_t> passed(kStretch);
+    while (blockIndex_ + 1 < index) {
+        Walk walk{view,
+                  file_->linkViewLength_,
+                  file_->fileSize_,
+                  blockOffset_,
+                  nextLink_,
+                  blockIndex_,
+                  std::min<std::uint64_t>(index - 1, blockIndex_ + kStretch),
+                  passed.data(),
+                  0};
+        const bool whole = platform::guardMappedAccess(
+            view, static_cast<std::size_t>(walk.viewLength),
+            [](void* context) {
+                Walk& w = *static_cast<Walk*>(context);
+                while (w.at < w.last) {
+                    const std::uint64_t offset = w.link;
+                    if (offset == 0 || offset <= w.offset || offset >= w.fileSize ||
+                        offset > w.viewLength - 8)
+                        return;
+                    w.link = load64(w.view + offset);
+                    w.offset = offset;
+                    ++w.at;
+                    w.passed[w.count++] = offset;
+                }
+            },
+            &walk);
+        if (!whole) {
+            file_->dropLinkView();
+            return;
+        }
+        for (std::size_t k = 0; k < walk.count; ++k)
+            if (indexBlocks_ && blockIndex_ + 1 + k == blockOffsets_.size())
+                blockOffsets_.push_back(passed[k]);
+        if (walk.count == 0)
+            return;
+        blockOffset_ = walk.offset;
+        nextLink_ = walk.link;
+        blockIndex_ = walk.at;
+    }
 }
 
 bool CompoundFileReader::read(void* data, std::size_t size)
@@ -720,8 +793,34 @@ bool CompoundFile::close()
     return written && !(errorCode_ >= SeekFailed && errorCode_ <= WriteFailed);
 }
 
+const std::uint8_t* CompoundFile::linkView()
+{
+    if (linkView_ || linkViewTried_ || !readerLinkView_ || !readOnly_ || !file_.isOpen())
+        return linkView_;
+    linkViewTried_ = true;
+    const int fd = file_.handle().fd();
+    if (fileSize_ < 8 || fileSize_ > std::numeric_limits<std::size_t>::max() ||
+        !platform::createMapping(fd, false))
+        return nullptr;
+    linkView_ = static_cast<const std::uint8_t*>(platform::mapView(
+        fd, 0, static_cast<std::size_t>(fileSize_), fileSize_, platform::ViewAccess::Read));
+    linkViewLength_ = linkView_ ? fileSize_ : 0;
+    return linkView_;
+}
+
+void CompoundFile::dropLinkView()
+{
+    if (linkView_)
+        platform::unmapView(const_cast<std::uint8_t*>(linkView_),
+                            static_cast<std::size_t>(linkViewLength_), false);
+    linkView_ = nullptr;
+    linkViewLength_ = 0;
+}
+
 void CompoundFile::reset()
 {
+    dropLinkView();
+    linkViewTried_ = false;
     writers_.clear();
     readers_.clear();
     directory_.reset();

@@ -119,6 +119,9 @@ private:
     CompoundFileReader(CompoundFile& file, std::uint64_t firstBlock, std::uint64_t length,
                        std::uint32_t blockSize, bool blockIndex);
     bool enterBlock(std::uint64_t index, std::size_t ahead);
+    // Follows the links towards block `index` through the file's view, up
+    // to the block before it or to a link the walk by reads must judge.
+    void walkThroughView(std::uint64_t index);
     bool load(std::uint64_t offset, std::size_t size);
     bool inWindow(std::uint64_t offset, std::size_t size) const;
 
@@ -201,6 +204,11 @@ public:
     // along the chain (back: from its first block). Results are the same
     // either way.
     void setReaderBlockIndex(bool on) { readerBlockIndex_ = on; }
+    // Whether readers follow the links of the blocks they pass on the way to
+    // a far block through one read-only view of the file (on by default)
+    // instead of one read each. Results are the same either way; a file
+    // that loses bytes under the view is read by reads from then on.
+    void setReaderLinkView(bool on) { readerLinkView_ = on; }
     bool throwOnError() const { return throwOnError_; }
     void setThrowOnError(bool value) { throwOnError_ = value; }
 
@@ -227,6 +235,10 @@ private:
     std::uint64_t allocateBlock(std::uint32_t blockSize);
     bool readDirectory();
     void reset();
+    // The view of the whole file for walking links, made on first use;
+    // null when it is off, cannot be made or failed once.
+    const std::uint8_t* linkView();
+    void dropLinkView();
 
     TFileStream file_;
     String path_;
@@ -244,6 +256,10 @@ private:
     bool throwOnError_ = true;
     bool readOnly_ = false;
     bool readerBlockIndex_ = true;
+    bool readerLinkView_ = true;
+    bool linkViewTried_ = false;
+    const std::uint8_t* linkView_ = nullptr;
+    std::uint64_t linkViewLength_ = 0;
 };
 
 } // namespace korr

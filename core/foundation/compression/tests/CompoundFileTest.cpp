@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <vector>
 
 using namespace korr;
 using korr::testing::pathText;
@@ -174,6 +176,155 @@ TEST_F(CompoundFileTest, BackwardSeeksReadTheSameWithAndWithoutTheBlockIndex)
             ASSERT_TRUE(reader->seek(position));
             ASSERT_TRUE(reader->read(buffer, n));
             EXPECT_EQ(std::string(buffer, n), data.substr(position, n));
+        }
+    }
+}
+
+// Readers that follow links through the file's view read what readers that
+// read each link read, block index on or off: random interleaved streams,
+// random seeks, and the same files with random links damaged.
+TEST_F(CompoundFileTest, LinksThroughTheViewReadAsLinksReadOneByOne)
+{
+    std::mt19937_64 random(134);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const int streams = 1 + static_cast<int>(random() % 5);
+        std::vector<std::string> data;
+        {
+            CompoundFile file;
+            ASSERT_TRUE(file.create(pathText(path())));
+            std::vector<CompoundFileWriter*> writers;
+            for (int k = 0; k < streams; ++k) {
+                const std::uint32_t blockSize = 16 + static_cast<std::uint32_t>(random() % 600);
+                writers.push_back(file.createStream(("s" + std::to_string(k)).c_str(), blockSize));
+                data.push_back(pattern(random() % 60000, static_cast<unsigned>(random())));
+            }
+            std::vector<std::size_t> written(streams, 0);
+            for (bool more = true; more;) {
+                more = false;
+                for (int k = 0; k < streams; ++k) {
+                    const std::size_t n =
+                        std::min<std::size_t>(random() % 700, data[k].size() - written[k]);
+                    ASSERT_TRUE(writers[k]->write(data[k].data() + written[k], n));
+                    written[k] += n;
+                    more = more || written[k] < data[k].size();
+                }
+            }
+        }
+        if (round % 3 == 2) {
+            // A few links anywhere: back, forward, off the file.
+            std::string bytes = readFile(path());
+            for (int k = 0; k < 4 && bytes.size() > 4200; ++k) {
+                const std::size_t at = 4096 + random() % (bytes.size() - 4104);
+                put64(bytes, at, random() % 3 == 0 ? random() : random() % bytes.size());
+            }
+            writeFile(path(), bytes);
+        }
+        std::vector<std::pair<int, std::uint64_t>> moves;
+        for (int m = 0; m < 300; ++m) {
+            const int k = static_cast<int>(random() % streams);
+            moves.emplace_back(k, data[k].empty() ? 0 : random() % data[k].size());
+        }
+        auto readAll = [&](bool view, bool index) {
+            CompoundFile file;
+            file.setThrowOnError(false);
+            std::string out;
+            if (!file.open(pathText(path())))
+                return std::string("<no open>");
+            file.setReaderLinkView(view);
+            file.setReaderBlockIndex(index);
+            std::vector<CompoundFileReader*> readers;
+            for (int k = 0; k < streams; ++k)
+                readers.push_back(file.openStream(("s" + std::to_string(k)).c_str()));
+            for (const auto& [k, position] : moves) {
+                CompoundFileReader* reader = readers[k];
+                if (!reader) {
+                    out += "<none>";
+                    continue;
+                }
+                char buffer[300];
+                const std::size_t n = std::min<std::uint64_t>(
+                    1 + position % sizeof buffer,
+                    reader->length() - std::min(position, reader->length()));
+                if (!reader->seek(position)) {
+                    out += "<no seek>";
+                } else if (!reader->read(buffer, n)) {
+                    out += "<no read>";
+                } else {
+                    out.append(buffer, n);
+                }
+            }
+            return out;
+        };
+        const std::string expected = readAll(false, true);
+        if (round % 3 != 2) {
+            std::string plain;
+            for (const auto& [k, position] : moves)
+                plain +=
+                    data[k].empty() ? "<no seek>" : data[k].substr(position, 1 + position % 300);
+            EXPECT_TRUE(same(expected, plain));
+        }
+        EXPECT_TRUE(same(readAll(true, true), expected));
+        EXPECT_TRUE(same(readAll(true, false), expected));
+        EXPECT_TRUE(same(readAll(false, false), expected));
+    }
+}
+
+// A stream's last block is read without the bytes after it, which belong
+// to other streams or to nothing: reads at random positions, most of them
+// in or around the last block, of random interleaved streams give the bytes
+// written, and so do reads back from there.
+TEST_F(CompoundFileTest, ReadsAroundALastBlockGiveTheBytesWritten)
+{
+    std::mt19937_64 random(134);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t streams = 1 + random() % 4;
+        std::vector<std::string> data(streams);
+        for (std::size_t k = 0; k < streams; ++k)
+            data[k] = pattern(1 + random() % 60000, static_cast<unsigned>(random()));
+        {
+            CompoundFile file;
+            ASSERT_TRUE(file.create(pathText(path())));
+            std::vector<CompoundFileWriter*> writers;
+            for (std::size_t k = 0; k < streams; ++k) {
+                writers.push_back(
+                    file.createStream(String("s" + std::to_string(k)), 64u << (random() % 7)));
+                ASSERT_TRUE(writers.back());
+            }
+            std::vector<std::size_t> at(streams, 0);
+            for (bool more = true; more;) {
+                more = false;
+                for (std::size_t k = 0; k < streams; ++k) {
+                    const std::size_t n =
+                        std::min<std::size_t>(data[k].size() - at[k], 1 + random() % 3000);
+                    ASSERT_TRUE(writers[k]->write(data[k].data() + at[k], n));
+                    at[k] += n;
+                    more = more || at[k] < data[k].size();
+                }
+            }
+        }
+        for (const bool index : {true, false}) {
+            CompoundFile file;
+            ASSERT_TRUE(file.open(pathText(path())));
+            file.setReaderBlockIndex(index);
+            for (std::size_t k = 0; k < streams; ++k) {
+                CompoundFileReader* reader = file.openStream(String("s" + std::to_string(k)));
+                ASSERT_TRUE(reader);
+                const std::string& expected = data[k];
+                for (int r = 0; r < 40; ++r) {
+                    const std::uint64_t near = std::min<std::uint64_t>(expected.size(), 9000);
+                    const std::uint64_t position = r % 4 == 3
+                                                       ? random() % expected.size()
+                                                       : expected.size() - 1 - random() % near;
+                    const std::size_t n =
+                        1 + static_cast<std::size_t>(random() % (expected.size() - position));
+                    std::string buffer(n, '\0');
+                    ASSERT_TRUE(reader->seek(position));
+                    ASSERT_TRUE(reader->read(buffer.data(), n)) << position << " " << n;
+                    ASSERT_EQ(buffer, expected.substr(position, n)) << position << " " << n;
+                }
+            }
         }
     }
 }

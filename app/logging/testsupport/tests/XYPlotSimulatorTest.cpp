@@ -50,10 +50,16 @@ TEST_F(XYPlotSimulatorTest, TwoLoggedChannelsArePlottedAndAccumulated)
         lumo::test::SimulatorLogRecorder recorder(ecu);
         recorder.addChannel("trim", mediatortest::kTrimAddress, 1);
         recorder.addChannel("word", kWordAddress, 2);
-        // The unit keeps its words low byte first.
+        // The unit keeps its words low byte first. The counter rises and
+        // falls instead of jumping back: the two channels are read at their
+        // own moments, so a sample of one may meet the other's previous
+        // step, which a wrap from 994 to 1 would make a far outlier (on a
+        // loaded machine often enough to bend the slope).
+        std::uint16_t phase = 0;
         std::uint16_t counter = 0;
         ASSERT_TRUE(recorder.record(path, std::chrono::seconds(2), [&] {
-            counter = std::uint16_t((counter + 7) % 1000);
+            phase = std::uint16_t((phase + 7) % 1988);
+            counter = std::uint16_t(phase < 994 ? phase : 1988 - phase);
             simtest::pokeMemory(*simulation, kWordAddress,
                                 {std::uint8_t(counter & 0xFF), std::uint8_t(counter >> 8)});
             simtest::pokeMemory(*simulation, mediatortest::kTrimAddress,

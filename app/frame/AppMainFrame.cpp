@@ -5,7 +5,7 @@
 #include "app/calmodel/ModelManager.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/controllers/ControllerManager.h"
-#include "app/dashboard/UserScalarConfigDialog.h"
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/docking/DockDocument.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockedWindow.h"

@@ -7,7 +7,7 @@
 // keeps the sort a header click gave it when it is opened again, and its
 // Help button asks the frame for the units page.
 #include "app/dashboard/UnitViews.h"
-#include "app/dashboard/UserScalarConfigDialog.h"
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"

@@ -1,6 +1,6 @@
 // The units dialog over the real session: what it lists and how, the unit
 // cell's editor applying a choice, and the file dialogs' start folder.
-#include "app/dashboard/UserScalarConfigDialog.h"
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/help/ContextHelp.h"

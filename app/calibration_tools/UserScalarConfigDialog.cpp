@@ -1,4 +1,4 @@
-#include "app/dashboard/UserScalarConfigDialog.h"
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/help/ContextHelp.h"

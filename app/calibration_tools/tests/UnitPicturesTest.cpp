@@ -1,6 +1,6 @@
 // Pictures of the user-scalar dialog and the units dialog for a reviewer,
 // in the light and the dark theme at 100 % and 150 %.
-#include "app/dashboard/UserScalarConfigDialog.h"
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/units/UnitPreferences.h"

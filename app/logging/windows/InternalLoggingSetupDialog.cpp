@@ -116,6 +116,16 @@ bool rangesOverlap(const vellora::ChangeDetail& a, const vellora::ChangeDetail& 
            std::uint64_t(b.address) < std::uint64_t(a.address) + a.size;
 }
 
+// Counts the window's own writes to the target while they run.
+struct OwnWrites
+{
+    explicit OwnWrites(int& depth) : depth(depth) { ++depth; }
+    ~OwnWrites() { --depth; }
+    OwnWrites(const OwnWrites&) = delete;
+    OwnWrites& operator=(const OwnWrites&) = delete;
+    int& depth;
+};
+
 // One property of the panel: the object's role, its category and texts.
 struct PropertyRow
 {
@@ -482,12 +492,12 @@ void InternalLoggingSetupDialog::buildToolBar()
 {
     toolBar_ = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     const auto icon = [this](const char* name, const wxArtID& fallback) {
-        wxBitmap bitmap = gw::loadBitmap(name);
-        if (!bitmap.IsOk())
-            bitmap =
-                wxArtProvider::GetBitmap(fallback, wxART_TOOLBAR, gw::scaleByDpi(this, 16, 16));
-        return bitmap;
+        wxBitmapBundle bundle = gw::loadIconBundle(name);
+        if (!bundle.IsOk())
+            bundle = wxArtProvider::GetBitmapBundle(fallback, wxART_TOOLBAR);
+        return bundle;
     };
+    toolBar_->SetToolBitmapSize(gw::scaleByDpi(this, 16, 16));
     toolBar_->AddTool(kImportId, korr::translate("Import..."),
                       icon("folder-open.png", wxART_FILE_OPEN),
                       korr::translate("Import an existing setup."));
@@ -557,6 +567,16 @@ void InternalLoggingSetupDialog::reload(vellora::Ecu* ecu)
     auto* source = ecu ? dynamic_cast<vellora::Calibration*>(ecu->calibration()) : nullptr;
     if (ecu && source) {
         image_ = std::make_shared<vellora::Calibration>(*source);
+        // A copy starts with the source's connections: the listeners of the
+        // target (its Ecu among them) must hear neither the working copy's
+        // writes nor its end.
+        image_->destroyed = decltype(image_->destroyed)();
+        image_->calChanged = decltype(image_->calChanged)();
+        image_->volatileChanged = decltype(image_->volatileChanged)();
+        image_->changed = decltype(image_->changed)();
+        image_->logMapChanged = decltype(image_->logMapChanged)();
+        image_->detailsChanged = decltype(image_->detailsChanged)();
+        image_->constantsChanged = decltype(image_->constantsChanged)();
         working_ = std::make_unique<vellora::Ecu>(ecu->servicesPtr());
         working_->attachCalibration(image_);
         working_->setDefinition(image_->definition());
@@ -758,6 +778,7 @@ void InternalLoggingSetupDialog::apply()
     const bool erases = changesEraseLog();
     orderLogSlotsByRate(*log_);
     vellora::Ecu* ecu = target();
+    const OwnWrites own(ownWrites_);
     ecu->retain();
     for (vellora::Option* option : log_->setupObjects()) {
         vellora::EcuObject* there = counterpart(ecu->vdf(), *option);
@@ -786,6 +807,7 @@ void InternalLoggingSetupDialog::resetLog()
         mediator_->statusMessages().add(korr::translate("Resetting Log"),
                                         vellora::CommsMsgLevel(0));
     ecu->commsApi().writeCacheFlush();
+    const OwnWrites own(ownWrites_);
     reset->writeRaw(vellora::Var::ofUInt32(1), {}, 0x1F, ecu);
 }
 
@@ -985,13 +1007,16 @@ void InternalLoggingSetupDialog::connectFocusTracking()
 void InternalLoggingSetupDialog::targetChanged(const std::vector<vellora::ChangeDetail>& ranges)
 {
     // What the window writes itself happens while it has the focus.
-    wxWindow* focused = wxWindow::FindFocus();
+    if (ownWrites_ > 0)
+        return;
+    wxWindow* focused = prompts_.focused ? prompts_.focused() : wxWindow::FindFocus();
     if (focused && (focused == this || IsDescendant(focused)))
         return;
     for (const vellora::ChangeDetail& range : ranges)
         for (const vellora::ChangeDetail& setup : setupRanges_)
             if (rangesOverlap(range, setup)) {
-                pending_.push_back(range);
+                if (std::find(pending_.begin(), pending_.end(), range) == pending_.end())
+                    pending_.push_back(range);
                 break;
             }
     applyButton_->Enable(hasUnappliedChanges());

@@ -95,6 +95,8 @@ public:
         std::function<int(const korr::String& title, const korr::String& heading)> ask;
         std::function<korr::String(bool save)> chooseFile;
         std::function<void(const korr::String& message)> showError;
+        // The window with the keyboard focus (default: the GUI library's).
+        std::function<wxWindow*()> focused;
     };
 
     InternalLoggingSetupDialog(wxWindow* parent, ::EcuMediator* mediator);
@@ -228,6 +230,9 @@ private:
     std::vector<vellora::ChangeDetail> setupRanges_;
     std::vector<vellora::ChangeDetail> pending_;
     korr::GuardedPtr<vellora::Ecu> trackedTarget_;
+    // Above 0 while Apply or the log reset writes to the target: those
+    // changes are the window's own.
+    int ownWrites_ = 0;
     wxWeakRef<wxWindow> lastErrors_;
     // The reset object as the target keeps reading it (address kNoAddress:
     // none registered), and the target it is registered with.

@@ -14,11 +14,15 @@
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/SpinButton.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 
 namespace walkframe {
 namespace {
@@ -182,6 +186,103 @@ TEST_F(MainFrameInternalLoggingTest, SetupEditedAppliedAndErased)
     EXPECT_EQ(asked, (std::vector<korr::String>{korr::String("Invalid log list"),
                                                 korr::String("Apply Changes")}));
     EXPECT_TRUE(errors.empty());
+}
+
+// Insert Channels from the window's Edit menu (the object selection answered
+// with two parameters), undone and redone from the tool bar, the rate
+// stepped with the spin button, then the Apply button; a change the unit's
+// image takes while another window has the focus is offered once the setup
+// window has it again.
+TEST_F(MainFrameInternalLoggingTest, InsertChannelsUndoFromTheToolBarAndApply)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::InternalLoggingSetupDialog* window = openByCommand();
+    ASSERT_NE(window, nullptr);
+    int offered = 0;
+    window->setObjectChooser([&](wxWindow*, vellora::Vdf&) {
+        ++offered;
+        // The program lists the session's objects, not the working copy's.
+        vellora::Vdf* session = frame->ecu()->vdf();
+        return std::vector<vellora::EcuObject*>{session->findParameter(korr::String("LOAD")),
+                                                session->findParameter(korr::String("RPM"))};
+    });
+    const auto menuCommand = [&](const char* label) {
+        const int id = window->GetMenuBar()->FindMenuItem("Edit", label);
+        ASSERT_NE(id, wxNOT_FOUND) << label;
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(window);
+        window->ProcessWindowEvent(event);
+    };
+    const auto tool = [&](int id) {
+        wxToolBar* bar = window->toolBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->GetToolEnabled(id));
+        wxCommandEvent event(wxEVT_TOOL, id);
+        event.SetEventObject(bar);
+        bar->ProcessWindowEvent(event);
+    };
+    menuCommand("Insert Channels");
+    ASSERT_EQ(offered, 1);
+    EXPECT_EQ(window->grid()->cellText(0, 1), "LOAD");
+    EXPECT_EQ(window->grid()->cellText(1, 1), "RPM");
+    EXPECT_TRUE(window->applyButton()->IsEnabled());
+    tool(wxID_UNDO);
+    EXPECT_EQ(window->grid()->cellText(1, 1), "");
+    tool(wxID_REDO);
+    EXPECT_EQ(window->grid()->cellText(1, 1), "RPM");
+    EXPECT_EQ(unitBytes(kLogCode1, 4), (simtest::Bytes{0, 0, 0, 0}));
+
+    // The spin button steps the rate of the working copy only.
+    window->rateSpin()->spun(1);
+    EXPECT_EQ(
+        window->workingCopy()->vdf()->findOption(korr::String("log rate"))->readRaw({}).toInt32(),
+        2);
+    EXPECT_EQ(window->fastRateLabel()->GetLabel(), "125.00 samples/sec");
+
+    wxCommandEvent click(wxEVT_BUTTON, window->applyButton()->GetId());
+    click.SetEventObject(window->applyButton());
+    window->applyButton()->ProcessWindowEvent(click);
+    const std::uint32_t load = vellora::EcuComCode::fromDataRef({kLoad, 2}).value();
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            return unitBytes(kLogCode1, 4) ==
+                       simtest::Bytes{std::uint8_t(load), std::uint8_t(load >> 8),
+                                      std::uint8_t(load >> 16), std::uint8_t(load >> 24)} &&
+                   unitBytes(kLogRate, 1) == simtest::Bytes{2} &&
+                   unitBytes(kLogReset, 1) == simtest::Bytes{1};
+        },
+        std::chrono::seconds(30)));
+    EXPECT_FALSE(window->hasUnappliedChanges());
+    EXPECT_FALSE(window->applyButton()->IsEnabled());
+
+    // The main frame has the focus: a change of "log always" in the unit's
+    // image waits for the setup window, which then offers it.
+    txcore::InternalLoggingSetupDialog::Prompts prompts;
+    prompts.ask = [this](const korr::String& title, const korr::String&) {
+        asked.push_back(title);
+        return 5103;
+    };
+    wxWindow* focus = frame;
+    prompts.focused = [&focus] { return focus; };
+    window->setPrompts(prompts);
+    vellora::Option* always = frame->ecu()->vdf()->findOption(korr::String("log always"));
+    ASSERT_TRUE(always->writeRaw(vellora::Var::ofUInt32(1), {}, 2, frame->ecu()));
+    EXPECT_EQ(window->pendingRangeCount(), 1u);
+    focus = window->grid();
+    window->focusChanged(window->grid());
+    korr::testing::pumpUntil([&] { return !asked.empty(); });
+    EXPECT_EQ(asked, (std::vector<korr::String>{korr::String("External Modifications")}));
+    EXPECT_EQ(
+        window->workingCopy()->vdf()->findOption(korr::String("log always"))->readRaw({}).toInt32(),
+        1);
+    EXPECT_FALSE(window->hasUnappliedChanges());
+
+    // What the window's own controls write while it has the focus is not
+    // offered.
+    ASSERT_TRUE(always->writeRaw(vellora::Var::ofUInt32(0), {}, 2, frame->ecu()));
+    EXPECT_EQ(window->pendingRangeCount(), 0u);
+    window->Destroy();
+    korr::testing::pumpEvents();
 }
 
 TEST_F(MainFrameInternalLoggingTest, Pictures)

@@ -24,9 +24,11 @@
 #include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/ComponentDragData.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/NameListClipboardData.h"
 #include "gui/widgets/SpinButton.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/PropertyForm.h"
@@ -277,6 +279,8 @@ InternalLoggingSetupDialog::InternalLoggingSetupDialog(wxWindow* parent, ::EcuMe
 
     auto* info = new gw::Label(this, korr::translate("Changing the log list will erase the log."));
     grid_ = new gw::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME, model_.get());
+    // The rate column's cells edit in place with the rate option's editor.
+    grid_->setEditorFactory(model_.get());
     gw::attachHeaderView(grid_);
     grid_->setColWidth(0, gw::scaleByDpiValue(this, 120));
     grid_->setColWidth(1, gw::scaleByDpiValue(this, 360));
@@ -784,7 +788,8 @@ void InternalLoggingSetupDialog::apply()
         vellora::EcuObject* there = counterpart(ecu->vdf(), *option);
         if (!there || !setupObjectsDiffer(*option, working_.get(), *there, ecu))
             continue;
-        // The object's own write stores its field under its mask.
+        // The object's own write stores its field under its mask, the
+        // other bits of its bytes as the ECU holds them.
         const vellora::Var raw = option->readRaw({});
         if (!raw.isUndefined())
             there->writeRaw(raw, {}, 2, ecu);
@@ -1118,9 +1123,15 @@ void InternalLoggingSetupDialog::copySelection()
         return;
     std::vector<korr::String> names;
     const std::string text = copyLogSlots(*log_, selectedRows(), &names);
+    // The names of the linked parameters for the program's lists, the slots
+    // themselves as the text.
+    auto* data = new gw::NameListClipboardData(std::move(names));
+    data->setText(korr::String::fromUtf8(text));
     if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(korr::String::fromUtf8(text)));
+        wxTheClipboard->SetData(data);
         wxTheClipboard->Close();
+    } else {
+        delete data;
     }
 }
 
@@ -1143,30 +1154,55 @@ void InternalLoggingSetupDialog::cutSelection()
 
 void InternalLoggingSetupDialog::paste()
 {
-    if (!log_)
+    if (!log_ || !working_)
         return;
     const int row = insertionRow();
     if (row < 0)
         return;
-    korr::String text;
+    // The slots' own text first; then names of definition items, from the
+    // program's object lists or a list of names.
+    std::optional<korr::String> text;
+    std::vector<korr::String> names;
     if (wxTheClipboard->Open()) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
+        wxTextDataObject plain;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(plain))
+            text = plain.GetText();
+        gw::ComponentDragData items(gw::kComponentDragFormat);
+        if (wxTheClipboard->IsSupported(items.GetFormat()) && wxTheClipboard->GetData(items))
+            names = items.names();
+        if (names.empty()) {
+            gw::NameListClipboardData list;
+            list.setOfferText(false);
+            if (wxTheClipboard->IsSupported(list.privateFormat()) && wxTheClipboard->GetData(list))
+                names = list.names();
+        }
         wxTheClipboard->Close();
     }
     try {
         const wxWindowUpdateLocker frozen(grid_);
-        const std::optional<int> applied = pasteLogSlots(*log_, text.toUtf8(), row);
-        if (!applied) {
-            // Names of parameters, one a line.
-            std::vector<vellora::EcuObject*> objects;
-            for (const wxString& line : wxSplit(text, '\n'))
-                if (vellora::Parameter* p =
-                        working_->vdf()->findParameterNoCase(korr::String(line).Trim().Trim(false)))
-                    objects.push_back(p);
-            if (!objects.empty())
-                insertObjects(objects);
+        const std::optional<int> applied =
+            text ? pasteLogSlots(*log_, text->toUtf8(), row) : std::nullopt;
+        if (!applied && !names.empty()) {
+            // A name without a parameter, or a parameter the slot does not
+            // take, is left out; the names end at the last row.
+            working_->retain();
+            for (const korr::String& name : names) {
+                vellora::Parameter* p = working_->vdf()->findParameterNoCase(name);
+                const int at = insertionRow();
+                if (!p || at < 0 || !log_->channel(at))
+                    continue;
+                bool linked = false;
+                try {
+                    linked = log_->linkSlot(at, p);
+                } catch (const std::domain_error&) {
+                }
+                if (!linked)
+                    continue;
+                if (at + 1 >= model_->count())
+                    break;
+                grid_->selectRow(at + 1);
+            }
+            working_->release();
         }
     } catch (const std::exception& e) {
         showError(korr::String::fromUtf8(e.what()));

@@ -8,18 +8,23 @@
 #include "app/logging/InternalLoggingSetupFile.h"
 #include "app/logging/windows/InternalLoggingSetupDialog.h"
 #include "app/logging/windows/InternalLoggingSetupErrorDialog.h"
+#include "app/value_editors/EnumerationCombo.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/testsupport/LogCodeDefinition.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/ComponentDragData.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/NameListClipboardData.h"
 #include "gui/widgets/SpinButton.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
+#include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -281,6 +286,155 @@ TEST_F(MainFrameInternalLoggingTest, InsertChannelsUndoFromTheToolBarAndApply)
     // offered.
     ASSERT_TRUE(always->writeRaw(vellora::Var::ofUInt32(0), {}, 2, frame->ecu()));
     EXPECT_EQ(window->pendingRangeCount(), 0u);
+    window->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// The grid's clipboard: copied slots carry their text and the names of
+// their parameters; the slots' text pastes from the current row on, and the
+// names of the program's object lists or of a name list insert their
+// parameters, a name without one left out, ending at the last row.
+TEST_F(MainFrameInternalLoggingTest, CopyAndPasteThroughTheClipboard)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::InternalLoggingSetupDialog* window = openByCommand();
+    ASSERT_NE(window, nullptr);
+    vellora::Vdf* working = window->workingCopy()->vdf();
+    ASSERT_TRUE(window->insertObjects({working->findParameter(korr::String("RPM"))}));
+    const auto put = [](wxDataObject* data) {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(data);
+        wxTheClipboard->Close();
+    };
+    const auto slots = [&] {
+        std::vector<korr::String> texts;
+        for (int row = 0; row < 3; ++row)
+            texts.push_back(window->grid()->cellText(row, 1));
+        return texts;
+    };
+    using Texts = std::vector<korr::String>;
+    const korr::String none;
+    const korr::String rpm("RPM");
+    const korr::String load("LOAD");
+
+    window->grid()->selectRow(0);
+    window->copySelection();
+    {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        korr::gui::wx::NameListClipboardData names;
+        names.setOfferText(false);
+        wxTextDataObject text;
+        const bool gotNames = wxTheClipboard->GetData(names);
+        const bool gotText = wxTheClipboard->GetData(text);
+        wxTheClipboard->Close();
+        ASSERT_TRUE(gotNames && gotText);
+        EXPECT_EQ(names.names(), Texts{rpm});
+        EXPECT_NE(text.GetText().Find("\"logged\""), wxNOT_FOUND) << text.GetText();
+    }
+    window->grid()->selectRow(2);
+    window->paste();
+    EXPECT_EQ(slots(), (Texts{rpm, none, rpm}));
+    EXPECT_EQ(window->log()->linkedObject(2), working->findParameter(rpm));
+
+    window->deleteSelection();
+    window->grid()->selectRow(1);
+    put(new korr::gui::wx::ComponentDragData(korr::gui::wx::kComponentDragFormat,
+                                             {korr::String("load"), korr::String("no such thing"),
+                                              korr::String("rpm"), korr::String("load")}));
+    window->paste();
+    EXPECT_EQ(slots(), (Texts{rpm, load, rpm}));
+
+    window->grid()->selectRow(0);
+    auto* list = new korr::gui::wx::NameListClipboardData({load});
+    list->setOfferText(false);
+    put(list);
+    window->paste();
+    EXPECT_EQ(slots(), (Texts{load, load, rpm}));
+    EXPECT_TRUE(errors.empty());
+    window->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// A log whose slots have rates of their own, an enumeration of two texts.
+class MainFrameLoggingRateSlotsTest : public MainFrameInternalLoggingTest
+{
+protected:
+    void addObjects(vellora::Parameter& rpm, vellora::Parameter& load) override
+    {
+        MainFrameInternalLoggingTest::addObjects(rpm, load);
+        vellora::Enumeration* rates = unit->createEnumeration();
+        rates->setName("Slot rate");
+        rates->addEntry("Fast", vellora::Var::ofInt32(0));
+        rates->addEntry("Slow", vellora::Var::ofInt32(1));
+        for (int slot = 1; slot <= 3; ++slot) {
+            vellora::Option* o = unit->createOption();
+            o->setName(korr::String("lograte") << slot);
+            o->setDataType(11);
+            o->setAddress(kLogRates + std::uint32_t(slot - 1), 1);
+            o->setEnumerationIndex(0);
+        }
+        pokes.emplace_back(kLogRates, simtest::Bytes{0, 0, 0});
+        // A condition in the low half of a byte whose high half is the
+        // unit's own.
+        vellora::Option* logSwitch = unit->createOption();
+        logSwitch->setName(korr::String("log switch"));
+        logSwitch->setDataType(11);
+        logSwitch->setAddress(kLogSwitch, 1);
+        logSwitch->setMask(0x0F);
+        pokes.emplace_back(kLogSwitch, simtest::Bytes{0xA0});
+    }
+    static constexpr std::uint32_t kLogRates = simtest::kCalStart + 0x30;
+    static constexpr std::uint32_t kLogSwitch = simtest::kCalStart + 0x34;
+};
+
+// The rate column edits a slot's rate in the grid with the rate's combo,
+// in the window's working copy and its undo history only.
+TEST_F(MainFrameLoggingRateSlotsTest, TheRateColumnEditsWithTheRatesCombo)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::InternalLoggingSetupDialog* window = openByCommand();
+    ASSERT_NE(window, nullptr);
+    korr::gui::wx::ModelGridAuto* grid = window->grid();
+    EXPECT_EQ(grid->cellText(1, 0), "Fast");
+    grid->selectRow(1);
+    grid->moveCursor(-1, 0);
+    grid->editCurrent(false);
+    ASSERT_NE(grid->editor(), nullptr) << grid->currentColumn();
+    auto* combo = dynamic_cast<korr::gui::wx::EnumerationCombo*>(grid->editor());
+    ASSERT_NE(combo, nullptr) << typeid(*grid->editor()).name();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(grid->IsDescendant(combo));
+    combo->selectNextWrapping();
+    grid->endEdit();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(grid->editor(), nullptr);
+    vellora::Option* rate = window->log()->rate(1);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->readRaw({}).toInt32(), 1);
+    EXPECT_EQ(grid->cellText(1, 0), "Slow");
+    EXPECT_EQ(unitBytes(kLogRates + 1, 1), simtest::Bytes{0});
+    EXPECT_TRUE(window->hasUnappliedChanges());
+    window->undo();
+    EXPECT_EQ(rate->readRaw({}).toInt32(), 0);
+    window->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// Apply writes a condition under its mask, the unit's other bits kept.
+TEST_F(MainFrameLoggingRateSlotsTest, ApplyWritesAConditionUnderItsMask)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::InternalLoggingSetupDialog* window = openByCommand();
+    ASSERT_NE(window, nullptr);
+    vellora::Option* logSwitch =
+        window->workingCopy()->vdf()->findOption(korr::String("log switch"));
+    ASSERT_TRUE(logSwitch->writeRaw(vellora::Var::ofUInt32(5), {}, 2));
+    EXPECT_TRUE(window->hasUnappliedChanges());
+    window->apply();
+    EXPECT_TRUE(
+        korr::testing::pumpUntil([&] { return unitBytes(kLogSwitch, 1) == simtest::Bytes{0xA5}; },
+                                 std::chrono::seconds(30)));
+    EXPECT_FALSE(window->hasUnappliedChanges());
     window->Destroy();
     korr::testing::pumpEvents();
 }

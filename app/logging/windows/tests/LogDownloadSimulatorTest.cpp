@@ -717,3 +717,39 @@ TEST_F(LogDownloadBranchesTest, ProcessDataWhileRunningProcessesWithoutAsking)
     EXPECT_TRUE(window->saveButton()->IsEnabled());
     EXPECT_TRUE(korr::pathExists(window->processedLogPath()));
 }
+
+// A unit whose log list is not valid, the question to go on answered No
+// (the dialogs' default): the download refuses to start; the window reports
+// the completion as a failed download, then lists the refusal and shows it
+// in an error box, holding no transaction.
+class LogDownloadRefusedTest : public LogDownloadBranchesTest
+{
+protected:
+    void SetUp() override
+    {
+        // Without the running check the list is checked as the download
+        // starts.
+        unit->addSystemConstant({korr::String("NO_LOG_DOWNLOAD_NRF_CHECK"), korr::String("1")});
+        LogDownloadBranchesTest::SetUp();
+    }
+};
+
+TEST_F(LogDownloadRefusedTest, ARefusedStartIsListedAndShown)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    ASSERT_EQ(connect(), 0u);
+    vellora::Option* slot = mediator->ecu()->vdf()->findOption(korr::String("log code 3"));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->writeRaw(vellora::Var::ofUInt32(0), {}, 0, mediator->ecu()));
+    QuietWindow quiet(*mediator);
+    quiet.window->start();
+    EXPECT_FALSE(quiet.window->transactionAlive());
+    bool listed = false;
+    for (const txcore::LogDownloadMessage& m : quiet.window->messages().items())
+        listed = listed || m.text == "Failed to start log download sequence.";
+    EXPECT_TRUE(listed);
+    // The completion's failure, then the refusal.
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].kind, "box");
+    EXPECT_FALSE(quiet.window->downloaded());
+}

@@ -17,6 +17,7 @@
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -752,4 +753,41 @@ TEST_F(LogDownloadRefusedTest, ARefusedStartIsListedAndShown)
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].kind, "box");
     EXPECT_FALSE(quiet.window->downloaded());
+}
+
+// The rate question edits a number unless the rate's enumeration has two
+// texts or more, which it lists; Switch takes the chosen text's number.
+TEST_F(LogDownloadSimulatorTest, TheRateQuestionListsAnEnumerationOfTwoTextsOrMore)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    ASSERT_EQ(connect(), 0u);
+    vellora::Ecu* ecu = mediator->ecu();
+    vellora::Vdf* vdf = ecu->vdf();
+    vellora::Parameter* baud = vdf->findParameterNoCase(korr::String("TXBaudEx"));
+    ASSERT_NE(baud, nullptr);
+    struct Case
+    {
+        std::vector<const char*> texts;
+        bool listed;
+    };
+    const Case cases[] = {{{"115200"}, false}, {{"115200", "230400"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.size());
+        vellora::Enumeration* rates = vdf->createEnumeration();
+        rates->setName(korr::String("Rates ") << int(c.texts.size()));
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            rates->addEntry(c.texts[i], vellora::Var::ofInt32(std::int32_t(i)));
+        baud->setEnumerationIndex(vdf->enumerationCount() - 1);
+        txcore::TransferRateRequest request;
+        request.baudObject = baud;
+        txcore::TransferRateSwitchDialog dialog(nullptr, request, ecu);
+        EXPECT_EQ(dialog.rateCombo() != nullptr, c.listed);
+        EXPECT_EQ(dialog.rateEdit() != nullptr, !c.listed);
+        if (!c.listed)
+            continue;
+        ASSERT_EQ(dialog.rateCombo()->GetCount(), c.texts.size());
+        dialog.rateCombo()->SetSelection(1);
+        dialog.onSwitch();
+        EXPECT_EQ(dialog.rate(), 230400);
+    }
 }

@@ -1094,9 +1094,12 @@ bool InternalLoggingSetupDialog::insertObjects(const std::vector<vellora::EcuObj
     const wxWindowUpdateLocker frozen(grid_);
     working_->retain();
     bool placed = true;
+    // Past the last row there is no place left: the next object is not
+    // put over the one just placed there.
+    bool room = true;
     for (vellora::EcuObject* object : objects) {
         const int row = insertionRow();
-        bool ok = row >= 0 && log_->channel(row);
+        bool ok = room && row >= 0 && log_->channel(row);
         if (ok) {
             try {
                 ok = log_->linkSlot(row, object);
@@ -1110,7 +1113,8 @@ bool InternalLoggingSetupDialog::insertObjects(const std::vector<vellora::EcuObj
             placed = false;
             break;
         }
-        grid_->selectRow(row + 1 < model_->count() ? row + 1 : row);
+        room = row + 1 < model_->count();
+        grid_->selectRow(room ? row + 1 : row);
     }
     working_->release();
     refresh();

@@ -128,7 +128,8 @@ public:
     void importSetup();
     void exportSetup();
     // Places the objects from the insertion row on; false (with "Could not
-    // insert '%0'") at the first that does not fit.
+    // insert '%0'") at the first that does not fit, or that would come after
+    // an object placed in the last row.
     bool insertObjects(const std::vector<vellora::EcuObject*>& objects);
     // Asks for objects (Prompts::chooseObjects) and inserts them.
     void insertChannels();

@@ -355,6 +355,53 @@ TEST_F(MainFrameInternalLoggingTest, CopyAndPasteThroughTheClipboard)
     korr::testing::pumpEvents();
 }
 
+// Insert stops at the last row, a rate of 0 is no rate, and erasing with
+// unapplied changes applies them first ("Apply Changes"): the unit's log is
+// reset by both.
+TEST_F(MainFrameInternalLoggingTest, InsertStopsAtTheLastRowAndEraseAppliesFirst)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::InternalLoggingSetupDialog* window = openByCommand();
+    ASSERT_NE(window, nullptr);
+    vellora::Vdf* working = window->workingCopy()->vdf();
+    window->grid()->selectRow(2);
+    EXPECT_FALSE(window->insertObjects({working->findParameter(korr::String("RPM")),
+                                        working->findParameter(korr::String("LOAD"))}));
+    EXPECT_EQ(window->grid()->cellText(2, 1), "RPM");
+    EXPECT_EQ(errors, (std::vector<korr::String>{korr::String("Could not insert 'LOAD'")}));
+
+    vellora::Option* rate = working->findOption(korr::String("log rate"));
+    ASSERT_TRUE(rate->writeRaw(vellora::Var::ofUInt32(0), {}, 2));
+    window->updateRatePanel();
+    for (korr::gui::wx::Label* label : {window->runTimeLabel(), window->fastRateLabel(),
+                                        window->mediumRateLabel(), window->slowRateLabel()})
+        EXPECT_EQ(label->GetLabel(), "Invalid Rate");
+    ASSERT_TRUE(rate->writeRaw(vellora::Var::ofUInt32(1), {}, 2));
+
+    const auto resets = [&] {
+        int count = 0;
+        for (const StatusMessage& m : frame->mediator()->statusMessages().messages())
+            count += m.text == korr::String("Resetting Log");
+        return count;
+    };
+    const int before = resets();
+    window->eraseLog();
+    EXPECT_EQ(asked, (std::vector<korr::String>{korr::String("Erase Log")}));
+    EXPECT_EQ(resets() - before, 2);
+    EXPECT_FALSE(window->hasUnappliedChanges());
+    const std::uint32_t rpm = vellora::EcuComCode::fromDataRef({kRpm, 2}).value();
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            return unitBytes(kLogCode3, 4) ==
+                       simtest::Bytes{std::uint8_t(rpm), std::uint8_t(rpm >> 8),
+                                      std::uint8_t(rpm >> 16), std::uint8_t(rpm >> 24)} &&
+                   unitBytes(kLogReset, 1) == simtest::Bytes{1};
+        },
+        std::chrono::seconds(30)));
+    window->Destroy();
+    korr::testing::pumpEvents();
+}
+
 // A log whose slots have rates of their own, an enumeration of two texts.
 class MainFrameLoggingRateSlotsTest : public MainFrameInternalLoggingTest
 {

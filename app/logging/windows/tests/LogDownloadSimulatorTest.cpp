@@ -791,3 +791,22 @@ TEST_F(LogDownloadSimulatorTest, TheRateQuestionListsAnEnumerationOfTwoTextsOrMo
         EXPECT_EQ(dialog.rate(), 230400);
     }
 }
+
+// A file chosen in the picker is the target: automatic naming goes off and
+// with it the folder and the pattern.
+TEST_F(LogDownloadBranchesTest, PickingAFileTurnsAutomaticNamingOff)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    QuietWindow quiet(*mediator);
+    txcore::LogDownloadDialog& dialog = *quiet.window;
+    dialog.autoNamingBox()->SetValue(true);
+    dialog.onAutoFileNamingChanged();
+    ASSERT_TRUE(dialog.folderPicker()->IsEnabled());
+    const korr::String chosen((dir / "chosen.stf").string());
+    dialog.filePicker()->setFileName(chosen);
+    dialog.onFileChosen();
+    EXPECT_FALSE(dialog.autoNamingBox()->GetValue());
+    EXPECT_FALSE(dialog.folderPicker()->IsEnabled());
+    EXPECT_FALSE(dialog.formatEdit()->IsEnabled());
+    EXPECT_EQ(dialog.filePicker()->value(), chosen);
+}

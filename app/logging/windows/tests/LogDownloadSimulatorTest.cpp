@@ -584,13 +584,14 @@ protected:
         LogDownloadSimulatorTest::TearDown();
     }
 
-    // Downloads the simulator's log until the window has it processed.
-    void download()
+    // Downloads the simulator's log (of `duration`) until the window has
+    // it processed, or, with `untilProcessing`, until processing started.
+    void download(std::uint32_t duration = 400, bool untilProcessing = false)
     {
         ASSERT_EQ(connect(), 0u);
         std::optional<txcore::CreateRawLogResult> created;
         front->simulation->createLog(
-            {[&](const txcore::CreateRawLogResult& r) { created = r; }, 400});
+            {[&](const txcore::CreateRawLogResult& r) { created = r; }, duration});
         ASSERT_TRUE(korr::testing::pumpUntil([&] { return created.has_value(); }));
         ASSERT_TRUE(created->success) << created->error.toStdString();
         front->simulation->setRawLogPath(created->rawLogPath);
@@ -603,6 +604,12 @@ protected:
         ASSERT_TRUE(window);
         window->autoNamingBox()->SetValue(false);
         window->onAutoFileNamingChanged();
+        if (untilProcessing) {
+            ASSERT_TRUE(korr::testing::pumpUntil(
+                [&] { return !window || window->processing() || window->downloaded(); },
+                std::chrono::seconds(60)));
+            return;
+        }
         ASSERT_TRUE(korr::testing::pumpUntil([&] { return !window || window->downloaded(); },
                                              std::chrono::seconds(60)));
         ASSERT_TRUE(window);
@@ -809,4 +816,25 @@ TEST_F(LogDownloadBranchesTest, PickingAFileTurnsAutomaticNamingOff)
     EXPECT_FALSE(dialog.folderPicker()->IsEnabled());
     EXPECT_FALSE(dialog.formatEdit()->IsEnabled());
     EXPECT_EQ(dialog.filePicker()->value(), chosen);
+}
+
+// Closing while the read log is processed stops the processing and deletes
+// its temporary file.
+TEST_F(LogDownloadBranchesTest, ClosingWhileProcessingStopsAndDeletesTheTemporaryFile)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    download(200000, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->processing()) << "the log was processed before the close";
+    const korr::String processed = window->processedLogPath();
+    ASSERT_FALSE(processed.empty());
+    window->Close();
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !window;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_FALSE(korr::pathExists(processed));
 }

@@ -242,7 +242,14 @@ InternalLoggingGridTraits::InternalLoggingGridTraits()
         return korr::CreateComTypeEditor(option, params.parent, {}, nullptr, 0, korr::String(),
                                          wxBORDER_NONE);
     };
+    // The rate has no tip; the channel's tip is its parameter's description.
+    rate.secondTextFunction = [](const int&) { return korr::String(); };
     Field& channel = addField(korr::translate("Channel"));
+    channel.secondTextFunction = [current](const int& slot) {
+        const vellora::InternalLoggingSetup* log = current();
+        vellora::EcuObject* linked = log ? log->linkedObject(slot) : nullptr;
+        return linked ? linked->description() : korr::String();
+    };
     channel.displayTextFunction = [current](const int& slot) {
         const vellora::InternalLoggingSetup* log = current();
         if (!log || !log->channel(slot) || log->slotComcode(slot).isEmpty())

@@ -300,7 +300,12 @@ TEST_F(MainFrameInternalLoggingTest, CopyAndPasteThroughTheClipboard)
     txcore::InternalLoggingSetupDialog* window = openByCommand();
     ASSERT_NE(window, nullptr);
     vellora::Vdf* working = window->workingCopy()->vdf();
+    working->findParameter(korr::String("RPM"))->setDescription(korr::String("Engine speed"));
     ASSERT_TRUE(window->insertObjects({working->findParameter(korr::String("RPM"))}));
+    // The channel's tip is its parameter's description; the rate has none.
+    EXPECT_EQ(window->grid()->cellTextFor(0, 1), "Engine speed");
+    EXPECT_EQ(window->grid()->cellTextFor(0, 0), "");
+    EXPECT_EQ(window->grid()->cellTextFor(1, 1), "");
     const auto put = [](wxDataObject* data) {
         ASSERT_TRUE(wxTheClipboard->Open());
         wxTheClipboard->SetData(data);

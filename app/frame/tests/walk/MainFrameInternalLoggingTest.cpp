@@ -407,6 +407,35 @@ TEST_F(MainFrameInternalLoggingTest, InsertStopsAtTheLastRowAndEraseAppliesFirst
     korr::testing::pumpEvents();
 }
 
+// A setup exported and imported again into the same definition comes back
+// as written, with no errors window; an export that cannot be saved says so.
+TEST_F(MainFrameInternalLoggingTest, ExportAndImportOfTheSameDefinition)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::InternalLoggingSetupDialog* window = openByCommand();
+    ASSERT_NE(window, nullptr);
+    vellora::Vdf* working = window->workingCopy()->vdf();
+    ASSERT_TRUE(window->insertObjects({working->findParameter(korr::String("LOAD")),
+                                       working->findParameter(korr::String("RPM"))}));
+    const korr::String file = korr::testing::pathText(dir.path() / "same.lsf");
+    window->exportSetup(file);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    window->deleteSelection();
+    window->selectAll();
+    window->deleteSelection();
+    ASSERT_EQ(window->grid()->cellText(0, 1), "");
+    window->importSetup(file);
+    EXPECT_EQ(window->lastErrorWindow(), nullptr);
+    EXPECT_EQ(window->grid()->cellText(0, 1), "LOAD");
+    EXPECT_EQ(window->grid()->cellText(1, 1), "RPM");
+    EXPECT_TRUE(errors.empty());
+
+    window->exportSetup(korr::testing::pathText(dir.path() / "no such folder" / "x.lsf"));
+    EXPECT_EQ(errors.size(), 1u);
+    window->Destroy();
+    korr::testing::pumpEvents();
+}
+
 // A log whose slots have rates of their own, an enumeration of two texts.
 class MainFrameLoggingRateSlotsTest : public MainFrameInternalLoggingTest
 {

@@ -6,7 +6,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
-#include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"

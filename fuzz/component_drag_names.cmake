@@ -1,1 +1,1 @@
-korr_fuzzer(component_drag_names DEPS app_editors korr_wx_gui)
+korr_fuzzer(component_drag_names DEPS gui_widgets korr_wx_gui)

@@ -1,8 +1,9 @@
-// Arbitrary bytes as the drag data another program hands the option lists:
-// the names read are never empty, never longer than the bound, never more
-// than the bound, and a list written from them reads back the same.
-#include "app/editors/VdfItemGrid.h"
+// Arbitrary bytes as the drag data of definition item names another program
+// hands the program's lists: the names read are never empty, never longer
+// than the bound, never more than the bound, and a list written from them
+// reads back the same.
 #include "fuzz/WxFuzzSetup.h"
+#include "gui/widgets/ComponentDragData.h"
 
 #include <cstdint>
 #include <string>
@@ -15,17 +16,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    txcore::ComponentDragData dropped("{D162E97F-8C18-43e0-B296-1111770E0065}");
+    korr::gui::wx::ComponentDragData dropped("{D162E97F-8C18-43e0-B296-1111770E0065}");
     dropped.SetData(size, data);
     const std::vector<korr::String> names = dropped.names();
-    fuzzwx::require(names.size() <= txcore::ComponentDragData::kMaxNames);
+    fuzzwx::require(names.size() <= korr::gui::wx::ComponentDragData::kMaxNames);
     for (const korr::String& name : names)
         fuzzwx::require(!name.empty() &&
-                        name.length() <= txcore::ComponentDragData::kMaxNameLength);
+                        name.length() <= korr::gui::wx::ComponentDragData::kMaxNameLength);
     for (const korr::String& name : names)
         for (wxUniChar c : name)
             fuzzwx::require(c.GetValue() >= 0x20);
-    txcore::ComponentDragData again("{D162E97F-8C18-43e0-B296-1111770E0065}", names);
+    korr::gui::wx::ComponentDragData again("{D162E97F-8C18-43e0-B296-1111770E0065}", names);
     fuzzwx::require(again.names() == names);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/workspace/grids/VdfItemGridModel.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/grids/TreeGridAuto.h"
+#include "gui/widgets/ComponentDragData.h"
 
 #include <vector>
 #include <wx/dataobj.h>
@@ -24,19 +25,8 @@ class MetaObject;
 
 namespace txcore {
 
-// The names of definition items dragged between the lists, under a format of
-// the list kind: UTF-8 text, one name a line. What arrives from elsewhere is
-// read to at most kMaxNames names of at most kMaxNameLength characters,
-// without control characters (other names are left out).
-class ComponentDragData : public wxCustomDataObject
-{
-public:
-    static constexpr std::size_t kMaxNames = 10000;
-    static constexpr std::size_t kMaxNameLength = 1024;
-
-    ComponentDragData(const char* format, const std::vector<korr::String>& names = {});
-    std::vector<korr::String> names() const;
-};
+// The names of definition items dragged between the lists.
+using ComponentDragData = korr::gui::wx::ComponentDragData;
 
 class AbstractVdfItemGrid : public korr::gui::wx::TreeGridAuto
 {

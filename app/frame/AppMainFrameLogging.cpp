@@ -1,5 +1,7 @@
 // The main frame's part of PC logging: the page in a tab of the document
 // panel and the logging commands.
+#include "app/calmodel/ModelManager.h"
+#include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
@@ -84,8 +86,30 @@ void AppMainFrame::bindLoggingCommands()
     host.showPcLogging = [this] { return showPcLogging(true); };
     host.showLogTransport = [this] { return showLogTransport(true); };
     host.showInternalLoggingSetup = [this] {
-        if (mediator_)
-            InternalLoggingSetupDialog::open(this, mediator_.get());
+        if (mediator_) {
+            InternalLoggingSetupDialog* window =
+                InternalLoggingSetupDialog::open(this, mediator_.get());
+            const std::weak_ptr<Session> weakSession = session_;
+            window->setObjectChooser([weakSession](wxWindow* parent, vellora::Vdf&) {
+                std::vector<vellora::EcuObject*> chosen;
+                const std::shared_ptr<Session> session = weakSession.lock();
+                korr::ModelManager* models = session ? session->modelManager() : nullptr;
+                if (!models || !session->vdf())
+                    return chosen;
+                korr::VdfObjectSelectDialog dialog(
+                    parent, korr::translate(korr::String("Add Existing Object")), session->vdf());
+                dialog.setList(models->parameterModel());
+                dialog.setMultipleSelection(true);
+                if (dialog.run() != wxID_OK)
+                    return chosen;
+                std::vector<vellora::MetaObject*> picked;
+                dialog.selectedObjects(picked);
+                for (vellora::MetaObject* object : picked)
+                    if (auto* ecuObject = dynamic_cast<vellora::EcuObject*>(object))
+                        chosen.push_back(ecuObject);
+                return chosen;
+            });
+        }
     };
     txcore::bindLoggingCommands(host);
     // Reading the ECU's internal log: the mediator shows its one window.

@@ -19,6 +19,7 @@
 #include "core/foundation/base/String.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/dataobj.h>
 
@@ -36,6 +37,10 @@ public:
     const String& text() const { return text_; }
     const std::string& archiveBytes() const { return bytes_; }
     const wxDataFormat& privateFormat() const { return format_; }
+
+    // Replaces the plain-text form (by default the names joined by
+    // "\r\n"); the names and the private format stay.
+    void setText(String text) { text_ = std::move(text); }
 
     bool offersText() const { return offerText_; }
     void setOfferText(bool offer) { offerText_ = offer; }

@@ -25,6 +25,9 @@
 #include "ecu/definition/InternalLoggingSetup.h"
 #include "gui/windows/Frame.h"
 
+#include "core/models/properties/Property.h"
+#include "ecu/memory/ChangeDetail.h"
+
 #include <wx/weakref.h>
 
 #include <functional>
@@ -33,12 +36,20 @@
 #include <vector>
 
 class wxCloseEvent;
+class wxMenu;
+class wxToolBar;
 
 namespace korr::gui::wx {
 class Button;
 class Label;
 class ModelGridAuto;
+class PropertyForm;
+class SpinButton;
 } // namespace korr::gui::wx
+
+namespace korr {
+class PropertyModel;
+} // namespace korr
 
 class EcuMediator;
 
@@ -46,6 +57,8 @@ namespace vellora {
 class Calibration;
 class Ecu;
 class EcuObject;
+class ICalibration;
+class Vdf;
 } // namespace vellora
 
 namespace txcore {
@@ -58,6 +71,14 @@ struct InternalLoggingGridTraits : korr::FieldTraits<int>
     std::function<const vellora::InternalLoggingSetup*()> current;
 };
 using InternalLoggingGridModel = korr::VectorModel<int, InternalLoggingGridTraits>;
+
+// Whether two copies of one setup object differ: their raw bytes (the
+// first element's), each masked with the object's bit mask when it has one
+// (in the object's byte order), compared over the raw value's length. A
+// range that neither calibration holds does not differ; one that only one
+// holds does.
+bool setupObjectsDiffer(vellora::EcuObject& here, vellora::ICalibration* hereCalibration,
+                        vellora::EcuObject& there, vellora::ICalibration* thereCalibration);
 
 // The text colour of a slot class: 80 % of its colour, 20 % of the window
 // text colour.
@@ -74,6 +95,8 @@ public:
         std::function<int(const korr::String& title, const korr::String& heading)> ask;
         std::function<korr::String(bool save)> chooseFile;
         std::function<void(const korr::String& message)> showError;
+        // The window with the keyboard focus (default: the GUI library's).
+        std::function<wxWindow*()> focused;
     };
 
     InternalLoggingSetupDialog(wxWindow* parent, ::EcuMediator* mediator);
@@ -85,6 +108,12 @@ public:
     static InternalLoggingSetupDialog* instance();
 
     void setPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+    // Asks the user for the objects Insert Channels places ("Add Existing
+    // Object"); the program hands in its object selection dialog. Without
+    // one, Insert Channels does nothing.
+    using ObjectChooser =
+        std::function<std::vector<vellora::EcuObject*>(wxWindow* parent, vellora::Vdf& definition)>;
+    void setObjectChooser(ObjectChooser chooser) { chooseObjects_ = std::move(chooser); }
 
     // Rebuilds the working copy from the ECU (null: none).
     void reload(vellora::Ecu* ecu);
@@ -99,8 +128,25 @@ public:
     void importSetup();
     void exportSetup();
     // Places the objects from the insertion row on; false (with "Could not
-    // insert '%0'") at the first that does not fit.
+    // insert '%0'") at the first that does not fit, or that would come after
+    // an object placed in the last row.
     bool insertObjects(const std::vector<vellora::EcuObject*>& objects);
+    // Asks for objects (Prompts::chooseObjects) and inserts them.
+    void insertChannels();
+    // Steps the "log rate" option of the working copy by `count`.
+    void stepRate(int count);
+    // Writes the text into the rate option of every selected row.
+    void setRateOfSelection(const korr::String& text);
+    // The grid's context menu (built, not shown, for the tests).
+    std::unique_ptr<wxMenu> buildGridContextMenu();
+    // Ranges of the target changed outside the window: kept until the
+    // window gains the focus, then offered ("External Modifications").
+    void targetChanged(const std::vector<vellora::ChangeDetail>& ranges);
+    void focusChanged(wxWindow* focused);
+    // Takes the kept ranges and asks whether to copy them into the working
+    // copy.
+    void checkExternalModifications();
+    std::size_t pendingRangeCount() const { return pending_.size(); }
 
     // The grid's operations.
     int insertionRow() const;
@@ -128,6 +174,15 @@ public:
     korr::gui::wx::Label* mediumRateLabel() const { return medium_; }
     korr::gui::wx::Label* slowRateLabel() const { return slow_; }
     korr::gui::wx::Button* applyButton() const { return applyButton_; }
+    wxToolBar* toolBar() const { return toolBar_; }
+    korr::gui::wx::SpinButton* rateSpin() const { return rateSpin_; }
+    korr::gui::wx::PropertyForm* propertyPanel() const { return properties_; }
+    korr::PropertyModel* propertyModel() const { return propertyModel_.get(); }
+    // The folder the setup file dialogs start in: the "lsf" folder when it
+    // is set and exists, else the documents folder of logging setups.
+    static korr::String setupFolder();
+    // Keeps the folder of a chosen file as the "lsf" folder.
+    static void rememberSetupFolder(const korr::String& path);
     // The error window the last import opened (null when none).
     wxWindow* lastErrorWindow() const { return lastErrors_; }
 
@@ -136,6 +191,9 @@ public:
 
 private:
     void buildMenus();
+    void buildToolBar();
+    void rebuildProperties();
+    void connectFocusTracking();
     void registerResetListener();
     void unregisterResetListener();
     void onClose(wxCloseEvent& event);
@@ -151,6 +209,7 @@ private:
     std::optional<vellora::InternalLoggingSetup> log_;
     std::unique_ptr<InternalLoggingGridModel> model_;
     Prompts prompts_;
+    ObjectChooser chooseObjects_;
     korr::gui::wx::ModelGridAuto* grid_ = nullptr;
     korr::gui::wx::Label* runTimeCaption_ = nullptr;
     korr::gui::wx::Label* fastCaption_ = nullptr;
@@ -161,6 +220,20 @@ private:
     korr::gui::wx::Label* medium_ = nullptr;
     korr::gui::wx::Label* slow_ = nullptr;
     korr::gui::wx::Button* applyButton_ = nullptr;
+    wxToolBar* toolBar_ = nullptr;
+    korr::gui::wx::SpinButton* rateSpin_ = nullptr;
+    wxWindow* ratePanel_ = nullptr;
+    korr::gui::wx::PropertyForm* properties_ = nullptr;
+    std::unique_ptr<korr::PropertyModel> propertyModel_;
+    std::vector<korr::RCPtr<korr::Property>> propertyRefs_;
+    // Data references of the setup objects, and the changed ranges of the
+    // target that overlap them, not yet offered.
+    std::vector<vellora::ChangeDetail> setupRanges_;
+    std::vector<vellora::ChangeDetail> pending_;
+    korr::GuardedPtr<vellora::Ecu> trackedTarget_;
+    // Above 0 while Apply or the log reset writes to the target: those
+    // changes are the window's own.
+    int ownWrites_ = 0;
     wxWeakRef<wxWindow> lastErrors_;
     // The reset object as the target keeps reading it (address kNoAddress:
     // none registered), and the target it is registered with.

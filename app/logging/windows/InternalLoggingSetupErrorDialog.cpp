@@ -2,7 +2,7 @@
 
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
-#include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Button.h"
 
 #include <wx/sizer.h>
@@ -16,8 +16,9 @@ InternalLoggingSetupErrorDialog::InternalLoggingSetupErrorDialog(
 {
     for (int i = 0; i < errors.count(); ++i)
         errors_->append(errors.at(i));
-    grid_ = new korr::gui::wx::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME,
-                                             errors_.get());
+    // Columns of fixed widths, not shared out by their content.
+    grid_ = new korr::gui::wx::ModelGrid(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
+    grid_->setModel(errors_.get());
     korr::gui::wx::attachHeaderView(grid_);
     const int widths[] = {120, 300, 300};
     for (int column = 0; column < 3; ++column)

@@ -11,7 +11,7 @@
 
 namespace korr::gui::wx {
 class Button;
-class ModelGridAuto;
+class ModelGrid;
 } // namespace korr::gui::wx
 
 namespace txcore {
@@ -23,12 +23,12 @@ public:
     ~InternalLoggingSetupErrorDialog() override;
 
     const LogSetupChannelErrorModel& errors() const { return *errors_; }
-    korr::gui::wx::ModelGridAuto* grid() const { return grid_; }
+    korr::gui::wx::ModelGrid* grid() const { return grid_; }
     korr::gui::wx::Button* closeButton() const { return close_; }
 
 private:
     std::unique_ptr<LogSetupChannelErrorModel> errors_;
-    korr::gui::wx::ModelGridAuto* grid_;
+    korr::gui::wx::ModelGrid* grid_;
     korr::gui::wx::Button* close_;
 };
 

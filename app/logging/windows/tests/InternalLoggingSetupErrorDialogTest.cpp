@@ -6,7 +6,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
-#include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -81,7 +81,8 @@ TEST(InternalLoggingSetupErrorDialog, Pictures)
             dialog->Show();
             dialog->Layout();
             dialog->Update();
-            korr::testing::settle(10);
+            // The header paints some rounds after the rows.
+            korr::testing::settle(300);
             korr::gui::wx::captureScreen(dialog->GetScreenRect())
                 .SaveFile(korr::testing::screenshotPath(std::string("log_setup_errors_") +
                                                         (theme ? "dark_" : "light_") +

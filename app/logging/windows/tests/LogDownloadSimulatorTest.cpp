@@ -17,6 +17,7 @@
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -35,6 +36,9 @@
 #include "gui/windows/TaskDialog.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -528,4 +532,309 @@ TEST_F(LogDownloadSimulatorTest, TheRateQuestionRemembersOnlyWhenAsked)
     EXPECT_FALSE(txcore::rememberedTransferRate(name).has_value());
     request.baudObject = nullptr;
     EXPECT_THROW(txcore::TransferRateSwitchDialog(nullptr, request, ecu), korr::Exception);
+}
+
+namespace {
+
+// The questions a download's window asked besides the rate and the erase:
+// "task" for a task dialog, "box" for a message box, with its title.
+struct AskedQuestion
+{
+    std::string kind;
+    std::string title;
+};
+
+} // namespace
+
+// A download that the window has read and processed, not yet saved; the
+// runner answers the rate and erase questions, every other question through
+// `answer` (recorded in `questions`).
+class LogDownloadBranchesTest : public LogDownloadSimulatorTest
+{
+protected:
+    void SetUp() override
+    {
+        LogDownloadSimulatorTest::SetUp();
+        runner.emplace([this](wxDialog& dialog) -> int {
+            if (auto* rate = dynamic_cast<txcore::TransferRateSwitchDialog*>(&dialog)) {
+                rate->onDontSwitch();
+                return wxID_OK;
+            }
+            if (dynamic_cast<txcore::LogDownloadEraseDialog*>(&dialog)) {
+                if (duringErase)
+                    duringErase();
+                return wxID_DEFAULT;
+            }
+            const bool task = dynamic_cast<korr::gui::wx::TaskDialog*>(&dialog) != nullptr;
+            questions.push_back({task ? "task" : "box", dialog.GetTitle().ToStdString()});
+            return answer ? answer(questions.back()) : wxID_CANCEL;
+        });
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->Destroy();
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->ProcessIdle();
+                return !window;
+            },
+            std::chrono::seconds(10));
+        runner.reset();
+        LogDownloadSimulatorTest::TearDown();
+    }
+
+    // Downloads the simulator's log (of `duration`) until the window has
+    // it processed, or, with `untilProcessing`, until processing started.
+    void download(std::uint32_t duration = 400, bool untilProcessing = false)
+    {
+        ASSERT_EQ(connect(), 0u);
+        std::optional<txcore::CreateRawLogResult> created;
+        front->simulation->createLog(
+            {[&](const txcore::CreateRawLogResult& r) { created = r; }, duration});
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return created.has_value(); }));
+        ASSERT_TRUE(created->success) << created->error.toStdString();
+        front->simulation->setRawLogPath(created->rawLogPath);
+        dialogs.logDownloadWindow = [this] {
+            return txcore::openLogDownloadWindow(nullptr, *mediator, nullptr);
+        };
+        mediator->readDataLog();
+        window = dynamic_cast<txcore::LogDownloadDialog*>(
+            wxWindow::FindWindowByName("LogDownloadDialog"));
+        ASSERT_TRUE(window);
+        window->autoNamingBox()->SetValue(false);
+        window->onAutoFileNamingChanged();
+        if (untilProcessing) {
+            ASSERT_TRUE(korr::testing::pumpUntil(
+                [&] { return !window || window->processing() || window->downloaded(); },
+                std::chrono::seconds(60)));
+            return;
+        }
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return !window || window->downloaded(); },
+                                             std::chrono::seconds(60)));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(korr::pathExists(window->processedLogPath()));
+    }
+    // Saves to `path` with the Save button; true once the window closed.
+    bool saveTo(const korr::String& path)
+    {
+        window->filePicker()->setFileName(path);
+        click(window->saveButton());
+        return korr::testing::pumpUntil(
+                   [&] {
+                       wxTheApp->ProcessIdle();
+                       return !window || window->saveButton()->IsEnabled();
+                   },
+                   std::chrono::seconds(30)) &&
+               !window;
+    }
+
+    std::optional<korr::gui::wx::ModalRunnerHook::Scope> runner;
+    std::function<int(const AskedQuestion&)> answer;
+    std::function<void()> duringErase;
+    std::vector<AskedQuestion> questions;
+    korr::GuardedPtr<txcore::LogDownloadDialog> window;
+};
+
+// An existing file: No keeps it and the log stays unsaved; Yes replaces it.
+TEST_F(LogDownloadBranchesTest, TheOverwriteQuestionGuardsAnExistingFile)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    download();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::filesystem::path target = dir / "existing.stf";
+    {
+        std::ofstream out(target);
+        out << "keep me";
+    }
+    const korr::String path(target.string());
+    answer = [](const AskedQuestion&) { return wxID_NO; };
+    EXPECT_FALSE(saveTo(path));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].kind, "box");
+    EXPECT_FALSE(window->saved());
+    EXPECT_EQ(korr::fileSize(path), 7u);
+    EXPECT_TRUE(korr::pathExists(window->processedLogPath()));
+
+    answer = [](const AskedQuestion&) { return wxID_YES; };
+    EXPECT_TRUE(saveTo(path));
+    EXPECT_EQ(questions.size(), 2u);
+    lumo::stf::File store;
+    EXPECT_TRUE(store.openReadOnly(path)) << store.lastError().toStdString();
+}
+
+// A file where the target folder should be: the folder error is asked;
+// Cancel gives the Save button back, Retry after the file is gone saves.
+TEST_F(LogDownloadBranchesTest, TheFolderErrorOffersRetry)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    download();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::filesystem::path blocker = dir / "blocked";
+    std::ofstream(blocker) << "a file";
+    const korr::String path((blocker / "run.stf").string());
+    EXPECT_FALSE(saveTo(path));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].kind, "task");
+    EXPECT_TRUE(window->saveButton()->IsEnabled());
+    EXPECT_FALSE(window->saved());
+
+    answer = [&](const AskedQuestion&) {
+        std::filesystem::remove(blocker);
+        return int(wxID_RETRY);
+    };
+    EXPECT_TRUE(saveTo(path));
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(korr::pathExists(path));
+}
+
+// The processed file gone before the move: "Failed to move log file", the
+// log stays unsaved and Save is offered again.
+TEST_F(LogDownloadBranchesTest, AFailedMoveIsReportedAndSaveOfferedAgain)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    download();
+    ASSERT_FALSE(HasFatalFailure());
+    korr::deleteFile(window->processedLogPath());
+    const korr::String path((dir / "moved.stf").string());
+    EXPECT_FALSE(saveTo(path));
+    EXPECT_FALSE(window->saved());
+    EXPECT_TRUE(window->saveButton()->IsEnabled());
+    EXPECT_EQ(window->headerText().ToStdString().rfind("Failed to move log file (", 0), 0u)
+        << window->headerText().ToStdString();
+    EXPECT_FALSE(korr::pathExists(path));
+}
+
+// Cancel while the download runs, answered "Process Data": the read log is
+// processed without the question for partial data.
+TEST_F(LogDownloadBranchesTest, ProcessDataWhileRunningProcessesWithoutAsking)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    answer = [](const AskedQuestion&) { return wxID_YES; };
+    duringErase = [this] {
+        if (auto* running = dynamic_cast<txcore::LogDownloadDialog*>(
+                wxWindow::FindWindowByName("LogDownloadDialog"))) {
+            EXPECT_TRUE(running->transactionAlive());
+            click(running->cancelButton());
+        }
+    };
+    download();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(questions.size(), 1u) << questions.back().title;
+    EXPECT_EQ(questions[0].kind, "task");
+    EXPECT_TRUE(window->saveButton()->IsEnabled());
+    EXPECT_TRUE(korr::pathExists(window->processedLogPath()));
+}
+
+// A unit whose log list is not valid, the question to go on answered No
+// (the dialogs' default): the download refuses to start; the window reports
+// the completion as a failed download, then lists the refusal and shows it
+// in an error box, holding no transaction.
+class LogDownloadRefusedTest : public LogDownloadBranchesTest
+{
+protected:
+    void SetUp() override
+    {
+        // Without the running check the list is checked as the download
+        // starts.
+        unit->addSystemConstant({korr::String("NO_LOG_DOWNLOAD_NRF_CHECK"), korr::String("1")});
+        LogDownloadBranchesTest::SetUp();
+    }
+};
+
+TEST_F(LogDownloadRefusedTest, ARefusedStartIsListedAndShown)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    ASSERT_EQ(connect(), 0u);
+    vellora::Option* slot = mediator->ecu()->vdf()->findOption(korr::String("log code 3"));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->writeRaw(vellora::Var::ofUInt32(0), {}, 0, mediator->ecu()));
+    QuietWindow quiet(*mediator);
+    quiet.window->start();
+    EXPECT_FALSE(quiet.window->transactionAlive());
+    bool listed = false;
+    for (const txcore::LogDownloadMessage& m : quiet.window->messages().items())
+        listed = listed || m.text == "Failed to start log download sequence.";
+    EXPECT_TRUE(listed);
+    // The completion's failure, then the refusal.
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].kind, "box");
+    EXPECT_FALSE(quiet.window->downloaded());
+}
+
+// The rate question edits a number unless the rate's enumeration has two
+// texts or more, which it lists; Switch takes the chosen text's number.
+TEST_F(LogDownloadSimulatorTest, TheRateQuestionListsAnEnumerationOfTwoTextsOrMore)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    ASSERT_EQ(connect(), 0u);
+    vellora::Ecu* ecu = mediator->ecu();
+    vellora::Vdf* vdf = ecu->vdf();
+    vellora::Parameter* baud = vdf->findParameterNoCase(korr::String("TXBaudEx"));
+    ASSERT_NE(baud, nullptr);
+    struct Case
+    {
+        std::vector<const char*> texts;
+        bool listed;
+    };
+    const Case cases[] = {{{"115200"}, false}, {{"115200", "230400"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.size());
+        vellora::Enumeration* rates = vdf->createEnumeration();
+        rates->setName(korr::String("Rates ") << int(c.texts.size()));
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            rates->addEntry(c.texts[i], vellora::Var::ofInt32(std::int32_t(i)));
+        baud->setEnumerationIndex(vdf->enumerationCount() - 1);
+        txcore::TransferRateRequest request;
+        request.baudObject = baud;
+        txcore::TransferRateSwitchDialog dialog(nullptr, request, ecu);
+        EXPECT_EQ(dialog.rateCombo() != nullptr, c.listed);
+        EXPECT_EQ(dialog.rateEdit() != nullptr, !c.listed);
+        if (!c.listed)
+            continue;
+        ASSERT_EQ(dialog.rateCombo()->GetCount(), c.texts.size());
+        dialog.rateCombo()->SetSelection(1);
+        dialog.onSwitch();
+        EXPECT_EQ(dialog.rate(), 230400);
+    }
+}
+
+// A file chosen in the picker is the target: automatic naming goes off and
+// with it the folder and the pattern.
+TEST_F(LogDownloadBranchesTest, PickingAFileTurnsAutomaticNamingOff)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    QuietWindow quiet(*mediator);
+    txcore::LogDownloadDialog& dialog = *quiet.window;
+    dialog.autoNamingBox()->SetValue(true);
+    dialog.onAutoFileNamingChanged();
+    ASSERT_TRUE(dialog.folderPicker()->IsEnabled());
+    const korr::String chosen((dir / "chosen.stf").string());
+    dialog.filePicker()->setFileName(chosen);
+    dialog.onFileChosen();
+    EXPECT_FALSE(dialog.autoNamingBox()->GetValue());
+    EXPECT_FALSE(dialog.folderPicker()->IsEnabled());
+    EXPECT_FALSE(dialog.formatEdit()->IsEnabled());
+    EXPECT_EQ(dialog.filePicker()->value(), chosen);
+}
+
+// Closing while the read log is processed stops the processing and deletes
+// its temporary file.
+TEST_F(LogDownloadBranchesTest, ClosingWhileProcessingStopsAndDeletesTheTemporaryFile)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    download(200000, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->processing()) << "the log was processed before the close";
+    const korr::String processed = window->processedLogPath();
+    ASSERT_FALSE(processed.empty());
+    window->Close();
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !window;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_FALSE(korr::pathExists(processed));
 }

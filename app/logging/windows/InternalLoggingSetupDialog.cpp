@@ -4,6 +4,7 @@
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/StatusMessageModel.h"
 #include "app/settings/UserSettings.h"
+#include "app/telemetry/ComcodeSelector.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
@@ -257,6 +258,17 @@ InternalLoggingGridTraits::InternalLoggingGridTraits()
         if (vellora::EcuObject* linked = log->linkedObject(slot))
             return linked->displayName();
         return log->channel(slot)->valueText({});
+    };
+    // The channel edits with the comcode picker over the working copy's
+    // definition, so typed or picked objects reach the working copy only.
+    channel.editorFunction = [current](const int& slot,
+                                       const korr::FieldTraitsEditorParams& params) {
+        const vellora::InternalLoggingSetup* log = current();
+        vellora::Option* option = log ? log->channel(slot) : nullptr;
+        if (!option || !log->definition())
+            return static_cast<wxWindow*>(nullptr);
+        return static_cast<wxWindow*>(new korr::ComcodeSelector(
+            params.parent, const_cast<vellora::Vdf*>(log->definition()), option, wxBORDER_NONE));
     };
     channel.colourFunctions[korr::TextColourRole] = [current](const int& slot,
                                                               korr::RgbaColour& colour) {

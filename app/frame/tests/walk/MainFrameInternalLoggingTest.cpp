@@ -8,6 +8,7 @@
 #include "app/logging/InternalLoggingSetupFile.h"
 #include "app/logging/windows/InternalLoggingSetupDialog.h"
 #include "app/logging/windows/InternalLoggingSetupErrorDialog.h"
+#include "app/telemetry/ComcodeSelector.h"
 #include "app/value_editors/EnumerationCombo.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/objects/Enumeration.h"
@@ -432,6 +433,36 @@ TEST_F(MainFrameInternalLoggingTest, ExportAndImportOfTheSameDefinition)
 
     window->exportSetup(korr::testing::pathText(dir.path() / "no such folder" / "x.lsf"));
     EXPECT_EQ(errors.size(), 1u);
+    window->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// The channel column edits a slot's channel with the comcode picker: a typed
+// parameter name points the slot at it, in the working copy only.
+TEST_F(MainFrameInternalLoggingTest, TheChannelColumnEditsWithTheComcodePicker)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::InternalLoggingSetupDialog* window = openByCommand();
+    ASSERT_NE(window, nullptr);
+    korr::gui::wx::ModelGridAuto* grid = window->grid();
+    EXPECT_EQ(grid->cellText(0, 1), "");
+    grid->selectRow(0);
+    grid->moveCursor(1, 0);
+    grid->editCurrent(false);
+    ASSERT_NE(grid->editor(), nullptr) << grid->currentColumn();
+    auto* picker = dynamic_cast<korr::ComcodeSelector*>(grid->editor());
+    ASSERT_NE(picker, nullptr) << typeid(*grid->editor()).name();
+    EXPECT_TRUE(grid->IsDescendant(picker));
+    picker->applyText("rpm");
+    grid->endEdit();
+    korr::testing::pumpEvents();
+    vellora::Vdf* working = window->workingCopy()->vdf();
+    EXPECT_EQ(window->log()->linkedObject(0), working->findParameter(korr::String("RPM")));
+    EXPECT_EQ(grid->cellText(0, 1), "RPM");
+    EXPECT_EQ(unitBytes(kLogCode1, 4), (simtest::Bytes{0, 0, 0, 0}));
+    EXPECT_TRUE(window->hasUnappliedChanges());
+    window->undo();
+    EXPECT_EQ(grid->cellText(0, 1), "");
     window->Destroy();
     korr::testing::pumpEvents();
 }

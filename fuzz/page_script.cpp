@@ -29,6 +29,7 @@
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "fuzz/DockLayoutContainers.h"
+#include "fuzz/ScriptWatchdog.h"
 #include "fuzz/WxFuzzSetup.h"
 #include "gui/graphics/Icon.h"
 
@@ -105,61 +106,6 @@ constexpr const char* kPrelude = R"JS((function () {
 })();
 )JS";
 
-// Ends the isolate's script while a run takes too long: once at the deadline
-// and again every tenth of a second after it (a run that started its
-// deferred call after the first one cancelled it is ended too).
-class Watchdog
-{
-public:
-    explicit Watchdog(v8::Isolate* isolate) : isolate_(isolate), thread_([this] { watch(); }) {}
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    void arm()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        deadline_ = std::chrono::steady_clock::now() + kRunLimit;
-        armed_ = true;
-        wake_.notify_all();
-    }
-    void disarm()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        armed_ = false;
-    }
-
-private:
-    void watch()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!quit_) {
-            if (!armed_) {
-                wake_.wait(lock);
-                continue;
-            }
-            if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
-                std::chrono::steady_clock::now() >= deadline_) {
-                isolate_->TerminateExecution();
-                deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-            }
-        }
-    }
-
-    v8::Isolate* isolate_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::chrono::steady_clock::time_point deadline_;
-    bool armed_ = false;
-    bool quit_ = false;
-    std::thread thread_;
-};
-
 // Near the heap limit: end the script and give the engine room to unwind;
 // the limit returns to its first value once the heap shrank again.
 std::size_t nearHeapLimit(void* data, std::size_t current, std::size_t)
@@ -170,7 +116,7 @@ std::size_t nearHeapLimit(void* data, std::size_t current, std::size_t)
 
 struct Engine
 {
-    std::unique_ptr<Watchdog> watchdog;
+    std::unique_ptr<ScriptWatchdog> watchdog;
     korr::MemorySettings settings;
     std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     std::unique_ptr<txcore::WorkPageScriptScope> scripts;
@@ -184,7 +130,7 @@ struct Engine
         v8::Isolate* isolate = mainJavaScriptIsolate()->isolate();
         isolate->AddNearHeapLimitCallback(nearHeapLimit, isolate);
         isolate->AutomaticallyRestoreInitialHeapLimit(0.5);
-        watchdog = std::make_unique<Watchdog>(isolate);
+        watchdog = std::make_unique<ScriptWatchdog>(isolate, kRunLimit);
         settingsAccessor.emplace([this] { return static_cast<korr::ISettings*>(&settings); });
         scripts = std::make_unique<txcore::WorkPageScriptScope>();
         ecu = std::make_unique<txcore::test::ScriptTestEcu>();

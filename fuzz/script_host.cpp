@@ -21,6 +21,7 @@
 #include "core/models/model/CommandHistory.h"
 #include "ecu/transactions/Ecu.h"
 #include "fuzz/ScriptHostAllocator.h"
+#include "fuzz/ScriptWatchdog.h"
 
 #include <v8.h>
 
@@ -41,59 +42,6 @@ constexpr std::size_t kHeapLimit = 96u << 20;
 constexpr std::size_t kHeapCeiling = std::size_t(1) << 30;
 constexpr std::size_t kArrayBufferBudget = 64u << 20;
 constexpr auto kRunLimit = std::chrono::seconds(1);
-
-// Ends the isolate's script when a run takes too long.
-class Watchdog
-{
-public:
-    explicit Watchdog(v8::Isolate* isolate) : isolate_(isolate), thread_([this] { watch(); }) {}
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    void arm()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        deadline_ = std::chrono::steady_clock::now() + kRunLimit;
-        armed_ = true;
-        wake_.notify_all();
-    }
-    void disarm()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        armed_ = false;
-    }
-
-private:
-    void watch()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!quit_) {
-            if (!armed_) {
-                wake_.wait(lock);
-                continue;
-            }
-            if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
-                std::chrono::steady_clock::now() >= deadline_) {
-                isolate_->TerminateExecution();
-                armed_ = false;
-            }
-        }
-    }
-
-    v8::Isolate* isolate_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::chrono::steady_clock::time_point deadline_;
-    bool armed_ = false;
-    bool quit_ = false;
-    std::thread thread_;
-};
 
 // Near the heap limit: end the script and give the engine room to unwind;
 // the limit returns to its first value once the heap shrank again. One
@@ -128,7 +76,7 @@ struct Engine
 {
     std::unique_ptr<v8::ArrayBuffer::Allocator> allocator;
     v8::Isolate* isolate = nullptr;
-    std::unique_ptr<Watchdog> watchdog;
+    std::unique_ptr<ScriptWatchdog> watchdog;
 
     Engine()
     {
@@ -140,7 +88,7 @@ struct Engine
         isolate = v8::Isolate::New(params);
         isolate->AddNearHeapLimitCallback(nearHeapLimit, isolate);
         isolate->AutomaticallyRestoreInitialHeapLimit(0.5);
-        watchdog = std::make_unique<Watchdog>(isolate);
+        watchdog = std::make_unique<ScriptWatchdog>(isolate, kRunLimit);
     }
     ~Engine()
     {

@@ -885,40 +885,42 @@ void InternalLoggingSetupDialog::exportSetup(const korr::String& path)
     }
 }
 
+korr::String InternalLoggingSetupDialog::chooseSetupFile(bool save)
+{
+    if (prompts_.chooseFile)
+        return prompts_.chooseFile(save);
+    wxFileDialog dialog(
+        this,
+        korr::translate(save ? "Export Internal Logging Setup" : "Import Internal Logging Setup"),
+        wxString(), wxString(), korr::translate("Logging Setup Files (*.lsf)|*.lsf"),
+        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+        wxDefaultPosition, wxDefaultSize, "filedlg");
+    dialog.SetDirectory(setupFolder());
+    const korr::String path =
+        dialog.ShowModal() == wxID_OK ? korr::String(dialog.GetPath()) : korr::String();
+    return path;
+}
+
 void InternalLoggingSetupDialog::importSetup()
 {
     if (!log_)
         return;
-    const korr::String path = prompts_.chooseFile ? prompts_.chooseFile(false) : [this] {
-        wxFileDialog dialog(this, korr::translate("Import Internal Logging Setup"), wxString(),
-                            wxString(), korr::translate("Logging Setup Files (*.lsf)|*.lsf"),
-                            wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
-                            "filedlg");
-        dialog.SetDirectory(setupFolder());
-        return dialog.ShowModal() == wxID_OK ? korr::String(dialog.GetPath()) : korr::String();
-    }();
-    if (!path.empty())
-        rememberSetupFolder(path);
-    if (!path.empty())
-        importSetup(path);
+    const korr::String path = chooseSetupFile(false);
+    if (path.empty())
+        return;
+    rememberSetupFolder(path);
+    importSetup(path);
 }
 
 void InternalLoggingSetupDialog::exportSetup()
 {
     if (!log_)
         return;
-    const korr::String path = prompts_.chooseFile ? prompts_.chooseFile(true) : [this] {
-        wxFileDialog dialog(this, korr::translate("Export Internal Logging Setup"), wxString(),
-                            wxString(), korr::translate("Logging Setup Files (*.lsf)|*.lsf"),
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                            "filedlg");
-        dialog.SetDirectory(setupFolder());
-        return dialog.ShowModal() == wxID_OK ? korr::String(dialog.GetPath()) : korr::String();
-    }();
-    if (!path.empty())
-        rememberSetupFolder(path);
-    if (!path.empty())
-        exportSetup(path);
+    const korr::String path = chooseSetupFile(true);
+    if (path.empty())
+        return;
+    rememberSetupFolder(path);
+    exportSetup(path);
 }
 
 korr::String InternalLoggingSetupDialog::setupFolder()

@@ -181,6 +181,9 @@ public:
     // The folder the setup file dialogs start in: the "lsf" folder when it
     // is set and exists, else the documents folder of logging setups.
     static korr::String setupFolder();
+    // The file to import (save false) or export to, from the prompts or the
+    // file dialog in the last setup folder; empty when none was chosen.
+    korr::String chooseSetupFile(bool save);
     // Keeps the folder of a chosen file as the "lsf" folder.
     static void rememberSetupFolder(const korr::String& path);
     // The error window the last import opened (null when none).

@@ -4,8 +4,10 @@
 #include "analysis/logger/RecordTypes.h"
 #include "core/foundation/base/Exception.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
 
 namespace lumo::logger {
 namespace {
@@ -122,11 +124,26 @@ ChannelSequenceDecoderCompact::ChannelSequenceDecoderCompact(RecordChannelMap& c
     entryChannels.reserve(entries.size());
     for (const Entry& entry : entries)
         entryChannels.push_back(&channelForRecord(channels, entry.recordId));
+    // Every rate divides the cycle, so which entries a tick samples depends
+    // only on the tick's greatest common divisor with the cycle: one list of
+    // entries, in their order, per divisor, instead of testing every entry
+    // at every tick (65,535 entries made 65 million tests).
+    std::array<std::vector<std::uint32_t>, kTicksPerSample.size()> sampledAt;
+    for (std::size_t g = 0; g < kTicksPerSample.size(); ++g)
+        for (std::size_t j = 0; j < entries.size(); ++j) {
+            const std::uint32_t divisor = ticksPerSampleForRate(entries[j].rateCode);
+            if (divisor != 0 && kTicksPerSample[g] % divisor == 0)
+                sampledAt[g].push_back(std::uint32_t(j));
+        }
     schedule_.reserve(positions);
-    for (std::uint32_t tick = 0; tick < kTicksPerCycle; ++tick)
-        for (std::size_t j = 0; j < entries.size(); ++j)
-            if (rateCodeMatchesTick(entries[j].rateCode, tick))
-                schedule_.push_back({entryChannels[j], tick, 0});
+    for (std::uint32_t tick = 0; tick < kTicksPerCycle; ++tick) {
+        const auto divisor = std::uint16_t(std::gcd(tick, std::uint32_t(kTicksPerCycle)));
+        const auto g =
+            std::size_t(std::find(kTicksPerSample.begin(), kTicksPerSample.end(), divisor) -
+                        kTicksPerSample.begin());
+        for (const std::uint32_t j : sampledAt[g])
+            schedule_.push_back({entryChannels[j], tick, 0});
+    }
     placeSamples();
 }
 

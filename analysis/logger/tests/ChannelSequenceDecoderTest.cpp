@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,33 @@ TEST(CompactDecoder, FindsTheChannelsOfTheMapAndAddsTheMissing)
     // Tick 0: all three; tick 500: the second.
     EXPECT_EQ(decoder.scheduleSize(), 4u);
     EXPECT_EQ(decoder.frameSize(), 4u + 4u + 2u + 4u);
+}
+
+// The schedule is every tick's entries in their order, as a walk testing each
+// entry at each tick gives it, for random rate codes (16 and up sample
+// nothing).
+TEST(CompactDecoder, TheScheduleIsThatOfTestingEveryEntryAtEveryTick)
+{
+    std::mt19937 random(20261231);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        RecordChannelMap channels;
+        std::vector<Compact::Entry> entries(1 + random() % 40);
+        for (Compact::Entry& entry : entries)
+            entry =
+                Compact::Entry{std::uint8_t(random() % 18), std::uint16_t(0x1000 + random() % 8)};
+        entries.push_back(Compact::Entry{0, 0x1000});
+        const Compact decoder(channels, entries);
+        std::vector<std::pair<std::uint32_t, std::uint16_t>> expected;
+        for (std::uint32_t tick = 0; tick < 1000; ++tick)
+            for (const Compact::Entry& entry : entries)
+                if (lumo::logger::rateCodeMatchesTick(entry.rateCode, tick))
+                    expected.emplace_back(tick, entry.recordId);
+        std::vector<std::pair<std::uint32_t, std::uint16_t>> built;
+        for (const auto& at : decoder.schedule())
+            built.emplace_back(at.tick, at.channel->recordId());
+        EXPECT_EQ(built, expected);
+    }
 }
 
 TEST(CompactDecoder, RefusesSchedulesThatSampleNothingOrTooMuch)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -117,12 +118,14 @@ struct BlockEvaluation : ::testing::Test
         std::vector<TimeValue> times;
     };
 
-    // The channel read from `first` in reads of `size` to its end.
-    static Whole readAll(MathChannel& m, std::int64_t first, std::size_t size, bool times)
+    // The channel read from `first` in reads of `size` to its end, or to
+    // `end` when that comes first.
+    static Whole readAll(MathChannel& m, std::int64_t first, std::size_t size, bool times,
+                         std::int64_t end = std::numeric_limits<std::int64_t>::max())
     {
         Whole whole;
         const auto total = std::int64_t(m.description()->sampleCount());
-        for (std::int64_t at = first; at < total + 10;) {
+        for (std::int64_t at = first; at < std::min(total + 10, end);) {
             lumo::SampleBlock block;
             block.resize(size);
             block.firstIndex = at;
@@ -198,9 +201,12 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         std::int64_t first;
         std::size_t size;
         bool times;
+        // Reads stop at this sample (they go on to the channel's end).
+        std::int64_t end = std::numeric_limits<std::int64_t>::max();
     };
     const Reading readings[] = {
-        {0, 65'536, false}, {0, 4096, true}, {13, 100, true}, {5, 2049, false}, {1, 1, true},
+        // Single samples over the first block run's end (to sample 2100).
+        {0, 65'536, false}, {0, 4096, true}, {13, 100, true}, {5, 2049, false}, {1, 1, true, 2100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -208,12 +214,12 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         auto machine = compiled(c.script);
         for (const Reading& r : readings) {
             SCOPED_TRACE("from " + std::to_string(r.first) + " by " + std::to_string(r.size));
-            const Whole fast = readAll(*blocks, r.first, r.size, r.times);
+            const Whole fast = readAll(*blocks, r.first, r.size, r.times, r.end);
             EXPECT_EQ(blocks->core().evaluatesByBlocks(), c.blocks);
             Whole slow;
             {
                 lumo::MachineOnlyEvaluation only;
-                slow = readAll(*machine, r.first, r.size, r.times);
+                slow = readAll(*machine, r.first, r.size, r.times, r.end);
             }
             EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
             EXPECT_EQ(fast.written, slow.written);

@@ -540,6 +540,7 @@ struct AppMainFrame::StateCommands
         keymode = find("actions/keymodeEnable");
         extendedLimits = find("actions/extendedLimitsMode");
         freeze = find("actions/toggleFreeze");
+        programFirmware = find("actions/programFirmware");
         views.push_back(lock);
         views.push_back(find("actions/addDropdown"));
         bool inRange = false;
@@ -603,6 +604,7 @@ struct AppMainFrame::StateCommands
     gw::Action* keymode;
     gw::Action* extendedLimits;
     gw::Action* freeze;
+    gw::Action* programFirmware;
     std::vector<gw::Action*> views;
     std::vector<gw::Action*> calibration;
     gw::Action* setupInternalLogging;
@@ -687,6 +689,7 @@ void AppMainFrame::refreshCommandStates()
         a.setEnabled(c.switchGraphGrid, state.canSwitchGraphGrid());
     }
     // 4. Always.
+    a.setEnabled(c.programFirmware, mediator_ && mediator_->isFirmwareProgrammingIdle());
     AppActions::setChecked(c.lock, documentPanel_ && documentPanel_->isLocked());
     AppActions::setChecked(c.keymode, korr::KeyModeConfig::instance().isEnabled());
     if (mediator_)

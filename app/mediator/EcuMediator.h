@@ -298,6 +298,12 @@ public:
     // when none is open.
     void programFirmwareWith(const vellora::IspRequest& source);
     IFirmwareWindow* firmwareWizard() const { return ispWizard_.get(); }
+    // The firmware window hands the programming transaction it runs; the
+    // mediator watches it without keeping it alive.
+    void firmwareProgrammingStarted(const vellora::EcuTransactionPtr& transaction);
+    // True while no firmware programming transaction of the mediator is alive
+    // (the frame's Program Firmware... is enabled exactly then).
+    bool isFirmwareProgrammingIdle() const { return !firmwareTransaction_; }
 
     // ---- The ECU's internal log ----
     // Opens the log download dialog, or shows the open one.
@@ -384,6 +390,7 @@ private:
     std::unique_ptr<StatusMessageModel> statusMessages_;
     double fastestMeasurementRate_ = 10.0;
     korr::GuardedPtr<IFirmwareWindow> ispWizard_;
+    korr::GuardedPtr<vellora::EcuTransaction> firmwareTransaction_;
     korr::GuardedPtr<IMediatorWindow> logDownloadDialog_;
     // The user chose to clear the calibration of the secured ECU.
     bool clearIssued_ = false;

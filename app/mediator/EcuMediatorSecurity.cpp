@@ -102,6 +102,11 @@ void EcuMediator::programFirmwareWith(const vellora::IspRequest& source)
     made->show();
 }
 
+void EcuMediator::firmwareProgrammingStarted(const vellora::EcuTransactionPtr& transaction)
+{
+    firmwareTransaction_ = korr::GuardedPtr<vellora::EcuTransaction>(transaction.get());
+}
+
 // ---- The ECU's internal log ----
 
 void EcuMediator::readDataLog()

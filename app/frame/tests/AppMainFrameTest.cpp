@@ -39,6 +39,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/transactions/Ecu.h"
+#include "ecu/transactions/EcuStoreTransactions.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/AuiToolbarArt.h"
 #include "gui/widgets/Action.h"
@@ -1192,6 +1193,27 @@ TEST_F(AppMainFrameTest, TheFreezeCommandFollowsTheEcuObject)
     EXPECT_EQ(changes, 2);
     frame->toggleFrozen();
     EXPECT_TRUE(frame->ecu()->isFrozen());
+}
+
+// Program Firmware... is enabled exactly while no firmware programming
+// transaction of the mediator is alive.
+TEST_F(AppMainFrameTest, ProgramFirmwareWaitsForTheRunningProgramming)
+{
+    make();
+    gw::Action* program = frame->actions()->find("actions/programFirmware");
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(frame->mediator(), nullptr);
+    frame->refreshCommandStates();
+    EXPECT_TRUE(program->isEnabled());
+    vellora::EcuTransactionPtr running(new vellora::EcuEraseLog());
+    frame->mediator()->firmwareProgrammingStarted(running);
+    EXPECT_FALSE(frame->mediator()->isFirmwareProgrammingIdle());
+    frame->refreshCommandStates();
+    EXPECT_FALSE(program->isEnabled());
+    running = nullptr;
+    EXPECT_TRUE(frame->mediator()->isFirmwareProgrammingIdle());
+    frame->refreshCommandStates();
+    EXPECT_TRUE(program->isEnabled());
 }
 
 } // namespace appmainframetest

@@ -421,6 +421,54 @@ TEST_F(AppMainFrameLayoutsTest, TheRecentCalibrationsMenuListsTheFiles)
     EXPECT_EQ(recent->GetMenuItemCount(), 3u);
 }
 
+TEST_F(AppMainFrameLayoutsTest, AFirstStartListsTheDemoCalibrations)
+{
+    fs::create_directories(dir / "cal" / "demo");
+    for (const char* name : {"DEMO.a.cal", "demo.b.cal", "demo.c.cal"})
+        std::ofstream(dir / "cal" / "demo" / name) << "";
+    user.folders().baseCal = korr::testing::pathText(dir / "cal");
+    make(false);
+    korr::gui::wx::MenuPopup* recent = frame->menus().recentFiles;
+    ASSERT_NE(recent, nullptr);
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : recent->GetMenuItems())
+        labels.push_back(item->GetItemLabel().utf8_string());
+    const fs::path demo = dir / "cal" / "demo";
+    EXPECT_EQ(labels, (std::vector<std::string>{"&1 " + (demo / "DEMO.a.cal").string(),
+                                                "&2 " + (demo / "demo.c.cal").string(),
+                                                "&3 " + (demo / "demo.b.cal").string()}));
+    // Nothing was opened: no file opens at the next start.
+    EXPECT_TRUE(user.recentFiles().lastFile().empty());
+}
+
+TEST_F(AppMainFrameLayoutsTest, TheRecentFilesMenuFollowsTheListItReadsAgain)
+{
+    for (int i = 0; i < 5; ++i)
+        user.recentFiles().add(korr::testing::pathText(dir / ("f" + std::to_string(i) + ".cal")));
+    make(false);
+    korr::gui::wx::MenuPopup* recent = frame->menus().recentFiles;
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->GetMenuItemCount(), 5u);
+    {
+        // Another instance wrote a shorter list.
+        korr::RecentFileList other;
+        for (int i = 0; i < 3; ++i)
+            other.add(korr::testing::pathText(dir / ("g" + std::to_string(i) + ".cal")));
+    }
+    frame->rebuildRecentFilesMenu();
+    ASSERT_EQ(recent->GetMenuItemCount(), 3u);
+    EXPECT_EQ(recent->FindItemByPosition(0)->GetItemLabel().utf8_string(),
+              "&1 " + (dir / "g2.cal").string());
+    EXPECT_TRUE(frame->actions()->recentFiles()[3].label().empty());
+    EXPECT_TRUE(frame->actions()->recentFiles()[4].label().empty());
+
+    // A file the mediator opened or saved goes to the top at once.
+    frame->addRecentFile(korr::testing::pathText(dir / "g0.cal"));
+    EXPECT_EQ(recent->GetMenuItemCount(), 3u);
+    EXPECT_EQ(recent->FindItemByPosition(0)->GetItemLabel().utf8_string(),
+              "&1 " + (dir / "g0.cal").string());
+}
+
 TEST_F(AppMainFrameLayoutsTest, TabButtonsAreNamedAfterTheirLayoutAndTheSetStartsEmpty)
 {
     EXPECT_EQ(txcore::TabButtonSet::buttonLabel(String("/x/Fuel.ECU.1.2.qxt")), "Fuel");

@@ -14,13 +14,16 @@
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/TabButtonSet.h"
+#include "app/frame/UiDescription.h"
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"
+#include "core/foundation/json/JsonValue.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
+#include "core/runtime/help/HelpId.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
@@ -467,6 +470,65 @@ TEST_F(AppMainFrameLayoutsTest, TheRecentFilesMenuFollowsTheListItReadsAgain)
     EXPECT_EQ(recent->GetMenuItemCount(), 3u);
     EXPECT_EQ(recent->FindItemByPosition(0)->GetItemLabel().utf8_string(),
               "&1 " + (dir / "g0.cal").string());
+}
+
+TEST_F(AppMainFrameLayoutsTest, TheUiDescriptionsCoverTheFramesMenusHelpAndWindows)
+{
+    user.recentFiles().add(korr::testing::pathText(dir / "a.cal"));
+    make();
+    const std::string help = txcore::generateHelpInfo(*frame);
+    ASSERT_GE(help.size(), 2u);
+    EXPECT_EQ(help.substr(help.size() - 2), "}\n");
+    korr::JsonValue root;
+    ASSERT_EQ(root.parse(help).code, korr::parsers::ErrorCode::None);
+    ASSERT_EQ(root.members().size(), 2u);
+    EXPECT_EQ(root.members()[0].key, "menu");
+    EXPECT_EQ(root.members()[1].key, "helpIds");
+    const auto& menus = root.members()[0].value.elements();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(menus.size(), bar->GetMenuCount() + 1);
+    const auto text = [](const korr::JsonValue& object, std::string_view key) {
+        const auto found = object.find(key);
+        return found == object.members().end() ? std::string("<none>") : found->value.string();
+    };
+    EXPECT_EQ(text(menus[0], "labelText"), "File");
+    EXPECT_EQ(text(menus.back(), "label"), "Context");
+    EXPECT_EQ(root.members()[1].value.elements().size(), korr::helpIdTable().size());
+
+    // The File menu: every item an object; the recent files' submenu lists
+    // none; the open command names its help topic.
+    const auto& fileItems = menus[0].find("items")->value.elements();
+    ASSERT_EQ(fileItems.size(), bar->GetMenu(0)->GetMenuItemCount());
+    bool sawRecent = false;
+    bool sawOpen = false;
+    const gw::Action* open = frame->actions()->find("actions/openCalibration");
+    ASSERT_NE(open, nullptr);
+    for (const korr::JsonValue& item : fileItems) {
+        if (text(item, "labelText") == "Recent Calibrations") {
+            sawRecent = true;
+            EXPECT_EQ(text(item, "kind"), "menu");
+            EXPECT_EQ(item.find("items"), item.members().end());
+        }
+        if (text(item, "helpId") == open->helpTopic().toUtf8())
+            sawOpen = true;
+    }
+    EXPECT_TRUE(sawRecent);
+    EXPECT_TRUE(sawOpen);
+
+    const std::string windows = txcore::enumerateWindows(*frame);
+    ASSERT_EQ(root.parse(windows).code, korr::parsers::ErrorCode::None);
+    const auto& top = root.find("windows")->value.elements();
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(text(top[0], "type"), "txcore::AppMainFrame");
+    EXPECT_EQ(top[0].find("windows")->value.elements().size(), frame->GetChildren().size());
+
+    // The file forms write the same text.
+    txcore::generateHelpInfoFile(*frame, korr::testing::pathText(dir / "help.json"));
+    EXPECT_EQ(fileText(dir / "help.json"), help);
+    txcore::enumerateWindowsFile(*frame, korr::testing::pathText(dir / "windows.json"));
+    EXPECT_EQ(fileText(dir / "windows.json"), txcore::enumerateWindows(*frame));
+    EXPECT_ANY_THROW(
+        txcore::generateHelpInfoFile(*frame, korr::testing::pathText(dir / "none" / "help.json")));
 }
 
 TEST_F(AppMainFrameLayoutsTest, TabButtonsAreNamedAfterTheirLayoutAndTheSetStartsEmpty)

@@ -472,6 +472,26 @@ TEST_F(AppMainFrameLayoutsTest, TheRecentFilesMenuFollowsTheListItReadsAgain)
               "&1 " + (dir / "g0.cal").string());
 }
 
+TEST_F(AppMainFrameLayoutsTest, ACalibrationSavedTopsTheRecentFiles)
+{
+    user.recentFiles().add(korr::testing::pathText(dir / "old.cal"));
+    make();
+    korr::gui::wx::MenuPopup* recent = frame->menus().recentFiles;
+    ASSERT_NE(recent, nullptr);
+    const auto first = [&] { return recent->FindItemByPosition(0)->GetItemLabel().utf8_string(); };
+    const fs::path saved = dir / "saved.cal";
+    ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(saved)));
+    EXPECT_EQ(recent->GetMenuItemCount(), 2u);
+    EXPECT_EQ(first(), "&1 " + saved.string());
+    // Saved again: it stays at the top, once.
+    user.recentFiles().add(korr::testing::pathText(dir / "other.cal"));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(first(), "&1 " + (dir / "other.cal").string());
+    ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(saved)));
+    EXPECT_EQ(recent->GetMenuItemCount(), 3u);
+    EXPECT_EQ(first(), "&1 " + saved.string());
+}
+
 TEST_F(AppMainFrameLayoutsTest, TheUiDescriptionsCoverTheFramesMenusHelpAndWindows)
 {
     user.recentFiles().add(korr::testing::pathText(dir / "a.cal"));

@@ -1,5 +1,6 @@
 #include "app/frame/AppActions.h"
 
+#include "app/settings/UserSettings.h"
 #include "app/views/commands/PlainCommands.h"
 #include "core/runtime/help/HelpId.h"
 #include "core/runtime/settings/Settings.h"
@@ -7,6 +8,10 @@
 #include "gui/graphics/LoadIcon.h"
 
 #include <wx/aui/auibar.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace txcore {
 
@@ -698,14 +703,76 @@ void AppActions::makeFamilies(const Bindings& bindings)
     }
 }
 
-void AppActions::updateRecentFiles(const korr::RecentFileList& list)
+int AppActions::updateRecentFiles(korr::UserSettings& settings)
 {
+    // Asking the settings for the list reads its file again.
+    return updateRecentFiles(settings.recentFiles(),
+                             [&settings] { return settings.calibrationsFolder(); });
+}
+
+int AppActions::updateRecentFiles(korr::RecentFileList& list,
+                                  const std::function<korr::String()>& calibrationsFolder)
+{
+    if (list.count() == 0 && calibrationsFolder)
+        seedRecentFilesWithDemos(list, calibrationsFolder());
     const int n = std::min(list.count(), 10);
     for (int k = 0; k < 10; ++k) {
         const korr::String path = k < n ? list.fileAt(k) : korr::String();
         recentFiles_[std::size_t(k)].setLabel(
             path.empty() ? korr::String() : korr::String("&%1 %2").arg(k + 1).arg(path));
     }
+    return n;
+}
+
+namespace {
+
+// "demo.*.cal" without regard to case (ASCII letters only).
+bool isDemoCalibrationName(std::string_view name)
+{
+    constexpr std::string_view head = "demo.";
+    constexpr std::string_view tail = ".cal";
+    if (name.size() < head.size() + tail.size())
+        return false;
+    const auto same = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    return same(name.substr(0, head.size()), head) &&
+           same(name.substr(name.size() - tail.size()), tail);
+}
+
+} // namespace
+
+void seedRecentFilesWithDemos(korr::RecentFileList& list, const korr::String& calibrationsFolder)
+{
+    namespace fs = std::filesystem;
+    if (calibrationsFolder.empty())
+        return;
+    const fs::path folder = fs::path(calibrationsFolder.toUtf8()) / "demo";
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && isDemoCalibrationName(it->path().filename().native()))
+            files.push_back(it->path());
+    }
+    if (files.empty())
+        return;
+    std::sort(files.begin(), files.end());
+    // Listing a file is not opening it: the last-opened file stays.
+    const korr::String lastFile = list.lastFile();
+    for (const fs::path& file : files)
+        list.add(korr::String::fromUtf8(file.native()));
+    // Those named "DEMO.<something>.cal" go to the top.
+    for (const fs::path& file : files) {
+        const std::string stem = file.stem().stem().native();
+        if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, "DEMO") == 0)
+            list.add(korr::String::fromUtf8(file.native()));
+    }
+    list.setLastFile(lastFile);
+    list.save();
 }
 
 gw::Action* AppActions::find(std::string_view id) const

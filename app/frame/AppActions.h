@@ -149,10 +149,17 @@ public:
 
     // The numbered families.
     std::array<korr::gui::wx::Action, 10>& recentFiles() { return recentFiles_; }
-    // Labels the recent-file commands from the list: "&1 <path>" to
-    // "&10 <path>"; an empty entry and the commands beyond the list get an
-    // empty label.
-    void updateRecentFiles(const korr::RecentFileList& list);
+    // Labels the recent-file commands from the user's recent-file list
+    // (read again from its file): "&1 <path>" to "&10 <path>"; an empty
+    // entry and the commands beyond the list get an empty label. An empty
+    // list is first seeded with the demonstration calibrations
+    // (seedRecentFilesWithDemos on the calibrations folder). The number of
+    // entries looked at (at most 10).
+    int updateRecentFiles(korr::UserSettings& settings);
+    // The same on that list, seeded from `calibrationsFolder` (asked only
+    // when the list is empty).
+    int updateRecentFiles(korr::RecentFileList& list,
+                          const std::function<korr::String()>& calibrationsFolder);
     std::array<korr::gui::wx::Action, 10>& viewTabs() { return viewTabs_; }
     std::array<korr::gui::wx::Action, 10>& viewTabGroups() { return viewTabGroups_; }
 
@@ -190,6 +197,13 @@ private:
     std::set<const korr::gui::wx::Action*> bound_;
     korr::String schemeName_;
 };
+
+// Fills the recent-file list with the demonstration calibrations: the files
+// "demo.*.cal" (the name matched without regard to case) of the folder
+// "demo" in `calibrationsFolder`, added in name order, then those whose name
+// begins with the upper-case word "DEMO" added again so that they come first.
+// A missing folder or one without such files adds nothing.
+void seedRecentFilesWithDemos(korr::RecentFileList& list, const korr::String& calibrationsFolder);
 
 // The tool bar's groups in order; a separator follows a group only when it
 // added a tool, and none follows the last group. `addTool` adds one tool and

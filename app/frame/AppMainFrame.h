@@ -501,6 +501,8 @@ public:
 
     // ---- ICalibrationFilePolicy ----
     korr::String calibrationsFolder() override;
+    // Puts the path at the top of the recent files and rebuilds their menu.
+    void addRecentFile(const korr::String& path) override;
 
     // ---- IEthernetNoticeHost ----
     bool frameReady() const override { return built_ && !tornDown_; }

@@ -1043,11 +1043,19 @@ void AppMainFrame::rebuildRecentFilesMenu()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{rebuildingRecentFiles_};
-    actions_->updateRecentFiles(services_.userSettings.recentFiles());
+    actions_->updateRecentFiles(services_.userSettings);
     clearMenu(*menus_.recentFiles);
     for (gw::Action& recent : actions_->recentFiles())
         if (!recent.label().empty())
             recent.addToMenu(*menus_.recentFiles);
+}
+
+void AppMainFrame::addRecentFile(const korr::String& path)
+{
+    if (path.empty())
+        return;
+    services_.userSettings.recentFiles().add(path);
+    rebuildRecentFilesMenu();
 }
 
 void AppMainFrame::onRecentFile(Args& args)

@@ -1082,6 +1082,8 @@ void AppMainFrame::completeStartup()
         else
             korr::setLastMessage(text);
     }
+    // The list may have been seeded or changed while starting.
+    rebuildRecentFilesMenu();
     layoutReady_ = true;
 }
 

@@ -5,14 +5,17 @@
 #include "app/frame/AppActions.h"
 
 #include "app/views/AppViewPanel.h"
+#include "core/runtime/settings/Settings.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -339,6 +342,119 @@ TEST_F(AppActionsTest, AShortcutGivenTwiceRunsTheEarlierCommand)
     EXPECT_EQ(a.firstCommandForShortcut(wxACCEL_CTRL, '0'), &a.viewTabs()[9]);
     EXPECT_EQ(a.firstCommandForShortcut(wxACCEL_ALT | wxACCEL_CTRL, WXK_F12), nullptr);
     gw::ActionHandler::instance().removeWindow(owner);
+}
+
+// The recent-file commands: labelled from the list, an empty list seeded
+// with the demonstration calibrations.
+class RecentFileCommandsTest : public AppActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppActionsTest::SetUp();
+        list.setPath(korr::testing::pathText(dir / "recent_files.xml"));
+    }
+    String cal() const { return korr::testing::pathText(dir / "cal"); }
+    String demo(const std::string& name) const
+    {
+        return korr::testing::pathText(dir / "cal" / "demo" / name);
+    }
+    void makeDemoFiles(const std::vector<std::string>& names)
+    {
+        std::filesystem::create_directories(dir / "cal" / "demo");
+        for (const std::string& name : names)
+            korr::testing::writeFile(dir / "cal" / "demo" / name, "");
+    }
+    std::vector<String> files() const
+    {
+        std::vector<String> out;
+        for (int i = 0; i < list.count(); ++i)
+            out.push_back(list.fileAt(i));
+        return out;
+    }
+    std::vector<String> labels()
+    {
+        std::vector<String> out;
+        for (gw::Action& recent : actions->recentFiles())
+            out.push_back(recent.label());
+        return out;
+    }
+
+    korr::testing::TempDir dir;
+    korr::RecentFileList list;
+};
+
+TEST_F(RecentFileCommandsTest, AnEmptyListTakesTheDemoCalibrationsUpperCaseDemoFirst)
+{
+    // Neither "demo.cal", "other.cal" nor a folder matching the pattern.
+    makeDemoFiles(
+        {"demo.b.cal", "DEMO.a.cal", "demo.c.cal", "demo.cal", "other.cal", "Demo.d.CAL"});
+    std::filesystem::create_directories(dir / "cal" / "demo" / "demo.e.cal");
+    list.setLastFile(String("/earlier/last.cal"));
+    AppActions& a = make();
+    int asked = 0;
+    EXPECT_EQ(a.updateRecentFiles(list,
+                                  [&] {
+                                      ++asked;
+                                      return cal();
+                                  }),
+              4);
+    EXPECT_EQ(files(), (std::vector<String>{demo("DEMO.a.cal"), demo("demo.c.cal"),
+                                            demo("demo.b.cal"), demo("Demo.d.CAL")}));
+    EXPECT_EQ(labels()[0], String("&1 ") + demo("DEMO.a.cal"));
+    EXPECT_EQ(labels()[3], String("&4 ") + demo("Demo.d.CAL"));
+    EXPECT_TRUE(labels()[4].empty());
+    // Listed, not opened; and written with the list.
+    EXPECT_EQ(list.lastFile(), String("/earlier/last.cal"));
+    korr::RecentFileList reread;
+    reread.load(korr::testing::pathText(dir / "recent_files.xml"));
+    EXPECT_EQ(reread.count(), 4);
+    EXPECT_EQ(reread.lastFile(), String("/earlier/last.cal"));
+    // A list with entries is not seeded again.
+    EXPECT_EQ(a.updateRecentFiles(list,
+                                  [&] {
+                                      ++asked;
+                                      return cal();
+                                  }),
+              4);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(RecentFileCommandsTest, WithoutDemoCalibrationsEveryCommandIsEmpty)
+{
+    AppActions& a = make();
+    EXPECT_EQ(a.updateRecentFiles(list, [&] { return cal(); }), 0);
+    makeDemoFiles({"readme.txt"});
+    EXPECT_EQ(a.updateRecentFiles(list, [&] { return cal(); }), 0);
+    EXPECT_EQ(labels(), std::vector<String>(10));
+    EXPECT_FALSE(std::filesystem::exists(dir / "recent_files.xml"));
+}
+
+TEST_F(RecentFileCommandsTest, TwelveFilesLeaveTheTenMostRecent)
+{
+    for (int i = 0; i < 12; ++i)
+        list.add(korr::testing::pathText(dir / ("f" + std::to_string(i) + ".cal")));
+    AppActions& a = make();
+    EXPECT_EQ(a.updateRecentFiles(list, {}), 10);
+    EXPECT_EQ(labels()[0], String("&1 ") + korr::testing::pathText(dir / "f11.cal"));
+    EXPECT_EQ(labels()[9], String("&10 ") + korr::testing::pathText(dir / "f2.cal"));
+}
+
+TEST_F(RecentFileCommandsTest, AShorterListEmptiesTheCommandsBeyondIt)
+{
+    for (int i = 0; i < 5; ++i)
+        list.add(korr::testing::pathText(dir / ("f" + std::to_string(i) + ".cal")));
+    AppActions& a = make();
+    EXPECT_EQ(a.updateRecentFiles(list, {}), 5);
+    korr::RecentFileList three;
+    three.setPath(korr::testing::pathText(dir / "three.xml"));
+    for (int i = 0; i < 3; ++i)
+        three.add(korr::testing::pathText(dir / ("g" + std::to_string(i) + ".cal")));
+    EXPECT_EQ(a.updateRecentFiles(three, {}), 3);
+    const std::vector<String> now = labels();
+    EXPECT_EQ(now[2], String("&3 ") + korr::testing::pathText(dir / "g0.cal"));
+    EXPECT_TRUE(now[3].empty());
+    EXPECT_TRUE(now[4].empty());
 }
 
 } // namespace appactionstest

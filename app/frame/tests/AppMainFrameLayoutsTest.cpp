@@ -14,13 +14,16 @@
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/TabButtonSet.h"
+#include "app/frame/UiDescription.h"
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"
+#include "core/foundation/json/JsonValue.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
+#include "core/runtime/help/HelpId.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
@@ -419,6 +422,133 @@ TEST_F(AppMainFrameLayoutsTest, TheRecentCalibrationsMenuListsTheFiles)
     user.recentFiles().add(korr::testing::pathText(dir / "c.cal"));
     korr::testing::pumpEvents();
     EXPECT_EQ(recent->GetMenuItemCount(), 3u);
+}
+
+TEST_F(AppMainFrameLayoutsTest, AFirstStartListsTheDemoCalibrations)
+{
+    fs::create_directories(dir / "cal" / "demo");
+    for (const char* name : {"DEMO.a.cal", "demo.b.cal", "demo.c.cal"})
+        std::ofstream(dir / "cal" / "demo" / name) << "";
+    user.folders().baseCal = korr::testing::pathText(dir / "cal");
+    make(false);
+    korr::gui::wx::MenuPopup* recent = frame->menus().recentFiles;
+    ASSERT_NE(recent, nullptr);
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : recent->GetMenuItems())
+        labels.push_back(item->GetItemLabel().utf8_string());
+    const fs::path demo = dir / "cal" / "demo";
+    EXPECT_EQ(labels, (std::vector<std::string>{"&1 " + (demo / "DEMO.a.cal").string(),
+                                                "&2 " + (demo / "demo.c.cal").string(),
+                                                "&3 " + (demo / "demo.b.cal").string()}));
+    // Nothing was opened: no file opens at the next start.
+    EXPECT_TRUE(user.recentFiles().lastFile().empty());
+}
+
+TEST_F(AppMainFrameLayoutsTest, TheRecentFilesMenuFollowsTheListItReadsAgain)
+{
+    for (int i = 0; i < 5; ++i)
+        user.recentFiles().add(korr::testing::pathText(dir / ("f" + std::to_string(i) + ".cal")));
+    make(false);
+    korr::gui::wx::MenuPopup* recent = frame->menus().recentFiles;
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->GetMenuItemCount(), 5u);
+    {
+        // Another instance wrote a shorter list.
+        korr::RecentFileList other;
+        for (int i = 0; i < 3; ++i)
+            other.add(korr::testing::pathText(dir / ("g" + std::to_string(i) + ".cal")));
+    }
+    frame->rebuildRecentFilesMenu();
+    ASSERT_EQ(recent->GetMenuItemCount(), 3u);
+    EXPECT_EQ(recent->FindItemByPosition(0)->GetItemLabel().utf8_string(),
+              "&1 " + (dir / "g2.cal").string());
+    EXPECT_TRUE(frame->actions()->recentFiles()[3].label().empty());
+    EXPECT_TRUE(frame->actions()->recentFiles()[4].label().empty());
+
+    // A file the mediator opened or saved goes to the top at once.
+    frame->addRecentFile(korr::testing::pathText(dir / "g0.cal"));
+    EXPECT_EQ(recent->GetMenuItemCount(), 3u);
+    EXPECT_EQ(recent->FindItemByPosition(0)->GetItemLabel().utf8_string(),
+              "&1 " + (dir / "g0.cal").string());
+}
+
+TEST_F(AppMainFrameLayoutsTest, ACalibrationSavedTopsTheRecentFiles)
+{
+    user.recentFiles().add(korr::testing::pathText(dir / "old.cal"));
+    make();
+    korr::gui::wx::MenuPopup* recent = frame->menus().recentFiles;
+    ASSERT_NE(recent, nullptr);
+    const auto first = [&] { return recent->FindItemByPosition(0)->GetItemLabel().utf8_string(); };
+    const fs::path saved = dir / "saved.cal";
+    ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(saved)));
+    EXPECT_EQ(recent->GetMenuItemCount(), 2u);
+    EXPECT_EQ(first(), "&1 " + saved.string());
+    // Saved again: it stays at the top, once.
+    user.recentFiles().add(korr::testing::pathText(dir / "other.cal"));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(first(), "&1 " + (dir / "other.cal").string());
+    ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(saved)));
+    EXPECT_EQ(recent->GetMenuItemCount(), 3u);
+    EXPECT_EQ(first(), "&1 " + saved.string());
+}
+
+TEST_F(AppMainFrameLayoutsTest, TheUiDescriptionsCoverTheFramesMenusHelpAndWindows)
+{
+    user.recentFiles().add(korr::testing::pathText(dir / "a.cal"));
+    make();
+    const std::string help = txcore::generateHelpInfo(*frame);
+    ASSERT_GE(help.size(), 2u);
+    EXPECT_EQ(help.substr(help.size() - 2), "}\n");
+    korr::JsonValue root;
+    ASSERT_EQ(root.parse(help).code, korr::parsers::ErrorCode::None);
+    ASSERT_EQ(root.members().size(), 2u);
+    EXPECT_EQ(root.members()[0].key, "menu");
+    EXPECT_EQ(root.members()[1].key, "helpIds");
+    const auto& menus = root.members()[0].value.elements();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(menus.size(), bar->GetMenuCount() + 1);
+    const auto text = [](const korr::JsonValue& object, std::string_view key) {
+        const auto found = object.find(key);
+        return found == object.members().end() ? std::string("<none>") : found->value.string();
+    };
+    EXPECT_EQ(text(menus[0], "labelText"), "File");
+    EXPECT_EQ(text(menus.back(), "label"), "Context");
+    EXPECT_EQ(root.members()[1].value.elements().size(), korr::helpIdTable().size());
+
+    // The File menu: every item an object; the recent files' submenu lists
+    // none; the open command names its help topic.
+    const auto& fileItems = menus[0].find("items")->value.elements();
+    ASSERT_EQ(fileItems.size(), bar->GetMenu(0)->GetMenuItemCount());
+    bool sawRecent = false;
+    bool sawOpen = false;
+    const gw::Action* open = frame->actions()->find("actions/openCalibration");
+    ASSERT_NE(open, nullptr);
+    for (const korr::JsonValue& item : fileItems) {
+        if (text(item, "labelText") == "Recent Calibrations") {
+            sawRecent = true;
+            EXPECT_EQ(text(item, "kind"), "menu");
+            EXPECT_EQ(item.find("items"), item.members().end());
+        }
+        if (text(item, "helpId") == open->helpTopic().toUtf8())
+            sawOpen = true;
+    }
+    EXPECT_TRUE(sawRecent);
+    EXPECT_TRUE(sawOpen);
+
+    const std::string windows = txcore::enumerateWindows(*frame);
+    ASSERT_EQ(root.parse(windows).code, korr::parsers::ErrorCode::None);
+    const auto& top = root.find("windows")->value.elements();
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(text(top[0], "type"), "txcore::AppMainFrame");
+    EXPECT_EQ(top[0].find("windows")->value.elements().size(), frame->GetChildren().size());
+
+    // The file forms write the same text.
+    txcore::generateHelpInfoFile(*frame, korr::testing::pathText(dir / "help.json"));
+    EXPECT_EQ(fileText(dir / "help.json"), help);
+    txcore::enumerateWindowsFile(*frame, korr::testing::pathText(dir / "windows.json"));
+    EXPECT_EQ(fileText(dir / "windows.json"), txcore::enumerateWindows(*frame));
+    EXPECT_ANY_THROW(
+        txcore::generateHelpInfoFile(*frame, korr::testing::pathText(dir / "none" / "help.json")));
 }
 
 TEST_F(AppMainFrameLayoutsTest, TabButtonsAreNamedAfterTheirLayoutAndTheSetStartsEmpty)

@@ -26,6 +26,7 @@
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
+#include "app/frame/UiDescription.h"
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/logging/windows/PCLoggingCompleteDialog.h"
 #include "app/logging/windows/PCLoggingControls.h"
@@ -46,6 +47,7 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
+#include "core/foundation/json/JsonValue.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
@@ -467,6 +469,35 @@ TEST_F(MainFrameWalkTest, ConnectsWritesUndoesSavesAndDisconnectsFromItsMenus)
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_GT(std::filesystem::file_size(file), 0u);
     EXPECT_TRUE(fileDialogs.size() == 1u) << "Save asked for a file";
+
+    // The saved file heads File > Recent Calibrations.
+    const std::vector<std::string> recent = itemLabels(*menus.recentFiles);
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(recent[0], "1 " + file.string());
+
+    // What automation clients read of the connected frame: View > Maps keeps
+    // one object per item, the maps' own submenus empty; the frame heads the
+    // window tree.
+    korr::JsonValue help;
+    ASSERT_EQ(help.parse(txcore::generateHelpInfo(*frame)).code, korr::parsers::ErrorCode::None);
+    const auto labelText = [](const korr::JsonValue& object) {
+        const auto found = object.find("labelText");
+        return found == object.members().end() ? std::string() : found->value.string();
+    };
+    const korr::JsonValue* mapsItems = nullptr;
+    for (const korr::JsonValue& menu : help.find("menu")->value.elements())
+        if (labelText(menu) == "View")
+            for (const korr::JsonValue& item : menu.find("items")->value.elements())
+                if (labelText(item) == "Maps")
+                    mapsItems = &item.find("items")->value;
+    ASSERT_NE(mapsItems, nullptr);
+    ASSERT_EQ(mapsItems->elements().size(), menus.maps->GetMenuItemCount());
+    EXPECT_TRUE(mapsItems->elements().back().members().empty());
+    EXPECT_FALSE(mapsItems->elements().front().members().empty());
+    korr::JsonValue windows;
+    ASSERT_EQ(windows.parse(txcore::enumerateWindows(*frame)).code, korr::parsers::ErrorCode::None);
+    EXPECT_EQ(windows.find("windows")->value.elements().at(0).find("type")->value.string(),
+              "txcore::AppMainFrame");
 
     // EC&U > Disconnect.
     choose("EC&U", "actions/disconnect");

@@ -9,7 +9,11 @@
 // set-state command after its label. Names dropped on the list of every
 // option open a new "Option Selection List" of those options on the page.
 // The full list's column widths are kept in the user settings under
-// "OptionsFullGridPanel/grid". Main thread only.
+// "OptionsFullGridPanel/grid". The user's list can itself be dragged (its
+// rows with Ctrl held) onto a work page, which then docks a copy of it
+// where it was dropped. Main thread only.
+#include "app/docking/model/DockComponent.h"
+#include "app/docking/model/IDragDockSource.h"
 #include "app/editors/VdfItemGrid.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/grids/GridKbdFindController.h"
@@ -42,7 +46,7 @@ void setOptionsDefault(vellora::Ecu* ecu, const std::vector<vellora::Option*>& o
 // "Default Value" and the "Se&t State" submenu for the panel's selection.
 void addOptionMenuItems(VdfItemGridPanel& panel, korr::gui::wx::MenuPopup& menu);
 
-class OptionSelectGridPanel : public VdfItemGridPanel
+class OptionSelectGridPanel : public VdfItemGridPanel, public IDragDockSource
 {
 public:
     explicit OptionSelectGridPanel(wxWindow* parent);
@@ -60,11 +64,34 @@ public:
     // become the selection. The number of rows added.
     int dropNames(const std::vector<korr::String>& names);
 
+    // The names of the list's options, in row order: what a copy of the
+    // list holds.
+    std::vector<korr::String> optionNames() const;
+    // Starts dragging the list (a press of `button` at a screen point) over
+    // its work page's area; false when it lies on no work page.
+    bool beginCopyDrag(int button, const wxPoint& screenPosition);
+
+    // ---- IDragDockSource: a drop docks a copy of the list ----
+    void appendDraggedComponents(DockComponent* area, bool previewOnly,
+                                 DockComponentList& list) override;
+    wxWindow* beginDrag(DockComponent* area) override;
+    void dragGeometry(ComponentGeometry& geometry) override;
+    void dragDone(bool notTaken) override;
+
     korr::gui::wx::Icon icon() override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
                              wxContextMenuEvent* event) override;
     bool onSetState(vellora::CalState state, bool checked, ActionEventArgs& args) override;
     bool onDefaultsReset(bool checked, ActionEventArgs& args) override;
+
+protected:
+    bool startPanelDrag() override;
+
+private:
+    // The copy's docked window, made at most once per drag.
+    DockComponentPtr makeCopy(wxWindow* parent);
+    bool copyRequested_ = false;
+    DockComponentPtr copy_;
 };
 
 class OptionsFullGridPanel : public VdfItemGridPanel

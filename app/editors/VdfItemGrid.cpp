@@ -168,7 +168,7 @@ std::vector<vellora::MetaObject*> VdfItemGridPanel::selectedItems()
 void VdfItemGridPanel::dragSelection()
 {
     const char* format = dragFormat();
-    if (!format || draggingOwnRows_)
+    if (!format || draggingOwnRows_ || startPanelDrag())
         return;
     std::vector<String> names;
     for (vellora::MetaObject* object : selectedItems())

@@ -101,6 +101,9 @@ public:
     void selectNone() override;
 
 protected:
+    // A drag of the selected rows begins: true when the panel started a
+    // drag of its own instead (nothing here).
+    virtual bool startPanelDrag() { return false; }
     // The session the model takes from a view session.
     static korr::ISession* modelSession(IViewSession* session);
 

@@ -250,6 +250,12 @@ bool OptionSelectGridPanel::beginCopyDrag(int button, const wxPoint& screenPosit
     // A locked page takes no new windows by dragging.
     if (!area || !area->allowMove())
         return false;
+    // The copy holds the selected options, or every one without a selection.
+    dragNames_.clear();
+    for (vellora::MetaObject* object : selectedItems())
+        dragNames_.push_back(object->text(vellora::MetaObject::TextKind::Name));
+    if (dragNames_.empty())
+        dragNames_ = optionNames();
     copyRequested_ = false;
     copy_ = DockComponentPtr();
     gw::beginDrag(area, button, screenPosition, this);
@@ -260,8 +266,7 @@ DockComponentPtr OptionSelectGridPanel::makeCopy(wxWindow* parent)
 {
     korr::ISession* source = model() ? model()->source() : nullptr;
     vellora::Vdf* vdf = source ? source->vdf() : nullptr;
-    const std::vector<String> names = optionNames();
-    if (!vdf || names.empty() || !parent)
+    if (!vdf || dragNames_.empty() || !parent)
         return DockComponentPtr();
     wxWindow* window =
         korr::ViewRegistry::instance().makeView(String("OptionSelectGridPanel"), parent);
@@ -274,7 +279,7 @@ DockComponentPtr OptionSelectGridPanel::makeCopy(wxWindow* parent)
     copy->setSession(session());
     copy->setTitle(title());
     std::vector<vellora::MetaObject*> options;
-    for (const String& name : names)
+    for (const String& name : dragNames_)
         if (auto* option = dynamic_cast<vellora::Option*>(vdf->findItem(name)))
             options.push_back(option);
     copy->setOptions(options);

@@ -10,8 +10,8 @@
 // option open a new "Option Selection List" of those options on the page.
 // The full list's column widths are kept in the user settings under
 // "OptionsFullGridPanel/grid". The user's list can itself be dragged (its
-// rows with Ctrl held) onto a work page, which then docks a copy of it
-// where it was dropped. Main thread only.
+// rows with Ctrl held) onto free space of its work page, which then docks a
+// copy of it there with the dragged options. Main thread only.
 #include "app/docking/model/DockComponent.h"
 #include "app/docking/model/IDragDockSource.h"
 #include "app/editors/VdfItemGrid.h"
@@ -64,11 +64,12 @@ public:
     // become the selection. The number of rows added.
     int dropNames(const std::vector<korr::String>& names);
 
-    // The names of the list's options, in row order: what a copy of the
-    // list holds.
+    // The names of the list's options, in row order.
     std::vector<korr::String> optionNames() const;
-    // Starts dragging the list (a press of `button` at a screen point) over
-    // its work page's area; false when it lies on no work page.
+    // Starts dragging the list's selected options (every option without a
+    // selection; a press of `button` at a screen point) over its work
+    // page's area, where a drop docks a new list of them; false when the
+    // list lies on no work page or the page is locked.
     bool beginCopyDrag(int button, const wxPoint& screenPosition);
 
     // ---- IDragDockSource: a drop docks a copy of the list ----
@@ -90,6 +91,8 @@ protected:
 private:
     // The copy's docked window, made at most once per drag.
     DockComponentPtr makeCopy(wxWindow* parent);
+    // The names the drag carries.
+    std::vector<korr::String> dragNames_;
     bool copyRequested_ = false;
     DockComponentPtr copy_;
 };

@@ -281,6 +281,8 @@ TEST_F(MainFrameItemListsTest, DraggedSelectionListDocksACopyOnItsPage)
     txcore::OptionSelectGridPanel* original = all->openSelectionList({String("IdleMode")});
     ASSERT_NE(original, nullptr);
     original->setTitle(String("Idle Options"));
+    original->addOption(idle);
+    ASSERT_EQ(original->optionModel()->itemCount(), 2);
     korr::testing::pumpEvents();
     ASSERT_EQ(panels<txcore::OptionSelectGridPanel>(page->pageWindow()).size(), 1u);
 
@@ -317,6 +319,10 @@ TEST_F(MainFrameItemListsTest, DraggedSelectionListDocksACopyOnItsPage)
     // A cancelled drag docks nothing.
     ASSERT_EQ(panels<txcore::OptionSelectGridPanel>(page->pageWindow()).size(), 1u);
 
+    // The drag carries the selected row only.
+    korr::ModelSelection second;
+    second.selectRange(korr::ModelIndex(1, 0), korr::ModelIndex(1, 0));
+    original->grid()->setRootSelection(second);
     ASSERT_TRUE(drag(false));
     const auto lists = panels<txcore::OptionSelectGridPanel>(page->pageWindow());
     ASSERT_EQ(lists.size(), 2u);
@@ -329,7 +335,7 @@ TEST_F(MainFrameItemListsTest, DraggedSelectionListDocksACopyOnItsPage)
     EXPECT_NE(docked, original->dockedWindow());
     EXPECT_EQ(copy->optionModel()->liveCount(), 1) << "on line: the copy watches its option";
     EXPECT_TRUE(shows(*copy, 0, 1, "2"));
-    EXPECT_EQ(original->optionModel()->itemCount(), 1) << "the dragged list keeps its rows";
+    EXPECT_EQ(original->optionModel()->itemCount(), 2) << "the dragged list keeps its rows";
 
     // One drop asks once: a second request during the same drag makes none.
     txcore::DockComponentList again;

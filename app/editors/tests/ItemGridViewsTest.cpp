@@ -451,6 +451,37 @@ TEST_F(ItemGridViews, DroppedNamesAddOnlyOptionsAndSelectThem)
     EXPECT_EQ(panel->dropNames({String("nothing")}), 0);
 }
 
+// A drag of a list's rows carries their names; while it runs the list does
+// not take them back, another list does, and afterwards the list takes
+// names again.
+TEST_F(ItemGridViews, OwnRowsAreNotDroppedBack)
+{
+    auto* own = make<OptionSelectGridPanel>();
+    auto* other = make<OptionSelectGridPanel>();
+    own->addOption(fan);
+    own->addOption(idle);
+    korr::ModelSelection rows;
+    rows.selectRange(korr::ModelIndex(1, 0), korr::ModelIndex(1, 0));
+    own->grid()->setRootSelection(rows);
+    const wxDataFormat format{wxString(txcore::kOptionListDragFormat)};
+    std::vector<String> carried;
+    int loops = 0;
+    const txcore::VdfItemGridPanel::RowDragLoopHook::Scope loop(
+        [&](wxDataObject& data, wxWindow& from) {
+            ++loops;
+            EXPECT_EQ(&from, own);
+            carried = static_cast<txcore::ComponentDragData&>(data).names();
+            EXPECT_EQ(own->dragOverResult(format), wxDragNone);
+            EXPECT_EQ(other->dragOverResult(format), wxDragCopy);
+            return wxDragNone;
+        });
+    korr::gui::wx::GridCellEvent start;
+    own->grid()->dragStarted.emit(start);
+    EXPECT_EQ(loops, 1);
+    EXPECT_EQ(carried, std::vector<String>{String("IdleMode")});
+    EXPECT_EQ(own->dragOverResult(format), wxDragCopy) << "the drag is over";
+}
+
 TEST_F(ItemGridViews, ParameterListPropertiesSetTheModelsSwitches)
 {
     auto* panel = make<ParameterGridPanel>();

@@ -272,6 +272,22 @@ TEST_F(ItemGridViews, StateItemsNeedAWritableOptionInTheSelection)
     EXPECT_TRUE(contains(lines, "Default Value (off)")); // neither has a default
     idle->setDefault(vellora::Var::ofDouble(3));
     EXPECT_TRUE(contains(menuOf(*panel), "Default Value"));
+
+    // The help texts as the users know them: the first without a full stop.
+    gw::MenuPopup menu;
+    panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+    std::vector<std::string> helps;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (wxMenu* sub = item->GetSubMenu(); sub && item->GetItemLabel() == "Se&t State")
+            for (wxMenuItem* inner : sub->GetMenuItems())
+                helps.push_back(inner->GetHelp().ToStdString());
+    EXPECT_EQ(helps,
+              (std::vector<std::string>{"Sets the state of the selected options to 'unchanged'",
+                                        "Sets the state of the selected options to 'calibrated'.",
+                                        "Sets the state of the selected options to 'changed'.",
+                                        "Sets the state of the selected options to 'calculated'.",
+                                        "Sets the state of the selected options to 'pasted'.",
+                                        "Sets the state of the selected options to 'optimised'."}));
 }
 
 TEST_F(ItemGridViews, CalculatedRewritesTheSelectedOptionsAsOneUndoStep)

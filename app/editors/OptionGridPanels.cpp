@@ -1,6 +1,10 @@
 #include "app/editors/OptionGridPanels.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/docking/DragFrame.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockGeometry.h"
+#include "app/docking/model/DockedWindow.h"
 #include "app/editors/EditGroup.h"
 #include "app/editors/ObjectViewMenu.h"
 #include "app/editors/OptionCellRenderer.h"
@@ -8,6 +12,7 @@
 #include "app/editors/OptionGridModel.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
 #include "app/workspace/ViewKinds.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
@@ -15,7 +20,9 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/GridColumnWidths.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
+#include <wx/utils.h>
 
 namespace txcore {
 
@@ -209,7 +216,118 @@ OptionSelectGridPanel::OptionSelectGridPanel(wxWindow* parent)
     Layout();
 }
 
-OptionSelectGridPanel::~OptionSelectGridPanel() = default;
+OptionSelectGridPanel::~OptionSelectGridPanel()
+{
+    // A list closed during its own drag ends the drag, so the tracking
+    // never reaches a dead source.
+    auto& driver = gw::DragEventHandler::instance();
+    if (driver.info().source == static_cast<gw::IDragSource*>(this))
+        driver.end(true);
+}
+
+std::vector<String> OptionSelectGridPanel::optionNames() const
+{
+    std::vector<String> names;
+    const OptionGridModel* rows = optionModel();
+    for (int row = 0; rows && row < rows->itemCount(); ++row)
+        if (String name = rows->itemName(row); !name.empty())
+            names.push_back(name);
+    return names;
+}
+
+bool OptionSelectGridPanel::startPanelDrag()
+{
+    if (!wxGetKeyState(WXK_CONTROL))
+        return false;
+    const wxMouseState mouse = wxGetMouseState();
+    return beginCopyDrag(1, mouse.GetPosition());
+}
+
+bool OptionSelectGridPanel::beginCopyDrag(int button, const wxPoint& screenPosition)
+{
+    IWorkPage* page = workPageOf(this);
+    DockArea* area = page ? page->pageArea() : nullptr;
+    // A locked page takes no new windows by dragging.
+    if (!area || !area->allowMove())
+        return false;
+    // The copy holds the selected options, or every one without a selection.
+    dragNames_.clear();
+    for (vellora::MetaObject* object : selectedItems())
+        dragNames_.push_back(object->text(vellora::MetaObject::TextKind::Name));
+    if (dragNames_.empty())
+        dragNames_ = optionNames();
+    copyRequested_ = false;
+    copy_ = DockComponentPtr();
+    gw::beginDrag(area, button, screenPosition, this);
+    return true;
+}
+
+DockComponentPtr OptionSelectGridPanel::makeCopy(wxWindow* parent)
+{
+    korr::ISession* source = model() ? model()->source() : nullptr;
+    vellora::Vdf* vdf = source ? source->vdf() : nullptr;
+    if (!vdf || dragNames_.empty() || !parent)
+        return DockComponentPtr();
+    wxWindow* window =
+        korr::ViewRegistry::instance().makeView(String("OptionSelectGridPanel"), parent);
+    auto* copy = dynamic_cast<OptionSelectGridPanel*>(window);
+    if (!copy) {
+        if (window)
+            window->Destroy();
+        return DockComponentPtr();
+    }
+    copy->setSession(session());
+    copy->setTitle(title());
+    std::vector<vellora::MetaObject*> options;
+    for (const String& name : dragNames_)
+        if (auto* option = dynamic_cast<vellora::Option*>(vdf->findItem(name)))
+            options.push_back(option);
+    copy->setOptions(options);
+    copy->refresh();
+    return DockComponentPtr(new DockedWindow(window, title(), icon()));
+}
+
+void OptionSelectGridPanel::appendDraggedComponents(DockComponent*, bool previewOnly,
+                                                    DockComponentList& list)
+{
+    // The copy is made when the drop asks for it, once per drag.
+    if (previewOnly || !list.empty() || copyRequested_)
+        return;
+    copyRequested_ = true;
+    IWorkPage* page = workPageOf(this);
+    copy_ = makeCopy(page ? page->pageWindow() : nullptr);
+    if (copy_)
+        list.push_back(copy_);
+}
+
+wxWindow* OptionSelectGridPanel::beginDrag(DockComponent* area)
+{
+    auto* dockArea = dynamic_cast<DockArea*>(area);
+    if (!dockArea)
+        return nullptr;
+    return createDragFrameOnArea(*dockArea, title(), icon());
+}
+
+void OptionSelectGridPanel::dragGeometry(ComponentGeometry& geometry)
+{
+    geometry = ComponentGeometry();
+    wxWindow* shown = GetParent() ? GetParent() : this;
+    const wxSize size = shown->GetSize();
+    geometry.horz.best = geometry.horz.size = size.x;
+    geometry.vert.best = geometry.vert.size = size.y;
+}
+
+void OptionSelectGridPanel::dragDone(bool)
+{
+    // A copy no area took goes with its view.
+    const DockComponentPtr made = copy_;
+    copy_ = DockComponentPtr();
+    if (made && !made->parent())
+        if (auto* docked = dynamic_cast<DockedWindow*>(made.get()))
+            if (DockedWindowInfo* tab = docked->tabs().activeTab())
+                if (wxWindow* view = tab->window())
+                    view->Destroy();
+}
 
 wxDragResult OptionSelectGridPanel::dragOverResult(const wxDataFormat& offered) const
 {
@@ -224,6 +342,7 @@ int OptionSelectGridPanel::dropNames(const std::vector<String>& names)
     const int added = insertItemsByName(names, -1);
     if (added <= 0)
         return 0;
+
     korr::ModelSelection rows;
     rows.selectRange(korr::ModelIndex(before, 0), korr::ModelIndex(before + added - 1, 0));
     grid()->setRootSelection(rows);

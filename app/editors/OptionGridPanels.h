@@ -9,7 +9,11 @@
 // set-state command after its label. Names dropped on the list of every
 // option open a new "Option Selection List" of those options on the page.
 // The full list's column widths are kept in the user settings under
-// "OptionsFullGridPanel/grid". Main thread only.
+// "OptionsFullGridPanel/grid". The user's list can itself be dragged (its
+// rows with Ctrl held) onto free space of its work page, which then docks a
+// copy of it there with the dragged options. Main thread only.
+#include "app/docking/model/DockComponent.h"
+#include "app/docking/model/IDragDockSource.h"
 #include "app/editors/VdfItemGrid.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/grids/GridKbdFindController.h"
@@ -42,7 +46,7 @@ void setOptionsDefault(vellora::Ecu* ecu, const std::vector<vellora::Option*>& o
 // "Default Value" and the "Se&t State" submenu for the panel's selection.
 void addOptionMenuItems(VdfItemGridPanel& panel, korr::gui::wx::MenuPopup& menu);
 
-class OptionSelectGridPanel : public VdfItemGridPanel
+class OptionSelectGridPanel : public VdfItemGridPanel, public IDragDockSource
 {
 public:
     explicit OptionSelectGridPanel(wxWindow* parent);
@@ -60,11 +64,37 @@ public:
     // become the selection. The number of rows added.
     int dropNames(const std::vector<korr::String>& names);
 
+    // The names of the list's options, in row order.
+    std::vector<korr::String> optionNames() const;
+    // Starts dragging the list's selected options (every option without a
+    // selection; a press of `button` at a screen point) over its work
+    // page's area, where a drop docks a new list of them; false when the
+    // list lies on no work page or the page is locked.
+    bool beginCopyDrag(int button, const wxPoint& screenPosition);
+
+    // ---- IDragDockSource: a drop docks a copy of the list ----
+    void appendDraggedComponents(DockComponent* area, bool previewOnly,
+                                 DockComponentList& list) override;
+    wxWindow* beginDrag(DockComponent* area) override;
+    void dragGeometry(ComponentGeometry& geometry) override;
+    void dragDone(bool notTaken) override;
+
     korr::gui::wx::Icon icon() override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
                              wxContextMenuEvent* event) override;
     bool onSetState(vellora::CalState state, bool checked, ActionEventArgs& args) override;
     bool onDefaultsReset(bool checked, ActionEventArgs& args) override;
+
+protected:
+    bool startPanelDrag() override;
+
+private:
+    // The copy's docked window, made at most once per drag.
+    DockComponentPtr makeCopy(wxWindow* parent);
+    // The names the drag carries.
+    std::vector<korr::String> dragNames_;
+    bool copyRequested_ = false;
+    DockComponentPtr copy_;
 };
 
 class OptionsFullGridPanel : public VdfItemGridPanel

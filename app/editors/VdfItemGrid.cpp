@@ -168,7 +168,7 @@ std::vector<vellora::MetaObject*> VdfItemGridPanel::selectedItems()
 void VdfItemGridPanel::dragSelection()
 {
     const char* format = dragFormat();
-    if (!format || draggingOwnRows_)
+    if (!format || draggingOwnRows_ || startPanelDrag())
         return;
     std::vector<String> names;
     for (vellora::MetaObject* object : selectedItems())
@@ -176,10 +176,14 @@ void VdfItemGridPanel::dragSelection()
     if (names.empty())
         return;
     ComponentDragData data(format, names);
-    wxDropSource source(data, this);
     korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
     draggingOwnRows_ = true;
-    source.DoDragDrop(wxDrag_CopyOnly);
+    if (const RowDragLoopHook::Value& loop = RowDragLoopHook::get()) {
+        loop(data, *this);
+    } else {
+        wxDropSource source(data, this);
+        source.DoDragDrop(wxDrag_CopyOnly);
+    }
     if (alive)
         draggingOwnRows_ = false;
 }

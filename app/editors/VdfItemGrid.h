@@ -14,9 +14,11 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/widgets/ComponentDragData.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <vector>
 #include <wx/dataobj.h>
+#include <wx/dnd.h>
 #include <wx/timer.h>
 
 namespace vellora {
@@ -85,6 +87,12 @@ public:
     // While the panel's own rows are being dragged.
     bool isDraggingOwnRows() const { return draggingOwnRows_; }
 
+    // Runs the platform's drag-and-drop loop for a drag of the rows (the
+    // data and the panel): the toolkit's by default; tests stand in for it.
+    struct RowDragLoopTag;
+    using RowDragLoopHook =
+        korr::GlobalHook<RowDragLoopTag, wxDragResult(wxDataObject& data, wxWindow& from)>;
+
     // A grid row was activated; nothing here.
     virtual void itemActivated(const korr::ModelIndex& index);
     // Repaints the grid when the model marked itself for repainting (the
@@ -101,6 +109,9 @@ public:
     void selectNone() override;
 
 protected:
+    // A drag of the selected rows begins: true when the panel started a
+    // drag of its own instead (nothing here).
+    virtual bool startPanelDrag() { return false; }
     // The session the model takes from a view session.
     static korr::ISession* modelSession(IViewSession* session);
 

@@ -272,6 +272,22 @@ TEST_F(ItemGridViews, StateItemsNeedAWritableOptionInTheSelection)
     EXPECT_TRUE(contains(lines, "Default Value (off)")); // neither has a default
     idle->setDefault(vellora::Var::ofDouble(3));
     EXPECT_TRUE(contains(menuOf(*panel), "Default Value"));
+
+    // The help texts as the users know them: the first without a full stop.
+    gw::MenuPopup menu;
+    panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+    std::vector<std::string> helps;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (wxMenu* sub = item->GetSubMenu(); sub && item->GetItemLabel() == "Se&t State")
+            for (wxMenuItem* inner : sub->GetMenuItems())
+                helps.push_back(inner->GetHelp().ToStdString());
+    EXPECT_EQ(helps,
+              (std::vector<std::string>{"Sets the state of the selected options to 'unchanged'",
+                                        "Sets the state of the selected options to 'calibrated'.",
+                                        "Sets the state of the selected options to 'changed'.",
+                                        "Sets the state of the selected options to 'calculated'.",
+                                        "Sets the state of the selected options to 'pasted'.",
+                                        "Sets the state of the selected options to 'optimised'."}));
 }
 
 TEST_F(ItemGridViews, CalculatedRewritesTheSelectedOptionsAsOneUndoStep)
@@ -449,6 +465,37 @@ TEST_F(ItemGridViews, DroppedNamesAddOnlyOptionsAndSelectThem)
     EXPECT_EQ(panel->optionModel()->itemAt(1), idle);
     EXPECT_EQ(panel->grid()->selectedListRows(), std::vector<int>{1});
     EXPECT_EQ(panel->dropNames({String("nothing")}), 0);
+}
+
+// A drag of a list's rows carries their names; while it runs the list does
+// not take them back, another list does, and afterwards the list takes
+// names again.
+TEST_F(ItemGridViews, OwnRowsAreNotDroppedBack)
+{
+    auto* own = make<OptionSelectGridPanel>();
+    auto* other = make<OptionSelectGridPanel>();
+    own->addOption(fan);
+    own->addOption(idle);
+    korr::ModelSelection rows;
+    rows.selectRange(korr::ModelIndex(1, 0), korr::ModelIndex(1, 0));
+    own->grid()->setRootSelection(rows);
+    const wxDataFormat format{wxString(txcore::kOptionListDragFormat)};
+    std::vector<String> carried;
+    int loops = 0;
+    const txcore::VdfItemGridPanel::RowDragLoopHook::Scope loop(
+        [&](wxDataObject& data, wxWindow& from) {
+            ++loops;
+            EXPECT_EQ(&from, own);
+            carried = static_cast<txcore::ComponentDragData&>(data).names();
+            EXPECT_EQ(own->dragOverResult(format), wxDragNone);
+            EXPECT_EQ(other->dragOverResult(format), wxDragCopy);
+            return wxDragNone;
+        });
+    korr::gui::wx::GridCellEvent start;
+    own->grid()->dragStarted.emit(start);
+    EXPECT_EQ(loops, 1);
+    EXPECT_EQ(carried, std::vector<String>{String("IdleMode")});
+    EXPECT_EQ(own->dragOverResult(format), wxDragCopy) << "the drag is over";
 }
 
 TEST_F(ItemGridViews, ParameterListPropertiesSetTheModelsSwitches)

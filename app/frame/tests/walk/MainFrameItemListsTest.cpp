@@ -5,7 +5,8 @@
 // all three come back, live again, after their tab was written and read.
 // Option names dropped on the list of all options open a new, docked
 // selection list of them, and the state items of the list's menu show the
-// keys of the frame's set-state commands.
+// keys of the frame's set-state commands. A selection list dragged onto its
+// page docks a copy of itself there.
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/editors/OptionFullGridModel.h"
@@ -20,12 +21,15 @@
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/session/Session.h"
+#include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/values/Variant.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
+#include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
@@ -81,6 +85,18 @@ protected:
     T* panel()
     {
         return findWindow<T>(frame);
+    }
+    template <class T>
+    std::vector<T*> panels(wxWindow* under)
+    {
+        std::vector<T*> found;
+        for (wxWindow* child : under->GetChildren()) {
+            if (auto* list = dynamic_cast<T*>(child))
+                found.push_back(list);
+            for (T* inner : panels<T>(child))
+                found.push_back(inner);
+        }
+        return found;
     }
     bool shows(txcore::VdfItemGridPanel& list, int row, int column, const char* text)
     {
@@ -247,6 +263,85 @@ TEST_F(MainFrameItemListsTest, DropOnTheFullListOpensASelectionList)
         EXPECT_EQ(states[3], "Ca&lculated\t" + key.toStdString());
         EXPECT_EQ(states[0], "&Unchanged") << "a command without a key: the label alone";
     }
+}
+
+TEST_F(MainFrameItemListsTest, DraggedSelectionListDocksACopyOnItsPage)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* idle = session->vdf()->findItem(String("IdleMode"));
+    ASSERT_NE(idle, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Copies"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Copies"))));
+    run(frame->menus().options, "actions/addOptionsFull");
+    auto* all = panel<txcore::OptionsFullGridPanel>();
+    ASSERT_NE(all, nullptr);
+    txcore::OptionSelectGridPanel* original = all->openSelectionList({String("IdleMode")});
+    ASSERT_NE(original, nullptr);
+    original->setTitle(String("Idle Options"));
+    original->addOption(idle);
+    ASSERT_EQ(original->optionModel()->itemCount(), 2);
+    korr::testing::pumpEvents();
+    ASSERT_EQ(panels<txcore::OptionSelectGridPanel>(page->pageWindow()).size(), 1u);
+
+    // The drag tracking follows synthetic mouse events on the frame, which
+    // holds the tracker; the clock stands past the drag's start delay.
+    wxWindow* host = page->pageWindow();
+    const wxSize client = host->GetClientSize();
+    auto send = [&](wxEventType type, const wxPoint& onPage) {
+        wxMouseEvent event(type);
+        event.SetPosition(frame->ScreenToClient(host->ClientToScreen(onPage)));
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    auto drag = [&](bool cancelled) {
+        auto& driver = korr::gui::wx::DragEventHandler::instance();
+        korr::platform::PinnedTick tick;
+        wxTheApp->SetTopWindow(frame);
+        tick.set(1000);
+        EXPECT_TRUE(original->beginCopyDrag(1, host->ClientToScreen(wxPoint(10, 10))));
+        tick.set(1300);
+        const wxPoint drop(client.x * 3 / 4, client.y * 3 / 4);
+        send(wxEVT_MOTION, wxPoint(40, 40));
+        send(wxEVT_MOTION, drop);
+        if (cancelled)
+            driver.end(true);
+        else
+            send(wxEVT_LEFT_UP, drop);
+        korr::testing::runPendingCalls();
+        korr::testing::pumpEvents();
+        return driver.handler() == nullptr;
+    };
+
+    ASSERT_TRUE(drag(true));
+    // A cancelled drag docks nothing.
+    ASSERT_EQ(panels<txcore::OptionSelectGridPanel>(page->pageWindow()).size(), 1u);
+
+    // The drag carries the selected row only.
+    korr::ModelSelection second;
+    second.selectRange(korr::ModelIndex(1, 0), korr::ModelIndex(1, 0));
+    original->grid()->setRootSelection(second);
+    ASSERT_TRUE(drag(false));
+    const auto lists = panels<txcore::OptionSelectGridPanel>(page->pageWindow());
+    ASSERT_EQ(lists.size(), 2u);
+    txcore::OptionSelectGridPanel* copy = lists[0] == original ? lists[1] : lists[0];
+    EXPECT_EQ(copy->title(), String("Idle Options"));
+    ASSERT_EQ(copy->optionModel()->itemCount(), 1);
+    EXPECT_EQ(copy->optionModel()->itemAt(0), idle);
+    txcore::DockedWindow* docked = copy->dockedWindow();
+    ASSERT_NE(docked, nullptr) << "the copy is docked on the page";
+    EXPECT_NE(docked, original->dockedWindow());
+    EXPECT_EQ(copy->optionModel()->liveCount(), 1) << "on line: the copy watches its option";
+    EXPECT_TRUE(shows(*copy, 0, 1, "2"));
+    EXPECT_EQ(original->optionModel()->itemCount(), 2) << "the dragged list keeps its rows";
+
+    // One drop asks once: a second request during the same drag makes none.
+    txcore::DockComponentList again;
+    original->appendDraggedComponents(page->pageArea(), false, again);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(korr::gui::wx::DragEventHandler::instance().handler(), nullptr);
 }
 
 } // namespace mainframeitemliststest

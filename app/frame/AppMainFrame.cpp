@@ -12,6 +12,7 @@
 #include "app/editors/FuelUnits.h"
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppActions.h"
+#include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
@@ -356,6 +357,9 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     connections_.push_back(packageRequested.connect(this, [](const korr::String&) {}));
     connections_.push_back(statusMessageRequested.connect(
         this, [this](const korr::String& text, int, bool) { setStatusText(text); }));
+    // A tab button's custom icon that no longer loads is an error message.
+    setIconErrorReporter(
+        [this](const korr::String& text) { statusMessageRequested.emit(text, 3, true); });
     step("construct", 9);
     // 10. The first session.
     {
@@ -505,6 +509,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
 
 AppMainFrame::~AppMainFrame()
 {
+    setIconErrorReporter({});
     // 1.
     if (animTimerTaken_)
         stopTicks();

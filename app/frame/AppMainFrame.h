@@ -389,6 +389,11 @@ public:
     // commands on the tool bar and in the "Layout File Buttons" menu.
     void loadTabButtons();
     void rebuildTabButtons();
+    // Writes the open definition's set to its file; false without a set or
+    // when the file cannot be written.
+    bool saveTabButtons();
+    // The open definition's set; null without one.
+    TabButtonSet* tabButtons() const { return tabButtons_.get(); }
     const std::vector<std::unique_ptr<korr::gui::wx::Action>>& tabButtonCommands() const
     {
         return tabButtonCommands_;

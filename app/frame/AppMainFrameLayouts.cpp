@@ -1214,6 +1214,14 @@ void AppMainFrame::loadTabButtons()
     rebuildTabButtons();
 }
 
+bool AppMainFrame::saveTabButtons()
+{
+    vellora::Vdf* vdf = mediator_ && mediator_->ecu() ? mediator_->ecu()->vdf() : nullptr;
+    if (!tabButtons_ || !vdf)
+        return false;
+    return tabButtons_->save(TabButtonSet::filePath(*vdf));
+}
+
 void AppMainFrame::rebuildTabButtons()
 {
     for (const std::unique_ptr<gw::Action>& command : tabButtonCommands_) {
@@ -1226,7 +1234,7 @@ void AppMainFrame::rebuildTabButtons()
     tabButtonCommands_.clear();
     if (!tabButtons_)
         return;
-    for (const TabButton& button : tabButtons_->buttons()) {
+    for (const TabButtonItem& button : tabButtons_->buttons().items()) {
         auto command = std::make_unique<gw::Action>();
         command->set(this, TabButtonSet::buttonLabel(button.path), button.path, button.icon);
         const korr::String path = button.path;

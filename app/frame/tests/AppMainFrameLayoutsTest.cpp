@@ -11,6 +11,7 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/DefinitionDrop.h"
 #include "app/frame/FileDropTarget.h"
+#include "app/frame/IconDialog.h"
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/TabButtonSet.h"
@@ -430,6 +431,39 @@ TEST_F(AppMainFrameLayoutsTest, TabButtonsAreNamedAfterTheirLayoutAndTheSetStart
     make();
     // The working layout's load read the definition's set: no buttons yet.
     EXPECT_TRUE(frame->tabButtonCommands().empty());
+}
+
+TEST_F(AppMainFrameLayoutsTest, TabButtonsAreSavedAndBackWhenTheDefinitionIsLoadedAgain)
+{
+    make();
+    txcore::TabButtonSet* set = frame->tabButtons();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->ecuName, "ECU1");
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture(16, 16);
+    ASSERT_TRUE(picture.SaveFile(korr::testing::pathText(dir / "mine.png"), wxBITMAP_TYPE_PNG));
+    String installed;
+    ASSERT_TRUE(txcore::installCustomIconFile(korr::testing::pathText(dir / "mine.png"), installed,
+                                              txcore::IconDialog::Small, true));
+    set->buttons().append(txcore::TabButtonItem(
+        korr::testing::pathText(dir / "Fuel.qxt"),
+        txcore::IconDialogItem(txcore::IconDialogItem::Custom, String("mine.png.autotheme"),
+                               txcore::IconDialog::Small)));
+    set->buttons().append(txcore::TabButtonItem(
+        korr::testing::pathText(dir / "Idle.qxt"),
+        txcore::IconDialogItem(txcore::IconDialogItem::Standard, String("add-lane"),
+                               txcore::IconDialog::Small)));
+    ASSERT_TRUE(frame->saveTabButtons());
+    frame->loadTabButtons();
+    ASSERT_NE(frame->tabButtons(), set);
+    ASSERT_EQ(frame->tabButtonCommands().size(), 2u);
+    EXPECT_EQ(frame->tabButtonCommands()[0]->label(), "Fuel");
+    EXPECT_FALSE(frame->tabButtons()->buttons().at(0).icon.isEmpty());
+    EXPECT_EQ(frame->tabButtons()->buttons().at(1).iconChoice.kind(),
+              txcore::IconDialogItem::Standard);
+    std::error_code error;
+    std::filesystem::remove(path(txcore::TabButtonSet::filePath(*vdf)), error);
 }
 
 // A picture of the store-layout question as the user sees it.

@@ -1,11 +1,11 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FileDropTarget.h"
 
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/calmodel/EcuProgramMap.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/controllers/ControllerManager.h"
-#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/docking/DockDocument.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockedWindow.h"
@@ -924,9 +924,37 @@ void AppMainFrame::showNoEthernetRepliesHint()
         ethernetNotices_->showEthernetNoReplies();
 }
 
-std::unique_ptr<IIconDialog> AppMainFrame::createIconDialog(wxWindow*, const korr::String&)
+namespace {
+
+// The icon picker as the tab dialogs' chooser: an icon they hold is
+// preselected by its resource name, and the chosen entry's icon is answered.
+class PickerIconDialog : public IIconDialog
 {
-    return nullptr;
+public:
+    PickerIconDialog(wxWindow* parent, const korr::String& title, korr::UserSettings& settings)
+        : picker_(new IconDialog(parent, title, IconDialog::Small))
+    {
+        picker_->setUserSettings(&settings);
+    }
+    ~PickerIconDialog() override { picker_->Destroy(); }
+    void setIcon(const korr::gui::wx::Icon& icon) override { picker_->selectIcon(icon); }
+    korr::DialogAnswer showModal() override
+    {
+        return picker_->runModal() == wxID_OK ? korr::DialogAnswer::Ok : korr::DialogAnswer::Cancel;
+    }
+    korr::gui::wx::Icon icon() const override { return picker_->selectedItem().icon(); }
+
+private:
+    IconDialog* picker_;
+};
+
+} // namespace
+
+std::unique_ptr<IIconDialog> AppMainFrame::createIconDialog(wxWindow* parent,
+                                                            const korr::String& title)
+{
+    return std::make_unique<PickerIconDialog>(parent ? parent : this, title,
+                                              services_.userSettings);
 }
 
 vellora::FormulaContext* AppMainFrame::formulaContext()

@@ -406,6 +406,9 @@ public:
     // store of installed definitions; Cancel installs nothing.
     void promptInstallEcuDefinition(const korr::String& path);
     void onOpenLayout();
+    // "Layout File Buttons": the open definition's buttons edited on a copy,
+    // which OK takes, shows and saves; nothing without a definition.
+    void onLayoutFileButtons();
     void onSaveLayout();
     // The layout browser in save mode; whether the file was written.
     bool saveLayoutAs();

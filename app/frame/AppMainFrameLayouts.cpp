@@ -13,6 +13,7 @@
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/TabButtonSet.h"
+#include "app/frame/TabButtonsDialog.h"
 #include "app/layout_model/LayoutFileInfo.h"
 #include "app/layout_model/LegacyTemplate.h"
 #include "app/mediator/EcuMediator.h"
@@ -1212,6 +1213,18 @@ void AppMainFrame::loadTabButtons()
     vellora::Vdf* vdf = mediator_ && mediator_->ecu() ? mediator_->ecu()->vdf() : nullptr;
     tabButtons_ = vdf ? TabButtonSet::loadFor(*vdf) : nullptr;
     rebuildTabButtons();
+}
+
+void AppMainFrame::onLayoutFileButtons()
+{
+    if (!tabButtons_)
+        return;
+    TabButtonsDialog dialog(this, *tabButtons_, services_.userSettings);
+    if (dialog.runModal() != wxID_OK)
+        return;
+    *tabButtons_ = dialog.set();
+    rebuildTabButtons();
+    (void)saveTabButtons();
 }
 
 bool AppMainFrame::saveTabButtons()

@@ -65,6 +65,8 @@ IconDialog::IconDialog(wxWindow* parent, const String& title, Size size)
       userSettings_(&korr::UserSettings::instance())
 {
     grid_ = new gw::ModelGridAuto(this, wxVSCROLL | wxBORDER_THEME);
+    // Each cell is one entry.
+    grid_->setSelectionUnit(0);
     legacy_ = new gw::CheckBox(this, translated("Show Legacy Icons"));
     installVerbatim_ = new gw::Button(this, translated("Install Icon (verbatim)..."));
     install_ = new gw::Button(this, translated("Install Icon..."));
@@ -235,12 +237,13 @@ void IconDialog::refreshList()
 
 int IconDialog::currentEntry() const
 {
-    const korr::ModelSelection& selection = grid_->rootSelection();
+    const korr::ModelSelection& selection = grid_->selection();
     if (selection.isEmpty())
         return -1;
-    const korr::ModelIndex current =
+    const korr::ModelIndex shown =
         selection.current().isValid() ? selection.current() : selection.first();
-    return entries_->isValidRow(current.row()) ? current.row() : -1;
+    const korr::ModelIndex entry = reflow_->mapToRoot(shown);
+    return entry.isValid() && entries_->isValidRow(entry.row()) ? entry.row() : -1;
 }
 
 IconDialogItem IconDialog::selectedItem() const
@@ -258,9 +261,9 @@ void IconDialog::selectItem(const IconDialogItem& item)
     if (found == items.end()) {
         grid_->clearSelection();
     } else {
-        const korr::ModelIndex index =
+        const korr::ModelIndex entry =
             entries_->index(static_cast<int>(found - items.begin()), 0, korr::ModelIndex::root());
-        grid_->setRootSelection(korr::ModelSelection(index));
+        grid_->setSelection(korr::ModelSelection(reflow_->mapFromRoot(entry)));
         grid_->ensureCurrentVisible();
     }
     updateDeleteButton();
@@ -309,10 +312,17 @@ void IconDialog::installIcon(bool autoTheme)
     if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) != wxID_OK)
         return;
     const String path(dialog.GetPath());
+    if (path.empty())
+        return;
     if (user) {
         user->setLastIconsFolder(String(dialog.GetDirectory()));
         user->save();
     }
+    installIconFile(path, autoTheme);
+}
+
+void IconDialog::installIconFile(const String& path, bool autoTheme)
+{
     gw::Icon icon;
     try {
         icon = loadIconFile(path, autoTheme);

@@ -131,6 +131,9 @@ public:
     void refreshList();
     // Asks for a file and installs it (autoTheme: "Install Icon...").
     void installIcon(bool autoTheme);
+    // The steps after the file chooser: the file is read, refused with a
+    // message box when it is no icon, else copied and selected.
+    void installIconFile(const korr::String& path, bool autoTheme);
     // Removes the selected custom entry's file and refills the list.
     void deleteIcon();
 

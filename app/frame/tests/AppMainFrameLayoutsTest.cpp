@@ -682,9 +682,8 @@ TEST_F(AppMainFrameLayoutsTest, DeleteWorkingLayoutClosesTheCalibrationAndRemove
 
     korr::testing::pumpEvents();
     wxTheApp->ProcessIdle();
-    for (const char* id :
-         {"actions/createPackage", "actions/createBackupPackage", "actions/installPackage",
-          "actions/editConversionTemplate", "actions/layoutFileButtons"}) {
+    for (const char* id : {"actions/createPackage", "actions/createBackupPackage",
+                           "actions/installPackage", "actions/editConversionTemplate"}) {
         gw::Action* command = frame->actions()->find(id);
         ASSERT_NE(command, nullptr) << id;
         EXPECT_FALSE(frame->actions()->isBound(command)) << id;

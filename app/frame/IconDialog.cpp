@@ -9,6 +9,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/BitmapGridCellRenderer.h"
 #include "gui/grids/GridKbdFindController.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
@@ -25,6 +26,7 @@
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
+#include <wx/wrapsizer.h>
 
 namespace txcore {
 
@@ -65,8 +67,9 @@ IconDialog::IconDialog(wxWindow* parent, const String& title, Size size)
       userSettings_(&korr::UserSettings::instance())
 {
     grid_ = new gw::ModelGridAuto(this, wxVSCROLL | wxBORDER_THEME);
-    // Each cell is one entry.
+    // Each cell is one entry, its icon beside its label.
     grid_->setSelectionUnit(0);
+    grid_->setCellRenderer(new gw::BitmapGridCellRenderer(gw::dpiPercent(this) * 16 / 100));
     legacy_ = new gw::CheckBox(this, translated("Show Legacy Icons"));
     installVerbatim_ = new gw::Button(this, translated("Install Icon (verbatim)..."));
     install_ = new gw::Button(this, translated("Install Icon..."));
@@ -87,10 +90,11 @@ IconDialog::IconDialog(wxWindow* parent, const String& title, Size size)
     korr::AssignHelpId(korr::defineHelpId("IconDialog/cancelButton"), cancel_);
 
     const int border = gw::defaultBorder();
-    auto* tools = new wxBoxSizer(wxHORIZONTAL);
-    tools->Add(installVerbatim_, 0, wxRIGHT, border);
-    tools->Add(install_, 0, wxRIGHT, border);
-    tools->Add(delete_, 0);
+    // The three buttons take as many rows as the width needs.
+    auto* tools = new wxWrapSizer(wxHORIZONTAL);
+    tools->Add(installVerbatim_, 0, wxRIGHT | wxBOTTOM, border);
+    tools->Add(install_, 0, wxRIGHT | wxBOTTOM, border);
+    tools->Add(delete_, 0, wxBOTTOM, border);
     auto* answers = new wxBoxSizer(wxHORIZONTAL);
     answers->AddStretchSpacer(1);
     answers->Add(ok_, 0, wxRIGHT, border);
@@ -98,7 +102,7 @@ IconDialog::IconDialog(wxWindow* parent, const String& title, Size size)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid_, 1, wxEXPAND | wxALL, border);
     column->Add(legacy_, 0, wxLEFT | wxRIGHT | wxBOTTOM, border);
-    column->Add(tools, 0, wxLEFT | wxRIGHT | wxBOTTOM, border);
+    column->Add(tools, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
     column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     column->Add(answers, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(column);

@@ -6,6 +6,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/BitmapGridCellRenderer.h"
 #include "gui/widgets/Button.h"
 #include "gui/windows/ModalLoop.h"
 
@@ -40,6 +41,7 @@ TabButtonsDialog::TabButtonsDialog(wxWindow* parent, const TabButtonSet& set,
                                                          E::kStretchLastColumn);
     editor_->setModel(&set_.buttons());
     gw::AbstractModelGrid* grid = editor_->grid();
+    grid->setCellRenderer(new gw::BitmapGridCellRenderer(gw::dpiPercent(this) * 16 / 100));
     grid->setCellSpacing(1);
     grid->setColWidth(0, 24);
     grid->setColWidth(1, 80);

@@ -10,9 +10,13 @@
 #include "core/models/proxies/ModelProxyReflow.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -287,6 +291,57 @@ TEST_F(IconDialogTest, OnlyTheIconColumnOfAButtonOpensThePicker)
     EXPECT_EQ(dialog.set().buttons().at(0).iconChoice.name(), "turbo");
     // The frame's set is untouched until it takes the copy.
     EXPECT_EQ(set.buttons().at(0).iconChoice.name(), "icon_image.png");
+}
+
+// Pictures of the buttons dialog beside the picker open over it, light and
+// dark at 100 and 150 %.
+TEST_F(IconDialogTest, PicturesOfTheButtonsDialogAndThePicker)
+{
+    const fs::path mine = png("mine.png", 32);
+    String installed;
+    ASSERT_TRUE(txcore::installCustomIconFile(korr::testing::pathText(mine), installed,
+                                              IconDialog::Small, true));
+    for (const int theme : {0, 1})
+        for (const int percent : {100, 150}) {
+            SCOPED_TRACE(testing::Message() << theme << " " << percent);
+            korr::testing::ThemeScope look(theme);
+            korr::testing::DisplayScale scale(percent);
+            txcore::TabButtonSet set;
+            set.buttons().append(txcore::TabButtonItem(
+                String("/home/user/Layouts/Boost Control.qxt"),
+                IconDialogItem(IconDialogItem::Standard, String("turbo"), IconDialog::Small)));
+            set.buttons().append(txcore::TabButtonItem(
+                String("/home/user/Layouts/Fuel.ECU1.V1r05.qxt"),
+                IconDialogItem(IconDialogItem::Legacy, String("icon_go.png"), IconDialog::Small)));
+            set.buttons().append(txcore::TabButtonItem(String("/home/user/Layouts/Mine.qxt"),
+                                                       IconDialogItem(IconDialogItem::Custom,
+                                                                      String("mine.png.autotheme"),
+                                                                      IconDialog::Small)));
+            auto* buttons = new txcore::TabButtonsDialog(nullptr, set, user);
+            buttons->Show();
+            auto* picker =
+                new IconDialog(buttons, String("Select Tab Button Icon"), IconDialog::Small);
+            picker->selectItem(set.buttons().at(0).iconChoice);
+            picker->Show();
+            korr::testing::settle();
+            wxBitmap left, right;
+            gw::renderWindowToBitmap(buttons, left);
+            gw::renderWindowToBitmap(picker, right);
+            const wxImage a = left.ConvertToImage();
+            const wxImage b = right.ConvertToImage();
+            wxImage both(a.GetWidth() + b.GetWidth(), std::max(a.GetHeight(), b.GetHeight()));
+            both.SetRGB(wxRect(both.GetSize()), 128, 128, 128);
+            both.Paste(a, 0, 0);
+            both.Paste(b, a.GetWidth(), 0);
+            const std::string name = std::string("tab-buttons-and-icon-picker-") +
+                                     (theme ? "dark" : "light") + "-" + std::to_string(percent) +
+                                     ".png";
+            EXPECT_TRUE(
+                both.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));
+            picker->Destroy();
+            buttons->Destroy();
+            korr::testing::settle();
+        }
 }
 
 } // namespace

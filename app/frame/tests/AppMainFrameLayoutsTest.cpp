@@ -4,6 +4,7 @@
 // files opened by their kind and the start-up's crash recovery and last
 // file.
 #include "app/docking/DockingViews.h"
+#include "app/docking/ITabDialogHost.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/file_browser/FileBrowserPanel.h"
@@ -28,6 +29,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -431,6 +433,29 @@ TEST_F(AppMainFrameLayoutsTest, TabButtonsAreNamedAfterTheirLayoutAndTheSetStart
     make();
     // The working layout's load read the definition's set: no buttons yet.
     EXPECT_TRUE(frame->tabButtonCommands().empty());
+}
+
+// The tab dialogs' icon chooser is the picker: the entry chosen is the icon
+// answered.
+TEST_F(AppMainFrameLayoutsTest, TheTabIconChooserIsTheIconPicker)
+{
+    make();
+    std::vector<std::string> picked;
+    answer = [&](wxDialog& dialog) {
+        auto* picker = dynamic_cast<txcore::IconDialog*>(&dialog);
+        if (!picker)
+            return int(wxID_CANCEL);
+        picked.push_back(dialog.GetTitle().utf8_string());
+        picker->selectItem(txcore::IconDialogItem(txcore::IconDialogItem::Standard, String("tick"),
+                                                  txcore::IconDialog::Small));
+        return int(wxID_OK);
+    };
+    const gw::Icon current = gw::loadIcon("tab.png");
+    ASSERT_FALSE(current.isEmpty());
+    const gw::Icon chosen = txcore::pickTabIcon(frame.get(), current, frame.get());
+    EXPECT_EQ(picked, (std::vector<std::string>{"Select Tab Icon"}));
+    EXPECT_FALSE(chosen.isEmpty());
+    EXPECT_TRUE(chosen == gw::loadIcon("tick.png"));
 }
 
 TEST_F(AppMainFrameLayoutsTest, TabButtonsAreSavedAndBackWhenTheDefinitionIsLoadedAgain)

@@ -153,7 +153,9 @@ int IconDialog::runModal()
 void IconDialog::onCharHook(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    if ((key == 13 || key == 370) && wxWindow::FindFocus() == grid_) {
+    // The hook's object is the window with the focus.
+    const bool inGrid = event.GetEventObject() == grid_ || wxWindow::FindFocus() == grid_;
+    if ((key == 13 || key == 370) && inGrid) {
         endModal(okId);
         return;
     }

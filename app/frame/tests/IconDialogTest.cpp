@@ -241,6 +241,35 @@ TEST_F(IconDialogTest, AFileThatIsNoIconIsRefusedWithItsMessages)
     EXPECT_TRUE(failed);
 }
 
+TEST_F(IconDialogTest, EnterInTheGridAndADoubleClickAccept)
+{
+    struct Case
+    {
+        int key;
+        bool fromGrid;
+        bool accepts;
+    } cases[] = {{13, true, true}, {370, true, true}, {13, false, false}, {'a', true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.fromGrid);
+        IconDialog picker(nullptr, String("Pick"), IconDialog::Small);
+        int accepted = 0;
+        picker.accepted.connect(&picker, [&] { ++accepted; });
+        picker.Show();
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = c.key;
+        key.SetEventObject(c.fromGrid ? static_cast<wxWindow*>(picker.grid())
+                                      : static_cast<wxWindow*>(picker.installButton()));
+        picker.onCharHook(key);
+        EXPECT_EQ(accepted, c.accepts ? 1 : 0);
+    }
+    IconDialog picker(nullptr, String("Pick"), IconDialog::Small);
+    int accepted = 0;
+    picker.accepted.connect(&picker, [&] { ++accepted; });
+    picker.Show();
+    picker.grid()->doubleClicked.emit(picker.grid()->model()->index(0, 0));
+    EXPECT_EQ(accepted, 1);
+}
+
 TEST_F(IconDialogTest, TheGridShowsAtLeastOneColumn)
 {
     EXPECT_EQ(IconDialog::columnsFor(10, 50), 1);

@@ -1,17 +1,18 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FileDropTarget.h"
 
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/calmodel/EcuProgramMap.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/controllers/ControllerManager.h"
-#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/docking/DockDocument.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/editors/FuelUnits.h"
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppActions.h"
+#include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
@@ -356,6 +357,9 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     connections_.push_back(packageRequested.connect(this, [](const korr::String&) {}));
     connections_.push_back(statusMessageRequested.connect(
         this, [this](const korr::String& text, int, bool) { setStatusText(text); }));
+    // A tab button's custom icon that no longer loads is an error message.
+    setIconErrorReporter(
+        [this](const korr::String& text) { statusMessageRequested.emit(text, 3, true); });
     step("construct", 9);
     // 10. The first session.
     {
@@ -505,6 +509,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
 
 AppMainFrame::~AppMainFrame()
 {
+    setIconErrorReporter({});
     // 1.
     if (animTimerTaken_)
         stopTicks();
@@ -919,9 +924,37 @@ void AppMainFrame::showNoEthernetRepliesHint()
         ethernetNotices_->showEthernetNoReplies();
 }
 
-std::unique_ptr<IIconDialog> AppMainFrame::createIconDialog(wxWindow*, const korr::String&)
+namespace {
+
+// The icon picker as the tab dialogs' chooser: an icon they hold is
+// preselected by its resource name, and the chosen entry's icon is answered.
+class PickerIconDialog : public IIconDialog
 {
-    return nullptr;
+public:
+    PickerIconDialog(wxWindow* parent, const korr::String& title, korr::UserSettings& settings)
+        : picker_(new IconDialog(parent, title, IconDialog::Small))
+    {
+        picker_->setUserSettings(&settings);
+    }
+    ~PickerIconDialog() override { picker_->Destroy(); }
+    void setIcon(const korr::gui::wx::Icon& icon) override { picker_->selectIcon(icon); }
+    korr::DialogAnswer showModal() override
+    {
+        return picker_->runModal() == wxID_OK ? korr::DialogAnswer::Ok : korr::DialogAnswer::Cancel;
+    }
+    korr::gui::wx::Icon icon() const override { return picker_->selectedItem().icon(); }
+
+private:
+    IconDialog* picker_;
+};
+
+} // namespace
+
+std::unique_ptr<IIconDialog> AppMainFrame::createIconDialog(wxWindow* parent,
+                                                            const korr::String& title)
+{
+    return std::make_unique<PickerIconDialog>(parent ? parent : this, title,
+                                              services_.userSettings);
 }
 
 vellora::FormulaContext* AppMainFrame::formulaContext()

@@ -389,6 +389,11 @@ public:
     // commands on the tool bar and in the "Layout File Buttons" menu.
     void loadTabButtons();
     void rebuildTabButtons();
+    // Writes the open definition's set to its file; false without a set or
+    // when the file cannot be written.
+    bool saveTabButtons();
+    // The open definition's set; null without one.
+    TabButtonSet* tabButtons() const { return tabButtons_.get(); }
     const std::vector<std::unique_ptr<korr::gui::wx::Action>>& tabButtonCommands() const
     {
         return tabButtonCommands_;
@@ -401,6 +406,9 @@ public:
     // store of installed definitions; Cancel installs nothing.
     void promptInstallEcuDefinition(const korr::String& path);
     void onOpenLayout();
+    // "Layout File Buttons": the open definition's buttons edited on a copy,
+    // which OK takes, shows and saves; nothing without a definition.
+    void onLayoutFileButtons();
     void onSaveLayout();
     // The layout browser in save mode; whether the file was written.
     bool saveLayoutAs();

@@ -215,6 +215,7 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/openLayout"] = plain(&AppMainFrame::onOpenLayout);
     h["actions/saveLayout"] = plain(&AppMainFrame::onSaveLayout);
     h["actions/importV3Templates"] = plain(&AppMainFrame::onImportV3Templates);
+    h["actions/layoutFileButtons"] = plain(&AppMainFrame::onLayoutFileButtons);
     h["actions/saveWorkingLayout"] = [this](bool, Args&) { (void)saveWorkingLayout(); };
     h["actions/revertToLastWorkingLayout"] = plain(&AppMainFrame::onRevertToLastWorkingLayout);
     h["actions/deleteWorkingLayout"] = plain(&AppMainFrame::onDeleteWorkingLayout);

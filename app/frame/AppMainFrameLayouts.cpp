@@ -13,6 +13,7 @@
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/TabButtonSet.h"
+#include "app/frame/TabButtonsDialog.h"
 #include "app/layout_model/LayoutFileInfo.h"
 #include "app/layout_model/LegacyTemplate.h"
 #include "app/mediator/EcuMediator.h"
@@ -1216,6 +1217,26 @@ void AppMainFrame::loadTabButtons()
     rebuildTabButtons();
 }
 
+void AppMainFrame::onLayoutFileButtons()
+{
+    if (!tabButtons_)
+        return;
+    TabButtonsDialog dialog(this, *tabButtons_, services_.userSettings);
+    if (dialog.runModal() != wxID_OK)
+        return;
+    *tabButtons_ = dialog.set();
+    rebuildTabButtons();
+    (void)saveTabButtons();
+}
+
+bool AppMainFrame::saveTabButtons()
+{
+    vellora::Vdf* vdf = mediator_ && mediator_->ecu() ? mediator_->ecu()->vdf() : nullptr;
+    if (!tabButtons_ || !vdf)
+        return false;
+    return tabButtons_->save(TabButtonSet::filePath(*vdf));
+}
+
 void AppMainFrame::rebuildTabButtons()
 {
     for (const std::unique_ptr<gw::Action>& command : tabButtonCommands_) {
@@ -1228,7 +1249,7 @@ void AppMainFrame::rebuildTabButtons()
     tabButtonCommands_.clear();
     if (!tabButtons_)
         return;
-    for (const TabButton& button : tabButtons_->buttons()) {
+    for (const TabButtonItem& button : tabButtons_->buttons().items()) {
         auto command = std::make_unique<gw::Action>();
         command->set(this, TabButtonSet::buttonLabel(button.path), button.path, button.icon);
         const korr::String path = button.path;

@@ -4,6 +4,7 @@
 // files opened by their kind and the start-up's crash recovery and last
 // file.
 #include "app/docking/DockingViews.h"
+#include "app/docking/ITabDialogHost.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/file_browser/FileBrowserPanel.h"
@@ -11,6 +12,7 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/DefinitionDrop.h"
 #include "app/frame/FileDropTarget.h"
+#include "app/frame/IconDialog.h"
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/TabButtonSet.h"
@@ -30,6 +32,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -562,6 +565,62 @@ TEST_F(AppMainFrameLayoutsTest, TabButtonsAreNamedAfterTheirLayoutAndTheSetStart
     EXPECT_TRUE(frame->tabButtonCommands().empty());
 }
 
+// The tab dialogs' icon chooser is the picker: the entry chosen is the icon
+// answered.
+TEST_F(AppMainFrameLayoutsTest, TheTabIconChooserIsTheIconPicker)
+{
+    make();
+    std::vector<std::string> picked;
+    answer = [&](wxDialog& dialog) {
+        auto* picker = dynamic_cast<txcore::IconDialog*>(&dialog);
+        if (!picker)
+            return int(wxID_CANCEL);
+        picked.push_back(dialog.GetTitle().utf8_string());
+        picker->selectItem(txcore::IconDialogItem(txcore::IconDialogItem::Standard, String("tick"),
+                                                  txcore::IconDialog::Small));
+        return int(wxID_OK);
+    };
+    const gw::Icon current = gw::loadIcon("tab.png");
+    ASSERT_FALSE(current.isEmpty());
+    const gw::Icon chosen = txcore::pickTabIcon(frame.get(), current, frame.get());
+    EXPECT_EQ(picked, (std::vector<std::string>{"Select Tab Icon"}));
+    EXPECT_FALSE(chosen.isEmpty());
+    EXPECT_TRUE(chosen == gw::loadIcon("tick.png"));
+}
+
+TEST_F(AppMainFrameLayoutsTest, TabButtonsAreSavedAndBackWhenTheDefinitionIsLoadedAgain)
+{
+    make();
+    txcore::TabButtonSet* set = frame->tabButtons();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->ecuName, "ECU1");
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture(16, 16);
+    ASSERT_TRUE(picture.SaveFile(korr::testing::pathText(dir / "mine.png"), wxBITMAP_TYPE_PNG));
+    String installed;
+    ASSERT_TRUE(txcore::installCustomIconFile(korr::testing::pathText(dir / "mine.png"), installed,
+                                              txcore::IconDialog::Small, true));
+    set->buttons().append(txcore::TabButtonItem(
+        korr::testing::pathText(dir / "Fuel.qxt"),
+        txcore::IconDialogItem(txcore::IconDialogItem::Custom, String("mine.png.autotheme"),
+                               txcore::IconDialog::Small)));
+    set->buttons().append(txcore::TabButtonItem(
+        korr::testing::pathText(dir / "Idle.qxt"),
+        txcore::IconDialogItem(txcore::IconDialogItem::Standard, String("add-lane"),
+                               txcore::IconDialog::Small)));
+    ASSERT_TRUE(frame->saveTabButtons());
+    frame->loadTabButtons();
+    ASSERT_NE(frame->tabButtons(), set);
+    ASSERT_EQ(frame->tabButtonCommands().size(), 2u);
+    EXPECT_EQ(frame->tabButtonCommands()[0]->label(), "Fuel");
+    EXPECT_FALSE(frame->tabButtons()->buttons().at(0).icon.isEmpty());
+    EXPECT_EQ(frame->tabButtons()->buttons().at(1).iconChoice.kind(),
+              txcore::IconDialogItem::Standard);
+    std::error_code error;
+    std::filesystem::remove(path(txcore::TabButtonSet::filePath(*vdf)), error);
+}
+
 // A picture of the store-layout question as the user sees it.
 TEST_F(AppMainFrameLayoutsTest, PictureOfTheStoreLayoutQuestion)
 {
@@ -778,9 +837,8 @@ TEST_F(AppMainFrameLayoutsTest, DeleteWorkingLayoutClosesTheCalibrationAndRemove
 
     korr::testing::pumpEvents();
     wxTheApp->ProcessIdle();
-    for (const char* id :
-         {"actions/createPackage", "actions/createBackupPackage", "actions/installPackage",
-          "actions/editConversionTemplate", "actions/layoutFileButtons"}) {
+    for (const char* id : {"actions/createPackage", "actions/createBackupPackage",
+                           "actions/installPackage", "actions/editConversionTemplate"}) {
         gw::Action* command = frame->actions()->find(id);
         ASSERT_NE(command, nullptr) << id;
         EXPECT_FALSE(frame->actions()->isBound(command)) << id;

@@ -23,9 +23,12 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FileDropTarget.h"
+#include "app/frame/IconDialog.h"
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
+#include "app/frame/TabButtonSet.h"
+#include "app/frame/TabButtonsDialog.h"
 #include "app/frame/UiDescription.h"
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/logging/windows/PCLoggingCompleteDialog.h"
@@ -1213,6 +1216,102 @@ TEST_F(MainFrameWalkTest, LayoutsGoThroughTheBrowserAndDropsOpenByKind)
     EXPECT_TRUE(frame->ecu()->isFrozen());
     EXPECT_TRUE(frame->actions()->find("actions/toggleFreeze")->isChecked());
     frame->setFrozen(false);
+    closeFrame();
+}
+
+// Tab buttons on the connected frame: Layout > Layout File Buttons adds a
+// button for a saved layout through the layout browser, gives it an icon the
+// user installs from the picker, and OK shows it on the tool bar and writes
+// the definition's file; the next run connected to the same unit reads it
+// back with the installed icon, and the button opens its layout.
+TEST_F(MainFrameWalkTest, ATabButtonWithAnInstalledIconIsBackAfterTheDefinitionIsLoadedAgain)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(connectByToolBar());
+    EXPECT_TRUE(othersClosed());
+    MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(String("Button work")), nullptr);
+    const std::filesystem::path folder = dir / "button_layouts";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path layout = folder / "Boost.qxt";
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(layout)));
+    user.setLastTabs(korr::testing::pathText(folder));
+    const std::filesystem::path png = dir / "turbo-mine.png";
+    {
+        wxImage image(32, 32);
+        image.SetRGB(wxRect(0, 0, 32, 32), 20, 120, 200);
+        ASSERT_TRUE(image.SaveFile(korr::testing::pathText(png), wxBITMAP_TYPE_PNG));
+    }
+
+    std::vector<std::string> shown;
+    runner.reset();
+    runner.emplace([&](wxDialog& dialog) {
+        shown.push_back(dialog.GetTitle().utf8_string());
+        if (auto* buttons = dynamic_cast<txcore::TabButtonsDialog*>(&dialog)) {
+            buttons->addButton();
+            if (buttons->set().buttons().count() == 1)
+                (void)buttons->chooseIcon(0, 0);
+            return int(wxID_OK);
+        }
+        if (auto* browser = dynamic_cast<txcore::LayoutFileBrowser*>(&dialog)) {
+            browser->selectBrowsePage();
+            browser->fileBrowser()->setFolder(korr::testing::pathText(folder));
+            browser->fileBrowser()->setFileName(String("Boost.qxt"));
+            browser->accept();
+            return browser->GetReturnCode();
+        }
+        if (auto* picker = dynamic_cast<txcore::IconDialog*>(&dialog)) {
+            picker->installIconFile(korr::testing::pathText(png), true);
+            return int(wxID_OK);
+        }
+        return int(wxID_CANCEL);
+    });
+    choose("La&yout", "actions/layoutFileButtons");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Layout File Buttons", "Add Tab Button",
+                                               "Select Tab Button Icon"}));
+    ASSERT_NE(frame->tabButtons(), nullptr);
+    ASSERT_EQ(frame->tabButtons()->buttons().count(), 1);
+    ASSERT_EQ(frame->tabButtonCommands().size(), 1u);
+    EXPECT_EQ(frame->tabButtonCommands()[0]->label(), "Boost");
+    ASSERT_NE(frame->toolBar()->FindTool(frame->tabButtonCommands()[0]->id()), nullptr);
+    const String file = txcore::TabButtonSet::filePath(*frame->session()->vdf());
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(file.toUtf8())));
+    EXPECT_EQ(std::filesystem::path(user.lastTabs().toUtf8()), folder);
+
+    // The next run, connected to the same unit.
+    frame->mediator()->setModified(false);
+    closeFrame();
+    EcuSimulation::shutdown();
+    runner.reset();
+    runner.emplace([&](wxDialog&) { return int(wxID_OK); });
+    makeFrame();
+    ASSERT_TRUE(connectByToolBar());
+    EXPECT_TRUE(othersClosed());
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return frame->tabButtonCommands().size() == 1u;
+        },
+        std::chrono::seconds(30)));
+    const txcore::TabButtonItem& back = frame->tabButtons()->buttons().at(0);
+    EXPECT_EQ(std::filesystem::path(back.path.toUtf8()), layout);
+    EXPECT_EQ(back.iconChoice.kind(), txcore::IconDialogItem::Custom);
+    EXPECT_EQ(back.iconChoice.name(), "turbo-mine.png.autotheme");
+    EXPECT_FALSE(back.icon.isEmpty());
+    EXPECT_FALSE(frame->tabButtonCommands()[0]->icon().isEmpty());
+
+    // The button opens its layout in place of the tabs.
+    panel = frame->documentPanel();
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Scratch")), nullptr);
+    wxCommandEvent click(wxEVT_TOOL, frame->tabButtonCommands()[0]->id());
+    click.SetEventObject(frame->toolBar());
+    frame->toolBar()->ProcessWindowEvent(click);
+    const std::vector<std::string> now = titles();
+    EXPECT_NE(std::find(now.begin(), now.end(), "Button work"), now.end());
+    EXPECT_EQ(std::find(now.begin(), now.end(), "Scratch"), now.end());
+    frame->mediator()->setModified(false);
     closeFrame();
 }
 

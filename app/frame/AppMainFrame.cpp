@@ -1,11 +1,11 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FileDropTarget.h"
 
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/calmodel/EcuProgramMap.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/controllers/ControllerManager.h"
-#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/docking/DockDocument.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockedWindow.h"
@@ -354,8 +354,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 8);
     // 9. Package and status-message requests.
     connections_.push_back(packageRequested.connect(this, [](const korr::String&) {}));
-    connections_.push_back(statusMessageRequested.connect(
-        this, [this](const korr::String& text, int, bool) { setStatusText(text); }));
+    connections_.push_back(
+        statusMessageRequested.connect(this, [this](const korr::String& text, int kind, bool show) {
+            addStatusMessage(text, kind, show);
+        }));
     step("construct", 9);
     // 10. The first session.
     {
@@ -875,21 +877,6 @@ void AppMainFrame::showUnitsDialog()
     }
     dialog->Show();
     dialog->setSession(session_.get());
-}
-
-bool AppMainFrame::openHelpTopic(int topic)
-{
-    const wxFileName page(wxString(korr::applicationFolder()) + "/help" +
-                          wxString(korr::helpTopicPage(topic)));
-    if (!page.FileExists()) {
-        gw::showError(korr::translate(korr::String("Help file not found.")), wxOK, this);
-        return false;
-    }
-    if (!wxLaunchDefaultBrowser(wxFileName::FileNameToURL(page))) {
-        gw::showError(korr::translate(korr::String("Could not open help file.")), wxOK, this);
-        return false;
-    }
-    return true;
 }
 
 void AppMainFrame::setStatusText(const korr::String& text)

@@ -217,10 +217,38 @@ public:
     // The units dialog ("Units / Scaling..."), made once and raised while it
     // lives; it follows the frame's sessions.
     void showUnitsDialog();
-    // The page of a help topic in the "help" folder beside the program,
-    // opened in the desktop's browser; "Help file not found." when it is not
-    // there, "Could not open help file." when no browser takes it.
+    // The help's index: "help/index.html" beside the program, else in the
+    // installation prefix's "share/<program>/help"; empty when neither
+    // exists (the services may name another).
+    korr::String helpIndexPath() const;
+    static korr::String findHelpIndex(const korr::String& programFolder,
+                                      const korr::String& programName);
+    // "actions/help": the index opened by the desktop; "Help file not
+    // found." without one.
+    bool openHelp();
+    // The page of a help topic in the help index's folder, opened by the
+    // desktop; "Help file not found." when it is not there, "Could not open
+    // help file." when the desktop does not take it.
     bool openHelpTopic(int topic);
+    // "actions/checkForUpdate" and "actions/developer/checkForUpdateTest".
+    void onCheckForUpdate();
+    void onCheckForUpdateTest();
+    // "actions/updateUseBetaChannel": switched on once the layout is ready,
+    // the user confirms first; the setting is stored when it changes
+    // (start-up checks the new channel when it sees the change).
+    void onUpdateUseBetaChannel(bool checked);
+    // "actions/darkMode": after the user agrees, the other theme is stored
+    // for the next start, the colours go back to their defaults and the
+    // program restarts once the frame closes (the save prompt may keep it).
+    void onDarkMode();
+    // A status message of any thread: a worker's goes to the main thread
+    // first. Shown in the status bar's text.
+    void addStatusMessage(const korr::String& text, int kind, bool show);
+    // A pop-up menu of the frame with the command registry's bookkeeping:
+    // the last choice reset before, the menu forgotten after, and when a
+    // command of it ran and was handled its owner's command states are
+    // refreshed. The chosen command's id, or -1.
+    int popUpMenu(wxMenu& menu, const wxPoint& at = wxDefaultPosition);
     UserScalarConfigDialog* unitsDialog() const { return unitsDialog_.get(); }
     // The status text of field 0 while the status bar lives.
     void setStatusText(const korr::String& text);

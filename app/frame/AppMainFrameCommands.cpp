@@ -129,6 +129,14 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/closeCalibration"] = [this](bool, Args&) { (void)closeCalibration(true); };
     h["actions/resetCalStates"] = plain(&AppMainFrame::onResetCalStates);
     h["actions/exit"] = plain(&AppMainFrame::onExit);
+    // Help, the update checks and the theme.
+    h["actions/help"] = [this](bool, Args&) { (void)openHelp(); };
+    h["actions/checkForUpdate"] = plain(&AppMainFrame::onCheckForUpdate);
+    h["actions/developer/checkForUpdateTest"] = plain(&AppMainFrame::onCheckForUpdateTest);
+    h["actions/updateUseBetaChannel"] = [this](bool checked, Args&) {
+        onUpdateUseBetaChannel(checked);
+    };
+    h["actions/darkMode"] = plain(&AppMainFrame::onDarkMode);
     // A step that fails is reported; the frame and the calibration's
     // change scope were ended on the way out.
     const auto reported = [this](void (AppMainFrame::*member)()) {
@@ -1004,7 +1012,7 @@ void AppMainFrame::onOpenCalibrationDropDown(bool, Args& args)
                 (void)mediator_->open(path, false);
         },
         recentCalibrationFiles());
-    PopupMenu(menu.get());
+    (void)popUpMenu(*menu);
 }
 
 void AppMainFrame::onUploadCalToolDropDown(bool, Args& args)
@@ -1026,7 +1034,7 @@ void AppMainFrame::onUploadCalToolDropDown(bool, Args& args)
                 (void)mediator_->uploadCalibrationFile(path);
         },
         recentCalibrationFiles());
-    PopupMenu(menu.get());
+    (void)popUpMenu(*menu);
 }
 
 void AppMainFrame::rebuildRecentFilesMenu()

@@ -172,19 +172,7 @@ PropertiesPanel* AppMainFrame::showPropertiesPanel()
         live->Show();
         return live;
     }
-    WorkspaceDockArea* area = dockArea();
-    if (!area || !area->areaWindow())
-        return nullptr;
-    auto* panel = new PropertiesPanel(area->areaWindow());
-    auto* docked = new DockedWindow(panel, korr::String(korr::translate("Properties")),
-                                    gw::loadIcon("properties.png"));
-    const DockComponentPtr keep(docked);
-    docked->setRect(0, 0, FromDIP(280), FromDIP(400), DockLayoutMode::Layout);
-    if (!area->add(docked, int(DockPosition::Right))) {
-        panel->Destroy();
-        return nullptr;
-    }
-    return panel;
+    return showProperties(true);
 }
 
 CommsMonitorPanel* AppMainFrame::showCommsMonitor()
@@ -193,19 +181,7 @@ CommsMonitorPanel* AppMainFrame::showCommsMonitor()
         live->Show();
         return live;
     }
-    WorkspaceDockArea* area = dockArea();
-    if (!area || !area->areaWindow())
-        return nullptr;
-    auto* panel = CommsMonitorPanel::obtain(area->areaWindow());
-    auto* docked = new DockedWindow(panel, korr::String(korr::translate("Comms Monitor")),
-                                    gw::loadIcon("comms-monitor.png"));
-    const DockComponentPtr keep(docked);
-    docked->setRect(0, 0, FromDIP(700), FromDIP(260), DockLayoutMode::Layout);
-    if (!area->add(docked, int(DockPosition::Below))) {
-        panel->Destroy();
-        return nullptr;
-    }
-    return panel;
+    return dynamic_cast<CommsMonitorPanel*>(showToolPanel("actions/commsMonitor"));
 }
 
 EthernetDiagnosticsDialog* AppMainFrame::showEthernetDiagnostics()

@@ -54,8 +54,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
@@ -63,6 +67,7 @@
 
 class EcuMediator;
 class wxCloseEvent;
+class wxTopLevelWindow;
 
 namespace korr {
 class Archive;
@@ -456,6 +461,47 @@ public:
     // of the open-with choices, while this frame lives).
     void playbackLogFile(const korr::String& path);
 
+    // ---- Docked tool windows ----
+    // The docked tool panel of a command ("actions/viewSelector" ...): the
+    // live one revealed from its auto-hide strip, else docked (again) into
+    // the workspace at the command's place; null when the command has no
+    // panel, its class is not registered or there is no workspace.
+    wxWindow* showToolPanel(std::string_view command);
+    // Whether the command has a docked tool panel whose class is there.
+    static bool toolPanelAvailable(std::string_view command);
+    // The live panel of the command, or null.
+    wxWindow* toolPanel(std::string_view command) const;
+    // "actions/viewProperties": the properties panel, shown when `activate`;
+    // otherwise only the live one.
+    PropertiesPanel* showProperties(bool activate);
+    // The import messages of the definition extensions; null without its
+    // class.
+    wxWindow* showA2LMessages();
+
+    // ---- Modeless windows of the commands ----
+    // What a second call of a window's command does: the open window is
+    // destroyed and a new one made (Recreate), or it is shown and given the
+    // focus (Single), or also raised and flashed for attention
+    // (SingleFlashed).
+    enum class SecondCall
+    {
+        Recreate,
+        Single,
+        SingleFlashed,
+    };
+    // Makes the window of a command (the frame is its parent; the maker
+    // hands it the session and follows sessionChanged as the window needs).
+    using WindowMaker = std::function<wxTopLevelWindow*(AppMainFrame& frame)>;
+    // The libraries of the windows enter them before the frame is made; a
+    // command the frame binds itself keeps its own handler.
+    static void registerWindow(std::string_view command, SecondCall second, WindowMaker make);
+    static bool hasWindow(std::string_view command);
+    // The command's window: made, or the open one as its second call says;
+    // null when none is registered or the maker made none.
+    wxTopLevelWindow* showCommandWindow(std::string_view command);
+    // The command's open window, or null.
+    wxTopLevelWindow* commandWindow(std::string_view command) const;
+
     // ---- Signals of the frame ----
     korr::Signal<> freezeChanged;
     korr::Signal<> extendedLimitsChanged;
@@ -620,6 +666,10 @@ private:
     bool tornDown_ = false;
     bool layoutChanged_ = false;
     std::uint32_t fullScreenOptions_ = kDefaultFullScreenOptions;
+    // The modeless windows of the commands, while they are open.
+    std::map<std::string, wxWeakRef<wxTopLevelWindow>, std::less<>> commandWindows_;
+    // The tool panels the frame docked, by command.
+    std::map<std::string, wxWeakRef<wxWindow>, std::less<>> toolPanels_;
     std::unique_ptr<TabButtonSet> tabButtons_;
     std::vector<std::unique_ptr<korr::gui::wx::Action>> tabButtonCommands_;
     korr::String lastLayoutBackup_;

@@ -241,8 +241,14 @@ AppActions::Bindings AppMainFrame::commandBindings()
         h[autosave[mode]] = [this, mode](bool, Args&) { setAutoSaveLayoutMode(mode); };
     h["actions/fullscreen"] = [this](bool, Args&) { showFullScreen(!IsFullScreen()); };
     h["actions/commsMonitor"] = [this](bool, Args& args) {
-        args.handled = showCommsMonitor() != nullptr;
+        args.handled = showToolPanel("actions/commsMonitor") != nullptr;
     };
+    // The docked tool windows whose panels are there.
+    for (const char* id :
+         {"actions/calibrationChecker", "actions/calibrationNotes", "actions/undoHistory",
+          "actions/viewSelector", "actions/descriptions", "actions/layoutHierarchy"})
+        if (toolPanelAvailable(id))
+            h[id] = [this, id](bool, Args& args) { args.handled = showToolPanel(id) != nullptr; };
     h["actions/ethernetDiagnostics"] = [this](bool, Args& args) {
         args.handled = showEthernetDiagnostics() != nullptr;
     };
@@ -251,7 +257,7 @@ AppActions::Bindings AppMainFrame::commandBindings()
     };
     // The properties of the focused view, page or panel.
     h["actions/viewProperties"] = [this](bool, Args& args) {
-        PropertiesPanel* panel = showPropertiesPanel();
+        PropertiesPanel* panel = showProperties(true);
         if (!panel)
             return;
         panel->followFocus();
@@ -303,6 +309,17 @@ AppActions::Bindings AppMainFrame::commandBindings()
                 setStatusText(why);
         };
     }
+    // The modeless windows that their libraries entered.
+    for (const char* id :
+         {"actions/liveTrimContol", "actions/canRxSetup", "actions/canTelemetrySetup",
+          "actions/serialTelemetrySetup", "actions/manageUserObjects",
+          "actions/serialTelemetryLogging", "actions/find", "actions/helpDiagnostics",
+          "actions/potBox", "actions/keymode", "actions/actions", "actions/linkedControllers",
+          "actions/wizardsManage"})
+        if (!h.count(id) && hasWindow(id))
+            h[id] = [this, id](bool, Args& args) {
+                args.handled = showCommandWindow(id) != nullptr;
+            };
     b.recentFile = [this](bool, Args& args) { onRecentFile(args); };
     b.viewTab = [this](bool, Args& args) { onViewTab(args); };
     b.viewTabGroup = [this](bool, Args& args) { onViewTabGroup(args); };

@@ -1,14 +1,21 @@
 // The main frame's help, update and theme commands, its status messages from
 // other threads and the command registry's bookkeeping around its pop-up
 // menus, on the real frame.
+#include "app/docking/DockAutoHideStrip.h"
 #include "app/docking/DockingViews.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockComponent.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
+#include "app/views/ViewRegistry.h"
+#include "app/workspace/PropertiesPanel.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
@@ -30,7 +37,9 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 
 namespace appmainframetoolstest {
 
@@ -328,6 +337,189 @@ TEST_F(AppMainFrameToolsTest, APopUpMenuIsForgottenAndReportsTheHandledChoiceOnl
         EXPECT_FALSE(isListed(&menu));
     }
     EXPECT_EQ(seenBefore, (std::vector<int>{-1, -1}));
+}
+
+// ---- Docked tool windows ----
+
+// Stand-ins for the tool panels of later libraries, each its own class in
+// the view registry; they count what was built.
+template <int N>
+class FakeToolPanel : public wxPanel
+{
+public:
+    explicit FakeToolPanel(wxWindow* parent) : wxPanel(parent) { ++built; }
+    inline static int built = 0;
+};
+
+class AppMainFrameToolPanelsTest : public AppMainFrameToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppMainFrameToolsTest::SetUp();
+        auto& views = korr::ViewRegistry::instance();
+        views.registerView<FakeToolPanel<1>>(String("ViewsPanel"));
+        views.registerView<FakeToolPanel<2>>(String("ValidateCalPane"));
+        FakeToolPanel<1>::built = 0;
+        FakeToolPanel<2>::built = 0;
+        const auto maker = [this](const char* title) {
+            return [this, title](AppMainFrame& parent) -> wxTopLevelWindow* {
+                ++windowsMade;
+                return new wxFrame(&parent, wxID_ANY, title);
+            };
+        };
+        AppMainFrame::registerWindow("actions/find", AppMainFrame::SecondCall::Single,
+                                     maker("Find"));
+        AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
+                                     maker("CAN Receive"));
+        make();
+        frame->SetSize(900, 700);
+        frame->Show();
+        korr::testing::pumpEvents();
+    }
+    void TearDown() override
+    {
+        if (txcore::PropertiesPanel* properties = txcore::PropertiesPanel::instance())
+            properties->Destroy();
+        AppMainFrameToolsTest::TearDown();
+        AppMainFrame::registerWindow("actions/find", AppMainFrame::SecondCall::Single, nullptr);
+        AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
+                                     nullptr);
+    }
+    int windowsMade = 0;
+    txcore::WorkspaceDockArea& area() { return *frame->dockArea(); }
+    txcore::DockComponent* dockedOf(wxWindow* window)
+    {
+        return window ? area().findByWindow(window) : nullptr;
+    }
+    bool inStrip(wxWindow* window)
+    {
+        for (int side = 1; side <= 4; ++side)
+            if (txcore::DockAutoHideStrip* strip = area().strip(side))
+                if (strip->findByWindow(window))
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(AppMainFrameToolPanelsTest, OnlyCommandsWhosePanelIsThereAreEnabled)
+{
+    EXPECT_TRUE(AppMainFrame::toolPanelAvailable("actions/viewSelector"));
+    EXPECT_TRUE(AppMainFrame::toolPanelAvailable("actions/viewProperties"));
+    EXPECT_FALSE(AppMainFrame::toolPanelAvailable("actions/undoHistory"));
+    EXPECT_FALSE(AppMainFrame::toolPanelAvailable("actions/editCut"));
+    EXPECT_EQ(frame->showToolPanel("actions/undoHistory"), nullptr);
+    EXPECT_TRUE(command("actions/viewSelector")->isEnabled());
+}
+
+TEST_F(AppMainFrameToolPanelsTest, TheViewExplorerIsBuiltOnceAndRevealedFromItsStrip)
+{
+    trigger("actions/viewSelector");
+    wxWindow* explorer = frame->toolPanel("actions/viewSelector");
+    ASSERT_NE(explorer, nullptr);
+    txcore::DockComponent* docked = dockedOf(explorer);
+    ASSERT_NE(docked, nullptr);
+    // No Properties panel: placed at the left, with no target.
+    EXPECT_EQ(docked->dockSide(), 2);
+
+    ASSERT_TRUE(area().setAutoHidden(docked, true, txcore::DockState::Docked));
+    ASSERT_TRUE(inStrip(explorer));
+    area().hideFlyout(false);
+    korr::testing::pumpEvents();
+    ASSERT_FALSE(area().hasFlyout());
+    trigger("actions/viewSelector");
+    EXPECT_EQ(FakeToolPanel<1>::built, 1);
+    EXPECT_EQ(frame->toolPanel("actions/viewSelector"), explorer);
+    EXPECT_TRUE(area().hasFlyout()) << "revealed from the strip";
+    EXPECT_TRUE(inStrip(explorer)) << "still auto-hidden, not docked again";
+}
+
+TEST_F(AppMainFrameToolPanelsTest, TheCalibrationCheckerIsDockedAgainBelowTheWorkArea)
+{
+    trigger("actions/calibrationChecker");
+    wxWindow* checker = frame->toolPanel("actions/calibrationChecker");
+    ASSERT_NE(checker, nullptr);
+    ASSERT_NE(dockedOf(checker), nullptr);
+    EXPECT_EQ(dockedOf(checker)->dockSide(), 4);
+
+    // Moved by the user to the left; the command puts the same panel back.
+    txcore::DockComponentPtr moved(dockedOf(checker));
+    moved->detach();
+    ASSERT_TRUE(area().add(moved.get(), int(txcore::DockPosition::Left)));
+    ASSERT_EQ(dockedOf(checker)->dockSide(), 2);
+    trigger("actions/calibrationChecker");
+    EXPECT_EQ(FakeToolPanel<2>::built, 1);
+    EXPECT_EQ(frame->toolPanel("actions/calibrationChecker"), checker);
+    ASSERT_NE(dockedOf(checker), nullptr);
+    EXPECT_EQ(dockedOf(checker)->dockSide(), 4);
+}
+
+TEST_F(AppMainFrameToolPanelsTest, PropertiesGoBelowADockedExplorerElseToTheLeft)
+{
+    // Without the explorer: at the left, no target.
+    txcore::PropertiesPanel* properties = frame->showProperties(true);
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(frame->showProperties(false), properties);
+    ASSERT_NE(dockedOf(properties), nullptr);
+    EXPECT_EQ(dockedOf(properties)->dockSide(), 2);
+    EXPECT_EQ(wxWindow::FindFocus() == properties ||
+                  properties->IsDescendant(wxWindow::FindFocus()),
+              true);
+    properties->Destroy();
+    korr::testing::pumpEvents();
+    ASSERT_EQ(txcore::PropertiesPanel::instance(), nullptr);
+
+    // With the explorer docked: in the explorer's place, below it.
+    trigger("actions/viewSelector");
+    wxWindow* explorer = frame->toolPanel("actions/viewSelector");
+    ASSERT_NE(explorer, nullptr);
+    trigger("actions/viewProperties");
+    properties = txcore::PropertiesPanel::instance();
+    ASSERT_NE(properties, nullptr);
+    txcore::DockComponent* below = dockedOf(properties);
+    txcore::DockComponent* above = dockedOf(explorer);
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(below->parent(), above->parent());
+    EXPECT_EQ(below->dockSide(), 2);
+    area().layout();
+    EXPECT_GT(below->rect().y, above->rect().y);
+}
+
+TEST_F(AppMainFrameToolPanelsTest, ARecreatedWindowReplacesTheFirstASingleOneIsRaised)
+{
+    EXPECT_FALSE(command("actions/potBox")->isEnabled()) << "no window entered";
+    ASSERT_TRUE(command("actions/find")->isEnabled());
+
+    trigger("actions/canRxSetup");
+    const wxWeakRef<wxTopLevelWindow> first = frame->commandWindow("actions/canRxSetup");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->IsShown());
+    trigger("actions/canRxSetup");
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !first;
+    })) << "the first went";
+    wxTopLevelWindow* second = frame->commandWindow("actions/canRxSetup");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(windowsMade, 2);
+
+    trigger("actions/find");
+    wxTopLevelWindow* find = frame->commandWindow("actions/find");
+    ASSERT_NE(find, nullptr);
+    find->Hide();
+    trigger("actions/find");
+    EXPECT_EQ(frame->commandWindow("actions/find"), find);
+    EXPECT_TRUE(find->IsShown());
+    EXPECT_EQ(windowsMade, 3);
+
+    // A closed window is made again.
+    find->Destroy();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(frame->commandWindow("actions/find"), nullptr);
+    trigger("actions/find");
+    EXPECT_NE(frame->commandWindow("actions/find"), nullptr);
+    EXPECT_EQ(windowsMade, 4);
 }
 
 } // namespace appmainframetoolstest

@@ -472,6 +472,14 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         this, [this](const korr::String& text) { showEthernetError(text); });
     step("construct", 35);
     bindLoggingCommands();
+    // The beta channel's check shows the stored choice (asking nothing
+    // before the layout is ready).
+    if (actions_)
+        AppActions::setChecked(
+            actions_->find("actions/updateUseBetaChannel"),
+            services_.userSettings
+                .value(korr::String("update_use_beta_channel"), korr::Variant(false))
+                .toBool());
     built_ = true;
 
     Bind(wxEVT_CLOSE_WINDOW, &AppMainFrame::onClose, this);

@@ -551,7 +551,7 @@ public:
     // ---- IDocumentPanelHost and ISessionFrame ----
     WorkspaceDockArea* workspace() override { return dockArea(); }
     void setLayoutChanged() override { layoutChanged_ = true; }
-    void showLayoutHierarchy() override {}
+    void showLayoutHierarchy() override { (void)showToolPanel("actions/layoutHierarchy"); }
     wxWindow* frameWindow() override { return this; }
     void popUpStatus() override {}
     // "lazy_tab_loading": pages not shown read their layout when first shown.

@@ -204,6 +204,17 @@ TEST_F(AppMainFrameToolsTest, TheBetaChannelAsksOnlyWhenSwitchedOnAfterTheLayout
 {
     const String key("update_use_beta_channel");
     const auto beta = [&] { return user.value(key, korr::Variant(false)).toBool(); };
+    // The stored choice is checked when the frame is made.
+    user.setValue(key, korr::Variant(true));
+    make(false);
+    EXPECT_TRUE(command("actions/updateUseBetaChannel")->isChecked());
+    EXPECT_TRUE(prompts.empty());
+    frame->Destroy();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame && AppMainFrame::instance() == nullptr;
+    }));
+    user.setValue(key, korr::Variant(false));
     // During start-up: stored without a question.
     make(false);
     gw::Action* toggle = command("actions/updateUseBetaChannel");
@@ -360,6 +371,7 @@ protected:
         auto& views = korr::ViewRegistry::instance();
         views.registerView<FakeToolPanel<1>>(String("ViewsPanel"));
         views.registerView<FakeToolPanel<2>>(String("ValidateCalPane"));
+        views.registerView<FakeToolPanel<3>>(String("LayoutHierarchyPanel"));
         FakeToolPanel<1>::built = 0;
         FakeToolPanel<2>::built = 0;
         const auto maker = [this](const char* title) {
@@ -520,6 +532,17 @@ TEST_F(AppMainFrameToolPanelsTest, ARecreatedWindowReplacesTheFirstASingleOneIsR
     trigger("actions/find");
     EXPECT_NE(frame->commandWindow("actions/find"), nullptr);
     EXPECT_EQ(windowsMade, 4);
+}
+
+TEST_F(AppMainFrameToolPanelsTest, TheLayoutHierarchyOfTheDocumentPanelFloatsWithTheFocus)
+{
+    // The document panel asks for it as the command does.
+    static_cast<txcore::IDocumentPanelHost*>(frame.get())->showLayoutHierarchy();
+    wxWindow* hierarchy = frame->toolPanel("actions/layoutHierarchy");
+    ASSERT_NE(hierarchy, nullptr);
+    ASSERT_NE(dockedOf(hierarchy), nullptr);
+    EXPECT_EQ(dockedOf(hierarchy)->state(), txcore::DockState::Floating);
+    EXPECT_FALSE(frame->IsFrozen()) << "the frame is thawed when the command ends";
 }
 
 } // namespace appmainframetoolstest

@@ -502,6 +502,26 @@ public:
     // The command's open window, or null.
     wxTopLevelWindow* commandWindow(std::string_view command) const;
 
+    // ---- Preferences ----
+    // The preferences' pages: 0 "Port", 1 "General", 2 "Folders", 3
+    // "Colours"; kKeepPage keeps the page shown.
+    static constexpr int kKeepPage = 4;
+    // The settings library enters its preferences window: made with the
+    // frame, the title "Preferences" and a page, and turned to a page.
+    struct PreferencesWindow
+    {
+        std::function<wxTopLevelWindow*(AppMainFrame& frame, const korr::String& title, int page)>
+            make;
+        std::function<void(wxTopLevelWindow& window, int page)> selectPage;
+    };
+    static void registerPreferences(PreferencesWindow window);
+    static bool hasPreferences();
+    // "actions/preferences" (the page kept) and "actions/setupConnection"
+    // ("Port"): the open window turned to the page and focused, else a new
+    // one, raised; null without a registered window.
+    wxTopLevelWindow* showPreferences(int page);
+    wxTopLevelWindow* preferences() const { return preferences_.get(); }
+
     // ---- Signals of the frame ----
     korr::Signal<> freezeChanged;
     korr::Signal<> extendedLimitsChanged;
@@ -666,6 +686,7 @@ private:
     bool tornDown_ = false;
     bool layoutChanged_ = false;
     std::uint32_t fullScreenOptions_ = kDefaultFullScreenOptions;
+    wxWeakRef<wxTopLevelWindow> preferences_;
     // The modeless windows of the commands, while they are open.
     std::map<std::string, wxWeakRef<wxTopLevelWindow>, std::less<>> commandWindows_;
     // The tool panels the frame docked, by command.

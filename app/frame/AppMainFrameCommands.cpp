@@ -320,6 +320,14 @@ AppActions::Bindings AppMainFrame::commandBindings()
             h[id] = [this, id](bool, Args& args) {
                 args.handled = showCommandWindow(id) != nullptr;
             };
+    if (hasPreferences()) {
+        h["actions/preferences"] = [this](bool, Args& args) {
+            args.handled = showPreferences(kKeepPage) != nullptr;
+        };
+        h["actions/setupConnection"] = [this](bool, Args& args) {
+            args.handled = showPreferences(0) != nullptr;
+        };
+    }
     b.recentFile = [this](bool, Args& args) { onRecentFile(args); };
     b.viewTab = [this](bool, Args& args) { onViewTab(args); };
     b.viewTabGroup = [this](bool, Args& args) { onViewTabGroup(args); };

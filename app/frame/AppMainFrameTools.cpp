@@ -484,6 +484,53 @@ wxTopLevelWindow* AppMainFrame::showCommandWindow(std::string_view command)
     return window;
 }
 
+// ---- Preferences ----
+
+namespace {
+
+AppMainFrame::PreferencesWindow& preferencesWindow()
+{
+    static AppMainFrame::PreferencesWindow window;
+    return window;
+}
+
+} // namespace
+
+void AppMainFrame::registerPreferences(PreferencesWindow window)
+{
+    preferencesWindow() = std::move(window);
+}
+
+bool AppMainFrame::hasPreferences()
+{
+    return bool(preferencesWindow().make);
+}
+
+wxTopLevelWindow* AppMainFrame::showPreferences(int page)
+{
+    const PreferencesWindow& entry = preferencesWindow();
+    wxTopLevelWindow* open = preferences_.get();
+    if (open && (open->IsBeingDeleted() || wxPendingDelete.Member(open)))
+        open = nullptr;
+    if (open) {
+        if (page != kKeepPage && entry.selectPage)
+            entry.selectPage(*open, page);
+        open->Show();
+        open->SetFocus();
+        return open;
+    }
+    if (!entry.make)
+        return nullptr;
+    wxTopLevelWindow* window =
+        entry.make(*this, korr::translate(korr::String("Preferences")), page);
+    if (!window)
+        return nullptr;
+    preferences_ = window;
+    window->Show();
+    window->Raise();
+    return window;
+}
+
 // ---- Pop-up menus ----
 
 int AppMainFrame::popUpMenu(wxMenu& menu, const wxPoint& at)

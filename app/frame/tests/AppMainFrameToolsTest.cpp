@@ -384,6 +384,16 @@ protected:
                                      maker("Find"));
         AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
                                      maker("CAN Receive"));
+        AppMainFrame::registerPreferences(
+            {[this](AppMainFrame& parent, const String& title, int page) -> wxTopLevelWindow* {
+                 ++windowsMade;
+                 auto* window = new PagedWindow(&parent, title);
+                 window->page = page;
+                 return window;
+             },
+             [](wxTopLevelWindow& window, int page) {
+                 static_cast<PagedWindow&>(window).page = page;
+             }});
         make();
         frame->SetSize(900, 700);
         frame->Show();
@@ -397,7 +407,14 @@ protected:
         AppMainFrame::registerWindow("actions/find", AppMainFrame::SecondCall::Single, nullptr);
         AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
                                      nullptr);
+        AppMainFrame::registerPreferences({});
     }
+    // A preferences window that only knows its page.
+    struct PagedWindow : wxFrame
+    {
+        PagedWindow(wxWindow* parent, const String& title) : wxFrame(parent, wxID_ANY, title) {}
+        int page = -1;
+    };
     int windowsMade = 0;
     txcore::WorkspaceDockArea& area() { return *frame->dockArea(); }
     txcore::DockComponent* dockedOf(wxWindow* window)
@@ -543,6 +560,23 @@ TEST_F(AppMainFrameToolPanelsTest, TheLayoutHierarchyOfTheDocumentPanelFloatsWit
     ASSERT_NE(dockedOf(hierarchy), nullptr);
     EXPECT_EQ(dockedOf(hierarchy)->state(), txcore::DockState::Floating);
     EXPECT_FALSE(frame->IsFrozen()) << "the frame is thawed when the command ends";
+}
+
+TEST_F(AppMainFrameToolPanelsTest, PreferencesKeepTheirPageTheConnectionSetUpTurnsToPort)
+{
+    trigger("actions/preferences");
+    auto* window = dynamic_cast<PagedWindow*>(frame->preferences());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "Preferences");
+    EXPECT_EQ(window->page, AppMainFrame::kKeepPage);
+    window->page = 2; // the user turned to "Folders"
+    trigger("actions/preferences");
+    EXPECT_EQ(frame->preferences(), window);
+    EXPECT_EQ(window->page, 2);
+    trigger("actions/setupConnection");
+    EXPECT_EQ(frame->preferences(), window);
+    EXPECT_EQ(window->page, 0);
+    EXPECT_EQ(windowsMade, 1);
 }
 
 } // namespace appmainframetoolstest

@@ -68,6 +68,7 @@
 class EcuMediator;
 class wxCloseEvent;
 class wxTopLevelWindow;
+class wxDialog;
 
 namespace korr {
 class Archive;
@@ -501,6 +502,14 @@ public:
     wxTopLevelWindow* showCommandWindow(std::string_view command);
     // The command's open window, or null.
     wxTopLevelWindow* commandWindow(std::string_view command) const;
+
+    // The modal dialog of a command ("actions/holdMode" ...), entered by
+    // its library: made with the frame, shown modally, destroyed after.
+    using DialogMaker = std::function<wxDialog*(AppMainFrame& frame)>;
+    static void registerDialog(std::string_view command, DialogMaker make);
+    static bool hasDialog(std::string_view command);
+    // The dialog's answer; wxID_NONE when none is registered or made.
+    int runCommandDialog(std::string_view command);
 
     // ---- Preferences ----
     // The preferences' pages: 0 "Port", 1 "General", 2 "Folders", 3

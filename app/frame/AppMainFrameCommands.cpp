@@ -320,6 +320,15 @@ AppActions::Bindings AppMainFrame::commandBindings()
             h[id] = [this, id](bool, Args& args) {
                 args.handled = showCommandWindow(id) != nullptr;
             };
+    // The modal dialogs that their libraries entered.
+    for (const char* id :
+         {"actions/createPackage", "actions/createBackupPackage", "actions/importV3Setup",
+          "actions/holdMode", "actions/createFunctionObject", "actions/createUserLogMap",
+          "actions/about"})
+        if (!h.count(id) && hasDialog(id))
+            h[id] = [this, id](bool, Args& args) {
+                args.handled = runCommandDialog(id) != wxID_NONE;
+            };
     if (hasPreferences()) {
         h["actions/preferences"] = [this](bool, Args& args) {
             args.handled = showPreferences(kKeepPage) != nullptr;

@@ -25,9 +25,11 @@
 #include "gui/widgets/Action.h"
 #include "gui/widgets/App.h"
 #include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
 #include "platform/folders/KnownFolders.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/thread.h>
@@ -482,6 +484,45 @@ wxTopLevelWindow* AppMainFrame::showCommandWindow(std::string_view command)
     window->Raise();
     window->SetFocus();
     return window;
+}
+
+// ---- Modal dialogs ----
+
+namespace {
+
+std::map<std::string, AppMainFrame::DialogMaker, std::less<>>& dialogMakers()
+{
+    static std::map<std::string, AppMainFrame::DialogMaker, std::less<>> makers;
+    return makers;
+}
+
+} // namespace
+
+void AppMainFrame::registerDialog(std::string_view command, DialogMaker make)
+{
+    if (make)
+        dialogMakers()[std::string(command)] = std::move(make);
+    else
+        dialogMakers().erase(std::string(command));
+}
+
+bool AppMainFrame::hasDialog(std::string_view command)
+{
+    return dialogMakers().count(command) != 0;
+}
+
+int AppMainFrame::runCommandDialog(std::string_view command)
+{
+    const auto found = dialogMakers().find(command);
+    if (found == dialogMakers().end())
+        return wxID_NONE;
+    const DialogMaker make = found->second;
+    wxDialog* dialog = make(*this);
+    if (!dialog)
+        return wxID_NONE;
+    const int answer = gw::runModalLoop(*dialog, [dialog] { return dialog->ShowModal(); });
+    dialog->Destroy();
+    return answer;
 }
 
 // ---- Preferences ----

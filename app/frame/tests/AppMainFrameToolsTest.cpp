@@ -384,6 +384,10 @@ protected:
                                      maker("Find"));
         AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
                                      maker("CAN Receive"));
+        AppMainFrame::registerDialog("actions/holdMode", [this](AppMainFrame& parent) {
+            ++windowsMade;
+            return new wxDialog(&parent, wxID_ANY, "Hold Mode");
+        });
         AppMainFrame::registerPreferences(
             {[this](AppMainFrame& parent, const String& title, int page) -> wxTopLevelWindow* {
                  ++windowsMade;
@@ -408,6 +412,7 @@ protected:
         AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
                                      nullptr);
         AppMainFrame::registerPreferences({});
+        AppMainFrame::registerDialog("actions/holdMode", nullptr);
     }
     // A preferences window that only knows its page.
     struct PagedWindow : wxFrame
@@ -577,6 +582,22 @@ TEST_F(AppMainFrameToolPanelsTest, PreferencesKeepTheirPageTheConnectionSetUpTur
     EXPECT_EQ(frame->preferences(), window);
     EXPECT_EQ(window->page, 0);
     EXPECT_EQ(windowsMade, 1);
+}
+
+TEST_F(AppMainFrameToolPanelsTest, AModalDialogIsShownModallyAndDestroyedAfter)
+{
+    EXPECT_FALSE(command("actions/createUserLogMap")->isEnabled()) << "no dialog entered";
+    answers = {wxID_OK};
+    EXPECT_EQ(frame->runCommandDialog("actions/holdMode"), wxID_OK);
+    EXPECT_EQ(prompts, std::vector<std::string>{"Hold Mode"});
+    trigger("actions/holdMode");
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(windowsMade, 2);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return wxPendingDelete.empty();
+    });
+    EXPECT_EQ(wxWindow::FindWindowByLabel("Hold Mode"), nullptr) << "destroyed after";
 }
 
 } // namespace appmainframetoolstest

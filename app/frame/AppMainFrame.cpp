@@ -173,19 +173,7 @@ PropertiesPanel* AppMainFrame::showPropertiesPanel()
         live->Show();
         return live;
     }
-    WorkspaceDockArea* area = dockArea();
-    if (!area || !area->areaWindow())
-        return nullptr;
-    auto* panel = new PropertiesPanel(area->areaWindow());
-    auto* docked = new DockedWindow(panel, korr::String(korr::translate("Properties")),
-                                    gw::loadIcon("properties.png"));
-    const DockComponentPtr keep(docked);
-    docked->setRect(0, 0, FromDIP(280), FromDIP(400), DockLayoutMode::Layout);
-    if (!area->add(docked, int(DockPosition::Right))) {
-        panel->Destroy();
-        return nullptr;
-    }
-    return panel;
+    return showProperties(true);
 }
 
 CommsMonitorPanel* AppMainFrame::showCommsMonitor()
@@ -194,19 +182,7 @@ CommsMonitorPanel* AppMainFrame::showCommsMonitor()
         live->Show();
         return live;
     }
-    WorkspaceDockArea* area = dockArea();
-    if (!area || !area->areaWindow())
-        return nullptr;
-    auto* panel = CommsMonitorPanel::obtain(area->areaWindow());
-    auto* docked = new DockedWindow(panel, korr::String(korr::translate("Comms Monitor")),
-                                    gw::loadIcon("comms-monitor.png"));
-    const DockComponentPtr keep(docked);
-    docked->setRect(0, 0, FromDIP(700), FromDIP(260), DockLayoutMode::Layout);
-    if (!area->add(docked, int(DockPosition::Below))) {
-        panel->Destroy();
-        return nullptr;
-    }
-    return panel;
+    return dynamic_cast<CommsMonitorPanel*>(showToolPanel("actions/commsMonitor"));
 }
 
 EthernetDiagnosticsDialog* AppMainFrame::showEthernetDiagnostics()
@@ -355,8 +331,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 8);
     // 9. Package and status-message requests.
     connections_.push_back(packageRequested.connect(this, [](const korr::String&) {}));
-    connections_.push_back(statusMessageRequested.connect(
-        this, [this](const korr::String& text, int, bool) { setStatusText(text); }));
+    connections_.push_back(
+        statusMessageRequested.connect(this, [this](const korr::String& text, int kind, bool show) {
+            addStatusMessage(text, kind, show);
+        }));
     // A tab button's custom icon that no longer loads is an error message.
     setIconErrorReporter(
         [this](const korr::String& text) { statusMessageRequested.emit(text, 3, true); });
@@ -498,6 +476,14 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         this, [this](const korr::String& text) { showEthernetError(text); });
     step("construct", 35);
     bindLoggingCommands();
+    // The beta channel's check shows the stored choice (asking nothing
+    // before the layout is ready).
+    if (actions_)
+        AppActions::setChecked(
+            actions_->find("actions/updateUseBetaChannel"),
+            services_.userSettings
+                .value(korr::String("update_use_beta_channel"), korr::Variant(false))
+                .toBool());
     built_ = true;
 
     Bind(wxEVT_CLOSE_WINDOW, &AppMainFrame::onClose, this);
@@ -880,21 +866,6 @@ void AppMainFrame::showUnitsDialog()
     }
     dialog->Show();
     dialog->setSession(session_.get());
-}
-
-bool AppMainFrame::openHelpTopic(int topic)
-{
-    const wxFileName page(wxString(korr::applicationFolder()) + "/help" +
-                          wxString(korr::helpTopicPage(topic)));
-    if (!page.FileExists()) {
-        gw::showError(korr::translate(korr::String("Help file not found.")), wxOK, this);
-        return false;
-    }
-    if (!wxLaunchDefaultBrowser(wxFileName::FileNameToURL(page))) {
-        gw::showError(korr::translate(korr::String("Could not open help file.")), wxOK, this);
-        return false;
-    }
-    return true;
 }
 
 void AppMainFrame::setStatusText(const korr::String& text)

@@ -54,8 +54,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
@@ -63,6 +67,8 @@
 
 class EcuMediator;
 class wxCloseEvent;
+class wxTopLevelWindow;
+class wxDialog;
 
 namespace korr {
 class Archive;
@@ -217,10 +223,38 @@ public:
     // The units dialog ("Units / Scaling..."), made once and raised while it
     // lives; it follows the frame's sessions.
     void showUnitsDialog();
-    // The page of a help topic in the "help" folder beside the program,
-    // opened in the desktop's browser; "Help file not found." when it is not
-    // there, "Could not open help file." when no browser takes it.
+    // The help's index: "help/index.html" beside the program, else in the
+    // installation prefix's "share/<program>/help"; empty when neither
+    // exists (the services may name another).
+    korr::String helpIndexPath() const;
+    static korr::String findHelpIndex(const korr::String& programFolder,
+                                      const korr::String& programName);
+    // "actions/help": the index opened by the desktop; "Help file not
+    // found." without one.
+    bool openHelp();
+    // The page of a help topic in the help index's folder, opened by the
+    // desktop; "Help file not found." when it is not there, "Could not open
+    // help file." when the desktop does not take it.
     bool openHelpTopic(int topic);
+    // "actions/checkForUpdate" and "actions/developer/checkForUpdateTest".
+    void onCheckForUpdate();
+    void onCheckForUpdateTest();
+    // "actions/updateUseBetaChannel": switched on once the layout is ready,
+    // the user confirms first; the setting is stored when it changes
+    // (start-up checks the new channel when it sees the change).
+    void onUpdateUseBetaChannel(bool checked);
+    // "actions/darkMode": after the user agrees, the other theme is stored
+    // for the next start, the colours go back to their defaults and the
+    // program restarts once the frame closes (the save prompt may keep it).
+    void onDarkMode();
+    // A status message of any thread: a worker's goes to the main thread
+    // first. Shown in the status bar's text.
+    void addStatusMessage(const korr::String& text, int kind, bool show);
+    // A pop-up menu of the frame with the command registry's bookkeeping:
+    // the last choice reset before, the menu forgotten after, and when a
+    // command of it ran and was handled its owner's command states are
+    // refreshed. The chosen command's id, or -1.
+    int popUpMenu(wxMenu& menu, const wxPoint& at = wxDefaultPosition);
     UserScalarConfigDialog* unitsDialog() const { return unitsDialog_.get(); }
     // The status text of field 0 while the status bar lives.
     void setStatusText(const korr::String& text);
@@ -436,6 +470,75 @@ public:
     // of the open-with choices, while this frame lives).
     void playbackLogFile(const korr::String& path);
 
+    // ---- Docked tool windows ----
+    // The docked tool panel of a command ("actions/viewSelector" ...): the
+    // live one revealed from its auto-hide strip, else docked (again) into
+    // the workspace at the command's place; null when the command has no
+    // panel, its class is not registered or there is no workspace.
+    wxWindow* showToolPanel(std::string_view command);
+    // Whether the command has a docked tool panel whose class is there.
+    static bool toolPanelAvailable(std::string_view command);
+    // The live panel of the command, or null.
+    wxWindow* toolPanel(std::string_view command) const;
+    // "actions/viewProperties": the properties panel, shown when `activate`;
+    // otherwise only the live one.
+    PropertiesPanel* showProperties(bool activate);
+    // The import messages of the definition extensions; null without its
+    // class.
+    wxWindow* showA2LMessages();
+
+    // ---- Modeless windows of the commands ----
+    // What a second call of a window's command does: the open window is
+    // destroyed and a new one made (Recreate), or it is shown and given the
+    // focus (Single), or also raised and flashed for attention
+    // (SingleFlashed).
+    enum class SecondCall
+    {
+        Recreate,
+        Single,
+        SingleFlashed,
+    };
+    // Makes the window of a command (the frame is its parent; the maker
+    // hands it the session and follows sessionChanged as the window needs).
+    using WindowMaker = std::function<wxTopLevelWindow*(AppMainFrame& frame)>;
+    // The libraries of the windows enter them before the frame is made; a
+    // command the frame binds itself keeps its own handler.
+    static void registerWindow(std::string_view command, SecondCall second, WindowMaker make);
+    static bool hasWindow(std::string_view command);
+    // The command's window: made, or the open one as its second call says;
+    // null when none is registered or the maker made none.
+    wxTopLevelWindow* showCommandWindow(std::string_view command);
+    // The command's open window, or null.
+    wxTopLevelWindow* commandWindow(std::string_view command) const;
+
+    // The modal dialog of a command ("actions/holdMode" ...), entered by
+    // its library: made with the frame, shown modally, destroyed after.
+    using DialogMaker = std::function<wxDialog*(AppMainFrame& frame)>;
+    static void registerDialog(std::string_view command, DialogMaker make);
+    static bool hasDialog(std::string_view command);
+    // The dialog's answer; wxID_NONE when none is registered or made.
+    int runCommandDialog(std::string_view command);
+
+    // ---- Preferences ----
+    // The preferences' pages: 0 "Port", 1 "General", 2 "Folders", 3
+    // "Colours"; kKeepPage keeps the page shown.
+    static constexpr int kKeepPage = 4;
+    // The settings library enters its preferences window: made with the
+    // frame, the title "Preferences" and a page, and turned to a page.
+    struct PreferencesWindow
+    {
+        std::function<wxTopLevelWindow*(AppMainFrame& frame, const korr::String& title, int page)>
+            make;
+        std::function<void(wxTopLevelWindow& window, int page)> selectPage;
+    };
+    static void registerPreferences(PreferencesWindow window);
+    static bool hasPreferences();
+    // "actions/preferences" (the page kept) and "actions/setupConnection"
+    // ("Port"): the open window turned to the page and focused, else a new
+    // one, raised; null without a registered window.
+    wxTopLevelWindow* showPreferences(int page);
+    wxTopLevelWindow* preferences() const { return preferences_.get(); }
+
     // ---- Signals of the frame ----
     korr::Signal<> freezeChanged;
     korr::Signal<> extendedLimitsChanged;
@@ -485,7 +588,7 @@ public:
     // ---- IDocumentPanelHost and ISessionFrame ----
     WorkspaceDockArea* workspace() override { return dockArea(); }
     void setLayoutChanged() override { layoutChanged_ = true; }
-    void showLayoutHierarchy() override {}
+    void showLayoutHierarchy() override { (void)showToolPanel("actions/layoutHierarchy"); }
     wxWindow* frameWindow() override { return this; }
     void popUpStatus() override {}
     // "lazy_tab_loading": pages not shown read their layout when first shown.
@@ -602,6 +705,11 @@ private:
     bool tornDown_ = false;
     bool layoutChanged_ = false;
     std::uint32_t fullScreenOptions_ = kDefaultFullScreenOptions;
+    wxWeakRef<wxTopLevelWindow> preferences_;
+    // The modeless windows of the commands, while they are open.
+    std::map<std::string, wxWeakRef<wxTopLevelWindow>, std::less<>> commandWindows_;
+    // The tool panels the frame docked, by command.
+    std::map<std::string, wxWeakRef<wxWindow>, std::less<>> toolPanels_;
     std::unique_ptr<TabButtonSet> tabButtons_;
     std::vector<std::unique_ptr<korr::gui::wx::Action>> tabButtonCommands_;
     korr::String lastLayoutBackup_;

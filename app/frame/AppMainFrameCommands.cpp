@@ -129,6 +129,14 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/closeCalibration"] = [this](bool, Args&) { (void)closeCalibration(true); };
     h["actions/resetCalStates"] = plain(&AppMainFrame::onResetCalStates);
     h["actions/exit"] = plain(&AppMainFrame::onExit);
+    // Help, the update checks and the theme.
+    h["actions/help"] = [this](bool, Args&) { (void)openHelp(); };
+    h["actions/checkForUpdate"] = plain(&AppMainFrame::onCheckForUpdate);
+    h["actions/developer/checkForUpdateTest"] = plain(&AppMainFrame::onCheckForUpdateTest);
+    h["actions/updateUseBetaChannel"] = [this](bool checked, Args&) {
+        onUpdateUseBetaChannel(checked);
+    };
+    h["actions/darkMode"] = plain(&AppMainFrame::onDarkMode);
     // A step that fails is reported; the frame and the calibration's
     // change scope were ended on the way out.
     const auto reported = [this](void (AppMainFrame::*member)()) {
@@ -234,8 +242,14 @@ AppActions::Bindings AppMainFrame::commandBindings()
         h[autosave[mode]] = [this, mode](bool, Args&) { setAutoSaveLayoutMode(mode); };
     h["actions/fullscreen"] = [this](bool, Args&) { showFullScreen(!IsFullScreen()); };
     h["actions/commsMonitor"] = [this](bool, Args& args) {
-        args.handled = showCommsMonitor() != nullptr;
+        args.handled = showToolPanel("actions/commsMonitor") != nullptr;
     };
+    // The docked tool windows whose panels are there.
+    for (const char* id :
+         {"actions/calibrationChecker", "actions/calibrationNotes", "actions/undoHistory",
+          "actions/viewSelector", "actions/descriptions", "actions/layoutHierarchy"})
+        if (toolPanelAvailable(id))
+            h[id] = [this, id](bool, Args& args) { args.handled = showToolPanel(id) != nullptr; };
     h["actions/ethernetDiagnostics"] = [this](bool, Args& args) {
         args.handled = showEthernetDiagnostics() != nullptr;
     };
@@ -244,7 +258,7 @@ AppActions::Bindings AppMainFrame::commandBindings()
     };
     // The properties of the focused view, page or panel.
     h["actions/viewProperties"] = [this](bool, Args& args) {
-        PropertiesPanel* panel = showPropertiesPanel();
+        PropertiesPanel* panel = showProperties(true);
         if (!panel)
             return;
         panel->followFocus();
@@ -294,6 +308,34 @@ AppActions::Bindings AppMainFrame::commandBindings()
             args.handled = runAddView(*page, name, &why);
             if (!why.empty())
                 setStatusText(why);
+        };
+    }
+    // The modeless windows that their libraries entered.
+    for (const char* id :
+         {"actions/liveTrimContol", "actions/canRxSetup", "actions/canTelemetrySetup",
+          "actions/serialTelemetrySetup", "actions/manageUserObjects",
+          "actions/serialTelemetryLogging", "actions/find", "actions/helpDiagnostics",
+          "actions/potBox", "actions/keymode", "actions/actions", "actions/linkedControllers",
+          "actions/wizardsManage"})
+        if (!h.count(id) && hasWindow(id))
+            h[id] = [this, id](bool, Args& args) {
+                args.handled = showCommandWindow(id) != nullptr;
+            };
+    // The modal dialogs that their libraries entered.
+    for (const char* id :
+         {"actions/createPackage", "actions/createBackupPackage", "actions/importV3Setup",
+          "actions/holdMode", "actions/createFunctionObject", "actions/createUserLogMap",
+          "actions/about"})
+        if (!h.count(id) && hasDialog(id))
+            h[id] = [this, id](bool, Args& args) {
+                args.handled = runCommandDialog(id) != wxID_NONE;
+            };
+    if (hasPreferences()) {
+        h["actions/preferences"] = [this](bool, Args& args) {
+            args.handled = showPreferences(kKeepPage) != nullptr;
+        };
+        h["actions/setupConnection"] = [this](bool, Args& args) {
+            args.handled = showPreferences(0) != nullptr;
         };
     }
     b.recentFile = [this](bool, Args& args) { onRecentFile(args); };
@@ -1008,7 +1050,7 @@ void AppMainFrame::onOpenCalibrationDropDown(bool, Args& args)
                 (void)mediator_->open(path, false);
         },
         recentCalibrationFiles());
-    PopupMenu(menu.get());
+    (void)popUpMenu(*menu);
 }
 
 void AppMainFrame::onUploadCalToolDropDown(bool, Args& args)
@@ -1030,7 +1072,7 @@ void AppMainFrame::onUploadCalToolDropDown(bool, Args& args)
                 (void)mediator_->uploadCalibrationFile(path);
         },
         recentCalibrationFiles());
-    PopupMenu(menu.get());
+    (void)popUpMenu(*menu);
 }
 
 void AppMainFrame::rebuildRecentFilesMenu()

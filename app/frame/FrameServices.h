@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+class wxMenu;
+class wxPoint;
+class wxWindow;
+
 namespace korr {
 class CommandHistory;
 class ISettings;
@@ -87,6 +91,18 @@ struct FrameServices
     // again whenever a settings change turns "update_use_beta_channel" over,
     // so a command that only stores the setting checks once.
     std::function<void()> checkForUpdatesAtStartup;
+    // The update checks of the Help menu; empty: the application's.
+    std::function<void()> checkForUpdates;
+    std::function<void()> checkForUpdatesTest;
+    // The help index's path; empty: the search beside the program and in
+    // the installation prefix.
+    std::function<korr::String()> helpIndexPath;
+    // Opens a file with the desktop's program (argv, never a shell); empty:
+    // korr::openInShell.
+    std::function<bool(const korr::String& path)> openInShell;
+    // Shows a pop-up menu of the frame until it closes; empty: the GUI
+    // library's (tests choose an item instead).
+    std::function<void(wxWindow& frame, wxMenu& menu, const wxPoint& at)> showPopUpMenu;
     // The updater lets go of what it shows on the frame; empty: nothing.
     std::function<void()> releaseUpdater;
     // Deletes the run's temporary folder, the frame's destructor's last

@@ -1,0 +1,603 @@
+// The main frame's help, update and theme commands, its status messages from
+// other threads and the command registry's bookkeeping around its pop-up
+// menus, on the real frame.
+#include "app/docking/DockAutoHideStrip.h"
+#include "app/docking/DockingViews.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockComponent.h"
+#include "app/docking/model/DockingKinds.h"
+#include "app/frame/AppActions.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/StatusBar.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/settings/ThemeSettings.h"
+#include "app/settings/UserSettings.h"
+#include "app/views/ViewRegistry.h"
+#include "app/workspace/PropertiesPanel.h"
+#include "core/models/model/CommandHistory.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/App.h"
+#include "gui/widgets/Menu.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <algorithm>
+#include <deque>
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+
+namespace appmainframetoolstest {
+
+using korr::String;
+using txcore::AppMainFrame;
+using txcore::FrameServices;
+namespace gw = korr::gui::wx;
+
+class AppMainFrameToolsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        txcore::registerDockingKinds();
+        txcore::registerDockingViews();
+        services.installHandler = &store;
+        services.commandHistory = &history;
+        services.ethernetListener.bindAddress = "127.0.0.1";
+        services.ethernetListener.port = 0;
+        services.deleteTempFolder = [] {};
+        runner.emplace([this](wxDialog& dialog) {
+            prompts.push_back(dialog.GetTitle().ToStdString());
+            if (answers.empty())
+                return int(wxID_CANCEL);
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        korr::testing::runPendingCalls();
+        korr::testing::pumpEvents();
+        runner.reset();
+    }
+    // The frame with its start-up completed (and what that asked answered).
+    AppMainFrame* make(bool completeStartup = true)
+    {
+        frame = new AppMainFrame(services);
+        if (completeStartup) {
+            korr::testing::runPendingCalls();
+            korr::testing::pumpEvents();
+            prompts.clear();
+            answers.clear();
+        }
+        return frame.get();
+    }
+    gw::Action* command(const char* id) { return frame->actions()->find(id); }
+    void trigger(const char* id)
+    {
+        gw::ActionEventArgs args;
+        command(id)->trigger(args);
+    }
+
+    gw::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    vellora::EcuInstallHandler store{korr::testing::pathText(dir / "store")};
+    korr::CommandHistory history;
+    korr::UserSettings user;
+    FrameServices services{user, user};
+    std::vector<std::string> prompts;
+    std::deque<int> answers;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
+    wxWeakRef<AppMainFrame> frame;
+};
+
+// ---- Help ----
+
+TEST(AppMainFrameHelpIndex, BesideTheProgramFirstThenTheInstallationPrefix)
+{
+    korr::testing::TempDir dir;
+    const auto bin = dir / "prefix" / "bin";
+    const auto beside = bin / "help" / "index.html";
+    const auto shared = dir / "prefix" / "share" / "workbench" / "help" / "index.html";
+    const String program = korr::testing::pathText(bin);
+    const String name("workbench");
+
+    // Nothing installed: no index.
+    std::filesystem::create_directories(bin);
+    EXPECT_TRUE(AppMainFrame::findHelpIndex(program, name).empty());
+    EXPECT_TRUE(AppMainFrame::findHelpIndex(String(), name).empty());
+    // The prefix's shared folder of the program's name.
+    korr::testing::writeFile(shared, "<html/>");
+    EXPECT_EQ(AppMainFrame::findHelpIndex(program, name), korr::testing::pathText(shared));
+    EXPECT_TRUE(AppMainFrame::findHelpIndex(program, String("other")).empty());
+    // A folder beside the program wins.
+    korr::testing::writeFile(beside, "<html/>");
+    EXPECT_EQ(AppMainFrame::findHelpIndex(program, name), korr::testing::pathText(beside));
+}
+
+TEST_F(AppMainFrameToolsTest, HelpAndItsTopicsOpenThePagesOfTheHelpFolder)
+{
+    std::vector<String> opened;
+    bool shellTakes = true;
+    String index;
+    services.helpIndexPath = [&] { return index; };
+    services.openInShell = [&](const String& path) {
+        opened.push_back(path);
+        return shellTakes;
+    };
+    make();
+    const gw::SilentModeScope silent;
+
+    // No help folder: the Help command says so and opens nothing.
+    korr::clearLastMessage();
+    trigger("actions/help");
+    EXPECT_EQ(korr::lastMessage(), String("Help file not found."));
+    korr::clearLastMessage();
+    EXPECT_FALSE(frame->openHelpTopic(1760));
+    EXPECT_EQ(korr::lastMessage(), String("Help file not found."));
+    EXPECT_TRUE(opened.empty());
+
+    const auto help = dir / "help";
+    korr::testing::writeFile(help / "index.html", "<html/>");
+    korr::testing::writeFile(help / "workspace" / "units.html", "<html/>");
+    index = korr::testing::pathText(help / "index.html");
+    const struct
+    {
+        int topic;
+        std::filesystem::path page;
+    } cases[] = {{1760, help / "workspace" / "units.html"}, {7, help / "index.html"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topic);
+        opened.clear();
+        korr::clearLastMessage();
+        EXPECT_TRUE(frame->openHelpTopic(c.topic));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(wxFileName(wxString(opened[0])).GetFullPath(),
+                  wxFileName(wxString(korr::testing::pathText(c.page))).GetFullPath());
+        EXPECT_TRUE(korr::lastMessage().empty());
+    }
+    opened.clear();
+    trigger("actions/help");
+    EXPECT_EQ(opened, std::vector<String>{index});
+
+    // A topic whose page is missing, and a desktop that takes nothing.
+    korr::clearLastMessage();
+    EXPECT_FALSE(frame->openHelpTopic(1500));
+    EXPECT_EQ(korr::lastMessage(), String("Help file not found."));
+    shellTakes = false;
+    korr::clearLastMessage();
+    EXPECT_FALSE(frame->openHelpTopic(1760));
+    EXPECT_EQ(korr::lastMessage(), String("Could not open help file."));
+}
+
+// ---- Updates ----
+
+TEST_F(AppMainFrameToolsTest, TheUpdateCommandsRunTheirChecks)
+{
+    std::vector<std::string> checks;
+    services.checkForUpdates = [&] { checks.push_back("release"); };
+    services.checkForUpdatesTest = [&] { checks.push_back("test"); };
+    make();
+    trigger("actions/checkForUpdate");
+    trigger("actions/developer/checkForUpdateTest");
+    EXPECT_EQ(checks, (std::vector<std::string>{"release", "test"}));
+}
+
+TEST_F(AppMainFrameToolsTest, TheBetaChannelAsksOnlyWhenSwitchedOnAfterTheLayoutIsReady)
+{
+    const String key("update_use_beta_channel");
+    const auto beta = [&] { return user.value(key, korr::Variant(false)).toBool(); };
+    // The stored choice is checked when the frame is made.
+    user.setValue(key, korr::Variant(true));
+    make(false);
+    EXPECT_TRUE(command("actions/updateUseBetaChannel")->isChecked());
+    EXPECT_TRUE(prompts.empty());
+    frame->Destroy();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame && AppMainFrame::instance() == nullptr;
+    }));
+    user.setValue(key, korr::Variant(false));
+    // During start-up: stored without a question.
+    make(false);
+    gw::Action* toggle = command("actions/updateUseBetaChannel");
+    toggle->setChecked(true);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_TRUE(beta());
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    prompts.clear();
+
+    const struct
+    {
+        bool on;
+        int answer;
+        std::size_t questions;
+        bool stored;
+    } cases[] = {
+        {false, wxID_YES, 0, false}, // off asks nothing
+        {true, wxID_NO, 1, false},   // No keeps the release channel, unticked
+        {true, wxID_YES, 1, true},   // Yes stores it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.on << " " << c.answer);
+        prompts.clear();
+        answers = {c.answer};
+        // A click on the toggle runs the command with its new state.
+        toggle->setChecked(c.on);
+        EXPECT_EQ(prompts.size(), c.questions);
+        EXPECT_EQ(beta(), c.stored);
+        EXPECT_EQ(toggle->isChecked(), c.stored);
+    }
+}
+
+// ---- Theme ----
+
+TEST_F(AppMainFrameToolsTest, TheThemeSwitchStoresTheThemeAndACancelledCloseKeepsRunning)
+{
+    make();
+    frame->Show();
+    const bool dark = gw::isDarkTheme();
+    korr::ThemeSettings().setDark(dark);
+
+    // No: nothing changes.
+    answers = {wxID_NO};
+    trigger("actions/darkMode");
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(korr::ThemeSettings().dark(), dark);
+
+    // Yes, then Cancel at the save question of the unsaved calibration.
+    ASSERT_TRUE(frame->mediator()->setCal(
+        String(), std::make_shared<vellora::Calibration>(std::make_shared<vellora::Vdf>())));
+    frame->mediator()->setModified(true);
+    // (The layout browser the new calibration offers has come and gone.)
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    prompts.clear();
+    answers = {wxID_YES, wxID_CANCEL};
+    trigger("actions/darkMode");
+    korr::testing::pumpEvents();
+    EXPECT_EQ(prompts.size(), 2u) << testing::PrintToString(prompts);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->isTornDown());
+    EXPECT_FALSE(gw::restartRequested());
+    EXPECT_EQ(korr::ThemeSettings().dark(), !dark);
+    EXPECT_EQ(gw::isDarkTheme(), dark) << "the running program keeps its theme";
+}
+
+// ---- Status messages ----
+
+TEST_F(AppMainFrameToolsTest, AWorkersStatusMessageIsShownByTheMainThread)
+{
+    make();
+    frame->addStatusMessage(String("on the main thread"), 1, false);
+    EXPECT_EQ(frame->statusBar()->GetStatusText(0), "on the main thread");
+
+    std::thread worker(
+        [this] { frame->statusMessageRequested.emit(String("from a worker"), 2, true); });
+    worker.join();
+    EXPECT_EQ(frame->statusBar()->GetStatusText(0), "on the main thread");
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        korr::testing::runPendingCalls(1);
+        return frame->statusBar()->GetStatusText(0) == "from a worker";
+    }));
+}
+
+// ---- Pop-up menus ----
+
+TEST_F(AppMainFrameToolsTest, APopUpMenuIsForgottenAndReportsTheHandledChoiceOnly)
+{
+    std::function<void(wxMenu&)> choose;
+    std::vector<int> seenBefore;
+    services.showPopUpMenu = [&](wxWindow&, wxMenu& menu, const wxPoint&) {
+        seenBefore.push_back(gw::ActionHandler::instance().lastDispatchedId());
+        if (choose)
+            choose(menu);
+    };
+    make();
+    gw::ActionHandler& registry = gw::ActionHandler::instance();
+    gw::Action* coarse = command("actions/toggleCoarseEdit");
+    const auto isListed = [&](wxMenu* menu) {
+        const auto& menus = registry.menus();
+        return std::any_of(menus.begin(), menus.end(),
+                           [menu](const wxWeakRef<wxMenu>& m) { return m.get() == menu; });
+    };
+    const auto clickIn = [&](wxMenu&) {
+        wxCommandEvent click(wxEVT_MENU, coarse->id());
+        frame->ProcessWindowEvent(click);
+    };
+
+    // A chosen command: run, the menu and its sub-menu forgotten.
+    {
+        gw::MenuPopup menu;
+        auto* sub = new gw::MenuPopup;
+        coarse->addToMenu(*sub);
+        menu.AppendSubMenu(sub, "More");
+        coarse->addToMenu(menu);
+        ASSERT_TRUE(isListed(&menu));
+        choose = clickIn;
+        const bool before = frame->coarseEdit();
+        EXPECT_EQ(frame->popUpMenu(menu), coarse->id());
+        EXPECT_NE(frame->coarseEdit(), before);
+        EXPECT_FALSE(isListed(&menu));
+        EXPECT_FALSE(isListed(sub));
+    }
+    // Closed without a choice: the last choice was reset before it showed.
+    {
+        gw::MenuPopup menu;
+        coarse->addToMenu(menu);
+        choose = nullptr;
+        EXPECT_EQ(frame->popUpMenu(menu), -1);
+        EXPECT_FALSE(isListed(&menu));
+    }
+    EXPECT_EQ(seenBefore, (std::vector<int>{-1, -1}));
+}
+
+// ---- Docked tool windows ----
+
+// Stand-ins for the tool panels of later libraries, each its own class in
+// the view registry; they count what was built.
+template <int N>
+class FakeToolPanel : public wxPanel
+{
+public:
+    explicit FakeToolPanel(wxWindow* parent) : wxPanel(parent) { ++built; }
+    inline static int built = 0;
+};
+
+class AppMainFrameToolPanelsTest : public AppMainFrameToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppMainFrameToolsTest::SetUp();
+        auto& views = korr::ViewRegistry::instance();
+        views.registerView<FakeToolPanel<1>>(String("ViewsPanel"));
+        views.registerView<FakeToolPanel<2>>(String("ValidateCalPane"));
+        views.registerView<FakeToolPanel<3>>(String("LayoutHierarchyPanel"));
+        FakeToolPanel<1>::built = 0;
+        FakeToolPanel<2>::built = 0;
+        const auto maker = [this](const char* title) {
+            return [this, title](AppMainFrame& parent) -> wxTopLevelWindow* {
+                ++windowsMade;
+                return new wxFrame(&parent, wxID_ANY, title);
+            };
+        };
+        AppMainFrame::registerWindow("actions/find", AppMainFrame::SecondCall::Single,
+                                     maker("Find"));
+        AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
+                                     maker("CAN Receive"));
+        AppMainFrame::registerDialog("actions/holdMode", [this](AppMainFrame& parent) {
+            ++windowsMade;
+            return new wxDialog(&parent, wxID_ANY, "Hold Mode");
+        });
+        AppMainFrame::registerPreferences(
+            {[this](AppMainFrame& parent, const String& title, int page) -> wxTopLevelWindow* {
+                 ++windowsMade;
+                 auto* window = new PagedWindow(&parent, title);
+                 window->page = page;
+                 return window;
+             },
+             [](wxTopLevelWindow& window, int page) {
+                 static_cast<PagedWindow&>(window).page = page;
+             }});
+        make();
+        frame->SetSize(900, 700);
+        frame->Show();
+        korr::testing::pumpEvents();
+    }
+    void TearDown() override
+    {
+        if (txcore::PropertiesPanel* properties = txcore::PropertiesPanel::instance())
+            properties->Destroy();
+        AppMainFrameToolsTest::TearDown();
+        AppMainFrame::registerWindow("actions/find", AppMainFrame::SecondCall::Single, nullptr);
+        AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
+                                     nullptr);
+        AppMainFrame::registerPreferences({});
+        AppMainFrame::registerDialog("actions/holdMode", nullptr);
+    }
+    // A preferences window that only knows its page.
+    struct PagedWindow : wxFrame
+    {
+        PagedWindow(wxWindow* parent, const String& title) : wxFrame(parent, wxID_ANY, title) {}
+        int page = -1;
+    };
+    int windowsMade = 0;
+    txcore::WorkspaceDockArea& area() { return *frame->dockArea(); }
+    txcore::DockComponent* dockedOf(wxWindow* window)
+    {
+        return window ? area().findByWindow(window) : nullptr;
+    }
+    bool inStrip(wxWindow* window)
+    {
+        for (int side = 1; side <= 4; ++side)
+            if (txcore::DockAutoHideStrip* strip = area().strip(side))
+                if (strip->findByWindow(window))
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(AppMainFrameToolPanelsTest, OnlyCommandsWhosePanelIsThereAreEnabled)
+{
+    EXPECT_TRUE(AppMainFrame::toolPanelAvailable("actions/viewSelector"));
+    EXPECT_TRUE(AppMainFrame::toolPanelAvailable("actions/viewProperties"));
+    EXPECT_FALSE(AppMainFrame::toolPanelAvailable("actions/undoHistory"));
+    EXPECT_FALSE(AppMainFrame::toolPanelAvailable("actions/editCut"));
+    EXPECT_EQ(frame->showToolPanel("actions/undoHistory"), nullptr);
+    EXPECT_TRUE(command("actions/viewSelector")->isEnabled());
+}
+
+TEST_F(AppMainFrameToolPanelsTest, TheViewExplorerIsBuiltOnceAndRevealedFromItsStrip)
+{
+    trigger("actions/viewSelector");
+    wxWindow* explorer = frame->toolPanel("actions/viewSelector");
+    ASSERT_NE(explorer, nullptr);
+    txcore::DockComponent* docked = dockedOf(explorer);
+    ASSERT_NE(docked, nullptr);
+    // No Properties panel: placed at the left, with no target.
+    EXPECT_EQ(docked->dockSide(), 2);
+
+    ASSERT_TRUE(area().setAutoHidden(docked, true, txcore::DockState::Docked));
+    ASSERT_TRUE(inStrip(explorer));
+    area().hideFlyout(false);
+    korr::testing::pumpEvents();
+    ASSERT_FALSE(area().hasFlyout());
+    trigger("actions/viewSelector");
+    EXPECT_EQ(FakeToolPanel<1>::built, 1);
+    EXPECT_EQ(frame->toolPanel("actions/viewSelector"), explorer);
+    EXPECT_TRUE(area().hasFlyout()) << "revealed from the strip";
+    EXPECT_TRUE(inStrip(explorer)) << "still auto-hidden, not docked again";
+}
+
+TEST_F(AppMainFrameToolPanelsTest, TheCalibrationCheckerIsDockedAgainBelowTheWorkArea)
+{
+    trigger("actions/calibrationChecker");
+    wxWindow* checker = frame->toolPanel("actions/calibrationChecker");
+    ASSERT_NE(checker, nullptr);
+    ASSERT_NE(dockedOf(checker), nullptr);
+    EXPECT_EQ(dockedOf(checker)->dockSide(), 4);
+
+    // Moved by the user to the left; the command puts the same panel back.
+    txcore::DockComponentPtr moved(dockedOf(checker));
+    moved->detach();
+    ASSERT_TRUE(area().add(moved.get(), int(txcore::DockPosition::Left)));
+    ASSERT_EQ(dockedOf(checker)->dockSide(), 2);
+    trigger("actions/calibrationChecker");
+    EXPECT_EQ(FakeToolPanel<2>::built, 1);
+    EXPECT_EQ(frame->toolPanel("actions/calibrationChecker"), checker);
+    ASSERT_NE(dockedOf(checker), nullptr);
+    EXPECT_EQ(dockedOf(checker)->dockSide(), 4);
+}
+
+TEST_F(AppMainFrameToolPanelsTest, PropertiesGoBelowADockedExplorerElseToTheLeft)
+{
+    // Without the explorer: at the left, no target.
+    txcore::PropertiesPanel* properties = frame->showProperties(true);
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(frame->showProperties(false), properties);
+    ASSERT_NE(dockedOf(properties), nullptr);
+    EXPECT_EQ(dockedOf(properties)->dockSide(), 2);
+    EXPECT_EQ(wxWindow::FindFocus() == properties ||
+                  properties->IsDescendant(wxWindow::FindFocus()),
+              true);
+    properties->Destroy();
+    korr::testing::pumpEvents();
+    ASSERT_EQ(txcore::PropertiesPanel::instance(), nullptr);
+
+    // With the explorer docked: in the explorer's place, below it.
+    trigger("actions/viewSelector");
+    wxWindow* explorer = frame->toolPanel("actions/viewSelector");
+    ASSERT_NE(explorer, nullptr);
+    trigger("actions/viewProperties");
+    properties = txcore::PropertiesPanel::instance();
+    ASSERT_NE(properties, nullptr);
+    txcore::DockComponent* below = dockedOf(properties);
+    txcore::DockComponent* above = dockedOf(explorer);
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(below->parent(), above->parent());
+    EXPECT_EQ(below->dockSide(), 2);
+    area().layout();
+    EXPECT_GT(below->rect().y, above->rect().y);
+}
+
+TEST_F(AppMainFrameToolPanelsTest, ARecreatedWindowReplacesTheFirstASingleOneIsRaised)
+{
+    EXPECT_FALSE(command("actions/potBox")->isEnabled()) << "no window entered";
+    ASSERT_TRUE(command("actions/find")->isEnabled());
+
+    trigger("actions/canRxSetup");
+    const wxWeakRef<wxTopLevelWindow> first = frame->commandWindow("actions/canRxSetup");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->IsShown());
+    trigger("actions/canRxSetup");
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !first;
+    })) << "the first went";
+    wxTopLevelWindow* second = frame->commandWindow("actions/canRxSetup");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(windowsMade, 2);
+
+    trigger("actions/find");
+    wxTopLevelWindow* find = frame->commandWindow("actions/find");
+    ASSERT_NE(find, nullptr);
+    find->Hide();
+    trigger("actions/find");
+    EXPECT_EQ(frame->commandWindow("actions/find"), find);
+    EXPECT_TRUE(find->IsShown());
+    EXPECT_EQ(windowsMade, 3);
+
+    // A closed window is made again.
+    find->Destroy();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(frame->commandWindow("actions/find"), nullptr);
+    trigger("actions/find");
+    EXPECT_NE(frame->commandWindow("actions/find"), nullptr);
+    EXPECT_EQ(windowsMade, 4);
+}
+
+TEST_F(AppMainFrameToolPanelsTest, TheLayoutHierarchyOfTheDocumentPanelFloatsWithTheFocus)
+{
+    // The document panel asks for it as the command does.
+    static_cast<txcore::IDocumentPanelHost*>(frame.get())->showLayoutHierarchy();
+    wxWindow* hierarchy = frame->toolPanel("actions/layoutHierarchy");
+    ASSERT_NE(hierarchy, nullptr);
+    ASSERT_NE(dockedOf(hierarchy), nullptr);
+    EXPECT_EQ(dockedOf(hierarchy)->state(), txcore::DockState::Floating);
+    EXPECT_FALSE(frame->IsFrozen()) << "the frame is thawed when the command ends";
+}
+
+TEST_F(AppMainFrameToolPanelsTest, PreferencesKeepTheirPageTheConnectionSetUpTurnsToPort)
+{
+    trigger("actions/preferences");
+    auto* window = dynamic_cast<PagedWindow*>(frame->preferences());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "Preferences");
+    EXPECT_EQ(window->page, AppMainFrame::kKeepPage);
+    window->page = 2; // the user turned to "Folders"
+    trigger("actions/preferences");
+    EXPECT_EQ(frame->preferences(), window);
+    EXPECT_EQ(window->page, 2);
+    trigger("actions/setupConnection");
+    EXPECT_EQ(frame->preferences(), window);
+    EXPECT_EQ(window->page, 0);
+    EXPECT_EQ(windowsMade, 1);
+}
+
+TEST_F(AppMainFrameToolPanelsTest, AModalDialogIsShownModallyAndDestroyedAfter)
+{
+    EXPECT_FALSE(command("actions/createUserLogMap")->isEnabled()) << "no dialog entered";
+    answers = {wxID_OK};
+    EXPECT_EQ(frame->runCommandDialog("actions/holdMode"), wxID_OK);
+    EXPECT_EQ(prompts, std::vector<std::string>{"Hold Mode"});
+    trigger("actions/holdMode");
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(windowsMade, 2);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return wxPendingDelete.empty();
+    });
+    EXPECT_EQ(wxWindow::FindWindowByLabel("Hold Mode"), nullptr) << "destroyed after";
+}
+
+} // namespace appmainframetoolstest

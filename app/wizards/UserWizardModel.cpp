@@ -94,6 +94,12 @@ void UserWizardModel::clear()
 
 void UserWizardModel::serialize(korr::Archive& archive)
 {
+    // The tree has an XML form only: a binary archive carries no wizards.
+    if (!archive.isText()) {
+        if (archive.loading())
+            clear();
+        return;
+    }
     if (!archive.loading()) {
         writeNodes(archive, root_);
         return;

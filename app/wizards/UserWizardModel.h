@@ -86,7 +86,8 @@ public:
     // Drops the wizards, then emits changed.
     void clear();
     // The content of the element "wizards" the archive is in: reading
-    // replaces the kept wizards (then emits changed), writing writes them.
+    // replaces the tree (then emits changed), writing writes it. A binary
+    // archive carries none: reading clears, writing writes nothing.
     void serialize(korr::Archive& archive);
     // Emitted after every change of the wizards.
     korr::Signal<> changed;

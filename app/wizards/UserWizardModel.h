@@ -5,18 +5,21 @@
 // windows open in top-level windows of their own, which the main frame
 // closes (with force) before the ECU's definition is reset, or refreshes.
 //
-// In this form the model does not interpret the wizards yet: it keeps the
-// content of the "wizards" element a layout brought and writes it back
-// unchanged, so that a layout keeps its wizards through being read and
-// saved again. The process has one model at a time (instance()).
+// The wizards form a tree under a root that is never shown: folders (with a
+// name and children) and wizards (UserWizard, each kept whole as it was
+// read). Reading a "wizards" element makes, under each node, first its
+// "folder" children in document order, then its "wizard" children; writing
+// gives each node's children in order. The process has one model at a time
+// (instance()).
 //
 // Errors: the archive's exceptions pass on; what is kept is bounded by the
 // input it came from. Main thread only.
-#include "core/foundation/archivexml/KeptElement.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace korr {
@@ -24,6 +27,20 @@ class Archive;
 }
 
 namespace txcore {
+
+class UserWizard;
+
+// One node of the wizard tree: a folder (no wizard) or a wizard.
+struct UserWizardNode
+{
+    std::shared_ptr<UserWizard> wizard;
+    // The folder's name; empty for a wizard.
+    korr::String name;
+    UserWizardNode* parent = nullptr;
+    std::vector<std::unique_ptr<UserWizardNode>> children;
+
+    bool isFolder() const { return !wizard; }
+};
 
 // A wizard running in a top-level window of its own, as the model sees it.
 class IUserWizardWindow
@@ -49,12 +66,28 @@ public:
     // The live model, or null.
     static UserWizardModel* instance();
 
-    // No wizards kept.
-    bool isEmpty() const { return kept_.empty(); }
+    // No wizards or folders.
+    bool isEmpty() const { return root_.children.empty(); }
+    // The root folder; its children are the top-level rows.
+    const UserWizardNode& root() const { return root_; }
+    UserWizardNode& root() { return root_; }
+
+    // The node of the wizard with this script id, or null: a node's direct
+    // children are searched first, in order, then each child's subtree.
+    UserWizardNode* findWizard(const std::string& scriptId);
+    // Appends a wizard to `folder` (the root for null), then puts the
+    // folder's folders before its wizards (stable) and emits changed.
+    UserWizardNode* addWizard(std::shared_ptr<UserWizard> wizard, UserWizardNode* folder = nullptr);
+    // Appends a folder named `name` to `folder` (the root for null).
+    UserWizardNode* addFolder(const korr::String& name, UserWizardNode* folder = nullptr);
+    // Detaches the node from its parent (it is destroyed), then emits
+    // changed. The root and nodes of other models are left alone.
+    void removeNode(UserWizardNode* node);
     // Drops the wizards, then emits changed.
     void clear();
     // The content of the element "wizards" the archive is in: reading
-    // replaces the kept wizards (then emits changed), writing writes them.
+    // replaces the tree (then emits changed), writing writes it. A binary
+    // archive carries none: reading clears, writing writes nothing.
     void serialize(korr::Archive& archive);
     // Emitted after every change of the wizards.
     korr::Signal<> changed;
@@ -71,7 +104,7 @@ public:
     void refreshWizardWindows();
 
 private:
-    korr::KeptElement kept_;
+    UserWizardNode root_;
     std::vector<IUserWizardWindow*> windows_;
 };
 

@@ -15,6 +15,7 @@
 // In this form the UI keeps what the wizard's pages, property editor and
 // undo list need of it (the current step, the counts of refills and undo
 // steps, the signals below); they attach to those signals. Main thread only.
+#include "app/wizards/UserWizard.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 
@@ -28,20 +29,6 @@
 class wxWindow;
 
 namespace txcore {
-
-struct UserWizardStep
-{
-    // UTF-8.
-    std::string script_id;
-};
-
-struct UserWizard
-{
-    // UTF-8.
-    std::string script_id;
-    bool save_geometry = false;
-    std::vector<UserWizardStep> steps;
-};
 
 enum class UserWizardMode : int
 {

@@ -5,6 +5,7 @@
 // Exit alike), an accepted close runs the close and tear-down once, and the
 // destruction clears the pointer last.
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/EngineHistoryLogEcu.h"
 
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
@@ -16,6 +17,7 @@
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/script_tools/FormulaEditor.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
@@ -29,6 +31,7 @@
 #include "app/workspace/NavigationFrame.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/runtime/files/TempFiles.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/EcuIdentity.h"
@@ -70,6 +73,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
 
 namespace appmainframetest {
 
@@ -1214,6 +1218,65 @@ TEST_F(AppMainFrameTest, ProgramFirmwareWaitsForTheRunningProgramming)
     EXPECT_TRUE(frame->mediator()->isFirmwareProgrammingIdle());
     frame->refreshCommandStates();
     EXPECT_TRUE(program->isEnabled());
+
+namespace {
+
+// The engine history log window as its delegate sees it: the log it shows.
+struct HistoryLogWindow : txcore::IEngineHistoryLogWindow
+{
+    int loads = 0;
+    void loadLog(const korr::String&) override { ++loads; }
+    void setFileName(const korr::String&) override {}
+};
+
+// The temporary copies of engine history logs in the run's folder.
+std::size_t historyLogCopies()
+{
+    namespace fs = std::filesystem;
+    std::size_t count = 0;
+    const fs::path folder(korr::tempFolder().toUtf8());
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind("ehl", 0) == 0)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(AppMainFrameTest, TheEngineHistoryLogDelegateWorksThroughTheFramesMediator)
+{
+    make();
+    const korr::RCPtr<txcore::EngineHistoryLogDelegate> delegate =
+        txcore::makeEngineHistoryLogDelegate();
+    HistoryLogWindow window;
+    delegate->setWindow(&window);
+    EXPECT_FALSE(delegate->calibrationVdf()) << "no calibration yet";
+
+    // Not connected: the transaction fails under its progress dialog, the
+    // window keeps its log and no copy is left.
+    const std::size_t copiesBefore = historyLogCopies();
+    // The user closes the progress dialog once its run is over.
+    std::vector<std::string> titles;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* progress = dynamic_cast<txcore::EcuProgressDialog*>(top);
+            if (progress && progress->IsModal() && progress->isFinished()) {
+                titles.push_back(progress->GetTitle().ToStdString());
+                progress->EndModal(wxID_CANCEL);
+            }
+        }
+    });
+    closer.Start(20);
+    delegate->readLog();
+    closer.Stop();
+    EXPECT_LE(titles.size(), 1u);
+    EXPECT_EQ(window.loads, 0);
+    EXPECT_EQ(historyLogCopies(), copiesBefore);
+
+    editCalibration();
+    EXPECT_EQ(delegate->calibrationVdf().get(), vdf.get());
 }
 
 } // namespace appmainframetest

@@ -1,0 +1,1 @@
+korr_fuzzer(engine_history_passcode DEPS app_installation_windows core_foundation_base)

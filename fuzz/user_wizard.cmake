@@ -1,0 +1,1 @@
+korr_fuzzer(user_wizard DEPS app_wizards core_foundation_archivexml)

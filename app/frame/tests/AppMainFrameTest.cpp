@@ -1218,6 +1218,7 @@ TEST_F(AppMainFrameTest, ProgramFirmwareWaitsForTheRunningProgramming)
     EXPECT_TRUE(frame->mediator()->isFirmwareProgrammingIdle());
     frame->refreshCommandStates();
     EXPECT_TRUE(program->isEnabled());
+}
 
 namespace {
 

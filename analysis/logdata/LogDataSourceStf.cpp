@@ -754,7 +754,10 @@ void LogDataSourceStf::loggerSetup(korr::RCPtr<LoggerSetup>& out)
 
 std::unique_ptr<vellora::Calibration> LogDataSourceStf::carriedCalibration()
 {
-    ReadLock lock(this->lock());
+    // The write lock, as for the other reads of the store's items: readers
+    // and the resident copies use the session under the read lock, and the
+    // session is not to be used from two threads at once.
+    WriteLock lock(this->lock());
     return carriedCalibrationLocked();
 }
 

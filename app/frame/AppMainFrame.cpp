@@ -12,6 +12,7 @@
 #include "app/editors/FuelUnits.h"
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppActions.h"
+#include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
@@ -218,6 +219,20 @@ EthernetDiagnosticsDialog* AppMainFrame::showEthernetDiagnostics()
     ethernetDiagnostics_->Show();
     ethernetDiagnostics_->Raise();
     return ethernetDiagnostics_.get();
+}
+
+DiagnosticsFrame* AppMainFrame::onHelpDiagnostics()
+{
+    if (!diagnostics_)
+        diagnostics_ = new DiagnosticsFrame(this);
+    diagnostics_->Show();
+    diagnostics_->Raise();
+    return diagnostics_.get();
+}
+
+korr::String AppMainFrame::traceLogPath() const
+{
+    return services_.traceLogPath ? services_.traceLogPath() : korr::String();
 }
 
 OutputConfigDialog* AppMainFrame::showOutputConfig()

@@ -238,6 +238,9 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/ethernetDiagnostics"] = [this](bool, Args& args) {
         args.handled = showEthernetDiagnostics() != nullptr;
     };
+    h["actions/helpDiagnostics"] = [this](bool, Args& args) {
+        args.handled = onHelpDiagnostics() != nullptr;
+    };
     h["actions/configureOutputs"] = [this](bool, Args& args) {
         args.handled = showOutputConfig() != nullptr;
     };

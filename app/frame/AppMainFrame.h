@@ -178,6 +178,8 @@ public:
     // is alive, then shown and raised.
     DiagnosticsFrame* onHelpDiagnostics();
     DiagnosticsFrame* diagnosticsFrame() const { return diagnostics_.get(); }
+    // "actions/about": the modal about box.
+    void onAbout();
     // This run's trace log file (empty: none).
     korr::String traceLogPath() const;
     StatusBar* statusBar() const { return statusBar_.get(); }

@@ -1,10 +1,11 @@
-// The diagnostics window on the real frame, connected to the simulated ECU:
+// The diagnostics window (and the about box) on the real frame, connected to the simulated ECU:
 // the command keeps one window over the frame's session; its report packs
 // the version, the ECU's serial number and identity, the comms capture, the
 // calibration, the screenshots, the status messages and the trace log in
 // that order, leaves no temporary file behind, reports the items that fail
 // as errors among the status messages and still packs the rest; a report
 // that cannot be created says so and shows nothing.
+#include "app/frame/AboutBox.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
@@ -265,6 +266,25 @@ TEST_F(MainFrameDiagnosticsTest, AReportThatCannotBeCreatedIsAnErrorAndShowsNoth
     EXPECT_EQ(failures[0].text.toUtf8().rfind("Failed to create diagnostics report: ", 0), 0u)
         << failures[0].text.toUtf8();
     EXPECT_TRUE(fs::is_empty(scratch));
+}
+
+// "actions/about" runs the about box modally over the frame.
+TEST_F(MainFrameDiagnosticsTest, TheAboutCommandShowsTheAboutBox)
+{
+    std::vector<wxString> shown;
+    const gw::ModalRunnerHook::Scope modal([&](wxDialog& dialog) {
+        if (dynamic_cast<txcore::AboutBox*>(&dialog))
+            shown.push_back(dialog.GetTitle());
+        return int(wxID_CANCEL);
+    });
+    gw::Action* action = frame->actions()->find("actions/about");
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isEnabled());
+    gw::ActionEventArgs args;
+    args.action = action;
+    action->trigger(args);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(shown, (std::vector<wxString>{wxString("About TXv4")}));
 }
 
 // The window over a connected session, in the light and dark themes at 100

@@ -13,6 +13,7 @@
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/DiagnosticsFrame.h"
+#include "app/frame/StartPage.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
@@ -228,6 +229,24 @@ DiagnosticsFrame* AppMainFrame::onHelpDiagnostics()
     diagnostics_->Show();
     diagnostics_->Raise();
     return diagnostics_.get();
+}
+
+StartPageFrame* AppMainFrame::showStartPage()
+{
+    StartPageFrame* page = startPageFrame();
+    if (!page) {
+        page = new StartPageFrame(this);
+        page->Hide();
+        setStartPageFrame(page);
+    }
+    page->Show();
+    page->Raise();
+    return page;
+}
+
+void AppMainFrame::closeStartPage()
+{
+    txcore::closeStartPage();
 }
 
 korr::String AppMainFrame::traceLogPath() const

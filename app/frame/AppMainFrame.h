@@ -87,6 +87,7 @@ namespace txcore {
 class PropertiesPanel;
 class CommsMonitorPanel;
 class DiagnosticsFrame;
+class StartPageFrame;
 class EthernetDiagnosticsDialog;
 class OutputConfigDialog;
 
@@ -178,6 +179,11 @@ public:
     // is alive, then shown and raised.
     DiagnosticsFrame* onHelpDiagnostics();
     DiagnosticsFrame* diagnosticsFrame() const { return diagnostics_.get(); }
+    // The start page: made hidden when none is alive, then shown and
+    // raised; the one start page.
+    StartPageFrame* showStartPage();
+    void closeStartPage() override;
+    korr::UserSettings& userSettings() const { return services_.userSettings; }
     // "actions/about": the modal about box.
     void onAbout();
     // This run's trace log file (empty: none).

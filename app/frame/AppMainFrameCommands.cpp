@@ -243,6 +243,9 @@ AppActions::Bindings AppMainFrame::commandBindings()
         onAbout();
         args.handled = true;
     };
+    h["actions/startPage"] = [this](bool, Args& args) {
+        args.handled = showStartPage() != nullptr;
+    };
     h["actions/helpDiagnostics"] = [this](bool, Args& args) {
         args.handled = onHelpDiagnostics() != nullptr;
     };

@@ -7,6 +7,7 @@
 #include "app/frame/StartPage.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/settings/UserSettings.h"
+#include "core/runtime/files/Files.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
@@ -32,6 +33,9 @@ namespace gw = korr::gui::wx;
 class MainFrameStartPageTest : public walkframe::SimulatedFrameTest
 {
 protected:
+    // A recent-files list of this test's own.
+    const korr::RoamingDataOverrideScope roaming{korr::testing::pathText(dir / "roaming")};
+
     void TearDown() override
     {
         if (txcore::StartPageFrame* page = txcore::startPageFrame())

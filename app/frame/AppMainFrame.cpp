@@ -12,7 +12,9 @@
 #include "app/editors/FuelUnits.h"
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppActions.h"
+#include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/IconDialog.h"
+#include "app/frame/StartPage.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
@@ -195,6 +197,38 @@ EthernetDiagnosticsDialog* AppMainFrame::showEthernetDiagnostics()
     ethernetDiagnostics_->Show();
     ethernetDiagnostics_->Raise();
     return ethernetDiagnostics_.get();
+}
+
+DiagnosticsFrame* AppMainFrame::onHelpDiagnostics()
+{
+    if (!diagnostics_)
+        diagnostics_ = new DiagnosticsFrame(this);
+    diagnostics_->Show();
+    diagnostics_->Raise();
+    return diagnostics_.get();
+}
+
+StartPageFrame* AppMainFrame::showStartPage()
+{
+    StartPageFrame* page = startPageFrame();
+    if (!page) {
+        page = new StartPageFrame(this);
+        page->Hide();
+        setStartPageFrame(page);
+    }
+    page->Show();
+    page->Raise();
+    return page;
+}
+
+void AppMainFrame::closeStartPage()
+{
+    txcore::closeStartPage();
+}
+
+korr::String AppMainFrame::traceLogPath() const
+{
+    return services_.traceLogPath ? services_.traceLogPath() : korr::String();
 }
 
 OutputConfigDialog* AppMainFrame::showOutputConfig()

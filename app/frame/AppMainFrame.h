@@ -92,6 +92,8 @@ namespace txcore {
 
 class PropertiesPanel;
 class CommsMonitorPanel;
+class DiagnosticsFrame;
+class StartPageFrame;
 class EthernetDiagnosticsDialog;
 class OutputConfigDialog;
 
@@ -179,6 +181,19 @@ public:
     // one goes first) over the frame's session, following its changes.
     OutputConfigDialog* showOutputConfig();
     OutputConfigDialog* outputConfig() const { return outputConfig_.get(); }
+    // "actions/helpDiagnostics": the one diagnostics window, made when none
+    // is alive, then shown and raised.
+    DiagnosticsFrame* onHelpDiagnostics();
+    DiagnosticsFrame* diagnosticsFrame() const { return diagnostics_.get(); }
+    // The start page: made hidden when none is alive, then shown and
+    // raised; the one start page.
+    StartPageFrame* showStartPage();
+    void closeStartPage() override;
+    korr::UserSettings& userSettings() const { return services_.userSettings; }
+    // "actions/about": the modal about box.
+    void onAbout();
+    // This run's trace log file (empty: none).
+    korr::String traceLogPath() const;
     StatusBar* statusBar() const { return statusBar_.get(); }
     // The document panel in the workspace's centre; null outside the span
     // from the end of construction to the tear-down.
@@ -676,6 +691,7 @@ private:
     std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
     korr::GuardedPtr<EthernetDiagnosticsDialog> ethernetDiagnostics_;
     korr::GuardedPtr<OutputConfigDialog> outputConfig_;
+    korr::GuardedPtr<DiagnosticsFrame> diagnostics_;
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;

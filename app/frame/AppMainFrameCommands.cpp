@@ -2,6 +2,7 @@
 // bar and its object lists, the command states and the handlers of the
 // calibration, ECU and edit commands.
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/AboutBox.h"
 
 #include "app/calmodel/FxObject.h"
 #include "app/calmodel/ModelManager.h"
@@ -252,6 +253,16 @@ AppActions::Bindings AppMainFrame::commandBindings()
             h[id] = [this, id](bool, Args& args) { args.handled = showToolPanel(id) != nullptr; };
     h["actions/ethernetDiagnostics"] = [this](bool, Args& args) {
         args.handled = showEthernetDiagnostics() != nullptr;
+    };
+    h["actions/about"] = [this](bool, Args& args) {
+        onAbout();
+        args.handled = true;
+    };
+    h["actions/startPage"] = [this](bool, Args& args) {
+        args.handled = showStartPage() != nullptr;
+    };
+    h["actions/helpDiagnostics"] = [this](bool, Args& args) {
+        args.handled = onHelpDiagnostics() != nullptr;
     };
     h["actions/configureOutputs"] = [this](bool, Args& args) {
         args.handled = showOutputConfig() != nullptr;
@@ -897,6 +908,12 @@ std::optional<int> AppMainFrame::writeTestIterations(const korr::String& answer)
     if (!answer.ToLong(&count) || count < 0 || count > std::numeric_limits<int>::max())
         return 32;
     return int(count);
+}
+
+void AppMainFrame::onAbout()
+{
+    AboutBox box(this);
+    gw::runModalLoop(box, [&box] { return box.ShowModal(); });
 }
 
 void AppMainFrame::onCalibrationName()

@@ -134,6 +134,9 @@ struct FrameServices
     bool comStarted = false;
 
     // ---- Diagnostics ----
+    // The path of this run's trace log, which the diagnostics report packs;
+    // empty: no trace log.
+    std::function<korr::String()> traceLogPath;
     // Called with the name of each step of the construction ("construct 1"
     // to "construct 35"), the close ("close 1" ...), the tear-down
     // ("shutdown 1" ...) and the destruction ("destroy 1" ...), as it ends.

@@ -643,6 +643,7 @@ txcore::FrameServices App::frameServices()
     services.helpGeneration = helpGenMode_;
     services.commandLineFiles = commandLineFiles_;
     services.comStarted = comStarted_;
+    services.traceLogPath = [] { return logging::traceLogPath(); };
     services.checkForUpdatesAtStartup = [this] { checkForUpdatesAtStartup(); };
     // The frame's openVdf runs the selection of the ECU side's definition
     // lookup, with a policy of its own for each request.

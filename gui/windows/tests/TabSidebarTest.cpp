@@ -354,6 +354,11 @@ TEST_F(TabSidebarTest, RealMouseDragsDropBeforeOrAfterTheRowUnderTheRelease)
         EXPECT_TRUE(
             korr::testing::settleUntil([] { return DragEventHandler::instance().info().started; },
                                        korr::testing::kEventWait, korr::testing::Round::Yield));
+        // The release drops where the drag last saw the pointer: on a busy
+        // display the last moves may still be on their way.
+        EXPECT_TRUE(korr::testing::settleUntil(
+            [&] { return DragEventHandler::instance().info().position == to; },
+            korr::testing::kEventWait, korr::testing::Round::Yield));
         mouse.MouseUp();
         korr::testing::pumpUntil([&] {
             wxYield();

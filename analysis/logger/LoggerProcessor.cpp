@@ -40,14 +40,6 @@ std::uint64_t u64At(const std::uint8_t* p)
     return value;
 }
 
-// The text of an exception: a korr::Exception's message, else what().
-korr::String textOf(const std::exception& e)
-{
-    if (const auto* own = dynamic_cast<const korr::Exception*>(&e))
-        return own->message();
-    return korr::String(e.what());
-}
-
 struct ViewCopy
 {
     const void* view;
@@ -242,7 +234,7 @@ bool LoggerProcessor::run(const LoggerProcessArgs& args)
             }
         }
     } catch (const std::exception& e) {
-        message(korr::String(korr::translate("Error processing log: %0")).arg(textOf(e)));
+        message(korr::String(korr::translate("Error processing log: %0")).arg(korr::messageOf(e)));
         result = false;
     }
     closeSession();
@@ -257,7 +249,7 @@ bool LoggerProcessor::processCombinedFile(const korr::String& path, const korr::
         outputPath_ = outputPath;
         result = processCombined(path);
     } catch (const std::exception& e) {
-        message(korr::String(korr::translate("Error processing data: %0")).arg(textOf(e)));
+        message(korr::String(korr::translate("Error processing data: %0")).arg(korr::messageOf(e)));
         result = false;
     }
     closeSession();
@@ -486,7 +478,7 @@ bool LoggerProcessor::containRun(const std::function<bool()>& run)
     try {
         return run();
     } catch (const std::exception& e) {
-        error = textOf(e);
+        error = korr::messageOf(e);
     }
     message(error, korr::logging::Level::Error);
     endFailedRun();
@@ -506,7 +498,7 @@ void LoggerProcessor::endFailedRun()
     try {
         writeRunBeacons();
     } catch (const std::exception& e) {
-        message(textOf(e), korr::logging::Level::Error);
+        message(korr::messageOf(e), korr::logging::Level::Error);
     }
 }
 

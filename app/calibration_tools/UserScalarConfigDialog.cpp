@@ -419,13 +419,10 @@ void UserScalarConfigDialog::exportUnits()
         if (Session* session = session_.get())
             if (korr::units::UnitPreferences* prefs = session->unitPreferences())
                 prefs->exportTo(path);
-    } catch (const korr::Exception& error) {
-        korr::gui::wx::AppWarningMessageBox(
-            translate(String("Failed to export units: %1")).arg(error.message()), wxOK, this);
     } catch (const std::exception& error) {
         korr::gui::wx::AppWarningMessageBox(
-            translate(String("Failed to export units: %1")).arg(String::fromUtf8(error.what())),
-            wxOK, this);
+            translate(String("Failed to export units: %1")).arg(korr::messageOf(error)), wxOK,
+            this);
     }
 }
 
@@ -454,13 +451,10 @@ void UserScalarConfigDialog::importUnits()
                 prefs->apply(*definition);
         }
         refresh();
-    } catch (const korr::Exception& error) {
-        korr::gui::wx::AppWarningMessageBox(
-            translate(String("Failed to import units: %1")).arg(error.message()), wxOK, this);
     } catch (const std::exception& error) {
         korr::gui::wx::AppWarningMessageBox(
-            translate(String("Failed to import units: %1")).arg(String::fromUtf8(error.what())),
-            wxOK, this);
+            translate(String("Failed to import units: %1")).arg(korr::messageOf(error)), wxOK,
+            this);
     }
 }
 

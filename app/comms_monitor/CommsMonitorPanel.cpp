@@ -488,8 +488,7 @@ void CommsMonitorPanel::saveCaptureTo(const String& path, bool exportFormat)
             });
         (void)ExportCapture(std::move(exporter));
     } catch (const std::runtime_error& error) {
-        const auto* own = dynamic_cast<const korr::Exception*>(&error);
-        const String message = own ? own->message() : String(error.what());
+        const String message = korr::messageOf(error);
         gw::showError(korr::translate(String("Could not save:")) + String("\r\n") + message, wxOK,
                       this);
     }

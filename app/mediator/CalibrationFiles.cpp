@@ -333,8 +333,7 @@ void CalibrationFiles::showLoadProblems(const std::vector<korr::String>& problem
 
 void CalibrationFiles::showLoadError(const korr::String& path, const std::exception& error)
 {
-    const auto* own = dynamic_cast<const korr::Exception*>(&error);
-    const std::string message = own ? own->message().toStdString() : std::string(error.what());
+    const std::string message = korr::messageOf(error).toStdString();
     dialogs_.showError(
         korr::String("Could not load file " + quoted(path).toStdString() + ":\r\n\r\n" + message));
     frame_.refreshFrame();
@@ -504,10 +503,8 @@ void CalibrationFiles::startNewCalWizard(const vellora::EcuIdentity* identity)
         try {
             self->setCal(korr::String(), make());
         } catch (const std::exception& error) {
-            const auto* own = dynamic_cast<const korr::Exception*>(&error);
             self->dialogs_.showDetails(korr::String("Could not create new calibration."),
-                                       own ? own->message()
-                                           : korr::String(std::string(error.what())));
+                                       korr::messageOf(error));
         }
     });
 }

@@ -528,8 +528,7 @@ EcuTransactionPtr CalibrationTransfers::uploadCalibrationFile(const korr::String
             mediator_.setVdf(definition);
         policy_.addRecentFile(path);
     } catch (const std::exception& error) {
-        const auto* own = dynamic_cast<const korr::Exception*>(&error);
-        const std::string message = own ? own->message().toStdString() : std::string(error.what());
+        const std::string message = korr::messageOf(error).toStdString();
         dialogs_.showError(korr::String("Could not load calibration file \"" + path.toStdString() +
                                         "\":\r\n\r\n" + message));
         return {};

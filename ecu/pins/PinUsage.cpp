@@ -39,14 +39,6 @@ bool equals(const std::optional<std::int32_t>& resource, std::int64_t value)
     return resource && std::int64_t(*resource) == value;
 }
 
-// The message of an exception for the error text.
-korr::String messageOf(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const korr::Exception*>(&error))
-        return own->message();
-    return korr::String::fromUtf8(error.what());
-}
-
 // A formula's result as a resistance in ohms: truncated toward zero; NaN
 // (no resistor worked out) gives 0; a value beyond the signed 32-bit range
 // gives that range's nearest end, so a huge resistance keeps its sign.
@@ -222,7 +214,7 @@ void PinUsage::compute(ICalibration& calibration, const EcuDefExtension::Pin& pi
             if (formula.compile(pullupScript, &context, &reporter))
                 pullupValue = ohmsOf(formula.evaluate());
         } catch (const std::exception& error) {
-            appendError(messageOf(error), pullupScript);
+            appendError(korr::messageOf(error), pullupScript);
         }
     }
     pullupText = pullupTextOf(pullupValue, !pin.pullupExpr.empty());
@@ -255,7 +247,7 @@ void PinUsage::compute(ICalibration& calibration, const EcuDefExtension::Pin& pi
                 appendUser(usedIf.func.empty() ? script : korr::String::fromUtf8(usedIf.func));
             }
         } catch (const std::exception& error) {
-            appendError(messageOf(error), script);
+            appendError(korr::messageOf(error), script);
         }
     }
 

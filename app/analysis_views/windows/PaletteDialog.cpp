@@ -458,8 +458,7 @@ void PaletteDialog::loadPalette(const korr::String& path)
 
 void PaletteDialog::reportError(const std::exception& error)
 {
-    const auto* own = dynamic_cast<const korr::Exception*>(&error);
-    const korr::String message = own ? own->message() : korr::String(error.what());
+    const korr::String message = korr::messageOf(error);
     korr::gui::wx::AppMessageBox(korr::String(korr::translate("An error occurred: ")) + message,
                                  wxOK | wxICON_INFORMATION, this);
 }

@@ -867,8 +867,7 @@ void InternalLoggingSetupDialog::importSetup(const korr::String& path)
             window->Show();
         }
     } catch (const std::exception& e) {
-        const auto* ke = dynamic_cast<const korr::Exception*>(&e);
-        showError(ke ? ke->message() : korr::String::fromUtf8(e.what()));
+        showError(korr::messageOf(e));
         refresh();
     }
 }
@@ -880,8 +879,7 @@ void InternalLoggingSetupDialog::exportSetup(const korr::String& path)
     try {
         exportInternalLoggingSetup(*log_, path);
     } catch (const std::exception& e) {
-        const auto* ke = dynamic_cast<const korr::Exception*>(&e);
-        showError(ke ? ke->message() : korr::String::fromUtf8(e.what()));
+        showError(korr::messageOf(e));
     }
 }
 

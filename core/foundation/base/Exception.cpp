@@ -34,6 +34,13 @@ Exception::Exception(const Exception& other)
 
 Exception::~Exception() = default;
 
+String messageOf(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->message();
+    return String::fromUtf8(error.what());
+}
+
 const char* Exception::what() const noexcept
 {
     const char* text = std::runtime_error::what();

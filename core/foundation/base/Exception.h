@@ -8,6 +8,10 @@
 
 namespace korr {
 
+// The text of any exception for an error message: a korr::Exception's
+// message, else what() read as UTF-8.
+String messageOf(const std::exception& error);
+
 class Exception : public std::runtime_error
 {
 public:

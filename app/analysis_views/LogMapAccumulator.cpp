@@ -228,6 +228,12 @@ void LogMapAccumulator::accumulateOne()
     const double d = double(next - own) / kNsPerMs;
     if (!(d > 0.0))
         return;
+    addAround(lx, ly, d, sample.value);
+}
+
+void LogMapAccumulator::addAround(const SiteAxisLookup& lx, const SiteAxisLookup& ly, double weight,
+                                  double value)
+{
     const std::size_t nx = xAxis_.count();
     const double fx = lx.fraction;
     const double fy = ly.fraction;
@@ -241,7 +247,7 @@ void LogMapAccumulator::accumulateOne()
                     {lx.i1, ly.i1, fx * fy}};
     for (const auto& c : corners)
         if (c.share != 0.0)
-            addToSite(c.yi * nx + c.xi, c.share * d, sample.value);
+            addToSite(c.yi * nx + c.xi, c.share * weight, value);
 }
 
 void LogMapAccumulator::accumulate(std::int64_t count)
@@ -270,7 +276,6 @@ void LogMapAccumulator::accumulate(std::int64_t count)
     chunkX_.resize(kChunk);
     chunkY_.resize(kChunk);
     chunkFilters_.resize(filters_.size() * kChunk);
-    const std::size_t nx = xAxis_.count();
     bool end = false;
     while (count > 0 && !end) {
         const std::size_t want = std::size_t(std::min<std::int64_t>(count, std::int64_t(kChunk)));
@@ -334,19 +339,7 @@ void LogMapAccumulator::accumulate(std::int64_t count)
             const double d = double(next - own) / kNsPerMs;
             if (!(d > 0.0))
                 continue;
-            const double fx = lx.fraction;
-            const double fy = ly.fraction;
-            const struct
-            {
-                std::size_t xi, yi;
-                double share;
-            } corners[4] = {{lx.i0, ly.i0, (1 - fx) * (1 - fy)},
-                            {lx.i0, ly.i1, (1 - fx) * fy},
-                            {lx.i1, ly.i0, fx * (1 - fy)},
-                            {lx.i1, ly.i1, fx * fy}};
-            for (const auto& c : corners)
-                if (c.share != 0.0)
-                    addToSite(c.yi * nx + c.xi, c.share * d, value);
+            addAround(lx, ly, d, value);
         }
         index += std::int64_t(m);
         count -= std::int64_t(m);

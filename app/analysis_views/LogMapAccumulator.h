@@ -113,6 +113,10 @@ private:
 
     void lookBack(Filter& filter, TimeValue shifted);
     void addToSite(std::size_t index, double weight, double value);
+    // The weight shared out over the four sites around the point, each by
+    // its bilinear share (corners of no share left out).
+    void addAround(const SiteAxisLookup& lx, const SiteAxisLookup& ly, double weight,
+                   double value);
 
     SiteAxis xAxis_;
     SiteAxis yAxis_;

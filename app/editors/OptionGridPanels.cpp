@@ -84,12 +84,15 @@ void defaultOfSelection(VdfItemGridPanel& panel)
     panel.grid()->Refresh(false);
 }
 
-// Takes the option lists' names dropped on the user's list.
-class OptionDropTarget : public wxDropTarget
+// Takes the option lists' names dropped on an option list: the panel says
+// what a drag may do, and `drop` takes the names (false: nothing dropped).
+template <class Panel>
+class OptionNamesDropTarget : public wxDropTarget
 {
 public:
-    explicit OptionDropTarget(OptionSelectGridPanel* panel)
-        : wxDropTarget(new ComponentDragData(kOptionListDragFormat)), panel_(panel)
+    using Drop = bool (*)(Panel& panel, const std::vector<String>& names);
+    OptionNamesDropTarget(Panel* panel, Drop drop)
+        : wxDropTarget(new ComponentDragData(kOptionListDragFormat)), panel_(panel), drop_(drop)
     {}
     wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override
     {
@@ -100,36 +103,12 @@ public:
         if (panel_->dragOverResult(GetMatchingPair()) == wxDragNone || !GetData())
             return wxDragNone;
         auto* data = static_cast<ComponentDragData*>(GetDataObject());
-        panel_->dropNames(data->names());
-        return result;
+        return drop_(*panel_, data->names()) ? result : wxDragNone;
     }
 
 private:
-    OptionSelectGridPanel* panel_;
-};
-
-// Takes the option lists' names dropped on the list of every option: they
-// open a new selection list.
-class FullListDropTarget : public wxDropTarget
-{
-public:
-    explicit FullListDropTarget(OptionsFullGridPanel* panel)
-        : wxDropTarget(new ComponentDragData(kOptionListDragFormat)), panel_(panel)
-    {}
-    wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override
-    {
-        return panel_->dragOverResult(GetMatchingPair());
-    }
-    wxDragResult OnData(wxCoord, wxCoord, wxDragResult result) override
-    {
-        if (panel_->dragOverResult(GetMatchingPair()) == wxDragNone || !GetData())
-            return wxDragNone;
-        auto* data = static_cast<ComponentDragData*>(GetDataObject());
-        return panel_->openSelectionList(data->names()) ? result : wxDragNone;
-    }
-
-private:
-    OptionsFullGridPanel* panel_;
+    Panel* panel_;
+    Drop drop_;
 };
 
 IWorkPage* workPageOf(wxWindow* window)
@@ -212,7 +191,12 @@ OptionSelectGridPanel::OptionSelectGridPanel(wxWindow* parent)
     setModel(new OptionGridModel());
     grid()->setDisplayMode(1);
     setCellRenderer(new OptionCellRenderer());
-    grid()->SetDropTarget(new OptionDropTarget(this));
+    // The user's list takes the names into its rows.
+    grid()->SetDropTarget(new OptionNamesDropTarget<OptionSelectGridPanel>(
+        this, [](OptionSelectGridPanel& panel, const std::vector<String>& names) {
+            panel.dropNames(names);
+            return true;
+        }));
     Layout();
 }
 
@@ -405,7 +389,11 @@ OptionsFullGridPanel::OptionsFullGridPanel(wxWindow* parent)
     grid()->columnResized.connect(this, [this](int, int) { saveGridSettings(); });
     grid()->setDisplayMode(1);
     setCellRenderer(new OptionCellRenderer());
-    grid()->SetDropTarget(new FullListDropTarget(this));
+    // The list of every option opens a new selection list of them.
+    grid()->SetDropTarget(new OptionNamesDropTarget<OptionsFullGridPanel>(
+        this, [](OptionsFullGridPanel& panel, const std::vector<String>& names) {
+            return panel.openSelectionList(names) != nullptr;
+        }));
     Layout();
 }
 

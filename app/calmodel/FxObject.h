@@ -27,7 +27,14 @@ public:
     // DisplayName and Name the name, ClassText the identifier; others empty.
     String text(TextKind kind) const override;
     String name() const override { return name_; }
-    void setName(const String& text) override { name_ = text; }
+    // Renames, then tells nameChanged when the name differs.
+    void setName(const String& text) override
+    {
+        const bool differs = text != name_;
+        name_ = text;
+        if (differs)
+            nameChanged();
+    }
     const String& identifierText() const { return uuid_; }
     void setIdentifierText(const String& uuid) { uuid_ = uuid; }
 
@@ -72,6 +79,7 @@ public:
 
     // The function or its inputs changed: models rebuild.
     Signal<> changed;
+    Signal<> nameChanged;
 
 private:
     String name_;

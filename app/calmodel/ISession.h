@@ -3,7 +3,8 @@
 // ECU (the calibration holder every read and write goes through), the
 // definition, the session's model manager, its unit preferences, its user
 // objects, a mark that the window layout changed and the user's preferences
-// the models follow (the default range mode of their value ranges). The main
+// the models follow (the default range mode of their value ranges) and the
+// script engine of its function objects. The main
 // frame's session implements it; tests use a fake.
 namespace vellora {
 class Ecu;
@@ -16,6 +17,7 @@ class UnitPreferences;
 
 namespace korr {
 
+class IFxScriptEngine;
 class ModelManager;
 enum class RangeMode; // app/settings/UserSettings.h
 
@@ -39,6 +41,9 @@ public:
     // value range derives its interval, so that a change of the preference
     // reaches the ranges on their next refresh.
     virtual RangeMode rangeModePreference() const = 0;
+    // The script engine that gives the session's function objects their
+    // script state (FxScript.h); null when there is none (they never run).
+    virtual IFxScriptEngine* fxScriptEngine() const { return nullptr; }
 };
 
 } // namespace korr

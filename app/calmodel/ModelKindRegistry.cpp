@@ -56,34 +56,27 @@ ModelKindRegistry::ModelKindRegistry()
                  definitionKind<ParameterTable>(VdfObjectId::ParameterTable));
     registerKind(typeid(UserScalar), "UserScalar",
                  definitionKind<UserScalar>(VdfObjectId::UserScalar));
-    // The session's user objects; how each archives itself comes with its
-    // editor.
-    // A user log map travels with its settings; the least function object
-    // by its name and identifier.
+    // The session's user objects, each in its own archive form.
     registerKind(typeid(korr::UserLogMap), "UserLogMap",
                  ModelManager::userObjectKind(
                      typeid(korr::UserLogMap),
-                     [](ISession& session) -> MetaObject* {
-                         return new korr::UserLogMap(String(), session.vdf());
-                     },
+                     [](ISession& session) -> MetaObject* { return new korr::UserLogMap(session); },
                      [](Archive& archive, MetaObject& object) {
                          static_cast<korr::UserLogMap&>(object).serialize(archive);
                      }));
-    registerKind(typeid(korr::FxObject), "FxObject",
-                 ModelManager::userObjectKind(
-                     typeid(korr::FxObject),
-                     [](ISession&) -> MetaObject* { return new korr::FxObject(); },
-                     [](Archive& archive, MetaObject& object) {
-                         auto& function = static_cast<korr::FxObject&>(object);
-                         String name = function.name();
-                         String uuid = function.identifierText();
-                         transferElement(archive, L"name", name);
-                         transferElement(archive, L"uuid", uuid);
-                         if (archive.loading()) {
-                             function.setName(name);
-                             function.setIdentifierText(uuid);
-                         }
-                     }));
+    ModelKindCallbacks functions = ModelManager::userObjectKind(
+        typeid(korr::FxObject),
+        [](ISession& session) -> MetaObject* { return new korr::FxObject(session); },
+        [](Archive& archive, MetaObject& object) {
+            static_cast<korr::FxObject&>(object).serialize(archive);
+        });
+    // Function objects are the same when their names and scripts are.
+    functions.equivalent = [](MetaObject& a, MetaObject& b) {
+        auto* first = dynamic_cast<korr::FxObject*>(&a);
+        auto* second = dynamic_cast<korr::FxObject*>(&b);
+        return first && second && first->isEquivalent(*second);
+    };
+    registerKind(typeid(korr::FxObject), "FxObject", std::move(functions));
 }
 
 ModelKindRegistry& ModelKindRegistry::instance()

@@ -48,6 +48,7 @@
 #include "app/views/ViewCommands.h"
 #include "app/views/ViewServices.h"
 #include "core/foundation/base/String.h"
+#include "app/tools/FxScriptEngine.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/windows/Frame.h"
@@ -668,6 +669,8 @@ private:
     std::shared_ptr<ViewHost> viewHost_;
     ViewServices viewServices_;
     CurrentViewFinder viewFinder_;
+    // Gives the sessions' function objects their script states.
+    korr::FxScriptEngine fxScripts_;
     std::shared_ptr<Session> session_;
     std::unique_ptr<MediatorWindows> mediatorWindows_;
     std::unique_ptr<EcuMediator> mediator_;

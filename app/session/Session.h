@@ -50,6 +50,7 @@ class EcuMediator;
 
 namespace korr {
 class Archive;
+class IFxScriptEngine;
 class IMetaObjectModel;
 class ModelManager;
 class UserSettings;
@@ -95,6 +96,9 @@ struct SessionServices
     // being built and the step's number (1 to 7); what it throws fails the
     // construction at that step. For tests and diagnostics; empty: nothing.
     std::function<void(const Session&, int step)> constructionStep;
+    // The script engine of the session's function objects (not owned; it
+    // outlives the session). None: they never run.
+    korr::IFxScriptEngine* fxScripts = nullptr;
 };
 
 class Session : public korr::GuardedObject, public korr::ISession, public IViewSession
@@ -118,6 +122,7 @@ public:
     EcuMediator* mediator() const { return mediator_; }
     int options() const { return options_; }
     korr::ModelManager* modelManager() const override { return modelManager_.get(); }
+    korr::IFxScriptEngine* fxScriptEngine() const override { return services_.fxScripts; }
     // Null when the options have kNoViewItems.
     ViewItemModel* viewItemModel() const { return viewItemModel_.get(); }
     // The units shown and edited in this session; its `changed` signal is

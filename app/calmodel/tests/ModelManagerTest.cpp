@@ -338,8 +338,8 @@ TEST_F(ModelManagerTest, AChangedFunctionObjectRefreshesTheUserList)
     manager->addUserObject(std::move(function));
     int resets = 0;
     manager->userModel()->changed.connect([&] { ++resets; });
+    // The rename is the change.
     raw->setName("Boost limit");
-    raw->changed();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(manager->userModel()->text(manager->userModel()->index(1, 0), DisplayRole),
               "Boost limit");
@@ -493,7 +493,7 @@ TEST_F(ModelManagerTest, ConflictingUserLogMapsAreKeptAndReported)
 TEST_F(ModelManagerTest, UnknownKindsGiveNoObjectAndUnregisteredOnesDoNotSave)
 {
     load("<models_ex><objects length=\"2\"><item><class>NoSuchKind</class></item>"
-         "<item><class>FxObject</class><name>kept</name></item></objects></models_ex>");
+         "<item name=\"kept\"><class>FxObject</class></item></objects></models_ex>");
     std::vector<MetaObject*> objects;
     manager->userObjects(objects);
     ASSERT_EQ(objects.size(), 1u);

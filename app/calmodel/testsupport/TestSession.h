@@ -21,10 +21,12 @@ public:
     units::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override { ++layoutMarks; }
     RangeMode rangeModePreference() const override { return rangeMode; }
+    IFxScriptEngine* fxScriptEngine() const override { return scripts; }
 
     vellora::Ecu* holder = nullptr;
     vellora::Vdf* definition = nullptr;
     ModelManager* manager = nullptr;
+    IFxScriptEngine* scripts = nullptr;
     int layoutMarks = 0;
     RangeMode rangeMode = RangeMode::defaultMode;
 };

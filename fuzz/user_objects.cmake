@@ -1,0 +1,1 @@
+korr_fuzzer(user_objects DEPS app_calmodel)

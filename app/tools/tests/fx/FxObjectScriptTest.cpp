@@ -236,6 +236,61 @@ TEST_F(FxObjectScriptTest, TheDefaultScriptWithoutAFuelMapHasNoAxes)
     EXPECT_TRUE(errors().empty());
 }
 
+// The default script over a fuel map in raw units and an injection angle
+// map of the same axes: the end of injection is the injected angle (360 x
+// rpm / 60 x ms / 1000, with 1 microsecond per bit) plus the injection
+// angle; an edit moves the injection angle only.
+TEST_F(FxObjectScriptTest, TheDefaultScriptShowsTheEndOfInjection)
+{
+    vellora::Map* ignition = vdf->findMap("ignition", false, true);
+    auto addMap = [&](const char* name, std::uint32_t address) {
+        vellora::Map* map = vdf->createMap();
+        map->setName(name);
+        map->setDataType(11);
+        map->setAddress(address, 1);
+        for (int a = 0; a < 2; ++a) {
+            std::vector<Var> values;
+            for (int i = 0; i < ignition->axis(a)->siteCount(); ++i)
+                values.push_back(ignition->axis(a)->getReal(i));
+            map->axisObject(a).setExplicitValues(values);
+        }
+        return map;
+    };
+    vellora::Map* fuel = addMap("fuel", 0x300);
+    vellora::Map* angle = addMap("inj angle", 0x400);
+    // Site (2, 1): rpm 2000, fuel raw 250 (0.25 ms), angle 40.
+    cal.poke(0x300 + 9, {250});
+    cal.poke(0x400 + 9, {40});
+    FxObject& fx = make(std::string(FxObject::defaultScript().utf8_str()));
+    ASSERT_EQ(fx.axisCount(), 2);
+    EXPECT_EQ(fx.axis(0), fuel->axis(0));
+    const double injected = 360.0 * 2000 / 60 * 0.25 / 1000;
+    EXPECT_DOUBLE_EQ(fx.getRaw(9, nullptr).toDouble(), injected + 40);
+    EXPECT_TRUE(fx.isWritable());
+    EXPECT_TRUE(fx.setRaw(Var::ofDouble(injected + 50), 9));
+    vellora::SiteIndex site;
+    site.count = 2;
+    site.index = {2, 1, 0};
+    EXPECT_EQ(angle->readRaw(site, &ecu).toDouble(), 50.0);
+    EXPECT_EQ(fuel->readRaw(site, &ecu).toDouble(), 250.0);
+    Var minimum, maximum;
+    fx.rawRange(minimum, maximum);
+    EXPECT_DOUBLE_EQ(maximum.toDouble(), 255 + 360.0 * 10000 / 60 * 60 / 1000);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(FxObjectScriptTest, TheIndexArrayIsReusedWithItsElementsOverwritten)
+{
+    FxObject& fx = make("var m = ecu.map('ignition'), last = null;\n"
+                        "function getAxes() { return m.axes; }\n"
+                        "function getRaw(axes) {\n"
+                        "    var same = axes === last; last = axes;\n"
+                        "    return (same ? 1000 : 0) + axes[0] * 10 + axes[1];\n"
+                        "}\n");
+    EXPECT_EQ(fx.getRaw(6, nullptr).toDouble(), 12.0);
+    EXPECT_EQ(fx.getRaw(11, nullptr).toDouble(), 1023.0);
+}
+
 TEST_F(FxObjectScriptTest, ACloneHasAScriptStateOfItsOwn)
 {
     FxObject& fx =

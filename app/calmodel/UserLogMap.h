@@ -60,6 +60,7 @@ public:
     void setSecondaryParameterId(const TMetaObjectID<vellora::Parameter>& id);
     void setTertiaryParameterId(const TMetaObjectID<vellora::Parameter>& id);
 
+    using vellora::LogMap::serialize;
     // The log map's archive form, then the base-map check.
     void serialize(Archive& archive);
 

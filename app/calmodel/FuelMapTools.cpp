@@ -22,6 +22,9 @@ constexpr std::uint8_t kSiteOptimised = ValueState::Optimised;
 constexpr std::uint8_t kSiteChanged = ValueState::Changed;
 // No load compression.
 constexpr int kNoCompression = 255;
+// The most steps a rescale raises its factor by (one percent each for a
+// floating factor: from the least double to the largest takes about 140000).
+constexpr int kMaxRaiseSteps = 200000;
 
 // What every operation needs: the model's object, an ECU object, the ECU
 // (the calibration holder) and its definition.
@@ -108,9 +111,14 @@ Var raisedOneStep(const Var& value, std::uint32_t type)
 }
 
 // Rounds a positive quotient: a fraction above one half rounds up, one half
-// and below down.
+// and below down. Held to a range whose products with a scale factor still
+// fit 128 bits.
 std::int64_t roundHalfDown(double value)
 {
+    constexpr double kLimit = 4.0e18;
+    if (std::isnan(value))
+        return 0;
+    value = std::clamp(value, -kLimit, kLimit);
     const double whole = std::floor(value);
     return std::int64_t(value - whole > 0.5 ? whole + 1.0 : whole);
 }
@@ -168,7 +176,17 @@ bool FuelMapTools::rescaleFuelMap(IMetaObjectModel* model, bool quiet, const Not
     if (!next.isFloating() && next == Var::zero())
         next = Var::one().convertedTo(type);
     const Var limit = Var::ofDouble(kRescaleLimit);
-    while ((largest * m) / next > limit) {
+    const Var product = largest * m;
+    // An integer factor is raised one unit at a time while the largest site
+    // would exceed the limit; the first that stops it is the product's
+    // quotient by 246 plus one, taken at once (a far-off factor would take
+    // billions of steps). The steps then settle what rounding left.
+    if (!next.isFloating() && product / next > limit) {
+        const Var jump = clampedTo(std::floor(product.toDouble() / 246.0) + 1.0, type);
+        if (jump > next)
+            next = jump;
+    }
+    for (int steps = 0; steps < kMaxRaiseSteps && product / next > limit; ++steps) {
         const Var raised = raisedOneStep(next, type);
         if (raised == next)
             break; // at the type's limit
@@ -278,9 +296,18 @@ bool FuelMapTools::optimiseFuelMap(IMetaObjectModel* model, const Notify& notify
         return false;
     }
     const float product = float(m) * float(maxC);
-    std::int64_t next = std::max<std::int64_t>(std::int64_t(std::trunc(product / 240.0)), 1);
-    while ((m * maxC) / next > 245)
-        ++next;
+    const double start = std::trunc(double(product) / 240.0);
+    std::int64_t next =
+        start >= 9.0e18 ? std::int64_t(9.0e18) : std::max<std::int64_t>(std::int64_t(start), 1);
+    // Raised one by one while the largest site would exceed 245: the first
+    // factor that stops it is the quotient by 246 plus one.
+    const __int128 whole = __int128(m) * maxC;
+    if (whole / next > 245) {
+        const __int128 least = whole / 246 + 1;
+        next = least > std::numeric_limits<std::int64_t>::max()
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : std::int64_t(least);
+    }
 
     const std::uint32_t scaleType = scale->rawType(target.ecu);
     const Var written = clampedTo(double(next), scaleType);
@@ -300,7 +327,9 @@ bool FuelMapTools::optimiseFuelMap(IMetaObjectModel* model, const Notify& notify
                 model->setRaw(clampedTo(value, siteType), site(*model, i, j), kSiteOptimised);
             }
         }
-        const std::int64_t old = integerOf(readScalar(*compression, *target.ecu));
+        const std::int64_t old = std::clamp<std::int64_t>(
+            integerOf(readScalar(*compression, *target.ecu)),
+            std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
         const std::int64_t stored = (old == kNoCompression || old == 0) ? c : (old * c) / 256;
         writeScalar(*compression, Var::ofInt32(std::int32_t(stored)), kSiteChanged, *target.ecu);
         for (int i = 0; i < lines; ++i)

@@ -207,6 +207,8 @@ TEST(FuelMapToolsTest, RescaleOfASmallFactorNeverWritesAFactorOfZero)
     EXPECT_EQ(f.factor(), 1);
     EXPECT_EQ(f.sites(), (Grid{{100, 50}, {20, 10}}));
     EXPECT_EQ(f.messages, std::vector<Message>{information("The map is already optimal.")});
+    EXPECT_EQ(f.cal.writes, 0);
+    EXPECT_EQ(f.history.position(), 0);
 }
 
 TEST(FuelMapToolsTest, RefusedOperationsWarnAndWriteNothing)

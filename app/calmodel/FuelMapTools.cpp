@@ -170,7 +170,8 @@ bool FuelMapTools::rescaleFuelMap(IMetaObjectModel* model, bool quiet, const Not
         return false;
     }
     const std::uint32_t type = scale->rawType(target.ecu);
-    Var next = ((m * largest) / Var::ofDouble(kRescaleTarget)).convertedTo(type);
+    // Held to the factor's type: a value beyond it would wrap around.
+    Var next = clampedTo(((m * largest) / Var::ofDouble(kRescaleTarget)).toDouble(), type);
     // An integer factor below one unit would be written as 0 and turn every
     // site into a division by zero: one unit is the least.
     if (!next.isFloating() && next == Var::zero())

@@ -199,16 +199,32 @@ TEST(FuelMapToolsTest, RescaleRaisesTheFactorUntilNoSiteExceeds245)
     EXPECT_TRUE(f.messages.empty());
 }
 
-TEST(FuelMapToolsTest, RescaleOfASmallFactorNeverWritesAFactorOfZero)
+TEST(FuelMapToolsTest, RescaleKeepsTheFactorWithinItsType)
 {
-    // 1 x 100 / 240 truncates to 0: the factor stays at the least unit.
-    Fixture f({{100, 50}, {20, 10}}, 1);
-    EXPECT_FALSE(FuelMapTools::rescaleFuelMap(f.model.get(), false, f.notify()));
-    EXPECT_EQ(f.factor(), 1);
-    EXPECT_EQ(f.sites(), (Grid{{100, 50}, {20, 10}}));
-    EXPECT_EQ(f.messages, std::vector<Message>{information("The map is already optimal.")});
-    EXPECT_EQ(f.cal.writes, 0);
-    EXPECT_EQ(f.history.position(), 0);
+    struct Case
+    {
+        const char* what;
+        int factor;
+        Grid sites;
+    };
+    const Case cases[] = {
+        // 1 x 100 / 240 truncates to 0, which would divide every site by
+        // zero: the least unit stays.
+        {"below one unit", 1, {{100, 50}, {20, 10}}},
+        // 255 x 250 / 240 = 265 does not fit the byte (it would wrap to 9):
+        // the largest byte stays, and the map is as good as it gets.
+        {"beyond the type", 255, {{250, 50}, {20, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.sites, c.factor);
+        EXPECT_FALSE(FuelMapTools::rescaleFuelMap(f.model.get(), false, f.notify()));
+        EXPECT_EQ(f.factor(), c.factor);
+        EXPECT_EQ(f.sites(), c.sites);
+        EXPECT_EQ(f.messages, std::vector<Message>{information("The map is already optimal.")});
+        EXPECT_EQ(f.cal.writes, 0);
+        EXPECT_EQ(f.history.position(), 0);
+    }
 }
 
 TEST(FuelMapToolsTest, RefusedOperationsWarnAndWriteNothing)

@@ -241,8 +241,12 @@ bool FuelMapTools::optimiseFuelMap(IMetaObjectModel* model, const Notify& notify
         warn(notify, "The map needs at least two load lines, cannot optimize.");
         return false;
     }
+    // Sites as integers, held where their differences and products stay
+    // exact (every 32-bit value is inside).
+    constexpr std::int64_t kSiteLimit = std::int64_t(1) << 40;
     const auto raw = [&](int line, int column) {
-        return integerOf(model->getRaw(site(*model, line, column), nullptr));
+        return std::clamp(integerOf(model->getRaw(site(*model, line, column), nullptr)),
+                          -kSiteLimit, kSiteLimit);
     };
     std::int64_t oldMin = 255;
     for (int i = 0; i < lines; ++i)

@@ -3,7 +3,9 @@
 #include "app/editors/MetaModelView.h"
 #include "app/tools/FillFrame.h"
 #include "app/tools/FilterFrame.h"
+#include "app/tools/FuelMapCommands.h"
 #include "app/tools/PercentChangeDialog.h"
+#include "app/tools/ResizeInjectorsDialog.h"
 
 namespace korr {
 
@@ -17,6 +19,18 @@ EditorToolOpeners withEditingTools(EditorToolOpeners openers)
     };
     openers.open[int(EditorTool::Smoothing)] = [](MetaModelView& view) {
         return view.objectModel() && FilterFrame::open(view);
+    };
+    openers.open[int(EditorTool::Injectors)] = [](MetaModelView& view) {
+        return openResizeInjectors(view);
+    };
+    openers.open[int(EditorTool::Rescale)] = [](MetaModelView& view) {
+        return runRescaleFuelMap(view);
+    };
+    openers.open[int(EditorTool::Optimise)] = [](MetaModelView& view) {
+        return runOptimiseFuelMap(view);
+    };
+    openers.open[int(EditorTool::Unoptimise)] = [](MetaModelView& view) {
+        return runUnoptimiseFuelMap(view);
     };
     return openers;
 }

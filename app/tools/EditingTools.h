@@ -1,8 +1,9 @@
 #pragma once
 // The editing tools this library builds, as openers of the calibration
 // object views: withEditingTools fills in its tools' openers (sparse
-// fill, smoothing and percent change) and keeps the others given; start-up installs the result for
-// the program's life. Main thread only.
+// fill, smoothing, percent change, and the fuel map's injector resize,
+// rescale, optimise and un-optimise) and keeps the others given; start-up
+// installs the result for the program's life. Main thread only.
 #include "app/editors/EditorToolOpeners.h"
 
 namespace korr {

@@ -17,6 +17,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,12 @@ protected:
 
     gw::ProgramGraphicsScope graphics;
     wxFrame* frame = nullptr;
+    // Saved into a folder of the test's own: the default path is fixed at
+    // its first use, which may have been under a folder an earlier test
+    // has removed since.
+    korr::testing::TempDir dir;
+    const Settings::DefaultPathScope settingsPath{
+        korr::testing::pathText(dir / "user_settings.xml")};
     Settings store;
     int saves = 0;
 };

@@ -1,0 +1,1 @@
+korr_fuzzer(fuel_map_tools DEPS app_calmodel app_calmodel_testsupport ecu_model_testsupport)

@@ -6,6 +6,7 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/files/Files.h"
+#include "gui/widgets/RichTextEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/ModalLoop.h"
@@ -468,7 +469,7 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     if (defaults_) {
         defaults_->selectionChanged.connect(this, [this](const LayoutFileInfo& info) {
             if (isInstalledPageSelected())
-                info_->setInfo(info);
+                info_->setLayoutFileInfo(info);
         });
         defaults_->activated.connect(this, [this](const korr::String&) { endModal(wxID_OK); });
     }
@@ -665,9 +666,9 @@ bool LayoutFileBrowser::closeExistingLayout() const
 void LayoutFileBrowser::showPageInfo()
 {
     if (isInstalledPageSelected())
-        info_->setInfo(defaults_->selectedInfo());
+        info_->setLayoutFileInfo(defaults_->selectedInfo());
     else
-        info_->setInfo(fileInfo_);
+        info_->setLayoutFileInfo(fileInfo_);
     if (!saveMode_)
         notes_ = info_->notesText();
 }
@@ -682,12 +683,11 @@ void LayoutFileBrowser::previewFile(const korr::String& path)
     previewPath_ = path;
     if (!isFile(path)) {
         fileInfo_ = LayoutFileInfo();
-        info_->setInfo(fileInfo_);
+        info_->setLayoutFileInfo(fileInfo_);
         return;
     }
-    LayoutFileInfo reading(path);
-    reading.notes = tr("Reading File...");
-    info_->setInfo(reading);
+    info_->setLayoutFileInfo(LayoutFileInfo(path));
+    info_->setNotesText(tr("Reading File..."));
     ++generation_;
     previewThread_ = std::make_unique<DefaultLayoutEnumeratorThread>(
         std::vector<korr::String>{path}, generation_);
@@ -711,7 +711,7 @@ void LayoutFileBrowser::takePreview(const std::shared_ptr<EnumeratedLayouts>& re
         return;
     fileInfo_ = result->layouts.front();
     if (!isInstalledPageSelected())
-        info_->setInfo(fileInfo_);
+        info_->setLayoutFileInfo(fileInfo_);
 }
 
 void LayoutFileBrowser::prepareToShow()

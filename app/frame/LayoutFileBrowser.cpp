@@ -7,6 +7,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/files/Files.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/ModalLoop.h"
@@ -434,7 +435,9 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     }
     side->SetSizer(sideSizer);
     // The preview keeps its width; the lists take what the dialog gains.
-    infoSplit_->SplitVertically(tabs_, side, -FromDIP(330));
+    // Sizes follow the text's resolution (a desktop at 150 % draws larger
+    // text without a larger window scale).
+    infoSplit_->SplitVertically(tabs_, side, -gw::scaleByDpiValue(this, 330));
     infoSplit_->SetMinimumPaneSize(FromDIP(120));
     infoSplit_->SetSashGravity(1.0);
 
@@ -457,8 +460,8 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     sizer->Add(infoSplit_, 1, wxEXPAND | wxALL, FromDIP(6));
     sizer->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     SetSizer(sizer);
-    SetSize(FromDIP(wxSize(860, 560)));
-    SetMinSize(FromDIP(wxSize(560, 360)));
+    SetSize(gw::scaleByDpi(this, 860, 560));
+    SetMinSize(gw::scaleByDpi(this, 560, 360));
 
     // The dialog's own button handling accepts on wxID_OK and rejects on
     // wxID_CANCEL.

@@ -8,6 +8,7 @@
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/windows/ModalLoop.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ constexpr unsigned kEditorOptions = 0x103;
 
 FileSelectionListDropTarget::FileSelectionListDropTarget(FileSelectionList* list) : list_(list)
 {
+    // Every byte of a dropped name kept, as the toolkit's other drop targets.
+    SetDataObject(new gw::FileNameDataObject);
     if (list)
         dropped.connect(list, [list](const wxArrayString& names) { list->addFiles(names); });
 }

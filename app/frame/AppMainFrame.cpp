@@ -226,6 +226,16 @@ void AppMainFrame::closeStartPage()
     txcore::closeStartPage();
 }
 
+void AppMainFrame::onSplashDestroyed()
+{
+    if (tornDown_ || !services_.userSettings.showStartPage())
+        return;
+    if (layoutReady_)
+        showStartPage();
+    else
+        startPagePending_ = true;
+}
+
 korr::String AppMainFrame::traceLogPath() const
 {
     return services_.traceLogPath ? services_.traceLogPath() : korr::String();

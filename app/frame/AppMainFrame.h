@@ -190,6 +190,12 @@ public:
     // raised; the one start page.
     StartPageFrame* showStartPage();
     void closeStartPage() override;
+    // The splash has gone: with "show_start_page" on, the start page shows
+    // now when the start-up layout is ready, else once it is (the start-up
+    // completion shows it then).
+    void onSplashDestroyed();
+    bool layoutReady() const { return layoutReady_; }
+    bool startPagePending() const { return startPagePending_; }
     korr::UserSettings& userSettings() const { return services_.userSettings; }
     // "actions/about": the modal about box.
     void onAbout();
@@ -721,6 +727,7 @@ private:
     std::optional<korr::ScopedHook<korr::ContextHelpHook>> helpViewer_;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
+    bool startPagePending_ = false;
     bool tornDown_ = false;
     bool layoutChanged_ = false;
     std::uint32_t fullScreenOptions_ = kDefaultFullScreenOptions;

@@ -1086,6 +1086,12 @@ void AppMainFrame::completeStartup()
     // The list may have been seeded or changed while starting.
     rebuildRecentFilesMenu();
     layoutReady_ = true;
+    // The splash went before the layout was ready: the start page waited.
+    if (startPagePending_) {
+        startPagePending_ = false;
+        if (services_.userSettings.showStartPage())
+            showStartPage();
+    }
 }
 
 // ---- Files opened by kind ----

@@ -6,6 +6,8 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/files/Files.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/widgets/RichTextEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/ModalLoop.h"
@@ -433,7 +435,9 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     }
     side->SetSizer(sideSizer);
     // The preview keeps its width; the lists take what the dialog gains.
-    infoSplit_->SplitVertically(tabs_, side, -FromDIP(330));
+    // Sizes follow the text's resolution (a desktop at 150 % draws larger
+    // text without a larger window scale).
+    infoSplit_->SplitVertically(tabs_, side, -gw::scaleByDpiValue(this, 330));
     infoSplit_->SetMinimumPaneSize(FromDIP(120));
     infoSplit_->SetSashGravity(1.0);
 
@@ -456,8 +460,8 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     sizer->Add(infoSplit_, 1, wxEXPAND | wxALL, FromDIP(6));
     sizer->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     SetSizer(sizer);
-    SetSize(FromDIP(wxSize(860, 560)));
-    SetMinSize(FromDIP(wxSize(560, 360)));
+    SetSize(gw::scaleByDpi(this, 860, 560));
+    SetMinSize(gw::scaleByDpi(this, 560, 360));
 
     // The dialog's own button handling accepts on wxID_OK and rejects on
     // wxID_CANCEL.
@@ -468,7 +472,7 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     if (defaults_) {
         defaults_->selectionChanged.connect(this, [this](const LayoutFileInfo& info) {
             if (isInstalledPageSelected())
-                info_->setInfo(info);
+                info_->setLayoutFileInfo(info);
         });
         defaults_->activated.connect(this, [this](const korr::String&) { endModal(wxID_OK); });
     }
@@ -665,9 +669,9 @@ bool LayoutFileBrowser::closeExistingLayout() const
 void LayoutFileBrowser::showPageInfo()
 {
     if (isInstalledPageSelected())
-        info_->setInfo(defaults_->selectedInfo());
+        info_->setLayoutFileInfo(defaults_->selectedInfo());
     else
-        info_->setInfo(fileInfo_);
+        info_->setLayoutFileInfo(fileInfo_);
     if (!saveMode_)
         notes_ = info_->notesText();
 }
@@ -682,12 +686,11 @@ void LayoutFileBrowser::previewFile(const korr::String& path)
     previewPath_ = path;
     if (!isFile(path)) {
         fileInfo_ = LayoutFileInfo();
-        info_->setInfo(fileInfo_);
+        info_->setLayoutFileInfo(fileInfo_);
         return;
     }
-    LayoutFileInfo reading(path);
-    reading.notes = tr("Reading File...");
-    info_->setInfo(reading);
+    info_->setLayoutFileInfo(LayoutFileInfo(path));
+    info_->setNotesText(tr("Reading File..."));
     ++generation_;
     previewThread_ = std::make_unique<DefaultLayoutEnumeratorThread>(
         std::vector<korr::String>{path}, generation_);
@@ -711,7 +714,7 @@ void LayoutFileBrowser::takePreview(const std::shared_ptr<EnumeratedLayouts>& re
         return;
     fileInfo_ = result->layouts.front();
     if (!isInstalledPageSelected())
-        info_->setInfo(fileInfo_);
+        info_->setLayoutFileInfo(fileInfo_);
 }
 
 void LayoutFileBrowser::prepareToShow()

@@ -306,6 +306,7 @@ private:
             item.tab = tab;
             item.wizard = wizard;
             item.sideBar = sideBar;
+            item.leaf = component;
             item.iconName = item.tab      ? "tab.png"
                             : item.wizard ? "wizard.png"
                             : sideBar     ? "view-sidebar.png"
@@ -537,8 +538,13 @@ private:
     }
     void closeElement()
     {
-        if (elements_.back().item && !openItems_.empty())
+        if (elements_.back().item && !openItems_.empty()) {
+            // A window that holds windows of its own (a group) lists them.
+            LayoutContentItem& item = *openItems_.back();
+            if (item.leaf && !item.children.empty())
+                item.leaf = false;
             openItems_.pop_back();
+        }
         elements_.pop_back();
     }
 

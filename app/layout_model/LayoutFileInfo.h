@@ -51,6 +51,10 @@ struct LayoutContentItem
     bool wizard = false;
     bool tab = false;
     bool sideBar = false;
+    // A window: it holds no entries of its own.
+    bool leaf = false;
+    // Left out of the previews, with everything it holds.
+    bool hidden = false;
     std::vector<LayoutContentItem> children;
 };
 

@@ -695,6 +695,9 @@ void App::createMainFrame()
             mainFrame_->Raise();
         }
         SetTopWindow(mainFrame_.get());
+        // The start page follows the splash.
+        if (auto* main = dynamic_cast<txcore::AppMainFrame*>(frame); main && splash)
+            splash->closed.connect(main, [main] { main->onSplashDestroyed(); });
     }
     closeSplash();
     applyToolTipsAndLook(helpGenMode_, guards_->helpGeneration);

@@ -3,6 +3,7 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 
+#include <atomic>
 #include <vector>
 
 namespace vellora {
@@ -50,6 +51,30 @@ korr::String composeFileName(const korr::String& name, const korr::String& versi
         result += version + L'.';
     result += ext;
     return result;
+}
+
+namespace {
+
+std::atomic<bool> trimParts{false};
+
+} // namespace
+
+korr::String ecuFileExtension(const korr::String& name, const korr::String& version,
+                              const korr::String& extension)
+{
+    if (trimsEcuFileNameParts())
+        return composeFileName(name.trimmed(), version.trimmed(), extension);
+    return composeFileName(name, version, extension);
+}
+
+bool trimsEcuFileNameParts()
+{
+    return trimParts.load(std::memory_order_relaxed);
+}
+
+void setTrimsEcuFileNameParts(bool on)
+{
+    trimParts.store(on, std::memory_order_relaxed);
 }
 
 korr::String fileNameFor(const EcuIdentity& identity, const korr::String& extension)

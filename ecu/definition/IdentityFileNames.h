@@ -19,6 +19,15 @@ class Vdf;
 korr::String composeFileName(const korr::String& name, const korr::String& version,
                              const korr::String& extension);
 
+// The ECU-specific extension of a base extension, without a leading ".":
+// composeFileName of the name, the version and the extension. With the
+// program-wide trimming of file-name parts on (off unless set), blanks
+// around the name and the version are dropped first.
+korr::String ecuFileExtension(const korr::String& name, const korr::String& version,
+                              const korr::String& extension);
+bool trimsEcuFileNameParts();
+void setTrimsEcuFileNameParts(bool on);
+
 // composeFileName with the identity's "Name" (empty when absent) and its
 // version text (EcuIdentity::version).
 korr::String fileNameFor(const EcuIdentity& identity, const korr::String& extension);

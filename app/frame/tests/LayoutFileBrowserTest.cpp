@@ -10,6 +10,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/runtime/files/Files.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
@@ -30,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -206,7 +208,15 @@ TEST_F(LayoutFileBrowserTest, TheBrowsePagePreviewsTheChosenFileAndOpensOnlyWhat
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return browser.fileInfo().path == file; },
                                          std::chrono::seconds(20)));
     EXPECT_EQ(browser.infoPanel()->notesText()->GetValue(), "Cruise and idle work");
-    EXPECT_EQ(browser.infoPanel()->contentTree()->GetCount(), 2u);
+    // Every row of the contents tree, at every level.
+    auto& contents = browser.infoPanel()->contents();
+    std::function<int(const korr::ModelIndex&)> rows = [&](const korr::ModelIndex& parent) {
+        int n = contents.rowCount(parent);
+        for (int r = 0, count = n; r < count; ++r)
+            n += rows(contents.index(r, 0, parent));
+        return n;
+    };
+    EXPECT_EQ(rows(korr::ModelIndex::root()), 2);
 
     // Nothing entered: accepting does nothing.
     browser.fileBrowser()->setFileName(String());

@@ -123,6 +123,27 @@ TEST(LayoutFileInfo, TheContentTreeHoldsTabsWizardsSideBarsAndWindows)
     EXPECT_TRUE(info.contents[3].sideBar);
     ASSERT_EQ(info.contents[3].children.size(), 1u);
     EXPECT_EQ(info.contents[3].children[0].title, "Status");
+    // Windows are the leaves; everything that holds them is not.
+    EXPECT_TRUE(fuel.children[0].leaf);
+    EXPECT_TRUE(info.contents[3].children[0].leaf);
+    for (const txcore::LayoutContentItem& item : info.contents)
+        EXPECT_FALSE(item.leaf) << item.title.toUtf8();
+    EXPECT_FALSE(fuel.hidden);
+}
+
+TEST(LayoutFileInfo, AWindowThatHoldsWindowsIsNoLeaf)
+{
+    LayoutFileInfo info(String("/x/Group.qxt"));
+    info.readText("<template><tabs><tab name='Fuel'><workpage><component><info title='Group'>"
+                  "<component><info title='Inner'/></component></info></component>"
+                  "</workpage></tab></tabs></template>");
+    ASSERT_EQ(info.contents.size(), 1u);
+    ASSERT_EQ(info.contents[0].children.size(), 1u);
+    const txcore::LayoutContentItem& group = info.contents[0].children[0];
+    EXPECT_EQ(group.title, "Group");
+    EXPECT_FALSE(group.leaf);
+    ASSERT_EQ(group.children.size(), 1u);
+    EXPECT_TRUE(group.children[0].leaf);
 }
 
 // The content tree in one line: "tab:Fuel*" (the current tab), "wizard:",

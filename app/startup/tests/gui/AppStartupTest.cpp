@@ -5,6 +5,7 @@
 #include "analysis/logdata/AnalysisServices.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
+#include "app/frame/StartPage.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/script_tools/JSErrorDialog.h"
@@ -670,6 +671,75 @@ TEST_F(StartupFixture, theMainFrameIsMadeWithWhatTheStartBuiltShownAndEndsTheRun
     EXPECT_FALSE(app->mainFrame());
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
     app->destroySplash();
+}
+
+// With "show_start_page" on, the start page follows the splash: at once when
+// the start-up layout is ready by then, else as soon as the start-up
+// completion has loaded it. Off, no start page comes.
+TEST_F(StartupFixture, theStartPageFollowsTheSplashWhenTheSettingIsOn)
+{
+    const struct
+    {
+        const char* what;
+        bool on;
+        bool splashGoesFirst;
+    } cases[] = {
+        {"on, the layout ready first", true, false},
+        {"on, the splash gone first", true, true},
+        {"off", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        korr::UserSettings user(String((home / "start_page_settings.xml").string()));
+        user.setValue(String("updates/enabled"), korr::Variant(false));
+        user.setShowStartPage(c.on);
+        StartupHooks h = hooks();
+        h.loadUserSettings = [&user]() -> korr::ISettings& { return user; };
+        std::optional<txcore::FrameServices> handed;
+        h.makeMainFrame = [&](const txcore::FrameServices& services) -> wxFrame* {
+            handed.emplace(services);
+            handed->ethernetListener.bindAddress = "127.0.0.1";
+            handed->ethernetListener.port = 0;
+            return new txcore::AppMainFrame(*handed);
+        };
+        const korr::startup::StartupHooksHook::Scope startupHooks(h);
+        AppPtr app = makeApp();
+        ASSERT_TRUE(app->runGuardedStartup());
+        auto* frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(&frame->userSettings(), &user);
+        ASSERT_NE(app->splashFrame(), nullptr);
+        if (c.splashGoesFirst) {
+            const bool early = !frame->layoutReady();
+            app->destroySplash();
+            if (early) {
+                EXPECT_EQ(txcore::startPageFrame(), nullptr);
+                EXPECT_EQ(frame->startPagePending(), c.on);
+            }
+            ASSERT_TRUE(korr::testing::pumpUntil([&] { return frame->layoutReady(); }));
+        } else {
+            ASSERT_TRUE(korr::testing::pumpUntil([&] { return frame->layoutReady(); }));
+            // The splash may have waited out its minimum time meanwhile and
+            // gone by itself; the page then came with it.
+            if (app->splashFrame()) {
+                EXPECT_EQ(txcore::startPageFrame(), nullptr);
+                app->destroySplash();
+            }
+        }
+        EXPECT_FALSE(frame->startPagePending());
+        txcore::StartPageFrame* page = txcore::startPageFrame();
+        EXPECT_EQ(page != nullptr, c.on);
+        if (page) {
+            EXPECT_TRUE(page->IsShown());
+            EXPECT_EQ(page->GetParent(), frame);
+        }
+        frame->Close(true);
+        korr::testing::pumpUntil([&] {
+            wxTheApp->ProcessIdle();
+            return !app->mainFrame();
+        });
+        EXPECT_EQ(txcore::startPageFrame(), nullptr);
+    }
 }
 
 // A script error after the start (from any script of the program) lands in

@@ -41,6 +41,8 @@ struct Home
         // read as an empty one, and the check would go out.
         korr::UserSettings settings;
         settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
+        // No start page over the frame the runs drive.
+        settings.setShowStartPage(false);
         settings.saveTo(korr::String((folder / "user_settings.xml").string()));
     }
     const fs::path& path() const { return dir.path(); }
@@ -308,6 +310,7 @@ int prepareDemo(const fs::path& home, std::string& err)
     korr::UserSettings settings;
     settings.loadFrom(settingsPath);
     settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
+    settings.setShowStartPage(false);
     settings.saveTo(settingsPath);
     return code;
 }

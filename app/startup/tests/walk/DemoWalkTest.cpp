@@ -217,8 +217,10 @@ protected:
         hooks.loadUserSettings = []() -> korr::ISettings& {
             korr::UserSettings& user = korr::UserSettings::instance();
             user.load();
-            // The walk never reaches the network.
+            // The walk never reaches the network, and drives the frame
+            // without a start page over it.
             user.setValue(String("updates/enabled"), korr::Variant(false));
+            user.setShowStartPage(false);
             return user;
         };
         startupHooks.emplace(hooks);

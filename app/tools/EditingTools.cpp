@@ -3,6 +3,7 @@
 #include "app/editors/MetaModelView.h"
 #include "app/tools/FillFrame.h"
 #include "app/tools/FilterFrame.h"
+#include "app/tools/FunctionDialog.h"
 #include "app/tools/PercentChangeDialog.h"
 
 namespace korr {
@@ -11,6 +12,9 @@ EditorToolOpeners withEditingTools(EditorToolOpeners openers)
 {
     openers.open[int(EditorTool::PercentChange)] = [](MetaModelView& view) {
         return openPercentChange(view);
+    };
+    openers.open[int(EditorTool::Function)] = [](MetaModelView& view) {
+        return openFunctionDialog(view);
     };
     openers.open[int(EditorTool::SparseFill)] = [](MetaModelView& view) {
         return view.objectModel() && FillFrame::open(view);

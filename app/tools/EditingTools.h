@@ -1,8 +1,8 @@
 #pragma once
 // The editing tools this library builds, as openers of the calibration
 // object views: withEditingTools fills in its tools' openers (sparse
-// fill, smoothing and percent change) and keeps the others given; start-up installs the result for
-// the program's life. Main thread only.
+// fill, smoothing, percent change and the function tool) and keeps the others given; start-up
+// installs the result for the program's life. Main thread only.
 #include "app/editors/EditorToolOpeners.h"
 
 namespace korr {

@@ -10,6 +10,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/Icon.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/AppMessageBox.h"
@@ -198,9 +199,11 @@ void FunctionDialog::buildAdvancedPanel()
     panel_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxSP_LIVE_UPDATE | wxSP_3DSASH);
     panel_->SetMinimumPaneSize(gui::wx::scaleByDpiValue(this, 60));
-    grid_ = new gui::wx::ModelGridAuto(panel_, wxVSCROLL | wxBORDER_THEME);
-    grid_->headerView();
+    grid_ = new gui::wx::ModelGridAuto(panel_, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     grid_->setModel(&variables_);
+    gui::wx::HeaderView* header = grid_->headerView();
+    header->setFitLastColumn(true);
+    header->Refresh();
     editor_ = new gui::wx::CodeEditor(panel_);
     panel_->SplitVertically(grid_, editor_, gui::wx::scaleByDpiValue(this, 220));
     grid_->activated.connect([this](ModelIndex index) { insertVariable(index.row()); });

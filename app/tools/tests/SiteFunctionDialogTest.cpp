@@ -192,6 +192,8 @@ TEST_F(FunctionDialogTest, ActivatingAVariableInsertsItsNameAtTheCaret)
     dialog.setAdvanced(true);
     ASSERT_TRUE(dialog.variableGrid()->hasHeaderView());
     EXPECT_EQ(dialog.variableGrid()->headerView()->itemText(0), String("Variable / Function"));
+    korr::testing::pumpEvents();
+    EXPECT_GT(dialog.variableGrid()->headerView()->itemWidth(0), 100);
     gw::CodeEditor* editor = dialog.codeEditor();
     editor->SetText("v * ");
     editor->setCaret(4);

@@ -105,7 +105,8 @@ bool applyFunctionScript(IMetaObjectModel* model, const String& script,
             if (!site.number("state", state))
                 return fail(report, site.error());
             const float weight = weighted ? weights(y, x) : 1.0f;
-            double target = value->toDouble();
+            // A text that reads as no value, or not a number, is not written.
+            double target = value->isUndefined() ? std::nan("") : value->toDouble();
             if (weight > 0.0f && std::isfinite(target)) {
                 if (weight < 1.0f)
                     target = current + (target - current) * double(weight);

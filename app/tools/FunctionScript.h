@@ -15,11 +15,11 @@
 // or null) the rest of the column is left and the next column begins. The
 // site's state is recorded from `state` after the run: an integer 0..7 as
 // the script left it; anything else (undefined, null, deleted, not a number,
-// out of range) records 3. A new value that is not a finite number is not
-// written. With a selection, a site of weight 0 is not written and a partly
-// selected one moves that part of the way from its value toward the new
-// one; an empty selection writes every site. The writes are limited to the
-// object's range. `completed` set true ends the whole run.
+// out of range) records 3. A new value that is not a finite number (a text
+// that reads as no value among them) is not written. With a selection, a site of weight 0 is not
+// written and a partly selected one moves that part of the way from its value toward the new one;
+// an empty selection writes every site. The writes are limited to the object's range. `completed`
+// set true ends the whole run.
 //
 // A whole run is one undo step ("Function") and one announcement of the
 // calibration's changes. A compile error or a script exception (a run ended

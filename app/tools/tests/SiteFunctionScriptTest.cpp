@@ -2,7 +2,6 @@
 // script yields per site (its completion, `result`, `completed`, `state`),
 // the selection's weights, the object's globals, errors and the time limit,
 // one undo step per run, and a list of objects.
-#include "app/tools/FunctionScript.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/SiteSelection.h"
 #include "app/editors/GridPanels.h"
@@ -11,6 +10,7 @@
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/ScriptTimeLimit.h"
 #include "app/session/testsupport/SessionFixture.h"
+#include "app/tools/FunctionScript.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Table.h"
@@ -171,6 +171,9 @@ TEST_F(FunctionScriptTest, WhatTheScriptYieldsBecomesTheSitesValue)
          [](int r, int c) { return r < 2 ? start(r, c) + 1 : start(r, c); }},
         {"function nothing() {} if (y == 0) nothing(); else 0",
          [](int r, int c) { return start(r, c); }},
+        // What is no number is not written.
+        {"0 / 0", [](int r, int c) { return start(r, c); }},
+        {"'plenty'", [](int r, int c) { return start(r, c); }},
         // Another site read through the object, written through the object.
         {"object.getReal(x, 0) + 1",
          [](int r, int c) { return start(0, c) + (r == 0 ? 1.0 : 2.0); }},

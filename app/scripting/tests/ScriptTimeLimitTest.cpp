@@ -4,6 +4,7 @@
 // the limit comes from the user settings.
 #include "app/scripting/ScriptTimeLimit.h"
 #include "ScriptTestHosts.h"
+#include "app/scripting/AsyncScript.h"
 #include "app/scripting/JSScript.h"
 #include "app/scripting/JScriptContext.h"
 #include "app/scripting/ScriptErrorQueue.h"
@@ -149,6 +150,19 @@ TEST_F(ScriptTimeLimitTest, HostFunctionsAndModalDialogsAreNotCounted)
                   .ToLocalChecked())
         .Check();
     EXPECT_TRUE(run("ask(); ask()"));
+    EXPECT_TRUE(errorTexts().empty());
+}
+
+TEST_F(ScriptTimeLimitTest, AnAsynchronousScriptKeepsItsCancelDialogInstead)
+{
+    txcore::AsyncScript script;
+    script.setScript(korr::String("const end = Date.now() + 400; while (Date.now() < end) {} 7"));
+    std::optional<txcore::AsyncScript::ErrorCode> code;
+    script.finished.connect(
+        [&](txcore::AsyncScript::ErrorCode done, const korr::Variant&) { code = done; });
+    script.start();
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return code.has_value(); }));
+    EXPECT_EQ(code, txcore::AsyncScript::ErrorCode::Ok);
     EXPECT_TRUE(errorTexts().empty());
 }
 

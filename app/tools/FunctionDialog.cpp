@@ -196,8 +196,11 @@ void FunctionDialog::accept()
 
 void FunctionDialog::buildAdvancedPanel()
 {
-    panel_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxSP_LIVE_UPDATE | wxSP_3DSASH);
+    // Made at about its final size: split while still empty, the editor's
+    // side would be given a negative width.
+    panel_ =
+        new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, gui::wx::scaleByDpi(this, 680, 440),
+                             wxSP_LIVE_UPDATE | wxSP_3DSASH);
     panel_->SetMinimumPaneSize(gui::wx::scaleByDpiValue(this, 60));
     grid_ = new gui::wx::ModelGridAuto(panel_, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     grid_->setModel(&variables_);
@@ -262,7 +265,7 @@ void FunctionDialog::resetRemembered()
 
 void showFunctionScriptError(const String& text)
 {
-    gui::wx::AppMessageBox(text, wxOK | wxICON_ERROR);
+    gui::wx::showError(text, wxOK | wxICON_ERROR);
 }
 
 bool openFunctionDialog(MetaModelView& view)

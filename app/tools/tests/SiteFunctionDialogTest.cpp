@@ -5,6 +5,7 @@
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/editors/GridPanels.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/help/ContextHelp.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/tools/EditingTools.h"
@@ -21,6 +22,7 @@
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,25 @@ TEST_F(FunctionDialogTest, ApplyOkAndCancelEmitAndRememberWhatTheyShould)
     EXPECT_EQ(next.script(), "x");
     EXPECT_EQ(next.codeEditor()->GetText(), "x");
     EXPECT_EQ(next.simpleEdit()->GetValue(), "x");
+}
+
+TEST_F(FunctionDialogTest, EnterAcceptsAndTheHelpButtonOpensTheFunctionPage)
+{
+    std::vector<int> topics;
+    const ContextHelpHook::Scope help([&](int topic) {
+        topics.push_back(topic);
+        return true;
+    });
+    FunctionDialog dialog(frame, String("f"));
+    record(dialog);
+    press(dialog.helpButton());
+    EXPECT_EQ(topics, std::vector<int>{1500});
+    dialog.simpleEdit()->ChangeValue("v - 1");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog.simpleEdit()->GetId());
+    enter.SetEventObject(dialog.simpleEdit());
+    dialog.simpleEdit()->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(applied, (std::vector<std::pair<std::string, bool>>{{"v - 1", true}}));
 }
 
 TEST_F(FunctionDialogTest, TheAdvancedViewKeepsTheScriptBothWays)
@@ -326,11 +347,27 @@ TEST_F(FunctionOpenerTest, TheViewsCommandOpensTheDialogThatRunsOverTheSelection
     EXPECT_DOUBLE_EQ(cell(0, 0), 20.0);
     EXPECT_DOUBLE_EQ(cell(0, 1), 11.0);
 
-    // The next dialog of the view starts from its last script.
+    // A failing script: its error in an error box (silent here, so the box
+    // leaves its text as the last message).
     ASSERT_TRUE(openEditorTool(EditorTool::Function, *panel));
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->script(), "v + 1");
+    {
+        const gw::SilentModeScope silent;
+        dialog->setScript(String("throw 'no such map'"));
+        press(dialog->applyButton());
+        EXPECT_EQ(lastMessage(), String("A script error occurred:\nno such map"));
+    }
+    EXPECT_EQ(history.position(), 1) << "an undone step and a failed run";
+    dialog->reject();
+    korr::testing::runPendingCalls(2);
+
+    // The next dialog of the view starts from its last script, the failed
+    // one.
+    ASSERT_TRUE(openEditorTool(EditorTool::Function, *panel));
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->script(), "throw 'no such map'");
     EXPECT_FALSE(dialog->applySelectionCheck()->GetValue());
     dialog->reject();
 }

@@ -34,6 +34,7 @@ std::atomic<long long> g_limitMs{ScriptTimeLimit::kDefaultLimit.count()};
 // events).
 struct Frame
 {
+    unsigned long id = 0;
     unsigned depth = 0;
     bool watched = false;
     int pauses = 0;
@@ -154,6 +155,15 @@ v8::Isolate* runningIsolate()
 // The frames exist only while runs do: a process that never runs a script
 // never starts the thread.
 bool g_started = false;
+unsigned long g_lastFrameId = 0;
+
+Frame* frameWithId(std::vector<Frame>& frames, unsigned long id)
+{
+    for (Frame& frame : frames)
+        if (frame.id == id)
+            return &frame;
+    return nullptr;
+}
 
 } // namespace
 
@@ -192,6 +202,7 @@ void ScriptTimeLimit::runStarted(unsigned depth)
     if (depth != 1 && !(outerPaused && frames.back().watched))
         return;
     Frame frame;
+    frame.id = ++g_lastFrameId;
     frame.depth = depth;
     frame.watched = limit.count() > 0 && !asynchronousRun();
     frame.deadline = Clock::now() + limit;
@@ -263,6 +274,7 @@ ScriptTimeLimitPause::ScriptTimeLimitPause()
     if (dog.frames().empty())
         return;
     Frame& frame = dog.frames().back();
+    frameId_ = frame.id;
     if (frame.pauses++ == 0)
         frame.remaining = frame.deadline - Clock::now();
     dog.wake();
@@ -270,15 +282,15 @@ ScriptTimeLimitPause::ScriptTimeLimitPause()
 
 ScriptTimeLimitPause::~ScriptTimeLimitPause()
 {
-    if (!g_started)
+    if (!frameId_)
         return;
     Watchdog& dog = watchdog();
     std::lock_guard<std::mutex> lock(dog.mutex());
-    if (dog.frames().empty())
-        return;
-    Frame& frame = dog.frames().back();
-    if (frame.pauses > 0 && --frame.pauses == 0)
-        frame.deadline = Clock::now() + frame.remaining;
+    // The run it paused may have ended meanwhile (a script that closed the
+    // dialog that paused it).
+    Frame* frame = frameWithId(dog.frames(), frameId_);
+    if (frame && frame->pauses > 0 && --frame->pauses == 0)
+        frame->deadline = Clock::now() + frame->remaining;
     dog.wake();
 }
 

@@ -63,6 +63,10 @@ public:
     ~ScriptTimeLimitPause();
     ScriptTimeLimitPause(const ScriptTimeLimitPause&) = delete;
     ScriptTimeLimitPause& operator=(const ScriptTimeLimitPause&) = delete;
+
+private:
+    // The run whose clock it stopped; 0 for none.
+    unsigned long frameId_ = 0;
 };
 
 } // namespace txcore

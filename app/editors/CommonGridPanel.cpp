@@ -1166,6 +1166,11 @@ bool CommonGridPanel::onPercentChange(bool, ActionEventArgs&)
     return openEditorTool(EditorTool::PercentChange, *this);
 }
 
+bool CommonGridPanel::onFunction(bool, ActionEventArgs&)
+{
+    return openEditorTool(EditorTool::Function, *this);
+}
+
 bool CommonGridPanel::onSmooth(bool, ActionEventArgs&)
 {
     return openEditorTool(EditorTool::Smoothing, *this);

@@ -148,6 +148,7 @@ public:
     bool onCopyFill(bool checked, ActionEventArgs& args) override;
     // Through the installed percent change tool; unhandled without one.
     bool onPercentChange(bool checked, ActionEventArgs& args) override;
+    bool onFunction(bool checked, ActionEventArgs& args) override;
     // The smoothing and sparse fill tools, when installed.
     bool onSmooth(bool checked, ActionEventArgs& args) override;
     bool onFill(bool checked, ActionEventArgs& args) override;

@@ -153,6 +153,9 @@ public:
     vellora::MetaObject* metaObject() const;
     const String& objectName() const { return objectName_; }
     String composeTitle() const;
+    // The script the function tool ran last on this view (empty: none).
+    const String& lastFunctionScript() const { return lastFunctionScript_; }
+    void setLastFunctionScript(const String& script) { lastFunctionScript_ = script; }
     bool isTitleChanged() const { return composeTitle() != lastTitle_; }
 
     void setLinkMode(SelectionLinkMode mode);
@@ -280,6 +283,7 @@ private:
     double defaultSmall_ = 1.0;
     String lastTitle_;
     txcore::ObjectParameterSubscription live_;
+    String lastFunctionScript_;
     String objectName_;
     wxWindow* notice_ = nullptr;
     SignalConnectionTemporary previewConnection_;

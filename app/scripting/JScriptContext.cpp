@@ -10,6 +10,7 @@
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/ScriptGlobals.h"
 #include "app/scripting/ScriptRun.h"
+#include "app/scripting/ScriptTimeLimit.h"
 #include "app/scripting/v8/JSBinding.h"
 #include "app/scripting/v8/JSContextHandles.h"
 #include "app/scripting/v8/JSConvert.h"
@@ -56,7 +57,12 @@ txcore::IScriptHost* callingHost(v8::Isolate* isolate)
 
 void runGuarded(v8::Isolate* isolate, const std::function<void()>& work)
 {
-    jsGuard(isolate, work);
+    {
+        // The application's side of the call (a wizard, an action) is not
+        // the script's time.
+        txcore::ScriptTimeLimitPause pause;
+        jsGuard(isolate, work);
+    }
     if (!isolate->IsExecutionTerminating())
         pauseAsyncScript(isolate);
 }

@@ -1,5 +1,7 @@
 #include "app/scripting/ScriptRun.h"
 
+#include "app/scripting/ScriptTimeLimit.h"
+
 #include <algorithm>
 
 namespace txcore {
@@ -16,10 +18,14 @@ std::vector<ScriptRunObserver*>& observers()
 
 } // namespace
 
-ScriptRun::ScriptRun() : depth_(++runDepth) {}
+ScriptRun::ScriptRun() : depth_(++runDepth)
+{
+    ScriptTimeLimit::runStarted(depth_);
+}
 
 ScriptRun::~ScriptRun()
 {
+    ScriptTimeLimit::runEnded(depth_);
     // A copy: an observer may remove itself (or another) while it is told.
     const std::vector<ScriptRunObserver*> told = observers();
     for (ScriptRunObserver* observer : told) {

@@ -5,7 +5,8 @@
 // member it calls, so runs nest. Observers are told when a run ends, however
 // it ends (completion, a script exception, an application exception passing
 // through), with the run's depth: the first run has depth 1. AppScript closes
-// the undo scopes a run left open this way.
+// the undo scopes a run left open this way. The outermost run is watched
+// by the script time limit (ScriptTimeLimit.h).
 //
 // Main thread only.
 #include <vector>

@@ -45,6 +45,7 @@
 #include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/simulator/SimInterfaces.h"
 #include "app/script_tools/JSErrorDialog.h"
+#include "app/scripting/ScriptTimeLimit.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/AsyncScript.h"
 #include "app/workspace/script/WorkPageScript.h"
@@ -505,6 +506,7 @@ void App::loadUserSettingsAndApply()
         // The defaults stay.
     }
     ISettings& settings = this->settings();
+    txcore::ScriptTimeLimit::applySettings(settings);
     logging::logInfo("Startup: setUserSettingsAccessor");
     guards_->settingsAccessor.reset();
     guards_->settingsAccessor.emplace([this] { return &this->settings(); });

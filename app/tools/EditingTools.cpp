@@ -4,6 +4,7 @@
 #include "app/tools/FillFrame.h"
 #include "app/tools/FilterFrame.h"
 #include "app/tools/FuelMapCommands.h"
+#include "app/tools/FunctionDialog.h"
 #include "app/tools/PercentChangeDialog.h"
 #include "app/tools/ResizeInjectorsDialog.h"
 
@@ -13,6 +14,9 @@ EditorToolOpeners withEditingTools(EditorToolOpeners openers)
 {
     openers.open[int(EditorTool::PercentChange)] = [](MetaModelView& view) {
         return openPercentChange(view);
+    };
+    openers.open[int(EditorTool::Function)] = [](MetaModelView& view) {
+        return openFunctionDialog(view);
     };
     openers.open[int(EditorTool::SparseFill)] = [](MetaModelView& view) {
         return view.objectModel() && FillFrame::open(view);

@@ -1,0 +1,1 @@
+korr_fuzzer(site_script DEPS app_scripting ecu_model core_foundation_base korr_v8 ecu_model_testsupport app_scripting_testsupport)

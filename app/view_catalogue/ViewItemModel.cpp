@@ -1,5 +1,6 @@
 #include "app/view_catalogue/ViewItemModel.h"
 
+#include "app/view_catalogue/ViewItem.h"
 #include "app/views/IViewSession.h"
 #include "core/foundation/archive/Archive.h"
 #include "ecu/objects/ICalibration.h"
@@ -12,7 +13,7 @@ const wchar_t* const kShowUserFolderOnly = L"show_user_folder_only";
 
 } // namespace
 
-ViewItemModel::ViewItemModel() = default;
+ViewItemModel::ViewItemModel() : root_(new ViewItemRoot(this)) {}
 
 ViewItemModel::~ViewItemModel()
 {
@@ -30,6 +31,16 @@ void ViewItemModel::setSession(IViewSession* session)
     if (calibration_)
         calibrationGone_ = calibration_->destroyed.connect(
             this, [this](vellora::ICalibration*) { calibration_ = nullptr; });
+}
+
+ViewItemRoot* ViewItemModel::root() const
+{
+    return static_cast<ViewItemRoot*>(root_.get());
+}
+
+void ViewItemModel::emitReset()
+{
+    korr::Model::emitReset();
 }
 
 vellora::ICalibration* ViewItemModel::calibrationInterface() const

@@ -13,10 +13,12 @@
 //
 // Errors: serialize passes the archive's exceptions on; what it keeps is the
 // element as read, bounded by the input. Main thread only.
+#include "app/view_catalogue/AbstractViewItem.h"
 #include "core/foundation/archivexml/KeptElement.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/models/model/Model.h"
 
 namespace korr {
 class Archive;
@@ -28,8 +30,9 @@ class ICalibration;
 namespace txcore {
 
 class IViewSession;
+class ViewItemRoot;
 
-class ViewItemModel : public korr::GuardedObject
+class ViewItemModel : public korr::Model
 {
 public:
     ViewItemModel();
@@ -59,6 +62,10 @@ public:
     // kept.
     const korr::String& keptContent() const { return kept_.xml(); }
 
+    // The invisible root of the tree; it knows this model.
+    ViewItemRoot* root() const;
+    void emitReset() override;
+
 private:
     IViewSession* session_ = nullptr;
     // Cleared when the calibration announces its destruction.
@@ -68,6 +75,7 @@ private:
     // The element's content without its attributes: the switch is the
     // model's own.
     korr::KeptElement kept_{false};
+    ViewItemPtr root_;
 };
 
 } // namespace txcore

@@ -254,14 +254,8 @@ DockComponent* AbstractViewItem::openInPage(korr::ISession* session, IWorkPage* 
     DockComponent* created = createView(session, page);
     if (!created)
         return nullptr;
+    // The host made it on the page and docked it there.
     const korr::GuardedPtr<DockComponent> window(created);
-    IViewCatalogueHost* host = viewCatalogueHost();
-    if (!host) {
-        // Nobody can dock it: it goes again.
-        const DockComponentPtr drop(created);
-        return nullptr;
-    }
-    host->dockNewWindow(page, created);
     return window.get();
 }
 

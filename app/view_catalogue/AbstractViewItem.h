@@ -147,11 +147,10 @@ public:
     virtual bool mergeWith(AbstractViewItem* other);
     // openInPage on the current work page of the catalogue's host.
     virtual DockComponent* openInCurrentPage(korr::ISession* session);
-    // Makes the view, docks it on the page and places it; the docked
-    // window while it lives, else null.
+    // createView on the page; the docked window while it lives, else null.
     virtual DockComponent* openInPage(korr::ISession* session, IWorkPage* page);
-    // The docked window of a new view, not yet docked; null for kinds
-    // without view.
+    // Makes the view on the page and docks it there (through the host);
+    // its docked window, null for kinds without view.
     virtual DockComponent* createView(korr::ISession* session, IWorkPage* page);
     virtual bool canDrag() const { return true; }
     virtual korr::String name() const { return name_; }

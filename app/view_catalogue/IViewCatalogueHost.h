@@ -104,10 +104,11 @@ public:
     // Docks a new window on the page and places it as the page places new
     // windows; the window is deleted when it cannot be docked.
     virtual void dockNewWindow(IWorkPage* page, DockComponent* window) = 0;
-    // The docked window of a new view of the kind, not yet docked; null
-    // when the kind cannot be made.
+    // Makes a new view of the kind on the page and docks it there as the
+    // page places new windows; its docked window, or null when the kind
+    // cannot be made.
     virtual DockComponent* createView(CatalogueViewKind kind, const CatalogueViewArgs& args) = 0;
-    // A new channel list holding the parameters in order, sized to them;
+    // The same for a list (made, docked and placed) holding the parameters in order, sized to them;
     // an empty title gives "Channels".
     virtual DockComponent*
     createChannelList(korr::ISession* session, IWorkPage* page, const korr::String& title,

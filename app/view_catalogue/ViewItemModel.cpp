@@ -43,6 +43,55 @@ void ViewItemModel::emitReset()
     korr::Model::emitReset();
 }
 
+korr::ModelIndex ViewItemModel::indexOf(AbstractViewItem* entry) const
+{
+    if (!entry || entry == root_.get())
+        return korr::ModelIndex();
+    AbstractViewItem* parent = entry->parent() ? entry->parent() : root_.get();
+    return korr::ModelIndex(parent->indexOf(entry), 0, parent);
+}
+
+void ViewItemModel::addItem(AbstractViewItem* entry, AbstractViewItem* parent)
+{
+    if (!entry || !parent || !parent->addChild(entry))
+        return;
+    const int row = entry->row();
+    emitRowsInserted(indexOf(parent), row, row);
+    emitReset();
+}
+
+void ViewItemModel::addItems(const ViewItemList& entries, AbstractViewItem* parent)
+{
+    if (!parent)
+        return;
+    const int before = parent->childCount();
+    int added = 0;
+    for (const ViewItemPtr& entry : entries) {
+        if (!entry || entry->parent() == parent)
+            continue;
+        if (parent->addChild(entry.get()))
+            ++added;
+    }
+    if (added == 0)
+        return;
+    emitRowsInserted(indexOf(parent), before, before + added - 1);
+    emitReset();
+}
+
+void ViewItemModel::removeItem(AbstractViewItem* entry)
+{
+    if (!entry || !entry->parent())
+        return;
+    const ViewItemPtr keep(entry);
+    AbstractViewItem* parent = entry->parent();
+    const int row = entry->row();
+    const korr::ModelIndex parentIndex = indexOf(parent);
+    parent->removeChild(entry);
+    entry->setParentForArchive(nullptr);
+    emitRowsRemoved(parentIndex, row, row);
+    emitReset();
+}
+
 vellora::ICalibration* ViewItemModel::calibrationInterface() const
 {
     return calibration_;

@@ -66,6 +66,18 @@ public:
     ViewItemRoot* root() const;
     void emitReset() override;
 
+    // The index of an entry in notifications: its row under its parent (the
+    // root when it has none).
+    korr::ModelIndex indexOf(AbstractViewItem* entry) const;
+    // addChild on the parent, then rowsInserted for its new row and a reset.
+    void addItem(AbstractViewItem* entry, AbstractViewItem* parent);
+    // Appends the entries that are not null and not children of the parent
+    // yet, in order; one rowsInserted and a reset when any was appended.
+    void addItems(const ViewItemList& entries, AbstractViewItem* parent);
+    // Takes the entry out of its parent with rowsRemoved and a reset; an
+    // entry without parent is left alone.
+    void removeItem(AbstractViewItem* entry);
+
 private:
     IViewSession* session_ = nullptr;
     // Cleared when the calibration announces its destruction.

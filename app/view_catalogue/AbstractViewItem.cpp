@@ -524,15 +524,24 @@ void AbstractViewItem::addFlagsRecursively(std::uint32_t bits)
 // ---------------------------------------------------------------------------
 // Folders
 
+korr::gui::wx::Icon catalogueIcon(const char* name)
+{
+    try {
+        return korr::gui::wx::loadIcon(std::string(name));
+    } catch (const korr::Exception&) {
+        return korr::gui::wx::Icon();
+    }
+}
+
 const korr::gui::wx::Icon& folderIcon()
 {
-    static const korr::gui::wx::Icon icon = korr::gui::wx::loadIcon("folder.png");
+    static const korr::gui::wx::Icon icon = catalogueIcon("folder.png");
     return icon;
 }
 
 const korr::gui::wx::Icon& folderExpandedIcon()
 {
-    static const korr::gui::wx::Icon icon = korr::gui::wx::loadIcon("folder-expanded.png");
+    static const korr::gui::wx::Icon icon = catalogueIcon("folder-expanded.png");
     return icon;
 }
 

@@ -267,6 +267,10 @@ private:
     std::map<std::wstring, ViewItemFactory> factories_;
 };
 
+// The program's icon of that name; empty when there is none or the
+// program's images are not there (a session made without the application).
+korr::gui::wx::Icon catalogueIcon(const char* name);
+
 // The default folder icons, loaded once.
 const korr::gui::wx::Icon& folderIcon();
 const korr::gui::wx::Icon& folderExpandedIcon();

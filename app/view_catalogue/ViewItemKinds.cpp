@@ -6,6 +6,7 @@
 #include "app/calmodel/SessionArchiveScope.h"
 #include "app/view_catalogue/ViewItem.h"
 #include "app/view_catalogue/ViewItemModel.h"
+#include "app/view_catalogue/ViewItemObjects.h"
 #include "core/foundation/archive/Archive.h"
 #include "ecu/objects/MetaObject.h"
 #include "gui/graphics/LoadIcon.h"
@@ -58,7 +59,7 @@ const korr::gui::wx::Icon& fixedIcon(const char* name)
     static std::map<std::string, korr::gui::wx::Icon> icons;
     auto it = icons.find(name);
     if (it == icons.end())
-        it = icons.emplace(name, korr::gui::wx::loadIcon(std::string(name))).first;
+        it = icons.emplace(name, catalogueIcon(name)).first;
     return it->second;
 }
 
@@ -286,6 +287,12 @@ void registerViewCatalogueClasses()
     registry.registerClass<ViewItem>(String("ViewItem"));
     registry.registerClass<ViewItemFolder>(String("ViewItemFolder"));
     registry.registerClass<ViewItemChartRecorder>(String("ViewItemChartRecorder"));
+    registry.registerClass<ViewItemCategory>(String("ViewItemCategory"));
+    registry.registerClass<ViewItemMetaObject>(String("ViewItemMetaObject"));
+    registry.registerClass<ViewItemFxObject>(String("ViewItemFxObject"));
+    registry.registerClass<ViewItemUserLogMapObject>(String("ViewItemUserLogMapObject"));
+    registry.registerClass<ViewItemParameterList>(String("ViewItemParameterList"));
+    registry.registerClass<ViewItemOptionSelectionList>(String("ViewItemOptionSelectionList"));
 #define KORR_REGISTER_KIND(Class) registry.registerClass<Class>(String(#Class))
     KORR_REGISTER_KIND(ViewItemAspectSelector);
     KORR_REGISTER_KIND(ViewItemAudit);

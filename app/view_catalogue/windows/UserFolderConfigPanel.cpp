@@ -17,6 +17,7 @@
 #include "core/models/proxies/ModelProxyHide.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "core/runtime/help/HelpId.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/MetaObject.h"
@@ -712,11 +713,23 @@ void UserFolderConfigPanel::newFunctionObject()
     if (!target)
         return;
     korr::ModelManager* manager = session_->modelManager();
+    vellora::Vdf* definition = session_->vdf();
+    std::vector<vellora::MetaObject*> userObjects;
+    if (manager)
+        manager->userObjects(userObjects);
+    // Any object of the session counts, of whatever kind: the model manager
+    // would otherwise hand back an existing function object of that name.
+    const auto inUse = [&](const String& name) {
+        if (definition && definition->findItem(name))
+            return true;
+        return std::any_of(userObjects.begin(), userObjects.end(),
+                           [&](vellora::MetaObject* object) { return object->name() == name; });
+    };
     const String stem = tr("Function ");
     String name;
     for (int n = 1;; ++n) {
         name = String("%0%1").arg(stem).arg(n);
-        if (!manager || !manager->findObject(name, String()))
+        if (!inUse(name))
             break;
     }
     // A model manager that makes no data model throws; that reaches the

@@ -29,11 +29,12 @@ namespace cataloguewindowstest {
 using korr::String;
 using txcore::AbstractViewItem;
 
-// The catalogue's side of a session: the calibration over the definition.
-class CatalogueSession : public txcore::IViewSession
+// The session of the tests: the object models' side (definition and model
+// manager) and the catalogue's side (the calibration over the definition).
+class CatalogueSession : public korr::calmodel_test::TestSession, public txcore::IViewSession
 {
 public:
-    explicit CatalogueSession(vellora::Vdf* vdf) : memory(0, 16, vdf) {}
+    explicit CatalogueSession(vellora::Vdf* vdf) : memory(0, 16, vdf) { definition = vdf; }
     vellora::ICalibration* calibration() override { return &memory; }
     String definitionName() override { return String("Test"); }
     vellora::FormulaContext* formulaContext() override { return nullptr; }
@@ -98,10 +99,9 @@ protected:
             vellora::Map* map = vdf.createMap();
             map->setName(String(name));
         }
-        session.definition = &vdf;
         manager = std::make_unique<korr::ModelManager>(session);
         session.manager = manager.get();
-        catalogue.setSession(&viewSession);
+        catalogue.setSession(&session);
         ASSERT_NE(catalogue.userFolder(), nullptr);
         frame = new wxFrame(nullptr, wxID_ANY, "windows", wxDefaultPosition, wxSize(700, 500));
         frame->Show();
@@ -129,9 +129,8 @@ protected:
 
     korr::gui::wx::ProgramGraphicsScope graphics;
     vellora::Vdf vdf;
-    korr::calmodel_test::TestSession session;
+    CatalogueSession session{&vdf};
     std::unique_ptr<korr::ModelManager> manager;
-    CatalogueSession viewSession{&vdf};
     korr::RCPtr<txcore::ViewItemModel> catalogueRef{new txcore::ViewItemModel};
     txcore::ViewItemModel& catalogue = *catalogueRef;
     FakeHost host;

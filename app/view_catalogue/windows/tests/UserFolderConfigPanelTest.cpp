@@ -5,6 +5,8 @@
 // objects list hides what the user folder holds and counts what it shows.
 #include "app/view_catalogue/windows/UserFolderConfigPanel.h"
 
+#include "app/calmodel/FxObject.h"
+#include "app/calmodel/MetaObjectModel.h"
 #include "app/docking/DockCaption.h"
 #include "app/docking/DragFrame.h"
 #include "app/view_catalogue/AbstractViewItem.h"
@@ -481,6 +483,33 @@ TEST_F(UserFolderConfigPanelTest, TheContextMenuFollowsTheEntrysFlags)
         // No user log map dialog here.
         EXPECT_EQ(enabled(menu, "New User Log Map"), 0);
     }
+}
+
+TEST_F(UserFolderConfigPanelTest, NewFunctionObjectsTakeTheNextFreeNameAndOpenTheirRename)
+{
+    AbstractViewItem* a = addFolder("A", user());
+    std::optional<korr::ModelCreatorHook::Scope> creator(std::in_place, korr::makeMetaObjectModel);
+    for (const char* expected : {"Function 1", "Function 2"}) {
+        SCOPED_TRACE(expected);
+        select({a});
+        panel->newFunctionObject();
+        ASSERT_FALSE(a->children().empty());
+        AbstractViewItem* made = a->children().back().get();
+        EXPECT_EQ(made->name(), String(expected));
+        EXPECT_EQ(made->flags(), 6u);
+        EXPECT_NE(dynamic_cast<korr::FxObject*>(made->object()), nullptr);
+        EXPECT_EQ(panel->selectedEntries(), std::vector<AbstractViewItem*>{made});
+        EXPECT_NE(panel->leftTree()->editor(), nullptr);
+        panel->leftTree()->endEdit();
+        korr::testing::pumpEvents();
+    }
+    EXPECT_EQ(a->children().size(), 2u);
+
+    // A session that cannot make the object's data model: nothing is added.
+    creator.reset();
+    select({a});
+    EXPECT_THROW(panel->newFunctionObject(), korr::Exception);
+    EXPECT_EQ(a->children().size(), 2u);
 }
 
 TEST_F(UserFolderConfigPanelTest, WithoutACatalogueNothingHappens)

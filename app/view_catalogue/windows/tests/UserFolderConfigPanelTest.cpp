@@ -512,6 +512,38 @@ TEST_F(UserFolderConfigPanelTest, NewFunctionObjectsTakeTheNextFreeNameAndOpenTh
     EXPECT_EQ(a->children().size(), 2u);
 }
 
+TEST_F(UserFolderConfigPanelTest, AnObjectDeletedDuringADragOrInTheClipboardCountsAsNone)
+{
+    const korr::ModelCreatorHook::Scope creator{korr::makeMetaObjectModel};
+    AbstractViewItem* a = addFolder("A", user());
+    AbstractViewItem* b = addFolder("B", user());
+    select({a});
+    panel->newFunctionObject();
+    panel->leftTree()->endEdit();
+    korr::testing::pumpEvents();
+    ASSERT_EQ(a->children().size(), 1u);
+    select({a->children().front().get()});
+    panel->copy();
+    ASSERT_EQ(panel->clipboard().size(), 1u);
+    chooseType("User Objects");
+    panel->hideAssigned()->SetValue(false);
+    selectAllObjects();
+    panel->takeDragged(panel->rightGrid());
+    ASSERT_EQ(panel->selectedObjects().size(), 1u);
+
+    // The object goes: the drag carries nothing and the clipboard's copy
+    // stands for no object.
+    vellora::MetaObject* fx = panel->selectedObjects().front();
+    manager->removeUserObject(fx);
+    korr::testing::pumpEvents();
+    EXPECT_FALSE(panel->dropOnto(b));
+    EXPECT_TRUE(b->children().empty());
+    EXPECT_EQ(panel->clipboard().front()->object(), nullptr);
+    select({b});
+    panel->paste();
+    EXPECT_LE(b->children().size(), 1u);
+}
+
 TEST_F(UserFolderConfigPanelTest, WithoutACatalogueNothingHappens)
 {
     panel->setSession(nullptr, nullptr);

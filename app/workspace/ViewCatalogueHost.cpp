@@ -5,9 +5,12 @@
 #include "app/views/AppView.h"
 #include "app/views/IViewSession.h"
 #include "app/views/IWorkPage.h"
+#include "app/workspace/INameListView.h"
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/Views.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
 
 #include <utility>
 
@@ -29,7 +32,97 @@ DockComponent* windowOf(wxWindow* view)
     return appView ? appView->dockedWindow() : nullptr;
 }
 
+// A free-standing view of the class, adopted on the page; a title given
+// replaces the class's caption.
+wxWindow* createPlain(const CatalogueViewClass& info, IViewSession* session, IWorkPage* page,
+                      const String& title = String())
+{
+    if (!info.viewClass || !*info.viewClass)
+        return nullptr;
+    const Views::ViewKind viewKind{info.viewClass, info.caption, nullptr, false};
+    return Views::createKind(viewKind, session, page, title);
+}
+
+// The names of the objects, as the lists look them up.
+template <class T>
+std::vector<String> namesOf(const std::vector<T*>& objects)
+{
+    std::vector<String> names;
+    for (T* object : objects) {
+        if (object)
+            names.push_back(object->displayName());
+    }
+    return names;
+}
+
+DockComponent* createList(const CatalogueViewClass& info, korr::ISession* session, IWorkPage* page,
+                          const String& title, const std::vector<String>& names)
+{
+    wxWindow* view = createPlain(info, viewSessionOf(session), page, title);
+    if (auto* list = dynamic_cast<INameListView*>(view))
+        list->appendItemsByName(names);
+    return windowOf(view);
+}
+
 } // namespace
+
+CatalogueViewClass catalogueViewClass(CatalogueViewKind kind)
+{
+    switch (kind) {
+    case CatalogueViewKind::AspectSelector:
+        return {"AspectSelectorView", "Aspect"};
+    case CatalogueViewKind::Audit:
+        return {"AuditView", "Audit"};
+    case CatalogueViewKind::Button:
+        return {"ButtonView", "Button"};
+    case CatalogueViewKind::CheckBox:
+        return {"CheckBoxView", "Check Box"};
+    case CatalogueViewKind::RadioButton:
+        return {"RadioButtonView", "Radio Button"};
+    case CatalogueViewKind::ToggleButton:
+        return {"ToggleButtonView", "Toggle Button"};
+    case CatalogueViewKind::Dial:
+        return {"PotView", "Dial"};
+    case CatalogueViewKind::GroupPanel:
+        return {"GroupPanel", "Group"};
+    case CatalogueViewKind::Image:
+        return {"BitmapView", "Image"};
+    case CatalogueViewKind::Label:
+        return {"LabelView", "Label"};
+    case CatalogueViewKind::Media:
+        return {"MediaView", "Media"};
+    case CatalogueViewKind::Notes:
+        return {"NotesView", "Notes"};
+    case CatalogueViewKind::NumberEdit:
+        return {"NumberEditView", "Number Edit"};
+    case CatalogueViewKind::OptionEditor:
+        return {"OptionEditorView", "Option Editor"};
+    case CatalogueViewKind::OptionsFullList:
+        return {"OptionsFullGridPanel", "Option Full List"};
+    case CatalogueViewKind::Sequencer:
+        return {"SequencerView", "Sequencer"};
+    case CatalogueViewKind::SignalGenerator:
+        return {"SignalGenView", "Signal Generator"};
+    case CatalogueViewKind::TachoGauge:
+        return {"TachoView", "Tacho"};
+    case CatalogueViewKind::BarGauge:
+        return {"BarView", "Bar Gauge"};
+    case CatalogueViewKind::NumberGauge:
+        return {"NumberView", "Number Gauge"};
+    case CatalogueViewKind::Scope:
+        return {"ScopePanel", "Scope"};
+    case CatalogueViewKind::Slice:
+        return {"MapSliceView", "Slice"};
+    case CatalogueViewKind::SiteTarget:
+        return {"MapSiteTargetView", "Site Target"};
+    case CatalogueViewKind::LogMapControl:
+        return {Views::kLogMapControlClass, "Log Map Control"};
+    case CatalogueViewKind::Graph:
+    case CatalogueViewKind::Grid:
+        break;
+    }
+    return {"", ""};
+}
 
 ViewCatalogueHost::ViewCatalogueHost(std::function<IWorkPage*()> currentPage,
                                      std::function<korr::ISession*()> currentSession)
@@ -96,27 +189,36 @@ DockComponent* ViewCatalogueHost::createView(CatalogueViewKind kind, const Catal
             view = Views::addLogMapControlView(session, args.object->asLogMap(), page);
         break;
     default:
-        // The other kinds have no opener on the pages yet.
+        view = createPlain(catalogueViewClass(kind), session, page);
         break;
     }
     return windowOf(view);
 }
 
-DockComponent* ViewCatalogueHost::createChannelList(korr::ISession*, IWorkPage*, const String&,
-                                                    const std::vector<vellora::Parameter*>&)
+DockComponent*
+ViewCatalogueHost::createChannelList(korr::ISession* session, IWorkPage* page, const String& title,
+                                     const std::vector<vellora::Parameter*>& parameters)
 {
-    return nullptr;
+    return createList({"ParameterGridPanel", "Channels"}, session, page, title,
+                      namesOf(parameters));
 }
 
-DockComponent* ViewCatalogueHost::createOptionList(korr::ISession*, IWorkPage*, const String&,
-                                                   const std::vector<vellora::Option*>&)
+DockComponent* ViewCatalogueHost::createOptionList(korr::ISession* session, IWorkPage* page,
+                                                   const String& title,
+                                                   const std::vector<vellora::Option*>& options)
 {
-    return nullptr;
+    return createList({"OptionSelectGridPanel", "Option Selection List"}, session, page, title,
+                      namesOf(options));
 }
 
-bool ViewCatalogueHost::addAsTab(DockComponent*, DockComponent*)
+bool ViewCatalogueHost::addAsTab(DockComponent* window, DockComponent* tab)
 {
-    return false;
+    auto* target = dynamic_cast<DockedWindow*>(window);
+    auto* source = dynamic_cast<DockedWindow*>(tab);
+    if (!target || !source || target == source)
+        return false;
+    // Drop kind 5: the dropped window becomes a tab of the target.
+    return target->drop(source, 5);
 }
 
 korr::ISession* ViewCatalogueHost::currentSession()

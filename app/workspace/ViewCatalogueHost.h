@@ -9,6 +9,15 @@
 
 namespace txcore {
 
+// The registered view class a kind makes and its default title; empty for
+// kinds whose class the object decides (the graph and grid).
+struct CatalogueViewClass
+{
+    const char* viewClass;
+    const char* caption;
+};
+CatalogueViewClass catalogueViewClass(CatalogueViewKind kind);
+
 class ViewCatalogueHost final : public IViewCatalogueHost
 {
 public:

@@ -3,6 +3,12 @@
 // their objects.
 #include "app/view_catalogue/ViewItemModel.h"
 
+#include "app/calmodel/FxObject.h"
+#include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/testsupport/TestSession.h"
+
 #include "app/view_catalogue/ViewItem.h"
 #include "app/view_catalogue/ViewItemKinds.h"
 #include "app/view_catalogue/ViewItemObjects.h"
@@ -411,6 +417,74 @@ TEST_F(Catalogue, CategoriesCollectListsAndCopies)
     ViewItemPtr copy = category->clone();
     auto* copied = static_cast<ViewItemCategory*>(copy.get());
     EXPECT_EQ(copied->channelList()->parent(), copy.get());
+}
+
+// A session of both kinds with a model manager, and a host that names it
+// as the current session (so that object entries follow its removals).
+class ManagedSession : public DefinitionSession, public korr::calmodel_test::TestSession
+{
+public:
+    explicit ManagedSession(vellora::Vdf* vdf) : DefinitionSession(vdf)
+    {
+        definition = vdf;
+        manager = owned.get();
+    }
+    std::unique_ptr<korr::ModelManager> owned = std::make_unique<korr::ModelManager>(*this);
+};
+
+class SessionHost : public IViewCatalogueHost
+{
+public:
+    explicit SessionHost(korr::ISession* session) : session_(session) {}
+    IWorkPage* currentPage() override { return nullptr; }
+    void dockNewWindow(IWorkPage*, DockComponent*) override {}
+    DockComponent* createView(CatalogueViewKind, const CatalogueViewArgs&) override
+    {
+        return nullptr;
+    }
+    DockComponent* createChannelList(korr::ISession*, IWorkPage*, const String&,
+                                     const std::vector<vellora::Parameter*>&) override
+    {
+        return nullptr;
+    }
+    DockComponent* createOptionList(korr::ISession*, IWorkPage*, const String&,
+                                    const std::vector<vellora::Option*>&) override
+    {
+        return nullptr;
+    }
+    bool addAsTab(DockComponent*, DockComponent*) override { return false; }
+    korr::ISession* currentSession() override { return session_; }
+    CatalogueCommandText commandText(CatalogueEditCommand) override { return {}; }
+    bool hasDialog(CatalogueDialog) override { return false; }
+    void openDialog(CatalogueDialog) override {}
+
+private:
+    korr::ISession* session_;
+};
+
+TEST_F(Catalogue, DeletingAUserFunctionObjectRemovesAllItsEntries)
+{
+    named(vdf->createParameter(), "rpm");
+    const korr::ModelCreatorHook::Scope creator(korr::makeMetaObjectModel);
+    ManagedSession managed(vdf.get());
+    SessionHost host(&managed);
+    const ViewCatalogueHostHook::Scope installed(&host);
+    model.setSession(&managed);
+    auto owned = std::make_unique<korr::FxObject>(String("fx"));
+    korr::FxObject* fx = owned.get();
+    managed.manager->addUserObject(std::move(owned));
+    AbstractViewItem* mine = model.addFolder(String("Mine"), model.userFolder());
+    AbstractViewItem* first = model.addObjectItem(fx, model.userFolder());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(dynamic_cast<ViewItemFxObject*>(first), nullptr);
+    model.addItem(first->clone().get(), mine);
+    EXPECT_EQ(model.userFolder()->childCount(), 2);
+    EXPECT_EQ(mine->childCount(), 1);
+
+    managed.manager->removeUserObject(fx);
+    EXPECT_EQ(childNames(model.userFolder()), std::vector<std::string>{"Mine"});
+    EXPECT_EQ(mine->childCount(), 0);
+    EXPECT_FALSE(model.userFolderContains(fx));
 }
 
 } // namespace

@@ -21,6 +21,13 @@
 // Under a display the same bytes are also read as tabs views and group
 // panels (DockLayoutContainers.h), and group panels stand in the layouts'
 // docked windows.
+//
+// The same text is also read as the session's view catalogue of a template
+// ("template", then "views", holding the User folder's "user" and "user_ex"
+// with nested "items"), both while no definition is there (kept as read)
+// and into the User folder of a small definition: the entries read keep the
+// nesting limit and the entry cap, form a tree whose parent links point
+// back, and write a catalogue that reads back the same.
 #include "app/docking/DockDocument.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/PlacedDockArea.h"
@@ -28,8 +35,16 @@
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/testsupport/DockTestSupport.h"
+#include "app/view_catalogue/ViewItem.h"
+#include "app/view_catalogue/ViewItemKinds.h"
+#include "app/view_catalogue/ViewItemModel.h"
+#include "app/views/IViewSession.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "fuzz/DockLayoutContainers.h"
 #include "fuzz/DockLayoutTestViews.h"
 #include "fuzz/WxFuzzSetup.h"
@@ -288,6 +303,97 @@ void fuzzPlaced(const std::string& bytes, const korr::String& text)
     require(writePlaced(*readPlacedText(first)) == first);
 }
 
+// A session over a definition of one channel and one map.
+class CatalogueSession : public IViewSession
+{
+public:
+    CatalogueSession()
+    {
+        vdf.setName(korr::String("Fuzz"));
+        vdf.createParameter()->setName(korr::String("rpm"));
+        vdf.createMap()->setName(korr::String("Fuel"));
+    }
+    vellora::ICalibration* calibration() override { return &memory; }
+    korr::String definitionName() override { return vdf.name(); }
+    vellora::FormulaContext* formulaContext() override { return nullptr; }
+
+    vellora::Vdf vdf;
+    vellora::test::MemoryCalibration memory{0, 16, &vdf};
+};
+
+// Entries below, each checked once: parents point back, depth and count
+// stay within the limits.
+int checkEntries(const AbstractViewItem& entry, int depth)
+{
+    require(depth <= kMaxComponentNesting + 2);
+    int count = 0;
+    for (const ViewItemPtr& child : entry.children()) {
+        require(child && child->parent() == &entry);
+        count += 1 + checkEntries(*child, depth + 1);
+    }
+    return count;
+}
+
+korr::String writeCatalogue(ViewItemModel& model)
+{
+    korr::ArchiveXml archive(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"template", archive);
+        korr::ArchiveElement views(L"views", archive);
+        model.serialize(archive);
+    }
+    korr::String text;
+    archive.writeToString(text, false);
+    return text;
+}
+
+// False when the text has no catalogue to read.
+bool readCatalogue(ViewItemModel& model, const korr::String& text)
+{
+    korr::ArchiveXml archive(korr::ArchiveRead);
+    archive.readFromString(text);
+    korr::ArchiveElement root(L"template", archive);
+    if (!root)
+        return false;
+    korr::ArchiveElement views(L"views", archive);
+    if (!views)
+        return false;
+    model.serialize(archive);
+    return true;
+}
+
+void fuzzCatalogue(const korr::String& text)
+{
+    ViewItemModel kept;
+    try {
+        if (!readCatalogue(kept, text))
+            return;
+    } catch (const korr::Exception&) {
+        return;
+    }
+    require(AbstractViewItem::currentArchiveParent() == nullptr);
+    CatalogueSession session;
+    ViewItemModel model;
+    model.setSession(&session);
+    require(model.userFolder() != nullptr);
+    try {
+        readCatalogue(model, text);
+    } catch (const korr::Exception&) {
+        require(AbstractViewItem::currentArchiveParent() == nullptr);
+        return;
+    }
+    require(AbstractViewItem::currentArchiveParent() == nullptr);
+    require(checkEntries(*model.userFolder(), 0) <= 2 * kMaxArchivedEntries);
+    require(checkEntries(*model.root(), 0) > 0);
+    // The kept content reaches the User folder of the first tree.
+    kept.setSession(&session);
+    const korr::String first = writeCatalogue(model);
+    ViewItemModel again;
+    again.setSession(&session);
+    readCatalogue(again, first);
+    require(writeCatalogue(again) == first);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -296,6 +402,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzwx::initialiseGuiLibrary();
     testing::registerTestKinds();
     registerDockingViews();
+    registerViewCatalogueClasses();
     fuzzviews::install();
     if (fuzzcontainers::available())
         fuzzcontainers::install();
@@ -322,6 +429,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korr::String text = korr::String::fromUtf8(bytes);
     fuzzcontainers::fuzz(bytes, text);
     fuzzPlaced(bytes, text);
+    fuzzCatalogue(text);
     try {
         area = read(text);
     } catch (const korr::Exception&) {

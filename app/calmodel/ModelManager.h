@@ -73,6 +73,11 @@ public:
     // none, a new object of the class is made through the kind registry,
     // given a model and registered. Null when the class cannot be made.
     IMetaObjectModel* findUserModel(const String& name, const std::type_info& type);
+    // The same under the name the view catalogue uses.
+    IMetaObjectModel* findOrCreateModel(const String& name, const std::type_info& type)
+    {
+        return findUserModel(name, type);
+    }
     // Gives the object a model and registers it.
     void addUserObject(std::unique_ptr<vellora::MetaObject> object);
     // Appends the object to the user objects and the "User" list, then emits
@@ -129,7 +134,10 @@ public:
 
     Signal<IMetaObjectModel*> modelRemoved;
     Signal<vellora::MetaObject*> userObjectAdded;
+    // Emitted while the removed object still lives (it is deleted after).
     Signal<vellora::MetaObject*> userObjectRemoved;
+    // userObjectRemoved under the name the view catalogue uses.
+    Signal<vellora::MetaObject*>& objectRemoved = userObjectRemoved;
 
 private:
     template <class T>

@@ -10,6 +10,7 @@
 // with the view's, repaints while live values arrive, and writes its items
 // and the grid's column widths with the view. Main thread only.
 #include "app/views/AppViewPanel.h"
+#include "app/workspace/INameListView.h"
 #include "app/workspace/grids/VdfItemGridModel.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/grids/TreeGridAuto.h"
@@ -63,7 +64,7 @@ public:
     explicit VdfItemGrid(wxWindow* parent, long windowStyle = 0);
 };
 
-class VdfItemGridPanel : public AppViewPanel
+class VdfItemGridPanel : public AppViewPanel, public INameListView
 {
 public:
     VdfItemGridPanel(wxWindow* parent, const wxString& name, long style = wxTAB_TRAVERSAL);
@@ -79,6 +80,10 @@ public:
     // unknown names skipped) set at `position` and after (-1: appended);
     // the number of rows added.
     int insertItemsByName(const std::vector<korr::String>& names, int position);
+    int appendItemsByName(const std::vector<korr::String>& names) override
+    {
+        return insertItemsByName(names, -1);
+    }
     // The objects of the selected rows.
     std::vector<vellora::MetaObject*> selectedItems();
 

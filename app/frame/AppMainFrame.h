@@ -101,6 +101,8 @@ class OutputConfigDialog;
 class AppScript;
 class EcuInfoDialog;
 class UserScalarConfigDialog;
+class IViewExplorer;
+class ViewsPanelConfigDialog;
 class IWorkPage;
 struct LegacyTemplate;
 class MainDocumentPanel;
@@ -245,6 +247,11 @@ public:
     // The units dialog ("Units / Scaling..."), made once and raised while it
     // lives; it follows the frame's sessions.
     void showUnitsDialog();
+    // The view explorer's configuration dialog over the session's
+    // catalogue (View > "Configure View Explorer..."): made once, then
+    // shown again with its check boxes refreshed; it follows the session.
+    void showViewExplorerConfig();
+    ViewsPanelConfigDialog* viewExplorerConfig() const { return viewExplorerConfig_.get(); }
     // The help's index: "help/index.html" beside the program, else in the
     // installation prefix's "share/<program>/help"; empty when neither
     // exists (the services may name another).
@@ -696,6 +703,10 @@ private:
     wxWeakRef<EcuInfoDialog> ecuInfo_;
     wxWeakRef<UserScalarConfigDialog> unitsDialog_;
     bool unitsDialogFollows_ = false;
+    // What the configuration dialog asks of the explorer; kept by the
+    // frame, since the explorer panel is not one of its tool panels yet.
+    std::shared_ptr<IViewExplorer> viewExplorer_;
+    wxWeakRef<ViewsPanelConfigDialog> viewExplorerConfig_;
     bool ecuInfoFollows_ = false;
     std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
     korr::GuardedPtr<EthernetDiagnosticsDialog> ethernetDiagnostics_;

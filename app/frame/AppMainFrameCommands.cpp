@@ -1,8 +1,8 @@
 // The main frame's commands: the bindings of the command table, the menu
 // bar and its object lists, the command states and the handlers of the
 // calibration, ECU and edit commands.
-#include "app/frame/AppMainFrame.h"
 #include "app/frame/AboutBox.h"
+#include "app/frame/AppMainFrame.h"
 
 #include "app/calmodel/FxObject.h"
 #include "app/calmodel/ModelManager.h"
@@ -375,6 +375,11 @@ void AppMainFrame::buildMenuBar()
     options.updateTesting = testing && *testing;
     menus_ = buildMainMenus(*actions_, options);
     menuBar_ = menus_.bar;
+    if (menus_.view)
+        menus_.view->appendItemWithHelp(
+            korr::String(korr::translate("Configure View E&xplorer...")),
+            korr::String(korr::translate("Configure the view explorer and the user folder.")),
+            gw::loadIcon("view-explorer.png"), [this] { showViewExplorerConfig(); });
     rebuildRecentFilesMenu();
     // After the change: the list announces an addition before it writes
     // its file, which every reading of the list loads again.

@@ -208,6 +208,12 @@ Session::Session(vellora::Ecu* ecu, EcuMediator* mediator, int options,
         if (!(options_ & kNoViewItems)) {
             viewItemModel_ = std::make_unique<ViewItemModel>();
             viewItemModel_->setSession(this);
+            // A new definition of the ECU gives the catalogue a new tree.
+            if (ecu_)
+                connections_.push_back(ecu_->definitionReset.connect(this, [this] {
+                    if (viewItemModel_)
+                        viewItemModel_->rebuild();
+                }));
         }
         step(6);
         // 7. The unit preferences.

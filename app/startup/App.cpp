@@ -1,5 +1,5 @@
-#include "app/graphs/CalibrationViews.h"
 #include "app/startup/App.h"
+#include "app/graphs/CalibrationViews.h"
 
 #include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logdata/TaskProgress.h"
@@ -16,6 +16,8 @@
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/comms_monitor/CommsMonitorPanel.h"
+#include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
@@ -23,11 +25,9 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
-#include "app/dashboard/gauges/TachoView.h"
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaObjectSelector.h"
-#include "app/tools/EditingTools.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -40,18 +40,17 @@
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/logging/windows/LoggingViews.h"
-#include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
-#include "app/simulator/SimInterfaces.h"
 #include "app/script_tools/JSErrorDialog.h"
 #include "app/scripting/ScriptTimeLimit.h"
-#include "app/scripting/JSPlatform.h"
 #include "app/scripting/AsyncScript.h"
-#include "app/workspace/script/WorkPageScript.h"
+#include "app/scripting/JSPlatform.h"
+#include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/settings/windows/ThemeMode.h"
 #include "app/settings/windows/UserSettingsWindows.h"
+#include "app/simulator/SimInterfaces.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
@@ -59,11 +58,15 @@
 #include "app/startup/ScreenTextMeasurer.h"
 #include "app/startup/ShutDown.h"
 #include "app/startup/TraceLog.h"
+#include "app/tools/EditingTools.h"
 #include "app/value_editors/EditorControls.h"
+#include "app/view_catalogue/ViewItemKinds.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/ViewRegistry.h"
 #include "app/views/commands/PlainCommands.h"
 #include "app/workspace/PropertiesPanel.h"
+#include "app/workspace/ViewCatalogueHost.h"
+#include "app/workspace/script/WorkPageScript.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
@@ -169,6 +172,9 @@ struct StartupGuards
     std::optional<simhooks::FrontHook::Scope> simulatorFront;
     // What asynchronous scripts see of the main frame's session.
     std::optional<txcore::AsyncScriptSessionHook::Scope> scriptSession;
+    // The view catalogue's way to the main frame's page and session.
+    std::optional<txcore::ViewCatalogueHost> catalogueHost;
+    std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
     // The document panel's tachometer style, which new tachometers follow.
     std::optional<txcore::GlobalTachoStyleHook::Scope> tachoStyle;
     App::HelpGenerationLook helpGeneration;
@@ -230,6 +236,24 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         });
     });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
+    run("registerViewCatalogueClasses", [&] {
+        txcore::registerViewCatalogueClasses();
+        const auto frame = []() -> txcore::AppMainFrame* {
+            App* app = App::instance();
+            return app ? dynamic_cast<txcore::AppMainFrame*>(app->mainFrame()) : nullptr;
+        };
+        guards.catalogueHost.emplace(
+            [frame]() -> txcore::IWorkPage* {
+                txcore::AppMainFrame* main = frame();
+                return main && main->documentPanel() ? main->documentPanel()->currentWorkPage()
+                                                     : nullptr;
+            },
+            [frame]() -> korr::ISession* {
+                txcore::AppMainFrame* main = frame();
+                return main ? main->session() : nullptr;
+            });
+        guards.catalogueHostHook.emplace(&*guards.catalogueHost);
+    });
     run("registerPropertiesPanel", [] { txcore::registerPropertiesPanel(); });
     run("registerObjectKindNames", [] { vellora::registerObjectKindNames(); });
     run("registerMetaObjectModel", [&] { guards.modelCreator.emplace(korr::makeMetaObjectModel); });
@@ -484,15 +508,15 @@ void App::loadUserSettingsAndApply()
 {
     step("user settings");
     guards_->uiRateAccess.reset();
-    guards_->uiRateAccess.emplace(HeldValue<unsigned>{
-        [] { return unsigned(korr::gui::wx::AnimTimer::defaultFrameRate()); },
-        [this](unsigned fps) {
-            // A rate of 0 keeps the one in effect; at most 1000.
-            if (fps == 0)
-                return;
-            guards_->frameRate.reset();
-            guards_->frameRate.emplace(int(std::min(fps, 1000u)));
-        }});
+    guards_->uiRateAccess.emplace(
+        HeldValue<unsigned>{[] { return unsigned(korr::gui::wx::AnimTimer::defaultFrameRate()); },
+                            [this](unsigned fps) {
+                                // A rate of 0 keeps the one in effect; at most 1000.
+                                if (fps == 0)
+                                    return;
+                                guards_->frameRate.reset();
+                                guards_->frameRate.emplace(int(std::min(fps, 1000u)));
+                            }});
     try {
         if (hooks().loadUserSettings) {
             userSettings_ = &hooks().loadUserSettings();

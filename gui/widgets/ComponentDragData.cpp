@@ -7,7 +7,7 @@
 namespace korr::gui::wx {
 
 ComponentDragData::ComponentDragData(const char* format, const std::vector<String>& names)
-    : wxCustomDataObject(wxDataFormat(wxString::FromUTF8(format)))
+    : wxCustomDataObject(wxDataFormat(wxString::FromUTF8(format))), format_(format)
 {
     std::string text;
     for (const String& name : names) {
@@ -37,6 +37,54 @@ std::vector<String> ComponentDragData::names() const
         start = i + 1;
     }
     return names;
+}
+
+void ComponentDragData::addNames(const char* format, const std::vector<String>& names)
+{
+    if (format_ == format) {
+        std::vector<String> all = this->names();
+        for (const String& name : names) {
+            if (all.size() < kMaxNames)
+                all.push_back(name);
+        }
+        std::string text;
+        for (const String& name : all) {
+            text += name.toUtf8();
+            text += '\n';
+        }
+        SetData(text.size(), text.data());
+        return;
+    }
+    for (OtherFormat& other : others_) {
+        if (other.format == format) {
+            for (const String& name : names) {
+                if (other.names.size() < kMaxNames)
+                    other.names.push_back(name);
+            }
+            return;
+        }
+    }
+    OtherFormat added{format, {}};
+    for (const String& name : names) {
+        if (added.names.size() < kMaxNames)
+            added.names.push_back(name);
+    }
+    others_.push_back(std::move(added));
+}
+
+bool ComponentDragData::namesFor(const char* format, std::vector<String>& names) const
+{
+    if (format_ == format) {
+        names = this->names();
+        return true;
+    }
+    for (const OtherFormat& other : others_) {
+        if (other.format == format) {
+            names = other.names;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace korr::gui::wx

@@ -3,10 +3,17 @@
 // or copied between the program's lists, under a format of the list kind:
 // UTF-8 text, one name a line. What arrives from elsewhere is read to at
 // most kMaxNames names of at most kMaxNameLength characters, without
-// control characters (other names are left out). Main thread only.
+// control characters (other names are left out).
+//
+// A drag of the view catalogue collects names of more than one kind (the
+// channels and the options of the entries dragged): addNames appends to the
+// names of the object's own format, or keeps the names of any other format
+// beside them for the drop targets of this process (namesFor). Only the own
+// format travels through the toolkit's data transfer. Main thread only.
 #include "core/foundation/base/String.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 #include <wx/dataobj.h>
 
@@ -24,6 +31,23 @@ public:
 
     ComponentDragData(const char* format, const std::vector<String>& names = {});
     std::vector<String> names() const;
+
+    // The object's own format id, as given.
+    const std::string& formatId() const { return format_; }
+    // Appends the names under the format id (bounded as names() is).
+    void addNames(const char* format, const std::vector<String>& names);
+    // The names under the format id; false, the list untouched, when the
+    // object carries none of that format.
+    bool namesFor(const char* format, std::vector<String>& names) const;
+
+private:
+    struct OtherFormat
+    {
+        std::string format;
+        std::vector<String> names;
+    };
+    std::string format_;
+    std::vector<OtherFormat> others_;
 };
 
 } // namespace korr::gui::wx

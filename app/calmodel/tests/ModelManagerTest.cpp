@@ -331,6 +331,23 @@ TEST_F(ModelManagerTest, RemovingAUserObject)
     EXPECT_EQ(order.size(), 2u);
 }
 
+TEST_F(ModelManagerTest, TheCatalogueNamesAreTheSameSignalAndLookUp)
+{
+    ManagedObject* a = addManaged("A", "{a}");
+    GuardedPtr<MetaObject> watch(a);
+    bool aliveWhenTold = false;
+    manager->objectRemoved.connect([&](MetaObject* removed) {
+        EXPECT_EQ(removed, a);
+        aliveWhenTold = watch.isValid() && removed->text(MetaObject::TextKind::Name) == String("A");
+    });
+    EXPECT_EQ(&manager->objectRemoved, &manager->userObjectRemoved);
+    EXPECT_EQ(manager->findOrCreateModel(String("A"), typeid(ManagedObject)),
+              manager->findUserModel(String("A"), typeid(ManagedObject)));
+    manager->removeUserObject(a);
+    EXPECT_TRUE(aliveWhenTold);
+    EXPECT_FALSE(watch.isValid());
+}
+
 TEST_F(ModelManagerTest, AChangedFunctionObjectRefreshesTheUserList)
 {
     auto function = std::make_unique<FxObject>("Boost target");

@@ -4,6 +4,8 @@
 #include "app/view_catalogue/ViewItemModel.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/Parameter.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +241,32 @@ TEST(ViewItemTreeTest, AnObjectThatDiesCountsAsNone)
     objects.clear();
     copy->collectObjects(objects);
     EXPECT_TRUE(objects.empty());
+}
+
+TEST(ViewItemTreeTest, TheNamePropertyWritesOnlyWhatMayBeRenamed)
+{
+    for (const std::uint32_t flags : {0u, 4u}) {
+        ViewItemPtr entry = folder("before");
+        entry->setFlags(flags);
+        korr::PropertyModel model;
+        entry->defineProperties(model);
+        entry->defineProperties(model); // one "Item" category, found again
+        ASSERT_EQ(model.root()->children.size(), 1u);
+        const korr::PropertyNode& item = *model.root()->children.front();
+        EXPECT_EQ(item.property->id(), String("item"));
+        ASSERT_EQ(item.children.size(), 2u);
+        korr::Property* name = item.children.front()->property.get();
+        EXPECT_EQ(name->id(), String("Name"));
+        EXPECT_EQ(name->valueText(), String("before"));
+        EXPECT_EQ(name->isReadOnly(), flags == 0) << flags;
+        if (!name->isReadOnly()) {
+            name->setValueText(String("after"));
+            EXPECT_EQ(entry->name(), String("after"));
+        }
+        entry.reset();
+        // The entry gone, the property reads an empty name.
+        EXPECT_EQ(name->valueText(), String());
+    }
 }
 
 TEST(ViewItemArchiveTest, RoundTripKeepsNamesFlagsAndNesting)

@@ -105,6 +105,7 @@ void AbstractMetaObjectModelProxy::detachSource()
 
 void AbstractMetaObjectModelProxy::setSource(IMetaObjectModel* model, std::uint32_t orientation)
 {
+    correctionStats_.reset();
     detachSource();
     orientation_.flags = orientation;
     if (model) {
@@ -220,6 +221,7 @@ void AbstractMetaObjectModelProxy::resetProxy()
 {
     textCache_.dirty = true;
     weightScale_.reset();
+    correctionStats_.reset();
     emitReset();
 }
 
@@ -230,6 +232,7 @@ void AbstractMetaObjectModelProxy::onSourceChanged(const ModelSelection& selecti
         return;
     }
     weightScale_.reset();
+    correctionStats_.reset();
     IMetaObjectModel* source = source_.get();
     if (source && textCache_.rows == source->rowCount() &&
         textCache_.columns == source->columnCount()) {
@@ -525,10 +528,21 @@ std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIn
             return std::nullopt;
         return target.toDouble();
     }
+    case ValueMode::TargetError:
+    case ValueMode::CorrectionPercent:
+    case ValueMode::CorrectionAbsolute: {
+        if (!correctionStats_)
+            correctionStats_ = std::make_unique<LogMapCorrectionStats>(source);
+        const LogMapCorrectionStats& stats = *correctionStats_;
+        if (valueMode_ == ValueMode::TargetError)
+            return stats.targetError(cell.row(), cell.column());
+        if (valueMode_ == ValueMode::CorrectionAbsolute)
+            return stats.absoluteCorrection(cell.row(), cell.column());
+        const std::optional<double> relative = stats.relativeCorrection(cell.row(), cell.column());
+        return relative ? std::optional<double>(*relative * 100.0) : std::nullopt;
+    }
     default:
-        // Target errors and corrections come from the correction
-        // statistics of the log map, which its handler does not collect
-        // yet; the base map is shown through the overlay.
+        // The base map is shown through the overlay.
         return std::nullopt;
     }
 }

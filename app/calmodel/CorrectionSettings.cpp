@@ -223,9 +223,11 @@ bool CorrectionSettings::canApply(IMetaObjectModel* logMapModel) const
     return LogMapCorrector(*this, logMapModel).isValid();
 }
 
-bool CorrectionSettings::apply(IMetaObjectModel* logMapModel, const SiteSelection& selection) const
+bool CorrectionSettings::apply(IMetaObjectModel* logMapModel, const SiteSelection& selection,
+                               IMetaObjectModel* selectionModel) const
 {
     LogMapCorrector corrector(*this, logMapModel);
+    corrector.setSelectionModel(selectionModel);
     return corrector.isValid() && corrector.apply(selection);
 }
 

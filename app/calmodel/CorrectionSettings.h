@@ -62,8 +62,11 @@ public:
     // holder exist).
     bool canApply(IMetaObjectModel* logMapModel) const;
     // Writes the corrections for the selection into the base map; false
-    // when they cannot be applied.
-    bool apply(IMetaObjectModel* logMapModel, const SiteSelection& selection) const;
+    // when they cannot be applied. `selectionModel`: the model the selection
+    // is given in (LogMapCorrector::setSelectionModel), null for the log
+    // map model's own sites.
+    bool apply(IMetaObjectModel* logMapModel, const SiteSelection& selection,
+               IMetaObjectModel* selectionModel = nullptr) const;
 
     // Emits changed with the next change counter.
     void notifyChanged();

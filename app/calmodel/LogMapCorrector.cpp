@@ -179,8 +179,15 @@ std::vector<LogMapCorrector::Site> LogMapCorrector::compute(const SiteSelection*
                 continue;
             double factor = 1.0;
             if (settings_.selectedOnly && selection) {
-                const bool inside = r < int(selection->rows()) && c < int(selection->columns());
-                factor = inside ? double(selection->weight(r, c)) : 1.0;
+                int sr = r, sc = c;
+                if (selectionModel_) {
+                    const ModelIndex shown = selectionModel_->mapFromSource(ModelIndex(r, c));
+                    sr = shown.row();
+                    sc = shown.column();
+                }
+                const bool inside = sr >= 0 && sc >= 0 && sr < int(selection->rows()) &&
+                                    sc < int(selection->columns());
+                factor = inside ? double(selection->weight(sr, sc)) : 1.0;
                 if (factor == 0.0)
                     continue;
             }

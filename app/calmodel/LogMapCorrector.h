@@ -72,6 +72,12 @@ public:
     IMetaObjectModel* baseModel() const { return baseModel_; }
     vellora::LogMap* logMap() const { return logMap_; }
 
+    // The model the selections are given in (a view's proxy over the log
+    // map's model, turned or reversed): a site's factor is then the weight
+    // of its place there. None (the default): the selection holds the
+    // sites themselves.
+    void setSelectionModel(IMetaObjectModel* display) { selectionModel_ = display; }
+
     // Every site, row-major; empty when not valid. `selection` null: no
     // selection (every factor 1).
     std::vector<Site> compute(const SiteSelection* selection) const;
@@ -88,6 +94,7 @@ private:
     vellora::Ecu* ecu_ = nullptr;
     IMetaObjectModel* baseModel_ = nullptr;
     IMetaObjectModel* targetModel_ = nullptr;
+    IMetaObjectModel* selectionModel_ = nullptr;
     int rows_ = 0;
     int columns_ = 0;
     bool valid_ = false;

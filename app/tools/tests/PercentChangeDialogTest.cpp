@@ -17,6 +17,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,10 @@ protected:
 
     gw::ProgramGraphicsScope graphics;
     wxFrame* frame = nullptr;
-    Settings store;
+    // A file of the test's own: the default path is taken once per process,
+    // in the folder of whichever test asked first (gone by now).
+    korr::testing::TempDir dir;
+    Settings store{korr::testing::pathText(dir / "settings.xml")};
     int saves = 0;
 };
 

@@ -315,8 +315,8 @@ LogMapBuilderDialog::LogMapBuilderDialog(MetaModelView* view, vellora::LogMap* l
     auto* optionsSide = new wxBoxSizer(wxVERTICAL);
     optionsSide->Add(form_, 1, wxEXPAND);
     optionsSide->Add(apply_, 0, wxALIGN_RIGHT | wxTOP, border);
-    mapSide->Add(plot_, 3, wxEXPAND | wxRIGHT, border);
-    mapSide->Add(optionsSide, 2, wxEXPAND);
+    mapSide->Add(plot_, 1, wxEXPAND | wxRIGHT, border);
+    mapSide->Add(optionsSide, 1, wxEXPAND);
     splitter_->split(logSide, mapSide, false);
     top->Add(splitter_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(top);

@@ -2,6 +2,9 @@
 
 #include "analysis/logdata/SampleCursor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lumo {
 
 LogMapBuilder::LogMapBuilder() = default;
@@ -31,7 +34,25 @@ double sampleIntervalMs(const LogChannelPtr& channel)
     return last > first ? double(last - first) / 1e6 / double(count - 1) : 0.0;
 }
 
+double nonNegative(double value)
+{
+    return std::isfinite(value) && value > 0.0 ? value : 0.0;
+}
+
 } // namespace
+
+LogMapBuilderOptions clampedBuilderOptions(const LogMapBuilderOptions& options)
+{
+    LogMapBuilderOptions o = options;
+    constexpr double kLatencyLimit = 1e9;
+    o.valueLatency = std::isfinite(o.valueLatency)
+                         ? std::clamp(o.valueLatency, -kLatencyLimit, kLatencyLimit)
+                         : 0.0;
+    o.windowSize = nonNegative(o.windowSize);
+    for (LogMapFilterOptions& f : o.filters)
+        f.filterHold = nonNegative(f.filterHold);
+    return o;
+}
 
 void LogMapBuilder::setUp(const LogMapBuilderOptions& options, const LogDataSource& source)
 {
@@ -41,7 +62,7 @@ void LogMapBuilder::setUp(const LogMapBuilderOptions& options, const LogDataSour
 void LogMapBuilder::setUp(const LogMapBuilderOptions& options,
                           const std::function<LogChannelPtr(const ChannelName&)>& find)
 {
-    accumulator_.bind(options, find);
+    accumulator_.bind(clampedBuilderOptions(options), find);
     value_ = options.valueChannel.empty() ? LogChannelPtr() : find(options.valueChannel);
 }
 

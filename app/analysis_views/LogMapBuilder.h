@@ -32,6 +32,14 @@
 
 namespace lumo {
 
+// The options held to what the accumulation can use: a latency, window or
+// hold that is not a finite number counts as 0, a negative window or hold
+// as 0 (a negative window would turn the weights negative), a latency
+// beyond ±1e9 ms is held there; value and filter ranges stay as given. The
+// builder applies it to the options it is set up with; the dialog to the
+// options it shows and to those a layout hands it.
+LogMapBuilderOptions clampedBuilderOptions(const LogMapBuilderOptions& options);
+
 class LogMapBuilder
 {
 public:

@@ -504,7 +504,8 @@ void LogMapBuilderDialog::rebuildPlot()
         refreshRangeLabel();
         return;
     }
-    plot_->setLogMapOptions(std::make_shared<lumo::LogMapBuilderOptions>(*options_));
+    plot_->setLogMapOptions(
+        std::make_shared<lumo::LogMapBuilderOptions>(lumo::clampedBuilderOptions(*options_)));
     plot_->setXChannel(options_->xChannel);
     plot_->setYChannel(options_->yChannel);
     plot_->setValueChannel(options_->valueChannel);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -84,6 +85,33 @@ TEST_F(LogMapBuilderTest, TheAccumulatorsChecksReachTheCaller)
     builder.setUp(options, *layer->logFile()->dataSource());
     builder.setBreakpoints({}, {0, 10});
     EXPECT_THROW(builder.run(), korr::Exception);
+}
+
+TEST(LogMapBuilderOptionsTest, TypedOrStoredNumbersAreHeldToWhatTheBuilderCanUse)
+{
+    struct Case
+    {
+        double latency, window, hold;
+        double wantLatency, wantWindow, wantHold;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {5, 100, 20, 5, 100, 20},  {-5, -100, -20, -5, 0, 0},           {nan, nan, nan, 0, 0, 0},
+        {inf, inf, -inf, 0, 0, 0}, {1e12, 1e12, 1e12, 1e9, 1e12, 1e12},
+    };
+    for (const Case& c : cases) {
+        lumo::LogMapBuilderOptions o;
+        o.valueLatency = c.latency;
+        o.windowSize = c.window;
+        o.filters[2].filterHold = c.hold;
+        o.valueMin = -3;
+        const lumo::LogMapBuilderOptions held = lumo::clampedBuilderOptions(o);
+        EXPECT_EQ(held.valueLatency, c.wantLatency) << c.latency;
+        EXPECT_EQ(held.windowSize, c.wantWindow) << c.window;
+        EXPECT_EQ(held.filters[2].filterHold, c.wantHold) << c.hold;
+        EXPECT_EQ(held.valueMin, -3.0);
+    }
 }
 
 } // namespace logmapbuildertest

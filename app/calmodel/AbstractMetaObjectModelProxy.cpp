@@ -516,14 +516,15 @@ std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIn
     case ValueMode::Weight: {
         float value = 0.0f;
         std::int32_t count = 0;
-        if (!calibration->logMapCell(*logMap, cell.row(), cell.column(), value, count))
+        // The calibration keeps a log map's cells by x (the column), then y.
+        if (!calibration->logMapCell(*logMap, cell.column(), cell.row(), value, count))
             return std::nullopt;
         const double scale = weightScale();
         return scale > 0.0 ? count / scale * 100.0 : double(count);
     }
     case ValueMode::Target: {
         vellora::Var target;
-        if (!calibration->getLogMapTarget(*logMap, cell.row(), cell.column(), target) ||
+        if (!calibration->getLogMapTarget(*logMap, cell.column(), cell.row(), target) ||
             target.isUndefined())
             return std::nullopt;
         return target.toDouble();
@@ -562,7 +563,7 @@ double AbstractMetaObjectModelProxy::weightScale() const
             for (int c = 0; c < columns; ++c) {
                 float value = 0.0f;
                 std::int32_t count = 0;
-                if (calibration->logMapCell(*logMap, r, c, value, count))
+                if (calibration->logMapCell(*logMap, c, r, value, count))
                     largest = std::max(largest, double(count));
             }
         }

@@ -105,6 +105,7 @@ void AbstractMetaObjectModelProxy::detachSource()
 
 void AbstractMetaObjectModelProxy::setSource(IMetaObjectModel* model, std::uint32_t orientation)
 {
+    correctionStats_.reset();
     detachSource();
     orientation_.flags = orientation;
     if (model) {
@@ -220,6 +221,7 @@ void AbstractMetaObjectModelProxy::resetProxy()
 {
     textCache_.dirty = true;
     weightScale_.reset();
+    correctionStats_.reset();
     emitReset();
 }
 
@@ -230,6 +232,7 @@ void AbstractMetaObjectModelProxy::onSourceChanged(const ModelSelection& selecti
         return;
     }
     weightScale_.reset();
+    correctionStats_.reset();
     IMetaObjectModel* source = source_.get();
     if (source && textCache_.rows == source->rowCount() &&
         textCache_.columns == source->columnCount()) {
@@ -513,22 +516,34 @@ std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIn
     case ValueMode::Weight: {
         float value = 0.0f;
         std::int32_t count = 0;
-        if (!calibration->logMapCell(*logMap, cell.row(), cell.column(), value, count))
+        // The calibration keeps a log map's cells by x (the column), then y.
+        if (!calibration->logMapCell(*logMap, cell.column(), cell.row(), value, count))
             return std::nullopt;
         const double scale = weightScale();
         return scale > 0.0 ? count / scale * 100.0 : double(count);
     }
     case ValueMode::Target: {
         vellora::Var target;
-        if (!calibration->getLogMapTarget(*logMap, cell.row(), cell.column(), target) ||
+        if (!calibration->getLogMapTarget(*logMap, cell.column(), cell.row(), target) ||
             target.isUndefined())
             return std::nullopt;
         return target.toDouble();
     }
+    case ValueMode::TargetError:
+    case ValueMode::CorrectionPercent:
+    case ValueMode::CorrectionAbsolute: {
+        if (!correctionStats_)
+            correctionStats_ = std::make_unique<LogMapCorrectionStats>(source);
+        const LogMapCorrectionStats& stats = *correctionStats_;
+        if (valueMode_ == ValueMode::TargetError)
+            return stats.targetError(cell.row(), cell.column());
+        if (valueMode_ == ValueMode::CorrectionAbsolute)
+            return stats.absoluteCorrection(cell.row(), cell.column());
+        const std::optional<double> relative = stats.relativeCorrection(cell.row(), cell.column());
+        return relative ? std::optional<double>(*relative * 100.0) : std::nullopt;
+    }
     default:
-        // Target errors and corrections come from the correction
-        // statistics of the log map, which its handler does not collect
-        // yet; the base map is shown through the overlay.
+        // The base map is shown through the overlay.
         return std::nullopt;
     }
 }
@@ -548,7 +563,7 @@ double AbstractMetaObjectModelProxy::weightScale() const
             for (int c = 0; c < columns; ++c) {
                 float value = 0.0f;
                 std::int32_t count = 0;
-                if (calibration->logMapCell(*logMap, r, c, value, count))
+                if (calibration->logMapCell(*logMap, c, r, value, count))
                     largest = std::max(largest, double(count));
             }
         }

@@ -22,6 +22,7 @@
 // Main thread only, like every model.
 #include "app/calmodel/CorrectionSettings.h"
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/LogMapCorrector.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ProxyOrientation.h"
 #include "app/calmodel/SiteSelection.h"
@@ -30,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -237,6 +239,9 @@ private:
     ViewRange valueRange_;
     // weightScale() until the source changes.
     mutable std::optional<double> weightScale_;
+    // The log map's correction statistics, built on first use and dropped
+    // whenever the source changes.
+    mutable std::unique_ptr<LogMapCorrectionStats> correctionStats_;
     // What a proxy without source hands out as its log-map corrections.
     CorrectionSettings ownCorrections_;
 

@@ -1,12 +1,13 @@
 #pragma once
 // korr::CorrectionSettings: the options of applying a log map's corrections
 // to its base map, one set per calibration object model, created on first
-// use. Least form: the fields with their defaults, the defaults for an
-// object and the archive; the corrections dialog and the corrector that use
-// them come with the log-map tools. Main thread only.
+// use and set to the defaults of its object. The corrections dialog edits
+// them through their property set (properties()); the computation is the
+// log-map corrector's (LogMapCorrector.h). Main thread only.
 #include "core/foundation/signals/Signal.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vellora {
 class MetaObject;
@@ -15,17 +16,26 @@ class MetaObject;
 namespace korr {
 
 class Archive;
+class IMetaObjectModel;
+class Property;
+class PropertyModel;
+class SiteSelection;
 
 class CorrectionSettings
 {
 public:
-    CorrectionSettings() = default;
+    CorrectionSettings();
+    ~CorrectionSettings();
+    CorrectionSettings(const CorrectionSettings& other);
+    CorrectionSettings& operator=(const CorrectionSettings& other);
 
     bool preview = true;
     bool selectedOnly = true;
     bool interpolateMissing = true;
     bool resetAppliedSites = true;
     bool errorAsPercent = true;
+    // Whether "Error as Percentage" may be changed (its editor greyed and
+    // its setter ignoring values while false).
     bool errorAsPercentEnabled = true;
     double multiplier = -1.0;
     bool adjustByPercent = true;
@@ -41,11 +51,36 @@ public:
     // keys; a missing attribute leaves its field.
     void serialize(Archive& archive);
 
+    // The property set of the fields, built on first use: the categories
+    // "sites" and "correction". A write through a property emits changed.
+    std::shared_ptr<PropertyModel> properties();
+    // Ignored while errorAsPercentEnabled is false.
+    void setErrorAsPercent(bool on);
+
+    // Whether a corrector can be built for the model of a log map (the log
+    // map, its target, its base map with its model and the calibration
+    // holder exist).
+    bool canApply(IMetaObjectModel* logMapModel) const;
+    // Writes the corrections for the selection into the base map; false
+    // when they cannot be applied. `selectionModel`: the model the selection
+    // is given in (LogMapCorrector::setSelectionModel), null for the log
+    // map model's own sites.
+    bool apply(IMetaObjectModel* logMapModel, const SiteSelection& selection,
+               IMetaObjectModel* selectionModel = nullptr) const;
+
+    // Emits changed with the next change counter.
+    void notifyChanged();
+
     // Emitted with the change counter after a change.
     Signal<std::uint32_t> changed;
 
 private:
+    void syncEnabled();
+    void refreshProperties();
+
     std::uint32_t changes_ = 0;
+    std::shared_ptr<PropertyModel> properties_;
+    Property* errorAsPercentProperty_ = nullptr;
 };
 
 } // namespace korr

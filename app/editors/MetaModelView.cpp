@@ -1,6 +1,7 @@
 #include "app/editors/MetaModelView.h"
 
 #include "app/calmodel/AbstractMetaObjectListModel.h"
+#include "app/calmodel/CorrectionSettings.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/MetaObjectListModel.h"
 #include "app/calmodel/ModelManager.h"
@@ -11,6 +12,7 @@
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/editors/EditGroup.h"
+#include "app/editors/EditorToolOpeners.h"
 #include "app/editors/MetaClipboardData.h"
 #include "app/editors/SetValuePopupWindow.h"
 #include "app/session/Session.h"
@@ -253,6 +255,18 @@ double MetaModelView::incrementFromScaled(double amount) const
 }
 
 // ---- Navigation between objects ----
+
+bool MetaModelView::canShowCorrectionsDialog() const
+{
+    IMetaObjectModel* model = objectModel();
+    return model && model->isLogMap() && hasEditorTool(EditorTool::Corrections) &&
+           model->getLogMapCorrections().canApply(model);
+}
+
+bool MetaModelView::showCorrectionsDialog()
+{
+    return canShowCorrectionsDialog() && openEditorTool(EditorTool::Corrections, *this);
+}
 
 bool MetaModelView::canStepObject() const
 {

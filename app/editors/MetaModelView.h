@@ -141,8 +141,8 @@ public:
     // What the view's script object offers: the corrections dialog of an
     // editor whose object has one (a log map), and the reset of a log-map
     // capture; views without them answer false and do nothing.
-    bool canShowCorrectionsDialog() const override { return false; }
-    bool showCorrectionsDialog() override { return false; }
+    bool canShowCorrectionsDialog() const override;
+    bool showCorrectionsDialog() override;
     void resetLogMapCapture() override {}
     // Its script type, MetaModelView.
     txcore::IViewScriptTemplate* scriptTemplate(txcore::IViewScriptContext& context) override;

@@ -28,6 +28,7 @@
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaObjectSelector.h"
+#include "app/calibration_tools/CalibrationTools.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -261,7 +262,8 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerGridPanels", [] { korr::registerCalibrationViews(); });
     run("registerMetaObjectSelector", [] { korr::registerMetaObjectSelector(); });
     run("registerEditingTools", [&] {
-        guards.editingTools.emplace(korr::withEditingTools(korr::EditorToolOpenersHook::get()));
+        guards.editingTools.emplace(korr::withCalibrationTools(
+            korr::withEditingTools(korr::EditorToolOpenersHook::get())));
     });
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });

@@ -1,6 +1,7 @@
 #include "app/tools/EditingTools.h"
 
 #include "app/editors/MetaModelView.h"
+#include "app/tools/ApplyCorrectionsDialog.h"
 #include "app/tools/FillFrame.h"
 #include "app/tools/FilterFrame.h"
 #include "app/tools/FuelMapCommands.h"
@@ -35,6 +36,9 @@ EditorToolOpeners withEditingTools(EditorToolOpeners openers)
     };
     openers.open[int(EditorTool::Unoptimise)] = [](MetaModelView& view) {
         return runUnoptimiseFuelMap(view);
+    };
+    openers.open[int(EditorTool::Corrections)] = [](MetaModelView& view) {
+        return openCorrections(view);
     };
     return openers;
 }

@@ -478,9 +478,10 @@ TEST(MetaObjectModelProxyTest, WeightsShowAsPercentOfTheLargestAndTargetsAsStore
     EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 1), DisplayRole)), "100");
     EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 0), DisplayRole)), "");
     proxy.setValueMode(ValueMode::Target);
-    // Proxy (1, 0) is the log map's cell (0, 1).
-    EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 0), DisplayRole)), "14.70");
-    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 1), DisplayRole)), "");
+    // The calibration's target cell x 0, y 1 is the source's site (row 1,
+    // column 0), the transposed proxy's (0, 1).
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 1), DisplayRole)), "14.70");
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 0), DisplayRole)), "");
 }
 
 TEST(MetaObjectModelProxyTest, ALinkedModelResetsTheProxy)

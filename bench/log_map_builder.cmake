@@ -1,0 +1,1 @@
+korr_benchmark(log_map_builder DEPS app_analysis_views analysis_logdata analysis_math)

@@ -512,15 +512,15 @@ std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIn
     switch (valueMode_) {
     case ValueMode::Weight: {
         float value = 0.0f;
-        std::int32_t count = 0;
-        if (!calibration->logMapCell(*logMap, cell.row(), cell.column(), value, count))
+        float count = 0.0f;
+        if (!calibration->logMapCell(*logMap, cell.column(), cell.row(), value, count))
             return std::nullopt;
         const double scale = weightScale();
         return scale > 0.0 ? count / scale * 100.0 : double(count);
     }
     case ValueMode::Target: {
         vellora::Var target;
-        if (!calibration->getLogMapTarget(*logMap, cell.row(), cell.column(), target) ||
+        if (!calibration->getLogMapTarget(*logMap, cell.column(), cell.row(), target) ||
             target.isUndefined())
             return std::nullopt;
         return target.toDouble();
@@ -547,8 +547,8 @@ double AbstractMetaObjectModelProxy::weightScale() const
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 float value = 0.0f;
-                std::int32_t count = 0;
-                if (calibration->logMapCell(*logMap, r, c, value, count))
+                float count = 0.0f;
+                if (calibration->logMapCell(*logMap, c, r, value, count))
                     largest = std::max(largest, double(count));
             }
         }

@@ -215,7 +215,7 @@ TEST_F(LogMapControlViewTest, PicturesOfALiveRun)
         korr::testing::DisplayScale scale(shot.scale);
         gw::ProgramGraphicsScope shotGraphics;
         window = new wxFrame(nullptr, wxID_ANY, "automapping", wxPoint(0, 0),
-                             wxSize(340 * shot.scale / 100, 540 * shot.scale / 100));
+                             wxSize(370 * shot.scale / 100, 520 * shot.scale / 100));
         window->Show();
         view = new LogMapControlView(window);
         view->setViewObject(session.get(), logMap);

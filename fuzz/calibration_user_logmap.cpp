@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!logMap->baseMap() || cal.userLogMaps().size() != 1)
         std::abort();
     float value = 0;
-    std::int32_t count = 0;
+    float count = 0.0f;
     if (!cal.setLogMapCell(*logMap, 3, 2, 1.0f, 1, 0) || !cal.logMapCell(*logMap, 3, 2, value, count))
         std::abort();
     if (cal.setLogMapCell(*logMap, 4, 0, 1.0f, 1, 0))

@@ -515,7 +515,7 @@ std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIn
     switch (valueMode_) {
     case ValueMode::Weight: {
         float value = 0.0f;
-        std::int32_t count = 0;
+        float count = 0.0f;
         // The calibration keeps a log map's cells by x (the column), then y.
         if (!calibration->logMapCell(*logMap, cell.column(), cell.row(), value, count))
             return std::nullopt;
@@ -562,7 +562,7 @@ double AbstractMetaObjectModelProxy::weightScale() const
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 float value = 0.0f;
-                std::int32_t count = 0;
+                float count = 0.0f;
                 if (calibration->logMapCell(*logMap, c, r, value, count))
                     largest = std::max(largest, double(count));
             }

@@ -243,16 +243,24 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
 
     if (object_ && ecu_) {
         if (vellora::LogMap* own = object_->asLogMap()) {
-            logMapHandler_ = std::make_unique<LogMapHandler>(own, ecu_);
-            logMapHandler_->siteChanged.connect(this, &MetaObjectModel::onCellUpdate);
+            ModelManager* manager = session_ ? session_->modelManager() : nullptr;
+            LogMapHandler::ModelResolver models;
+            if (manager)
+                models = [guard = GuardedPtr<ModelManager>(manager)](vellora::MetaObject* object) {
+                    ModelManager* m = guard.get();
+                    return m ? m->modelFor(object) : nullptr;
+                };
+            logMapHandler_ = std::make_unique<LogMapHandler>(own, ecu_, std::move(models));
+            // Cells are (x, y); the grid has x along its columns.
+            logMapHandler_->siteChanged.connect(this, [this](int x, int y) { onCellUpdate(y, x); });
             if (!liveViews_.empty())
                 logMapHandler_->setActive(true);
         } else if (holder_) {
             if (vellora::LogMap* linked = object_->logMap(holder_)) {
                 connections_.push_back(holder_->logMapChanged.connect(
-                    this, [this, linked](vellora::LogMap* map, int row, int column) {
+                    this, [this, linked](vellora::LogMap* map, int x, int y) {
                         if (map == linked)
-                            onCellUpdate(row, column);
+                            onCellUpdate(y, x);
                     }));
             }
         }

@@ -29,6 +29,7 @@
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaObjectSelector.h"
 #include "app/calibration_tools/CalibrationTools.h"
+#include "app/tools/LogMapControlView.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -261,6 +262,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerMetaGrid2", [] { korr::registerMetaGrid2(); });
     run("registerGridPanels", [] { korr::registerCalibrationViews(); });
     run("registerMetaObjectSelector", [] { korr::registerMetaObjectSelector(); });
+    run("registerLogMapControlView", [] { korr::registerLogMapControlView(); });
     run("registerEditingTools", [&] {
         guards.editingTools.emplace(korr::withCalibrationTools(
             korr::withEditingTools(korr::EditorToolOpenersHook::get())));

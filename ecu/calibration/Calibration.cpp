@@ -627,7 +627,7 @@ Calibration::LogMapStore& Calibration::storeFor(const LogMap& logMap) const
     store.elementSize = size;
     store.mapped = mapped != nullptr;
     store.mappedObject = mapped;
-    store.cells.assign(cells, {0.0f, 0});
+    store.cells.assign(cells, {0.0f, 0.0f});
     store.states.assign(cells, 0);
     store.target.assign(cells * size, 0);
     store.mod.assign(cells, 0);
@@ -763,22 +763,22 @@ std::pair<std::uint32_t, std::uint32_t> Calibration::logMapTargetType(const LogM
     return {store.targetType, store.elementSize};
 }
 
-bool Calibration::logMapCell(const LogMap& logMap, int row, int column, float& value,
-                             std::int32_t& count, std::uint8_t* state) const
+bool Calibration::logMapCell(const LogMap& logMap, int row, int column, float& value, float& weight,
+                             std::uint8_t* state) const
 {
     std::size_t index = 0;
     const LogMapStore* store = cellStore(logMap, row, column, index);
     if (!store)
         return false;
     value = store->cells[index].first;
-    count = store->cells[index].second;
+    weight = store->cells[index].second;
     if (state)
         *state = store->states[index];
     return true;
 }
 
 bool Calibration::setLogMapCell(const LogMap& logMap, int row, int column, float value,
-                                std::int32_t count, std::uint8_t state)
+                                float weight, std::uint8_t state)
 {
     std::size_t index = 0;
     LogMapStore* store = cellStore(logMap, row, column, index);
@@ -789,7 +789,7 @@ bool Calibration::setLogMapCell(const LogMap& logMap, int row, int column, float
         return false;
     const bool valueDiffered = store->cells[index].first != value;
     const bool stateDiffered = state != kKeepStates && state != storedState;
-    store->cells[index] = {value, count};
+    store->cells[index] = {value, weight};
     if (state != kKeepStates)
         storedState = state;
     if (valueDiffered || stateDiffered)

@@ -140,9 +140,9 @@ public:
     }
 
     // ---- Log maps ----
-    bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+    bool logMapCell(const LogMap& logMap, int row, int column, float& value, float& weight,
                     std::uint8_t* state = nullptr) const override;
-    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, float weight,
                        std::uint8_t state) override;
     // Throw korr::Exception on a mapped log map.
     bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value) override;
@@ -332,7 +332,7 @@ private:
     {
         int rows = 0;
         int columns = 0;
-        std::vector<std::pair<float, std::int32_t>> cells;
+        std::vector<std::pair<float, float>> cells;
         std::vector<std::uint8_t> states;
         std::uint32_t targetType = 0;
         std::uint32_t elementSize = 0;

@@ -345,10 +345,14 @@ void Calibration::writeLogMaps(ZP5_Item* root, std::vector<korr::String>& warnin
         if (!store.cells.empty()) {
             cells.resize(store.cells.size() * 8);
             std::uint8_t* cell = cells.data();
-            for (const auto& [value, count] : store.cells) {
+            for (const auto& [value, weight] : store.cells) {
                 std::uint32_t bits = 0;
                 std::memcpy(&bits, &value, 4);
                 storeUInt32LE(cell, bits);
+                // The file keeps whole readings: a fraction gathered live
+                // is dropped.
+                const std::int32_t count =
+                    weight > -2147483520.0f && weight < 2147483520.0f ? std::int32_t(weight) : 0;
                 storeUInt32LE(cell + 4, std::uint32_t(count));
                 cell += 8;
             }
@@ -704,7 +708,7 @@ void Calibration::loadLogMaps(ZP5_Item* root, std::vector<korr::String>& warning
             const std::uint32_t bits = getUInt32LE(bytes.data() + c * 8);
             float value = 0;
             std::memcpy(&value, &bits, 4);
-            store.cells[c] = {value, std::int32_t(getUInt32LE(bytes.data() + c * 8 + 4))};
+            store.cells[c] = {value, float(std::int32_t(getUInt32LE(bytes.data() + c * 8 + 4)))};
         }
         if (ZP5_Item* states = CalibrationFile::itemAt(item, TID_STATE, 0);
             CalibrationFile::isValid(states)) {

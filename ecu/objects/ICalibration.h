@@ -118,18 +118,18 @@ public:
         return std::nullopt;
     }
 
-    // The cell of a log map at (row, column): its value, weight (count of
-    // samples) and, when `state` is given, its state byte. False when the
-    // calibration has no such cell.
-    virtual bool logMapCell(const LogMap& logMap, int row, int column, float& value,
-                            std::int32_t& count, std::uint8_t* state = nullptr) const
+    // The cell of a log map at (row, column): its value, weight (a
+    // fractional count of samples; files keep whole ones) and, when `state`
+    // is given, its state byte. False when the calibration has no such cell.
+    virtual bool logMapCell(const LogMap& logMap, int row, int column, float& value, float& weight,
+                            std::uint8_t* state = nullptr) const
     {
         return false;
     }
     // Stores a cell's value and weight, and its state unless it is 31;
     // false when refused.
-    virtual bool setLogMapCell(const LogMap& logMap, int row, int column, float value,
-                               std::int32_t count, std::uint8_t state)
+    virtual bool setLogMapCell(const LogMap& logMap, int row, int column, float value, float weight,
+                               std::uint8_t state)
     {
         return false;
     }

@@ -148,7 +148,7 @@ Var LogMap::getRaw(int element, std::uint8_t* status, ICalibration* calibration)
     if (!loggedParameter() || !cal || !cellOf(element, row, column, cal))
         return Var();
     float value = 0.0f;
-    std::int32_t count = 0;
+    float count = 0.0f;
     if (!cal->logMapCell(*this, row, column, value, count, status) || count <= 0)
         return Var();
     return Var::ofFloat(value);
@@ -161,7 +161,7 @@ bool LogMap::setRaw(const Var& raw, int element, ICalibration* calibration)
     if (!cal || !cellOf(element, row, column, cal))
         return false;
     float old = 0.0f;
-    std::int32_t count = 0;
+    float count = 0.0f;
     if (!cal->logMapCell(*this, row, column, old, count, nullptr) || count < 1)
         count = 1;
     const float value = float(raw.convertedTo(VarType::Float).asFloat());

@@ -308,17 +308,17 @@ std::optional<korr::String> ProfileSpace::systemConstant(const korr::String& nam
 }
 
 bool ProfileSpace::logMapCell(const LogMap& logMap, int row, int column, float& value,
-                              std::int32_t& count, std::uint8_t* state) const
+                              float& weight, std::uint8_t* state) const
 {
     auto cal = calibration_.lock();
-    return cal && cal->logMapCell(logMap, row, column, value, count, state);
+    return cal && cal->logMapCell(logMap, row, column, value, weight, state);
 }
 
 bool ProfileSpace::setLogMapCell(const LogMap& logMap, int row, int column, float value,
-                                 std::int32_t count, std::uint8_t state)
+                                 float weight, std::uint8_t state)
 {
     auto cal = calibration_.lock();
-    return cal && cal->setLogMapCell(logMap, row, column, value, count, state);
+    return cal && cal->setLogMapCell(logMap, row, column, value, weight, state);
 }
 
 std::size_t ProfileSpace::regionBlockSize(int index) const

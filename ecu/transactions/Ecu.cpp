@@ -329,16 +329,16 @@ std::optional<korr::String> Ecu::systemConstant(const korr::String& name) const
     return calibration_ ? calibration_->systemConstant(name) : std::nullopt;
 }
 
-bool Ecu::logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+bool Ecu::logMapCell(const LogMap& logMap, int row, int column, float& value, float& weight,
                      std::uint8_t* state) const
 {
-    return calibration_ && calibration_->logMapCell(logMap, row, column, value, count, state);
+    return calibration_ && calibration_->logMapCell(logMap, row, column, value, weight, state);
 }
 
-bool Ecu::setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+bool Ecu::setLogMapCell(const LogMap& logMap, int row, int column, float value, float weight,
                         std::uint8_t state)
 {
-    return calibration_ && calibration_->setLogMapCell(logMap, row, column, value, count, state);
+    return calibration_ && calibration_->setLogMapCell(logMap, row, column, value, weight, state);
 }
 
 std::size_t Ecu::regionBlockSize(int index) const

@@ -190,9 +190,9 @@ public:
     bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                     std::uint8_t option) override;
     std::optional<korr::String> systemConstant(const korr::String& name) const override;
-    bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+    bool logMapCell(const LogMap& logMap, int row, int column, float& value, float& weight,
                     std::uint8_t* state = nullptr) const override;
-    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, float weight,
                        std::uint8_t state) override;
     std::size_t regionBlockSize(int index) const override;
     bool writeRegionBlock(int index, const std::uint8_t* data, std::size_t size) override;

@@ -467,7 +467,8 @@ TEST(MetaObjectModelProxyTest, WeightsShowAsPercentOfTheLargestAndTargetsAsStore
     ecu.setCalibration(&cal);
     cal.setLogMapCell(*logMap, 0, 0, 1.0f, 50, 0);
     cal.setLogMapCell(*logMap, 1, 1, 1.0f, 200, 0);
-    cal.setLogMapTarget(*logMap, 0, 1, vellora::Var::ofDouble(14.7));
+    // Cells are (x, y); the source has x along its columns.
+    cal.setLogMapTarget(*logMap, 1, 0, vellora::Var::ofDouble(14.7));
     FakeCellModel source(2, 2);
     source.object = logMap;
     source.ecu = &ecu;
@@ -478,10 +479,9 @@ TEST(MetaObjectModelProxyTest, WeightsShowAsPercentOfTheLargestAndTargetsAsStore
     EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 1), DisplayRole)), "100");
     EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 0), DisplayRole)), "");
     proxy.setValueMode(ValueMode::Target);
-    // The calibration's target cell x 0, y 1 is the source's site (row 1,
-    // column 0), the transposed proxy's (0, 1).
-    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 1), DisplayRole)), "14.70");
-    EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 0), DisplayRole)), "");
+    // Proxy (1, 0) is the source's (0, 1): the log map's cell x 1, y 0.
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 0), DisplayRole)), "14.70");
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 1), DisplayRole)), "");
 }
 
 TEST(MetaObjectModelProxyTest, ALinkedModelResetsTheProxy)

@@ -775,13 +775,14 @@ TEST(MetaObjectModelTest, LogMapHitsAndFunctionChangesReachTheViews)
     ASSERT_EQ(logModel.columnCount(), 4);
     ChangeLog log;
     log.follow(logModel);
-    handler->siteChanged(2, 3);
+    // Cells are (x, y): x along the grid's columns.
+    handler->siteChanged(3, 2);
     ASSERT_EQ(log.count, 1);
     EXPECT_EQ(log.last.count(), 1);
     EXPECT_TRUE(log.last.contains(logModel.makeIndex(2, 3)));
     // A cell outside the grid is nothing of this model's.
-    handler->siteChanged(3, 0);
-    handler->siteChanged(0, 4);
+    handler->siteChanged(0, 3);
+    handler->siteChanged(4, 0);
     EXPECT_EQ(log.count, 1);
     handler->siteChanged(-1, -1);
     EXPECT_EQ(log.count, 2);

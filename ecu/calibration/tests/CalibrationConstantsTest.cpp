@@ -316,7 +316,7 @@ TEST(CalibrationUserLogMapTest, ReadFromTheirDefinitionText)
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(cal.userLogMaps().size(), 1u);
     float value = -1;
-    std::int32_t count = -1;
+    float count = -1.0f;
     ASSERT_TRUE(cal.logMapCell(*again, 1, 1, value, count));
     EXPECT_EQ(value, 0.0f);
     EXPECT_FALSE(cal.logMapCell(*again, 3, 2, value, count));
@@ -369,7 +369,8 @@ TEST(CalibrationUserLogMapTest, DefinitionLogMapOfTheSameNameTakesTheDataOver)
     differing->setBaseMap(def.small);
 
     float value = 0;
-    std::int32_t count = 0, mod = 0;
+    float count = 0.0f;
+    std::int32_t mod = 0;
     std::uint8_t state = 0;
     ASSERT_TRUE(cal.logMapCell(*same, 2, 1, value, count, &state));
     EXPECT_EQ(value, 7.0f);

@@ -382,7 +382,7 @@ TEST_F(CalibrationFiles, RoundTripKeepsEverything)
 
     const vellora::LogMap& lm = *back->definition()->findLogMap("LM");
     float value = 0;
-    std::int32_t count = 0;
+    float count = 0.0f;
     std::uint8_t state = 0;
     ASSERT_TRUE(back->logMapCell(lm, 1, 2, value, count, &state));
     EXPECT_EQ(value, 2.5f);
@@ -563,7 +563,7 @@ TEST_F(CalibrationFiles, ALogMapTheDefinitionLacksComesBackAsAUserLogMap)
     vellora::LogMap* user = back->findUserLogMap("EXTRA");
     ASSERT_NE(user, nullptr);
     float value = 0;
-    std::int32_t count = 0;
+    float count = 0.0f;
     ASSERT_TRUE(back->logMapCell(*user, 2, 1, value, count));
     EXPECT_EQ(value, 4.25f);
     EXPECT_EQ(count, 3);

@@ -497,7 +497,7 @@ TEST(CalibrationModelTest, AnOversizedLogMapKeepsNoCells)
     Calibration cal(vdf);
     EXPECT_FALSE(cal.setLogMapCell(*logMap, 0, 0, 1.5f, 4, 0));
     float value = 0;
-    std::int32_t count = 0;
+    float count = 0.0f;
     EXPECT_FALSE(cal.logMapCell(*logMap, 0, 0, value, count));
 }
 
@@ -547,7 +547,7 @@ TEST(CalibrationModelTest, LogMapStores)
     EXPECT_TRUE(cal.setLogMapCell(*logMap, 3, 2, 1.5f, 4, 0x81));
     EXPECT_FALSE(cal.setLogMapCell(*logMap, 4, 0, 1.5f, 4, 0)) << "outside the cells";
     float value = 0;
-    std::int32_t count = 0;
+    float count = 0.0f;
     std::uint8_t state = 0;
     ASSERT_TRUE(cal.logMapCell(*logMap, 3, 2, value, count, &state));
     EXPECT_EQ(value, 1.5f);

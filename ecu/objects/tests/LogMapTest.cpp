@@ -165,7 +165,7 @@ TEST_F(LogMapFixture, CellsGoThroughTheCalibration)
     EXPECT_TRUE(m->getRaw(17, nullptr, &cal).isUndefined()) << "no cell yet";
     ASSERT_TRUE(m->setRaw(Var::ofDouble(1.25), 17, &cal));
     float value = 0;
-    std::int32_t count = 0;
+    float count = 0.0f;
     ASSERT_TRUE(cal.logMapCell(*m, 1, 1, value, count, nullptr));
     EXPECT_EQ(value, 1.25f);
     EXPECT_EQ(count, 1);

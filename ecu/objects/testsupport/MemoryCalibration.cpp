@@ -48,24 +48,24 @@ bool MemoryCalibration::writeBytes(const EcuDataRef& ref, const std::uint8_t* da
 }
 
 bool MemoryCalibration::logMapCell(const LogMap& logMap, int row, int column, float& value,
-                                   std::int32_t& count, std::uint8_t* state) const
+                                   float& weight, std::uint8_t* state) const
 {
     auto it = cells_.find({&logMap, row, column});
     if (it == cells_.end())
         return false;
     value = it->second.value;
-    count = it->second.count;
+    weight = it->second.weight;
     if (state)
         *state = it->second.state;
     return true;
 }
 
 bool MemoryCalibration::setLogMapCell(const LogMap& logMap, int row, int column, float value,
-                                      std::int32_t count, std::uint8_t state)
+                                      float weight, std::uint8_t state)
 {
     Cell& cell = cells_[{&logMap, row, column}];
     cell.value = value;
-    cell.count = count;
+    cell.weight = weight;
     if (state != kTransferState)
         cell.state = state;
     return true;

@@ -38,9 +38,9 @@ public:
     bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                     std::uint8_t option) override;
 
-    bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+    bool logMapCell(const LogMap& logMap, int row, int column, float& value, float& weight,
                     std::uint8_t* state = nullptr) const override;
-    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, float weight,
                        std::uint8_t state) override;
     bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value) override;
     bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value) override;
@@ -74,7 +74,7 @@ private:
     struct Cell
     {
         float value = 0.0f;
-        std::int32_t count = 0;
+        float weight = 0.0f;
         std::uint8_t state = 0;
     };
     using CellKey = std::tuple<const LogMap*, int, int>;

@@ -1,0 +1,1 @@
+korr_benchmark(log_map_handler DEPS app_calmodel app_calmodel_testsupport ecu_model_testsupport)

@@ -611,11 +611,10 @@ bool LogMapBuilderDialog::build()
             const double value = builder.values()[at];
             const vellora::Var raw = logChannel->rawFromReal(vellora::Var::ofDouble(value), ecu);
             const float cellValue = raw.isDefined() ? float(raw.toDouble()) : 0.0f;
-            const double w = std::round(builder.weights()[at]);
-            const std::int32_t weight =
-                std::isfinite(w) ? std::int32_t(std::clamp(
-                                       w, 0.0, double(std::numeric_limits<std::int32_t>::max())))
-                                 : 0;
+            const double w = builder.weights()[at];
+            const float weight = std::isfinite(w) && w > 0.0
+                                     ? float(std::min(w, double(std::numeric_limits<float>::max())))
+                                     : 0.0f;
             const int cx = int(swapAxes_ ? y : x), cy = int(swapAxes_ ? x : y);
             ecu->setLogMapCell(*logMap, cx, cy, cellValue, weight, 3);
         }

@@ -136,7 +136,7 @@ std::vector<LogMapCorrector::Site> LogMapCorrector::compute(const SiteSelection*
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
             float raw = 0.0f;
-            std::int32_t weight = 0;
+            float weight = 0.0f;
             if (!ecu_->logMapCell(*logMap_, c, r, raw, weight) ||
                 !(double(weight) > settings_.weightLimit))
                 continue;

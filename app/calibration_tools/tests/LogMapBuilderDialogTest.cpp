@@ -104,7 +104,7 @@ protected:
         }
         return dialog;
     }
-    void cell(int x, int y, float& value, std::int32_t& weight, std::uint8_t& state)
+    void cell(int x, int y, float& value, float& weight, std::uint8_t& state)
     {
         ASSERT_TRUE(ecu->logMapCell(*logMap, x, y, value, weight, &state));
     }
@@ -158,17 +158,17 @@ TEST_F(LogMapBuilderDialogTest, ALoadedLogTakesTheLogMapsChannelsAndApplyFillsEv
     EXPECT_TRUE(errors.empty());
     // Every site written, state 3; the weights in readings.
     float value = 0.0f;
-    std::int32_t weight = 0;
+    float weight = 0.0f;
     std::uint8_t state = 0;
     cell(0, 0, value, weight, state);
     EXPECT_EQ(value, 1.0f);
-    EXPECT_EQ(weight, 1);
+    EXPECT_NEAR(weight, 1.0f, 1e-4f);
     EXPECT_EQ(state, 3);
     // 3 and 5 (the last sample stands for no time: the log gives no
     // period).
     cell(2, 1, value, weight, state);
     EXPECT_EQ(value, 4.0f);
-    EXPECT_EQ(weight, 2);
+    EXPECT_NEAR(weight, 2.0f, 1e-4f);
     cell(0, 1, value, weight, state);
     EXPECT_EQ(weight, 0);
     EXPECT_EQ(state, 3);

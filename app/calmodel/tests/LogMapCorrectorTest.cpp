@@ -247,7 +247,7 @@ TEST(LogMapCorrectorTest, ApplyWritesTheBaseMapInOneBatchAndResetsTheCells)
     EXPECT_EQ(f.cal.batches, 1);
     EXPECT_EQ(f.cal.depth, 0);
     float value = -1.0f;
-    std::int32_t weight = -1;
+    float weight = -1.0f;
     std::uint8_t state = 0;
     ASSERT_TRUE(f.cal.logMapCell(*f.logMap, 1, 0, value, weight, &state));
     EXPECT_EQ(value, 0.0f);

@@ -195,7 +195,7 @@ TEST_F(ApplyCorrectionsDialogTest, ApplyWritesTheSelectedSitesAsOneUndoStep)
               ValueState::Calculated);
     // The applied cells were reset, the others keep their readings.
     float value = 1.0f;
-    std::int32_t weight = 1;
+    float weight = 1.0f;
     ASSERT_TRUE(ecu->logMapCell(*logMap, 0, 1, value, weight));
     EXPECT_EQ(weight, 0);
     ASSERT_TRUE(ecu->logMapCell(*logMap, 1, 1, value, weight));

@@ -160,7 +160,7 @@ TEST_F(MainFrameLogMapBuilderTest, AProcessedRawLogFillsTheLogMap)
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y) {
             float value = 0.0f;
-            std::int32_t weight = 0;
+            float weight = 0.0f;
             std::uint8_t state = 0;
             ASSERT_TRUE(frame->ecu()->logMapCell(*logMap, x, y, value, weight, &state));
             EXPECT_EQ(state, 3);

@@ -459,6 +459,16 @@ vellora::MetaObject* LogMapControlView::viewObject() const
     return logMap_;
 }
 
+void LogMapControlView::closeView()
+{
+    handlerConnection_.disconnect();
+    handler_ = nullptr;
+    logMap_ = nullptr;
+    if (proxy_)
+        proxy_->setSource(nullptr, 0);
+    MetaModelView::closeView();
+}
+
 // ---- AppView ---------------------------------------------------------------------
 
 gw::Icon LogMapControlView::icon()

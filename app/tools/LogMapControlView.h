@@ -120,6 +120,9 @@ public:
     void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
     void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
     vellora::MetaObject* viewObject() const override;
+    // The shown model is going (the session removed it): the view forgets
+    // its log map and handler and leaves its page.
+    void closeView() override;
 
 private:
     void build();

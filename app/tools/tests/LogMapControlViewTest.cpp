@@ -6,6 +6,8 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/LogMapHandler.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/UserLogMap.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/ViewRegistry.h"
 #include "ecu/objects/LogMap.h"
@@ -114,6 +116,22 @@ TEST_F(LogMapControlViewTest, ShowsTheHandlerOfItsLogMap)
     EXPECT_EQ(view->maxPercentPositiveEdit()->GetValue(), "50");
     EXPECT_EQ(view->methodChoice()->GetStringSelection(), "Percentage");
     EXPECT_EQ(view->toggleButton()->GetLabel(), "Start Auto Mapping");
+}
+
+TEST_F(LogMapControlViewTest, ARemovedUserLogMapLeavesTheViewWithoutObject)
+{
+    ModelManager* manager = session->modelManager();
+    ASSERT_NE(manager, nullptr);
+    IMetaObjectModel* model = manager->findOrCreateModel(String("LogMap 1"), typeid(UserLogMap));
+    ASSERT_NE(model, nullptr);
+    view->setViewModel(session.get(), model);
+    ASSERT_NE(view->logMap(), nullptr);
+    manager->removeUserModel(model);
+    // The log map is deleted with its model: the view keeps no pointer to it.
+    EXPECT_EQ(view->logMap(), nullptr);
+    EXPECT_EQ(view->viewObject(), nullptr);
+    EXPECT_EQ(view->handler(), nullptr);
+    EXPECT_EQ(view->objectModel(), nullptr);
 }
 
 TEST_F(LogMapControlViewTest, EditsReachTheHandlerOnlyWhenTheyParse)

@@ -580,18 +580,28 @@ bool MetaModelView::offersRealIncrements() const
 
 void MetaModelView::defineProperties(PropertyModel& model)
 {
-    const auto text = [](const char* t) { return translate(String(t)); };
+    defineObjectProperty(model, translate(String("Name of the object displayed by this view.")));
+    defineViewProperties(model);
+}
+
+void MetaModelView::defineObjectProperty(PropertyModel& model, const String& description)
+{
     GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     auto object = makeProperty(
         StringPropertyPolicy(),
-        describeProperty(String("object"), text("Object"),
-                         text("Name of the object displayed by this view.")),
+        describeProperty(String("object"), translate(String("Object")), description),
         [this, alive] { return alive ? objectName_ : String(); },
         [this, alive](const String& name) {
             if (alive)
                 setObjectByName(name);
         });
     model.addProperty(object.get());
+}
+
+void MetaModelView::defineViewProperties(PropertyModel& model)
+{
+    const auto text = [](const char* t) { return translate(String(t)); };
+    GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     txcore::AppViewPanel::defineProperties(model);
 
     PropertyCategory* selection = model.findOrAddCategory(String("selection"), text("Selection"));

@@ -232,6 +232,11 @@ public:
 
     // ---- AppView ----
     void defineProperties(PropertyModel& model) override;
+    // The two halves of defineProperties, for views that put their own
+    // properties between them: "object" (the shown object's name; setting
+    // it attaches the view by name), then the properties of every view.
+    void defineObjectProperty(PropertyModel& model, const String& description);
+    void defineViewProperties(PropertyModel& model);
     void copy() override;
     void paste() override;
     void selectNone() override;

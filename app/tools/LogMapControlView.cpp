@@ -496,6 +496,10 @@ void LogMapControlView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuSty
 
 void LogMapControlView::defineProperties(PropertyModel& model)
 {
+    // The log map first, by name, and only with a session to find it in.
+    if (session())
+        defineObjectProperty(
+            model, t("Enable the script (prevents script overriding direct object connection)."));
     GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     auto toggle = makeProperty(
         BoolPropertyPolicy(),
@@ -574,7 +578,7 @@ void LogMapControlView::defineProperties(PropertyModel& model)
     for (std::size_t i = 2; i < std::size(rows); ++i)
         numberProperty(rows[i]);
 
-    MetaModelView::defineProperties(model);
+    defineViewProperties(model);
 
     PropertyCategory* appearance = model.findOrAddCategory(String("appearance"), t("Appearance"));
     const auto flag = [&](const char* key, const char* label, const char* description,

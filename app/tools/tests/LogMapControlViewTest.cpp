@@ -10,6 +10,8 @@
 #include "app/calmodel/UserLogMap.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/ViewRegistry.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
@@ -20,6 +22,7 @@
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <wx/choice.h>
@@ -132,6 +135,35 @@ TEST_F(LogMapControlViewTest, ARemovedUserLogMapLeavesTheViewWithoutObject)
     EXPECT_EQ(view->viewObject(), nullptr);
     EXPECT_EQ(view->handler(), nullptr);
     EXPECT_EQ(view->objectModel(), nullptr);
+}
+
+// The log map by name first, then the handler's settings, then the
+// properties of every view; "object" once.
+TEST_F(LogMapControlViewTest, PropertiesStartWithTheLogMapThenTheHandlersSettings)
+{
+    RCPtr<PropertyModel> model(new PropertyModel);
+    view->defineProperties(*model);
+    std::vector<std::string> keys;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (Property* p = model->propertyAt(model->index(row, 0)))
+            keys.push_back(p->id().toStdString());
+    const std::vector<std::string> leading = {"object",
+                                              "enable_automapping",
+                                              "target_accuracy",
+                                              "weight_before_change",
+                                              "mod_method",
+                                              "mod_multiplier",
+                                              "mod_offset",
+                                              "max_value_change_positive",
+                                              "max_value_change_negative",
+                                              "max_percent_change_positive",
+                                              "max_percent_change_negative"};
+    ASSERT_GE(keys.size(), leading.size());
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + leading.size()), leading);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "object"), 1);
+    Property* object = model->propertyAt(model->index(0, 0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->valueText(), String("lambda log"));
 }
 
 TEST_F(LogMapControlViewTest, EditsReachTheHandlerOnlyWhenTheyParse)

@@ -143,10 +143,15 @@ IMetaObjectModel* ModelManager::findUserModel(const String& name, const std::typ
     // Named as asked, so that the next request finds it instead of making
     // another one.
     created->setName(name);
+    // Without its data model the object is of no use to the caller, and
+    // must not stay behind in the user objects either.
+    IMetaObjectModel* model = createModel(session_, *created);
+    if (!model)
+        return nullptr;
     vellora::MetaObject* object = created.get();
-    addUserObject(std::move(created));
-    const auto found = models_.find(object);
-    return found == models_.end() ? nullptr : found->second.model.get();
+    models_.insert_or_assign(object, ModelEntry{object, RCPtr<IMetaObjectModel>(model)});
+    registerUserObject(std::move(created));
+    return model;
 }
 
 void ModelManager::addUserObject(std::unique_ptr<vellora::MetaObject> object)

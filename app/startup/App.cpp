@@ -31,6 +31,7 @@
 #include "app/calibration_tools/CalibrationTools.h"
 #include "app/tools/LogMapControlView.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameCatalogueHost.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/help/HelpResources.h"
@@ -45,9 +46,9 @@
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/script_tools/JSErrorDialog.h"
-#include "app/scripting/ScriptTimeLimit.h"
 #include "app/scripting/AsyncScript.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/scripting/ScriptTimeLimit.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/settings/windows/ThemeMode.h"
@@ -244,16 +245,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
             App* app = App::instance();
             return app ? dynamic_cast<txcore::AppMainFrame*>(app->mainFrame()) : nullptr;
         };
-        guards.catalogueHost.emplace(
-            [frame]() -> txcore::IWorkPage* {
-                txcore::AppMainFrame* main = frame();
-                return main && main->documentPanel() ? main->documentPanel()->currentWorkPage()
-                                                     : nullptr;
-            },
-            [frame]() -> korr::ISession* {
-                txcore::AppMainFrame* main = frame();
-                return main ? main->session() : nullptr;
-            });
+        guards.catalogueHost.emplace(txcore::makeFrameCatalogueHost(frame));
         guards.catalogueHostHook.emplace(&*guards.catalogueHost);
     });
     run("registerPropertiesPanel", [] { txcore::registerPropertiesPanel(); });

@@ -34,6 +34,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/models/model/ModelIndex.h"
+#include "ecu/objects/MetaObject.h"
 #include "gui/graphics/Icon.h"
 
 #include <cstdint>
@@ -51,10 +52,6 @@ namespace gui::wx {
 class ComponentDragData;
 }
 } // namespace korr
-
-namespace vellora {
-class MetaObject;
-}
 
 namespace txcore {
 

@@ -73,39 +73,17 @@ const CatalogueKindInfo& catalogueKindInfo(CatalogueViewKind kind)
 // ---------------------------------------------------------------------------
 // ViewItemMetaObjectBase
 
-ViewItemMetaObjectBase::ViewItemMetaObjectBase()
-{
-    watchRemovals();
-}
+ViewItemMetaObjectBase::ViewItemMetaObjectBase() = default;
 
 ViewItemMetaObjectBase::ViewItemMetaObjectBase(const String& name, vellora::MetaObject* object)
     : AbstractViewItem(name)
 {
     setObject(object);
-    watchRemovals();
 }
 
-ViewItemMetaObjectBase::ViewItemMetaObjectBase(const ViewItemMetaObjectBase& other)
-    : AbstractViewItem(other)
-{
-    watchRemovals();
-}
+ViewItemMetaObjectBase::ViewItemMetaObjectBase(const ViewItemMetaObjectBase& other) = default;
 
-ViewItemMetaObjectBase::~ViewItemMetaObjectBase()
-{
-    removed_.disconnect();
-}
-
-void ViewItemMetaObjectBase::watchRemovals()
-{
-    IViewCatalogueHost* host = viewCatalogueHost();
-    korr::ISession* session = host ? host->currentSession() : nullptr;
-    korr::ModelManager* manager = session ? session->modelManager() : nullptr;
-    if (!manager)
-        return;
-    removed_ = manager->objectRemoved.connect(
-        [this](vellora::MetaObject* gone) { onObjectRemoved(gone); });
-}
+ViewItemMetaObjectBase::~ViewItemMetaObjectBase() = default;
 
 void ViewItemMetaObjectBase::onObjectRemoved(vellora::MetaObject* gone)
 {

@@ -35,14 +35,13 @@ public:
     static korr::String objectClassText(const vellora::MetaObject& object);
     static korr::String objectNameText(const vellora::MetaObject& object);
 
-protected:
-    ViewItemMetaObjectBase(const ViewItemMetaObjectBase& other);
-    // Follows the removals of the current session's model manager.
-    void watchRemovals();
+    // The object is about to be removed from its session: an entry in a
+    // catalogue leaves it (the catalogue follows its own session's model
+    // manager and calls this); one outside a catalogue is left alone.
     virtual void onObjectRemoved(vellora::MetaObject* object);
 
-private:
-    korr::SignalConnectionTemporary removed_;
+protected:
+    ViewItemMetaObjectBase(const ViewItemMetaObjectBase& other);
 };
 
 // What a view kind is: how it is made and which icon it shows.

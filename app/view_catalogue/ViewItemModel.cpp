@@ -118,6 +118,11 @@ korr::ISession* ViewItemModel::entrySession() const
 void ViewItemModel::setSession(IViewSession* session)
 {
     session_ = session;
+    objectRemoved_.disconnect();
+    if (korr::ISession* owner = entrySession())
+        if (korr::ModelManager* manager = owner->modelManager())
+            objectRemoved_ = manager->objectRemoved.connect(
+                [this](vellora::MetaObject* gone) { removeEntriesOf(gone); });
     vellora::ICalibration* calibration = session ? session->calibration() : nullptr;
     if (calibration != calibration_) {
         calibrationGone_.disconnect();
@@ -612,6 +617,29 @@ AbstractViewItem* ViewItemModel::addFunctionObject(const String& name, AbstractV
 AbstractViewItem* ViewItemModel::addUserLogMap(const String& name, AbstractViewItem* parent)
 {
     return addUserObject(name, typeid(korr::UserLogMap), parent);
+}
+
+void ViewItemModel::removeEntriesOf(vellora::MetaObject* object)
+{
+    if (!object || !root_)
+        return;
+    // Collected first: the removals change the lists being walked. An entry
+    // that goes takes its children with it.
+    std::vector<korr::RCPtr<ViewItemMetaObjectBase>> leaving;
+    std::vector<AbstractViewItem*> pending{root_.get()};
+    while (!pending.empty()) {
+        AbstractViewItem* entry = pending.back();
+        pending.pop_back();
+        for (const ViewItemPtr& child : entry->children()) {
+            auto* objectEntry = dynamic_cast<ViewItemMetaObjectBase*>(child.get());
+            if (objectEntry && objectEntry->object() == object)
+                leaving.emplace_back(objectEntry);
+            else
+                pending.push_back(child.get());
+        }
+    }
+    for (const auto& entry : leaving)
+        entry->onObjectRemoved(object);
 }
 
 void ViewItemModel::removeItem(AbstractViewItem* entry)

@@ -13,6 +13,9 @@
 //     User                              the user's own folder (archived)
 //     Views                             one entry per view kind
 //
+// The entries of a user object leave the tree when the session's model
+// manager removes the object, whichever session is current elsewhere.
+//
 // The tree is rebuilt only when the calibration's definition changes (its
 // constantsChanged signal); a definition restricted to firmware, or none,
 // gives an empty tree. Categories form their own tree by their parent
@@ -133,6 +136,9 @@ public:
     // Takes the entry out of its parent with rowsRemoved and a reset; an
     // entry without parent is left alone.
     void removeItem(AbstractViewItem* entry);
+    // Every object entry of the tree that stands for the object leaves it
+    // (the session's model manager removes the object).
+    void removeEntriesOf(vellora::MetaObject* object);
     // Whether an entry under the User folder refers to the object.
     bool userFolderContains(const vellora::MetaObject* object) const;
 
@@ -153,6 +159,8 @@ private:
     vellora::ICalibration* calibration_ = nullptr;
     korr::SignalConnectionTemporary calibrationGone_;
     korr::SignalConnectionTemporary definitionChanged_;
+    // The session's model manager announcing a user object it removes.
+    korr::SignalConnectionTemporary objectRemoved_;
     korr::GuardedPtr<vellora::Vdf> builtFor_;
     bool built_ = false;
     ViewItemPtr root_;

@@ -1,12 +1,16 @@
 #include "app/view_catalogue/ViewItemObjects.h"
 
 #include "app/calmodel/FxObject.h"
+#include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/SessionArchiveScope.h"
 #include "app/calmodel/UserLogMap.h"
 #include "app/view_catalogue/ViewItemModel.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
+#include "core/models/properties/TextPolicies.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
 #include "ecu/objects/MetaObject.h"
@@ -231,10 +235,42 @@ void ViewItemFxObject::watchObject()
 
 void ViewItemFxObject::onChanged()
 {
+    ViewItemModel* catalogue = catalogueModel();
+    if (korr::IMetaObjectModel* model =
+            objectModel(catalogue ? catalogue->entrySession() : nullptr)) {
+        model->updateRanges();
+        model->refreshValues();
+    }
     // A function whose axes changed offers other views: the generated
     // children follow when they were generated before.
     if (populated())
         createChildren();
+}
+
+void ViewItemFxObject::defineProperties(korr::PropertyModel& model)
+{
+    ViewItemMetaObject::defineProperties(model);
+    korr::PropertyCategory* category =
+        model.findOrAddCategory(String("item"), korr::translate(String("Item")));
+    const korr::GuardedPtr<AbstractViewItem> self(this);
+    const auto function = [self]() -> korr::FxObject* {
+        return self ? dynamic_cast<korr::FxObject*>(self->object()) : nullptr;
+    };
+    auto getter = [function]() {
+        korr::FxObject* fx = function();
+        return fx ? fx->script() : String();
+    };
+    auto setter = [function](const String& text) {
+        if (korr::FxObject* fx = function())
+            if (fx->script() != text)
+                fx->setScript(text);
+    };
+    using Script = korr::Property2<korr::PropertyAccessor<decltype(getter), decltype(setter)>,
+                                   korr::StringPropertyPolicy>;
+    model.addProperty(new Script(korr::StringPropertyPolicy(),
+                                 korr::describeProperty(String("Script"), String(), String()),
+                                 getter, setter),
+                      category);
 }
 
 void ViewItemFxObject::setName(const String& name)
@@ -299,8 +335,17 @@ void ViewItemUserLogMapObject::setName(const String& name)
 void ViewItemUserLogMapObject::serialize(korr::Archive& archive)
 {
     ViewItemMetaObject::serialize(archive);
-    if (archive.loading())
+    if (archive.loading()) {
         watchObject();
+        holdModel(korr::sessionFromArchive(archive));
+    }
+}
+
+void ViewItemUserLogMapObject::holdModel(korr::ISession* session) const
+{
+    vellora::MetaObject* target = object();
+    if (target && session && session->modelManager())
+        (void)session->modelManager()->modelFor(target);
 }
 
 // ---------------------------------------------------------------------------
@@ -633,8 +678,12 @@ ViewItemPtr MakeViewItemVisitor::make(vellora::MetaObject* object) const
     const String name = displayNameOf(object);
     if (isFunctionObject(object))
         return ViewItemPtr(new ViewItemFxObject(name, object));
-    if (dynamic_cast<korr::UserLogMap*>(object))
-        return ViewItemPtr(new ViewItemUserLogMapObject(name, object));
+    if (dynamic_cast<korr::UserLogMap*>(object)) {
+        auto* entry = new ViewItemUserLogMapObject(name, object);
+        const ViewItemPtr made(entry);
+        entry->holdModel(catalogue_ ? catalogue_->entrySession() : nullptr);
+        return made;
+    }
     if (vellora::Parameter* parameter = object->asParameter())
         return ViewItemPtr(new ViewItemParameterList(name, parameter));
     if (vellora::Option* option = object->asOption())

@@ -71,12 +71,16 @@ public:
     ViewItemPtr clone() const override;
     void setName(const korr::String& name) override;
     void serialize(korr::Archive& archive) override;
+    // The base properties, then "Script": the function object's script text.
+    void defineProperties(korr::PropertyModel& model) override;
 
 protected:
     ViewItemFxObject(const ViewItemFxObject& other);
 
 private:
     void watchObject();
+    // The session's data model of the function follows its change; the
+    // generated children too, when they were generated.
     void onChanged();
     korr::SignalConnectionTemporary renamed_;
     korr::SignalConnectionTemporary changed_;
@@ -90,7 +94,11 @@ public:
     ~ViewItemUserLogMapObject() override;
     ViewItemPtr clone() const override;
     void setName(const korr::String& name) override;
+    // After reading, the archive's session holds the log map's data model.
     void serialize(korr::Archive& archive) override;
+    // Makes sure the session holds the data model of the log map (the
+    // views and the log map's own handling work on it).
+    void holdModel(korr::ISession* session) const;
 
 protected:
     ViewItemUserLogMapObject(const ViewItemUserLogMapObject& other);

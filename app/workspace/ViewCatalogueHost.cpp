@@ -125,8 +125,10 @@ CatalogueViewClass catalogueViewClass(CatalogueViewKind kind)
 }
 
 ViewCatalogueHost::ViewCatalogueHost(std::function<IWorkPage*()> currentPage,
-                                     std::function<korr::ISession*()> currentSession)
-    : currentPage_(std::move(currentPage)), currentSession_(std::move(currentSession))
+                                     std::function<korr::ISession*()> currentSession,
+                                     FrameCommands commands)
+    : currentPage_(std::move(currentPage)), currentSession_(std::move(currentSession)),
+      commands_(std::move(commands))
 {}
 
 IWorkPage* ViewCatalogueHost::currentPage()
@@ -228,24 +230,34 @@ korr::ISession* ViewCatalogueHost::currentSession()
 
 CatalogueCommandText ViewCatalogueHost::commandText(CatalogueEditCommand command)
 {
+    if (commands_.text) {
+        CatalogueCommandText given = commands_.text(command);
+        if (!given.label.empty())
+            return given;
+    }
+    // The frame's own texts, as its Edit menu shows them.
     switch (command) {
     case CatalogueEditCommand::Cut:
         return {korr::translate(String("Cu&t")), String("Ctrl+X")};
     case CatalogueEditCommand::Copy:
-        return {korr::translate(String("&Copy")), String("Ctrl+C")};
+        return {korr::translate(String("Cop&y")), String("Ctrl+C")};
     case CatalogueEditCommand::Paste:
         return {korr::translate(String("&Paste")), String("Ctrl+V")};
     case CatalogueEditCommand::Delete:
-        return {korr::translate(String("&Delete")), String("Del")};
+        return {korr::translate(String("&Delete")), String("Delete")};
     }
     return {};
 }
 
-bool ViewCatalogueHost::hasDialog(CatalogueDialog)
+bool ViewCatalogueHost::hasDialog(CatalogueDialog dialog)
 {
-    return false;
+    return commands_.hasDialog && commands_.hasDialog(dialog);
 }
 
-void ViewCatalogueHost::openDialog(CatalogueDialog) {}
+void ViewCatalogueHost::openDialog(CatalogueDialog dialog)
+{
+    if (hasDialog(dialog) && commands_.openDialog)
+        commands_.openDialog(dialog);
+}
 
 } // namespace txcore

@@ -1,8 +1,9 @@
 #pragma once
 // txcore::ViewCatalogueHost: the view catalogue's host over the work pages'
 // view openers (Views): every catalogue kind made on a page and docked
-// there, the current page and session from the functions given (the main
-// frame's). Start-up installs one for the program's life. Main thread only.
+// there, the current page and session, the edit commands' texts and the
+// user objects' dialogs from the functions given (the main frame's). Start-up installs one for the
+// program's life. Main thread only.
 #include "app/view_catalogue/IViewCatalogueHost.h"
 
 #include <functional>
@@ -21,8 +22,18 @@ CatalogueViewClass catalogueViewClass(CatalogueViewKind kind);
 class ViewCatalogueHost final : public IViewCatalogueHost
 {
 public:
+    // What the frame gives of its commands: the texts of its edit commands
+    // and the user objects' dialogs it has. Missing functions, or an empty
+    // label, give the frame's usual texts and no dialogs.
+    struct FrameCommands
+    {
+        std::function<CatalogueCommandText(CatalogueEditCommand)> text;
+        std::function<bool(CatalogueDialog)> hasDialog;
+        std::function<void(CatalogueDialog)> openDialog;
+    };
+
     ViewCatalogueHost(std::function<IWorkPage*()> currentPage,
-                      std::function<korr::ISession*()> currentSession);
+                      std::function<korr::ISession*()> currentSession, FrameCommands commands = {});
 
     IWorkPage* currentPage() override;
     void dockNewWindow(IWorkPage* page, DockComponent* window) override;
@@ -42,6 +53,7 @@ public:
 private:
     std::function<IWorkPage*()> currentPage_;
     std::function<korr::ISession*()> currentSession_;
+    FrameCommands commands_;
 };
 
 } // namespace txcore

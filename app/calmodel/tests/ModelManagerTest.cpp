@@ -295,6 +295,18 @@ TEST_F(ModelManagerTest, FindOrCreateUserModel)
     EXPECT_EQ(manager->findUserModel("Trim", typeid(TestSession)), nullptr);
 }
 
+TEST_F(ModelManagerTest, AUserObjectWhoseModelCannotBeMadeIsNotKept)
+{
+    const ModelCreatorHook::Scope none(
+        [](ISession&, MetaObject&) -> IMetaObjectModel* { return nullptr; });
+    std::vector<MetaObject*> added;
+    manager->userObjectAdded.connect([&](MetaObject* object) { added.push_back(object); });
+    EXPECT_EQ(manager->findUserModel("Trim", typeid(ManagedObject)), nullptr);
+    EXPECT_EQ(manager->userModel()->objectCount(), 0);
+    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(manager->findObject("Trim", "ManagedObject"), nullptr);
+}
+
 TEST_F(ModelManagerTest, RemovingAUserObject)
 {
     ManagedObject* a = addManaged("A", "{a}");

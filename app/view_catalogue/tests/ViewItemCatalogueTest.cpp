@@ -7,7 +7,10 @@
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
+#include "app/calmodel/UserLogMap.h"
 #include "app/calmodel/testsupport/TestSession.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 
 #include "app/view_catalogue/ViewItem.h"
 #include "app/view_catalogue/ViewItemKinds.h"
@@ -30,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -462,29 +467,100 @@ private:
     korr::ISession* session_;
 };
 
+// The catalogue follows its own session's removals, whatever session the
+// program names current (none in unit tests, another one in a second frame).
 TEST_F(Catalogue, DeletingAUserFunctionObjectRemovesAllItsEntries)
 {
     named(vdf->createParameter(), "rpm");
     const korr::ModelCreatorHook::Scope creator(korr::makeMetaObjectModel);
-    ManagedSession managed(vdf.get());
-    SessionHost host(&managed);
-    const ViewCatalogueHostHook::Scope installed(&host);
-    model.setSession(&managed);
-    auto owned = std::make_unique<korr::FxObject>(String("fx"));
-    korr::FxObject* fx = owned.get();
-    managed.manager->addUserObject(std::move(owned));
-    AbstractViewItem* mine = model.addFolder(String("Mine"), model.userFolder());
-    AbstractViewItem* first = model.addObjectItem(fx, model.userFolder());
-    ASSERT_NE(first, nullptr);
-    EXPECT_NE(dynamic_cast<ViewItemFxObject*>(first), nullptr);
-    model.addItem(first->clone().get(), mine);
-    EXPECT_EQ(model.userFolder()->childCount(), 2);
-    EXPECT_EQ(mine->childCount(), 1);
+    enum class Current
+    {
+        None,
+        Own,
+        Other,
+    };
+    for (const Current current : {Current::None, Current::Own, Current::Other}) {
+        SCOPED_TRACE(int(current));
+        ViewItemModel catalogue;
+        ManagedSession managed(vdf.get());
+        ManagedSession other(vdf.get());
+        SessionHost host(current == Current::Own ? &managed : &other);
+        std::optional<ViewCatalogueHostHook::Scope> installed;
+        if (current != Current::None)
+            installed.emplace(&host);
+        catalogue.setSession(&managed);
+        auto owned = std::make_unique<korr::FxObject>(String("fx"));
+        korr::FxObject* fx = owned.get();
+        managed.manager->addUserObject(std::move(owned));
+        AbstractViewItem* mine = catalogue.addFolder(String("Mine"), catalogue.userFolder());
+        AbstractViewItem* first = catalogue.addObjectItem(fx, catalogue.userFolder());
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(dynamic_cast<ViewItemFxObject*>(first), nullptr);
+        catalogue.addItem(first->clone().get(), mine);
+        EXPECT_EQ(catalogue.userFolder()->childCount(), 2);
+        EXPECT_EQ(mine->childCount(), 1);
+        // An entry outside the catalogue is left alone.
+        const ViewItemPtr loose = first->clone();
 
+        managed.manager->removeUserObject(fx);
+        EXPECT_EQ(childNames(catalogue.userFolder()), std::vector<std::string>{"Mine"});
+        EXPECT_EQ(mine->childCount(), 0);
+        EXPECT_FALSE(catalogue.userFolderContains(fx));
+        EXPECT_EQ(loose->parent(), nullptr);
+        EXPECT_EQ(loose->object(), nullptr);
+    }
+}
+
+TEST_F(Catalogue, AFunctionObjectEntryShowsAndEditsItsScript)
+{
+    const korr::ModelCreatorHook::Scope creator(korr::makeMetaObjectModel);
+    ManagedSession managed(vdf.get());
+    model.setSession(&managed);
+    AbstractViewItem* entry = model.addFunctionObject(String("fx"), model.userFolder());
+    ASSERT_NE(entry, nullptr);
+    auto* fx = dynamic_cast<korr::FxObject*>(entry->object());
+    ASSERT_NE(fx, nullptr);
+    korr::PropertyModel properties;
+    entry->defineProperties(properties);
+    ASSERT_EQ(properties.root()->children.size(), 1u);
+    const korr::PropertyNode& item = *properties.root()->children.front();
+    ASSERT_EQ(item.children.size(), 2u);
+    korr::Property* script = item.children.back()->property.get();
+    EXPECT_EQ(script->id(), String("Script"));
+    EXPECT_EQ(script->valueText(), fx->script());
+    int changes = 0;
+    fx->changed.connect([&] { ++changes; });
+    const String text("function getAxes() { return 1; }");
+    script->setValueText(text);
+    EXPECT_EQ(fx->script(), text);
+    EXPECT_EQ(changes, 1);
+    // The same text again changes nothing.
+    script->setValueText(text);
+    EXPECT_EQ(changes, 1);
+    // The function gone, the property reads nothing and writes nowhere.
     managed.manager->removeUserObject(fx);
-    EXPECT_EQ(childNames(model.userFolder()), std::vector<std::string>{"Mine"});
-    EXPECT_EQ(mine->childCount(), 0);
-    EXPECT_FALSE(model.userFolderContains(fx));
+    EXPECT_EQ(script->valueText(), String());
+    script->setValueText(String("x"));
+}
+
+TEST_F(Catalogue, AUserLogMapEntryHasTheSessionHoldItsDataModel)
+{
+    std::vector<vellora::MetaObject*> modelled;
+    const korr::ModelCreatorHook::Scope creator(
+        [&](korr::ISession& session, vellora::MetaObject& object) -> korr::IMetaObjectModel* {
+            modelled.push_back(&object);
+            return korr::makeMetaObjectModel(session, object);
+        });
+    ManagedSession managed(vdf.get());
+    model.setSession(&managed);
+    korr::UserLogMap logMap(String("ulm"), vdf.get());
+    AbstractViewItem* entry = model.addObjectItem(&logMap, model.userFolder());
+    ASSERT_NE(dynamic_cast<ViewItemUserLogMapObject*>(entry), nullptr);
+    EXPECT_EQ(std::count(modelled.begin(), modelled.end(), &logMap), 1);
+    // A copy makes no second model.
+    model.addItem(entry->clone().get(), model.userFolder());
+    EXPECT_EQ(std::count(modelled.begin(), modelled.end(), &logMap), 1);
+    model.clear();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "app/status_panes/CommsStatePane.h"
 #include "app/value_editors/EditorControls.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/runtime/files/Files.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/Map.h"
@@ -110,6 +111,14 @@ class SimulatedFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The working layouts kept per version lie in the user's data
+        // folder, one for the whole test program: an earlier test's (its
+        // tabs, its User folder) must not open in this one.
+        std::error_code kept;
+        std::filesystem::remove_all(
+            std::filesystem::path(
+                korr::userDataPath(korr::String("templates"), false).toStdWString()),
+            kept);
         txcore::registerDockingKinds();
         txcore::registerDockingViews();
         EcuMediator::processFlags() = {};

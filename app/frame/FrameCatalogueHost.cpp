@@ -1,0 +1,90 @@
+#include "app/frame/FrameCatalogueHost.h"
+
+#include "app/frame/AppActions.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/session/Session.h"
+#include "gui/widgets/Action.h"
+
+#include <utility>
+
+namespace txcore {
+
+std::string_view catalogueDialogCommand(CatalogueDialog dialog)
+{
+    switch (dialog) {
+    case CatalogueDialog::CreateFunctionObject:
+        return "actions/createFunctionObject";
+    case CatalogueDialog::CreateUserLogMap:
+        return "actions/createUserLogMap";
+    case CatalogueDialog::ManageUserObjects:
+        return "actions/manageUserObjects";
+    }
+    return {};
+}
+
+CatalogueCommandText frameCommandText(AppMainFrame* frame, CatalogueEditCommand command)
+{
+    const char* id = nullptr;
+    switch (command) {
+    case CatalogueEditCommand::Cut:
+        id = "actions/editCut";
+        break;
+    case CatalogueEditCommand::Copy:
+        id = "actions/editCopy";
+        break;
+    case CatalogueEditCommand::Paste:
+        id = "actions/editPaste";
+        break;
+    case CatalogueEditCommand::Delete:
+        id = "actions/editDelete";
+        break;
+    }
+    korr::gui::wx::Action* action =
+        frame && frame->actions() && id ? frame->actions()->find(id) : nullptr;
+    if (!action)
+        return {};
+    // The label as the menu shows it (mnemonic kept), without the shortcut
+    // that may follow a tab.
+    korr::String label = action->label();
+    const std::wstring text = label.toStdWString();
+    if (const auto tab = text.find(L'\t'); tab != std::wstring::npos)
+        label = korr::String(text.substr(0, tab));
+    return {label, action->shortcutText()};
+}
+
+ViewCatalogueHost makeFrameCatalogueHost(std::function<AppMainFrame*()> frame)
+{
+    ViewCatalogueHost::FrameCommands commands;
+    commands.text = [frame](CatalogueEditCommand command) {
+        return frameCommandText(frame(), command);
+    };
+    commands.hasDialog = [](CatalogueDialog dialog) {
+        const std::string_view command = catalogueDialogCommand(dialog);
+        return dialog == CatalogueDialog::ManageUserObjects ? AppMainFrame::hasWindow(command)
+                                                            : AppMainFrame::hasDialog(command);
+    };
+    commands.openDialog = [frame](CatalogueDialog dialog) {
+        AppMainFrame* main = frame();
+        if (!main)
+            return;
+        const std::string_view command = catalogueDialogCommand(dialog);
+        if (dialog == CatalogueDialog::ManageUserObjects)
+            (void)main->showCommandWindow(command);
+        else
+            (void)main->runCommandDialog(command);
+    };
+    return ViewCatalogueHost(
+        [frame]() -> IWorkPage* {
+            AppMainFrame* main = frame();
+            return main && main->documentPanel() ? main->documentPanel()->currentWorkPage()
+                                                 : nullptr;
+        },
+        [frame]() -> korr::ISession* {
+            AppMainFrame* main = frame();
+            return main ? main->session() : nullptr;
+        },
+        std::move(commands));
+}
+
+} // namespace txcore

@@ -565,3 +565,68 @@ TEST_F(Catalogue, AUserLogMapEntryHasTheSessionHoldItsDataModel)
 
 } // namespace
 } // namespace txcore
+
+namespace txcore {
+namespace {
+
+// A function object's script whose getAxes answers what the test sets.
+class AxesScript : public korr::IFxScript
+{
+public:
+    explicit AxesScript(std::vector<vellora::MetaObject*>* axes) : axes_(axes) {}
+    bool load(const String&, bool, vellora::Ecu*, vellora::Vdf*) override { return true; }
+    void unload() override {}
+    bool hasFunction(korr::FxFunction function) const override
+    {
+        return function == korr::FxFunction::GetAxes;
+    }
+    bool hasGlobal(const char* name) const override { return String(name) == String("getAxes"); }
+    korr::FxAxesAnswer axes() override
+    {
+        korr::FxAxesAnswer answer;
+        answer.kind = korr::FxAxesAnswer::Kind::Array;
+        answer.axes = *axes_;
+        return answer;
+    }
+    bool call(korr::FxFunction, const vellora::Var*, const std::vector<int>&,
+              vellora::Var&) override
+    {
+        return false;
+    }
+    void report(const String&) override {}
+
+private:
+    std::vector<vellora::MetaObject*>* axes_;
+};
+
+// A function object that goes from one axis to two offers the views of a
+// map once its script changes.
+TEST_F(Catalogue, AFunctionObjectFromOneAxisToTwoGainsTheViewsOfAMap)
+{
+    vellora::Parameter* x = vdf->createParameter();
+    x->setName(String("rpm"));
+    vellora::Parameter* y = vdf->createParameter();
+    y->setName(String("load"));
+    ManagedSession managed(vdf.get());
+    model.setSession(&managed);
+    auto owned = std::make_unique<korr::FxObject>(String("fx"));
+    korr::FxObject* fx = owned.get();
+    managed.manager->addUserObject(std::move(owned));
+    std::vector<vellora::MetaObject*> axes{x};
+    fx->setScriptState(std::make_unique<AxesScript>(&axes));
+    fx->setScript(String("function getAxes() { return [rpm]; }"));
+    ASSERT_EQ(fx->axisCount(), 1);
+    AbstractViewItem* entry = model.addObjectItem(fx, model.userFolder());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->childCount(), 2);
+    EXPECT_EQ(childNames(entry), (std::vector<std::string>{"Graph", "Grid"}));
+
+    axes.push_back(y);
+    fx->setScript(String("function getAxes() { return [rpm, load]; }"));
+    ASSERT_EQ(fx->axisCount(), 2);
+    EXPECT_EQ(childNames(entry),
+              (std::vector<std::string>{"Graph", "Grid", "Site Target", "Slice"}));
+}
+
+} // namespace
+} // namespace txcore

@@ -1,0 +1,272 @@
+// Reading a whole log channel by channel, as a log viewer scrolling through
+// every channel does: each data channel of a log of about 200 MB read from
+// its first sample to its last through LogChannel::readSamples in blocks of
+// 4096 samples (the layout the sample cursor builds from the channel's
+// description; times where the cursor asks for them: every rate but a fixed
+// one), beside a plain read of the same file in 1 MiB reads, in one run.
+// Three logs: a PC log (".qlo", 500 channels), an STF file (8 channels,
+// opened inactive so the reads go to the file as on a first scroll) and an
+// ITLog file (20 channels). Each log is generated into a temporary folder
+// (in $TMPDIR, else /tmp) and copied there, since a freshly written file's
+// pages read back more slowly than a copy's; reads find the copies in the
+// page cache, after the statistics scans of the opens have ended. The folder is removed at exit.
+// Times are wall times; at the end each read's ratio to the plain read is printed beside the aim
+// (at most 3).
+#include "analysis/logdata/LogDataSourceITLog.h"
+#include "analysis/logdata/LogDataSourceQlo.h"
+#include "analysis/logdata/LogDataSourceStf.h"
+#include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/testsupport/ITLogGenerator.h"
+#include "analysis/logs/testsupport/QloGenerator.h"
+#include "analysis/logs/testsupport/StfBuilder.h"
+#include "bench/RatioReporter.h"
+#include "testing/PathText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using korr::testing::pathText;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kRequest = 4096;
+
+enum Format
+{
+    kQlo,
+    kStf,
+    kITLog,
+    kFormats
+};
+const char* const kNames[kFormats] = {"qlo", "stf", "itlog"};
+
+fs::path scratchFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path();
+}
+
+void settle(const fs::path& written, const fs::path& path)
+{
+    std::error_code ec;
+    fs::copy_file(written, path, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        std::fprintf(stderr, "the log could not be copied: %s\n", ec.message().c_str());
+    fs::remove(written, ec);
+}
+
+struct Logs
+{
+    fs::path folder;
+    fs::path paths[kFormats];
+    korr::RCPtr<lumo::LogDataSource> sources[kFormats];
+
+    Logs()
+    {
+        folder = scratchFolder() / ("bench_log_channel_reads_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        for (int f = 0; f < kFormats; ++f)
+            paths[f] = folder / (std::string("log.") + kNames[f]);
+        const fs::path written = folder / "written";
+
+        lumo::test::QloGeneratorOptions qlo;
+        qlo.seed = 200;
+        qlo.channels = 500;
+        qlo.samples = 64000;
+        qlo.unclosedChannel = false;
+        lumo::test::QloGeneratedLog generated = lumo::test::generateQlo(qlo);
+        if (!lumo::test::writeQlo(generated, pathText(written)))
+            std::fprintf(stderr, "the PC log could not be written\n");
+        settle(written, paths[kQlo]);
+
+        {
+            constexpr std::size_t kSamples = 12'500'000; // per channel, 2 bytes each
+            lumo::test::StfBuilder b(6);
+            b.runTime(kSamples * 10).timeUnit(1, 1000);
+            for (std::size_t c = 0; c < 8; ++c) {
+                const korr::String name(std::string("C") + std::to_string(c));
+                const lumo::test::StfItemBuilder source =
+                    b.source(name)
+                        .set<std::uint8_t>(lumo::stf::VID_BYTE_LENGTH, 2)
+                        .rate(lumo::test::StfRate{std::nullopt, 10000, std::nullopt});
+                b.output(name).reference(lumo::test::kRefSource, source);
+                std::vector<std::uint8_t> samples(kSamples * 2);
+                for (std::size_t i = 0; i < samples.size(); ++i)
+                    samples[i] = static_cast<std::uint8_t>(i * (c + 3));
+                b.data(name, samples);
+            }
+            if (!b.save(pathText(written)))
+                std::fprintf(stderr, "the STF file could not be written\n");
+            settle(written, paths[kStf]);
+        }
+
+        lumo::test::ITLogGeneratorOptions itlog;
+        itlog.records = 2'500'000; // 20 channels of 4 bytes
+        itlog.valueChannels = 18;
+        itlog.timeHighAt = 0;
+        itlog.timeLowAt = 1;
+        lumo::test::ITLogGenerator(itlog).write(pathText(written));
+        settle(written, paths[kITLog]);
+
+        sources[kQlo] = new lumo::LogDataSourceQlo(nullptr, nullptr);
+        auto* stf = new lumo::LogDataSourceStf(nullptr, nullptr);
+        stf->setStreamedReads(true);
+        stf->setActive(false);
+        sources[kStf] = stf;
+        sources[kITLog] = new lumo::LogDataSourceITLog(nullptr, nullptr);
+        for (int f = 0; f < kFormats; ++f) {
+            if (!sources[f]->openFile(pathText(paths[f]), nullptr))
+                std::fprintf(stderr, "the %s log does not open\n", kNames[f]);
+            std::fprintf(stderr, "%s: %.1f MB, %zu channels\n", kNames[f],
+                         double(fs::file_size(paths[f])) / 1e6,
+                         sources[f]->channelsState()->data.size());
+        }
+        // The statistics scans that follow an open read every channel on a
+        // thread of their own: let them end first, they would share the time
+        // (the inactive STF source scans nothing).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int f : {kQlo, kITLog}) {
+            while (sources[f]->anyChannelNeedsStatistics() &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (sources[f]->anyChannelNeedsStatistics())
+                std::fprintf(stderr, "%s: statistics still wanted\n", kNames[f]);
+        }
+    }
+    ~Logs()
+    {
+        for (auto& source : sources) {
+            if (source)
+                source->closeFile();
+            source.reset();
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+// Made by main and ended there, before the static objects of the analysis
+// (its processing threads) end.
+std::unique_ptr<Logs> heldLogs;
+
+Logs& logs()
+{
+    if (!heldLogs)
+        heldLogs = std::make_unique<Logs>();
+    return *heldLogs;
+}
+
+// Every sample of the channel in request-sized blocks; the samples read.
+std::uint64_t readChannel(lumo::LogChannel& channel, lumo::SampleBlock& block)
+{
+    const lumo::LogChannelInfoPtr description = channel.description();
+    if (!description)
+        return 0;
+    lumo::FieldLayout layout;
+    description->buildFieldLayout(layout);
+    block.setLayout(layout);
+    block.resize(kRequest);
+    if (description->rate().kind != lumo::LogRate::Fixed)
+        block.times.assign(kRequest, 0);
+    else
+        block.times.clear();
+    std::uint64_t total = 0;
+    std::int64_t next = 0;
+    for (;;) {
+        block.firstIndex = next;
+        const std::int64_t read = channel.readSamples(block, next);
+        if (read <= 0)
+            break;
+        total += static_cast<std::uint64_t>(read);
+        benchmark::DoNotOptimize(block.raw.data());
+    }
+    return total;
+}
+
+void BM_EveryChannel(benchmark::State& state)
+{
+    lumo::LogDataSource& source = *logs().sources[state.range(0)];
+    const lumo::LogDataSource::ChannelsState channels = source.channelsState();
+    lumo::SampleBlock block;
+    std::uint64_t samples = 0;
+    for (auto _ : state)
+        for (const lumo::LogChannelPtr& channel : channels->data)
+            samples += readChannel(*channel, block);
+    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+// The baseline: the whole file by read() in 1 MiB reads.
+void BM_PlainRead(benchmark::State& state)
+{
+    const fs::path& path = logs().paths[state.range(0)];
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n <= 0)
+                break;
+            bytes += static_cast<std::uint64_t>(n);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        ::close(fd);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainRead)
+    ->ArgName("format")
+    ->DenseRange(0, kFormats - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_EveryChannel)
+    ->ArgName("format")
+    ->DenseRange(0, kFormats - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    logs();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& s = reporter.seconds;
+    std::printf("\nEvery channel through readSamples / a plain read of the file (aim <= 3):\n");
+    for (int f = 0; f < kFormats; ++f) {
+        const std::string read =
+            "BM_EveryChannel/format:" + std::to_string(f) + "/iterations:3/real_time";
+        const std::string plain =
+            "BM_PlainRead/format:" + std::to_string(f) + "/iterations:5/real_time";
+        if (s.count(read) == 0 || s.count(plain) == 0)
+            continue;
+        const double ratio = s[read] / s[plain];
+        std::printf("  %-6s %8.1f ms / %6.1f ms  %6.2fx  %s\n", kNames[f], s[read] * 1e3,
+                    s[plain] * 1e3, ratio, ratio <= 3 ? "met" : "missed");
+    }
+    heldLogs.reset();
+    return 0;
+}

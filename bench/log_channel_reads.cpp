@@ -12,9 +12,11 @@
 // page cache, after the statistics scans of the opens have ended. The folder is removed at exit.
 // Times are wall times; at the end each read's ratio to the plain read is printed beside the aim
 // (at most 3).
+#include "analysis/logdata/ChannelProcessingQueue.h"
 #include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logdata/LogDataSourceQlo.h"
 #include "analysis/logdata/LogDataSourceStf.h"
+#include "analysis/logs/ITLogFileReader.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/ITLogGenerator.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
@@ -27,10 +29,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -133,17 +137,14 @@ struct Logs
                          double(fs::file_size(paths[f])) / 1e6,
                          sources[f]->channelsState()->data.size());
         }
-        // The statistics scans that follow an open read every channel on a
-        // thread of their own: let them end first, they would share the time
-        // (the inactive STF source scans nothing).
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int f : {kQlo, kITLog}) {
-            while (sources[f]->anyChannelNeedsStatistics() &&
-                   std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (sources[f]->anyChannelNeedsStatistics())
-                std::fprintf(stderr, "%s: statistics still wanted\n", kNames[f]);
-        }
+        // The statistics scans that follow an open read every channel on the
+        // processing queue's threads: let them end first, they would share
+        // the time.
+        lumo::ChannelProcessingQueue& queue = lumo::ChannelProcessingQueue::instance();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((!queue.queuedChannels().empty() || queue.busyWorkers() != 0) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ~Logs()
     {
@@ -229,6 +230,57 @@ void BM_PlainRead(benchmark::State& state)
     state.SetLabel(kNames[state.range(0)]);
 }
 
+// The floor of an ITLog file read channel by channel: its records hold
+// every channel side by side, so each channel's read passes over the whole
+// file. A plain loop over a mapping of the file, one pass a value channel,
+// takes each value as a double and each record's time into blocks of the
+// request's size, as the reads give them.
+void BM_ITLogStridedPasses(benchmark::State& state)
+{
+    const fs::path& path = logs().paths[kITLog];
+    lumo::ITLogFileReader reader;
+    reader.open(pathText(path));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const std::size_t size = static_cast<std::size_t>(fs::file_size(path));
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        state.SkipWithError("the file does not map");
+        ::close(fd);
+        return;
+    }
+    const auto* data = static_cast<const std::uint8_t*>(mapped) + reader.dataStart();
+    const std::uint32_t recordSize = reader.recordSize();
+    const std::uint64_t records = reader.recordCount();
+    const auto firstTime = static_cast<std::uint64_t>(reader.firstTime());
+    std::vector<double> values(kRequest);
+    std::vector<std::int64_t> times(kRequest);
+    for (auto _ : state) {
+        for (std::uint32_t channel = 0; channel < reader.channelCount(); ++channel) {
+            if (channel * 4 == reader.timeHighOffset() || channel * 4 == reader.timeLowOffset())
+                continue;
+            for (std::uint64_t first = 0; first < records; first += kRequest) {
+                const std::uint64_t n = std::min<std::uint64_t>(kRequest, records - first);
+                const std::uint8_t* record = data + first * recordSize;
+                for (std::uint64_t k = 0; k < n; ++k, record += recordSize) {
+                    float value;
+                    std::uint32_t high, low;
+                    std::memcpy(&value, record + channel * 4, 4);
+                    std::memcpy(&high, record + reader.timeHighOffset(), 4);
+                    std::memcpy(&low, record + reader.timeLowOffset(), 4);
+                    values[k] = value;
+                    times[k] = static_cast<std::int64_t>((std::uint64_t(high) << 32 | low) * 100 -
+                                                         firstTime);
+                }
+                benchmark::DoNotOptimize(values.data());
+                benchmark::DoNotOptimize(times.data());
+            }
+        }
+    }
+    ::munmap(mapped, size);
+    ::close(fd);
+    reader.close();
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainRead)
@@ -237,6 +289,7 @@ BENCHMARK(BM_PlainRead)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_ITLogStridedPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EveryChannel)
     ->ArgName("format")
     ->DenseRange(0, kFormats - 1)
@@ -267,6 +320,14 @@ int main(int argc, char** argv)
         std::printf("  %-6s %8.1f ms / %6.1f ms  %6.2fx  %s\n", kNames[f], s[read] * 1e3,
                     s[plain] * 1e3, ratio, ratio <= 3 ? "met" : "missed");
     }
+    const char* strided = "BM_ITLogStridedPasses/iterations:3/real_time";
+    const std::string itlog = "BM_EveryChannel/format:2/iterations:3/real_time";
+    if (s.count(strided) != 0 && s.count(itlog) != 0)
+        std::printf("  itlog floor: a plain loop over the mapping, one pass a channel, %.1f ms "
+                    "(%.2fx the plain read); the reads take %.2fx the floor\n",
+                    s[strided] * 1e3,
+                    s[strided] / s["BM_PlainRead/format:2/iterations:5/real_time"],
+                    s[itlog] / s[strided]);
     heldLogs.reset();
     return 0;
 }

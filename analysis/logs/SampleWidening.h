@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace lumo {
 
@@ -29,16 +30,30 @@ inline void widenSamplesPlain(const std::uint8_t* in, unsigned size, std::uint8_
 
 namespace widening {
 
+template <unsigned Bytes>
+using UnsignedOf = std::conditional_t<
+    Bytes == 1, std::uint8_t,
+    std::conditional_t<Bytes == 2, std::uint16_t,
+                       std::conditional_t<Bytes == 4, std::uint32_t, std::uint64_t>>>;
+
 template <unsigned Size, unsigned Width, bool Reversed>
 void widenFixed(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
 {
     static_assert(Size >= 1 && Size <= Width && Width <= 8);
+    using Sample = UnsignedOf<Size>;
+    using Element = UnsignedOf<Width>;
+    static_assert(sizeof(Sample) == Size && sizeof(Element) == Width);
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint64_t value = 0;
+        Sample value;
         std::memcpy(&value, in + i * Size, Size);
-        if constexpr (Reversed && Size > 1)
-            value = __builtin_bswap64(value) >> (64 - 8 * Size);
-        std::memcpy(out + i * Width, &value, Width);
+        if constexpr (Reversed && Size == 2)
+            value = __builtin_bswap16(value);
+        else if constexpr (Reversed && Size == 4)
+            value = __builtin_bswap32(value);
+        else if constexpr (Reversed && Size == 8)
+            value = __builtin_bswap64(value);
+        const Element element = value;
+        std::memcpy(out + i * Width, &element, Width);
     }
 }
 

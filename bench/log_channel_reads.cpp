@@ -281,6 +281,30 @@ void BM_ITLogStridedPasses(benchmark::State& state)
     reader.close();
 }
 
+// A floor of the STF file's reads: its samples of 2 bytes, most significant
+// first, come into elements of 8 bytes (the width of the layout the cursor
+// reads them with), so each request's bytes are read from the file by pread
+// and stored four times as wide, by a plain loop.
+void BM_StfPreadAndWiden(benchmark::State& state)
+{
+    const fs::path& path = logs().paths[kStf];
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const std::uint64_t size = fs::file_size(path);
+    std::vector<std::uint8_t> bytes(kRequest * 2);
+    std::vector<std::uint64_t> wide(kRequest);
+    for (auto _ : state) {
+        for (std::uint64_t at = 0; at < size; at += bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
+            if (n <= 0)
+                break;
+            for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(n); k += 2)
+                wide[k / 2] = std::uint64_t(bytes[k]) << 8 | bytes[k + 1];
+            benchmark::DoNotOptimize(wide.data());
+        }
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainRead)
@@ -289,6 +313,7 @@ BENCHMARK(BM_PlainRead)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_StfPreadAndWiden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ITLogStridedPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EveryChannel)
     ->ArgName("format")
@@ -320,6 +345,14 @@ int main(int argc, char** argv)
         std::printf("  %-6s %8.1f ms / %6.1f ms  %6.2fx  %s\n", kNames[f], s[read] * 1e3,
                     s[plain] * 1e3, ratio, ratio <= 3 ? "met" : "missed");
     }
+    const char* widened = "BM_StfPreadAndWiden/iterations:3/real_time";
+    const std::string stf = "BM_EveryChannel/format:1/iterations:3/real_time";
+    if (s.count(widened) != 0 && s.count(stf) != 0)
+        std::printf("  stf floor: pread of each request's bytes stored as 8-byte elements %.1f ms "
+                    "(%.2fx the plain read); the reads take %.2fx the floor\n",
+                    s[widened] * 1e3,
+                    s[widened] / s["BM_PlainRead/format:1/iterations:5/real_time"],
+                    s[stf] / s[widened]);
     const char* strided = "BM_ITLogStridedPasses/iterations:3/real_time";
     const std::string itlog = "BM_EveryChannel/format:2/iterations:3/real_time";
     if (s.count(strided) != 0 && s.count(itlog) != 0)

@@ -4,6 +4,7 @@
 #include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/StfFile.h"
+#include "analysis/logs/TimeScaling.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/TempFiles.h"
 #include "core/runtime/time/DateTime.h"
@@ -226,8 +227,12 @@ std::int64_t LogDataSourceQlo::readSamples(std::int32_t channel, SampleBlock& bl
                 PackedValue& entry = block.decoded[count + i];
                 entry[0] = kDoubleType;
                 // The 8 sample bytes as the double's, little-endian.
-                for (unsigned b = 0; b < 8; ++b)
-                    entry[1 + b] = static_cast<std::uint8_t>(chunk[i] >> (8 * b));
+                if constexpr (std::endian::native == std::endian::little) {
+                    std::memcpy(entry.data() + 1, &chunk[i], 8);
+                } else {
+                    for (unsigned b = 0; b < 8; ++b)
+                        entry[1 + b] = static_cast<std::uint8_t>(chunk[i] >> (8 * b));
+                }
             }
             count += read;
         }
@@ -267,10 +272,8 @@ std::int64_t LogDataSourceQlo::readSamples(std::int32_t channel, SampleBlock& bl
     }
 
     nextIndex = static_cast<std::int64_t>(stream->bytePosition() / recordSize);
-    if (times) {
-        for (std::uint64_t i = 0; i < count; ++i)
-            block.times[i] = scaledTime(times[i], 1000);
-    }
+    if (times)
+        scaleTimes(times, block.times.data(), static_cast<std::size_t>(count), 1000);
     return static_cast<std::int64_t>(count);
 }
 

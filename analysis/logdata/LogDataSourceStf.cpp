@@ -2,6 +2,7 @@
 
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/SampleWidening.h"
 #include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
@@ -560,25 +561,13 @@ std::int64_t LogDataSourceStf::readSamples(std::int32_t channel, SampleBlock& bl
             else
                 std::memcpy(entry.data() + 1, sample, 8);
         }
-    } else if (description.flags & Fields::kMostSignificantFirst) {
-        std::uint8_t* out = block.raw.data();
-        for (std::uint64_t i = 0; i < count; ++i, out += width) {
-            const std::uint8_t* sample = bytes + i * size;
-            for (std::uint64_t b = 0; b < size; ++b)
-                out[b] = sample[size - 1 - b];
-            std::memset(out + size, 0, width - size);
-        }
-    } else if (width == size) {
-        if (count)
-            std::memcpy(block.raw.data(), bytes, static_cast<std::size_t>(count * size));
     } else {
-        // A field layout wider than the stored samples: each sample in the
-        // low bytes of its element, the bytes above it zero.
-        std::uint8_t* out = block.raw.data();
-        for (std::uint64_t i = 0; i < count; ++i, out += width) {
-            std::memcpy(out, bytes + i * size, static_cast<std::size_t>(size));
-            std::memset(out + size, 0, width - size);
-        }
+        // Each sample in the low bytes of its element (the bytes above it
+        // zero), least significant first: the bytes of a sample stored most
+        // significant first reversed.
+        widenSamples(bytes, static_cast<unsigned>(size), block.raw.data(), width,
+                     static_cast<std::size_t>(count),
+                     (description.flags & Fields::kMostSignificantFirst) != 0);
     }
 
     if (!block.times.empty() && count)

@@ -6,6 +6,7 @@
 #include "platform/errors/WinError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -54,8 +55,99 @@ inline std::int64_t recordTime(const RunRead& run, const std::uint8_t* record)
     return static_cast<std::int64_t>(ticks * 100 - static_cast<std::uint64_t>(run.firstTime));
 }
 
+template <bool Swap>
+inline std::uint32_t loadWordAs(const std::uint8_t* at)
+{
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    if constexpr (Swap)
+        word = __builtin_bswap32(word);
+    return word;
+}
+
+// The records of a run with the byte order and the arrays filled known at
+// compile time: the loop carries no test per record but the raw copy's.
+template <bool Floats, bool Swap, bool Values, bool Times>
+void readRecords(RunRead& run)
+{
+    const std::uint8_t* record = run.record;
+    const std::uint32_t recordSize = run.recordSize;
+    const std::uint32_t valueOffset = run.valueOffset;
+    const std::uint32_t highOffset = run.highOffset;
+    const std::uint32_t lowOffset = run.lowOffset;
+    const auto firstTime = static_cast<std::uint64_t>(run.firstTime);
+    PackedValue* values = run.values;
+    std::int64_t* times = run.times;
+    std::uint8_t* raw = Floats ? nullptr : run.raw;
+    for (std::uint64_t j = 0; j < run.records; ++j, record += recordSize) {
+        const std::uint32_t word = loadWordAs<Swap>(record + valueOffset);
+        if constexpr (Values) {
+            std::uint8_t* entry = values[j].data();
+            std::uint64_t bits;
+            if constexpr (Floats) {
+                float value;
+                std::memcpy(&value, &word, 4);
+                const double wide = value;
+                std::memcpy(&bits, &wide, 8);
+                entry[0] = 72;
+            } else {
+                bits = word;
+                entry[0] = 8;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(entry + 1, &bits, 8);
+            } else {
+                for (int b = 0; b < 8; ++b)
+                    entry[1 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+            }
+        }
+        if constexpr (!Floats) {
+            if (raw)
+                std::memcpy(raw + j * 4, &word, 4);
+        }
+        if constexpr (Times) {
+            const std::uint64_t ticks =
+                (std::uint64_t(loadWordAs<Swap>(record + highOffset)) << 32) |
+                loadWordAs<Swap>(record + lowOffset);
+            times[j] = static_cast<std::int64_t>(ticks * 100 - firstTime);
+        }
+    }
+}
+
+template <bool Floats, bool Swap, bool Values>
+void readRecordsTimed(RunRead& run)
+{
+    if (run.times)
+        readRecords<Floats, Swap, Values, true>(run);
+    else
+        readRecords<Floats, Swap, Values, false>(run);
+}
+
+template <bool Floats, bool Swap>
+void readRecordsOrdered(RunRead& run)
+{
+    if (run.values)
+        readRecordsTimed<Floats, Swap, true>(run);
+    else
+        readRecordsTimed<Floats, Swap, false>(run);
+}
+
 template <bool Floats>
 void readRun(void* context)
+{
+    RunRead& run = *static_cast<RunRead*>(context);
+    if (run.swap)
+        readRecordsOrdered<Floats, true>(run);
+    else
+        readRecordsOrdered<Floats, false>(run);
+    if (run.readNext)
+        run.nextTime = recordTime(run, run.record + run.records * run.recordSize);
+}
+
+// One record at a time with every choice made per record: what readRun
+// gives, kept as the reference the tests hold it to.
+template <bool Floats>
+void readRunPlain(void* context)
 {
     RunRead& run = *static_cast<RunRead*>(context);
     const std::uint8_t* record = run.record;
@@ -314,8 +406,11 @@ std::uint32_t ITLogView::readSamples(std::uint32_t channel, SampleBlock& block)
         run.readNext = records < inWindow && records < left;
         const std::size_t guarded =
             static_cast<std::size_t>((records + (run.readNext ? 1 : 0)) * run.recordSize);
-        if (!korr::MemoryMappedFile::guardedAccess(record_, guarded,
-                                                   floats ? readRun<true> : readRun<false>, &run))
+        if (!korr::MemoryMappedFile::guardedAccess(
+                record_, guarded,
+                referenceReads_ ? (floats ? readRunPlain<true> : readRunPlain<false>)
+                                : (floats ? readRun<true> : readRun<false>),
+                &run))
             throwMapFailure();
         k += records;
         if (run.readNext) {

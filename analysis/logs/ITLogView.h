@@ -56,6 +56,9 @@ public:
     // read: the caller seeks first. The view then stands after the last
     // record read; the count read.
     std::uint32_t readSamples(std::uint32_t channel, SampleBlock& block);
+    // With `on`, readSamples goes record by record deciding everything per
+    // record, the loop its faster one must match bit for bit.
+    void setReferenceReads(bool on) { referenceReads_ = on; }
     // Lets the window go; the next seek takes a new one.
     void unmap();
 
@@ -86,6 +89,7 @@ private:
     std::size_t mappedLength_ = 0;
     std::uint64_t generation_ = 0;
     std::uint64_t mapCount_ = 0;
+    bool referenceReads_ = false;
 };
 
 // The views of one data source: free ones kept for the next request, the

@@ -135,6 +135,52 @@ TEST(ITLogView, ReadsFloatsAndWordsInBothByteOrders)
     }
 }
 
+// The reads that fix the byte order and the arrays in use per run give bit
+// for bit what the record-by-record reference gives: random files in both
+// byte orders, every channel, floats and words, with and without times and
+// raw words, from random starts and in random counts that cross windows.
+TEST(ITLogView, FastReadsMatchTheReferenceReads)
+{
+    std::mt19937 random(134);
+    for (bool bigEndian : {false, true}) {
+        ITLogGeneratorOptions options;
+        options.bigEndian = bigEndian;
+        options.records = 40000;
+        options.valueChannels = 5;
+        options.seed = static_cast<std::uint32_t>(random());
+        OpenLog open(options);
+        ITLogView reference;
+        reference.attach(open.reader);
+        reference.setReferenceReads(true);
+        for (std::uint32_t channel = 0; channel < open.reader.channelCount(); ++channel) {
+            for (int shape = 0; shape < 6; ++shape) {
+                SCOPED_TRACE(testing::Message() << "big-endian " << bigEndian << ", channel "
+                                                << channel << ", shape " << shape);
+                const std::size_t count = 1 + random() % 30000;
+                const std::uint64_t start = random() % options.records;
+                SampleBlock fast = shape < 2 ? floatRequest(count) : wordRequest(count, 4);
+                if (shape % 2 == 1)
+                    fast.times.clear();
+                if (shape == 4)
+                    fast.decoded.clear();
+                if (shape == 5)
+                    fast.raw.clear();
+                SampleBlock plain = fast;
+                open.view.seek(start);
+                reference.seek(start);
+                const std::uint32_t read = open.view.readSamples(channel, fast);
+                ASSERT_EQ(read, reference.readSamples(channel, plain));
+                EXPECT_EQ(fast.decoded, plain.decoded);
+                EXPECT_EQ(fast.times, plain.times);
+                EXPECT_EQ(fast.raw, plain.raw);
+                EXPECT_EQ(open.view.currentIndex(), reference.currentIndex());
+                EXPECT_EQ(open.view.currentTime(), reference.currentTime());
+            }
+        }
+        reference.unmap();
+    }
+}
+
 TEST(ITLogView, AReadStopsAtTheEnd)
 {
     ITLogGeneratorOptions options;

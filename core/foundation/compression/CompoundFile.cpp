@@ -313,11 +313,17 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
     // brings the next links too. The stream's last block has no block of
     // its own after it: no more than the block itself.
     auto enter = [this, ahead, index](std::uint64_t offset, std::uint64_t at) {
-        const bool adjacent = blockOffset_ != kNoBlock && offset == blockOffset_ + blockSize_;
+        const std::uint64_t from = blockOffset_;
+        const bool adjacent = from != kNoBlock && offset == from + blockSize_;
         blockOffset_ = kNoBlock;
         if (offset >= file_->fileSize_)
             return false;
         std::size_t want = at == index || adjacent ? std::max<std::size_t>(ahead, 8) : 8;
+        // Reached by a link that jumps: the stream's blocks lie between
+        // others' (streams written side by side), and the bytes ahead would
+        // mostly be theirs. The block alone, then.
+        if (!adjacent && from != kNoBlock)
+            want = std::min<std::size_t>(want, std::max<std::uint32_t>(blockSize_, 8));
         if (length_ > 0 && at == (length_ - 1) / payloadSize_)
             want = std::min<std::size_t>(want, std::max<std::uint32_t>(blockSize_, 8));
         if (!inWindow(offset, 8) && (!load(offset, want) || windowLength_ < 8))

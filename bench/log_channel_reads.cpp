@@ -1,0 +1,366 @@
+// Reading a whole log channel by channel, as a log viewer scrolling through
+// every channel does: each data channel of a log of about 200 MB read from
+// its first sample to its last through LogChannel::readSamples in blocks of
+// 4096 samples (the layout the sample cursor builds from the channel's
+// description; times where the cursor asks for them: every rate but a fixed
+// one), beside a plain read of the same file in 1 MiB reads, in one run.
+// Three logs: a PC log (".qlo", 500 channels), an STF file (8 channels,
+// opened inactive so the reads go to the file as on a first scroll) and an
+// ITLog file (20 channels). Each log is generated into a temporary folder
+// (in $TMPDIR, else /tmp) and copied there, since a freshly written file's
+// pages read back more slowly than a copy's; reads find the copies in the
+// page cache, after the statistics scans of the opens have ended. The folder is removed at exit.
+// Times are wall times; at the end each read's ratio to the plain read is printed beside the aim
+// (at most 3).
+#include "analysis/logdata/ChannelProcessingQueue.h"
+#include "analysis/logdata/LogDataSourceITLog.h"
+#include "analysis/logdata/LogDataSourceQlo.h"
+#include "analysis/logdata/LogDataSourceStf.h"
+#include "analysis/logs/ITLogFileReader.h"
+#include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/testsupport/ITLogGenerator.h"
+#include "analysis/logs/testsupport/QloGenerator.h"
+#include "analysis/logs/testsupport/StfBuilder.h"
+#include "bench/RatioReporter.h"
+#include "testing/PathText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using korr::testing::pathText;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kRequest = 4096;
+
+enum Format
+{
+    kQlo,
+    kStf,
+    kITLog,
+    kFormats
+};
+const char* const kNames[kFormats] = {"qlo", "stf", "itlog"};
+
+fs::path scratchFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path();
+}
+
+void settle(const fs::path& written, const fs::path& path)
+{
+    std::error_code ec;
+    fs::copy_file(written, path, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        std::fprintf(stderr, "the log could not be copied: %s\n", ec.message().c_str());
+    fs::remove(written, ec);
+}
+
+struct Logs
+{
+    fs::path folder;
+    fs::path paths[kFormats];
+    korr::RCPtr<lumo::LogDataSource> sources[kFormats];
+
+    Logs()
+    {
+        folder = scratchFolder() / ("bench_log_channel_reads_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        for (int f = 0; f < kFormats; ++f)
+            paths[f] = folder / (std::string("log.") + kNames[f]);
+        const fs::path written = folder / "written";
+
+        lumo::test::QloGeneratorOptions qlo;
+        qlo.seed = 200;
+        qlo.channels = 500;
+        qlo.samples = 64000;
+        qlo.unclosedChannel = false;
+        lumo::test::QloGeneratedLog generated = lumo::test::generateQlo(qlo);
+        if (!lumo::test::writeQlo(generated, pathText(written)))
+            std::fprintf(stderr, "the PC log could not be written\n");
+        settle(written, paths[kQlo]);
+
+        {
+            constexpr std::size_t kSamples = 12'500'000; // per channel, 2 bytes each
+            lumo::test::StfBuilder b(6);
+            b.runTime(kSamples * 10).timeUnit(1, 1000);
+            for (std::size_t c = 0; c < 8; ++c) {
+                const korr::String name(std::string("C") + std::to_string(c));
+                const lumo::test::StfItemBuilder source =
+                    b.source(name)
+                        .set<std::uint8_t>(lumo::stf::VID_BYTE_LENGTH, 2)
+                        .rate(lumo::test::StfRate{std::nullopt, 10000, std::nullopt});
+                b.output(name).reference(lumo::test::kRefSource, source);
+                std::vector<std::uint8_t> samples(kSamples * 2);
+                for (std::size_t i = 0; i < samples.size(); ++i)
+                    samples[i] = static_cast<std::uint8_t>(i * (c + 3));
+                b.data(name, samples);
+            }
+            if (!b.save(pathText(written)))
+                std::fprintf(stderr, "the STF file could not be written\n");
+            settle(written, paths[kStf]);
+        }
+
+        lumo::test::ITLogGeneratorOptions itlog;
+        itlog.records = 2'500'000; // 20 channels of 4 bytes
+        itlog.valueChannels = 18;
+        itlog.timeHighAt = 0;
+        itlog.timeLowAt = 1;
+        lumo::test::ITLogGenerator(itlog).write(pathText(written));
+        settle(written, paths[kITLog]);
+
+        sources[kQlo] = new lumo::LogDataSourceQlo(nullptr, nullptr);
+        auto* stf = new lumo::LogDataSourceStf(nullptr, nullptr);
+        stf->setStreamedReads(true);
+        stf->setActive(false);
+        sources[kStf] = stf;
+        sources[kITLog] = new lumo::LogDataSourceITLog(nullptr, nullptr);
+        for (int f = 0; f < kFormats; ++f) {
+            if (!sources[f]->openFile(pathText(paths[f]), nullptr))
+                std::fprintf(stderr, "the %s log does not open\n", kNames[f]);
+            std::fprintf(stderr, "%s: %.1f MB, %zu channels\n", kNames[f],
+                         double(fs::file_size(paths[f])) / 1e6,
+                         sources[f]->channelsState()->data.size());
+        }
+        // The statistics scans that follow an open read every channel on the
+        // processing queue's threads: let them end first, they would share
+        // the time.
+        lumo::ChannelProcessingQueue& queue = lumo::ChannelProcessingQueue::instance();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((!queue.queuedChannels().empty() || queue.busyWorkers() != 0) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~Logs()
+    {
+        for (auto& source : sources) {
+            if (source)
+                source->closeFile();
+            source.reset();
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+// Made by main and ended there, before the static objects of the analysis
+// (its processing threads) end.
+std::unique_ptr<Logs> heldLogs;
+
+Logs& logs()
+{
+    if (!heldLogs)
+        heldLogs = std::make_unique<Logs>();
+    return *heldLogs;
+}
+
+// Every sample of the channel in request-sized blocks; the samples read.
+std::uint64_t readChannel(lumo::LogChannel& channel, lumo::SampleBlock& block)
+{
+    const lumo::LogChannelInfoPtr description = channel.description();
+    if (!description)
+        return 0;
+    lumo::FieldLayout layout;
+    description->buildFieldLayout(layout);
+    block.setLayout(layout);
+    block.resize(kRequest);
+    if (description->rate().kind != lumo::LogRate::Fixed)
+        block.times.assign(kRequest, 0);
+    else
+        block.times.clear();
+    std::uint64_t total = 0;
+    std::int64_t next = 0;
+    for (;;) {
+        block.firstIndex = next;
+        const std::int64_t read = channel.readSamples(block, next);
+        if (read <= 0)
+            break;
+        total += static_cast<std::uint64_t>(read);
+        benchmark::DoNotOptimize(block.raw.data());
+    }
+    return total;
+}
+
+void BM_EveryChannel(benchmark::State& state)
+{
+    lumo::LogDataSource& source = *logs().sources[state.range(0)];
+    const lumo::LogDataSource::ChannelsState channels = source.channelsState();
+    lumo::SampleBlock block;
+    std::uint64_t samples = 0;
+    for (auto _ : state)
+        for (const lumo::LogChannelPtr& channel : channels->data)
+            samples += readChannel(*channel, block);
+    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+// The baseline: the whole file by read() in 1 MiB reads.
+void BM_PlainRead(benchmark::State& state)
+{
+    const fs::path& path = logs().paths[state.range(0)];
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n <= 0)
+                break;
+            bytes += static_cast<std::uint64_t>(n);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        ::close(fd);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+// The floor of an ITLog file read channel by channel: its records hold
+// every channel side by side, so each channel's read passes over the whole
+// file. A plain loop over a mapping of the file, one pass a value channel,
+// takes each value as a double and each record's time into blocks of the
+// request's size, as the reads give them.
+void BM_ITLogStridedPasses(benchmark::State& state)
+{
+    const fs::path& path = logs().paths[kITLog];
+    lumo::ITLogFileReader reader;
+    reader.open(pathText(path));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const std::size_t size = static_cast<std::size_t>(fs::file_size(path));
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        state.SkipWithError("the file does not map");
+        ::close(fd);
+        return;
+    }
+    const auto* data = static_cast<const std::uint8_t*>(mapped) + reader.dataStart();
+    const std::uint32_t recordSize = reader.recordSize();
+    const std::uint64_t records = reader.recordCount();
+    const auto firstTime = static_cast<std::uint64_t>(reader.firstTime());
+    std::vector<double> values(kRequest);
+    std::vector<std::int64_t> times(kRequest);
+    for (auto _ : state) {
+        for (std::uint32_t channel = 0; channel < reader.channelCount(); ++channel) {
+            if (channel * 4 == reader.timeHighOffset() || channel * 4 == reader.timeLowOffset())
+                continue;
+            for (std::uint64_t first = 0; first < records; first += kRequest) {
+                const std::uint64_t n = std::min<std::uint64_t>(kRequest, records - first);
+                const std::uint8_t* record = data + first * recordSize;
+                for (std::uint64_t k = 0; k < n; ++k, record += recordSize) {
+                    float value;
+                    std::uint32_t high, low;
+                    std::memcpy(&value, record + channel * 4, 4);
+                    std::memcpy(&high, record + reader.timeHighOffset(), 4);
+                    std::memcpy(&low, record + reader.timeLowOffset(), 4);
+                    values[k] = value;
+                    times[k] = static_cast<std::int64_t>((std::uint64_t(high) << 32 | low) * 100 -
+                                                         firstTime);
+                }
+                benchmark::DoNotOptimize(values.data());
+                benchmark::DoNotOptimize(times.data());
+            }
+        }
+    }
+    ::munmap(mapped, size);
+    ::close(fd);
+    reader.close();
+}
+
+// A floor of the STF file's reads: its samples of 2 bytes, most significant
+// first, come into elements of 8 bytes (the width of the layout the cursor
+// reads them with), so each request's bytes are read from the file by pread
+// and stored four times as wide, by a plain loop.
+void BM_StfPreadAndWiden(benchmark::State& state)
+{
+    const fs::path& path = logs().paths[kStf];
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const std::uint64_t size = fs::file_size(path);
+    std::vector<std::uint8_t> bytes(kRequest * 2);
+    std::vector<std::uint64_t> wide(kRequest);
+    for (auto _ : state) {
+        for (std::uint64_t at = 0; at < size; at += bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
+            if (n <= 0)
+                break;
+            for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(n); k += 2)
+                wide[k / 2] = std::uint64_t(bytes[k]) << 8 | bytes[k + 1];
+            benchmark::DoNotOptimize(wide.data());
+        }
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainRead)
+    ->ArgName("format")
+    ->DenseRange(0, kFormats - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_StfPreadAndWiden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ITLogStridedPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EveryChannel)
+    ->ArgName("format")
+    ->DenseRange(0, kFormats - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    logs();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& s = reporter.seconds;
+    std::printf("\nEvery channel through readSamples / a plain read of the file (aim <= 3):\n");
+    for (int f = 0; f < kFormats; ++f) {
+        const std::string read =
+            "BM_EveryChannel/format:" + std::to_string(f) + "/iterations:3/real_time";
+        const std::string plain =
+            "BM_PlainRead/format:" + std::to_string(f) + "/iterations:5/real_time";
+        if (s.count(read) == 0 || s.count(plain) == 0)
+            continue;
+        const double ratio = s[read] / s[plain];
+        std::printf("  %-6s %8.1f ms / %6.1f ms  %6.2fx  %s\n", kNames[f], s[read] * 1e3,
+                    s[plain] * 1e3, ratio, ratio <= 3 ? "met" : "missed");
+    }
+    const char* widened = "BM_StfPreadAndWiden/iterations:3/real_time";
+    const std::string stf = "BM_EveryChannel/format:1/iterations:3/real_time";
+    if (s.count(widened) != 0 && s.count(stf) != 0)
+        std::printf("  stf floor: pread of each request's bytes stored as 8-byte elements %.1f ms "
+                    "(%.2fx the plain read); the reads take %.2fx the floor\n",
+                    s[widened] * 1e3,
+                    s[widened] / s["BM_PlainRead/format:1/iterations:5/real_time"],
+                    s[stf] / s[widened]);
+    const char* strided = "BM_ITLogStridedPasses/iterations:3/real_time";
+    const std::string itlog = "BM_EveryChannel/format:2/iterations:3/real_time";
+    if (s.count(strided) != 0 && s.count(itlog) != 0)
+        std::printf("  itlog floor: a plain loop over the mapping, one pass a channel, %.1f ms "
+                    "(%.2fx the plain read); the reads take %.2fx the floor\n",
+                    s[strided] * 1e3,
+                    s[strided] / s["BM_PlainRead/format:2/iterations:5/real_time"],
+                    s[itlog] / s[strided]);
+    heldLogs.reset();
+    return 0;
+}

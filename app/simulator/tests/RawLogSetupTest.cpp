@@ -4,6 +4,7 @@
 // with the logger setup content installed as start-up installs it. The log
 // hands out its logger setup; as an ECU logger log (type 32) it builds that
 // setup from the calibration it carries, and has none without one.
+#include "app/simulator/EcuSimCal.h"
 #include "app/simulator/RawLogWriter.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
 

@@ -1,5 +1,6 @@
 #include "app/calmodel/CalibrationUse.h"
 
+#include "app/calmodel/IMetaObjectModel.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/transactions/Ecu.h"
 
@@ -17,6 +18,10 @@ CalibrationUse::CalibrationUse(vellora::Ecu* ecu, const String& name)
         macro_ = true;
     }
 }
+
+CalibrationUse::CalibrationUse(IMetaObjectModel* model, const String& name)
+    : CalibrationUse(model ? model->getEcu() : nullptr, name)
+{}
 
 CalibrationUse::~CalibrationUse()
 {

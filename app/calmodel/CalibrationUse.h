@@ -17,11 +17,14 @@ class Ecu;
 namespace korr {
 
 class CommandHistory;
+class IMetaObjectModel;
 
 class CalibrationUse
 {
 public:
     CalibrationUse(vellora::Ecu* ecu, const String& name);
+    // The ECU of the model (none without a model).
+    CalibrationUse(IMetaObjectModel* model, const String& name);
     ~CalibrationUse();
     CalibrationUse(const CalibrationUse&) = delete;
     CalibrationUse& operator=(const CalibrationUse&) = delete;

@@ -40,7 +40,8 @@
 
 namespace korr {
 
-class EditGroup;
+class CalibrationUse;
+using EditGroup = CalibrationUse;
 namespace gui::wx {
 class ZoomScrollBar;
 }

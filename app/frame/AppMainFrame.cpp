@@ -35,6 +35,7 @@
 #include "app/wizards/UserWizardModel.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/PropertiesPanel.h"
+#include "app/workspace/UndoHistoryPanel.h"
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
@@ -687,6 +688,11 @@ void AppMainFrame::createDocumentPanel()
     // The workspace file names the panel by its class: written and read
     // through the view registry.
     MainDocumentPanel::registerView();
+    // The undo history panel shows the history of the main frame there is.
+    registerUndoHistoryPanel([]() -> korr::CommandHistory* {
+        AppMainFrame* frame = instance();
+        return frame ? dynamic_cast<korr::CommandHistory*>(&frame->commandHistory()) : nullptr;
+    });
     // It docks itself into the workspace as its document.
     documentPanel_ = new MainDocumentPanel(dockArea_.get(), viewServices_, this);
     // Every change of its tabs and groups wants the working layout stored.

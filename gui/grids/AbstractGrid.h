@@ -241,8 +241,9 @@ public:
     GridAxis& rowAxis();
     const GridAxis& columnAxis() const;
     const GridAxis& rowAxis() const;
-    // Replaces and deletes the old axis (nothing for the same one).
+    // Replace and delete the old axis (nothing for the same one).
     void setColumnAxis(GridAxis* axis);
+    void setRowAxis(GridAxis* axis);
     int columnCount() const;
     int rowCount() const;
     // Null gives a new DefaultGridCellRenderer.

@@ -270,6 +270,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
       services_(services)
 {
     step("construct", 1);
+    // The undo history panel, before the commands that open it are bound: it
+    // shows the history of the main frame there is.
+    registerUndoHistoryPanel([]() -> korr::CommandHistory* {
+        AppMainFrame* frame = instance();
+        return frame ? dynamic_cast<korr::CommandHistory*>(&frame->commandHistory()) : nullptr;
+    });
     // 2. The script object and the frame timer (not started).
     script_ = std::make_unique<AppScript>(static_cast<IAppScriptHost&>(*this));
     frameTimer_.SetOwner(this);
@@ -688,11 +694,6 @@ void AppMainFrame::createDocumentPanel()
     // The workspace file names the panel by its class: written and read
     // through the view registry.
     MainDocumentPanel::registerView();
-    // The undo history panel shows the history of the main frame there is.
-    registerUndoHistoryPanel([]() -> korr::CommandHistory* {
-        AppMainFrame* frame = instance();
-        return frame ? dynamic_cast<korr::CommandHistory*>(&frame->commandHistory()) : nullptr;
-    });
     // It docks itself into the workspace as its document.
     documentPanel_ = new MainDocumentPanel(dockArea_.get(), viewServices_, this);
     // Every change of its tabs and groups wants the working layout stored.

@@ -5,7 +5,6 @@
 #include "core/models/model/CommandHistory.h"
 #include "ecu/objects/ICalibration.h"
 #include "gui/grids/ModelGrid.h"
-#include "gui/grids/axes/GridAxisAutoVariable.h"
 #include "gui/widgets/LayoutHelpers.h"
 
 #include <wx/sizer.h>
@@ -47,8 +46,10 @@ UndoHistoryPanel::UndoHistoryPanel(wxWindow* parent, korr::CommandHistory& histo
     sizer->Add(grid_, 1, wxEXPAND);
     SetSizer(sizer);
 
-    // Row heights follow the descriptions.
-    grid_->setRowAxis(new korr::gui::GridAxisAutoVariable());
+    // One text line per state; the description takes the panel's width.
+    // (The weighted axis would share the panel's height among the states,
+    // squeezing a long history to nothing.)
+    grid_->setStretchLastColumn();
     grid_->setModel(&history_);
     history_.currentChanged.connect(
         this, [this](const korr::ModelSelection& current) { grid_->setSelection(current); });

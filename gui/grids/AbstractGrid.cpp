@@ -311,15 +311,6 @@ void AbstractGrid::setColumnAxis(GridAxis* axis)
     recalculateAxes();
 }
 
-void AbstractGrid::setRowAxis(GridAxis* axis)
-{
-    if (axis == rowAxis_)
-        return;
-    delete rowAxis_;
-    rowAxis_ = axis;
-    recalculateAxes();
-}
-
 int AbstractGrid::columnCount() const
 {
     return columnAxis().count();

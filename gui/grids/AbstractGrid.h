@@ -241,9 +241,8 @@ public:
     GridAxis& rowAxis();
     const GridAxis& columnAxis() const;
     const GridAxis& rowAxis() const;
-    // Replace and delete the old axis (nothing for the same one).
+    // Replaces and deletes the old axis (nothing for the same one).
     void setColumnAxis(GridAxis* axis);
-    void setRowAxis(GridAxis* axis);
     int columnCount() const;
     int rowCount() const;
     // Null gives a new DefaultGridCellRenderer.

@@ -18,6 +18,7 @@
 #include "app/frame/StartPage.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
+#include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
@@ -162,6 +163,19 @@ public:
     {
         return runFormulaEditor(parent ? parent : &frame_, title, session, text, apply,
                                 &pickFormulaObject);
+    }
+    void addPcLoggingChannels(const std::vector<korr::String>& names) override
+    {
+        PCLoggingPanel* logging = names.empty() ? nullptr : frame_.showPcLogging(false);
+        if (!logging)
+            return;
+        for (const korr::String& name : names) {
+            bool listed = false;
+            for (int i = 0; i < logging->channelCount() && !listed; ++i)
+                listed = logging->channelName(i) == name;
+            if (!listed)
+                (void)logging->appendChannel(name);
+        }
     }
 
     korr::Signal<IViewSession*> changed;

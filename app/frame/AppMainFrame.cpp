@@ -18,6 +18,7 @@
 #include "app/frame/StartPage.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
+#include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
@@ -35,6 +36,7 @@
 #include "app/wizards/UserWizardModel.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/PropertiesPanel.h"
+#include "app/workspace/UndoHistoryPanel.h"
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
@@ -162,6 +164,19 @@ public:
         return runFormulaEditor(parent ? parent : &frame_, title, session, text, apply,
                                 &pickFormulaObject);
     }
+    void addPcLoggingChannels(const std::vector<korr::String>& names) override
+    {
+        PCLoggingPanel* logging = names.empty() ? nullptr : frame_.showPcLogging(false);
+        if (!logging)
+            return;
+        for (const korr::String& name : names) {
+            bool listed = false;
+            for (int i = 0; i < logging->channelCount() && !listed; ++i)
+                listed = logging->channelName(i) == name;
+            if (!listed)
+                (void)logging->appendChannel(name);
+        }
+    }
 
     korr::Signal<IViewSession*> changed;
 
@@ -269,6 +284,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
       services_(services)
 {
     step("construct", 1);
+    // The undo history panel, before the commands that open it are bound: it
+    // shows the history of the main frame there is.
+    registerUndoHistoryPanel([]() -> korr::CommandHistory* {
+        AppMainFrame* frame = instance();
+        return frame ? dynamic_cast<korr::CommandHistory*>(&frame->commandHistory()) : nullptr;
+    });
     // 2. The script object and the frame timer (not started).
     script_ = std::make_unique<AppScript>(static_cast<IAppScriptHost&>(*this));
     frameTimer_.SetOwner(this);

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 class wxWindow;
 
@@ -73,6 +74,10 @@ public:
     // The first command of the command table's "Layout" group, which heads
     // the placed areas' layout menu; null when there is none (the default).
     virtual korr::gui::wx::Action* firstLayoutCommand() { return nullptr; }
+
+    // Appends the channels of those names to the PC-logging channel list
+    // (a name already listed is skipped). Nothing by default.
+    virtual void addPcLoggingChannels(const std::vector<korr::String>& /*names*/) {}
 };
 
 } // namespace txcore

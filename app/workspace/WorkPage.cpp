@@ -1,12 +1,15 @@
 #include "app/workspace/WorkPage.h"
 
+#include "app/docking/DockLayoutCommands.h"
 #include "app/docking/PlacedDockArea.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowInfo.h"
+#include "app/scripting/ScriptEditorHook.h"
 #include "app/views/AppView.h"
 #include "app/views/GroupPanel.h"
 #include "app/views/IViewHost.h"
 #include "app/workspace/AddButtonDialog.h"
+#include "app/workspace/AddViews.h"
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/WindowPlacement.h"
 #include "app/workspace/WindowsClipboard.h"
@@ -16,7 +19,10 @@
 #include "core/foundation/base/Logger.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/runtime/settings/Settings.h"
+#include "ecu/objects/MetaObject.h"
 #include "gui/graphics/Icon.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Menu.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
@@ -34,6 +40,7 @@
 namespace txcore {
 
 using korr::String;
+namespace gw = korr::gui::wx;
 
 namespace {
 
@@ -79,6 +86,14 @@ public:
     {
         if (WorkPage* page = this->page())
             page->paste();
+    }
+    // The selected windows' menu is the page's.
+    void showContextMenu() override
+    {
+        if (WorkPage* page = this->page())
+            page->showSelectionContextMenu();
+        else
+            PlacedDockArea::showContextMenu();
     }
     bool add(DockComponent* component, int position, DockComponent* target) override
     {
@@ -720,6 +735,193 @@ WorkPageFactory workPageFactory()
     return [](wxWindow* parent, const ViewServices& services) -> IWorkPage* {
         return new WorkPage(parent, services);
     };
+}
+
+} // namespace txcore
+
+// ---- context menus -----------------------------------------------------------------
+
+namespace txcore {
+
+namespace {
+
+String tr(const char* text)
+{
+    return korr::translate(String(text));
+}
+
+} // namespace
+
+void WorkPage::setStretchable(bool on)
+{
+    PlacedDockArea* placed = placedArea();
+    if (!placed || placed->stretchMode() == on)
+        return;
+    placed->setStretchMode(on);
+    if (on)
+        placed->stretchLayout();
+    markModified();
+}
+
+void WorkPage::addContextItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                               wxContextMenuEvent* event)
+{
+    showContextMenu(menu, style, event);
+}
+
+void WorkPage::showContextMenu(korr::gui::wx::MenuPopup& menu, MenuStyle, wxContextMenuEvent*)
+{
+    addStretchMenuItems(menu);
+    addLockMenuItems(menu);
+    addTitleBorderMenuItems(menu);
+    addScriptMenuItems(menu);
+    addLayoutMenuItems(menu);
+    menu.appendSeparator();
+    addPasteMenuItems(menu);
+    addPcLoggingMenuItems(menu);
+    addAddViewSubmenu(menu);
+    addAddCommonViewMenuItems(*this, menu);
+}
+
+void WorkPage::addStretchMenuItems(korr::gui::wx::MenuPopup& menu)
+{
+    if (isStretchable()) {
+        menu.appendItemWithIcon(tr("Disable stretchable layout"), gw::loadIcon("tick.png"), [this] {
+            // The windows stay until the next layout.
+            if (PlacedDockArea* placed = placedArea()) {
+                placed->setStretchMode(false);
+                markModified();
+            }
+        });
+    } else {
+        menu.appendItem(tr("Enable stretchable layout"), [this] { setStretchable(true); });
+    }
+}
+
+void WorkPage::addLockMenuItems(korr::gui::wx::MenuPopup& menu)
+{
+    IViewHost* host = viewServices().host;
+    const bool globalLock = host && host->isDocumentLayoutLocked();
+    const bool locked = isLocked();
+    gw::MenuItem* item = menu.appendItemWithIcon(
+        tr(locked ? "Unlock layout (this tab)" : "Lock layout (this tab)"),
+        gw::loadIcon("layout-lock.png"), [this, locked] { setLocked(!locked); });
+    item->Enable(!globalLock);
+}
+
+void WorkPage::addTitleBorderMenuItems(korr::gui::wx::MenuPopup& menu)
+{
+    gw::MenuPopup* frame = menu.appendSubMenu(tr("Frame"), gw::Icon());
+    const auto check = [frame](const char* label, const char* help, bool on,
+                               std::function<void()> toggle) {
+        frame->appendCheckItem(tr(label), on, std::move(toggle))->SetHelp(tr(help));
+    };
+    // The first two apply to every window of the page and to its default.
+    check("Show Borders", "Show border on all the selected windows.", showBorders_,
+          [this] { setShowBorders(!showBorders_); });
+    check("Show Titles", "Show title on all the selected windows.", showTitles_,
+          [this] { setShowTitles(!showTitles_); });
+    check("Enable Scrolling X", "Enable/disable scroll-bars in 'x' direction.", scrollX_,
+          [this] { setScrollX(!scrollX_); });
+    check("Enable Scrolling Y", "Enable/disable scroll-bars in 'y' direction.", scrollY_,
+          [this] { setScrollY(!scrollY_); });
+}
+
+void WorkPage::addScriptMenuItems(korr::gui::wx::MenuPopup& menu)
+{
+    menu.appendItemWithIcon(tr("Edit Script..."), gw::loadIcon("script.png"),
+                            [this] { (void)openScriptEditor(scriptable()); });
+}
+
+void WorkPage::addLayoutMenuItems(korr::gui::wx::MenuPopup& menu)
+{
+    PlacedDockArea* placed = placedArea();
+    if (!placed)
+        return;
+    gw::MenuPopup* layout = menu.appendSubMenu(tr("Layout"), gw::Icon());
+    // The selected components in the area's order.
+    auto selection = std::make_shared<DockComponentRefs>();
+    std::vector<DockComponent*> selected;
+    for (const korr::GuardedPtr<DockComponent>& c : placed->selection())
+        if (c.get())
+            selected.push_back(c.get());
+    for (const DockComponentPtr& c : placed->allComponents())
+        if (std::find(selected.begin(), selected.end(), c.get()) != selected.end())
+            selection->emplace_back(c.get());
+    IViewHost* host = viewServices().host;
+    AppendComponentLayoutMenu(*layout, *placed, selection,
+                              host ? host->firstLayoutCommand() : nullptr);
+}
+
+void WorkPage::addPasteMenuItems(korr::gui::wx::MenuPopup& menu)
+{
+    menu.appendItemWithIcon(tr("Paste"), gw::loadIcon("paste.png"), [this] { paste(); });
+}
+
+void WorkPage::addPcLoggingMenuItems(korr::gui::wx::MenuPopup& menu)
+{
+    if (menu.GetMenuItemCount() > 0)
+        menu.appendSeparator();
+    menu.appendItemWithIcon(tr("Add All Channels to PC Logging"), gw::loadIcon("logger.png"),
+                            [this] { addAllChannelsToPcLogging(); });
+}
+
+void WorkPage::addAllChannelsToPcLogging()
+{
+    ViewObjectList channels;
+    collectLogChannels(channels);
+    std::vector<String> names;
+    for (vellora::MetaObject* channel : channels)
+        if (channel)
+            names.push_back(channel->text(vellora::MetaObject::TextKind::Name));
+    IViewHost* host = viewServices().host;
+    if (!names.empty() && host)
+        host->addPcLoggingChannels(names);
+}
+
+void WorkPage::addAddViewSubmenu(korr::gui::wx::MenuPopup& menu)
+{
+    if (isLocked())
+        return;
+    if (menu.GetMenuItemCount() > 0)
+        menu.appendSeparator();
+    gw::MenuPopup* views = menu.appendSubMenu(tr("Add View"), gw::Icon());
+    addAddViewMenuItems(*this, *views);
+}
+
+void WorkPage::fillSelectionContextMenu(korr::gui::wx::MenuPopup& menu)
+{
+    menu.appendItemWithHelp(tr("&Copy"), tr("Copies the selected windows to the clipboard."),
+                            gw::loadIcon("copy.png"), [this] { copySelection(); });
+    menu.appendItemWithHelp(tr("&Deselect"), tr("Clears the window selection."), gw::Icon(),
+                            [this] { deselectAll(); });
+    menu.appendSeparator();
+    addLayoutMenuItems(menu);
+    gw::MenuPopup* frames = menu.appendSubMenu(tr("Frames"), gw::Icon());
+    frames->appendItemWithHelp(tr("Show Border"), tr("Show border on all the selected windows."),
+                               gw::Icon(), [this] { setSelectionBorders(true); });
+    frames->appendItemWithHelp(tr("Hide Border"), tr("Hide border on all the selected windows."),
+                               gw::Icon(), [this] { setSelectionBorders(false); });
+    frames->appendItemWithHelp(tr("Show Title"), tr("Show title on all the selected windows."),
+                               gw::Icon(), [this] { setSelectionTitles(true); });
+    frames->appendItemWithHelp(tr("Hide Title"), tr("Hide title on all the selected windows."),
+                               gw::Icon(), [this] { setSelectionTitles(false); });
+    menu.appendItemWithHelp(tr("Group in sub-panel"),
+                            tr("Groups the selected windows in a sub-window."),
+                            gw::loadIcon("gauge-group.png"), [this] { (void)groupSelection(); });
+    menu.appendSeparator();
+    menu.appendItemWithHelp(tr("&Close Selected Windows"), tr("Closes all the selected windows."),
+                            gw::loadIcon("delete.png"), [this] { closeSelection(); });
+}
+
+void WorkPage::showSelectionContextMenu()
+{
+    gw::MenuPopup menu;
+    fillSelectionContextMenu(menu);
+    if (menuShower_)
+        menuShower_(menu);
+    else
+        PopupMenu(&menu);
 }
 
 } // namespace txcore

@@ -127,6 +127,43 @@ public:
     // Null without a runner.
     IScriptable* scriptable() const;
 
+    // Stretch mode on (the windows are laid out to it at once) or off (they
+    // stay where they are until the next layout).
+    void setStretchable(bool on);
+
+    // ---- context menus ---------------------------------------------------------
+    // The page's menu: stretch, lock, "Frame", "Edit Script...", "Layout",
+    // "Paste", "Add All Channels to PC Logging", then (unlocked only) "Add
+    // View" and the common views. The event's screen point, when given, is
+    // where the area puts the next inserted window.
+    void showContextMenu(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                         wxContextMenuEvent* event);
+    // The same from the views' "Current Tab" and the document area.
+    void addContextItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                         wxContextMenuEvent* event) override;
+    // The selected windows' menu ("&Copy", "&Deselect", "Layout", "Frames",
+    // "Group in sub-panel", "&Close Selected Windows"), filled or popped up
+    // over the page at the mouse.
+    void fillSelectionContextMenu(korr::gui::wx::MenuPopup& menu);
+    void showSelectionContextMenu();
+    // The groups of the menus.
+    void addStretchMenuItems(korr::gui::wx::MenuPopup& menu);
+    void addLockMenuItems(korr::gui::wx::MenuPopup& menu);
+    void addTitleBorderMenuItems(korr::gui::wx::MenuPopup& menu);
+    void addScriptMenuItems(korr::gui::wx::MenuPopup& menu);
+    void addLayoutMenuItems(korr::gui::wx::MenuPopup& menu);
+    void addPasteMenuItems(korr::gui::wx::MenuPopup& menu);
+    void addPcLoggingMenuItems(korr::gui::wx::MenuPopup& menu);
+    void addAddViewSubmenu(korr::gui::wx::MenuPopup& menu);
+    // Hands the names of the page's channels to the host's PC logging;
+    // nothing without channels.
+    void addAllChannelsToPcLogging();
+    // Tests: shows the selection menu instead of popping it up.
+    void setMenuShower(std::function<void(korr::gui::wx::MenuPopup&)> show)
+    {
+        menuShower_ = std::move(show);
+    }
+
     // ---- windows ---------------------------------------------------------------
     // Takes a new window: the page's border and title bar, then the first
     // free place for a window of that size.
@@ -215,6 +252,7 @@ private:
     bool scrollY_ = true;
     korr::String script_;
     std::unique_ptr<IWorkPageScript> runner_;
+    std::function<void(korr::gui::wx::MenuPopup&)> menuShower_;
     std::vector<korr::String> windowTitles_;
     bool titlesCached_ = false;
     std::shared_ptr<korr::PropertyModel> propertyModel_;

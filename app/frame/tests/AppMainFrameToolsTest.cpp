@@ -440,9 +440,10 @@ TEST_F(AppMainFrameToolPanelsTest, OnlyCommandsWhosePanelIsThereAreEnabled)
 {
     EXPECT_TRUE(AppMainFrame::toolPanelAvailable("actions/viewSelector"));
     EXPECT_TRUE(AppMainFrame::toolPanelAvailable("actions/viewProperties"));
-    EXPECT_FALSE(AppMainFrame::toolPanelAvailable("actions/undoHistory"));
+    EXPECT_TRUE(AppMainFrame::toolPanelAvailable("actions/undoHistory"));
     EXPECT_FALSE(AppMainFrame::toolPanelAvailable("actions/editCut"));
-    EXPECT_EQ(frame->showToolPanel("actions/undoHistory"), nullptr);
+    EXPECT_EQ(frame->showToolPanel("actions/editCut"), nullptr);
+    EXPECT_TRUE(command("actions/undoHistory")->isEnabled());
     EXPECT_TRUE(command("actions/viewSelector")->isEnabled());
 }
 

@@ -100,6 +100,19 @@ korr::String openLogInText(int kind)
     }
 }
 
+const korr::EnumNameTable<OpenLogIn>& openLogInNames()
+{
+    static const korr::EnumNameTable<OpenLogIn> table = [] {
+        korr::EnumNameTable<OpenLogIn> names;
+        names.defaultValue = OpenLogInNone;
+        for (OpenLogIn kind : {OpenLogInNone, OpenLogInVorm99, OpenLogInLumo, OpenLogInLumoPro,
+                               OpenLogInNuvData, OpenLogInLogPlayback})
+            names.add(openLogInText(kind), kind);
+        return names;
+    }();
+    return table;
+}
+
 korr::String registeredLogViewer(int kind)
 {
     const RegisteredProgram program = programOf(kind);

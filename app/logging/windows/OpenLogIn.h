@@ -14,6 +14,7 @@
 // which the log transport's owner installs (without it nothing opens).
 //
 // Main thread only.
+#include "core/foundation/archive/EnumNameTable.h"
 #include "core/foundation/base/String.h"
 #include "platform/hooks/GlobalHook.h"
 
@@ -37,6 +38,11 @@ enum OpenLogIn : int
 // "-", "NUVdata", "LUMO Pro", "LUMO", "VORM99", "Log Playback"; empty for
 // other values.
 korr::String openLogInText(int kind);
+
+// The names of the choices in the order a choice list offers them: "-",
+// "VORM99", "LUMO", "LUMO Pro", "NUVdata", "Log Playback" (not the order of
+// the values). Built on first use; lives for the process.
+const korr::EnumNameTable<OpenLogIn>& openLogInNames();
 
 struct LogPlaybackOpenerTag;
 using LogPlaybackOpenerHook =

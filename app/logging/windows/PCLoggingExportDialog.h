@@ -145,6 +145,11 @@ korr::String chooseSourcePcLog(wxWindow* parent);
 // The export dialog on `path` over the application's top window (shown,
 // modeless).
 PCLoggingExportDialog* exportPcLog(const korr::String& path);
+// The same for a finished PC log, by the name its callers know it by.
+inline PCLoggingExportDialog* openPcLogExportDialog(const korr::String& path)
+{
+    return exportPcLog(path);
+}
 // The export command: chooses the source, then exportPcLog.
 void exportPcLogFromFile();
 

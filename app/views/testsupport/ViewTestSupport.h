@@ -126,8 +126,13 @@ public:
         forgotten.push_back(provider);
     }
     korr::String windowDescription(wxWindow*) override { return korr::String(); }
+    void addPcLoggingChannels(const std::vector<korr::String>& names) override
+    {
+        pcLoggingNames.push_back(names);
+    }
 
     int layoutModifiedCount = 0;
+    std::vector<std::vector<korr::String>> pcLoggingNames;
     IViewSession* currentSession = nullptr;
     korr::Signal<IViewSession*> sessionSignal;
     IViewPage* currentPage = nullptr;

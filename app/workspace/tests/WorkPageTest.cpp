@@ -1190,4 +1190,156 @@ TEST_F(WorkPageTest, ThePageListsTheChannelsOfItsViewsGroupsIncluded)
     EXPECT_TRUE(none.empty());
 }
 
+// ---- context menus ---------------------------------------------------------------
+
+namespace {
+
+// The item of that label (mnemonics dropped) in the menu or its submenus.
+wxMenuItem* findItem(wxMenu& menu, const char* label)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (!item->IsSeparator() && item->GetItemLabelText() == wxString::FromUTF8(label))
+            return item;
+        if (wxMenu* sub = item->GetSubMenu())
+            if (wxMenuItem* found = findItem(*sub, label))
+                return found;
+    }
+    return nullptr;
+}
+
+void choose(wxMenuItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    item->GetMenu()->SendEvent(item->GetId(), item->IsCheckable() ? !item->IsChecked() : -1);
+}
+
+} // namespace
+
+TEST_F(WorkPageTest, ThePageMenuFollowsTheLocks)
+{
+    struct Case
+    {
+        const char* name;
+        bool pageLock;
+        bool globalLock;
+        const char* lockLabel;
+        bool lockEnabled;
+        bool addView;
+    };
+    const Case cases[] = {
+        {"unlocked", false, false, "Lock layout (this tab)", true, true},
+        {"page locked", true, false, "Unlock layout (this tab)", true, false},
+        {"global lock", false, true, "Unlock layout (this tab)", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.documentLocked = c.globalLock;
+        WorkPage* page = makePage();
+        page->setLocked(c.pageLock);
+        gw::MenuPopup menu;
+        page->showContextMenu(menu, MenuStyle::View, nullptr);
+        wxMenuItem* lock = findItem(menu, c.lockLabel);
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->IsEnabled(), c.lockEnabled);
+        EXPECT_EQ(findItem(menu, "Add View") != nullptr, c.addView);
+        EXPECT_NE(findItem(menu, page->isStretchable() ? "Disable stretchable layout"
+                                                       : "Enable stretchable layout"),
+                  nullptr);
+        for (const char* always :
+             {"Show Borders", "Show Titles", "Enable Scrolling X", "Enable Scrolling Y",
+              "Edit Script...", "Layout", "Paste", "Add All Channels to PC Logging"})
+            EXPECT_NE(findItem(menu, always), nullptr) << always;
+        if (c.lockEnabled) {
+            choose(lock);
+            EXPECT_EQ(page->isLocked(), !c.pageLock);
+        }
+        page->Destroy();
+    }
+    host.documentLocked = false;
+}
+
+TEST_F(WorkPageTest, ShowBordersIsPageWideHideBorderTheSelectionOnly)
+{
+    WorkPage* page = makePage(wxSize(600, 400));
+    DockedWindow* a = addView(*page, 100, 80, "a");
+    DockedWindow* b = addView(*page, 100, 80, "b");
+    ASSERT_TRUE(page->showBorders());
+
+    select(*page, {a});
+    {
+        gw::MenuPopup menu;
+        page->fillSelectionContextMenu(menu);
+        choose(findItem(menu, "Hide Border"));
+    }
+    EXPECT_FALSE(a->showBorder());
+    EXPECT_TRUE(b->showBorder());
+    EXPECT_TRUE(page->showBorders()) << "the page default stays";
+
+    page->deselectAll();
+    {
+        gw::MenuPopup menu;
+        page->showContextMenu(menu, MenuStyle::View, nullptr);
+        wxMenuItem* borders = findItem(menu, "Show Borders");
+        ASSERT_NE(borders, nullptr);
+        EXPECT_TRUE(borders->IsChecked());
+        choose(borders);
+    }
+    EXPECT_FALSE(page->showBorders());
+    EXPECT_FALSE(a->showBorder());
+    EXPECT_FALSE(b->showBorder()) << "unselected windows too";
+    DockedWindow* later = addView(*page, 100, 80, "later");
+    EXPECT_FALSE(later->showBorder()) << "and windows added later";
+}
+
+TEST_F(WorkPageTest, TheSelectionMenuAndItsPopUp)
+{
+    WorkPage* page = makePage(wxSize(600, 400));
+    DockedWindow* a = addView(*page, 100, 80, "a");
+    addView(*page, 100, 80, "b");
+    std::vector<std::string> labels;
+    page->setMenuShower([&](gw::MenuPopup& menu) {
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                labels.push_back(item->GetItemLabelText().utf8_string());
+        select(*page, {a});
+        choose(findItem(menu, "Close Selected Windows"));
+    });
+    // The area's own right click asks the page.
+    page->placedArea()->showContextMenu();
+    EXPECT_EQ(labels, (std::vector<std::string>{"Copy", "Deselect", "Layout", "Frames",
+                                                "Group in sub-panel", "Close Selected Windows"}));
+    EXPECT_EQ(page->windows().size(), 1u);
+}
+
+TEST_F(WorkPageTest, StretchIsSwitchedFromTheMenu)
+{
+    WorkPage* page = makePage();
+    DockedWindow* window = addView(*page, 100, 80);
+    page->setStretchable(true);
+    const DockRect placed = window->rect();
+    const int marks = host.layoutModifiedCount;
+    {
+        gw::MenuPopup menu;
+        page->showContextMenu(menu, MenuStyle::View, nullptr);
+        choose(findItem(menu, "Disable stretchable layout"));
+    }
+    EXPECT_FALSE(page->isStretchable());
+    EXPECT_GT(host.layoutModifiedCount, marks);
+    EXPECT_EQ(window->rect(), placed) << "the windows stay until the next layout";
+    gw::MenuPopup menu;
+    page->showContextMenu(menu, MenuStyle::View, nullptr);
+    choose(findItem(menu, "Enable stretchable layout"));
+    EXPECT_TRUE(page->isStretchable());
+}
+
+TEST_F(WorkPageTest, APageWithoutChannelsAddsNothingToPcLogging)
+{
+    WorkPage* page = makePage();
+    addView(*page, 100, 80);
+    gw::MenuPopup menu;
+    page->showContextMenu(menu, MenuStyle::View, nullptr);
+    choose(findItem(menu, "Add All Channels to PC Logging"));
+    EXPECT_TRUE(host.pcLoggingNames.empty());
+}
+
 } // namespace workpagetest

@@ -473,3 +473,33 @@ TEST_F(DialogsTest, TheCommandsAskBeforeSettingUpAndBindOnce)
 }
 
 } // namespace pcloggingdialogs
+
+namespace openloginnames {
+
+// The choice list order is the table's, not the values'; a value outside
+// the table has no name, and a name that is none reads as "-".
+TEST(OpenLogInNames, SixNamesInTableOrderNothingOutsideThem)
+{
+    using namespace txcore;
+    const korr::EnumNameTable<OpenLogIn>& table = openLogInNames();
+    std::vector<std::pair<korr::String, int>> entries;
+    for (const auto& [name, value] : table.entries)
+        entries.emplace_back(name, int(value));
+    const std::vector<std::pair<korr::String, int>> expected{
+        {"-", 0}, {"VORM99", 4}, {"LUMO", 3}, {"LUMO Pro", 2}, {"NUVdata", 1}, {"Log Playback", 5}};
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(&openLogInNames(), &table) << "one table for the process";
+    for (int value : {-1, 6, 99}) {
+        korr::String name("x");
+        EXPECT_FALSE(table.nameOf(OpenLogIn(value), name)) << value;
+        EXPECT_EQ(name, korr::String()) << value;
+        EXPECT_EQ(openLogInText(value), korr::String()) << value;
+    }
+    OpenLogIn value = OpenLogInLumo;
+    EXPECT_FALSE(table.valueOf(korr::String("Excel"), value));
+    EXPECT_EQ(value, OpenLogInNone);
+    EXPECT_TRUE(table.valueOf(korr::String("LUMO Pro"), value));
+    EXPECT_EQ(value, OpenLogInLumoPro);
+}
+
+} // namespace openloginnames

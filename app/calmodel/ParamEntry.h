@@ -9,6 +9,7 @@
 // As a row of the parameter list it also keeps the update rate, the decimal
 // places (-1: the object's own), whether the row is expanded and active, and
 // the live value with the lowest and highest value seen since it was set.
+#include "app/calmodel/SimWaveform.h"
 #include "core/foundation/base/String.h"
 #include "ecu/values/Var.h"
 
@@ -31,7 +32,9 @@ struct LimitRange
     vellora::Var upper = vellora::Var::ofDouble(0.0);
 };
 
-struct ParamEntry
+// The simulated waveform of the row (SimWaveform) comes with the entry: its
+// settings stay when the entry is bound to another channel.
+struct ParamEntry : SimWaveform
 {
     // What an entry offers (flags).
     enum : unsigned
@@ -57,10 +60,7 @@ struct ParamEntry
     std::optional<double> value;
     std::optional<double> minimum;
     std::optional<double> maximum;
-    // The signal generator of the row: its wave text, its four settings
-    // (minimum, maximum, step, rate in milliseconds) and its formula.
-    korr::String wave;
-    std::int64_t generator[4] = {0, 0, 0, 0};
+    // The row's channel script.
     korr::String script;
 
     // Stores a value and extends the minimum and maximum with it; whether

@@ -220,13 +220,18 @@ String ParameterGridModel::text(const ModelIndex& index, int role) const
                       unsigned(source.size));
         return String(text);
     }
-    case 7:
-        return e->wave;
+    case 7: {
+        String name;
+        korr::simWaveformShapeNames().nameOf(e->waveShape, name);
+        return korr::translate(name);
+    }
     case 8:
     case 9:
     case 10:
-    case 11:
-        return String(std::to_string(e->generator[columnKind(index.column()) - 8]).c_str());
+    case 11: {
+        const double settings[] = {e->waveMin, e->waveMax, e->waveStep, e->waveRateMs};
+        return korr::toString(settings[columnKind(index.column()) - 8]);
+    }
     default:
         return VdfItemGridModel::text(index, role);
     }
@@ -516,7 +521,7 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         korr::LimitRange view;
         korr::LimitRange alarm;
         String object;
-        String wave;
+        korr::SimWaveform wave;
         String script;
     };
     std::vector<Stored> stored;
@@ -533,7 +538,7 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
                 s.alarm = e->alarmRange;
                 if (e->object)
                     s.object = e->object->text(vellora::MetaObject::TextKind::Name);
-                s.wave = e->wave;
+                s.wave = *e;
                 s.script = e->script;
             }
             stored.push_back(std::move(s));
@@ -553,7 +558,8 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         else if (a.loading())
             korr::transferElement(a, L"object", s.object);
         if (hasWave)
-            korr::transferElement(a, L"wave", s.wave);
+            if (korr::ArchiveElement wave(L"wave", a); wave)
+                s.wave.transferWave(a);
         if (hasScript)
             korr::transferElement(a, L"script", s.script);
     });
@@ -576,7 +582,7 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         e.decimalPlaces = std::clamp<int>(s.dp, -1, 8);
         e.viewRange = s.view;
         e.alarmRange = s.alarm;
-        e.wave = s.wave;
+        static_cast<korr::SimWaveform&>(e) = s.wave;
         e.script = s.script;
         rows_.push_back(std::move(row));
     }

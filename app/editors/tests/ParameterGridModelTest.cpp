@@ -206,11 +206,13 @@ TEST_F(ParameterGrid, RefAndGeneratorColumnsAndTheirTextsReadBack)
 {
     model.setColumnKinds({0, 6, 7, 8, 9, 10, 11, 12});
     model.setItemAt(0, trim());
-    model.entry(0)->wave = String("Sine");
-    model.entry(0)->generator[2] = 5;
+    model.entry(0)->waveShape = korr::SimWaveformShape::SawDown;
+    model.entry(0)->waveStep = 5;
+    model.entry(0)->waveRateMs = 20;
+    model.entry(0)->step(40); // state, never stored
     model.entry(0)->script = String("v * 2");
     EXPECT_EQ(model.text(model.index(0, 1), 0), String("0x1010, 1"));
-    EXPECT_EQ(model.text(model.index(0, 2), 0), String("Sine"));
+    EXPECT_EQ(model.text(model.index(0, 2), 0), String("Saw Down"));
     EXPECT_EQ(model.text(model.index(0, 5), 0), String("5"));
     korr::ArchiveXmlDoc out(korr::ArchiveWrite);
     out.beginElement(L"objects");
@@ -220,7 +222,16 @@ TEST_F(ParameterGrid, RefAndGeneratorColumnsAndTheirTextsReadBack)
     out.toText(text);
     load(text);
     ASSERT_EQ(model.itemCount(), 1) << text;
-    EXPECT_EQ(model.entry(0)->wave, String("Sine"));
+    const korr::ParamEntry& back = *model.entry(0);
+    EXPECT_EQ(back.waveShape, korr::SimWaveformShape::SawDown);
+    EXPECT_EQ(back.waveMin, 0.0);
+    EXPECT_EQ(back.waveMax, 255.0);
+    EXPECT_EQ(back.waveStep, 5.0);
+    EXPECT_EQ(back.waveRateMs, 20.0);
+    EXPECT_EQ(back.wavePhase, 0.0);
+    EXPECT_EQ(back.waveElapsedMs, 0.0);
+    EXPECT_EQ(back.waveOutput, 0.0);
+    EXPECT_NE(text.find("<shape>Saw Down</shape>"), std::string::npos) << text;
     EXPECT_EQ(model.entry(0)->script, String("v * 2"));
 }
 

@@ -83,6 +83,19 @@ ParameterGridModel::~ParameterGridModel()
     removeAllRequests();
 }
 
+void ParameterGridModel::setChannelScriptEngine(korr::IChannelScriptEngine* engine)
+{
+    scriptEngine_ = engine;
+    for (Row& row : rows_)
+        if (row.entry && row.entry->scriptEngine != engine) {
+            // A state made by another engine cannot stay.
+            const String text = row.entry->script();
+            row.entry->setScript(String());
+            row.entry->scriptEngine = engine;
+            row.entry->setScript(text);
+        }
+}
+
 ParamEntry* ParameterGridModel::entry(int row) const
 {
     if (resetting_ || row < 0 || row >= static_cast<int>(rows_.size()))
@@ -349,15 +362,12 @@ void ParameterGridModel::setItemAt(int row, vellora::MetaObject* object)
     removeAllRequests();
     if (object) {
         if (row >= 0 && row < size && rows_[static_cast<std::size_t>(row)].entry) {
-            ParamEntry& e = *rows_[static_cast<std::size_t>(row)].entry;
-            e.object = object;
-            e.value.reset();
-            e.minimum.reset();
-            e.maximum.reset();
+            rows_[static_cast<std::size_t>(row)].entry->bind(object);
         } else {
             Row fresh;
             fresh.entry = std::make_shared<ParamEntry>();
-            fresh.entry->object = object;
+            fresh.entry->scriptEngine = scriptEngine_;
+            fresh.entry->bind(object);
             rows_.push_back(std::move(fresh));
             emitRowsInserted(ModelIndex::root(), size, size);
         }
@@ -395,6 +405,7 @@ bool ParameterGridModel::insertItems(int row, int count)
     for (int i = 0; i < count; ++i) {
         Row fresh;
         fresh.entry = std::make_shared<ParamEntry>();
+        fresh.entry->scriptEngine = scriptEngine_;
         rows_.insert(rows_.begin() + at + i, std::move(fresh));
     }
     emitRowsInserted(ModelIndex::root(), at, at + count - 1);
@@ -539,7 +550,7 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
                 if (e->object)
                     s.object = e->object->text(vellora::MetaObject::TextKind::Name);
                 s.wave = *e;
-                s.script = e->script;
+                s.script = e->script();
             }
             stored.push_back(std::move(s));
         }
@@ -582,8 +593,10 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         e.decimalPlaces = std::clamp<int>(s.dp, -1, 8);
         e.viewRange = s.view;
         e.alarmRange = s.alarm;
+        e.initRanges();
+        e.scriptEngine = scriptEngine_;
         static_cast<korr::SimWaveform&>(e) = s.wave;
-        e.script = s.script;
+        e.setScript(s.script);
         rows_.push_back(std::move(row));
     }
     addAllRequests();

@@ -64,6 +64,10 @@ public:
     static double realValue(const korr::ParamEntry& entry, double raw);
     // The entry of a row; null for an empty slot or out of range.
     korr::ParamEntry* entry(int row) const;
+    // The maker of the rows' channel script states (null: scripts are kept
+    // but never run); it outlives the model.
+    void setChannelScriptEngine(korr::IChannelScriptEngine* engine);
+    korr::IChannelScriptEngine* channelScriptEngine() const { return scriptEngine_; }
 
     void setFreezable(bool on);
     bool freezable() const { return freezable_; }
@@ -104,6 +108,7 @@ private:
     bool expandable_ = false;
     bool resetting_ = false;
     korr::SignalConnectionTemporary holdConnection_;
+    korr::IChannelScriptEngine* scriptEngine_ = nullptr;
 };
 
 } // namespace txcore

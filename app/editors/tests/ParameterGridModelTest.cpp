@@ -210,7 +210,7 @@ TEST_F(ParameterGrid, RefAndGeneratorColumnsAndTheirTextsReadBack)
     model.entry(0)->waveStep = 5;
     model.entry(0)->waveRateMs = 20;
     model.entry(0)->step(40); // state, never stored
-    model.entry(0)->script = String("v * 2");
+    model.entry(0)->setScript(String("v * 2"));
     EXPECT_EQ(model.text(model.index(0, 1), 0), String("0x1010, 1"));
     EXPECT_EQ(model.text(model.index(0, 2), 0), String("Saw Down"));
     EXPECT_EQ(model.text(model.index(0, 5), 0), String("5"));
@@ -232,7 +232,7 @@ TEST_F(ParameterGrid, RefAndGeneratorColumnsAndTheirTextsReadBack)
     EXPECT_EQ(back.waveElapsedMs, 0.0);
     EXPECT_EQ(back.waveOutput, 0.0);
     EXPECT_NE(text.find("<shape>Saw Down</shape>"), std::string::npos) << text;
-    EXPECT_EQ(model.entry(0)->script, String("v * 2"));
+    EXPECT_EQ(model.entry(0)->script(), String("v * 2"));
 }
 
 } // namespace parametergridtest

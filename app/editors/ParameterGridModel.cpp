@@ -83,6 +83,13 @@ ParameterGridModel::~ParameterGridModel()
     removeAllRequests();
 }
 
+korr::IChannelScriptEngine* ParameterGridModel::entryScriptEngine() const
+{
+    if (scriptEngine_)
+        return scriptEngine_;
+    return source() ? source()->channelScriptEngine() : nullptr;
+}
+
 void ParameterGridModel::setChannelScriptEngine(korr::IChannelScriptEngine* engine)
 {
     scriptEngine_ = engine;
@@ -366,7 +373,7 @@ void ParameterGridModel::setItemAt(int row, vellora::MetaObject* object)
         } else {
             Row fresh;
             fresh.entry = std::make_shared<ParamEntry>();
-            fresh.entry->scriptEngine = scriptEngine_;
+            fresh.entry->scriptEngine = entryScriptEngine();
             fresh.entry->bind(object);
             rows_.push_back(std::move(fresh));
             emitRowsInserted(ModelIndex::root(), size, size);
@@ -405,7 +412,7 @@ bool ParameterGridModel::insertItems(int row, int count)
     for (int i = 0; i < count; ++i) {
         Row fresh;
         fresh.entry = std::make_shared<ParamEntry>();
-        fresh.entry->scriptEngine = scriptEngine_;
+        fresh.entry->scriptEngine = entryScriptEngine();
         rows_.insert(rows_.begin() + at + i, std::move(fresh));
     }
     emitRowsInserted(ModelIndex::root(), at, at + count - 1);
@@ -594,7 +601,7 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         e.viewRange = s.view;
         e.alarmRange = s.alarm;
         e.initRanges();
-        e.scriptEngine = scriptEngine_;
+        e.scriptEngine = entryScriptEngine();
         static_cast<korr::SimWaveform&>(e) = s.wave;
         e.setScript(s.script);
         rows_.push_back(std::move(row));

@@ -1,4 +1,4 @@
-#include "app/workspace/grids/ChannelScriptEngine.h"
+#include "app/tools/ChannelScriptEngine.h"
 
 #include "app/calmodel/ParamEntry.h"
 #include "app/scripting/FunctionScript.h"

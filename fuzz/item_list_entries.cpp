@@ -2,12 +2,14 @@
 // and of a parameter list (as layouts hold them). Bad XML ends in an
 // exception of the korr family; whatever reads keeps the decimal places in
 // -1..8 and the rates in what a live request takes, and the rows write back
-// and read again to the same count, waves and formulas.
+// and read again to the same count, waveform settings and scripts; the
+// waveform settings are finite and known, their state never stored.
 #include "app/editors/OptionGridModel.h"
 #include "app/editors/ParameterGridModel.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -61,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(e != nullptr);
         require(e->decimalPlaces >= -1 && e->decimalPlaces <= 8);
         require(e->rate >= 0 && e->rate <= txcore::ParameterGridModel::kMaxRate);
+        String shapeName;
+        require(simWaveformShapeNames().nameOf(e->waveShape, shapeName));
+        for (double setting : {e->waveMin, e->waveMax, e->waveStep, e->waveRateMs})
+            require(std::isfinite(setting));
+        require(e->wavePhase == 0.0 && e->waveElapsedMs == 0.0 && e->waveOutput == 0.0);
     }
     txcore::OptionGridModel optionsAgain;
     read(write(options), optionsAgain);
@@ -70,8 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read(write(parameters), parametersAgain);
     require(parametersAgain.itemCount() == parameters.itemCount());
     for (int row = 0; row < parameters.itemCount(); ++row) {
-        require(parametersAgain.entry(row)->wave == parameters.entry(row)->wave);
-        require(parametersAgain.entry(row)->script == parameters.entry(row)->script);
+        const ParamEntry& a = *parameters.entry(row);
+        const ParamEntry& b = *parametersAgain.entry(row);
+        require(a.waveShape == b.waveShape && a.waveMin == b.waveMin && a.waveMax == b.waveMax &&
+                a.waveStep == b.waveStep && a.waveRateMs == b.waveRateMs);
+        require(a.script() == b.script());
     }
     return 0;
 }

@@ -18,6 +18,7 @@ class UnitPreferences;
 namespace korr {
 
 class IFxScriptEngine;
+class IChannelScriptEngine;
 class ModelManager;
 enum class RangeMode; // app/settings/UserSettings.h
 
@@ -44,6 +45,9 @@ public:
     // The script engine that gives the session's function objects their
     // script state (FxScript.h); null when there is none (they never run).
     virtual IFxScriptEngine* fxScriptEngine() const { return nullptr; }
+    // The script engine of the channel lists' channel scripts
+    // (ChannelScript.h); null when there is none (they never run).
+    virtual IChannelScriptEngine* channelScriptEngine() const { return nullptr; }
 };
 
 } // namespace korr

@@ -11,12 +11,7 @@ bool isValueColumn(int kind)
 
 int alarmState(const korr::ParamEntry& entry, double value)
 {
-    const korr::LimitRange& alarm = entry.alarmRange;
-    if (alarm.lowerEnabled && value < alarm.lower.toDouble())
-        return 1;
-    if (alarm.upperEnabled && value > alarm.upper.toDouble())
-        return 2;
-    return 0;
+    return entry.alarmState(value);
 }
 
 RgbaColour textOn(const RgbaColour& background)

@@ -83,6 +83,26 @@ ParameterGridModel::~ParameterGridModel()
     removeAllRequests();
 }
 
+korr::IChannelScriptEngine* ParameterGridModel::entryScriptEngine() const
+{
+    if (scriptEngine_)
+        return scriptEngine_;
+    return source() ? source()->channelScriptEngine() : nullptr;
+}
+
+void ParameterGridModel::setChannelScriptEngine(korr::IChannelScriptEngine* engine)
+{
+    scriptEngine_ = engine;
+    for (Row& row : rows_)
+        if (row.entry && row.entry->scriptEngine != engine) {
+            // A state made by another engine cannot stay.
+            const String text = row.entry->script();
+            row.entry->setScript(String());
+            row.entry->scriptEngine = engine;
+            row.entry->setScript(text);
+        }
+}
+
 ParamEntry* ParameterGridModel::entry(int row) const
 {
     if (resetting_ || row < 0 || row >= static_cast<int>(rows_.size()))
@@ -220,13 +240,18 @@ String ParameterGridModel::text(const ModelIndex& index, int role) const
                       unsigned(source.size));
         return String(text);
     }
-    case 7:
-        return e->wave;
+    case 7: {
+        String name;
+        korr::simWaveformShapeNames().nameOf(e->waveShape, name);
+        return korr::translate(name);
+    }
     case 8:
     case 9:
     case 10:
-    case 11:
-        return String(std::to_string(e->generator[columnKind(index.column()) - 8]).c_str());
+    case 11: {
+        const double settings[] = {e->waveMin, e->waveMax, e->waveStep, e->waveRateMs};
+        return korr::toString(settings[columnKind(index.column()) - 8]);
+    }
     default:
         return VdfItemGridModel::text(index, role);
     }
@@ -344,15 +369,12 @@ void ParameterGridModel::setItemAt(int row, vellora::MetaObject* object)
     removeAllRequests();
     if (object) {
         if (row >= 0 && row < size && rows_[static_cast<std::size_t>(row)].entry) {
-            ParamEntry& e = *rows_[static_cast<std::size_t>(row)].entry;
-            e.object = object;
-            e.value.reset();
-            e.minimum.reset();
-            e.maximum.reset();
+            rows_[static_cast<std::size_t>(row)].entry->bind(object);
         } else {
             Row fresh;
             fresh.entry = std::make_shared<ParamEntry>();
-            fresh.entry->object = object;
+            fresh.entry->scriptEngine = entryScriptEngine();
+            fresh.entry->bind(object);
             rows_.push_back(std::move(fresh));
             emitRowsInserted(ModelIndex::root(), size, size);
         }
@@ -390,6 +412,7 @@ bool ParameterGridModel::insertItems(int row, int count)
     for (int i = 0; i < count; ++i) {
         Row fresh;
         fresh.entry = std::make_shared<ParamEntry>();
+        fresh.entry->scriptEngine = entryScriptEngine();
         rows_.insert(rows_.begin() + at + i, std::move(fresh));
     }
     emitRowsInserted(ModelIndex::root(), at, at + count - 1);
@@ -516,7 +539,7 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         korr::LimitRange view;
         korr::LimitRange alarm;
         String object;
-        String wave;
+        korr::SimWaveform wave;
         String script;
     };
     std::vector<Stored> stored;
@@ -533,8 +556,8 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
                 s.alarm = e->alarmRange;
                 if (e->object)
                     s.object = e->object->text(vellora::MetaObject::TextKind::Name);
-                s.wave = e->wave;
-                s.script = e->script;
+                s.wave = *e;
+                s.script = e->script();
             }
             stored.push_back(std::move(s));
         }
@@ -553,7 +576,8 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         else if (a.loading())
             korr::transferElement(a, L"object", s.object);
         if (hasWave)
-            korr::transferElement(a, L"wave", s.wave);
+            if (korr::ArchiveElement wave(L"wave", a); wave)
+                s.wave.transferWave(a);
         if (hasScript)
             korr::transferElement(a, L"script", s.script);
     });
@@ -576,8 +600,10 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
         e.decimalPlaces = std::clamp<int>(s.dp, -1, 8);
         e.viewRange = s.view;
         e.alarmRange = s.alarm;
-        e.wave = s.wave;
-        e.script = s.script;
+        e.initRanges();
+        e.scriptEngine = entryScriptEngine();
+        static_cast<korr::SimWaveform&>(e) = s.wave;
+        e.setScript(s.script);
         rows_.push_back(std::move(row));
     }
     addAllRequests();

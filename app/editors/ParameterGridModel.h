@@ -64,6 +64,10 @@ public:
     static double realValue(const korr::ParamEntry& entry, double raw);
     // The entry of a row; null for an empty slot or out of range.
     korr::ParamEntry* entry(int row) const;
+    // The maker of the rows' channel script states (null: the session's,
+    // and without one scripts are kept but never run); it outlives the model.
+    void setChannelScriptEngine(korr::IChannelScriptEngine* engine);
+    korr::IChannelScriptEngine* channelScriptEngine() const { return scriptEngine_; }
 
     void setFreezable(bool on);
     bool freezable() const { return freezable_; }
@@ -98,12 +102,15 @@ private:
 
     void addRequest(std::size_t row, int rate);
     void removeRequest(Row& row);
+    // The engine new rows get: the one handed in, else the session's.
+    korr::IChannelScriptEngine* entryScriptEngine() const;
 
     std::vector<Row> rows_;
     bool freezable_ = true;
     bool expandable_ = false;
     bool resetting_ = false;
     korr::SignalConnectionTemporary holdConnection_;
+    korr::IChannelScriptEngine* scriptEngine_ = nullptr;
 };
 
 } // namespace txcore

@@ -409,6 +409,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         SessionServices sessionServices(services_.userSettings);
         sessionServices.frame = this;
         sessionServices.fxScripts = &fxScripts_;
+        sessionServices.channelScripts = &channelScripts_;
         session_ = std::make_shared<Session>(mediator_->ecu(), mediator_.get(), 0, sessionServices);
         connectSignals(session_.get());
     }
@@ -683,6 +684,7 @@ void AppMainFrame::newSession()
     SessionServices sessionServices(services_.userSettings);
     sessionServices.frame = this;
     sessionServices.fxScripts = &fxScripts_;
+    sessionServices.channelScripts = &channelScripts_;
     auto fresh = std::make_shared<Session>(ecu(), mediator_.get(), 0, sessionServices);
     std::shared_ptr<Session> old = std::exchange(session_, fresh);
     connectSignals(session_.get());

@@ -48,6 +48,7 @@
 #include "app/value_editors/EditMode.h"
 #include "app/views/ViewCommands.h"
 #include "app/views/ViewServices.h"
+#include "app/tools/ChannelScriptEngine.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/objects/Parameter.h"
@@ -684,6 +685,8 @@ private:
     CurrentViewFinder viewFinder_;
     // Gives the sessions' function objects their script states.
     korr::FxScriptEngine fxScripts_;
+    // Gives the channel lists' entries their script states.
+    korr::ChannelScriptEngine channelScripts_;
     std::shared_ptr<Session> session_;
     std::unique_ptr<MediatorWindows> mediatorWindows_;
     std::unique_ptr<EcuMediator> mediator_;

@@ -99,6 +99,8 @@ struct SessionServices
     // The script engine of the session's function objects (not owned; it
     // outlives the session). None: they never run.
     korr::IFxScriptEngine* fxScripts = nullptr;
+    // The same for the channel lists' scripts.
+    korr::IChannelScriptEngine* channelScripts = nullptr;
 };
 
 class Session : public korr::GuardedObject, public korr::ISession, public IViewSession
@@ -123,6 +125,10 @@ public:
     int options() const { return options_; }
     korr::ModelManager* modelManager() const override { return modelManager_.get(); }
     korr::IFxScriptEngine* fxScriptEngine() const override { return services_.fxScripts; }
+    korr::IChannelScriptEngine* channelScriptEngine() const override
+    {
+        return services_.channelScripts;
+    }
     // Null when the options have kNoViewItems.
     ViewItemModel* viewItemModel() const { return viewItemModel_.get(); }
     // The units shown and edited in this session; its `changed` signal is

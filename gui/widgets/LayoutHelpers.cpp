@@ -107,4 +107,13 @@ bool isSameOrInside(const wxWindow* ancestor, const wxWindow* window)
     return false;
 }
 
+void relayoutUpwards(wxWindow* window)
+{
+    for (; window; window = window->GetParent()) {
+        window->Layout();
+        if (window->IsTopLevel())
+            break;
+    }
+}
+
 } // namespace korr::gui::wx

@@ -60,4 +60,9 @@ void reparentWindow(wxWindow* window, wxWindow* newParent);
 // null.
 bool isSameOrInside(const wxWindow* ancestor, const wxWindow* window);
 
+// Lays out `window`, then its parent and so on, stopping after the first
+// top-level window or at the end of the chain (after a part was shown or
+// hidden). A null window does nothing.
+void relayoutUpwards(wxWindow* window);
+
 } // namespace korr::gui::wx

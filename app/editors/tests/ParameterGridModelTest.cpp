@@ -206,11 +206,13 @@ TEST_F(ParameterGrid, RefAndGeneratorColumnsAndTheirTextsReadBack)
 {
     model.setColumnKinds({0, 6, 7, 8, 9, 10, 11, 12});
     model.setItemAt(0, trim());
-    model.entry(0)->wave = String("Sine");
-    model.entry(0)->generator[2] = 5;
-    model.entry(0)->script = String("v * 2");
+    model.entry(0)->waveShape = korr::SimWaveformShape::SawDown;
+    model.entry(0)->waveStep = 5;
+    model.entry(0)->waveRateMs = 20;
+    model.entry(0)->step(40); // state, never stored
+    model.entry(0)->setScript(String("v * 2"));
     EXPECT_EQ(model.text(model.index(0, 1), 0), String("0x1010, 1"));
-    EXPECT_EQ(model.text(model.index(0, 2), 0), String("Sine"));
+    EXPECT_EQ(model.text(model.index(0, 2), 0), String("Saw Down"));
     EXPECT_EQ(model.text(model.index(0, 5), 0), String("5"));
     korr::ArchiveXmlDoc out(korr::ArchiveWrite);
     out.beginElement(L"objects");
@@ -220,8 +222,94 @@ TEST_F(ParameterGrid, RefAndGeneratorColumnsAndTheirTextsReadBack)
     out.toText(text);
     load(text);
     ASSERT_EQ(model.itemCount(), 1) << text;
-    EXPECT_EQ(model.entry(0)->wave, String("Sine"));
-    EXPECT_EQ(model.entry(0)->script, String("v * 2"));
+    const korr::ParamEntry& back = *model.entry(0);
+    EXPECT_EQ(back.waveShape, korr::SimWaveformShape::SawDown);
+    EXPECT_EQ(back.waveMin, 0.0);
+    EXPECT_EQ(back.waveMax, 255.0);
+    EXPECT_EQ(back.waveStep, 5.0);
+    EXPECT_EQ(back.waveRateMs, 20.0);
+    EXPECT_EQ(back.wavePhase, 0.0);
+    EXPECT_EQ(back.waveElapsedMs, 0.0);
+    EXPECT_EQ(back.waveOutput, 0.0);
+    EXPECT_NE(text.find("<shape>Saw Down</shape>"), std::string::npos) << text;
+    EXPECT_EQ(model.entry(0)->script(), String("v * 2"));
+}
+
+TEST_F(ParameterGrid, LoadedDecimalPlacesAreClamped)
+{
+    load("<objects><entry><dp>12</dp><object>trim</object></entry>"
+         "<entry><dp>-5</dp><object>trim</object></entry>"
+         "<entry><dp>3</dp><object>trim</object></entry></objects>");
+    ASSERT_EQ(model.itemCount(), 3);
+    EXPECT_EQ(model.entry(0)->decimalPlaces, 8);
+    EXPECT_EQ(model.entry(1)->decimalPlaces, -1);
+    EXPECT_EQ(model.entry(2)->decimalPlaces, 3);
+}
+
+// A script engine that counts the states it made.
+struct CountingScriptEngine : korr::IChannelScriptEngine
+{
+    struct State : korr::IChannelScript
+    {
+        bool load(const String&, bool, vellora::Ecu*) override { return true; }
+        bool hasCalculateRaw() const override { return true; }
+        bool calculateRaw(double& result) override
+        {
+            result = 3.0;
+            return true;
+        }
+        void report(const String&) override {}
+    };
+    std::unique_ptr<korr::IChannelScript> create(korr::ParamEntry&) override
+    {
+        ++made;
+        return std::make_unique<State>();
+    }
+    int made = 0;
+};
+
+TEST_F(ParameterGrid, RowsGetTheirScriptStatesFromTheHandedInEngine)
+{
+    model.setColumnKinds({0, 12});
+    model.setItemAt(0, trim());
+    model.entry(0)->setScript(String("kept"));
+    EXPECT_EQ(model.entry(0)->calculateRaw(nullptr), 0.0); // no engine: never run
+
+    CountingScriptEngine engine;
+    model.setChannelScriptEngine(&engine);
+    EXPECT_EQ(engine.made, 1); // the existing script moved over
+    EXPECT_EQ(model.entry(0)->script(), String("kept"));
+    EXPECT_EQ(model.entry(0)->calculateRaw(nullptr), 3.0);
+
+    model.insertItems(1, 1);
+    model.setItemAt(1, trim());
+    model.entry(1)->setScript(String("new"));
+    EXPECT_EQ(engine.made, 2);
+
+    korr::ArchiveXmlDoc out(korr::ArchiveWrite);
+    out.beginElement(L"objects");
+    model.serializeItems(out);
+    out.endElement();
+    std::string text;
+    out.toText(text);
+    load(text);
+    EXPECT_EQ(engine.made, 4); // the loaded rows' scripts too
+    model.setChannelScriptEngine(nullptr);
+}
+
+TEST_F(ParameterGrid, WithoutAnEngineOfItsOwnTheListTakesTheSessions)
+{
+    CountingScriptEngine engine;
+    services.channelScripts = &engine;
+    const std::shared_ptr<txcore::Session> scripted = makeSession();
+    txcore::ParameterGridModel list;
+    list.setSource(scripted.get());
+    list.setItemAt(0, trim());
+    list.entry(0)->setScript(String("x"));
+    EXPECT_EQ(engine.made, 1);
+    EXPECT_EQ(list.entry(0)->calculateRaw(nullptr), 3.0);
+    list.setSource(nullptr);
+    services.channelScripts = nullptr;
 }
 
 } // namespace parametergridtest

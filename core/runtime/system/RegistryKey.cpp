@@ -50,6 +50,27 @@ String RegistryValue::toString(const String& fallback, bool* ok) const
     return String::fromUtf16(units.data(), units.size());
 }
 
+RegistryValue::RegistryValue(std::int32_t number) : type(registry::REG_DWORD)
+{
+    const auto bits = static_cast<std::uint32_t>(number);
+    data = {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16),
+            std::uint8_t(bits >> 24)};
+}
+
+RegistryValue::RegistryValue(bool flag) : RegistryValue(std::int32_t(flag ? 1 : 0)) {}
+
+RegistryValue::RegistryValue(const String& text) : type(registry::REG_SZ)
+{
+    const std::u16string units = text.toUtf16();
+    data.reserve((units.size() + 1) * 2);
+    for (char16_t unit : units) {
+        data.push_back(std::uint8_t(unit & 0xFF));
+        data.push_back(std::uint8_t(unit >> 8));
+    }
+    data.push_back(0);
+    data.push_back(0);
+}
+
 RegistryKey::RegistryKey(Handle root) : root_(root) {}
 
 RegistryKey::RegistryKey(Handle root, const String& path, std::uint32_t access) : root_(root)
@@ -165,6 +186,64 @@ bool RegistryKey::hasValue(const String& name) const
     const std::wstring wide = name.ToStdWstring();
     return platform::regQueryValue(handle_, wide.c_str(), nullptr, nullptr, nullptr) ==
            platform::ERROR_SUCCESS;
+}
+
+namespace {
+
+// The number of a REG_DWORD value of exactly four bytes.
+bool dwordOf(const RegistryValue& value, std::uint32_t& out)
+{
+    if (value.type != registry::REG_DWORD || value.data.size() < 4)
+        return false;
+    out = std::uint32_t(value.data[0]) | std::uint32_t(value.data[1]) << 8 |
+          std::uint32_t(value.data[2]) << 16 | std::uint32_t(value.data[3]) << 24;
+    return true;
+}
+
+} // namespace
+
+std::uint32_t RegistryKey::dwordValue(const String& name, std::uint32_t fallback) const
+{
+    const std::wstring wide = name.ToStdWstring();
+    bool ok = false;
+    const RegistryValue value = queryValue(wide.c_str(), &ok);
+    std::uint32_t number = 0;
+    return ok && dwordOf(value, number) ? number : fallback;
+}
+
+bool RegistryKey::boolValue(const String& name, bool fallback) const
+{
+    const std::wstring wide = name.ToStdWstring();
+    bool ok = false;
+    const RegistryValue value = queryValue(wide.c_str(), &ok);
+    std::uint32_t number = 0;
+    return ok && dwordOf(value, number) ? number != 0 : fallback;
+}
+
+void RegistryKey::create(const String& subPath, std::uint32_t access)
+{
+    const String joined = joinPath(path_, subPath);
+    Handle created = 0;
+    const std::uint32_t code =
+        platform::regCreateKey(root_, joined.toStdWString(), access, created);
+    if (code != platform::ERROR_SUCCESS)
+        throw RegistryException(String(translate("Failed to create registry path: %1")).arg(joined),
+                                code);
+    close();
+    handle_ = created;
+    access_ = access;
+    path_ = joined;
+}
+
+void RegistryKey::setValue(const String& name, const RegistryValue& value)
+{
+    const std::wstring wide = name.ToStdWstring();
+    const std::uint32_t code =
+        platform::regSetValue(handle_, wide.c_str(), value.type, value.data.data(),
+                              static_cast<std::uint32_t>(value.data.size()));
+    if (code != platform::ERROR_SUCCESS)
+        throw RegistryException(
+            String(translate("Failed to set value: %1\\%2")).arg(path_).arg(name), code);
 }
 
 RegistryValue RegistryKey::queryValue(const wchar_t* name, bool* ok) const

@@ -6,6 +6,7 @@
 #include "core/foundation/base/WinApiException.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace korr {
@@ -45,6 +46,27 @@ struct RegistryValue
 {
     std::uint32_t type = registry::REG_NONE;
     std::vector<std::uint8_t> data;
+
+    RegistryValue() = default;
+    RegistryValue(std::uint32_t type_, std::vector<std::uint8_t> data_)
+        : type(type_), data(std::move(data_))
+    {}
+    // REG_DWORD: the four bytes of the number, least significant first.
+    explicit RegistryValue(std::int32_t number);
+    explicit RegistryValue(std::uint32_t number) : RegistryValue(std::int32_t(number)) {}
+    // REG_DWORD 0 or 1.
+    explicit RegistryValue(bool flag);
+    // REG_SZ: the text's UTF-16LE code units and one NUL unit.
+    explicit RegistryValue(const String& text);
+    explicit RegistryValue(const wchar_t* text) : RegistryValue(String(text)) {}
+
+    // Replaces the bytes, keeping the type.
+    template <typename It>
+    RegistryValue& assign(It first, It last)
+    {
+        data.assign(first, last);
+        return *this;
+    }
 
     // A REG_SZ value's text: UTF-16LE up to its first NUL, never reading past
     // the stored data (a value need not end in a NUL). Any other type gives
@@ -96,6 +118,20 @@ public:
     // sub-key of that name does not). Reads no data and raises nothing: any
     // failure of the query, an unopened key included, answers false.
     bool hasValue(const String& name) const;
+
+    // The value's number when it exists as a REG_DWORD, else `fallback`.
+    std::uint32_t dwordValue(const String& name, std::uint32_t fallback) const;
+    // A REG_DWORD's number != 0; any other type, or no value, `fallback`.
+    bool boolValue(const String& name, bool fallback) const;
+
+    // Creates (or opens) joinPath(path(), subPath) below the root with
+    // `access`, then holds it instead of the key held so far. Raises
+    // RegistryException "Failed to create registry path: %1" and keeps the
+    // held key open and unchanged when that fails.
+    void create(const String& subPath, std::uint32_t access = registry::KEY_ALL_ACCESS);
+    // Writes `value` under `name` (empty: the default value) in the held
+    // key. Raises RegistryException "Failed to set value: %1\%2".
+    void setValue(const String& name, const RegistryValue& value);
 
     Handle root() const { return root_; }
     Handle handle() const { return handle_; }

@@ -449,3 +449,62 @@ TEST_F(SizerBuilderTest, SameOrInside)
 }
 
 } // namespace
+
+namespace {
+
+// A panel that counts its layouts.
+class LayoutCountingPanel : public wxPanel
+{
+public:
+    using wxPanel::wxPanel;
+    bool Layout() override
+    {
+        ++layouts;
+        return wxPanel::Layout();
+    }
+    int layouts = 0;
+};
+
+// A frame that counts its layouts.
+class LayoutCountingFrame : public wxFrame
+{
+public:
+    using wxFrame::wxFrame;
+    bool Layout() override
+    {
+        ++layouts;
+        return wxFrame::Layout();
+    }
+    int layouts = 0;
+};
+
+} // namespace
+
+TEST_F(SizerBuilderTest, RelayoutUpwardsStopsAfterTheFirstTopLevelWindow)
+{
+    // owner frame > dialog frame (top level) > outer > inner
+    auto* owner = new LayoutCountingFrame(nullptr, wxID_ANY, "owner");
+    auto* dialog = new LayoutCountingFrame(owner, wxID_ANY, "inner frame");
+    auto* outer = new LayoutCountingPanel(dialog);
+    auto* inner = new LayoutCountingPanel(outer);
+    auto* first = box(10, 10, inner);
+    auto* second = box(10, 10, inner);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(first);
+    sizer->Add(second);
+    inner->SetSizer(sizer);
+    inner->SetSize(100, 100);
+    inner->Layout();
+    first->SetMinSize(wxSize(10, 30));
+    inner->layouts = outer->layouts = dialog->layouts = owner->layouts = 0;
+
+    relayoutUpwards(inner);
+    EXPECT_EQ(inner->layouts, 1);
+    EXPECT_EQ(outer->layouts, 1);
+    EXPECT_EQ(dialog->layouts, 1);
+    EXPECT_EQ(owner->layouts, 0);           // the chain stops at the inner frame
+    EXPECT_EQ(second->GetPosition().y, 30); // the sizer placed it anew
+
+    relayoutUpwards(nullptr);
+    owner->Destroy();
+}

@@ -257,3 +257,109 @@ TEST_F(RegistryKeys, HasValueOnlyForValuesNeverForSubKeys)
     // A key that is not open answers false rather than raising.
     EXPECT_FALSE(RegistryKey(platform::HKEY_CURRENT_USER).hasValue(String(L"current")));
 }
+
+TEST(RegistryValue, ConstructorsGiveTheStoredBytes)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    const struct
+    {
+        RegistryValue value;
+        std::uint32_t type;
+        Bytes data;
+    } cases[] = {
+        {RegistryValue(String(L"ab")), korr::registry::REG_SZ, {'a', 0, 'b', 0, 0, 0}},
+        {RegistryValue(String()), korr::registry::REG_SZ, {0, 0}},
+        {RegistryValue(String(L"\u00e9\u20ac")),
+         korr::registry::REG_SZ,
+         {0xE9, 0, 0xAC, 0x20, 0, 0}},
+        {RegistryValue(std::int32_t(0x12345678)),
+         korr::registry::REG_DWORD,
+         {0x78, 0x56, 0x34, 0x12}},
+        {RegistryValue(std::int32_t(-2)), korr::registry::REG_DWORD, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {RegistryValue(true), korr::registry::REG_DWORD, {1, 0, 0, 0}},
+        {RegistryValue(false), korr::registry::REG_DWORD, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.type, c.type);
+        EXPECT_EQ(c.value.data, c.data);
+    }
+    RegistryValue raw(String(L"x"));
+    const std::uint8_t bytes[] = {1, 2, 3};
+    raw.assign(std::begin(bytes), std::end(bytes));
+    EXPECT_EQ(raw.type, korr::registry::REG_SZ);
+    EXPECT_EQ(raw.data, (Bytes{1, 2, 3}));
+}
+
+TEST_F(RegistryKeys, CreateJoinsThePathAndSetValueWrites)
+{
+    // An empty path: the sub-path itself below the root.
+    RegistryKey key(platform::HKEY_CURRENT_USER);
+    key.create(L"Software\\KORR\\Sim", korr::registry::KEY_ALL_ACCESS);
+    EXPECT_EQ(key.path(), L"Software\\KORR\\Sim");
+    EXPECT_EQ(key.access(), korr::registry::KEY_ALL_ACCESS);
+    key.create(L"/Memory/");
+    EXPECT_EQ(key.path(), L"Software\\KORR\\Sim\\Memory");
+
+    key.setValue(L"name", RegistryValue(String(L"ab")));
+    key.setValue(L"size", RegistryValue(std::int32_t(4096)));
+    key.setValue(L"flag", RegistryValue(std::int32_t(2)));
+    key.setValue(L"off", RegistryValue(false));
+
+    const RegistryKey read(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Sim\\Memory");
+    EXPECT_EQ(read.queryValue(L"name").data, (std::vector<std::uint8_t>{'a', 0, 'b', 0, 0, 0}));
+    EXPECT_EQ(read.queryValue(L"name").toString(), L"ab");
+
+    const struct
+    {
+        const wchar_t* name;
+        std::uint32_t dword;
+        bool flag;
+    } reads[] = {
+        {L"size", 4096, true}, {L"flag", 2, true},  // any number but 0 is true
+        {L"off", 0, false},    {L"name", 77, true}, // a string: the defaults
+        {L"none", 77, true},                        // missing: the defaults
+    };
+    for (const auto& r : reads) {
+        EXPECT_EQ(read.dwordValue(r.name, 77), r.dword) << String(r.name);
+        EXPECT_EQ(read.boolValue(r.name, true), r.flag) << String(r.name);
+    }
+    EXPECT_FALSE(read.boolValue(L"name", false));
+}
+
+TEST_F(RegistryKeys, FailedCreateAndSetKeepTheKey)
+{
+    RegistryKey key(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora",
+                    korr::registry::KEY_ALL_ACCESS);
+    const auto handle = key.handle();
+
+    // A damaged store file refuses every change.
+    const auto file = dir_.path() / "HKEY_CURRENT_USER.dat";
+    const std::string saved = korr::testing::readFile(file);
+    korr::testing::writeFile(file, std::string_view("KREG\x01\0\0\0garbage", 15));
+    try {
+        key.create(L"Sub");
+        FAIL();
+    } catch (const korr::RegistryException& e) {
+        EXPECT_EQ(e.errorCode(), platform::ERROR_BADDB);
+        EXPECT_EQ(e.message(),
+                  L"Failed to create registry path: Software\\KORR\\Vellora\\Sub\r\n\r\n" +
+                      systemText(platform::ERROR_BADDB));
+    }
+    try {
+        key.setValue(L"runs", RegistryValue(std::int32_t(4)));
+        FAIL();
+    } catch (const korr::RegistryException& e) {
+        EXPECT_EQ(e.errorCode(), platform::ERROR_BADDB);
+        EXPECT_EQ(e.message(), L"Failed to set value: Software\\KORR\\Vellora\\runs\r\n\r\n" +
+                                   systemText(platform::ERROR_BADDB));
+    }
+    EXPECT_EQ(key.handle(), handle);
+    EXPECT_EQ(key.path(), L"Software\\KORR\\Vellora");
+    EXPECT_EQ(key.access(), korr::registry::KEY_ALL_ACCESS);
+
+    // The held key still works once the store is sound again.
+    korr::testing::writeFile(file, saved);
+    EXPECT_EQ(key.dwordValue(L"runs", 0), 3u);
+    key.setValue(L"runs", RegistryValue(std::int32_t(5)));
+    EXPECT_EQ(key.dwordValue(L"runs", 0), 5u);
+}

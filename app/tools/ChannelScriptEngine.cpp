@@ -1,0 +1,74 @@
+#include "app/tools/ChannelScriptEngine.h"
+
+#include "app/calmodel/ParamEntry.h"
+#include "app/scripting/FunctionScript.h"
+#include "app/scripting/IScriptable.h"
+#include "ecu/transactions/Ecu.h"
+
+namespace korr {
+
+namespace {
+
+// The entry as the source of its script's errors and as what the script
+// editors edit.
+class ChannelScriptSource : public txcore::IScriptable
+{
+public:
+    explicit ChannelScriptSource(ParamEntry& entry) : entry_(&entry) {}
+
+    String scriptSourceName() const override { return scriptTitle(); }
+    String scriptTitle() const override { return translate("Channel script"); }
+    String script() const override { return entry_->script(); }
+    void setScript(const String& text) override
+    {
+        // An empty text would destroy this very state: the entry's owner
+        // drops a script, never the state itself.
+        if (!text.empty() && text != entry_->script())
+            entry_->setScript(text);
+    }
+    String defaultScript() const override { return String(); }
+    JScriptContext* scriptContext() const override { return context_; }
+    void setContext(JScriptContext* context) { context_ = context; }
+
+private:
+    ParamEntry* entry_;
+    JScriptContext* context_ = nullptr;
+};
+
+class ChannelScriptState : public IChannelScript
+{
+public:
+    explicit ChannelScriptState(ParamEntry& entry)
+        : source_(entry), script_({"calculateRaw"}, &source_)
+    {
+        source_.setContext(script_.context());
+    }
+
+    bool load(const String& text, bool installGlobals, vellora::Ecu* ecu) override
+    {
+        return script_.load(text, installGlobals, ecu, ecu ? ecu->definition() : nullptr);
+    }
+    bool hasCalculateRaw() const override { return script_.hasFunction(0); }
+    bool calculateRaw(double& result) override
+    {
+        vellora::Var answer;
+        if (!script_.call(0, nullptr, {}, answer))
+            return false;
+        result = answer.toDouble();
+        return true;
+    }
+    void report(const String& text) override { script_.report(text); }
+
+private:
+    ChannelScriptSource source_;
+    txcore::FunctionScript script_;
+};
+
+} // namespace
+
+std::unique_ptr<IChannelScript> ChannelScriptEngine::create(ParamEntry& entry)
+{
+    return std::make_unique<ChannelScriptState>(entry);
+}
+
+} // namespace korr

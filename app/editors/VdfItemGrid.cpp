@@ -9,6 +9,7 @@
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/Option.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
+#include "gui/grids/axes/GridAxis.h"
 
 #include <algorithm>
 #include <wx/dnd.h>
@@ -17,14 +18,8 @@
 namespace txcore {
 
 using korr::ModelIndex;
+using korr::ModelSelection;
 using korr::String;
-
-namespace {
-
-// How often a list with live values looks whether it must repaint.
-constexpr int kRepaintMilliseconds = 200;
-
-} // namespace
 
 // ---- grid ----
 
@@ -79,6 +74,190 @@ std::vector<int> AbstractVdfItemGrid::selectedListRows()
     return rows;
 }
 
+void AbstractVdfItemGrid::setLocked(bool state)
+{
+    const bool userBefore = lock_.userLocked();
+    const bool changed = lock_.setLocked(state);
+    if (lock_.userLocked() != userBefore && onLayoutModified)
+        onLayoutModified();
+    endEdit();
+    updateAddRow();
+    if (changed)
+        lockChanged.emit(isLocked());
+}
+
+void AbstractVdfItemGrid::setPageLocked(bool state)
+{
+    const bool changed = lock_.setPageLocked(state);
+    updateAddRow();
+    if (changed)
+        lockChanged.emit(isLocked());
+}
+
+void AbstractVdfItemGrid::updateAddRow()
+{
+    // The rows are shown in the list's own order (no sort of the view).
+    if (VdfItemGridModel* items = itemModel())
+        items->setAddRowShown(lock_.showsAddRow(false));
+}
+
+std::vector<std::int32_t> AbstractVdfItemGrid::columns() const
+{
+    VdfItemGridModel* items = itemModel();
+    return items ? items->columnKinds() : std::vector<std::int32_t>();
+}
+
+void AbstractVdfItemGrid::setColumns(std::vector<std::int32_t> kinds)
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items)
+        return;
+    if (!loading_)
+        storeColumnWeights();
+    items->setColumnKinds(std::move(kinds));
+    applyColumnWeights();
+}
+
+void AbstractVdfItemGrid::storeColumnWeights()
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items)
+        return;
+    const korr::gui::GridAxis& axis = columnAxis();
+    const int n = std::min(axis.count(), items->columnCount());
+    for (int column = 0; column < n; ++column)
+        weights_.set(items->columnKind(column), axis.cellValue(column));
+}
+
+void AbstractVdfItemGrid::applyColumnWeights()
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items)
+        return;
+    korr::gui::GridAxis& axis = columnAxis();
+    const int n = std::min(axis.count(), items->columnCount());
+    std::vector<float> values;
+    for (int column = 0; column < n; ++column) {
+        axis.setResizable(column, column + 1 < n);
+        values.push_back(static_cast<float>(columnWeight(items->columnKind(column))));
+    }
+    axis.setRelativeSizes(values.data(), static_cast<unsigned>(values.size()));
+    relayout();
+}
+
+void AbstractVdfItemGrid::resetColumnWeights()
+{
+    storeColumnWeights();
+    weights_.reset();
+    applyColumnWeights();
+}
+
+bool AbstractVdfItemGrid::moveCurrent(int rowStep, int columnStep, bool extend)
+{
+    const ModelSelection before = selection();
+    const int beforeColumn = currentColumn();
+    if (extend)
+        extendSelection(columnStep, rowStep);
+    else
+        moveCursor(columnStep, rowStep);
+    return selection() != before || currentColumn() != beforeColumn;
+}
+
+bool AbstractVdfItemGrid::onNavigationKey(wxKeyEvent& event)
+{
+    korr::Model* shown = model();
+    const int rows = shown ? shown->rowCount() : 0;
+    const int columnCount = shown ? shown->columnCount() : 0;
+    const bool shift = event.ShiftDown();
+    bool moved = false;
+    switch (event.GetKeyCode()) {
+    case WXK_TAB: {
+        const bool none = currentRow() < 0;
+        const auto [row, column] =
+            tabTarget(none ? -1 : currentRow(), none ? -1 : std::max(0, currentColumn()), shift,
+                      rows, columnCount);
+        if (row < 0)
+            return false;
+        if (none) {
+            selectRow(row);
+            moved = true;
+        } else {
+            moved = moveCurrent(row - currentRow(), column - std::max(0, currentColumn()), false);
+        }
+        break;
+    }
+    case WXK_ESCAPE:
+        event.Skip();
+        return false;
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+        moved = moveCurrent(event.GetKeyCode() == WXK_PAGEUP ? -1 : 1, 0, shift);
+        if (moved)
+            editCurrent(true);
+        break;
+    default:
+        return false;
+    }
+    if (!moved)
+        return false;
+    SetFocus();
+    Refresh(false);
+    return true;
+}
+
+void AbstractVdfItemGrid::onKeyDown(wxKeyEvent& event)
+{
+    if (onNavigationKey(event))
+        return;
+    TreeGridAuto::onKeyDown(event);
+}
+
+void AbstractVdfItemGrid::serialize(korr::Archive& archive)
+{
+    const bool loading = archive.loading();
+    loading_ = true;
+    ItemGridStoredState state;
+    if (loading) {
+        endEdit();
+    } else {
+        state.row = currentRow();
+        state.column = currentRow() < 0 ? -1 : std::max(0, currentColumn());
+        storeColumnWeights();
+        state.weights = weights_;
+        state.locked = lock_.userLocked();
+    }
+    VdfItemGridModel* items = itemModel();
+    serializeItemGridState(archive, state, [items](korr::Archive& a) {
+        if (items)
+            items->serializeItems(a);
+    });
+    if (loading) {
+        for (const auto& [kind, weight] : state.weights.stored())
+            weights_.set(kind, weight);
+        applyColumnWeights();
+        setLocked(state.locked);
+        korr::Model* shown = model();
+        if (shown && state.row >= 0 && state.row < shown->rowCount()) {
+            selectRow(state.row);
+            const int column = std::min(state.column, shown->columnCount() - 1);
+            if (column > 0)
+                moveCursor(column - std::max(0, currentColumn()), 0);
+        }
+    }
+    loading_ = false;
+}
+
+bool AbstractVdfItemGrid::relayoutIfDirty()
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items || !items->needsRepaint() || !IsShownOnScreen())
+        return false;
+    items->clearDirty();
+    relayout();
+    Refresh(false);
+    return true;
+}
+
 VdfItemGrid::VdfItemGrid(wxWindow* parent, long windowStyle)
     : AbstractVdfItemGrid(parent, windowStyle)
 {}
@@ -86,7 +265,7 @@ VdfItemGrid::VdfItemGrid(wxWindow* parent, long windowStyle)
 // ---- panel ----
 
 VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long style)
-    : AppViewPanel(parent, name, style), repaintTimer_(this)
+    : AppViewPanel(parent, name, style), animTimer_(korr::gui::wx::AnimTimer::shared())
 {
     grid_ = new VdfItemGrid(this);
     korr::gui::wx::attachHeaderView(grid_);
@@ -95,13 +274,13 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     SetSizer(sizer);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { refreshIfDirty(); });
-    repaintTimer_.Start(kRepaintMilliseconds);
+    if (animTimer_)
+        tickConnection_ = animTimer_->tick.connect(this, [this] { refreshIfDirty(); });
 }
 
 VdfItemGridPanel::~VdfItemGridPanel()
 {
-    repaintTimer_.Stop();
+    tickConnection_.disconnect();
     if (grid_)
         grid_->setModel(nullptr);
 }
@@ -192,22 +371,14 @@ void VdfItemGridPanel::itemActivated(const ModelIndex&) {}
 
 void VdfItemGridPanel::refreshIfDirty()
 {
-    if (!model_ || !model_->needsRepaint())
-        return;
-    model_->clearDirty();
-    grid_->Refresh(false);
+    grid_->relayoutIfDirty();
 }
 
 void VdfItemGridPanel::serialize(korr::Archive& archive)
 {
     if (archive.loading() && !session())
         setSession(IViewSession::fromContext(archive));
-    if (model_) {
-        korr::ArchiveElement element(L"items", archive);
-        if (element)
-            model_->serializeItems(archive);
-    }
-    grid_->serializeColumnWidths(archive, L"grid");
+    grid_->serialize(archive);
     AppView::serialize(archive);
 }
 

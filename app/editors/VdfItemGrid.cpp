@@ -2,9 +2,11 @@
 
 #include "app/calmodel/ISession.h"
 #include "app/views/IViewSession.h"
+#include "app/workspace/grids/ItemGridFontSizing.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelSelection.h"
 #include "core/models/proxies/ModelProxyTree.h"
+#include "core/runtime/settings/FontSettings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/Option.h"
@@ -12,7 +14,9 @@
 #include "gui/grids/axes/GridAxis.h"
 
 #include <algorithm>
+#include <wx/dcclient.h>
 #include <wx/dnd.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -28,6 +32,123 @@ AbstractVdfItemGrid::AbstractVdfItemGrid(wxWindow* parent, long windowStyle)
 {
     setSelectionUnit(1);
     setSelectionMode(4);
+    SetMinSize(wxSize(200, 100));
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        autoSizeFont();
+    });
+    applyFontSize(0);
+}
+
+bool AbstractVdfItemGrid::isAutoFontSize() const
+{
+    const auto preference = korr::UserSettings::instance().options().autoSizeParamLists;
+    return resolveAutoFontSize(static_cast<AutoFontMode>(autoFontSize_),
+                               static_cast<AutoFontMode>(preference));
+}
+
+void AbstractVdfItemGrid::setAutoFontSize(korr::YesNoDefault mode)
+{
+    autoFontSize_ = mode;
+    if (isAutoFontSize())
+        autoSizeFont();
+    else
+        setFontSize(fontSize_);
+}
+
+void AbstractVdfItemGrid::setFontSize(double size)
+{
+    fontSize_ = size;
+    if (isAutoFontSize())
+        return;
+    applyFontSize(size);
+    updateRowHeightFromRenderer();
+    applyFontSize(size);
+}
+
+void AbstractVdfItemGrid::setMinFontSize(double size)
+{
+    if (size == minFontSize_)
+        return;
+    minFontSize_ = size;
+    autoSizeFont();
+}
+
+void AbstractVdfItemGrid::setMaxFontSize(double size)
+{
+    if (size == maxFontSize_)
+        return;
+    maxFontSize_ = size;
+    autoSizeFont();
+}
+
+void AbstractVdfItemGrid::applyFontSize(double size)
+{
+    if (!(size > 0))
+        size = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize();
+    const int floor = korr::applyMinFontSize(0);
+    if (floor > size)
+        size = floor;
+    wxFont font = GetFont();
+    if (font.GetFractionalPointSize() == size)
+        return;
+    font.SetFractionalPointSize(size);
+    SetFont(font);
+    relayout();
+}
+
+void AbstractVdfItemGrid::autoSizeFont()
+{
+    VdfItemGridModel* items = itemModel();
+    korr::Model* shown = model();
+    if (!items || !shown || !isAutoFontSize())
+        return;
+    ItemGridFontFitRequest request;
+    request.fontSize = GetFont().GetFractionalPointSize();
+    request.minSize = minFontSize_;
+    request.maxSize = maxFontSize_;
+    const int floor = korr::applyMinFontSize(0);
+    if (floor > 0)
+        request.minSetting = floor;
+    request.clientWidth = GetClientSize().GetWidth();
+    request.scrollBarWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const korr::gui::GridAxis& axis = columnAxis();
+    const int columns = std::min(axis.count(), shown->columnCount());
+    for (int column = 0; column < columns; ++column) {
+        request.kinds.push_back(items->columnKind(column));
+        request.weights.push_back(axis.cellValue(column));
+    }
+    request.rowCount = shown->rowCount();
+    request.text = [shown](int row, int column) {
+        return shown->text(shown->index(row, column), 0);
+    };
+    wxClientDC dc(this);
+    wxFont measuring = GetFont();
+    // Cells keep a few pixels around their text.
+    constexpr int kCellPadding = 6;
+    auto extent = [&dc, &measuring](const String& text, double points) {
+        if (measuring.GetFractionalPointSize() != points) {
+            measuring.SetFractionalPointSize(points);
+            dc.SetFont(measuring);
+        }
+        wxCoord w = 0;
+        wxCoord h = 0;
+        dc.GetTextExtent(wxString(text.toStdWString()), &w, &h);
+        return wxSize(w, h);
+    };
+    dc.SetFont(measuring);
+    request.width = [&extent](const String& text, double points) {
+        return extent(text, points).GetWidth() + kCellPadding;
+    };
+    request.height = [&extent](const String& text, double points) {
+        return extent(text.empty() ? String("Ag") : text, points).GetHeight() + kCellPadding;
+    };
+    const std::optional<ItemGridFontFit> fit = fitItemGridFont(request);
+    if (!fit)
+        return;
+    if (fit->rowHeight > 0)
+        setUniformRowHeight(static_cast<float>(fit->rowHeight));
+    applyFontSize(fit->size);
 }
 
 VdfItemGridModel* AbstractVdfItemGrid::itemModel() const
@@ -143,6 +264,7 @@ void AbstractVdfItemGrid::applyColumnWeights()
     }
     axis.setRelativeSizes(values.data(), static_cast<unsigned>(values.size()));
     relayout();
+    autoSizeFont();
 }
 
 void AbstractVdfItemGrid::resetColumnWeights()
@@ -401,6 +523,7 @@ void VdfItemGridPanel::refresh()
     if (model_)
         model_->refreshLive();
     grid_->refresh();
+    grid_->autoSizeFont();
 }
 
 void VdfItemGridPanel::selectAll()

@@ -9,6 +9,7 @@
 // itemActivated, inserts items by name, keeps the model's session in step
 // with the view's, repaints while live values arrive, and writes its items
 // and the grid's column widths with the view. Main thread only.
+#include "app/settings/UserSettings.h"
 #include "app/views/AppViewPanel.h"
 #include "app/workspace/INameListView.h"
 #include "app/workspace/grids/VdfItemGridModel.h"
@@ -99,6 +100,25 @@ public:
     virtual void serialize(korr::Archive& archive);
     bool isLoading() const { return loading_; }
 
+    // ---- font sizing ----
+    // The size (points; 0: the system's) and its bounds for the automatic
+    // size; "Default" takes the preference "Auto Font Size on Lists".
+    bool isAutoFontSize() const;
+    korr::YesNoDefault autoFontSize() const { return autoFontSize_; }
+    void setAutoFontSize(korr::YesNoDefault mode);
+    double fontSize() const { return fontSize_; }
+    void setFontSize(double size);
+    double minFontSize() const { return minFontSize_; }
+    double maxFontSize() const { return maxFontSize_; }
+    void setMinFontSize(double size);
+    void setMaxFontSize(double size);
+    // The grid takes the size (0 or less: the system's), never below the
+    // user's smallest font size.
+    void applyFontSize(double size);
+    // The largest size at which the first name fills its column and every
+    // other cell but the value's fits, within the bounds; only in auto mode.
+    virtual void autoSizeFont();
+
     // Lays the grid out again when the model changed since the last time
     // and the grid is shown; true when it did.
     bool relayoutIfDirty();
@@ -110,6 +130,10 @@ private:
     ItemGridLock lock_;
     ColumnWeights weights_;
     bool loading_ = false;
+    double fontSize_ = 0;
+    double minFontSize_ = 7.0;
+    double maxFontSize_ = 24.0;
+    korr::YesNoDefault autoFontSize_ = korr::YesNoDefault::defaultChoice;
 };
 
 class VdfItemGrid : public AbstractVdfItemGrid

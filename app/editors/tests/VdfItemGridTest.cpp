@@ -10,6 +10,8 @@
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/runtime/settings/FontSettings.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/grids/axes/GridAxis.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 
 #include <string>
 #include <vector>
@@ -117,6 +120,18 @@ TEST_F(VdfItemGridTest, AddRowOnlyWhileUnlockedAndLockChangesSignalled)
     EXPECT_EQ(model.rowCount(), 3);
 }
 
+TEST_F(VdfItemGridTest, IdentifierColumnsShowTheDefinitionEntrysTexts)
+{
+    options[0]->setIdentifiers(String("ID_IDLE"), String("Idle mode switch"), String("IDLE"));
+    grid().setColumns({0, 13, 14, 15});
+    txcore::VdfItemGridModel& model = *panel->model();
+    EXPECT_EQ(model.text(model.index(0, 1), 0), String("ID_IDLE"));
+    EXPECT_EQ(model.text(model.index(0, 2), 0), String("IDLE"));
+    EXPECT_EQ(model.text(model.index(0, 3), 0), String("Idle mode switch"));
+    for (int column = 1; column <= 3; ++column)
+        EXPECT_TRUE(model.columnTitle(column).empty());
+}
+
 TEST_F(VdfItemGridTest, TabWalksTheCellsAndShiftTabOnTheFirstNameGoesRight)
 {
     grid().selectRow(0);
@@ -176,6 +191,25 @@ TEST_F(VdfItemGridTest, LayoutRestoresCurrentCellWeightsAndLock)
     EXPECT_DOUBLE_EQ(again->grid()->columnWeight(0), 3.0);
 }
 
+TEST_F(VdfItemGridTest, UnknownNameStaysAsMissingRowGreyedWhileASessionIsSet)
+{
+    std::string xml = writeView(panel).toUtf8();
+    const std::size_t at = xml.find("BoostMode");
+    ASSERT_NE(at, std::string::npos) << xml;
+    xml.replace(at, 9, "NoSuchMode");
+    auto* again = dynamic_cast<OptionSelectGridPanel*>(readView(String::fromUtf8(xml)));
+    ASSERT_NE(again, nullptr);
+    txcore::VdfItemGridModel& model = *again->model();
+    ASSERT_EQ(model.itemCount(), 3);
+    EXPECT_EQ(model.itemAt(2), nullptr);
+    EXPECT_EQ(model.text(model.index(2, 0), 0), String("NoSuchMode"));
+    const ModelFlags name = model.flags(model.index(2, 0));
+    EXPECT_TRUE(name.test(ModelFlag::Highlighted));
+    EXPECT_FALSE(name.test(ModelFlag::Bit2));
+    EXPECT_TRUE(model.flags(model.index(2, 2)).test(ModelFlag::Bit2));
+    EXPECT_TRUE(model.flags(model.index(0, 0)).test(ModelFlag::Bit2));
+}
+
 TEST_F(VdfItemGridTest, OneLayoutPerTickWhileShown)
 {
     txcore::VdfItemGridModel& model = *panel->model();
@@ -189,6 +223,77 @@ TEST_F(VdfItemGridTest, OneLayoutPerTickWhileShown)
     model.markDirty();
     gw::AnimTimer::shared()->tick.emit();
     EXPECT_TRUE(model.needsRepaint()) << "a hidden list waits until it is shown";
+}
+
+// Puts the preference "Auto Font Size on Lists" for its life.
+struct AutoFontPreference
+{
+    explicit AutoFontPreference(YesNoDefault value)
+        : before(UserSettings::instance().options().autoSizeParamLists)
+    {
+        UserSettings::instance().options().autoSizeParamLists = value;
+    }
+    ~AutoFontPreference() { UserSettings::instance().options().autoSizeParamLists = before; }
+    YesNoDefault before;
+};
+
+TEST_F(VdfItemGridTest, DefaultAutoFontSizeFollowsThePreference)
+{
+    struct Case
+    {
+        YesNoDefault mode, preference;
+        bool expected;
+    };
+    const Case cases[] = {
+        {YesNoDefault::defaultChoice, YesNoDefault::yes, true},
+        {YesNoDefault::defaultChoice, YesNoDefault::no, false},
+        {YesNoDefault::yes, YesNoDefault::no, true},
+        {YesNoDefault::no, YesNoDefault::yes, false},
+    };
+    for (const Case& c : cases) {
+        AutoFontPreference preference(c.preference);
+        grid().setAutoFontSize(c.mode);
+        EXPECT_EQ(grid().isAutoFontSize(), c.expected) << int(c.mode) << " " << int(c.preference);
+    }
+}
+
+TEST_F(VdfItemGridTest, FixedSizeZeroIsTheSystemSizeNeverBelowTheUserMinimum)
+{
+    AutoFontPreference preference(YesNoDefault::no);
+    grid().setAutoFontSize(YesNoDefault::no);
+    grid().setFontSize(15);
+    EXPECT_DOUBLE_EQ(grid().GetFont().GetFractionalPointSize(), 15.0);
+    grid().setFontSize(0);
+    const double system =
+        wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize();
+    EXPECT_DOUBLE_EQ(grid().GetFont().GetFractionalPointSize(), system);
+
+    Settings store;
+    const UserSettingsAccessorHook::Scope user([&]() -> ISettings* { return &store; });
+    store.setValue(minFontSizeKey(), Variant(String("20")));
+    grid().setFontSize(0);
+    EXPECT_DOUBLE_EQ(grid().GetFont().GetFractionalPointSize(), 20.0);
+    grid().setFontSize(12);
+    EXPECT_DOUBLE_EQ(grid().GetFont().GetFractionalPointSize(), 20.0);
+}
+
+TEST_F(VdfItemGridTest, AutoSizeFillsWideRoomUpToTheMaximumAndShrinksInNarrowRoom)
+{
+    AutoFontPreference preference(YesNoDefault::no);
+    grid().setAutoFontSize(YesNoDefault::yes);
+    frame->SetClientSize(1600, 300);
+    panel->SetSize(frame->GetClientSize());
+    grid().autoSizeFont();
+    EXPECT_DOUBLE_EQ(grid().GetFont().GetFractionalPointSize(), 24.0);
+
+    grid().setMaxFontSize(14);
+    EXPECT_DOUBLE_EQ(grid().GetFont().GetFractionalPointSize(), 14.0);
+
+    frame->SetClientSize(240, 300);
+    panel->SetSize(frame->GetClientSize());
+    grid().autoSizeFont();
+    EXPECT_LT(grid().GetFont().GetFractionalPointSize(), 14.0);
+    EXPECT_GE(grid().GetFont().GetFractionalPointSize(), 7.0);
 }
 
 } // namespace vdf_item_grid_test

@@ -1,10 +1,14 @@
 #include "app/editors/VdfItemGrid.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/editors/GridPanelTypes.h"
 #include "app/views/IViewSession.h"
 #include "app/workspace/grids/ItemGridFontSizing.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelSelection.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "core/runtime/settings/FontSettings.h"
 #include "ecu/definition/Vdf.h"
@@ -12,6 +16,7 @@
 #include "ecu/objects/Option.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/axes/GridAxis.h"
+#include "gui/widgets/Menu.h"
 
 #include <algorithm>
 #include <wx/dcclient.h>
@@ -540,6 +545,72 @@ void VdfItemGridPanel::selectAll()
 void VdfItemGridPanel::selectNone()
 {
     grid_->clearSelection();
+}
+
+void VdfItemGridPanel::defineProperties(korr::PropertyModel& model)
+{
+    AppViewPanel::defineProperties(model);
+    const auto text = [](const char* t) { return korr::translate(String(t)); };
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    VdfItemGrid* grid = grid_;
+    korr::PropertyCategory* appearance =
+        model.findOrAddCategory(String("appearance"), text("Appearance"));
+    const auto size = [&](const char* key, const char* label, const char* help, double def,
+                          std::function<double()> get, std::function<void(double)> set) {
+        korr::RealPropertyPolicy policy;
+        policy.decimals = 2;
+        policy.setDefault(def);
+        policy.setLimits(korr::GridPanelLimits::kMinFontSize, korr::GridPanelLimits::kMaxFontSize);
+        auto property = korr::makeProperty(
+            policy, korr::describeProperty(String(key), text(label), text(help)),
+            [alive, get] { return alive ? get() : 0.0; },
+            [alive, set](double value) {
+                if (alive)
+                    set(korr::clampFontSize(value));
+            });
+        model.addProperty(property.get(), appearance);
+    };
+    size(
+        "font_size2", "Font Size", "Size of the text used in the list.",
+        wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize(),
+        [grid] { return grid->GetFont().GetFractionalPointSize(); },
+        [grid](double value) { grid->setFontSize(value); });
+    size(
+        "min_font_size", "Minimum Font Size",
+        "Minimum size of the text used in the grid with auto font size.", 7.0,
+        [grid] { return grid->minFontSize(); },
+        [grid](double value) { grid->setMinFontSize(value); });
+    size(
+        "max_font_size", "Maximum Font Size",
+        "Maximum size of the text used in the grid with auto font size.", 7.0,
+        [grid] { return grid->maxFontSize(); },
+        [grid](double value) { grid->setMaxFontSize(value); });
+    auto automatic = korr::makeProperty(
+        korr::enumPolicy(korr::YesNoDefault::defaultChoice),
+        korr::describeProperty(String("auto_font_size"), text("Auto Font Size"),
+                               text("Automatically determine the font size based on the size of "
+                                    "the grid.")),
+        [grid, alive] { return alive ? grid->autoFontSize() : korr::YesNoDefault::defaultChoice; },
+        [grid, alive](korr::YesNoDefault mode) {
+            if (alive)
+                grid->setAutoFontSize(mode);
+        });
+    model.addProperty(automatic.get(), appearance);
+}
+
+void VdfItemGridPanel::addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                                           wxContextMenuEvent* event)
+{
+    AppViewPanel::addContextMenuItems(menu, style, event);
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    VdfItemGrid* grid = grid_;
+    korr::gui::wx::MenuItem* reset = menu.appendItemWithHelp(
+        korr::translate("Reset Column Widths"), korr::translate("Set column widths to defaults."),
+        korr::gui::wx::Icon(), [alive, grid] {
+            if (alive)
+                grid->resetColumnWeights();
+        });
+    reset->Enable(!grid_->selection().isEmpty());
 }
 
 } // namespace txcore

@@ -10,12 +10,15 @@
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "core/runtime/settings/FontSettings.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/Menu.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +34,31 @@ namespace vdf_item_grid_test {
 
 namespace gw = korr::gui::wx;
 using txcore::OptionSelectGridPanel;
+
+Property* findProperty(PropertyModel& model, const char* id)
+{
+    Property* found = nullptr;
+    std::function<void(const PropertyNode*)> walk = [&](const PropertyNode* node) {
+        if (!node)
+            return;
+        for (const auto& child : node->children) {
+            Property* property = child->property.get();
+            if (property && !property->isCategory() && property->id() == String(id))
+                found = property;
+            walk(child.get());
+        }
+    };
+    walk(model.root());
+    return found;
+}
+
+wxMenuItem* findItem(wxMenu& menu, const char* label)
+{
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (item->GetItemLabelText() == label)
+            return item;
+    return nullptr;
+}
 
 class VdfItemGridTest : public sessiontest::SessionTest
 {
@@ -294,6 +322,53 @@ TEST_F(VdfItemGridTest, AutoSizeFillsWideRoomUpToTheMaximumAndShrinksInNarrowRoo
     grid().autoSizeFont();
     EXPECT_LT(grid().GetFont().GetFractionalPointSize(), 14.0);
     EXPECT_GE(grid().GetFont().GetFractionalPointSize(), 7.0);
+}
+
+TEST_F(VdfItemGridTest, AppearancePropertiesSizeTheGridsText)
+{
+    AutoFontPreference preference(YesNoDefault::no);
+    std::shared_ptr<PropertyModel> properties = panel->propertyModel();
+    ASSERT_NE(properties, nullptr);
+    Property* size = findProperty(*properties, "font_size2");
+    Property* maximum = findProperty(*properties, "max_font_size");
+    Property* minimum = findProperty(*properties, "min_font_size");
+    Property* automatic = findProperty(*properties, "auto_font_size");
+    ASSERT_TRUE(size && maximum && minimum && automatic);
+    size->setValueText(String("16"));
+    EXPECT_DOUBLE_EQ(grid().GetFont().GetFractionalPointSize(), 16.0);
+    size->setValueText(String("40"));
+    EXPECT_DOUBLE_EQ(grid().GetFont().GetFractionalPointSize(), 24.0) << "held to the limits";
+    maximum->setValueText(String("12"));
+    EXPECT_DOUBLE_EQ(grid().maxFontSize(), 12.0);
+    minimum->setValueText(String("8"));
+    EXPECT_DOUBLE_EQ(grid().minFontSize(), 8.0);
+    automatic->setValueText(String("Yes"));
+    EXPECT_EQ(grid().autoFontSize(), YesNoDefault::yes);
+    EXPECT_LE(grid().GetFont().GetFractionalPointSize(), 12.0);
+}
+
+TEST_F(VdfItemGridTest, ResetColumnWidthsFromTheContextMenu)
+{
+    grid().setColumns({0, 1, 2});
+    const float mine[] = {5.0f, 1.0f, 1.0f};
+    grid().columnAxis().setRelativeSizes(mine, 3);
+    {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        wxMenuItem* reset = findItem(menu, "Reset Column Widths");
+        ASSERT_NE(reset, nullptr);
+        EXPECT_FALSE(reset->IsEnabled()) << "nothing selected";
+    }
+    grid().selectRow(1);
+    gw::MenuPopup menu;
+    panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+    wxMenuItem* reset = findItem(menu, "Reset Column Widths");
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->IsEnabled());
+    wxCommandEvent click(wxEVT_MENU, reset->GetId());
+    menu.ProcessEvent(click);
+    EXPECT_FLOAT_EQ(grid().columnAxis().cellValue(0), 2.0f);
+    EXPECT_FLOAT_EQ(grid().columnAxis().cellValue(1), 1.8f);
 }
 
 } // namespace vdf_item_grid_test

@@ -24,6 +24,10 @@ std::optional<ItemGridFontFit> fitItemGridFont(const ItemGridFontFitRequest& r)
         return std::nullopt;
 
     double size = std::max(r.fontSize, minPx);
+    // A font already larger than the maximum (a fixed size set before the
+    // automatic one) starts at the maximum, so the maximum always holds.
+    if (maxPx > 0 && size > maxPx)
+        size = std::max(maxPx, minPx);
     size = std::floor(size);
 
     double weightSum = 0;

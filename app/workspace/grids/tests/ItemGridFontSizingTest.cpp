@@ -91,6 +91,17 @@ TEST(ItemGridFontSizing, UserMinimumRaisesTheBounds)
     EXPECT_DOUBLE_EQ(fitItemGridFont(r)->size, 11.0);
 }
 
+TEST(ItemGridFontSizing, AStartAboveTheMaximumStartsAtTheMaximum)
+{
+    // Column 0 has 400 * 2 / 3.8 - 30 = 180 px: "Idle target" (11
+    // characters) does not fit at 24 points and would come down only to 16.
+    Fixture f{{{"Idle target", "1"}}};
+    ItemGridFontFitRequest r = f.request(400, {0, 1}, {2.0, 1.8});
+    r.fontSize = 24;
+    r.maxSize = 12;
+    EXPECT_DOUBLE_EQ(fitItemGridFont(r)->size, 12.0);
+}
+
 TEST(ItemGridFontSizing, AutoModeDefaultTakesThePreference)
 {
     struct Case

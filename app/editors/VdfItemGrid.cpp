@@ -106,8 +106,16 @@ void AbstractVdfItemGrid::autoSizeFont()
 {
     VdfItemGridModel* items = itemModel();
     korr::Model* shown = model();
-    if (!items || !shown || !isAutoFontSize())
+    // The new size lays the grid out again, which may show or hide a scroll
+    // bar and so send a size event: that one must not start another fit.
+    if (!items || !shown || sizingFont_ || !isAutoFontSize())
         return;
+    sizingFont_ = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{sizingFont_};
     ItemGridFontFitRequest request;
     request.fontSize = GetFont().GetFractionalPointSize();
     request.minSize = minFontSize_;
@@ -151,7 +159,7 @@ void AbstractVdfItemGrid::autoSizeFont()
     const std::optional<ItemGridFontFit> fit = fitItemGridFont(request);
     if (!fit)
         return;
-    if (fit->rowHeight > 0)
+    if (fit->rowHeight > 0 && rowAxis().defaultSize() != static_cast<float>(fit->rowHeight))
         setUniformRowHeight(static_cast<float>(fit->rowHeight));
     applyFontSize(fit->size);
 }

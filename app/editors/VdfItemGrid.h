@@ -130,6 +130,7 @@ private:
     ItemGridLock lock_;
     ColumnWeights weights_;
     bool loading_ = false;
+    bool sizingFont_ = false;
     double fontSize_ = 0;
     double minFontSize_ = 7.0;
     double maxFontSize_ = 24.0;

@@ -16,13 +16,18 @@
 #include "core/runtime/settings/Settings.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 
 #include <string>
@@ -369,6 +374,58 @@ TEST_F(VdfItemGridTest, ResetColumnWidthsFromTheContextMenu)
     menu.ProcessEvent(click);
     EXPECT_FLOAT_EQ(grid().columnAxis().cellValue(0), 2.0f);
     EXPECT_FLOAT_EQ(grid().columnAxis().cellValue(1), 1.8f);
+}
+
+// An option list sizing its text automatically: in a wide window the names
+// grow the text, in a narrow one with the identifier column shown the long
+// identifier brings it down; light and dark, 100 % and 150 %.
+TEST_F(VdfItemGridTest, PicturesOfTheAutomaticSizeInBothThemesAndScales)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    options[0]->setIdentifiers(String("ID_IDLE_MODE_SWITCH"), String(), String());
+    struct Shot
+    {
+        const char* theme;
+        int mode;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light", 0, 100}, Shot{"dark", 1, 100}, Shot{"light", 0, 150},
+                             Shot{"dark", 1, 150}}) {
+        const std::string suffix =
+            std::string("-") + shot.theme + "-" + std::to_string(shot.scale) + ".png";
+        SCOPED_TRACE(suffix);
+        gw::ProgramGraphicsScope scopeGraphics;
+        korr::testing::ThemeScope theme(shot.mode);
+        korr::testing::DisplayScale scale(shot.scale);
+        for (const int width : {640, 320}) {
+            auto* window = new wxFrame(nullptr, wxID_ANY, "auto size", wxPoint(0, 0),
+                                       wxSize(width * shot.scale / 100, 150 * shot.scale / 100));
+            window->Show();
+            auto* list = new OptionSelectGridPanel(window);
+            list->setSession(session.get());
+            list->appendItemsByName({"IdleMode", "FanMode", "BoostMode"});
+            if (width < 400)
+                list->grid()->setColumns({0, 13, 1, 2});
+            list->grid()->setAutoFontSize(YesNoDefault::yes);
+            list->SetSize(window->GetClientSize());
+            list->Layout();
+            korr::testing::settle();
+            list->grid()->autoSizeFont();
+            korr::testing::settle();
+            EXPECT_LE(list->grid()->GetFont().GetFractionalPointSize(), 24.0);
+            EXPECT_GE(list->grid()->GetFont().GetFractionalPointSize(), 7.0);
+            wxBitmap bitmap;
+            gw::renderWindowToBitmap(list, bitmap, 24);
+            ASSERT_TRUE(bitmap.IsOk());
+            const std::string name =
+                std::string("item-list-auto-font-") + (width > 400 ? "wide" : "narrow") + suffix;
+            EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));
+            delete window;
+            korr::testing::pumpEvents();
+        }
+    }
 }
 
 } // namespace vdf_item_grid_test

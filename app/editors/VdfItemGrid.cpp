@@ -606,19 +606,4 @@ void VdfItemGridPanel::defineProperties(korr::PropertyModel& model)
     model.addProperty(automatic.get(), appearance);
 }
 
-void VdfItemGridPanel::addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
-                                           wxContextMenuEvent* event)
-{
-    AppViewPanel::addContextMenuItems(menu, style, event);
-    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
-    VdfItemGrid* grid = grid_;
-    korr::gui::wx::MenuItem* reset = menu.appendItemWithHelp(
-        korr::translate("Reset Column Widths"), korr::translate("Set column widths to defaults."),
-        korr::gui::wx::Icon(), [alive, grid] {
-            if (alive)
-                grid->resetColumnWeights();
-        });
-    reset->Enable(!grid_->selection().isEmpty());
-}
-
 } // namespace txcore

@@ -195,9 +195,6 @@ public:
     // The grid's text size: "Font Size", "Minimum Font Size", "Maximum Font
     // Size" and "Auto Font Size" under "Appearance".
     void defineProperties(korr::PropertyModel& model) override;
-    // After the view's items: "Reset Column Widths".
-    void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
-                             wxContextMenuEvent* event) override;
 
 protected:
     // A drag of the selected rows begins: true when the panel started a

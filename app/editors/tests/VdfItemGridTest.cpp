@@ -20,7 +20,6 @@
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/AnimTimer.h"
-#include "gui/widgets/Menu.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
@@ -55,14 +54,6 @@ Property* findProperty(PropertyModel& model, const char* id)
     };
     walk(model.root());
     return found;
-}
-
-wxMenuItem* findItem(wxMenu& menu, const char* label)
-{
-    for (wxMenuItem* item : menu.GetMenuItems())
-        if (item->GetItemLabelText() == label)
-            return item;
-    return nullptr;
 }
 
 class VdfItemGridTest : public sessiontest::SessionTest
@@ -350,30 +341,6 @@ TEST_F(VdfItemGridTest, AppearancePropertiesSizeTheGridsText)
     automatic->setValueText(String("Yes"));
     EXPECT_EQ(grid().autoFontSize(), YesNoDefault::yes);
     EXPECT_LE(grid().GetFont().GetFractionalPointSize(), 12.0);
-}
-
-TEST_F(VdfItemGridTest, ResetColumnWidthsFromTheContextMenu)
-{
-    grid().setColumns({0, 1, 2});
-    const float mine[] = {5.0f, 1.0f, 1.0f};
-    grid().columnAxis().setRelativeSizes(mine, 3);
-    {
-        gw::MenuPopup menu;
-        panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
-        wxMenuItem* reset = findItem(menu, "Reset Column Widths");
-        ASSERT_NE(reset, nullptr);
-        EXPECT_FALSE(reset->IsEnabled()) << "nothing selected";
-    }
-    grid().selectRow(1);
-    gw::MenuPopup menu;
-    panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
-    wxMenuItem* reset = findItem(menu, "Reset Column Widths");
-    ASSERT_NE(reset, nullptr);
-    ASSERT_TRUE(reset->IsEnabled());
-    wxCommandEvent click(wxEVT_MENU, reset->GetId());
-    menu.ProcessEvent(click);
-    EXPECT_FLOAT_EQ(grid().columnAxis().cellValue(0), 2.0f);
-    EXPECT_FLOAT_EQ(grid().columnAxis().cellValue(1), 1.8f);
 }
 
 // An option list sizing its text automatically: in a wide window the names

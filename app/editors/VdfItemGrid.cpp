@@ -1,30 +1,34 @@
 #include "app/editors/VdfItemGrid.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/editors/GridPanelTypes.h"
 #include "app/views/IViewSession.h"
+#include "app/workspace/grids/ItemGridFontSizing.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelSelection.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "core/models/proxies/ModelProxyTree.h"
+#include "core/runtime/settings/FontSettings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/Option.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
+#include "gui/grids/axes/GridAxis.h"
+#include "gui/widgets/Menu.h"
 
 #include <algorithm>
+#include <wx/dcclient.h>
 #include <wx/dnd.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace txcore {
 
 using korr::ModelIndex;
+using korr::ModelSelection;
 using korr::String;
-
-namespace {
-
-// How often a list with live values looks whether it must repaint.
-constexpr int kRepaintMilliseconds = 200;
-
-} // namespace
 
 // ---- grid ----
 
@@ -33,6 +37,131 @@ AbstractVdfItemGrid::AbstractVdfItemGrid(wxWindow* parent, long windowStyle)
 {
     setSelectionUnit(1);
     setSelectionMode(4);
+    SetMinSize(wxSize(200, 100));
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        autoSizeFont();
+    });
+    applyFontSize(0);
+}
+
+bool AbstractVdfItemGrid::isAutoFontSize() const
+{
+    const auto preference = korr::UserSettings::instance().options().autoSizeParamLists;
+    return resolveAutoFontSize(static_cast<AutoFontMode>(autoFontSize_),
+                               static_cast<AutoFontMode>(preference));
+}
+
+void AbstractVdfItemGrid::setAutoFontSize(korr::YesNoDefault mode)
+{
+    autoFontSize_ = mode;
+    if (isAutoFontSize())
+        autoSizeFont();
+    else
+        setFontSize(fontSize_);
+}
+
+void AbstractVdfItemGrid::setFontSize(double size)
+{
+    fontSize_ = size;
+    if (isAutoFontSize())
+        return;
+    applyFontSize(size);
+    updateRowHeightFromRenderer();
+    applyFontSize(size);
+}
+
+void AbstractVdfItemGrid::setMinFontSize(double size)
+{
+    if (size == minFontSize_)
+        return;
+    minFontSize_ = size;
+    autoSizeFont();
+}
+
+void AbstractVdfItemGrid::setMaxFontSize(double size)
+{
+    if (size == maxFontSize_)
+        return;
+    maxFontSize_ = size;
+    autoSizeFont();
+}
+
+void AbstractVdfItemGrid::applyFontSize(double size)
+{
+    if (!(size > 0))
+        size = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize();
+    const int floor = korr::applyMinFontSize(0);
+    if (floor > size)
+        size = floor;
+    wxFont font = GetFont();
+    if (font.GetFractionalPointSize() == size)
+        return;
+    font.SetFractionalPointSize(size);
+    SetFont(font);
+    relayout();
+}
+
+void AbstractVdfItemGrid::autoSizeFont()
+{
+    VdfItemGridModel* items = itemModel();
+    korr::Model* shown = model();
+    // The new size lays the grid out again, which may show or hide a scroll
+    // bar and so send a size event: that one must not start another fit.
+    if (!items || !shown || sizingFont_ || !isAutoFontSize())
+        return;
+    sizingFont_ = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{sizingFont_};
+    ItemGridFontFitRequest request;
+    request.fontSize = GetFont().GetFractionalPointSize();
+    request.minSize = minFontSize_;
+    request.maxSize = maxFontSize_;
+    const int floor = korr::applyMinFontSize(0);
+    if (floor > 0)
+        request.minSetting = floor;
+    request.clientWidth = GetClientSize().GetWidth();
+    request.scrollBarWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const korr::gui::GridAxis& axis = columnAxis();
+    const int columns = std::min(axis.count(), shown->columnCount());
+    for (int column = 0; column < columns; ++column) {
+        request.kinds.push_back(items->columnKind(column));
+        request.weights.push_back(axis.cellValue(column));
+    }
+    request.rowCount = shown->rowCount();
+    request.text = [shown](int row, int column) {
+        return shown->text(shown->index(row, column), 0);
+    };
+    wxClientDC dc(this);
+    wxFont measuring = GetFont();
+    // Cells keep a few pixels around their text.
+    constexpr int kCellPadding = 6;
+    auto extent = [&dc, &measuring](const String& text, double points) {
+        if (measuring.GetFractionalPointSize() != points) {
+            measuring.SetFractionalPointSize(points);
+            dc.SetFont(measuring);
+        }
+        wxCoord w = 0;
+        wxCoord h = 0;
+        dc.GetTextExtent(wxString(text.toStdWString()), &w, &h);
+        return wxSize(w, h);
+    };
+    dc.SetFont(measuring);
+    request.width = [&extent](const String& text, double points) {
+        return extent(text, points).GetWidth() + kCellPadding;
+    };
+    request.height = [&extent](const String& text, double points) {
+        return extent(text.empty() ? String("Ag") : text, points).GetHeight() + kCellPadding;
+    };
+    const std::optional<ItemGridFontFit> fit = fitItemGridFont(request);
+    if (!fit)
+        return;
+    if (fit->rowHeight > 0 && rowAxis().defaultSize() != static_cast<float>(fit->rowHeight))
+        setUniformRowHeight(static_cast<float>(fit->rowHeight));
+    applyFontSize(fit->size);
 }
 
 VdfItemGridModel* AbstractVdfItemGrid::itemModel() const
@@ -79,6 +208,191 @@ std::vector<int> AbstractVdfItemGrid::selectedListRows()
     return rows;
 }
 
+void AbstractVdfItemGrid::setLocked(bool state)
+{
+    const bool userBefore = lock_.userLocked();
+    const bool changed = lock_.setLocked(state);
+    if (lock_.userLocked() != userBefore && onLayoutModified)
+        onLayoutModified();
+    endEdit();
+    updateAddRow();
+    if (changed)
+        lockChanged.emit(isLocked());
+}
+
+void AbstractVdfItemGrid::setPageLocked(bool state)
+{
+    const bool changed = lock_.setPageLocked(state);
+    updateAddRow();
+    if (changed)
+        lockChanged.emit(isLocked());
+}
+
+void AbstractVdfItemGrid::updateAddRow()
+{
+    // The rows are shown in the list's own order (no sort of the view).
+    if (VdfItemGridModel* items = itemModel())
+        items->setAddRowShown(lock_.showsAddRow(false));
+}
+
+std::vector<std::int32_t> AbstractVdfItemGrid::columns() const
+{
+    VdfItemGridModel* items = itemModel();
+    return items ? items->columnKinds() : std::vector<std::int32_t>();
+}
+
+void AbstractVdfItemGrid::setColumns(std::vector<std::int32_t> kinds)
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items)
+        return;
+    if (!loading_)
+        storeColumnWeights();
+    items->setColumnKinds(std::move(kinds));
+    applyColumnWeights();
+}
+
+void AbstractVdfItemGrid::storeColumnWeights()
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items)
+        return;
+    const korr::gui::GridAxis& axis = columnAxis();
+    const int n = std::min(axis.count(), items->columnCount());
+    for (int column = 0; column < n; ++column)
+        weights_.set(items->columnKind(column), axis.cellValue(column));
+}
+
+void AbstractVdfItemGrid::applyColumnWeights()
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items)
+        return;
+    korr::gui::GridAxis& axis = columnAxis();
+    const int n = std::min(axis.count(), items->columnCount());
+    std::vector<float> values;
+    for (int column = 0; column < n; ++column) {
+        axis.setResizable(column, column + 1 < n);
+        values.push_back(static_cast<float>(columnWeight(items->columnKind(column))));
+    }
+    axis.setRelativeSizes(values.data(), static_cast<unsigned>(values.size()));
+    relayout();
+    autoSizeFont();
+}
+
+void AbstractVdfItemGrid::resetColumnWeights()
+{
+    storeColumnWeights();
+    weights_.reset();
+    applyColumnWeights();
+}
+
+bool AbstractVdfItemGrid::moveCurrent(int rowStep, int columnStep, bool extend)
+{
+    const ModelSelection before = selection();
+    const int beforeColumn = currentColumn();
+    if (extend)
+        extendSelection(columnStep, rowStep);
+    else
+        moveCursor(columnStep, rowStep);
+    return selection() != before || currentColumn() != beforeColumn;
+}
+
+bool AbstractVdfItemGrid::onNavigationKey(wxKeyEvent& event)
+{
+    korr::Model* shown = model();
+    const int rows = shown ? shown->rowCount() : 0;
+    const int columnCount = shown ? shown->columnCount() : 0;
+    const bool shift = event.ShiftDown();
+    bool moved = false;
+    switch (event.GetKeyCode()) {
+    case WXK_TAB: {
+        const bool none = currentRow() < 0;
+        const auto [row, column] =
+            tabTarget(none ? -1 : currentRow(), none ? -1 : std::max(0, currentColumn()), shift,
+                      rows, columnCount);
+        if (row < 0)
+            return false;
+        if (none) {
+            selectRow(row);
+            moved = true;
+        } else {
+            moved = moveCurrent(row - currentRow(), column - std::max(0, currentColumn()), false);
+        }
+        break;
+    }
+    case WXK_ESCAPE:
+        event.Skip();
+        return false;
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+        moved = moveCurrent(event.GetKeyCode() == WXK_PAGEUP ? -1 : 1, 0, shift);
+        if (moved)
+            editCurrent(true);
+        break;
+    default:
+        return false;
+    }
+    if (!moved)
+        return false;
+    SetFocus();
+    Refresh(false);
+    return true;
+}
+
+void AbstractVdfItemGrid::onKeyDown(wxKeyEvent& event)
+{
+    if (onNavigationKey(event))
+        return;
+    TreeGridAuto::onKeyDown(event);
+}
+
+void AbstractVdfItemGrid::serialize(korr::Archive& archive)
+{
+    const bool loading = archive.loading();
+    loading_ = true;
+    ItemGridStoredState state;
+    if (loading) {
+        endEdit();
+    } else {
+        state.row = currentRow();
+        state.column = currentRow() < 0 ? -1 : std::max(0, currentColumn());
+        storeColumnWeights();
+        state.weights = weights_;
+        state.locked = lock_.userLocked();
+    }
+    VdfItemGridModel* items = itemModel();
+    serializeItemGridState(archive, state, [items](korr::Archive& a) {
+        if (items)
+            items->serializeItems(a);
+    });
+    if (loading) {
+        for (const auto& [kind, weight] : state.weights.stored())
+            weights_.set(kind, weight);
+        applyColumnWeights();
+        setLocked(state.locked);
+        korr::Model* shown = model();
+        if (shown && state.row >= 0 && state.row < shown->rowCount()) {
+            selectRow(state.row);
+            const int column = std::min(state.column, shown->columnCount() - 1);
+            if (column > 0)
+                moveCursor(column - std::max(0, currentColumn()), 0);
+        }
+    }
+    loading_ = false;
+}
+
+bool AbstractVdfItemGrid::relayoutIfDirty()
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items || !items->needsRepaint() || !IsShownOnScreen())
+        return false;
+    items->clearDirty();
+    relayout();
+    Refresh(false);
+    return true;
+}
+
 VdfItemGrid::VdfItemGrid(wxWindow* parent, long windowStyle)
     : AbstractVdfItemGrid(parent, windowStyle)
 {}
@@ -86,7 +400,7 @@ VdfItemGrid::VdfItemGrid(wxWindow* parent, long windowStyle)
 // ---- panel ----
 
 VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long style)
-    : AppViewPanel(parent, name, style), repaintTimer_(this)
+    : AppViewPanel(parent, name, style), animTimer_(korr::gui::wx::AnimTimer::shared())
 {
     grid_ = new VdfItemGrid(this);
     korr::gui::wx::attachHeaderView(grid_);
@@ -95,13 +409,13 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     SetSizer(sizer);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { refreshIfDirty(); });
-    repaintTimer_.Start(kRepaintMilliseconds);
+    if (animTimer_)
+        tickConnection_ = animTimer_->tick.connect(this, [this] { refreshIfDirty(); });
 }
 
 VdfItemGridPanel::~VdfItemGridPanel()
 {
-    repaintTimer_.Stop();
+    tickConnection_.disconnect();
     if (grid_)
         grid_->setModel(nullptr);
 }
@@ -192,22 +506,14 @@ void VdfItemGridPanel::itemActivated(const ModelIndex&) {}
 
 void VdfItemGridPanel::refreshIfDirty()
 {
-    if (!model_ || !model_->needsRepaint())
-        return;
-    model_->clearDirty();
-    grid_->Refresh(false);
+    grid_->relayoutIfDirty();
 }
 
 void VdfItemGridPanel::serialize(korr::Archive& archive)
 {
     if (archive.loading() && !session())
         setSession(IViewSession::fromContext(archive));
-    if (model_) {
-        korr::ArchiveElement element(L"items", archive);
-        if (element)
-            model_->serializeItems(archive);
-    }
-    grid_->serializeColumnWidths(archive, L"grid");
+    grid_->serialize(archive);
     AppView::serialize(archive);
 }
 
@@ -230,6 +536,7 @@ void VdfItemGridPanel::refresh()
     if (model_)
         model_->refreshLive();
     grid_->refresh();
+    grid_->autoSizeFont();
 }
 
 void VdfItemGridPanel::selectAll()
@@ -246,6 +553,57 @@ void VdfItemGridPanel::selectAll()
 void VdfItemGridPanel::selectNone()
 {
     grid_->clearSelection();
+}
+
+void VdfItemGridPanel::defineProperties(korr::PropertyModel& model)
+{
+    AppViewPanel::defineProperties(model);
+    const auto text = [](const char* t) { return korr::translate(String(t)); };
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    VdfItemGrid* grid = grid_;
+    korr::PropertyCategory* appearance =
+        model.findOrAddCategory(String("appearance"), text("Appearance"));
+    const auto size = [&](const char* key, const char* label, const char* help, double def,
+                          std::function<double()> get, std::function<void(double)> set) {
+        korr::RealPropertyPolicy policy;
+        policy.decimals = 2;
+        policy.setDefault(def);
+        policy.setLimits(korr::GridPanelLimits::kMinFontSize, korr::GridPanelLimits::kMaxFontSize);
+        auto property = korr::makeProperty(
+            policy, korr::describeProperty(String(key), text(label), text(help)),
+            [alive, get] { return alive ? get() : 0.0; },
+            [alive, set](double value) {
+                if (alive)
+                    set(korr::clampFontSize(value));
+            });
+        model.addProperty(property.get(), appearance);
+    };
+    size(
+        "font_size2", "Font Size", "Size of the text used in the list.",
+        wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize(),
+        [grid] { return grid->GetFont().GetFractionalPointSize(); },
+        [grid](double value) { grid->setFontSize(value); });
+    size(
+        "min_font_size", "Minimum Font Size",
+        "Minimum size of the text used in the grid with auto font size.", 7.0,
+        [grid] { return grid->minFontSize(); },
+        [grid](double value) { grid->setMinFontSize(value); });
+    size(
+        "max_font_size", "Maximum Font Size",
+        "Maximum size of the text used in the grid with auto font size.", 7.0,
+        [grid] { return grid->maxFontSize(); },
+        [grid](double value) { grid->setMaxFontSize(value); });
+    auto automatic = korr::makeProperty(
+        korr::enumPolicy(korr::YesNoDefault::defaultChoice),
+        korr::describeProperty(String("auto_font_size"), text("Auto Font Size"),
+                               text("Automatically determine the font size based on the size of "
+                                    "the grid.")),
+        [grid, alive] { return alive ? grid->autoFontSize() : korr::YesNoDefault::defaultChoice; },
+        [grid, alive](korr::YesNoDefault mode) {
+            if (alive)
+                grid->setAutoFontSize(mode);
+        });
+    model.addProperty(automatic.get(), appearance);
 }
 
 } // namespace txcore

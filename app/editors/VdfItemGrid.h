@@ -9,18 +9,21 @@
 // itemActivated, inserts items by name, keeps the model's session in step
 // with the view's, repaints while live values arrive, and writes its items
 // and the grid's column widths with the view. Main thread only.
+#include "app/settings/UserSettings.h"
 #include "app/views/AppViewPanel.h"
 #include "app/workspace/INameListView.h"
 #include "app/workspace/grids/VdfItemGridModel.h"
+#include "app/workspace/grids/VdfItemGridState.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/grids/TreeGridAuto.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/ComponentDragData.h"
 #include "platform/hooks/GlobalHook.h"
 
+#include <functional>
 #include <vector>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
-#include <wx/timer.h>
 
 namespace vellora {
 class MetaObject;
@@ -54,8 +57,84 @@ public:
     int displayMode() const { return displayMode_; }
     void setDisplayMode(int mode) { displayMode_ = mode; }
 
+    // ---- lock ----
+    // Locked by the user or by the page; a list that may not be edited
+    // stays locked. A change of isLocked() emits lockChanged.
+    bool isLocked() const { return lock_.isLocked(); }
+    void setLocked(bool state);
+    void setPageLocked(bool state);
+    void setEditable(bool editable) { lock_.setEditable(editable); }
+    bool isEditable() const { return lock_.isEditable(); }
+    // Shows the empty row to add items exactly when the grid is neither
+    // locked nor sorted.
+    void updateAddRow();
+    korr::Signal<bool> lockChanged;
+    // Set when a change of the user's lock should mark the layout modified.
+    std::function<void()> onLayoutModified;
+
+    // ---- columns ----
+    std::vector<std::int32_t> columns() const;
+    // Keeps the widths of the columns shown as weights (unless loading),
+    // then shows the kinds with their weights.
+    void setColumns(std::vector<std::int32_t> kinds);
+    // The stored weight of a kind, else its default.
+    virtual double columnWeight(int kind) const { return weights_.weight(kind); }
+    virtual double defaultColumnWeight(int kind) const { return txcore::defaultColumnWeight(kind); }
+    // The weights of the columns shown go into the map under their kinds.
+    void storeColumnWeights();
+    // The columns take the weights of their kinds.
+    void applyColumnWeights();
+    // Every kind the map holds back to its default.
+    void resetColumnWeights();
+    const ColumnWeights& weights() const { return weights_; }
+
+    // ---- keys ----
+    // Tab, Escape, Page Up and Page Down; true when the key was used.
+    virtual bool onNavigationKey(wxKeyEvent& event);
+    // Moves the current cell by rows and columns (clamped), extending the
+    // selection from its anchor when asked; true when the selection moved.
+    bool moveCurrent(int rowStep, int columnStep, bool extend);
+
+    // The current cell, items, column weights and lock: "selection",
+    // "objects", "column_stretch", "locked".
+    virtual void serialize(korr::Archive& archive);
+    bool isLoading() const { return loading_; }
+
+    // ---- font sizing ----
+    // The size (points; 0: the system's) and its bounds for the automatic
+    // size; "Default" takes the preference "Auto Font Size on Lists".
+    bool isAutoFontSize() const;
+    korr::YesNoDefault autoFontSize() const { return autoFontSize_; }
+    void setAutoFontSize(korr::YesNoDefault mode);
+    double fontSize() const { return fontSize_; }
+    void setFontSize(double size);
+    double minFontSize() const { return minFontSize_; }
+    double maxFontSize() const { return maxFontSize_; }
+    void setMinFontSize(double size);
+    void setMaxFontSize(double size);
+    // The grid takes the size (0 or less: the system's), never below the
+    // user's smallest font size.
+    void applyFontSize(double size);
+    // The largest size at which the first name fills its column and every
+    // other cell but the value's fits, within the bounds; only in auto mode.
+    virtual void autoSizeFont();
+
+    // Lays the grid out again when the model changed since the last time
+    // and the grid is shown; true when it did.
+    bool relayoutIfDirty();
+
+    void onKeyDown(wxKeyEvent& event) override;
+
 private:
     int displayMode_ = 0;
+    ItemGridLock lock_;
+    ColumnWeights weights_;
+    bool loading_ = false;
+    bool sizingFont_ = false;
+    double fontSize_ = 0;
+    double minFontSize_ = 7.0;
+    double maxFontSize_ = 24.0;
+    korr::YesNoDefault autoFontSize_ = korr::YesNoDefault::defaultChoice;
 };
 
 class VdfItemGrid : public AbstractVdfItemGrid
@@ -100,8 +179,9 @@ public:
 
     // A grid row was activated; nothing here.
     virtual void itemActivated(const korr::ModelIndex& index);
-    // Repaints the grid when the model marked itself for repainting (the
-    // panel's timer calls it while live values arrive).
+    // Lays the grid out again when the model marked itself for repainting
+    // (each tick of the shared animation timer calls it, so a burst of live
+    // values costs one layout per tick).
     void refreshIfDirty();
 
     // ---- AppView ----
@@ -112,6 +192,9 @@ public:
     void refresh() override;
     void selectAll() override;
     void selectNone() override;
+    // The grid's text size: "Font Size", "Minimum Font Size", "Maximum Font
+    // Size" and "Auto Font Size" under "Appearance".
+    void defineProperties(korr::PropertyModel& model) override;
 
 protected:
     // A drag of the selected rows begins: true when the panel started a
@@ -126,7 +209,8 @@ private:
     bool draggingOwnRows_ = false;
     VdfItemGrid* grid_ = nullptr;
     korr::RCPtr<VdfItemGridModel> model_;
-    wxTimer repaintTimer_;
+    korr::RCPtr<korr::gui::wx::AnimTimer> animTimer_;
+    korr::SignalConnectionTemporary tickConnection_;
 };
 
 } // namespace txcore

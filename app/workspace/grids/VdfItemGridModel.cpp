@@ -3,6 +3,7 @@
 #include "app/calmodel/ISession.h"
 #include "core/models/model/ModelSelection.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/objects/VdfItem.h"
 #include "ecu/transactions/Ecu.h"
 
 #include <algorithm>
@@ -76,6 +77,15 @@ String VdfItemGridModel::baseText(int row, int kind) const
     }
     case 2:
         return object ? object->units() : String();
+    case 13:
+    case 14:
+    case 15: {
+        const vellora::VdfItem* item = object ? object->asVdfItem() : nullptr;
+        if (!item)
+            return {};
+        return kind == 13 ? item->identifier()
+                          : (kind == 14 ? item->displayIdentifier() : item->longIdentifier());
+    }
     case 16:
         return object ? object->text(vellora::MetaObject::TextKind::Description) : String();
     default:

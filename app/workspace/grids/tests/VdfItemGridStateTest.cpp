@@ -1,0 +1,211 @@
+#include "app/workspace/grids/VdfItemGridState.h"
+#include "app/workspace/grids/VdfItemGridModel.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/models/proxies/ModelProxyFold.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace txcore {
+namespace {
+
+using korr::ModelSortMode;
+using korr::String;
+
+// A list of names without objects (as a layout names items the definition
+// does not know).
+class NameListModel : public VdfItemGridModel
+{
+public:
+    explicit NameListModel(std::vector<String> names) : names_(std::move(names)) {}
+    void clearItems() override { names_.clear(); }
+    void setItemAt(int, vellora::MetaObject*) override {}
+    int itemCount() const override { return static_cast<int>(names_.size()); }
+    vellora::MetaObject* itemAt(int) const override { return nullptr; }
+    String itemName(int row) const override { return names_[static_cast<std::size_t>(row)]; }
+    bool insertItems(int, int) override { return false; }
+
+private:
+    std::vector<String> names_;
+};
+
+std::vector<String> sortedNames(const std::vector<String>& names, ModelSortMode mode)
+{
+    NameListModel model(names);
+    VdfItemSortingPolicy policy(&model);
+    std::vector<int> rows;
+    for (int i = 0; i < model.itemCount(); ++i)
+        rows.push_back(i);
+    policy.sort(&model, rows, 0, mode);
+    std::vector<String> result;
+    for (int row : rows)
+        result.push_back(names[static_cast<std::size_t>(row)]);
+    return result;
+}
+
+TEST(VdfItemGridModel, NewModelHasNameValueUnitsAndUntitledIdentifierColumns)
+{
+    NameListModel model({});
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.columnTitle(0), String("Name"));
+    EXPECT_EQ(model.columnTitle(1), String("Value"));
+    EXPECT_EQ(model.columnTitle(2), String("Units"));
+    EXPECT_EQ(VdfItemGridModel::kindTitle(8), String("Min"));
+    EXPECT_EQ(VdfItemGridModel::kindTitle(11), String("Rate [ms]"));
+    for (int kind = 13; kind <= 16; ++kind)
+        EXPECT_TRUE(VdfItemGridModel::kindTitle(kind).empty()) << kind;
+}
+
+TEST(VdfItemSortingPolicy, EmptyNamesComeLastInBothOrders)
+{
+    const std::vector<String> names{"", "beta", "Alpha", "", "gamma"};
+    EXPECT_EQ(sortedNames(names, ModelSortMode::Ascending),
+              (std::vector<String>{"Alpha", "beta", "gamma", "", ""}));
+    EXPECT_EQ(sortedNames(names, ModelSortMode::Descending),
+              (std::vector<String>{"gamma", "beta", "Alpha", "", ""}));
+    EXPECT_EQ(sortedNames(names, ModelSortMode::None), names);
+}
+
+TEST(VdfItemGridCondensed, KeysCutBeforeSpaceOrDigitGroupIgnoringCaseFirstSpelling)
+{
+    NameListModel model({"Boost target", "Fuel", "BOOST2", "boost7 x"});
+    korr::ModelProxyFold fold;
+    fold.setFoldColumn(0);
+    fold.setEnabled(true);
+    fold.setSourceModel(&model);
+    fold.rebuild();
+    ASSERT_EQ(fold.groups().size(), 2u);
+    EXPECT_EQ(fold.groups()[0].key, String("Boost"));
+    EXPECT_EQ(fold.groups()[0].rows, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(fold.groups()[1].key, String("Fuel"));
+}
+
+TEST(ColumnWeights, DefaultsStoredWeightsAndReset)
+{
+    ColumnWeights weights;
+    EXPECT_DOUBLE_EQ(weights.weight(0), 2.0);
+    for (int kind : {1, 3, 4})
+        EXPECT_DOUBLE_EQ(weights.weight(kind), 1.8) << kind;
+    for (int kind : {2, 5, 8, 9, 13, 16})
+        EXPECT_DOUBLE_EQ(weights.weight(kind), 1.0) << kind;
+    EXPECT_TRUE(weights.set(13, 0.25));
+    EXPECT_DOUBLE_EQ(weights.weight(13), 0.25);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {0.0, -1.0, nan, inf})
+        EXPECT_FALSE(weights.set(0, bad)) << bad;
+    EXPECT_FALSE(weights.set(-1, 1.0));
+    EXPECT_FALSE(weights.set(kMaxColumnKind + 1, 1.0));
+    EXPECT_TRUE(weights.set(0, 5.0));
+    EXPECT_TRUE(weights.set(3, 5.0));
+    weights.reset();
+    EXPECT_DOUBLE_EQ(weights.weight(0), 2.0);
+    EXPECT_DOUBLE_EQ(weights.weight(3), 1.8);
+    EXPECT_DOUBLE_EQ(weights.weight(13), 1.0);
+}
+
+TEST(ItemGridLock, AddRowOnlyUnlockedUnsortedAndNonEditableStaysLocked)
+{
+    ItemGridLock lock;
+    EXPECT_TRUE(lock.showsAddRow(false));
+    EXPECT_FALSE(lock.showsAddRow(true));
+    EXPECT_TRUE(lock.setLocked(true));
+    EXPECT_FALSE(lock.showsAddRow(false));
+    EXPECT_TRUE(lock.setLocked(false));
+    EXPECT_TRUE(lock.showsAddRow(false));
+
+    EXPECT_TRUE(lock.setPageLocked(true));
+    EXPECT_FALSE(lock.setLocked(true)) << "already locked by the page";
+    EXPECT_FALSE(lock.setPageLocked(false)) << "still locked by the user";
+    EXPECT_TRUE(lock.isLocked());
+
+    ItemGridLock readOnly;
+    readOnly.setEditable(false);
+    readOnly.setLocked(false);
+    EXPECT_TRUE(readOnly.isLocked());
+}
+
+TEST(TabTarget, Walk)
+{
+    struct Case
+    {
+        int row, column;
+        bool shift;
+        std::pair<int, int> expected;
+    };
+    const Case cases[] = {
+        {0, 0, true, {0, 1}},   // Shift+Tab on the first name: clamped row, column 1
+        {2, 0, true, {1, 1}},   // previous row's second column
+        {2, 2, true, {2, 1}},   // to the left
+        {2, 0, false, {2, 1}},  // name to the right
+        {2, 2, false, {3, 0}},  // next row's name
+        {4, 1, false, {4, 0}},  // last row stays
+        {-1, -1, false, {0, 0}} // no current cell: the first row
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tabTarget(c.row, c.column, c.shift, 5, 3), c.expected)
+            << c.row << "," << c.column << " shift " << c.shift;
+    EXPECT_EQ(tabTarget(0, 0, false, 0, 3), std::make_pair(-1, -1));
+}
+
+String save(ItemGridStoredState& state)
+{
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"grid", out);
+        serializeItemGridState(out, state, {});
+    }
+    String text;
+    out.writeToString(text, false);
+    return text;
+}
+
+ItemGridStoredState load(const String& text)
+{
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(text);
+    korr::ArchiveElement root(L"grid", in);
+    ItemGridStoredState state;
+    serializeItemGridState(in, state, {});
+    return state;
+}
+
+TEST(ItemGridStoredState, SavedAndLoadedKeepsCellWeightsAndLock)
+{
+    ItemGridStoredState state;
+    state.row = 3;
+    state.column = 1;
+    state.locked = true;
+    state.weights.set(0, 2.5);
+    state.weights.set(13, 0.123456789);
+    const String text = save(state);
+    EXPECT_NE(text.toUtf8().find("v=\"0.12345679\""), std::string::npos) << text.toUtf8();
+    EXPECT_NE(text.toUtf8().find("v=\"2.50000000\""), std::string::npos) << text.toUtf8();
+    const ItemGridStoredState again = load(text);
+    EXPECT_EQ(again.row, 3);
+    EXPECT_EQ(again.column, 1);
+    EXPECT_TRUE(again.locked);
+    EXPECT_DOUBLE_EQ(again.weights.weight(0), 2.5);
+    EXPECT_NEAR(again.weights.weight(13), 0.12345679, 1e-9);
+}
+
+TEST(ItemGridStoredState, UnusableWeightsAndCellsReadAsDefaults)
+{
+    const ItemGridStoredState state =
+        load("<grid><selection row=\"-7\" col=\"99999999999\"/><column_stretch>"
+             "<col id=\"0\" v=\"nan\"/><col id=\"1\" v=\"-2\"/><col id=\"2\" v=\"inf\"/>"
+             "<col id=\"3\" v=\"1e400\"/><col id=\"4\" v=\"3x\"/><col id=\"-5\" v=\"1\"/><col "
+             "id=\"x\" v=\"1\"/><col id=\"6\"/>"
+             "<col id=\"5\" v=\"0.5\"/></column_stretch></grid>");
+    EXPECT_EQ(state.row, -1);
+    EXPECT_EQ(state.column, -1);
+    EXPECT_EQ(state.weights.stored().size(), 1u);
+    EXPECT_DOUBLE_EQ(state.weights.weight(5), 0.5);
+    EXPECT_DOUBLE_EQ(state.weights.weight(0), 2.0);
+    EXPECT_DOUBLE_EQ(state.weights.weight(1), 1.8);
+}
+
+} // namespace
+} // namespace txcore

@@ -1,0 +1,1 @@
+korr_benchmark(item_grid_font DEPS app_workspace_grids core_foundation_base korr_wx_gui)

@@ -40,6 +40,10 @@ AbstractVdfItemGrid::AbstractVdfItemGrid(wxWindow* parent, long windowStyle)
     SetMinSize(wxSize(200, 100));
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
+        const wxSize size = GetSize();
+        if (size == sizeAtFit_)
+            return;
+        sizeAtFit_ = size;
         autoSizeFont();
     });
     applyFontSize(0);

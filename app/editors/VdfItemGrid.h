@@ -131,6 +131,11 @@ private:
     ColumnWeights weights_;
     bool loading_ = false;
     bool sizingFont_ = false;
+    // The window's size at the last fit that a size event started: a fit
+    // shows or hides a scroll bar, and the size event that follows with the
+    // size unchanged must not fit again (a fit and its scroll bar would
+    // chase each other for ever).
+    wxSize sizeAtFit_{-1, -1};
     double fontSize_ = 0;
     double minFontSize_ = 7.0;
     double maxFontSize_ = 24.0;

@@ -129,6 +129,31 @@ ModelIndex site(const IMetaObjectModel& model, int line, int column)
     return model.makeIndex(line, column);
 }
 
+// The checks that optimising and un-optimising share: a writable fuel map
+// of a unit whose definition has its scale factor and load compression;
+// false, with the warning, otherwise.
+bool optimisable(IMetaObjectModel* model, const FuelMapTools::Notify& notify, Target& target,
+                 vellora::MetaObject*& scale, vellora::MetaObject*& compression)
+{
+    if (!targetOf(model, target))
+        return false;
+    if (!model->isWritable()) {
+        warn(notify, "The map is read-only and cannot be modified.");
+        return false;
+    }
+    scale = scaleFactorOf(target);
+    if (!scale) {
+        warn(notify, "MSPB is not available, cannot optimize.");
+        return false;
+    }
+    compression = compressionOf(target);
+    if (!compression) {
+        warn(notify, "LD0MPC is not available, cannot optimize.");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 double FuelMapTools::compressionFactor(int line, int lines, int compression)
@@ -217,22 +242,10 @@ bool FuelMapTools::rescaleFuelMap(IMetaObjectModel* model, bool quiet, const Not
 bool FuelMapTools::optimiseFuelMap(IMetaObjectModel* model, const Notify& notify)
 {
     Target target;
-    if (!targetOf(model, target))
+    vellora::MetaObject* scale = nullptr;
+    vellora::MetaObject* compression = nullptr;
+    if (!optimisable(model, notify, target, scale, compression))
         return false;
-    if (!model->isWritable()) {
-        warn(notify, "The map is read-only and cannot be modified.");
-        return false;
-    }
-    vellora::MetaObject* scale = scaleFactorOf(target);
-    if (!scale) {
-        warn(notify, "MSPB is not available, cannot optimize.");
-        return false;
-    }
-    vellora::MetaObject* compression = compressionOf(target);
-    if (!compression) {
-        warn(notify, "LD0MPC is not available, cannot optimize.");
-        return false;
-    }
     const int lines = model->rowCount();
     const int columns = model->columnCount();
     // The compression of a load line is undefined without a minimum and a
@@ -357,22 +370,10 @@ bool FuelMapTools::optimiseFuelMap(IMetaObjectModel* model, const Notify& notify
 bool FuelMapTools::unoptimiseFuelMap(IMetaObjectModel* model, const Notify& notify)
 {
     Target target;
-    if (!targetOf(model, target))
+    vellora::MetaObject* scale = nullptr;
+    vellora::MetaObject* compression = nullptr;
+    if (!optimisable(model, notify, target, scale, compression))
         return false;
-    if (!model->isWritable()) {
-        warn(notify, "The map is read-only and cannot be modified.");
-        return false;
-    }
-    vellora::MetaObject* scale = scaleFactorOf(target);
-    if (!scale) {
-        warn(notify, "MSPB is not available, cannot optimize.");
-        return false;
-    }
-    vellora::MetaObject* compression = compressionOf(target);
-    if (!compression) {
-        warn(notify, "LD0MPC is not available, cannot optimize.");
-        return false;
-    }
     std::int64_t c = integerOf(readScalar(*compression, *target.ecu));
     if (c == 0)
         c = kNoCompression;

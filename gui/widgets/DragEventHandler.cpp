@@ -205,6 +205,16 @@ void DragEventHandler::onButtonUp(wxMouseEvent& event)
         button = 3;
     if (info_.button > 0 && button != info_.button)
         return;
+    // The drop goes where the button came up: the display may hold back the
+    // last move until another event follows it.
+    wxWindow* from = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!from)
+        from = window_.get();
+    if (from) {
+        info_.position = from->ClientToScreen(event.GetPosition());
+        if (info_.started)
+            updateTarget(windowAt(info_.position));
+    }
     if (captureHeld())
         window_->ReleaseMouse();
     MouseEventScope scope(info_, &event);

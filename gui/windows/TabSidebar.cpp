@@ -577,11 +577,17 @@ void TabSidebar::onDragMove(const DragInfo* info)
     grid_->refresh();
 }
 
-bool TabSidebar::onDragEnd(bool cancelled, const DragInfo*)
+bool TabSidebar::onDragEnd(bool cancelled, const DragInfo* info)
 {
     if (destroying_)
         return false;
     autoScroller_.stop();
+    // The drop goes to the row under the release, which may lie past the
+    // last move the drag saw.
+    if (!cancelled && info &&
+        !(!dragged_.isNull() && isInside(wxFindWindowAtPoint(info->position), grid_) &&
+          updateDropTarget(info->position)))
+        dragTarget_ = TabPage();
     TabSidebarItemModel* model = model_.get();
     const TabPage dragged = dragged_;
     const TabPage target = dragTarget_;

@@ -34,8 +34,9 @@ class RecordingHandler : public IDragHandler
 public:
     void onDragStart(const DragInfo*) override { note("start"); }
     void onDragMove(const DragInfo*) override { note("move"); }
-    bool onDragEnd(bool cancelled, const DragInfo*) override
+    bool onDragEnd(bool cancelled, const DragInfo* info) override
     {
+        endedAt = info->position;
         note(cancelled ? "end(cancelled)" : "end");
         return takes;
     }
@@ -48,6 +49,7 @@ public:
 
     bool takes = false;
     bool immediate = false;
+    wxPoint endedAt;
 };
 
 class RecordingSource : public IDragSource
@@ -245,6 +247,19 @@ TEST_F(DragEventHandlerTest, ImmediateHandlerStartsOnFirstMotion)
     EXPECT_FALSE(drag().timer().IsRunning());
     send(wxEVT_MOTION, 10, 10);
     EXPECT_EQ(entries, (Journal{"start"}));
+}
+
+// The display may hold back the last move until the release follows it: the
+// drop goes where the button came up, over the window there.
+TEST_F(DragEventHandlerTest, ReleaseWhereTheLastMoveWasNotSeenDropsAtTheRelease)
+{
+    handler.immediate = true;
+    begin();
+    send(wxEVT_MOTION, 30, 10);
+    hovered = target;
+    send(wxEVT_LEFT_UP, 40, 12);
+    EXPECT_EQ(handler.endedAt, frame->ClientToScreen(wxPoint(40, 12)));
+    EXPECT_EQ(entries, (Journal{"start", "enter", "end", "leave", "finished(notTaken)"}));
 }
 
 TEST_F(DragEventHandlerTest, SecondBeginIsIgnored)

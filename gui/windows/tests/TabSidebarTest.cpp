@@ -354,16 +354,13 @@ TEST_F(TabSidebarTest, RealMouseDragsDropBeforeOrAfterTheRowUnderTheRelease)
         EXPECT_TRUE(
             korr::testing::settleUntil([] { return DragEventHandler::instance().info().started; },
                                        korr::testing::kEventWait, korr::testing::Round::Yield));
-        // The release drops where the drag last saw the pointer: on a busy
-        // display the last moves may still be on their way.
-        EXPECT_TRUE(korr::testing::settleUntil(
-            [&] { return DragEventHandler::instance().info().position == to; },
-            korr::testing::kEventWait, korr::testing::Round::Yield));
+        // The release drops where the button comes up: the display may hold
+        // back the last move until the release follows it.
         mouse.MouseUp();
-        korr::testing::pumpUntil([&] {
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
             wxYield();
             return DragEventHandler::instance().handler() == nullptr;
-        });
+        }));
         korr::testing::runPendingCalls(1);
     };
 

@@ -50,7 +50,7 @@ CellFacts factsOf(const gw::GridCellRenderInfo& info)
     facts.model = grid ? dynamic_cast<ParameterGridModel*>(grid->itemModel()) : nullptr;
     if (!facts.model || !grid->model())
         return facts;
-    facts.index = grid->fromTree(grid->model()->index(info.row, info.column));
+    facts.index = grid->rootIndexOf(info.row, info.column);
     if (!facts.index.isValid())
         return facts;
     facts.kind = facts.model->columnKind(info.column);

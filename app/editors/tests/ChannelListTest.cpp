@@ -340,4 +340,24 @@ TEST_F(ChannelList, HiddenListsPollNothingAndFrozenValuesStandStill)
     ecu->setFrozen(false);
 }
 
+// With the minimum and maximum rows shown a grid row is not a list row:
+// the grid's third row is the second channel, the child rows none.
+TEST_F(ChannelList, ExpandedRowsMapToTheirOwnChannel)
+{
+    auto* panel = make();
+    panel->addObject(trim);
+    panel->addObject(gain);
+    panel->parameterModel()->setExpandable(true);
+    panel->expandAll(true);
+    ASSERT_EQ(panel->grid()->model()->rowCount(), 6);
+    std::vector<int> rows;
+    for (int r = 0; r < 6; ++r)
+        rows.push_back(panel->grid()->listRowOf(r));
+    EXPECT_EQ(rows, (std::vector<int>{0, -1, -1, 1, -1, -1}));
+    select(*panel, 3, 3);
+    const std::vector<korr::ParamEntry*> entries = panel->selectedEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->object, gain);
+}
+
 } // namespace channel_list_test

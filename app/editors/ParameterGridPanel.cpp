@@ -1,20 +1,29 @@
 #include "app/editors/ParameterGridPanel.h"
 
+#include "app/docking/model/DockedWindowInfo.h"
 #include "app/editors/ItemGridPainting.h"
 #include "app/editors/LimitsDialog.h"
 #include "app/editors/ParameterGridCellRenderPolicy.h"
 #include "app/editors/ParameterGridModel.h"
+#include "app/views/IViewHost.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/models/model/ModelEditorHost.h"
 #include "core/models/model/ModelSelection.h"
 #include "core/models/properties/BooleanPolicies.h"
+#include "core/models/properties/ChoicePolicies.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
 
 #include <wx/dc.h>
+
+#include <algorithm>
+#include <string>
 
 namespace txcore {
 
@@ -41,7 +50,7 @@ CellFacts factsOf(const gw::GridCellRenderInfo& info)
     facts.model = grid ? dynamic_cast<ParameterGridModel*>(grid->itemModel()) : nullptr;
     if (!facts.model || !grid->model())
         return facts;
-    facts.index = grid->fromTree(grid->model()->index(info.row, info.column));
+    facts.index = grid->rootIndexOf(info.row, info.column);
     if (!facts.index.isValid())
         return facts;
     facts.kind = facts.model->columnKind(info.column);
@@ -100,7 +109,8 @@ void ParameterCellRenderer::draw(korr::ui::GridCellRenderInfo& context)
         pc::isValueColumn(facts.kind)) {
         const ParameterBarRange range = pc::barRange(*facts.entry, objectRange(*facts.entry).lower,
                                                      objectRange(*facts.entry).upper);
-        const bool ticks = facts.kind == 1 && !facts.child;
+        auto* panel = dynamic_cast<ParameterGridPanel*>(grid->GetParent());
+        const bool ticks = facts.kind == 1 && !facts.child && (!panel || panel->minMaxTicks());
         const auto real = [&facts](const std::optional<double>& raw) -> std::optional<double> {
             if (!raw)
                 return std::nullopt;
@@ -127,13 +137,19 @@ void ParameterCellRenderer::draw(korr::ui::GridCellRenderInfo& context)
 
 // ---- panel ----
 
-ParameterGridPanel::ParameterGridPanel(wxWindow* parent)
-    : VdfItemGridPanel(parent, wxString("ParameterGridPanel"), wxTAB_TRAVERSAL)
+ParameterGridPanel::ParameterGridPanel(wxWindow* parent, bool freezable)
+    : VdfItemGridPanel(parent, wxString("ParameterGridPanel"), wxTAB_TRAVERSAL),
+      initialFreezable_(freezable)
 {
     auto* model = new ParameterGridModel();
     model->setColumnKinds({0, 1, 2, 3, 4, 5});
+    model->setFreezable(freezable);
     setModel(model);
     setCellRenderer(new ParameterCellRenderer());
+    grid()->setDisplayMode(2);
+    // The selection's own properties come and go with it.
+    grid()->selectionChanged.connect(this,
+                                     [this](const korr::ModelSelection&) { redefineProperties(); });
     Layout();
 }
 
@@ -150,13 +166,149 @@ void ParameterGridPanel::setShowsBars(bool on)
     grid()->Refresh(false);
 }
 
+void ParameterGridPanel::setValueBars(bool on)
+{
+    if (on == showsBars())
+        return;
+    setShowsBars(on);
+    layoutModified();
+}
+
+void ParameterGridPanel::setMinMaxTicks(bool on)
+{
+    if (on == minMaxTicks_)
+        return;
+    minMaxTicks_ = on;
+    grid()->Refresh(false);
+    layoutModified();
+}
+
 std::vector<korr::ParamEntry*> ParameterGridPanel::selectedEntries()
 {
     std::vector<korr::ParamEntry*> entries;
     for (int row : grid()->selectedListRows())
-        if (korr::ParamEntry* e = parameterModel()->entry(row); e && e->object)
+        if (korr::ParamEntry* e = parameterModel()->entry(row);
+            e && e->object && std::find(entries.begin(), entries.end(), e) == entries.end())
             entries.push_back(e);
     return entries;
+}
+
+namespace {
+
+// The value all the entries agree on, else -1 (also for none).
+template <class Field>
+int commonOf(const std::vector<korr::ParamEntry*>& entries, Field field)
+{
+    if (entries.empty())
+        return -1;
+    const int first = field(*entries.front());
+    for (const korr::ParamEntry* e : entries)
+        if (field(*e) != first)
+            return -1;
+    return first;
+}
+
+std::vector<int> distinctRows(const std::vector<int>& rows)
+{
+    std::vector<int> out;
+    for (int row : rows)
+        if (std::find(out.begin(), out.end(), row) == out.end())
+            out.push_back(row);
+    return out;
+}
+
+} // namespace
+
+int ParameterGridPanel::commonUpdateRate()
+{
+    return commonOf(selectedEntries(), [](const korr::ParamEntry& e) { return e.rate; });
+}
+
+void ParameterGridPanel::setUpdateRate(int rate)
+{
+    if (rate < 0)
+        return;
+    for (int row : distinctRows(grid()->selectedListRows()))
+        parameterModel()->rerequest(row, rate);
+    grid()->Refresh(false);
+}
+
+int ParameterGridPanel::commonDecimalPlaces()
+{
+    return commonOf(selectedEntries(), [](const korr::ParamEntry& e) { return e.decimalPlaces; });
+}
+
+void ParameterGridPanel::setDecimalPlaces(int places)
+{
+    for (int row : distinctRows(grid()->selectedListRows()))
+        parameterModel()->setDecimalPlaces(row, places);
+    refresh();
+}
+
+void ParameterGridPanel::addToPcLogging()
+{
+    std::vector<String> names;
+    ParameterGridModel* model = parameterModel();
+    for (int row = 0; row < model->itemCount(); ++row)
+        if (model->itemAt(row))
+            names.push_back(model->itemName(row));
+    IViewHost* host = viewHost();
+    if (!names.empty() && host)
+        host->addPcLoggingChannels(names);
+}
+
+void ParameterGridPanel::addChannel(vellora::MetaObject* object, double first, double second,
+                                    int rate)
+{
+    grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    ParameterGridModel* model = parameterModel();
+    const int row = model->itemCount();
+    model->setItemAt(row, object);
+    korr::ParamEntry* added = model->entry(row);
+    if (!added)
+        return;
+    model->rerequest(row, rate);
+    auto* type = dynamic_cast<vellora::ComType*>(object);
+    if (!type || first == second)
+        return;
+    korr::LimitRange range;
+    range.lowerEnabled = range.upperEnabled = true;
+    range.lower = type->realFromRaw(vellora::Var::ofDouble(second));
+    range.upper = type->realFromRaw(vellora::Var::ofDouble(first));
+    model->setViewRange(row, range);
+    model->setAlarmRange(row, range);
+}
+
+int ParameterGridPanel::entryCount() const
+{
+    return parameterModel()->itemCount();
+}
+
+int ParameterGridPanel::updateRateAt(int index) const
+{
+    const korr::ParamEntry* e = parameterModel()->entry(index);
+    return e ? e->rate : 0;
+}
+
+void ParameterGridPanel::setUpdateRateAt(int index, int rate)
+{
+    parameterModel()->rerequest(index, rate);
+}
+
+void ParameterGridPanel::addObject(vellora::MetaObject* object)
+{
+    parameterModel()->setItemAt(parameterModel()->itemCount(), object);
+}
+
+void ParameterGridPanel::clearEntries()
+{
+    parameterModel()->clearItems();
+}
+
+void ParameterGridPanel::expandAll(bool expand)
+{
+    grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    grid()->expandAll(expand);
 }
 
 gw::Icon ParameterGridPanel::icon()
@@ -169,7 +321,10 @@ void ParameterGridPanel::defineProperties(korr::PropertyModel& properties)
     VdfItemGridPanel::defineProperties(properties);
     const auto text = [](const char* t) { return korr::translate(String(t)); };
     korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
-    korr::PropertyCategory* values = properties.findOrAddCategory(String("value"), text("Value"));
+    korr::PropertyCategory* arrangement =
+        properties.findOrAddCategory(String("arrangement"), text("Arrangement"));
+    korr::PropertyCategory* data = properties.findOrAddCategory(String("data"), text("Data"));
+    korr::PropertyCategory* values = data;
     const auto boolean = [&](const char* name, const char* label, const char* help, bool def,
                              std::function<bool()> get, std::function<void(bool)> set) {
         korr::BoolPropertyPolicy policy;
@@ -185,32 +340,167 @@ void ParameterGridPanel::defineProperties(korr::PropertyModel& properties)
     };
     ParameterGridModel* model = parameterModel();
     boolean(
-        "freezable", "Freezable", "Shows the values held while Freeze Mode is on.", true,
-        [model] { return model->freezable(); }, [model](bool on) { model->setFreezable(on); });
+        "freezable", "Freezable", "Sets whether this view is frozen when 'Freeze Mode' is enabled.",
+        initialFreezable_, [model] { return model->freezable(); },
+        [model](bool on) { model->setFreezable(on); });
+    values = arrangement;
     boolean(
-        "expandable_minmax", "Minimum and Maximum Rows",
-        "Shows the lowest and highest value seen as rows under each entry.", false,
+        "expandable_minmax", "Expandable Min/Max",
+        "Sets whether this view can display minimums/maximums in a tree based format.", false,
         [model] { return model->expandable(); },
         [this, model](bool on) {
             model->setExpandable(on);
             if (on)
                 grid()->expandAll(true);
         });
+    boolean(
+        "minmax_ticks", "Min/Max Ticks", "Sets whether this view displays min/max value telltales.",
+        true, [this] { return minMaxTicks(); }, [this](bool on) { setMinMaxTicks(on); });
+    boolean(
+        "value_bars", "Value Bars",
+        "Sets whether this view displays bars indicating values in the value column.", true,
+        [this] { return valueBars(); }, [this](bool on) { setValueBars(on); });
+
+    // The selection's own properties (not stored with the view).
+    const std::vector<korr::ParamEntry*> entries = selectedEntries();
+    if (entries.empty())
+        return;
+    korr::PropertyCategory* selected = properties.findOrAddCategory(
+        String("selected"), text(entries.size() == 1 ? "Selected Channel" : "Selected Channels"));
+    korr::StringMapPolicy<int> rates;
+    static const char* const kRateTexts[] = {
+        "0 (Fastest)", "1 (Half Speed)", "2 (Quarter Speed)", "3 (Default)", "4", "5",
+        "6",           "7 (Slowest)"};
+    for (int rate = 0; rate <= ParameterGridModel::kMaxRate; ++rate)
+        rates.entries.emplace_back(rate, text(kRateTexts[rate]));
+    rates.entries.emplace_back(-1, String());
+    auto rate = korr::makeProperty(
+        rates,
+        korr::describeProperty(String(), text("Update Rate"),
+                               text("Rate at which the selected channel(s) update.")),
+        [alive, this] { return alive ? commonUpdateRate() : -1; },
+        [alive, this](int value) {
+            if (alive)
+                setUpdateRate(value);
+        });
+    properties.addProperty(rate.get(), selected);
+    korr::StringMapPolicy<int> places;
+    places.entries.emplace_back(-1, text("Auto"));
+    for (int dp = 0; dp <= 8; ++dp)
+        places.entries.emplace_back(dp, String::fromUtf8(std::to_string(dp)));
+    auto decimals = korr::makeProperty(
+        places,
+        korr::describeProperty(String(), text("Decimal Places"),
+                               text("Number of decimal places to display.")),
+        [alive, this] { return alive ? commonDecimalPlaces() : -1; },
+        [alive, this](int value) {
+            if (alive)
+                setDecimalPlaces(value);
+        });
+    properties.addProperty(decimals.get(), selected);
 }
 
 void ParameterGridPanel::serialize(korr::Archive& archive)
 {
     bool freezable = parameterModel()->freezable();
     bool expandable = parameterModel()->expandable();
+    bool ticks = minMaxTicks_;
+    bool bars = valueBars();
     korr::transferElement(archive, L"freezable", freezable);
     korr::transferElement(archive, L"expandable_minmax", expandable);
+    korr::transferElement(archive, L"minmax_ticks", ticks);
+    korr::transferElement(archive, L"value_bars", bars);
     if (archive.loading()) {
         parameterModel()->setFreezable(freezable);
         parameterModel()->setExpandable(expandable);
+        minMaxTicks_ = ticks;
+        setShowsBars(bars);
     }
     VdfItemGridPanel::serialize(archive);
-    if (archive.loading() && expandable)
-        grid()->expandAll(true);
+    // A list saved before it was called "Channels" has no flag: it is
+    // renamed when it is first attached to its tab.
+    bool upgrade = archive.loading() ? true : needNameUpgrade_;
+    korr::transferElement(archive, L"need_name_upgrade", upgrade);
+    if (archive.loading()) {
+        needNameUpgrade_ = upgrade;
+        if (expandable)
+            grid()->expandAll(true);
+    }
+}
+
+void ParameterGridPanel::setDockedWindow(DockedWindow* window, DockedWindowInfo* tab)
+{
+    if (needNameUpgrade_ && tab) {
+        needNameUpgrade_ = false;
+        if (tab->title == korr::translate(String("Parameters")))
+            tab->title = korr::translate(String("Channels"));
+    }
+    VdfItemGridPanel::setDockedWindow(window, tab);
+}
+
+void ParameterGridPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
+                                             wxContextMenuEvent* event)
+{
+    VdfItemGridPanel::addContextMenuItems(menu, style, event);
+    const auto text = [](const char* t) { return korr::translate(String(t)); };
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    const auto guarded = [alive, this](std::function<void(ParameterGridPanel&)> action) {
+        return [alive, this, action] {
+            if (alive)
+                action(*this);
+        };
+    };
+    if (menu.GetMenuItemCount() > 0)
+        menu.appendSeparator();
+    if (!grid()->selectedListRows().empty()) {
+        static const char* const kRateItems[] = {
+            "0 (Fastest)", "1 (Half Speed)", "2 (Quarter Speed)", "3 (Default)", "4", "5",
+            "6",           "7 (Slowest)"};
+        gw::MenuPopup* rates = menu.appendSubMenu(text("Update Rate"), gw::Icon());
+        const int common = commonUpdateRate();
+        for (int rate = 0; rate <= ParameterGridModel::kMaxRate; ++rate)
+            rates->appendCheckItem(text(kRateItems[rate]), rate == common,
+                                   guarded([rate](ParameterGridPanel& panel) {
+                                       panel.setUpdateRate(rate);
+                                       panel.redefineProperties();
+                                       panel.refresh();
+                                   }));
+        IViewHost* host = viewHost();
+        gw::Action* limits = host ? host->commandByHelpId("actions/context/setLimits") : nullptr;
+        String label = text("Set &Limits...");
+        String help = text("Set up limits for the selected channel(s).");
+        if (limits) {
+            label = limits->plainLabel();
+            help = limits->statusText();
+            if (!limits->shortcutText().empty())
+                label = label + String("\t") + limits->shortcutText();
+        }
+        menu.appendItemWithHelp(label, help, gw::Icon(), guarded([](ParameterGridPanel& panel) {
+                                    ActionEventArgs args;
+                                    panel.onSetLimits(false, args);
+                                }));
+    }
+    menu.appendItemWithHelp(text("Add to PC Logging"),
+                            text("Adds the channels in this list to the PC logging page."),
+                            gw::loadIcon("logger.png"),
+                            guarded([](ParameterGridPanel& panel) { panel.addToPcLogging(); }));
+    menu.appendItemWithHelp(
+        text(minMaxTicks_ ? "Hide Min/Max Ticks" : "Show Min/Max Ticks"),
+        text("Show/Hide min/max tick lines on view."), gw::Icon(),
+        guarded([](ParameterGridPanel& panel) { panel.setMinMaxTicks(!panel.minMaxTicks()); }));
+    menu.appendItemWithHelp(
+        text(valueBars() ? "Hide Value Bars" : "Show Value Bars"),
+        text("Show/Hide value bars on view."), gw::Icon(),
+        guarded([](ParameterGridPanel& panel) { panel.setValueBars(!panel.valueBars()); }));
+    if (parameterModel()->expandable()) {
+        menu.appendItemWithHelp(text("Expand All (Mins/Maxes)"),
+                                text("Expand all items (show minimums and maximums)."), gw::Icon(),
+                                guarded([](ParameterGridPanel& panel) { panel.expandAll(true); }));
+        menu.appendItemWithHelp(text("Collapse All (Mins/Maxes)"),
+                                text("Collapse all items (hide minimums and maximums)."),
+                                gw::Icon(),
+                                guarded([](ParameterGridPanel& panel) { panel.expandAll(false); }));
+    }
 }
 
 bool ParameterGridPanel::onSetLimits(bool, ActionEventArgs&)

@@ -180,7 +180,9 @@ int AbstractVdfItemGrid::listRowOf(int gridRow) const
     VdfItemGridModel* items = itemModel();
     if (!shown || !items || gridRow < 0 || gridRow >= shown->rowCount())
         return -1;
-    const ModelIndex index = fromTree(shown->index(gridRow, 0));
+    // The grid's rows are the tree's flattened rows: a child row maps to
+    // its own place under its parent.
+    const ModelIndex index = const_cast<AbstractVdfItemGrid*>(this)->rootIndexOf(gridRow, 0);
     if (!index.isValid() || index.privateData())
         return -1;
     return index.row() < items->itemCount() ? index.row() : -1;

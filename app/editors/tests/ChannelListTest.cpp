@@ -1,0 +1,363 @@
+// The channel list over a real session: old lists renamed from
+// "Parameters" once, the selection's update rate in the properties and the
+// context menu, the items that come and go with the selection and the
+// expandable switch, handing every row to PC logging, the switches marking
+// the layout, ranges from imported numbers, no live requests while hidden
+// and none taken while the values are frozen.
+#include "app/docking/model/DockedWindowInfo.h"
+#include "app/editors/ParameterGridModel.h"
+#include "app/editors/ParameterGridPanel.h"
+#include "app/graphs/CalibrationViews.h"
+#include "app/session/testsupport/SessionFixture.h"
+#include "app/views/IViewSession.h"
+#include "app/views/ViewRegistry.h"
+#include "app/views/testsupport/ViewTestSupport.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/models/model/ModelSelection.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
+#include "ecu/objects/Parameter.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Menu.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace korr;
+
+namespace channel_list_test {
+
+namespace gw = korr::gui::wx;
+using txcore::ParameterGridPanel;
+
+Property* findByLabel(PropertyModel& model, const char* label)
+{
+    Property* found = nullptr;
+    std::function<void(const PropertyNode*)> walk = [&](const PropertyNode* node) {
+        if (!node)
+            return;
+        for (const auto& child : node->children) {
+            Property* property = child->property.get();
+            if (property && property->name() == String(label))
+                found = property;
+            walk(child.get());
+        }
+    };
+    walk(model.root());
+    return found;
+}
+
+wxMenuItem* findItem(wxMenu& menu, const std::string& label)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->GetItemLabelText().ToStdString() == label)
+            return item;
+        if (wxMenu* sub = item->GetSubMenu())
+            if (wxMenuItem* inner = findItem(*sub, label))
+                return inner;
+    }
+    return nullptr;
+}
+
+void run(wxMenuItem* item)
+{
+    auto* own = dynamic_cast<gw::MenuItem*>(item);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->handler);
+    own->handler();
+}
+
+class ChannelList : public sessiontest::SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        gain = vdf->createParameter();
+        gain->setName(String("gain"));
+        gain->setAddress(sessiontest::kCalStart + 0x12, 1);
+        sessiontest::SessionTest::SetUp();
+        session = makeSession();
+        frame = new txcore::testing::ServicesFrame(txcore::testing::hostServices(host), "channels",
+                                                   wxPoint(0, 0), wxSize(480, 300));
+        frame->Show();
+        registerCalibrationViews();
+        trim = vdf->findParameter(String("trim"));
+        ASSERT_NE(trim, nullptr);
+    }
+    void TearDown() override
+    {
+        delete frame;
+        korr::testing::pumpEvents();
+        sessiontest::SessionTest::TearDown();
+    }
+    template <class Panel = ParameterGridPanel>
+    Panel* make()
+    {
+        auto* panel = new Panel(frame);
+        panel->setSession(session.get());
+        panel->SetSize(frame->GetClientSize());
+        return panel;
+    }
+    void select(ParameterGridPanel& panel, int first, int last)
+    {
+        ModelSelection rows;
+        rows.selectRange(ModelIndex(first, 0), ModelIndex(last, 0));
+        panel.grid()->setSelection(rows);
+    }
+    std::unique_ptr<gw::MenuPopup> menuOf(ParameterGridPanel& panel)
+    {
+        auto menu = std::make_unique<gw::MenuPopup>();
+        panel.addContextMenuItems(*menu, txcore::MenuStyle::View, nullptr);
+        return menu;
+    }
+    String writeView(wxWindow* view)
+    {
+        ArchiveXml out(ArchiveWrite);
+        {
+            txcore::ViewSessionArchiveScope scope(out, session.get());
+            ArchiveElement root(L"window", out);
+            ViewRegistry::instance().archiveWindow(out, view, frame);
+        }
+        String text;
+        out.writeToString(text, false);
+        return text;
+    }
+    wxWindow* readView(const String& text)
+    {
+        ArchiveXml in(ArchiveRead);
+        in.readFromString(text);
+        txcore::ViewSessionArchiveScope scope(in, session.get());
+        ArchiveElement root(L"window", in);
+        wxWindow* view = nullptr;
+        ViewRegistry::instance().archiveWindow(in, view, frame);
+        return view;
+    }
+
+    gw::ProgramGraphicsScope graphics;
+    txcore::testing::FakeHost host;
+    vellora::Parameter* gain = nullptr;
+    vellora::MetaObject* trim = nullptr;
+    txcore::testing::ServicesFrame* frame = nullptr;
+};
+
+TEST_F(ChannelList, ListsSavedBeforeTheRenameTurnParametersIntoChannelsOnce)
+{
+    struct Case
+    {
+        const char* title;
+        bool stripFlag; // saved before the flag existed
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Parameters", true, "Channels"}, Case{"Engine", true, "Engine"},
+                          Case{"Parameters", false, "Parameters"}}) {
+        SCOPED_TRACE(std::string(c.title) + (c.stripFlag ? " old" : " new"));
+        auto* panel = make();
+        std::string text = writeView(panel).toStdString();
+        ASSERT_NE(text.find("need_name_upgrade"), std::string::npos);
+        if (c.stripFlag)
+            text = std::regex_replace(text,
+                                      std::regex("<need_name_upgrade[^>]*>[^<]*</"
+                                                 "need_name_upgrade>|<need_name_upgrade[^>]*/>"),
+                                      "");
+        ASSERT_EQ(c.stripFlag, text.find("need_name_upgrade") == std::string::npos);
+        auto* copy = dynamic_cast<ParameterGridPanel*>(readView(String::fromUtf8(text)));
+        ASSERT_NE(copy, nullptr);
+        txcore::DockedWindowInfo tab;
+        tab.title = String(c.title);
+        copy->setDockedWindow(nullptr, &tab);
+        EXPECT_EQ(tab.title, String(c.shown));
+        EXPECT_FALSE(copy->needsNameUpgrade());
+        // A later title "Parameters" stays.
+        tab.title = String("Parameters");
+        copy->setDockedWindow(nullptr, &tab);
+        EXPECT_EQ(tab.title, String("Parameters"));
+        delete panel;
+        delete copy;
+    }
+}
+
+TEST_F(ChannelList, DifferingRatesShowTheEmptyChoiceAndOneChoiceSetsThemAll)
+{
+    auto* panel = make();
+    panel->addObject(trim);
+    panel->addObject(gain);
+    panel->setUpdateRateAt(0, 2);
+    panel->setUpdateRateAt(1, 5);
+    select(*panel, 0, 1);
+    EXPECT_EQ(panel->commonUpdateRate(), -1);
+    std::shared_ptr<PropertyModel> properties = panel->propertyModel();
+    Property* rate = findByLabel(*properties, "Update Rate");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->valueText(), String());
+    EXPECT_NE(findByLabel(*properties, "Selected Channels"), nullptr);
+
+    auto menu = menuOf(*panel);
+    for (const char* label : {"0 (Fastest)", "1 (Half Speed)", "2 (Quarter Speed)", "3 (Default)",
+                              "4", "5", "6", "7 (Slowest)"}) {
+        wxMenuItem* item = findItem(*menu, label);
+        ASSERT_NE(item, nullptr) << label;
+        EXPECT_FALSE(item->IsChecked()) << label;
+    }
+    run(findItem(*menu, "7 (Slowest)"));
+    EXPECT_EQ(panel->updateRateAt(0), 7);
+    EXPECT_EQ(panel->updateRateAt(1), 7);
+    EXPECT_TRUE(findItem(*menuOf(*panel), "7 (Slowest)")->IsChecked());
+
+    // The property sets them as well; a negative rate sets nothing.
+    properties = panel->propertyModel();
+    rate = findByLabel(*properties, "Update Rate");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->valueText(), String("7 (Slowest)"));
+    rate->setValueText(String("1 (Half Speed)"));
+    EXPECT_EQ(panel->updateRateAt(0), 1);
+    EXPECT_EQ(panel->updateRateAt(1), 1);
+    panel->setUpdateRate(-1);
+    EXPECT_EQ(panel->updateRateAt(0), 1);
+}
+
+TEST_F(ChannelList, SelectionAndExpandableDecideTheMenuAndProperties)
+{
+    auto* panel = make();
+    panel->addObject(trim);
+    auto menu = menuOf(*panel);
+    EXPECT_EQ(findItem(*menu, "Update Rate"), nullptr);
+    EXPECT_EQ(findItem(*menu, "Set Limits..."), nullptr);
+    EXPECT_NE(findItem(*menu, "Add to PC Logging"), nullptr);
+    EXPECT_NE(findItem(*menu, "Hide Min/Max Ticks"), nullptr);
+    EXPECT_NE(findItem(*menu, "Hide Value Bars"), nullptr);
+    EXPECT_EQ(findItem(*menu, "Expand All (Mins/Maxes)"), nullptr);
+    EXPECT_EQ(findItem(*menu, "Collapse All (Mins/Maxes)"), nullptr);
+    std::shared_ptr<PropertyModel> properties = panel->propertyModel();
+    EXPECT_EQ(findByLabel(*properties, "Update Rate"), nullptr);
+    EXPECT_EQ(findByLabel(*properties, "Decimal Places"), nullptr);
+    for (const char* label : {"Freezable", "Expandable Min/Max", "Min/Max Ticks", "Value Bars"})
+        EXPECT_NE(findByLabel(*properties, label), nullptr) << label;
+
+    select(*panel, 0, 0);
+    korr::testing::pumpEvents();
+    menu = menuOf(*panel);
+    EXPECT_NE(findItem(*menu, "Update Rate"), nullptr);
+    EXPECT_NE(findItem(*menu, "Set Limits..."), nullptr);
+    properties = panel->propertyModel();
+    EXPECT_NE(findByLabel(*properties, "Selected Channel"), nullptr);
+    Property* places = findByLabel(*properties, "Decimal Places");
+    ASSERT_NE(places, nullptr);
+    EXPECT_EQ(places->valueText(), String("Auto"));
+    places->setValueText(String("3"));
+    EXPECT_EQ(panel->commonDecimalPlaces(), 3);
+
+    panel->parameterModel()->setExpandable(true);
+    menu = menuOf(*panel);
+    run(findItem(*menu, "Expand All (Mins/Maxes)"));
+    EXPECT_EQ(panel->grid()->model()->rowCount(), 3);
+    run(findItem(*menu, "Collapse All (Mins/Maxes)"));
+    EXPECT_EQ(panel->grid()->model()->rowCount(), 1);
+    panel->parameterModel()->setExpandable(false);
+    EXPECT_EQ(findItem(*menuOf(*panel), "Expand All (Mins/Maxes)"), nullptr);
+}
+
+TEST_F(ChannelList, AddToPcLoggingHandsEveryRowNotOnlyTheSelection)
+{
+    auto* panel = make();
+    auto menu = menuOf(*panel);
+    run(findItem(*menu, "Add to PC Logging"));
+    EXPECT_TRUE(host.pcLoggingNames.empty()) << "an empty list asks nothing";
+    panel->addObject(trim);
+    panel->addObject(gain);
+    select(*panel, 1, 1);
+    run(findItem(*menuOf(*panel), "Add to PC Logging"));
+    ASSERT_EQ(host.pcLoggingNames.size(), 1u);
+    EXPECT_EQ(host.pcLoggingNames[0], (std::vector<String>{String("trim"), String("gain")}));
+}
+
+TEST_F(ChannelList, EachSwitchChangeMarksTheLayoutAndTheSameValueDoesNot)
+{
+    auto* panel = make();
+    const int before = host.layoutModifiedCount;
+    ASSERT_TRUE(panel->valueBars());
+    run(findItem(*menuOf(*panel), "Hide Value Bars"));
+    EXPECT_FALSE(panel->valueBars());
+    run(findItem(*menuOf(*panel), "Show Value Bars"));
+    EXPECT_TRUE(panel->valueBars());
+    EXPECT_EQ(host.layoutModifiedCount - before, 2);
+    panel->setValueBars(true);
+    EXPECT_EQ(host.layoutModifiedCount - before, 2);
+    run(findItem(*menuOf(*panel), "Hide Min/Max Ticks"));
+    EXPECT_FALSE(panel->minMaxTicks());
+    EXPECT_EQ(host.layoutModifiedCount - before, 3);
+
+    // Both switches travel with the view.
+    auto* copy = dynamic_cast<ParameterGridPanel*>(readView(writeView(panel)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->minMaxTicks());
+    EXPECT_TRUE(copy->valueBars());
+}
+
+TEST_F(ChannelList, ImportedChannelsTakeARangeOnlyFromDifferentNumbers)
+{
+    auto* panel = make();
+    panel->addChannel(trim, 5.0, 5.0, 4);
+    panel->addChannel(trim, 200.0, 10.0, 2);
+    ASSERT_EQ(panel->entryCount(), 2);
+    EXPECT_EQ(panel->updateRateAt(0), 4);
+    EXPECT_EQ(panel->updateRateAt(1), 2);
+    const korr::ParamEntry* same = panel->parameterModel()->entry(0);
+    EXPECT_FALSE(same->viewRange.lowerEnabled || same->viewRange.upperEnabled);
+    EXPECT_FALSE(same->alarmRange.lowerEnabled || same->alarmRange.upperEnabled);
+    const korr::ParamEntry* ranged = panel->parameterModel()->entry(1);
+    for (const korr::LimitRange* range : {&ranged->viewRange, &ranged->alarmRange}) {
+        EXPECT_TRUE(range->lowerEnabled && range->upperEnabled);
+        EXPECT_DOUBLE_EQ(range->lower.toDouble(), 10.0);
+        EXPECT_DOUBLE_EQ(range->upper.toDouble(), 200.0);
+    }
+}
+
+TEST_F(ChannelList, HiddenListsPollNothingAndFrozenValuesStandStill)
+{
+    auto* panel = make();
+    panel->addObject(trim);
+    txcore::ParameterGridModel* model = panel->parameterModel();
+    ASSERT_EQ(model->requestCount(), 1);
+    panel->Show(false);
+    EXPECT_EQ(model->requestCount(), 0);
+    panel->Show(true);
+    EXPECT_EQ(model->requestCount(), 1);
+
+    model->onLiveValue(0, 4.0);
+    ecu->setFrozen(true);
+    model->onLiveValue(0, 9.0);
+    EXPECT_EQ(model->entry(0)->value, std::optional<double>(4.0)) << "freezable";
+    model->setFreezable(false);
+    model->onLiveValue(0, 9.0);
+    EXPECT_EQ(model->entry(0)->value, std::optional<double>(9.0));
+    ecu->setFrozen(false);
+}
+
+// With the minimum and maximum rows shown a grid row is not a list row:
+// the grid's third row is the second channel, the child rows none.
+TEST_F(ChannelList, ExpandedRowsMapToTheirOwnChannel)
+{
+    auto* panel = make();
+    panel->addObject(trim);
+    panel->addObject(gain);
+    panel->parameterModel()->setExpandable(true);
+    panel->expandAll(true);
+    ASSERT_EQ(panel->grid()->model()->rowCount(), 6);
+    std::vector<int> rows;
+    for (int r = 0; r < 6; ++r)
+        rows.push_back(panel->grid()->listRowOf(r));
+    EXPECT_EQ(rows, (std::vector<int>{0, -1, -1, 1, -1, -1}));
+    select(*panel, 3, 3);
+    const std::vector<korr::ParamEntry*> entries = panel->selectedEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->object, gain);
+}
+
+} // namespace channel_list_test

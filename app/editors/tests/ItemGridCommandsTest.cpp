@@ -334,6 +334,19 @@ TEST_F(ItemGridCommands, TypingOpensTheValueEditorOrTheSetValuePopup)
     panel->grid()->editorFinished(true);
     korr::testing::pumpEvents();
     EXPECT_EQ(value(idle), 4) << "cancelled";
+    // Enter in the field writes the typed value and closes the editor.
+    ASSERT_TRUE(panel->grid()->beginTyping(String("8"), &editor));
+    ASSERT_EQ(editor, panel->grid()->editor());
+    wxWindow* typed = findNamed(editor, "AbstractKnobEdit::edit_");
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(String(dynamic_cast<wxTextEntry*>(typed)->GetValue()), String("8"));
+    wxKeyEvent enter(wxEVT_KEY_DOWN);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(typed);
+    typed->GetEventHandler()->ProcessEvent(enter);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(value(idle), 8) << "accepted";
+    EXPECT_EQ(panel->grid()->editor(), nullptr);
 
     // A Name cell opens no value editor.
     panel->grid()->selectRow(1);

@@ -19,4 +19,9 @@ bool openEditorTool(EditorTool tool, MetaModelView& view)
     return opener(view);
 }
 
+ItemListTools itemListTools()
+{
+    return EditorToolOpenersHook::get().itemLists;
+}
+
 } // namespace korr

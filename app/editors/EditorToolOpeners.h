@@ -5,12 +5,17 @@
 // rescale, optimise, un-optimise and the user log map dialog). Their owners install an
 // opener through the scoped hook; until one is installed for a tool, the
 // view's menu item for it stays disabled. Main thread only.
+#include "core/foundation/base/String.h"
 #include "platform/hooks/GlobalHook.h"
 
 #include <functional>
+#include <vector>
+
+class wxWindow;
 
 namespace korr {
 
+class IMetaObjectModel;
 class MetaModelView;
 
 enum class EditorTool : int
@@ -29,10 +34,30 @@ enum class EditorTool : int
     Count,
 };
 
+// The tools the definition-item lists use (they are no object views): each
+// empty until the tools' library fills it in.
+struct ItemListTools
+{
+    // Runs the "Percentage Change" dialog modally for the window; true on OK
+    // with the percentage and whether the absolute mode was chosen.
+    std::function<bool(wxWindow& parent, double& percent, bool& absolute)> askPercentChange;
+    // Opens the function dialog modeless for the window with the title and
+    // expression; every apply calls `applied` with the expression applied
+    // while the dialog is open. The dialog, or null.
+    std::function<wxWindow*(wxWindow& parent, const String& title, const String& expression,
+                            std::function<void(const String&)> applied)>
+        openFunction;
+    // Runs the expression over each model in order, stopping at the first it
+    // fails for (its error shown); false then.
+    std::function<bool(const std::vector<IMetaObjectModel*>& models, const String& expression)>
+        runFunction;
+};
+
 // One opener per tool: it opens the tool for the view (false: it could not).
 struct EditorToolOpeners
 {
     std::function<bool(MetaModelView&)> open[int(EditorTool::Count)];
+    ItemListTools itemLists;
 };
 
 struct EditorToolOpenersTag;
@@ -42,5 +67,7 @@ using EditorToolOpenersHook = GlobalHook<EditorToolOpenersTag, EditorToolOpeners
 bool hasEditorTool(EditorTool tool);
 // Opens the tool for the view; false without an opener.
 bool openEditorTool(EditorTool tool, MetaModelView& view);
+// A copy of the item lists' tools installed (empty functions where none is).
+ItemListTools itemListTools();
 
 } // namespace korr

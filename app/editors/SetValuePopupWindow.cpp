@@ -123,6 +123,22 @@ SetValuePopupWindow::SetValuePopupWindow(wxWindow* parent, wxWindow* owner, IMet
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, kPopupStyle, "frame"),
       owner_(owner), model_(model), selection_(selection)
 {
+    build(describeSelection(model, selection_), initialText, title);
+}
+
+SetValuePopupWindow::SetValuePopupWindow(wxWindow* parent, wxWindow* owner,
+                                         std::function<void(const String&)> write,
+                                         const String& description, const String& initialText,
+                                         const String& title)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, kPopupStyle, "frame"),
+      owner_(owner), write_(std::move(write))
+{
+    build(description, initialText, title);
+}
+
+void SetValuePopupWindow::build(const String& description, const String& initialText,
+                                const String& title)
+{
     SetBackgroundColour(gui::wx::systemColour(15));
     SetForegroundColour(gui::wx::systemColour(18));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -130,7 +146,7 @@ SetValuePopupWindow::SetValuePopupWindow(wxWindow* parent, wxWindow* owner, IMet
     wxFont bold = heading->GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     heading->SetFont(bold);
-    descriptionLabel_ = new wxStaticText(this, wxID_ANY, describeSelection(model, selection_));
+    descriptionLabel_ = new wxStaticText(this, wxID_ANY, description);
     edit_ = new gui::wx::TextEdit(this, initialText, wxTE_PROCESS_ENTER);
     sizer->Add(heading, 0, wxEXPAND | wxALL, 5);
     sizer->Add(descriptionLabel_, 0, wxEXPAND | wxALL, 5);
@@ -184,8 +200,12 @@ void SetValuePopupWindow::apply()
 {
     const String text = String(edit_->GetValue());
     IMetaObjectModel* model = model_.get();
-    if (owner_.get() && !text.empty() && model)
-        setSelectionValue(*model, selection_, text);
+    if (owner_.get() && !text.empty()) {
+        if (write_)
+            write_(text);
+        else if (model)
+            setSelectionValue(*model, selection_, text);
+    }
     close();
 }
 

@@ -18,6 +18,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 
+#include <functional>
 #include <memory>
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -40,6 +41,10 @@ public:
     SetValuePopupWindow(wxWindow* parent, wxWindow* owner, IMetaObjectModel* model,
                         const SiteSelection& selection, const String& initialText,
                         const String& title);
+    // The item-list form: Enter hands the text to `write`, which sets it on
+    // the objects `description` names.
+    SetValuePopupWindow(wxWindow* parent, wxWindow* owner, std::function<void(const String&)> write,
+                        const String& description, const String& initialText, const String& title);
     ~SetValuePopupWindow() override;
 
     // Sizes the window to its contents and places it by the cell (screen
@@ -68,7 +73,10 @@ public:
     class Filter;
 
 private:
+    void build(const String& description, const String& initialText, const String& title);
+
     wxWeakRef<wxWindow> owner_;
+    std::function<void(const String&)> write_;
     GuardedPtr<IMetaObjectModel> model_;
     SiteSelection selection_;
     wxStaticText* descriptionLabel_ = nullptr;

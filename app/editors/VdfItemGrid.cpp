@@ -1,7 +1,16 @@
 #include "app/editors/VdfItemGrid.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/editors/EditGroup.h"
+#include "app/editors/EditorToolOpeners.h"
 #include "app/editors/GridPanelTypes.h"
+#include "app/editors/ObjectViewMenu.h"
+#include "app/editors/SetValuePopupWindow.h"
+#include "app/session/Session.h"
+#include "app/value_editors/ComTypeEditor.h"
+#include "app/value_editors/EditMode.h"
+#include "app/value_editors/KnobDialog.h"
+#include "app/value_editors/ObjectStepping.h"
 #include "app/views/IViewSession.h"
 #include "app/workspace/grids/ItemGridFontSizing.h"
 #include "core/foundation/archive/Archive.h"
@@ -13,12 +22,15 @@
 #include "core/runtime/settings/FontSettings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/objects/ObjectIncrements.h"
 #include "ecu/objects/Option.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/Menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
 #include <wx/settings.h>
@@ -350,7 +362,223 @@ void AbstractVdfItemGrid::onKeyDown(wxKeyEvent& event)
 {
     if (onNavigationKey(event))
         return;
+    // The step keys and typed characters go to the keyboard scheme; every
+    // other key (arrows, Enter, Escape) keeps the grid's own handling.
+    const int code = event.GetKeyCode();
+    const int modifiers =
+        event.GetModifiers() & (korr::GridKeyDispatcher::kAlt | korr::GridKeyDispatcher::kCtrl |
+                                korr::GridKeyDispatcher::kShift);
+    wchar_t character = 0;
+    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    const bool digit = code >= '0' && code <= '9';
+    if (letter || digit) {
+        character = wchar_t(code);
+        if (code >= 'A' && code <= 'Z' && !(modifiers & korr::GridKeyDispatcher::kShift))
+            character = wchar_t(code - 'A' + 'a');
+    }
+    const bool numpadDigit = code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9;
+    const bool stepKey = code == WXK_ADD || code == WXK_NUMPAD_ADD || code == '+' || code == '=' ||
+                         code == ']' || code == '}' || code == WXK_SUBTRACT ||
+                         code == WXK_NUMPAD_SUBTRACT || code == '-' || code == '_' || code == '[' ||
+                         code == '{';
+    const bool typed =
+        (letter || digit || numpadDigit) &&
+        !(modifiers & (korr::GridKeyDispatcher::kAlt | korr::GridKeyDispatcher::kCtrl));
+    if ((stepKey || typed) &&
+        dispatcher_.dispatch(code, modifiers, character, korr::isCoarseEditMode()))
+        return;
     TreeGridAuto::onKeyDown(event);
+}
+
+vellora::ICalibration* AbstractVdfItemGrid::currentCalibration() const
+{
+    VdfItemGridModel* items = itemModel();
+    // The ECU itself: its writes are recorded for undo and, on line, sent.
+    return items ? items->ecu() : nullptr;
+}
+
+std::vector<vellora::MetaObject*> AbstractVdfItemGrid::selectedObjects()
+{
+    std::vector<vellora::MetaObject*> objects;
+    VdfItemGridModel* items = itemModel();
+    if (!items)
+        return objects;
+    for (int row : selectedListRows())
+        if (vellora::MetaObject* object = items->itemAt(row))
+            if (std::find(objects.begin(), objects.end(), object) == objects.end())
+                objects.push_back(object);
+    return objects;
+}
+
+namespace {
+
+// The knob editor's text field inside an open in-place editor, if any.
+wxWindow* knobField(wxWindow* under)
+{
+    if (!under)
+        return nullptr;
+    if (under->GetName() == "AbstractKnobEdit::edit_")
+        return under;
+    for (wxWindow* child : under->GetChildren())
+        if (wxWindow* found = knobField(child))
+            return found;
+    return nullptr;
+}
+
+bool hasSelectedText(wxWindow* field)
+{
+    long from = 0;
+    long to = 0;
+    if (auto* text = dynamic_cast<wxTextEntry*>(field))
+        text->GetSelection(&from, &to);
+    return to > from;
+}
+
+double stepOf(const vellora::MetaObject& object, int kind)
+{
+    if (kind == 2)
+        return 1.0;
+    std::int64_t step = kind == 1 ? 16 : 1;
+    if (kind == 1)
+        vellora::largeIncrement(object, step);
+    else
+        vellora::smallIncrement(object, step);
+    return static_cast<double>(step);
+}
+
+} // namespace
+
+bool AbstractVdfItemGrid::stepValues(int direction, int kind, bool scaled)
+{
+    // An open knob editor takes the key while its field has no selection.
+    if (wxWindow* open = editor())
+        if (wxWindow* field = knobField(open); field && !hasSelectedText(field))
+            return false;
+    vellora::ICalibration* calibration = currentCalibration();
+    std::vector<vellora::MetaObject*> objects;
+    for (vellora::MetaObject* object : selectedObjects())
+        if (object->isWritable(calibration))
+            objects.push_back(object);
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    if (objects.empty())
+        return true;
+    VdfItemGridModel* items = itemModel();
+    {
+        korr::EditGroup group(items ? items->ecu() : nullptr, korr::translate("Step Value"));
+        for (vellora::MetaObject* object : objects) {
+            const double amount = direction * stepOf(*object, kind);
+            if (scaled) {
+                const vellora::Var value = object->readScaled(vellora::SiteIndex{}, calibration);
+                if (!value.isUndefined())
+                    object->writeScaled(vellora::Var::ofDouble(value.toDouble() + amount),
+                                        vellora::SiteIndex{}, 2, calibration);
+            } else {
+                korr::stepObject(*object, amount, calibration);
+            }
+        }
+    }
+    if (items)
+        items->markDirty();
+    Refresh(false);
+    return true;
+}
+
+bool AbstractVdfItemGrid::beginTyping(const String& text, wxWindow** popup)
+{
+    if (editor() || text.empty())
+        return false;
+    VdfItemGridModel* items = itemModel();
+    if (!items)
+        return false;
+    wxWindow* opened = nullptr;
+    // The grid selects whole rows: one row edits the cell the cursor
+    // stands in.
+    const ModelSelection& selected = selection();
+    const std::vector<int> rows = selectedListRows();
+    const bool single = selected.count() == 1 || (rows.size() == 1 && currentRow() >= 0);
+    if (single) {
+        const int row = currentRow() >= 0 ? currentRow() : selected.at(0).row();
+        const int column = std::max(0, currentColumn());
+        const int kind = items->columnKind(column);
+        vellora::MetaObject* object = itemOfGridRow(row);
+        vellora::ICalibration* calibration = currentCalibration();
+        if (kind == 1 && object && object->asComType() && object->isWritable(calibration)) {
+            opened = korr::CreateComTypeEditor(object->asComType(), this, vellora::SiteIndex{},
+                                               this, 0, text, 0x200000, calibration);
+            if (opened) {
+                opened->SetFont(GetFont());
+                if (!setEditor(opened, row, column, true)) {
+                    opened->Destroy();
+                    opened = nullptr;
+                }
+            }
+        }
+    } else if (rows.size() > 1) {
+        std::vector<korr::GuardedPtr<vellora::MetaObject>> targets;
+        String description;
+        constexpr int kNamesShown = 6;
+        const std::vector<vellora::MetaObject*> objects = selectedObjects();
+        for (vellora::MetaObject* object : objects) {
+            targets.emplace_back(object);
+            if (int(targets.size()) <= kNamesShown)
+                description += (description.empty() ? String() : String("\n")) +
+                               object->text(vellora::MetaObject::TextKind::DisplayName);
+        }
+        if (objects.size() > std::size_t(kNamesShown))
+            description += String("\n") + korr::translate("{Multiple Items}");
+        korr::GuardedPtr<vellora::Ecu> ecu(items->ecu());
+        auto write = [targets, ecu](const String& value) {
+            vellora::Ecu* unit = ecu.get();
+            vellora::ICalibration* calibration = unit;
+            korr::EditGroup group(unit, korr::translate("Set Value"));
+            for (const auto& target : targets)
+                if (vellora::MetaObject* object = target.get();
+                    object && object->isWritable(calibration))
+                    object->writeText(value, vellora::SiteIndex{}, 2, calibration);
+        };
+        auto* window = new korr::SetValuePopupWindow(this, this, write, description, text,
+                                                     korr::translate("Set value(s)"));
+        window->SetFont(GetFont());
+        const korr::gui::GridAxis& rows = rowAxis();
+        const int row = std::max(0, currentRow());
+        const wxRect cell(ClientToScreen(wxPoint(0, int(rows.cellPosition(row)))),
+                          wxSize(GetClientSize().GetWidth(), int(rows.cellSize(row))));
+        window->placeNear(cell);
+        window->popup();
+        opened = window;
+    }
+    if (popup)
+        *popup = opened;
+    return opened != nullptr;
+}
+
+bool AbstractVdfItemGrid::Keys::stepValue(int direction, int kind, bool scaled)
+{
+    return grid_.stepValues(direction, kind, scaled);
+}
+
+bool AbstractVdfItemGrid::Keys::startEdit(const String& text, wxWindow** popup)
+{
+    return grid_.beginTyping(text, popup);
+}
+
+void AbstractVdfItemGrid::Keys::navigate(wxNavigationKeyEvent& event)
+{
+    event.SetEventObject(&grid_);
+    grid_.GetEventHandler()->ProcessEvent(event);
+}
+
+wxWindow* AbstractVdfItemGrid::Keys::currentCellPosition(wxRect&)
+{
+    return nullptr;
+}
+
+void AbstractVdfItemGrid::editorFinished(bool cancelled)
+{
+    closeEditor(cancelled ? korr::CloseEditorAction::Cancel : korr::CloseEditorAction::Accept);
+    relayout();
+    Refresh(false);
 }
 
 void AbstractVdfItemGrid::serialize(korr::Archive& archive)
@@ -610,6 +838,133 @@ void VdfItemGridPanel::defineProperties(korr::PropertyModel& model)
                 grid->setAutoFontSize(mode);
         });
     model.addProperty(automatic.get(), appearance);
+}
+
+// ---- value changes ----
+
+std::vector<vellora::MetaObject*> VdfItemGridPanel::writableSelection()
+{
+    vellora::ICalibration* calibration = grid_->currentCalibration();
+    std::vector<vellora::MetaObject*> objects;
+    for (vellora::MetaObject* object : grid_->selectedObjects())
+        if (object->isWritable(calibration))
+            objects.push_back(object);
+    return objects;
+}
+
+void VdfItemGridPanel::percentChange()
+{
+    const korr::ItemListTools tools = korr::itemListTools();
+    if (!tools.askPercentChange)
+        return;
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    double percent = 0.0;
+    bool absolute = false;
+    if (!tools.askPercentChange(*this, percent, absolute) || !alive || !std::isfinite(percent))
+        return;
+    const double factor = percent / 100.0;
+    vellora::ICalibration* calibration = grid_->currentCalibration();
+    {
+        korr::EditGroup group(model_ ? model_->ecu() : nullptr,
+                              korr::translate("Percentage Change"));
+        for (vellora::MetaObject* object : writableSelection()) {
+            const vellora::Var value = object->readScaled(vellora::SiteIndex{}, calibration);
+            if (value.isUndefined())
+                continue;
+            const double x = value.toDouble();
+            object->writeScaled(vellora::Var::ofDouble(absolute ? x * factor : x + x * factor),
+                                vellora::SiteIndex{}, 2, calibration);
+        }
+    }
+    grid_->Refresh(false);
+}
+
+void VdfItemGridPanel::absoluteChange()
+{
+    vellora::ICalibration* calibration = grid_->currentCalibration();
+    double span = 0.0;
+    for (vellora::MetaObject* object : writableSelection()) {
+        const vellora::Var minimum = object->minimum(calibration);
+        const vellora::Var maximum = object->maximum(calibration);
+        if (minimum.isUndefined() || maximum.isUndefined())
+            continue;
+        const double width = maximum.toDouble() - minimum.toDouble();
+        if (std::isfinite(width) && width > span)
+            span = width;
+    }
+    korr::KnobDialog dialog(this, korr::translate("Absolute Change"),
+                            korr::translate("Enter a value to change the selected value(s) by:"));
+    dialog.setRange(-span, span);
+    dialog.setValue(korr::rememberedAbsoluteChange());
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    if (dialog.run() != wxID_OK || !alive)
+        return;
+    korr::setRememberedAbsoluteChange(dialog.value());
+    const double amount = korr::rememberedAbsoluteChange();
+    {
+        korr::EditGroup group(model_ ? model_->ecu() : nullptr, korr::translate("Absolute Change"));
+        for (vellora::MetaObject* object : grid_->selectedObjects()) {
+            const vellora::Var value = object->readScaled(vellora::SiteIndex{}, calibration);
+            if (!value.isUndefined())
+                object->writeScaled(vellora::Var::ofDouble(value.toDouble() + amount),
+                                    vellora::SiteIndex{}, 2, calibration);
+        }
+    }
+    grid_->Refresh(false);
+}
+
+void VdfItemGridPanel::applyFunction()
+{
+    const korr::ItemListTools tools = korr::itemListTools();
+    if (!tools.openFunction)
+        return;
+    if (functionExpression_.empty())
+        functionExpression_ = String("v");
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    functionDialog_ =
+        tools.openFunction(*this, title() + String(": Apply Function"), functionExpression_,
+                           [alive, this](const String& expression) {
+                               if (alive)
+                                   runFunction(expression);
+                           });
+}
+
+void VdfItemGridPanel::runFunction(const String& expression)
+{
+    functionExpression_ = expression;
+    const korr::ItemListTools tools = korr::itemListTools();
+    auto* session = dynamic_cast<txcore::Session*>(this->session());
+    if (!tools.runFunction || !session)
+        return;
+    std::vector<korr::IMetaObjectModel*> models;
+    for (vellora::MetaObject* object : writableSelection())
+        if (korr::IMetaObjectModel* model = session->metaObjectModel(object))
+            models.push_back(model);
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    {
+        korr::EditGroup group(model_ ? model_->ecu() : nullptr, korr::translate("Apply Function"));
+        tools.runFunction(models, expression);
+    }
+    if (alive)
+        grid_->Refresh(false);
+}
+
+bool VdfItemGridPanel::onPercentChange(bool, ActionEventArgs&)
+{
+    percentChange();
+    return true;
+}
+
+bool VdfItemGridPanel::onAbsoluteChange(bool, ActionEventArgs&)
+{
+    absoluteChange();
+    return true;
+}
+
+bool VdfItemGridPanel::onFunction(bool, ActionEventArgs&)
+{
+    applyFunction();
+    return true;
 }
 
 } // namespace txcore

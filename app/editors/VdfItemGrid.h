@@ -9,7 +9,10 @@
 // itemActivated, inserts items by name, keeps the model's session in step
 // with the view's, repaints while live values arrive, and writes its items
 // and the grid's column widths with the view. Main thread only.
+#include "app/editors/GridKeyDispatcher.h"
+#include "app/editors/IKbdDelegate.h"
 #include "app/settings/UserSettings.h"
+#include "app/value_editors/IEditorChangeNotify.h"
 #include "app/views/AppViewPanel.h"
 #include "app/workspace/INameListView.h"
 #include "app/workspace/grids/VdfItemGridModel.h"
@@ -24,17 +27,25 @@
 #include <vector>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
+#include <wx/weakref.h>
 
 namespace vellora {
+class ICalibration;
 class MetaObject;
-}
+} // namespace vellora
 
 namespace txcore {
 
 // The names of definition items dragged between the lists.
 using ComponentDragData = korr::gui::wx::ComponentDragData;
 
-class AbstractVdfItemGrid : public korr::gui::wx::TreeGridAuto
+// The grid steps and types values through the calibration grids' keyboard
+// scheme (GridKeyDispatcher): the step keys change the selected objects
+// (each once, however many of its cells are selected; one undo step), and a
+// typed character opens the Value cell's in-place editor with it, or with
+// several cells selected the "Set value(s)" pop-up that sets the value on
+// every selected object.
+class AbstractVdfItemGrid : public korr::gui::wx::TreeGridAuto, public korr::IEditorChangeNotify
 {
 public:
     // Row kinds.
@@ -125,7 +136,44 @@ public:
 
     void onKeyDown(wxKeyEvent& event) override;
 
+    // ---- values ----
+    // The calibration the grid writes: its session's ECU (null without).
+    vellora::ICalibration* currentCalibration() const;
+    // The objects of the selected rows, in row order, each once.
+    std::vector<vellora::MetaObject*> selectedObjects();
+
+    // The grid's answers to the keyboard scheme.
+    class Keys : public korr::IKbdDelegate
+    {
+    public:
+        explicit Keys(AbstractVdfItemGrid& grid) : grid_(grid) {}
+        bool stepValue(int direction, int kind, bool scaled) override;
+        bool startEdit(const korr::String& text, wxWindow** popup) override;
+        void navigate(wxNavigationKeyEvent& event) override;
+        wxWindow* currentCellPosition(wxRect& cell) override;
+
+    private:
+        AbstractVdfItemGrid& grid_;
+    };
+    Keys& keys() { return keys_; }
+    korr::GridKeyDispatcher& dispatcher() { return dispatcher_; }
+
+    // Kind 0 the small step (1, or the object's "small_inc"), 1 the large
+    // step (16, or its "large_inc"), 2 one count. Scaled: the scaled value
+    // moves by direction x step; else the object steps in its own terms.
+    // Not handled while an open knob editor's field has no selected text.
+    bool stepValues(int direction, int kind, bool scaled);
+    // A typed character (never Enter or F2, which the grid handles itself):
+    // the Value cell's editor starting with it, or with several cells the
+    // "Set value(s)" pop-up; what opened into *opened. Whether one opened.
+    bool beginTyping(const korr::String& text, wxWindow** opened);
+
+    // ---- IEditorChangeNotify ----
+    void editorFinished(bool cancelled) override;
+
 private:
+    Keys keys_{*this};
+    korr::GridKeyDispatcher dispatcher_{&keys_};
     int displayMode_ = 0;
     ItemGridLock lock_;
     ColumnWeights weights_;
@@ -201,6 +249,30 @@ public:
     // Size" and "Auto Font Size" under "Appearance".
     void defineProperties(korr::PropertyModel& model) override;
 
+    // ---- value changes of the selected objects ----
+    // Each changes the writable objects of the selected rows through their
+    // scaled values, as one undo step whose writes the ECU announces
+    // together. "Percentage Change": x * percent / 100 (absolute) or x + x *
+    // percent / 100 (additive). "Absolute Change": the scaled value plus the
+    // amount, offered within +-(the largest max - min of the objects) and
+    // starting at the amount confirmed last (in any view). The function
+    // dialog (": Apply Function" after the title) opens with the list's last
+    // expression ("v" at first) and runs each applied expression over the
+    // objects' models, stopping at the first that fails. Cancelled dialogs
+    // change nothing.
+    void percentChange();
+    void absoluteChange();
+    void applyFunction();
+    const korr::String& functionExpression() const { return functionExpression_; }
+    // The function dialog open for the list, or null.
+    wxWindow* functionDialog() const { return functionDialog_.get(); }
+    // The expression applied by the function dialog (also its entry point).
+    void runFunction(const korr::String& expression);
+
+    bool onPercentChange(bool checked, ActionEventArgs& args) override;
+    bool onAbsoluteChange(bool checked, ActionEventArgs& args) override;
+    bool onFunction(bool checked, ActionEventArgs& args) override;
+
 protected:
     // A drag of the selected rows begins: true when the panel started a
     // drag of its own instead (nothing here).
@@ -211,7 +283,12 @@ protected:
 private:
     void dragSelection();
 
+    // The writable objects of the selection.
+    std::vector<vellora::MetaObject*> writableSelection();
+
     bool draggingOwnRows_ = false;
+    korr::String functionExpression_;
+    wxWeakRef<wxWindow> functionDialog_;
     VdfItemGrid* grid_ = nullptr;
     korr::RCPtr<VdfItemGridModel> model_;
     korr::RCPtr<korr::gui::wx::AnimTimer> animTimer_;

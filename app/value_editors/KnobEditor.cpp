@@ -442,7 +442,9 @@ gui::wx::AbstractKnobEdit* createKnobEditor(wxWindow* parent, KnobElement elemen
     }
     bindControllerLinkMenu(*edit->knob(), element.object);
     if (!initialText.empty()) {
-        edit->field()->ChangeValue(initialText);
+        // Put in as typed: Enter then commits it like any edit of the user.
+        edit->field()->SelectAll();
+        edit->field()->WriteText(initialText);
         edit->field()->MarkDirty();
         edit->field()->SetInsertionPointEnd();
     }

@@ -17,6 +17,7 @@
 #include "analysis/logdata/LogDataSourceQlo.h"
 #include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logs/ITLogFileReader.h"
+#include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/ITLogGenerator.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -305,6 +307,72 @@ void BM_StfPreadAndWiden(benchmark::State& state)
     ::close(fd);
 }
 
+// A floor of the PC log's reads: each channel's records (a tick offset and
+// the value) come into 8-byte values and 8-byte times, so for every channel
+// as many bytes as its records hold are taken from a mapping of the file in
+// request-sized runs and each record spread into its value and time by a
+// plain loop. The bytes are taken from the file in order, not from the
+// channel's own sectors: the floor counts the reading and the spreading, not
+// the finding.
+void BM_QloMappedSpread(benchmark::State& state)
+{
+    lumo::LogDataSource& source = *logs().sources[kQlo];
+    auto& qlo = static_cast<lumo::LogDataSourceQlo&>(source);
+    const lumo::LogDataSource::ChannelsState channels = source.channelsState();
+    struct Channel
+    {
+        unsigned record = 0;
+        std::uint64_t samples = 0;
+    };
+    std::vector<Channel> layout;
+    lumo::SampleBlock block;
+    for (std::size_t c = 0; c < channels->data.size(); ++c) {
+        const lumo::QloReaderStream* stream = qlo.reader().stream(static_cast<std::int32_t>(c));
+        if (!stream)
+            continue;
+        layout.push_back({stream->recordSize(), readChannel(*channels->data[c], block)});
+    }
+    const fs::path& path = logs().paths[kQlo];
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const std::size_t size = static_cast<std::size_t>(fs::file_size(path));
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        state.SkipWithError("the file does not map");
+        ::close(fd);
+        return;
+    }
+    const auto* data = static_cast<const std::uint8_t*>(mapped);
+    std::vector<std::uint64_t> values(kRequest), times(kRequest);
+    for (auto _ : state) {
+        std::uint64_t at = 0;
+        for (const Channel& channel : layout) {
+            const unsigned record = std::max(channel.record, 1u);
+            const unsigned offset = record > 2 ? 2 : 0;
+            const unsigned value = std::min(record - offset, 8u);
+            for (std::uint64_t first = 0; first < channel.samples; first += kRequest) {
+                const std::uint64_t n = std::min<std::uint64_t>(kRequest, channel.samples - first);
+                if (at + n * record > size)
+                    at = 0;
+                const std::uint8_t* p = data + at;
+                at += n * record;
+                for (std::uint64_t k = 0; k < n; ++k, p += record) {
+                    std::uint64_t v = 0;
+                    std::uint16_t tick = 0;
+                    std::memcpy(&v, p + offset, value);
+                    if (offset)
+                        std::memcpy(&tick, p, 2);
+                    values[k] = v;
+                    times[k] = (first + tick) * 1000;
+                }
+                benchmark::DoNotOptimize(values.data());
+                benchmark::DoNotOptimize(times.data());
+            }
+        }
+    }
+    ::munmap(mapped, size);
+    ::close(fd);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainRead)
@@ -313,6 +381,7 @@ BENCHMARK(BM_PlainRead)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_QloMappedSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StfPreadAndWiden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ITLogStridedPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EveryChannel)
@@ -345,6 +414,14 @@ int main(int argc, char** argv)
         std::printf("  %-6s %8.1f ms / %6.1f ms  %6.2fx  %s\n", kNames[f], s[read] * 1e3,
                     s[plain] * 1e3, ratio, ratio <= 3 ? "met" : "missed");
     }
+    const char* spread = "BM_QloMappedSpread/iterations:3/real_time";
+    const std::string pc = "BM_EveryChannel/format:0/iterations:3/real_time";
+    if (s.count(spread) != 0 && s.count(pc) != 0)
+        std::printf(
+            "  qlo floor: each channel's record bytes from a mapping spread into 8-byte "
+            "values and times %.1f ms (%.2fx the plain read); the reads take %.2fx the floor\n",
+            s[spread] * 1e3, s[spread] / s["BM_PlainRead/format:0/iterations:5/real_time"],
+            s[pc] / s[spread]);
     const char* widened = "BM_StfPreadAndWiden/iterations:3/real_time";
     const std::string stf = "BM_EveryChannel/format:1/iterations:3/real_time";
     if (s.count(widened) != 0 && s.count(stf) != 0)

@@ -26,7 +26,16 @@ void HoldModeHandler::setMode(HoldMode mode)
     if (mode == mode_)
         return;
     mode_ = mode;
+    if (mode != HoldMode::Off)
+        resetExtremes();
     changed(mode);
+}
+
+void HoldModeHandler::resetExtremes()
+{
+    if (const HoldModeResetHook::Value& reset = HoldModeResetHook::get())
+        reset();
+    extremesReset();
 }
 
 void HoldModeHandler::setMode(int mode)

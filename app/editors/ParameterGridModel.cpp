@@ -75,11 +75,21 @@ ParameterGridModel::ParameterGridModel()
 {
     holdConnection_ = korr::HoldModeHandler::instance().changed.connect(
         this, [this](korr::HoldMode) { emitReset(); });
+    // The rows' lowest and highest values start again from the value last
+    // read (a value that does not change is not read again), with the
+    // parameters' own.
+    extremesConnection_ = korr::HoldModeHandler::instance().extremesReset.connect(this, [this] {
+        for (Row& row : rows_)
+            if (row.entry)
+                row.entry->minimum = row.entry->maximum = row.entry->value;
+        emitReset();
+    });
 }
 
 ParameterGridModel::~ParameterGridModel()
 {
     holdConnection_.disconnect();
+    extremesConnection_.disconnect();
     removeAllRequests();
 }
 

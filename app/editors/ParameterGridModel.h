@@ -110,6 +110,7 @@ private:
     bool expandable_ = false;
     bool resetting_ = false;
     korr::SignalConnectionTemporary holdConnection_;
+    korr::SignalConnectionTemporary extremesConnection_;
     korr::IChannelScriptEngine* scriptEngine_ = nullptr;
 };
 

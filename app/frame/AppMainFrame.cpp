@@ -323,6 +323,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 5. The flags and the full-screen options.
     helpGeneration_ = services_.helpGeneration;
     editModeQuery_.emplace([this] { return coarseEdit_; });
+    holdModeReset_.emplace([this] { resetParameterExtremes(); });
     mapProgrammer_.emplace([this](vellora::Parameter& modifier) {
         return korr::programModifierMap(mediator(), session(), &modifier);
     });

@@ -38,6 +38,7 @@
 #include "app/frame/FrameServices.h"
 #include "app/frame/IDocumentPanelHost.h"
 #include "app/frame/MainMenus.h"
+#include "app/calmodel/HoldMode.h"
 #include "app/help/ContextHelp.h"
 #include "app/layout_model/ILayoutModelHost.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
@@ -349,6 +350,9 @@ public:
     void showNavigator();
     bool coarseEdit() const { return coarseEdit_; }
     void onResetChannelMinMax();
+    // The recorded minimum and maximum of every parameter of the mediator's
+    // definition start again; nothing without one.
+    void resetParameterExtremes();
     void onOpenCalibrationDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
     void onUploadCalToolDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
     // The drop-down list of a calibration tool: the first item, a
@@ -545,6 +549,9 @@ public:
     // its library: made with the frame, shown modally, destroyed after.
     using DialogMaker = std::function<wxDialog*(AppMainFrame& frame)>;
     static void registerDialog(std::string_view command, DialogMaker make);
+    // Enters the frame's own dialogs: "actions/holdMode" the hold mode's
+    // quick keys.
+    static void registerFrameDialogs();
     static bool hasDialog(std::string_view command);
     // The dialog's answer; wxID_NONE when none is registered or made.
     int runCommandDialog(std::string_view command);
@@ -739,6 +746,9 @@ private:
     std::optional<korr::ScopedHook<vellora::MapProgrammerHook>> mapProgrammer_;
     // Opens the dialogs' help topics while the frame lives.
     std::optional<korr::ScopedHook<korr::ContextHelpHook>> helpViewer_;
+    // Resets the recorded extremes of the current definition's parameters
+    // when the hold mode asks, while the frame lives.
+    std::optional<korr::ScopedHook<korr::HoldModeResetHook>> holdModeReset_;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool startPagePending_ = false;

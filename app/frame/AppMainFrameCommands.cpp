@@ -1014,6 +1014,13 @@ void AppMainFrame::onAutoStore(bool checked)
 
 void AppMainFrame::onResetChannelMinMax()
 {
+    // The handler resets the parameters through the frame, then the lists
+    // that keep extremes of their own.
+    korr::HoldModeHandler::instance().resetExtremes();
+}
+
+void AppMainFrame::resetParameterExtremes()
+{
     vellora::Ecu* e = mediatorEcu();
     vellora::Vdf* vdf = e ? e->vdf() : nullptr;
     if (!vdf)

@@ -8,6 +8,7 @@
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockComponent.h"
 #include "app/docking/model/DockedWindow.h"
+#include "app/editors/HoldModeDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/help/ContextHelp.h"
 #include "app/session/Session.h"
@@ -504,6 +505,12 @@ void AppMainFrame::registerDialog(std::string_view command, DialogMaker make)
         dialogMakers()[std::string(command)] = std::move(make);
     else
         dialogMakers().erase(std::string(command));
+}
+
+void AppMainFrame::registerFrameDialogs()
+{
+    registerDialog("actions/holdMode",
+                   [](AppMainFrame& frame) { return new korr::HoldModeDialog(&frame); });
 }
 
 bool AppMainFrame::hasDialog(std::string_view command)

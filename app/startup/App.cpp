@@ -259,6 +259,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         guards.editingTools.emplace(korr::withCalibrationTools(
             korr::withEditingTools(korr::EditorToolOpenersHook::get())));
     });
+    run("registerFrameDialogs", [] { txcore::AppMainFrame::registerFrameDialogs(); });
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [&] {

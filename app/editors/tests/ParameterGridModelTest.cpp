@@ -63,12 +63,22 @@ TEST_F(ParameterGrid, ValueFollowsTheHoldMode)
     EXPECT_EQ(model.text(model.index(0, 4), 0), String("9.0"));
     int resets = 0;
     model.changed.connect([&resets](const korr::ModelSelection&, const korr::Model*) { ++resets; });
+    // Holding starts afresh from the value last read.
     korr::HoldModeHandler::instance().setMode(korr::HoldMode::Max);
     EXPECT_GT(resets, 0);
-    EXPECT_EQ(model.text(value, 0), String("9.0"));
-    EXPECT_DOUBLE_EQ(model.cellValue(value), 9.0);
+    EXPECT_EQ(model.text(value, 0), String("4.0"));
+    for (double v : {7.0, 3.0})
+        model.onLiveValue(0, v);
+    EXPECT_EQ(model.text(value, 0), String("7.0"));
+    EXPECT_DOUBLE_EQ(model.cellValue(value), 7.0);
     korr::HoldModeHandler::instance().setMode(korr::HoldMode::Min);
-    EXPECT_EQ(model.text(value, 0), String("2.0"));
+    EXPECT_EQ(model.text(value, 0), String("3.0"));
+    model.onLiveValue(0, 1.0);
+    model.onLiveValue(0, 6.0);
+    EXPECT_EQ(model.text(value, 0), String("1.0"));
+    EXPECT_EQ(model.text(model.index(0, 4), 0), String("6.0"));
+    korr::HoldModeHandler::instance().setMode(korr::HoldMode::Off);
+    EXPECT_EQ(model.text(value, 0), String("6.0"));
 }
 
 TEST_F(ParameterGrid, ExpandableRowsShowMinimumAndMaximum)

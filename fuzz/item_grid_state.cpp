@@ -3,7 +3,14 @@
 // ends in an exception of the korr family; whatever reads keeps the weights
 // finite, positive and bounded, the kinds and the cell in range, and writes
 // back and reads again to the same state.
+//
+// The same bytes are also read as a simulator window's state file of either
+// kind ("ecusim" with its "grid", serial number and ECU choice): the grid
+// inside holds to the same bounds, an empty serial number is never taken,
+// the serial window takes none, the number converts to 32 bits or raises,
+// and the state writes back and reads again to the same values.
 #include "app/editors/OptionGridModel.h"
+#include "app/simulator/EcuSimPanelState.h"
 #include "app/workspace/grids/VdfItemGridState.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
@@ -47,18 +54,8 @@ String write(ItemGridStoredState& state, txcore::OptionGridModel& model)
     return text;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void requireBounded(const ItemGridStoredState& state)
 {
-    const String text = String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size));
-    txcore::OptionGridModel model;
-    ItemGridStoredState state;
-    try {
-        state = read(text, model);
-    } catch (const Exception&) {
-        return 0;
-    }
     require(state.row >= -1 && state.row <= txcore::kMaxStoredRow);
     require(state.column >= -1 && state.column <= txcore::kMaxStoredRow);
     require(state.weights.stored().size() <= txcore::kMaxStoredWeights);
@@ -66,6 +63,82 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(kind >= 0 && kind <= txcore::kMaxColumnKind);
         require(std::isfinite(weight) && weight > 0 && weight <= txcore::kMaxColumnWeight);
     }
+}
+
+// The text as the state file of a simulator window of the kind.
+void checkEcuSimState(const String& text, txcore::EcuSimKind kind)
+{
+    const String unset(L"(unset)");
+    txcore::EcuSimStoredState state{unset, unset, unset};
+    txcore::OptionGridModel model;
+    ItemGridStoredState grid;
+    const auto transferGrid = [&](Archive& a) {
+        txcore::serializeItemGridState(a, grid, [&model](Archive& b) { model.serializeItems(b); });
+    };
+    txcore::EcuSimStateRead read;
+    try {
+        ArchiveXml in(ArchiveRead);
+        in.readFromString(text);
+        read = txcore::serializeEcuSimState(in, kind, state, transferGrid);
+    } catch (const Exception&) {
+        return;
+    }
+    requireBounded(grid);
+    // What was not read stays as it was; a serial number read is not empty
+    // and belongs to the Ethernet kind.
+    require(read.serialNumber || state.serialNumber == unset);
+    require(!read.serialNumber ||
+            (kind == txcore::EcuSimKind::Ethernet && !state.serialNumber.empty()));
+    require(read.definitionName || state.definitionName == unset);
+    require(read.definitionVersion || state.definitionVersion == unset);
+    if (!read.found) {
+        require(!read.serialNumber && !read.definitionName && !read.definitionVersion);
+        return;
+    }
+    try {
+        (void)txcore::ecuSimSerialNumber(state.serialNumber);
+    } catch (const BadStringConversion&) {
+    }
+
+    ArchiveXml out(ArchiveWrite);
+    txcore::serializeEcuSimState(out, kind, state, transferGrid);
+    String written;
+    out.writeToString(written, false);
+    txcore::EcuSimStoredState again;
+    txcore::OptionGridModel againModel;
+    ItemGridStoredState againGrid;
+    ArchiveXml in(ArchiveRead);
+    in.readFromString(written);
+    const txcore::EcuSimStateRead reread =
+        txcore::serializeEcuSimState(in, kind, again, [&](Archive& a) {
+            txcore::serializeItemGridState(
+                a, againGrid, [&againModel](Archive& b) { againModel.serializeItems(b); });
+        });
+    require(reread.found);
+    require(again.definitionName == state.definitionName);
+    require(again.definitionVersion == state.definitionVersion);
+    if (kind == txcore::EcuSimKind::Ethernet && !state.serialNumber.empty())
+        require(again.serialNumber == state.serialNumber);
+    require(againGrid.row == grid.row && againGrid.column == grid.column);
+    require(againGrid.locked == grid.locked);
+    require(againModel.itemCount() == model.itemCount());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const String text = String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    checkEcuSimState(text, txcore::EcuSimKind::Serial);
+    checkEcuSimState(text, txcore::EcuSimKind::Ethernet);
+    txcore::OptionGridModel model;
+    ItemGridStoredState state;
+    try {
+        state = read(text, model);
+    } catch (const Exception&) {
+        return 0;
+    }
+    requireBounded(state);
     txcore::OptionGridModel again;
     const ItemGridStoredState reread = read(write(state, model), again);
     require(reread.row == state.row && reread.column == state.column);

@@ -1,6 +1,6 @@
 #include "app/ports/WindowlessSimulatorFront.h"
 
-#include "app/ports/PortKeys.h"
+#include "app/ports/EcuSimPortSettings.h"
 #include "app/ports/PortSettings.h"
 #include "app/simulator/EcuSimCal.h"
 #include "app/simulator/EcuSimHeader.h"
@@ -30,8 +30,7 @@ void WindowlessSimulatorFront::showAndRun(EcuSimulation& simulation)
     if (simulation.isRunning())
         return;
     PortSettings ports(settings_);
-    const korr::String name = ports.text(portkey::EcusimEcuName).value();
-    const korr::String version = ports.text(portkey::EcusimEcuVersion).value();
+    const auto [name, version] = ecuSimPortEcu(ports);
     if (name.empty()) {
         tell(korr::translate("No ECU definition is chosen for the simulator."));
         return;
@@ -56,16 +55,8 @@ void WindowlessSimulatorFront::showAndRun(EcuSimulation& simulation)
     simulation.setup(korr::String("COM"), definition.get());
     definition_ = definition;
 
-    EcuSimHeaderSettings header;
-    header.blockSizeChoice = ports.text(portkey::EcusimName).value();
-    header.eepromSize = ports.integer(portkey::EcusimEepromSize).value();
-    header.romChecksum = ports.integer(portkey::EcusimRomChecksum).value();
-    header.romSecurity = ports.integer(portkey::EcusimRomsec).value();
-    header.blockSizeValid = ports.boolean(portkey::EcusimBlocksizeValid).value();
-    header.crc16 = ports.boolean(portkey::EcusimCrc16).value();
-    header.fastCal = ports.boolean(portkey::EcusimFastCal).value();
-    simulation.setHeader(
-        ecuSimHeaderBlock(definition->name().toUtf8(), definition->version().toUtf8(), header));
+    simulation.setHeader(ecuSimHeaderBlock(
+        definition->name().toUtf8(), definition->version().toUtf8(), ecuSimHeaderSettings(ports)));
 
     if (demo_ && definition->name().toUtf8() == demo_->name &&
         definition->version().toUtf8() == demo_->version) {

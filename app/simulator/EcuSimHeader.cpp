@@ -5,9 +5,15 @@
 namespace txcore {
 namespace {
 
+// The text's UTF-8 bytes cut to the field; a character that does not fit
+// whole is left out with all after it (the field keeps zeros there).
 void putText(EcuSimHeaderBlock& block, std::size_t at, std::size_t width, const std::string& text)
 {
-    std::copy_n(text.begin(), std::min(width, text.size()), block.begin() + std::ptrdiff_t(at));
+    std::size_t size = std::min(width, text.size());
+    if (size < text.size())
+        while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+            --size;
+    std::copy_n(text.begin(), size, block.begin() + std::ptrdiff_t(at));
 }
 
 void put16(EcuSimHeaderBlock& block, std::size_t at, std::int64_t value)

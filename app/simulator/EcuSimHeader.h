@@ -4,6 +4,7 @@
 //
 //   0   8  ECU name, zero-filled, no terminator at 8 characters
 //   8   5  version, zero-filled
+//          (both as UTF-8, cut before a character that does not fit whole)
 //   13  2  EEPROM size
 //   15  1  0
 //   16  2  ROM checksum

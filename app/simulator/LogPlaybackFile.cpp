@@ -90,61 +90,6 @@ bool readSensor(Zephrin5::LegacySession& session, LogDataOutput& output)
     return true;
 }
 
-// Reads the data that the session's current output item refers to: through
-// a chain of outputs (each adding its sensor) to a data source, whose
-// description and sample data are its siblings of the same name. A chain
-// that comes back to an output already visited reads nothing.
-bool readData(Zephrin5::LegacySession& session, LogDataOutput& output)
-{
-    ReturnToItem back(session);
-    std::set<ZP5_Item*> visited{session.currentItem()};
-    for (;;) {
-        ZP5_Item* current = session.currentItem();
-        if (!session.followReference(stf::kRefDataSource))
-            return false;
-        ZP5_Item* target = session.currentItem();
-        if (ZP5_getTid(target, nullptr) != stf::kOutputKind || target == current)
-            break;
-        if (!visited.insert(target).second)
-            return false;
-        if (!readSensor(session, output))
-            return false;
-    }
-
-    const std::u16string name = session.getString(stf::kValueName);
-    if (!session.leaveItem())
-        return false;
-    std::uint64_t rate = output.period;
-    {
-        ReturnToItem parent(session);
-        if (session.findChild(stf::kDataDescriptionKind, name)) {
-            std::uint64_t bytes = 0;
-            if (readUnsigned(session, stf::kValueShift, bytes))
-                output.byteSamples = bytes != 0;
-            readUnsigned(session, stf::kValueRate, rate);
-        }
-    }
-    // An index past the table has no period: the output is refused rather
-    // than played with a period of 0.
-    if (rate >= stf::kRatePeriods.size())
-        return false;
-    output.period = stf::kRatePeriods[rate];
-
-    if (!session.findChild(stf::kSampleDataKind, name))
-        return false;
-    const void* bytes = ZP5_getValuePtr(session.currentItem(), stf::kValueSamples);
-    const std::uint64_t stored = ZP5_getValueSize(session.currentItem(), stf::kValueSamples);
-    std::uint64_t count = stored;
-    // The count is believed only as far as the store holds bytes.
-    if (readUnsigned(session, stf::kValueSampleCount, count))
-        count = std::min(count, stored);
-    if (!bytes || count == 0)
-        return false;
-    const auto* first = static_cast<const std::uint8_t*>(bytes);
-    output.samples.assign(first, first + count);
-    return true;
-}
-
 } // namespace log_playback_detail
 
 using namespace log_playback_detail;
@@ -223,6 +168,65 @@ double LogDataSensorFunction::convert(double raw) const
 
 // ---- The file ----
 
+bool LogPlaybackFile::readOutputData(Zephrin5::LegacySession& session, LogDataOutput& output,
+                                     std::uint32_t ownIndex) const
+{
+    ReturnToItem back(session);
+    // Outputs of other indexes may form a loop among themselves: each is
+    // visited once.
+    std::set<ZP5_Item*> visited{session.currentItem()};
+    for (;;) {
+        if (!session.followReference(stf::kRefDataSource))
+            return false;
+        ZP5_Item* target = session.currentItem();
+        std::uint32_t index = 0;
+        if (ZP5_getTid(target, &index) != stf::kOutputKind)
+            break;
+        if (index == ownIndex || !visited.insert(target).second)
+            return false;
+        if (!readSensor(session, output))
+            return false;
+    }
+
+    std::u16string name;
+    if (!session.getUtf16(stf::kValueName, name))
+        return false;
+    if (!session.leaveItem())
+        return false;
+    std::uint64_t rate = output.period;
+    {
+        ReturnToItem parent(session);
+        if (!session.findChild(stf::kDataDescriptionKind, name))
+            return false;
+        std::uint64_t bytes = 0;
+        if (readUnsigned(session, stf::kValueShift, bytes))
+            output.byteSamples = bytes != 0;
+        readUnsigned(session, stf::kValueRate, rate);
+    }
+    // An index past the table has no period: the output is refused rather
+    // than played with a period of 0.
+    if (rate >= stf::kRatePeriods.size())
+        return false;
+    output.period = stf::kRatePeriods[rate];
+
+    if (!session.findChild(stf::kSampleDataKind, name))
+        return false;
+    std::uint64_t count = 0;
+    if (!readUnsigned(session, stf::kValueSampleCount, count))
+        return false;
+    const void* bytes = ZP5_getValuePtr(session.currentItem(), stf::kValueSamples);
+    if (!bytes)
+        return false;
+    // The count is believed only as far as the store holds bytes; no bytes
+    // at all leave the output without data.
+    count = std::min(count, ZP5_getValueSize(session.currentItem(), stf::kValueSamples));
+    if (count == 0)
+        return false;
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    output.samples.assign(first, first + count);
+    return true;
+}
+
 bool LogPlaybackFile::load(const korr::String& path)
 {
     outputs_.clear();
@@ -256,13 +260,14 @@ bool LogPlaybackFile::loadSession(Zephrin5::LegacySession& session)
     for (std::uint16_t kind = stf::kTopKindFirst; kind <= stf::kTopKindLast; ++kind) {
         if (kind == stf::kTopKindSkipped)
             continue;
-        if (session.enterItem(kind, 0)) {
+        if (ZP5_getItemCount(session.currentItem(), kind) > 0) {
             topKind_ = kind;
             break;
         }
     }
     if (topKind_ == 0)
         return false;
+    enterSetupSection(session);
     std::uint64_t value = 0;
     if (!readUnsigned(session, stf::kValueHasOutputs, value) || value == 0)
         return false;
@@ -271,9 +276,16 @@ bool LogPlaybackFile::loadSession(Zephrin5::LegacySession& session)
     return ZP5_getItemCount(session.currentItem(), stf::kOutputKind) > 0;
 }
 
+void LogPlaybackFile::enterSetupSection(Zephrin5::LegacySession& session) const
+{
+    if (session.gotoRoot())
+        session.enterItem(topKind_, 0);
+}
+
 void LogPlaybackFile::readOutputs(Zephrin5::LegacySession& session)
 {
     outputs_.clear();
+    enterSetupSection(session);
     const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stf::kOutputKind);
     for (std::uint32_t i = 0; i < count; ++i) {
         ReturnToItem back(session);
@@ -286,7 +298,7 @@ void LogPlaybackFile::readOutputs(Zephrin5::LegacySession& session)
         output->period = std::uint32_t(std::min<std::uint64_t>(rate, 0xFFFFFFFFu));
         const std::u16string name = session.getString(stf::kValueName);
         output->name = korr::String::fromUtf16(name.data(), name.size());
-        if (readSensor(session, *output) && readData(session, *output))
+        if (readSensor(session, *output) && readOutputData(session, *output, i))
             outputs_.push_back(output);
     }
 }
@@ -303,6 +315,8 @@ void LogPlaybackFile::bind(const vellora::Vdf& definition)
             output->page = object->page();
             output->placement = object->rawField();
             output->mask = object->mask();
+            output->valueDescriptor = {std::uint32_t(output->address), output->type, output->size};
+            output->secondRawValue = output->page;
         } else {
             output->address = -1;
             output->size = 1;
@@ -310,11 +324,15 @@ void LogPlaybackFile::bind(const vellora::Vdf& definition)
             output->page = 0;
             output->placement = vellora::RawField();
             output->mask = 0;
+            output->valueDescriptor = {0xFFFFFFFFu, 0, 1};
+            output->secondRawValue = 0;
         }
     }
 }
 
-std::uint16_t LogPlaybackFile::rawSampleAt(std::size_t index, std::uint64_t time) const
+std::uint16_t LogPlaybackFile::rawSample(std::size_t index, std::uint64_t time,
+                                         std::array<std::uint32_t, 3>* descriptor,
+                                         std::uint32_t* secondRaw) const
 {
     if (index >= outputs_.size())
         return 0;
@@ -322,12 +340,17 @@ std::uint16_t LogPlaybackFile::rawSampleAt(std::size_t index, std::uint64_t time
     const std::vector<std::uint8_t>& samples = output.samples;
     if (samples.empty() || output.period == 0)
         return 0;
+    if (descriptor)
+        *descriptor = output.valueDescriptor;
+    if (secondRaw)
+        *secondRaw = output.secondRawValue;
     const std::uint64_t n = time / output.period;
     const std::uint64_t count = samples.size();
     if (output.byteSamples)
         return samples[std::min<std::uint64_t>(n, count - 1)];
     if (count < 2)
         return 0;
+    // Twice a number at or past the length would only be cut back below.
     std::uint64_t p = n < count ? 2 * n : count;
     if (p + 1 >= count)
         p = (count & ~std::uint64_t(1)) - 2;

@@ -1,16 +1,18 @@
 #pragma once
-// txcore::LogPlaybackFile: reads an STF log (a zephrin5 store) back as raw
-// samples so that the simulator can play it into its memory: every output of
-// the log with a rate, a known sensor and sample data becomes a
-// LogDataOutput; bind() ties each output to the definition object of the
-// same name, and sampleAt() places the output's raw sample at a time into
-// that object's bits.
+// txcore::LogPlaybackFile (also known as LogDataOutputList): reads an STF
+// log (a zephrin5 store) back as raw samples so that the simulator can play
+// it into its memory: every output of the log with a rate, a known sensor and
+// sample data becomes a LogDataOutput; bind() ties each output to the
+// definition object of the same name, and sampleAt() places the output's raw
+// sample at a time into that object's bits.
 //
 // The store is untrusted input: load() answers false for a file that is not
 // a log, skips outputs it cannot use (no rate, a rate index outside the
-// 17-entry table, marked ignored, unknown sensor kind, no sample bytes), stops
-// a chain of outputs that comes back to one already visited, and copies at
-// most the sample bytes the store holds. Nothing here throws for bad input.
+// 17-entry table, marked ignored, unknown sensor kind, a data source without
+// a name, no format entry, no data block or no byte count), stops a chain of
+// outputs that comes back to the output's own item or to one already
+// visited, and copies at most the sample bytes the store holds. Nothing here
+// throws for bad input.
 //
 // Not thread-safe: the simulator keeps it under its playback lock.
 #include "core/foundation/base/GuardedObject.h"
@@ -153,6 +155,13 @@ public:
     std::vector<korr::RCPtr<LogDataSensor>> sensors;
     std::vector<std::uint8_t> samples;
 
+    // Handed back with each raw sample (rawSample): the bound object's
+    // address (0xFFFFFFFF when unbound), its raw type code and its size in
+    // bytes; bind() fills them.
+    std::array<std::uint32_t, 3> valueDescriptor = {0xFFFFFFFFu, 0, 1};
+    // Also handed back: the bank (page) of the bound object.
+    std::uint32_t secondRawValue = 0;
+
     bool isBound() const { return address >= 0; }
 };
 
@@ -183,11 +192,45 @@ public:
 
     // The raw sample of output `index` at `time` milliseconds (0 past the
     // outputs or without samples); past the end the last sample repeats.
-    std::uint16_t rawSampleAt(std::size_t index, std::uint64_t time) const;
+    // Byte samples give the byte of sample number time / period; two-byte
+    // samples the pair at twice that number (the last whole pair past the
+    // end, 0 for a single byte), most significant first, shifted right by
+    // the low five bits of the last sensor's shift (16 or more: 0). When
+    // given, `descriptor` and `secondRaw` receive the output's value
+    // descriptor and second raw value (not written when the result is 0 for
+    // want of an output or samples).
+    std::uint16_t rawSample(std::size_t index, std::uint64_t time,
+                            std::array<std::uint32_t, 3>* descriptor = nullptr,
+                            std::uint32_t* secondRaw = nullptr) const;
+    std::uint16_t rawSampleAt(std::size_t index, std::uint64_t time) const
+    {
+        return rawSample(index, time);
+    }
     // That sample placed into the bound object's bits; a zero number past
     // the outputs.
     LogPlaybackSample sampleAt(std::size_t index, std::uint64_t time) const;
 
+    // The steps of load() on an open session.
+    //
+    // Moves the session to the root, then into the first item of the
+    // section's type id (no move into it when there is none).
+    void enterSetupSection(Zephrin5::LegacySession& session) const;
+    // Empties the list, enters the section and reads every usable output.
+    void readOutputs(Zephrin5::LegacySession& session);
+    // Fills the output's period, byte-samples flag and sample bytes from the
+    // data its item (the session's current item, the `ownIndex`-th output of
+    // its section) refers to: through a chain of outputs, each adding its
+    // sensor, to a data source whose format entry (133) and data block (135)
+    // are its siblings of the same name. True when the sample bytes were
+    // read. A chain that comes back to an output of the own index or to one
+    // already visited reads nothing. The session ends at the item it started
+    // from, whatever the result.
+    bool readOutputData(Zephrin5::LegacySession& session, LogDataOutput& output,
+                        std::uint32_t ownIndex) const;
+
+    // The type id of the section that holds the outputs (0 until a log was
+    // read): the first of the top kinds present.
+    std::uint16_t sectionTypeId() const { return topKind_; }
     std::uint16_t topKind() const { return topKind_; }
     std::uint32_t hasOutputsValue() const { return hasOutputs_; }
     const std::vector<korr::RCPtr<LogDataOutput>>& outputs() const { return outputs_; }
@@ -195,11 +238,13 @@ public:
 
 private:
     bool loadSession(Zephrin5::LegacySession& session);
-    void readOutputs(Zephrin5::LegacySession& session);
 
     std::uint16_t topKind_ = 0;
     std::uint32_t hasOutputs_ = 0;
     std::vector<korr::RCPtr<LogDataOutput>> outputs_;
 };
+
+// The name the simulator's log playback goes by elsewhere.
+using LogDataOutputList = LogPlaybackFile;
 
 } // namespace txcore

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace ecusimheadertest {
 
 using namespace txcore;
@@ -37,6 +39,40 @@ TEST(EcuSimHeader, TheSerialBlockHoldsItsFieldsInPlace)
     EXPECT_EQ(d[13] | (d[14] << 8), 8192);
     EXPECT_EQ(d[18], 0);
     EXPECT_EQ(d[20], 0x94);
+}
+
+TEST(EcuSimHeader, TextsAreCutBeforeACharacterThatDoesNotFitWhole)
+{
+    struct Case
+    {
+        const char* name;
+        const char* version;
+        std::string nameBytes;    // bytes 0 to 7
+        std::string versionBytes; // bytes 8 to 12
+    };
+    const Case cases[] = {
+        // Eight bytes with a two-byte character inside: whole.
+        {"\xC3\x84"
+         "BCDEFG",
+         "1.00",
+         "\xC3\x84"
+         "BCDEFG",
+         std::string("1.00\0", 5)},
+        // A two-byte character across the end of the name field.
+        {"ABCDEFG\xC3\x84", "1", std::string("ABCDEFG\0", 8), std::string("1\0\0\0\0", 5)},
+        // A three-byte character across the end of the version field.
+        {"E", "1.0\xE2\x82\xAC", std::string("E\0\0\0\0\0\0\0", 8), std::string("1.0\0\0", 5)},
+        // A four-byte character that would start at byte 6 of the name.
+        {"ABCDEF\xF0\x9F\x98\x80", "", std::string("ABCDEF\0\0", 8), std::string(5, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const EcuSimHeaderBlock& b : {ecuSimHeaderBlock(c.name, c.version, {}),
+                                           ethernetSimHeaderBlock(c.name, c.version, nullptr)}) {
+            EXPECT_EQ(std::string(b.begin(), b.begin() + 8), c.nameBytes);
+            EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 13), c.versionBytes);
+        }
+    }
 }
 
 TEST(EcuSimHeader, TheEthernetBlockTakesTheOverrideOfTheEnvironment)

@@ -4,13 +4,16 @@
 #include "app/simulator/tests/StfFixture.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 using txcore::LogPlaybackFile;
 using txcore::testing::StfFixture;
@@ -278,6 +281,178 @@ TEST(LogPlaybackFile, AChainThatComesBackToAnEarlierOutputIsRefused)
     EXPECT_EQ(namesOf(file), (std::vector<korr::String>{"C"}));
 }
 
+TEST(LogPlaybackFile, AChainBackToTheOutputsOwnItemGivesNoData)
+{
+    StfFixture store;
+    ZP5_Item* self = store.output("Self", 0);
+    store.sensor(self, stf::kScalarSensor);
+    StfFixture::link(self, self);
+    // A loop among other outputs: D and E refer to each other.
+    ZP5_Item* c = store.output("C", 0);
+    store.sensor(c, stf::kScalarSensor);
+    ZP5_Item* d = store.output("D", 0);
+    store.sensor(d, stf::kScalarSensor);
+    ZP5_Item* e = store.output("E", 0);
+    store.sensor(e, stf::kScalarSensor);
+    StfFixture::link(c, d);
+    StfFixture::link(d, e);
+    StfFixture::link(e, d);
+    store.channel("Good", true, 0, {5});
+    LogPlaybackFile file;
+    ASSERT_TRUE(loadImage(file, store));
+    EXPECT_EQ(namesOf(file), (std::vector<korr::String>{"Good"}));
+}
+
+namespace {
+
+// The store opened the way the reader opens it, placed at an output item.
+struct OpenStore
+{
+    explicit OpenStore(const StfFixture& store) : bytes(store.image())
+    {
+        if (session.open(Zephrin5::Location::memory(bytes.data(), bytes.size())) != ZP5_OK)
+            throw std::runtime_error("fixture store not opened");
+    }
+    std::vector<std::uint8_t> bytes;
+    Zephrin5::LegacySession session;
+};
+
+} // namespace
+
+TEST(LogPlaybackFile, OutputDataNeedsANamedSourceWithFormatEntryDataBlockAndByteCount)
+{
+    enum Missing
+    {
+        Nothing,
+        Name,
+        Format,
+        DataBlock,
+        ByteCount,
+        SampleBytes,
+        ZeroCount,
+    };
+    struct Case
+    {
+        const char* what;
+        Missing missing;
+        bool read;
+    };
+    const Case cases[] = {
+        {"complete", Nothing, true},         {"source without a name", Name, false},
+        {"no format entry", Format, false},  {"no data block", DataBlock, false},
+        {"no byte count", ByteCount, false}, {"no sample bytes", SampleBytes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StfFixture store(4);
+        store.channel("First", true, 0, {1}); // output 0
+        ZP5_Item* output = store.output("RPM", 3);
+        store.sensor(output, stf::kScalarSensor);
+        ZP5_Item* source = StfFixture::append(store.top(), StfFixture::kSourceKind);
+        if (c.missing != Name)
+            StfFixture::setName(source, "Src");
+        ZP5_createReference(output, stf::kRefDataSource, 0, source);
+        if (c.missing != Format) {
+            ZP5_Item* format = StfFixture::append(store.top(), stf::kDataDescriptionKind);
+            StfFixture::setName(format, "Src");
+            const std::uint8_t words = 0;
+            const std::uint16_t rate = 6;
+            ZP5_setValue(format, stf::kValueShift, &words, 1);
+            ZP5_setValue(format, stf::kValueRate, &rate, 2);
+        }
+        if (c.missing != DataBlock) {
+            ZP5_Item* data = StfFixture::append(store.top(), stf::kSampleDataKind);
+            StfFixture::setName(data, "Src");
+            const std::uint8_t samples[] = {0x12, 0x34};
+            if (c.missing != SampleBytes)
+                ZP5_setValue(data, stf::kValueSamples, samples, sizeof samples);
+            const std::uint32_t count = c.missing == ZeroCount ? 0 : 2;
+            if (c.missing != ByteCount)
+                ZP5_setValue(data, stf::kValueSampleCount, &count, 4);
+        }
+
+        OpenStore open(store);
+        LogPlaybackFile file;
+        ASSERT_TRUE(file.loadFromMemory(open.bytes.data(), open.bytes.size()));
+        EXPECT_EQ(file.sectionTypeId(), 4);
+        file.enterSetupSection(open.session);
+        EXPECT_EQ(open.session.currentItem(),
+                  ZP5_getItem(ZP5_getRoot(open.session.handle()), 4, 0));
+        ASSERT_TRUE(open.session.enterItem(stf::kOutputKind, 1));
+        ZP5_Item* start = open.session.currentItem();
+        txcore::LogDataOutput data;
+        data.period = 3;
+        EXPECT_EQ(file.readOutputData(open.session, data, 1), c.read);
+        EXPECT_EQ(open.session.currentItem(), start);
+        if (c.read) {
+            EXPECT_EQ(data.samples, (std::vector<std::uint8_t>{0x12, 0x34}));
+            EXPECT_EQ(data.period, 100u);
+            EXPECT_FALSE(data.byteSamples);
+        } else {
+            EXPECT_TRUE(data.samples.empty());
+        }
+        // Read through the whole file, the output is there only with data.
+        EXPECT_EQ(file.outputCount(), c.read ? 2u : 1u);
+    }
+}
+
+TEST(LogPlaybackFile, ReadOutputDataStopsAtAnOutputOfTheGivenIndex)
+{
+    // Output 0 refers to output 1, which has a source: read as output 0 it
+    // has data, read as if it were output 1 the chain meets "itself".
+    StfFixture store;
+    ZP5_Item* first = store.output("First", 0);
+    store.sensor(first, stf::kScalarSensor);
+    ZP5_Item* second = store.output("Second", 0);
+    store.sensor(second, stf::kScalarSensor, 2);
+    StfFixture::link(first, second);
+    store.source(second, "Src", true, 0, {7});
+    OpenStore open(store);
+    LogPlaybackFile file;
+    ASSERT_TRUE(file.loadFromMemory(open.bytes.data(), open.bytes.size()));
+    file.enterSetupSection(open.session);
+    ASSERT_TRUE(open.session.enterItem(stf::kOutputKind, 0));
+    txcore::LogDataOutput asFirst;
+    EXPECT_TRUE(file.readOutputData(open.session, asFirst, 0));
+    EXPECT_EQ(asFirst.sensors.size(), 1u); // the second output's sensor
+    txcore::LogDataOutput asSecond;
+    EXPECT_FALSE(file.readOutputData(open.session, asSecond, 1));
+    EXPECT_TRUE(asSecond.samples.empty());
+}
+
+TEST(LogPlaybackFile, RawSamplesHandBackTheValueDescriptor)
+{
+    vellora::Vdf definition;
+    vellora::Parameter* rpm = definition.createParameter();
+    rpm->setName("RPM");
+    rpm->setAddress(0x2000, 2);
+    rpm->setDataType(7);
+    StfFixture store;
+    store.channel("RPM", false, 0, {0x12, 0x34});
+    store.channel("Free", true, 0, {9});
+    store.channel("Empty", true, 0, {});
+    LogPlaybackFile file;
+    ASSERT_TRUE(loadImage(file, store));
+    file.bind(definition);
+    ASSERT_EQ(file.outputCount(), 2u);
+
+    std::array<std::uint32_t, 3> descriptor = {1, 2, 3};
+    std::uint32_t second = 77;
+    EXPECT_EQ(file.rawSample(0, 0, &descriptor, &second), 0x1234);
+    EXPECT_EQ(descriptor, (std::array<std::uint32_t, 3>{0x2000, rpm->rawType(), 2}));
+    EXPECT_EQ(second, std::uint32_t(rpm->page()));
+    EXPECT_EQ(file.rawSample(1, 0, &descriptor, &second), 9);
+    EXPECT_EQ(descriptor, (std::array<std::uint32_t, 3>{0xFFFFFFFFu, 0, 1}));
+    EXPECT_EQ(second, 0u);
+    // Past the outputs nothing is written.
+    descriptor = {1, 2, 3};
+    second = 77;
+    EXPECT_EQ(file.rawSample(5, 0, &descriptor, &second), 0);
+    EXPECT_EQ(descriptor, (std::array<std::uint32_t, 3>{1, 2, 3}));
+    EXPECT_EQ(second, 77u);
+    EXPECT_EQ(file.rawSample(0, 0), 0x1234);
+}
+
 TEST(LogPlaybackFile, SampleCountsAreBelievedOnlyAsFarAsTheStoreHoldsBytes)
 {
     StfFixture store;
@@ -399,8 +574,11 @@ TEST(LogPlaybackFile, DISABLED_WriteLogPlaybackSeeds)
 }
 
 // The analysis side's sample logs use the same item and value ids as this
-// reader: outputs with a table rate, a scaling sensor and sample data read
-// with their periods and bytes (an output derived from another included).
+// reader, but keep most rates on the sources themselves: without a format
+// entry beside a source its outputs get no data. With one added for each
+// source that outputs name, the outputs with a table rate, a scaling sensor
+// and sample data read with their periods and bytes (an output derived from
+// another included).
 TEST(LogPlaybackFile, ReadsTheOutputsOfASampleStfLog)
 {
     const lumo::test::StfSample sample = lumo::test::buildSampleStf(6);
@@ -408,6 +586,28 @@ TEST(LogPlaybackFile, ReadsTheOutputsOfASampleStfLog)
     ASSERT_TRUE(file.loadFromMemory(sample.image.data(), sample.image.size()));
     EXPECT_EQ(file.topKind(), 6);
     EXPECT_EQ(file.hasOutputsValue(), sample.runTime);
+    EXPECT_EQ(namesOf(file), (std::vector<korr::String>{}));
+
+    std::vector<std::uint8_t> image;
+    {
+        Zephrin5::LegacySession session;
+        ASSERT_EQ(
+            session.open(Zephrin5::Location::memory(sample.image.data(), sample.image.size())),
+            ZP5_OK);
+        ZP5_Item* top = ZP5_getItem(session.currentItem(), 6, 0);
+        ASSERT_NE(top, nullptr);
+        const auto format = [&](const std::string& name, std::uint8_t byteSamples,
+                                std::uint16_t rate) {
+            ZP5_Item* item = StfFixture::append(top, stf::kDataDescriptionKind);
+            StfFixture::setName(item, name);
+            ZP5_setValue(item, stf::kValueShift, &byteSamples, 1);
+            ZP5_setValue(item, stf::kValueRate, &rate, 2);
+        };
+        format("Engine Spd", 0, 3);
+        format("Throttle", 1, 1);
+        ASSERT_TRUE(session.saveToMemory(image));
+    }
+    ASSERT_TRUE(file.loadFromMemory(image.data(), image.size()));
     ASSERT_EQ(namesOf(file),
               (std::vector<korr::String>{"Engine Speed", "Throttle %", "Engine Speed x2"}));
     const auto samplesOf = [&](const char* name) {
@@ -417,8 +617,10 @@ TEST(LogPlaybackFile, ReadsTheOutputsOfASampleStfLog)
         return std::vector<std::uint8_t>();
     };
     EXPECT_EQ(file.outputs()[0]->period, 10u);
+    EXPECT_FALSE(file.outputs()[0]->byteSamples);
     EXPECT_EQ(file.outputs()[0]->samples, samplesOf("Engine Spd"));
     EXPECT_EQ(file.outputs()[1]->period, 2u);
+    EXPECT_TRUE(file.outputs()[1]->byteSamples);
     EXPECT_EQ(file.outputs()[1]->samples, samplesOf("Throttle"));
     EXPECT_EQ(file.outputs()[2]->samples, samplesOf("Engine Spd"));
     EXPECT_EQ(file.outputs()[2]->sensors.size(), 2u);

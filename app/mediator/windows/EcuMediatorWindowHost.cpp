@@ -5,6 +5,8 @@
 #include "app/mediator/windows/EcuBaudRateDialog.h"
 #include "gui/windows/ModalLoop.h"
 
+#include <wx/toplevel.h>
+
 namespace txcore {
 
 namespace {
@@ -14,9 +16,19 @@ constexpr int kConnectionHelpTopic = 1;
 
 } // namespace
 
-std::optional<std::uint32_t> chooseBaudRate(wxWindow* parent, std::uint32_t current)
+std::optional<std::uint32_t> chooseBaudRate(wxWindow* over, std::uint32_t current)
 {
-    EcuBaudRateDialog dialog(parent);
+    // The window that asks is a progress dialog, which closes itself when
+    // its run ends, taking its child windows with it: the dialog belongs to
+    // the window below it, and only shows centred on it.
+    wxWindow* owner = over && over->GetParent() ? wxGetTopLevelParent(over->GetParent()) : nullptr;
+    EcuBaudRateDialog dialog(owner);
+    if (over) {
+        const wxRect asking = over->GetScreenRect();
+        const wxSize size = dialog.GetSize();
+        dialog.Move(asking.x + (asking.width - size.x) / 2,
+                    asking.y + (asking.height - size.y) / 2);
+    }
     dialog.setRate(current);
     const int answer =
         korr::gui::wx::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });

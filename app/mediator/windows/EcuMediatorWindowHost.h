@@ -2,7 +2,7 @@
 // txcore::EcuMediatorWindowHost: the IEcuWindowHost of the running program,
 // over the main frame's ECU mediator. "Verify ECU" verifies the calibration
 // through the mediator; "Detect Rate" starts its baud-rate detection; "Set
-// Rate..." opens EcuBaudRateDialog over the given window, set to the
+// Rate..." opens EcuBaudRateDialog on the given window, set to the
 // mediator's current rate, and on OK sets the rate of the dialog's field
 // (a field without a rate, or 0, changes nothing); "Help" opens the help page
 // on ECU connections. Without a mediator (the function answers null) every
@@ -17,9 +17,11 @@ class EcuMediator;
 
 namespace txcore {
 
-// Runs the baud-rate dialog over `parent` modally, set to `current`; the
-// rate chosen with OK, nothing for Cancel or no rate.
-std::optional<std::uint32_t> chooseBaudRate(wxWindow* parent, std::uint32_t current);
+// Runs the baud-rate dialog modally, centred on `over` and set to
+// `current`; the rate chosen with OK, nothing for Cancel or no rate. The
+// dialog is a child of the window below `over`, so that `over` may go
+// while the user chooses.
+std::optional<std::uint32_t> chooseBaudRate(wxWindow* over, std::uint32_t current);
 
 class EcuMediatorWindowHost : public IEcuWindowHost
 {

@@ -68,10 +68,12 @@ TEST_F(MainFrameBaudRateTest, TheConnectsBaudRateButtonsReachTheFramesMediator)
     // so the connect runs on at its rate.
     std::vector<unsigned int> openedWith;
     std::vector<wxWindow*> openedOver;
+    std::vector<unsigned int> ratesThen;
     runner.reset();
     runner.emplace([&](wxDialog& dialog) -> int {
         if (auto* rates = dynamic_cast<txcore::EcuBaudRateDialog*>(&dialog)) {
             openedWith.push_back(rates->customRate());
+            ratesThen.push_back(frame->mediator()->currentBaudRate());
             openedOver.push_back(rates->GetParent());
             return int(wxID_CANCEL);
         }
@@ -89,7 +91,6 @@ TEST_F(MainFrameBaudRateTest, TheConnectsBaudRateButtonsReachTheFramesMediator)
     // The connect's own progress dialog, made by the frame's windows, is
     // up when the connect starts the simulator.
     wxWindow* progressShown = nullptr;
-    std::uint32_t rateThen = 0;
     const simhooks::FrontHook::Scope starting(std::make_shared<ActingFront>(front, [&] {
         for (wxWindow* top : wxTopLevelWindows) {
             auto* progress = dynamic_cast<txcore::EcuProgressDialog*>(top);
@@ -100,7 +101,6 @@ TEST_F(MainFrameBaudRateTest, TheConnectsBaudRateButtonsReachTheFramesMediator)
             if (!controls)
                 return;
             progressShown = progress;
-            rateThen = frame->mediator()->currentBaudRate();
             click(controls->setRateButton());
             click(controls->helpButton());
             return;
@@ -109,8 +109,9 @@ TEST_F(MainFrameBaudRateTest, TheConnectsBaudRateButtonsReachTheFramesMediator)
     ASSERT_TRUE(connectByToolBar());
     ASSERT_NE(progressShown, nullptr) << "no progress dialog was seen during the connect";
     ASSERT_EQ(openedWith.size(), 1u);
-    EXPECT_EQ(openedWith[0], rateThen);
-    EXPECT_EQ(openedOver[0], progressShown);
+    EXPECT_EQ(openedWith, ratesThen);
+    // A child of the frame, so that the connect may end under it.
+    EXPECT_EQ(openedOver[0], static_cast<wxWindow*>(frame.get()));
     EXPECT_EQ(pages, std::vector<String>{String("/ecu/connection.html")});
     // The cancelled choice changed nothing: the connect went on at the
     // rate of the port's settings.

@@ -283,8 +283,8 @@ TEST_F(EcuBaudRateDialogTest, ControlsReachTheMediatorThroughTheHost)
     txcore::EcuBaudRateControls* controls = progress->baudRateControls();
     ASSERT_NE(controls, nullptr);
 
-    // "Set Rate..." opens the dialog over the progress dialog, set to the
-    // mediator's rate; OK sets the field's rate.
+    // "Set Rate..." opens the dialog on the progress dialog (a child of the
+    // window below it), set to the mediator's rate; OK sets the field's rate.
     struct Step
     {
         const char* typed;
@@ -292,6 +292,7 @@ TEST_F(EcuBaudRateDialogTest, ControlsReachTheMediatorThroughTheHost)
     };
     std::vector<unsigned int> openedWith;
     std::vector<wxWindow*> parents;
+    std::vector<bool> centred;
     for (const Step& step : {Step{"115200", wxID_OK}, Step{"38400", wxID_CANCEL}}) {
         SCOPED_TRACE(step.typed);
         const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) -> int {
@@ -300,13 +301,18 @@ TEST_F(EcuBaudRateDialogTest, ControlsReachTheMediatorThroughTheHost)
                 return wxID_CANCEL;
             openedWith.push_back(dialog->customRate());
             parents.push_back(dialog->GetParent());
+            const wxPoint centre = dialog->GetScreenRect().GetPosition() +
+                                   wxPoint(dialog->GetSize().x / 2, dialog->GetSize().y / 2);
+            centred.push_back(progress->GetScreenRect().Contains(centre));
             type(*dialog, step.typed);
             return step.answer;
         });
         txcore::testing::click(controls->setRateButton());
+        korr::testing::pumpEvents();
     }
     EXPECT_EQ(openedWith, (std::vector<unsigned int>{19200, 19200}));
-    EXPECT_EQ(parents, (std::vector<wxWindow*>{progress, progress}));
+    EXPECT_EQ(parents, (std::vector<wxWindow*>(2, progress->GetParent())));
+    EXPECT_EQ(centred, (std::vector<bool>{true, true}));
     EXPECT_EQ(mediator->changes, std::vector<std::uint32_t>{115200});
 
     // "Help" opens the page on ECU connections.
@@ -320,17 +326,37 @@ TEST_F(EcuBaudRateDialogTest, ControlsReachTheMediatorThroughTheHost)
     }
     EXPECT_EQ(pages, std::vector<korr::String>{korr::String("/ecu/connection.html")});
 
-    // Without a mediator the buttons do nothing.
+    // The progress dialog may end with its run while the user chooses (a
+    // connect that succeeds meanwhile): the choice still counts.
+    {
+        wxWeakRef<wxWindow> asking(progress);
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) -> int {
+            auto* dialog = dynamic_cast<EcuBaudRateDialog*>(&shown);
+            if (!dialog)
+                return wxID_CANCEL;
+            windows.destroyProgressDialog(view);
+            wxTheApp->ProcessIdle();
+            korr::testing::pumpEvents();
+            type(*dialog, "14400");
+            return wxID_OK;
+        });
+        txcore::testing::click(controls->setRateButton());
+        korr::testing::pumpEvents();
+        EXPECT_FALSE(asking) << "the progress dialog went while the rate was chosen";
+    }
+    EXPECT_EQ(mediator->changes, (std::vector<std::uint32_t>{115200, 14400}));
+
+    // Without a mediator the host does nothing.
     mediator.reset();
     {
         const gw::ModalRunnerHook::Scope runner([&](wxDialog&) -> int {
             ADD_FAILURE() << "no dialog without a mediator";
             return wxID_CANCEL;
         });
-        txcore::testing::click(controls->setRateButton());
-        txcore::testing::click(controls->detectRateButton());
+        host.setBaudRate(nullptr);
+        host.detectBaudRate();
+        host.verifyCalibration();
     }
-    windows.destroyProgressDialog(view);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/windows/EcuMediatorWindowHost.h"
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
@@ -314,8 +315,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         } catch (const korr::Exception& error) {
             korr::logging::logError("Comms capture: ", error.message());
         }
-        mediatorWindows_ =
-            std::make_unique<MediatorWindows>(&services_.userSettings, services_.installHandler);
+        mediatorWindowHost_ =
+            std::make_unique<EcuMediatorWindowHost>([this] { return mediator_.get(); });
+        mediatorWindows_ = std::make_unique<MediatorWindows>(
+            &services_.userSettings, services_.installHandler, mediatorWindowHost_.get());
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;
         mediator_ = std::make_unique<EcuMediator>(std::move(app), *this, *this, *mediatorWindows_);
     }

@@ -45,11 +45,11 @@
 #include "app/mediator/IMediatorFrameHost.h"
 #include "app/scripting/IAppScriptHost.h"
 #include "app/session/ISessionFrame.h"
+#include "app/tools/ChannelScriptEngine.h"
 #include "app/tools/FxScriptEngine.h"
 #include "app/value_editors/EditMode.h"
 #include "app/views/ViewCommands.h"
 #include "app/views/ViewServices.h"
-#include "app/tools/ChannelScriptEngine.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/objects/Parameter.h"
@@ -112,6 +112,7 @@ class PCLoggingPanel;
 class LogTransportPanel;
 class MeasurementRateButton;
 class MediatorWindows;
+class EcuMediatorWindowHost;
 class Session;
 class StatusBar;
 class TabButtonSet;
@@ -695,6 +696,8 @@ private:
     // Gives the channel lists' entries their script states.
     korr::ChannelScriptEngine channelScripts_;
     std::shared_ptr<Session> session_;
+    // What the mediator's windows ask of the program (verify, baud rate).
+    std::unique_ptr<EcuMediatorWindowHost> mediatorWindowHost_;
     std::unique_ptr<MediatorWindows> mediatorWindows_;
     std::unique_ptr<EcuMediator> mediator_;
     wxWeakRef<MainDocumentPanel> documentPanel_;

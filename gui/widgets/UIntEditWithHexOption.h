@@ -32,6 +32,8 @@ public:
 
     std::uint64_t value() const;
     void setValue(std::uint64_t value);
+    // The highest value the field takes (while typing, in either base).
+    void setMaximum(std::uint64_t maximum) { validator_->setMaximum(maximum); }
     void setMultipleValues();
 
     UIntEdit* edit() const { return edit_; }

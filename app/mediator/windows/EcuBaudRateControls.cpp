@@ -2,11 +2,13 @@
 
 #include "app/mediator/windows/IEcuWindowHost.h"
 #include "core/runtime/help/HelpId.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HelpIdWindow.h"
 
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 namespace txcore {
 
@@ -32,7 +34,16 @@ EcuBaudRateControls::EcuBaudRateControls(wxWindow* parent, IEcuWindowHost* host)
     if (!host)
         return;
     detect_->clicked.connect(this, [host] { host->detectBaudRate(); });
-    setRate_->clicked.connect(this, [this, host] { host->setBaudRate(wxGetTopLevelParent(this)); });
+    // The choice runs a modal loop, in which the progress dialog may end with
+    // its run and take this row with it: it runs after the click, from the
+    // process's queue, and finds the dialog again only if it is still there.
+    setRate_->clicked.connect(this, [this, host] {
+        wxWeakRef<wxWindow> row(this);
+        korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([row, host] {
+            if (row)
+                host->setBaudRate(wxGetTopLevelParent(row.get()));
+        }));
+    });
     help_->clicked.connect(this, [host] { host->showBaudRateHelp(); });
 }
 

@@ -3,7 +3,9 @@
 // when a connection on a serial port asks for them: "Detect Rate" starts the
 // ECU's baud-rate detection, "Set Rate..." lets the user choose the rate and
 // "Help" explains both. Each goes to the IEcuWindowHost the row is made
-// with; without one a click does nothing. Main thread only.
+// with; without one a click does nothing. "Set Rate..." asks the host just
+// after the click (from the main thread's queue), not inside it: the choice
+// is modal, and the progress dialog may end under it. Main thread only.
 #include "gui/widgets/Panel.h"
 
 namespace korr::gui::wx {

@@ -5,8 +5,8 @@
 // commands of the progress dialog's baud-rate controls, which work on the
 // mediator's ECU. The mediator's windows (MediatorWindows) are made with the
 // host and hand it to each window they make; the host outlives those
-// windows. Tests hand in a fake. Without a host the buttons do nothing. Main
-// thread only.
+// windows. The program's host is EcuMediatorWindowHost; tests hand in a
+// fake. Without a host the buttons do nothing. Main thread only.
 class wxWindow;
 
 namespace txcore {

@@ -809,9 +809,8 @@ TEST_F(Engine, PlaybackWritesSamplesWhileTheHostReads)
     txcore::testing::StfFixture store;
     store.channel("RPM", true, 0, {0x5A});
     const auto image = store.image();
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("sim_playback_" + std::to_string(::getpid()) + ".stf");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("sim_playback_" + std::to_string(::getpid()) + ".stf");
     {
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
@@ -890,6 +889,52 @@ TEST(EcuSimPortFactoryTest, StartsTheSimulatorAndHandsOutItsAdapter)
 
     port.reset();
     second.reset();
+    EcuSimulation::shutdown();
+}
+
+// The comms engine asks first, with the simulator stopped: the window and
+// the start run on the main thread (the engine's thread waits for them), and
+// each port made is handed out once.
+TEST(EcuSimPortFactoryTest, AStoppedSimulatorIsStartedOnTheMainThreadForTheEnginesThread)
+{
+    class ThreadFront : public RunningFront
+    {
+    public:
+        using RunningFront::RunningFront;
+        void showAndRun(EcuSimulation& simulation) override
+        {
+            shownOn.push_back(std::this_thread::get_id());
+            RunningFront::showAndRun(simulation);
+        }
+        std::vector<std::thread::id> shownOn;
+    };
+    EcuSimulation::shutdown();
+    auto vdf = makeDefinition();
+    auto front = std::make_shared<ThreadFront>(vdf.get());
+    const simhooks::FrontHook::Scope frontGuard(front);
+    EcuSimPortFactory factory(korr::String("Simulator"), 38400);
+    ASSERT_FALSE(EcuSimulation::instance(EcuSimulation::Mode::Serial)->isRunning());
+
+    std::unique_ptr<vellora::comms::Port> fromEngine;
+    std::atomic<bool> done{false};
+    std::thread engine([&] {
+        fromEngine = factory.createPort();
+        done = true;
+    });
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return done.load(); }));
+    engine.join();
+    ASSERT_NE(fromEngine, nullptr);
+    EXPECT_EQ(front->shownOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_TRUE(EcuSimulation::instance(EcuSimulation::Mode::Serial)->isRunning());
+
+    std::unique_ptr<vellora::comms::Port> again = factory.createPort();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again.get(), fromEngine.get());
+    EXPECT_EQ(front->shown, 1) << "a running simulator is not shown again";
+    EXPECT_EQ(fromEngine->open(), 0u);
+
+    fromEngine.reset();
+    again.reset();
     EcuSimulation::shutdown();
 }
 

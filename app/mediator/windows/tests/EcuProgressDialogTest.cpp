@@ -357,6 +357,9 @@ TEST_F(EcuProgressDialogTest, BaudRateControlsAndChangeConnectionAreAddedOnce)
     click(controls->setRateButton());
     click(controls->helpButton());
     EXPECT_EQ(host.detects, 1);
+    // The choice is asked for just after the click.
+    EXPECT_EQ(host.rateChoices, 0);
+    korr::testing::pumpEvents();
     EXPECT_EQ(host.rateChoices, 1);
     EXPECT_EQ(host.rateParent, dialog);
     EXPECT_EQ(host.helps, 1);

@@ -84,8 +84,15 @@ void AbstractVdfItemGrid::setModel(korr::Model* model)
     if (items == items_.get() && (items != nullptr) == (tree().sourceModel() != nullptr))
         return;
     closeEditor(korr::CloseEditorAction::Cancel);
+    contentConnection_.disconnect();
     items_ = items;
     sortPolicy_.setModel(items);
+    // New or dropped items may change the text size that fits.
+    if (items)
+        contentConnection_ = items->contentChanged.connect(this, [this] {
+            refresh();
+            autoSizeFont();
+        });
     rebuildChain();
 }
 

@@ -965,8 +965,11 @@ void VdfItemGridPanel::setCellRenderer(korr::ui::IGridCellRenderer* renderer)
 void VdfItemGridPanel::setSession(IViewSession* session)
 {
     AppViewPanel::setSession(session);
-    if (model_ && model_->source() != modelSession(session))
+    if (model_ && model_->source() != modelSession(session)) {
+        // The rows go with the old session: an open edit is dropped.
+        grid_->closeEditor(korr::CloseEditorAction::Cancel);
         model_->setSource(modelSession(session));
+    }
     grid_->setObjectSource(itemCandidates(modelSession(session)));
 }
 

@@ -355,6 +355,22 @@ TEST_F(VdfItemGridOrderTest, MissingObjectsNameCellIsGreyedOnlyWhileASessionIsSe
     }
 }
 
+TEST_F(VdfItemGridOrderTest, ASessionChangeOrTheListsEndDropsAnOpenSelector)
+{
+    grid().selectRow(1);
+    ASSERT_NE(grid().editorFor(1, 0, true), nullptr);
+    panel->setSession(nullptr);
+    EXPECT_EQ(grid().editor(), nullptr) << "the rows went with the session";
+    EXPECT_EQ(items().itemCount(), 0);
+    panel->setSession(session.get());
+    panel->appendItemsByName({"fan2"});
+    grid().selectRow(0);
+    ASSERT_NE(grid().editorFor(0, 0, true), nullptr);
+    delete panel;
+    panel = nullptr;
+    korr::testing::pumpEvents();
+}
+
 // The condensed list with the item selector open on the add row, light and
 // dark at 100 % and 150 %.
 TEST_F(VdfItemGridOrderTest, PicturesOfTheCondensedListWithTheSelectorOpen)

@@ -1,6 +1,7 @@
 #include "app/editors/OptionGridPanels.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/docking/DragFrame.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockGeometry.h"
@@ -184,6 +185,13 @@ void addOptionMenuItems(VdfItemGridPanel& panel, gw::MenuPopup& menu)
 }
 
 // ---- the user's list ----
+
+korr::AbstractMetaObjectListModel*
+OptionSelectGridPanel::itemCandidates(korr::ISession* session) const
+{
+    korr::ModelManager* manager = session ? session->modelManager() : nullptr;
+    return manager ? manager->optionModel() : nullptr;
+}
 
 OptionSelectGridPanel::OptionSelectGridPanel(wxWindow* parent)
     : VdfItemGridPanel(parent, wxString("OptionSelectGridPanel"), 0x80000)

@@ -57,6 +57,8 @@ public:
     void addOption(vellora::MetaObject* option);
 
     const char* dragFormat() const override { return kOptionListDragFormat; }
+    // The definition's options.
+    korr::AbstractMetaObjectListModel* itemCandidates(korr::ISession* session) const override;
     // What a drag over the panel may do: nothing for its own rows or data
     // without the option lists' format, else a copy.
     wxDragResult dragOverResult(const wxDataFormat& offered) const;

@@ -25,6 +25,7 @@
 #include "ecu/objects/ObjectIncrements.h"
 #include "ecu/objects/Option.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/Menu.h"
@@ -35,6 +36,8 @@
 #include <wx/dnd.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/wupdlock.h>
 
 namespace txcore {
 
@@ -58,7 +61,253 @@ AbstractVdfItemGrid::AbstractVdfItemGrid(wxWindow* parent, long windowStyle)
         sizeAtFit_ = size;
         autoSizeFont();
     });
+    sortProxy_ = new korr::ModelProxySort();
+    sortProxy_->setSortPolicy(&sortPolicy_);
+    foldProxy_ = new korr::ModelProxyFold();
+    foldProxy_->setFoldColumn(0);
+    setEditorFactory(this);
     applyFontSize(0);
+}
+
+AbstractVdfItemGrid::~AbstractVdfItemGrid()
+{
+    closeEditor(korr::CloseEditorAction::Cancel);
+    contentConnection_.disconnect();
+    TreeGridAuto::setModel(nullptr);
+    sortProxy_->setSourceModel(nullptr);
+    foldProxy_->setSourceModel(nullptr);
+}
+
+void AbstractVdfItemGrid::setModel(korr::Model* model)
+{
+    auto* items = dynamic_cast<VdfItemGridModel*>(model);
+    if (items == items_.get() && (items != nullptr) == (tree().sourceModel() != nullptr))
+        return;
+    closeEditor(korr::CloseEditorAction::Cancel);
+    contentConnection_.disconnect();
+    items_ = items;
+    sortPolicy_.setModel(items);
+    // New or dropped items may change the text size that fits.
+    if (items)
+        contentConnection_ = items->contentChanged.connect(this, [this] {
+            refresh();
+            autoSizeFont();
+        });
+    rebuildChain();
+}
+
+void AbstractVdfItemGrid::rebuildChain()
+{
+    VdfItemGridModel* items = items_.get();
+    // Root indexes are those of the item model: they survive the new chain.
+    const ModelSelection kept = rootSelection();
+    korr::Model* shown = items;
+    if (items && isSorted()) {
+        sortProxy_->setSourceModel(items);
+        sortProxy_->setSort(0, sortMode_);
+        shown = sortProxy_.get();
+    } else {
+        sortProxy_->setSourceModel(nullptr);
+    }
+    if (items && condensed_) {
+        foldProxy_->setEnabled(true);
+        foldProxy_->setSourceModel(shown);
+        foldProxy_->rebuild();
+        shown = foldProxy_.get();
+    } else {
+        foldProxy_->setSourceModel(nullptr);
+    }
+    korr::GuardedPtr<korr::GuardedObject> self(static_cast<korr::GuardedObject*>(this));
+    TreeGridAuto::setModel(shown);
+    if (!self || !items)
+        return;
+    if (!kept.isEmpty())
+        setRootSelection(kept);
+}
+
+void AbstractVdfItemGrid::setSortMode(korr::ModelSortMode mode)
+{
+    if (mode != korr::ModelSortMode::Ascending && mode != korr::ModelSortMode::Descending)
+        mode = korr::ModelSortMode::None;
+    if (mode == sortMode_)
+        return;
+    sortMode_ = mode;
+    rebuildChain();
+    updateAddRow();
+    ensureCurrentVisible();
+}
+
+void AbstractVdfItemGrid::setCondensed(bool condensed)
+{
+    if (condensed == condensed_)
+        return;
+    condensed_ = condensed;
+    rebuildChain();
+    ensureCurrentVisible();
+}
+
+void AbstractVdfItemGrid::sortItems(korr::ModelSortMode order)
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items ||
+        (order != korr::ModelSortMode::Ascending && order != korr::ModelSortMode::Descending))
+        return;
+    closeEditor(korr::CloseEditorAction::Cancel);
+    // Only rows with an object move: a row whose object is missing keeps
+    // its place and the name it stands for.
+    std::vector<int> places;
+    std::vector<std::pair<String, vellora::MetaObject*>> keyed;
+    for (int row = 0; row < items->itemCount(); ++row)
+        if (vellora::MetaObject* object = items->itemAt(row)) {
+            places.push_back(row);
+            keyed.emplace_back(object->text(vellora::MetaObject::TextKind::DisplayName).lower(),
+                               object);
+        }
+    const bool ascending = order == korr::ModelSortMode::Ascending;
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? a.first < b.first : b.first < a.first;
+    });
+    bool changed = false;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (items->itemAt(places[i]) != keyed[i].second)
+            changed = items->setItems({keyed[i].second}, places[i]) || changed;
+    if (!changed)
+        return;
+    items->emitReset();
+    items->refreshLive();
+    items->contentChanged.emit();
+}
+
+korr::ModelIndex AbstractVdfItemGrid::viewIndexOfItem(int itemRow, int column)
+{
+    VdfItemGridModel* items = itemModel();
+    korr::Model* shown = model();
+    if (!items || !shown || itemRow < 0 || itemRow >= items->rowCount())
+        return {};
+    return shown->mapFromRoot(items->index(itemRow, column));
+}
+
+// ---- in-place editors ----
+
+void AbstractVdfItemGrid::setObjectSource(korr::AbstractMetaObjectListModel* source)
+{
+    if (source == objectSource_.get())
+        return;
+    objectSource_ = source;
+    closeEditor(korr::CloseEditorAction::Cancel);
+    if (korr::MetaObjectSelector* selector = selector_.get())
+        selector->Destroy();
+    selector_ = nullptr;
+    selectorRow_ = -1;
+}
+
+korr::MetaObjectSelector* AbstractVdfItemGrid::itemSelector() const
+{
+    return selector_.get();
+}
+
+bool AbstractVdfItemGrid::isSelectorOpen() const
+{
+    return selector_ && editor() == selector_.get();
+}
+
+wxWindow* AbstractVdfItemGrid::createEditor(wxWindow* parent, korr::Model& model,
+                                            const ModelIndex& index,
+                                            const korr::gui::wx::ModelEditorStyle&,
+                                            korr::ModelEditorHost*)
+{
+    VdfItemGridModel* items = itemModel();
+    // A heading of the condensed view or a child row has no item of its own.
+    if (!items || &model != items || !index.isValid() || index.privateData() ||
+        selection().count() > 1)
+        return nullptr;
+    const int row = index.row();
+    const int kind = items->columnKind(index.column());
+    if (kind == 1) {
+        vellora::MetaObject* object = row < items->itemCount() ? items->itemAt(row) : nullptr;
+        vellora::ICalibration* calibration = currentCalibration();
+        if (!object || !object->asComType() || !object->isWritable(calibration))
+            return nullptr;
+        wxWindow* opened =
+            korr::CreateComTypeEditor(object->asComType(), parent, vellora::SiteIndex{}, this, 0,
+                                      String(), 0x200000, calibration);
+        if (opened)
+            opened->SetFont(GetFont());
+        return opened;
+    }
+    if (kind == 0 && items->addRowShown() && !isLocked()) {
+        wxWindow* selector = openItemSelector(parent, index);
+        if (auto* picker = dynamic_cast<korr::MetaObjectSelector*>(selector);
+            picker && IsShownOnScreen())
+            picker->GridPicker::openPopup();
+        return selector;
+    }
+    return nullptr;
+}
+
+void AbstractVdfItemGrid::destroyEditor(wxWindow* editor, korr::Model&, const ModelIndex&,
+                                        const korr::gui::wx::ModelEditorStyle&,
+                                        korr::ModelEditorHost*)
+{
+    if (!editor)
+        return;
+    if (editor == selector_.get()) {
+        // Kept for the next Name cell; hiding closes its lists.
+        editor->Hide();
+        selectorRow_ = -1;
+        return;
+    }
+    korr::gui::wx::AbstractGrid::destroyEditor(editor, editedRow(), editedColumn());
+}
+
+wxWindow* AbstractVdfItemGrid::openItemSelector(wxWindow* parent, const ModelIndex& index)
+{
+    VdfItemGridModel* items = itemModel();
+    if (!items || !index.isValid() || index.row() < 0 || index.row() > items->itemCount())
+        return nullptr;
+    korr::MetaObjectSelector* selector = selector_.get();
+    if (!selector) {
+        selector =
+            new korr::MetaObjectSelector(parent ? parent : static_cast<wxWindow*>(viewport()));
+        selector_ = selector;
+        if (korr::AbstractMetaObjectListModel* source = objectSource_.get())
+            selector->setList(source);
+        selector->objectSelected.connect(this, [this](vellora::MetaObject* object) {
+            // A choice cleared on the way (a name typed in part) leaves the
+            // row as it is.
+            VdfItemGridModel* model = itemModel();
+            const int row = selectorRow_;
+            if (!object || !model || row < 0)
+                return;
+            model->replaceItemAt(row, object);
+            if (korr::MetaObjectSelector* open = selector_.get(); open && row < model->itemCount())
+                open->setObject(model->itemAt(row));
+            refresh();
+        });
+        selector->objectsChosen.connect(this,
+                                        [this](const std::vector<vellora::MetaObject*>& objects) {
+                                            VdfItemGridModel* model = itemModel();
+                                            const int row = selectorRow_;
+                                            if (objects.empty() || !model || row < 0)
+                                                return;
+                                            closeEditor(korr::CloseEditorAction::Cancel);
+                                            {
+                                                wxBusyCursor busy;
+                                                wxWindowUpdateLocker frozen(this);
+                                                model->insertObjectsAt(objects, row);
+                                            }
+                                            refresh();
+                                        });
+        selector->activated.connect(this, [this] {
+            if (isSelectorOpen())
+                closeEditor(korr::CloseEditorAction::Accept);
+        });
+    }
+    selector->SetFont(GetFont());
+    selector->setObject(index.row() < items->itemCount() ? items->itemAt(index.row()) : nullptr);
+    selectorRow_ = index.row();
+    selector->Show();
+    return selector;
 }
 
 bool AbstractVdfItemGrid::isAutoFontSize() const
@@ -182,8 +431,7 @@ void AbstractVdfItemGrid::autoSizeFont()
 
 VdfItemGridModel* AbstractVdfItemGrid::itemModel() const
 {
-    return dynamic_cast<VdfItemGridModel*>(
-        const_cast<AbstractVdfItemGrid*>(this)->tree().sourceModel());
+    return items_.get();
 }
 
 int AbstractVdfItemGrid::listRowOf(int gridRow) const
@@ -248,9 +496,8 @@ void AbstractVdfItemGrid::setPageLocked(bool state)
 
 void AbstractVdfItemGrid::updateAddRow()
 {
-    // The rows are shown in the list's own order (no sort of the view).
     if (VdfItemGridModel* items = itemModel())
-        items->setAddRowShown(lock_.showsAddRow(false));
+        items->setAddRowShown(lock_.showsAddRow(isSorted()));
 }
 
 std::vector<std::int32_t> AbstractVdfItemGrid::columns() const
@@ -309,11 +556,28 @@ bool AbstractVdfItemGrid::moveCurrent(int rowStep, int columnStep, bool extend)
 {
     const ModelSelection before = selection();
     const int beforeColumn = currentColumn();
+    const bool selectorWasOpen = isSelectorOpen();
+    vellora::MetaObject* previous = itemOfGridRow(currentRow());
+    korr::GuardedPtr<korr::GuardedObject> self(static_cast<korr::GuardedObject*>(this));
     if (extend)
         extendSelection(columnStep, rowStep);
     else
         moveCursor(columnStep, rowStep);
-    return selection() != before || currentColumn() != beforeColumn;
+    if (!self)
+        return false;
+    const bool moved = selection() != before || currentColumn() != beforeColumn;
+    // The selector follows the cursor down the Name column; on an empty row
+    // it starts from the object of the row it came from.
+    if (moved && selectorWasOpen && selection().count() == 1 && currentColumn() == beforeColumn) {
+        if (!isSelectorOpen())
+            editCurrent(true);
+        if (!self)
+            return false;
+        if (isSelectorOpen() && !itemOfGridRow(currentRow()))
+            if (korr::MetaObjectSelector* selector = selector_.get())
+                selector->setObject(previous);
+    }
+    return moved;
 }
 
 bool AbstractVdfItemGrid::onNavigationKey(wxKeyEvent& event)
@@ -331,6 +595,8 @@ bool AbstractVdfItemGrid::onNavigationKey(wxKeyEvent& event)
                       rows, columnCount);
         if (row < 0)
             return false;
+        if (isSelectorOpen())
+            closeEditor(korr::CloseEditorAction::Accept);
         if (none) {
             selectRow(row);
             moved = true;
@@ -343,19 +609,41 @@ bool AbstractVdfItemGrid::onNavigationKey(wxKeyEvent& event)
         event.Skip();
         return false;
     case WXK_PAGEUP:
-    case WXK_PAGEDOWN:
+    case WXK_PAGEDOWN: {
+        if (korr::MetaObjectSelector* selector = selector_.get()) {
+            selector->closePopup();
+            selector->closeCompletions();
+        }
+        korr::GuardedPtr<korr::GuardedObject> self(static_cast<korr::GuardedObject*>(this));
         moved = moveCurrent(event.GetKeyCode() == WXK_PAGEUP ? -1 : 1, 0, shift);
-        if (moved)
+        if (!self)
+            return true;
+        if (moved && !editor())
             editCurrent(true);
+        if (!self)
+            return true;
         break;
+    }
     default:
         return false;
     }
     if (!moved)
         return false;
-    SetFocus();
+    // The cells take the focus unless an editor opened on the new cell.
+    if (!editor())
+        SetFocus();
     Refresh(false);
     return true;
+}
+
+void AbstractVdfItemGrid::onEditorKey(wxKeyEvent& event)
+{
+    const int code = event.GetKeyCode();
+    const bool navigation =
+        code == WXK_PAGEUP || code == WXK_PAGEDOWN || (code == WXK_TAB && isSelectorOpen());
+    if (editor() && navigation && onNavigationKey(event))
+        return;
+    TreeGridAuto::onEditorKey(event);
 }
 
 void AbstractVdfItemGrid::onKeyDown(wxKeyEvent& event)
@@ -666,6 +954,7 @@ void VdfItemGridPanel::setModel(VdfItemGridModel* model)
     if (model && model->source() != modelSession(session()) && session())
         model->setSource(modelSession(session()));
     grid_->setModel(model);
+    grid_->setObjectSource(itemCandidates(modelSession(session())));
 }
 
 void VdfItemGridPanel::setCellRenderer(korr::ui::IGridCellRenderer* renderer)
@@ -676,8 +965,12 @@ void VdfItemGridPanel::setCellRenderer(korr::ui::IGridCellRenderer* renderer)
 void VdfItemGridPanel::setSession(IViewSession* session)
 {
     AppViewPanel::setSession(session);
-    if (model_ && model_->source() != modelSession(session))
+    if (model_ && model_->source() != modelSession(session)) {
+        // The rows go with the old session: an open edit is dropped.
+        grid_->closeEditor(korr::CloseEditorAction::Cancel);
         model_->setSource(modelSession(session));
+    }
+    grid_->setObjectSource(itemCandidates(modelSession(session)));
 }
 
 int VdfItemGridPanel::insertItemsByName(const std::vector<String>& names, int position)

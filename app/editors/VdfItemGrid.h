@@ -9,8 +9,10 @@
 // itemActivated, inserts items by name, keeps the model's session in step
 // with the view's, repaints while live values arrive, and writes its items
 // and the grid's column widths with the view. Main thread only.
+#include "app/calmodel/AbstractMetaObjectListModel.h"
 #include "app/editors/GridKeyDispatcher.h"
 #include "app/editors/IKbdDelegate.h"
+#include "app/editors/MetaObjectSelector.h"
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "app/views/AppViewPanel.h"
@@ -18,6 +20,9 @@
 #include "app/workspace/grids/VdfItemGridModel.h"
 #include "app/workspace/grids/VdfItemGridState.h"
 #include "core/foundation/base/GuardedObject.h"
+#include "core/models/proxies/ModelProxyFold.h"
+#include "core/models/proxies/ModelProxySort.h"
+#include "gui/grids/ModelEditorFactory.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/ComponentDragData.h"
@@ -45,7 +50,18 @@ using ComponentDragData = korr::gui::wx::ComponentDragData;
 // typed character opens the Value cell's in-place editor with it, or with
 // several cells selected the "Set value(s)" pop-up that sets the value on
 // every selected object.
-class AbstractVdfItemGrid : public korr::gui::wx::TreeGridAuto, public korr::IEditorChangeNotify
+//
+// The rows are shown through a chain of proxies: sorted by name (setSortMode;
+// the list itself keeps its order) and condensed (setCondensed: rows whose
+// names start with the same word, up to the first space or digit and
+// ignoring case, fold under one heading spelled as the first of them). The
+// Name cell's editor is the item selector, which chooses the row's object
+// (several objects chosen at once are inserted there); it opens only while
+// the add row is shown. Page Up and Page Down move the current row and open
+// the editor of the new cell.
+class AbstractVdfItemGrid : public korr::gui::wx::TreeGridAuto,
+                            public korr::gui::wx::ModelEditorFactory,
+                            public korr::IEditorChangeNotify
 {
 public:
     // Row kinds.
@@ -53,7 +69,10 @@ public:
     static constexpr int kOptionRow = 1;
 
     AbstractVdfItemGrid(wxWindow* parent, long windowStyle);
+    ~AbstractVdfItemGrid() override;
 
+    // The item model; the grid shows it through the sort and fold proxies.
+    void setModel(korr::Model* model) override;
     VdfItemGridModel* itemModel() const;
     // The list row of a grid row: -1 for a child row or outside the list.
     int listRowOf(int gridRow) const;
@@ -79,6 +98,46 @@ public:
     // Shows the empty row to add items exactly when the grid is neither
     // locked nor sorted.
     void updateAddRow();
+
+    // ---- order of the rows ----
+    // How the view sorts the rows by name; the list keeps its own order.
+    korr::ModelSortMode sortMode() const { return sortMode_; }
+    void setSortMode(korr::ModelSortMode mode);
+    bool isSorted() const { return sortMode_ != korr::ModelSortMode::None; }
+    // Rows whose names start with the same word under one heading.
+    bool isCondensed() const { return condensed_; }
+    void setCondensed(bool condensed);
+    // Reorders the list itself by the display names of its objects
+    // (ignoring case; Ascending or Descending). Rows whose object is missing
+    // keep their place and name; the others are sorted around them.
+    void sortItems(korr::ModelSortMode order);
+    // The view index of a row of the item model (invalid when hidden, for
+    // example folded away or under a sort that drops it).
+    korr::ModelIndex viewIndexOfItem(int itemRow, int column = 0);
+
+    // ---- the item selector ----
+    // The candidates the Name cell's selector offers; setting it closes any
+    // editor and drops the selector.
+    void setObjectSource(korr::AbstractMetaObjectListModel* source);
+    korr::AbstractMetaObjectListModel* objectSource() const { return objectSource_.get(); }
+    // Opens the selector on the item row of `index` (of the item model).
+    virtual wxWindow* openItemSelector(wxWindow* parent, const korr::ModelIndex& index);
+    korr::MetaObjectSelector* itemSelector() const;
+    int selectorRow() const { return selectorRow_; }
+    bool isSelectorOpen() const;
+
+    // ---- ModelEditorFactory ----
+    // The Value cell: the object's in-place editor when it is writable; the
+    // Name cell: the item selector while the add row is shown. None for a
+    // heading of the condensed view, for several selected cells and for the
+    // other kinds (concrete grids add theirs).
+    wxWindow* createEditor(wxWindow* parent, korr::Model& model, const korr::ModelIndex& index,
+                           const korr::gui::wx::ModelEditorStyle& style,
+                           korr::ModelEditorHost* host) override;
+    // The selector is kept for the next cell: it is only hidden.
+    void destroyEditor(wxWindow* editor, korr::Model& model, const korr::ModelIndex& index,
+                       const korr::gui::wx::ModelEditorStyle& style,
+                       korr::ModelEditorHost* host) override;
     korr::Signal<bool> lockChanged;
     // Set when a change of the user's lock should mark the layout modified.
     std::function<void()> onLayoutModified;
@@ -135,6 +194,8 @@ public:
     bool relayoutIfDirty();
 
     void onKeyDown(wxKeyEvent& event) override;
+    // Page Up and Page Down in an open editor move to the next row's editor.
+    void onEditorKey(wxKeyEvent& event) override;
 
     // ---- values ----
     // The calibration the grid writes: its session's ECU (null without).
@@ -171,7 +232,24 @@ public:
     // ---- IEditorChangeNotify ----
     void editorFinished(bool cancelled) override;
 
+protected:
+    using TreeGridAuto::destroyEditor;
+
 private:
+    // The proxies between the item model and the tree, for the sort mode and
+    // the condensed flag; the selection is kept across.
+    void rebuildChain();
+
+    korr::GuardedPtr<VdfItemGridModel> items_;
+    VdfItemSortingPolicy sortPolicy_;
+    korr::RCPtr<korr::ModelProxySort> sortProxy_;
+    korr::RCPtr<korr::ModelProxyFold> foldProxy_;
+    bool condensed_ = false;
+    korr::ModelSortMode sortMode_ = korr::ModelSortMode::None;
+    korr::GuardedPtr<korr::AbstractMetaObjectListModel> objectSource_;
+    wxWeakRef<korr::MetaObjectSelector> selector_;
+    int selectorRow_ = -1;
+    korr::SignalConnectionTemporary contentConnection_;
     Keys keys_{*this};
     korr::GridKeyDispatcher dispatcher_{&keys_};
     int displayMode_ = 0;
@@ -229,6 +307,13 @@ public:
     struct RowDragLoopTag;
     using RowDragLoopHook =
         korr::GlobalHook<RowDragLoopTag, wxDragResult(wxDataObject& data, wxWindow& from)>;
+
+    // The objects the Name cell's item selector offers in a session (none
+    // here: the list's rows are not chosen by name).
+    virtual korr::AbstractMetaObjectListModel* itemCandidates(korr::ISession* session) const
+    {
+        return nullptr;
+    }
 
     // A grid row was activated; nothing here.
     virtual void itemActivated(const korr::ModelIndex& index);

@@ -156,6 +156,44 @@ bool VdfItemGridModel::setItems(const std::vector<vellora::MetaObject*>& objects
     return changed;
 }
 
+bool VdfItemGridModel::replaceItemAt(int row, vellora::MetaObject* object)
+{
+    const int count = itemCount();
+    if (row < 0 || row > count || (row < count && itemAt(row) == object) ||
+        (row == count && !object))
+        return false;
+    setItemAt(row, object);
+    emitReset();
+    refreshLive();
+    contentChanged.emit();
+    return true;
+}
+
+bool VdfItemGridModel::insertObjectsAt(const std::vector<vellora::MetaObject*>& objects, int row)
+{
+    std::vector<vellora::MetaObject*> chosen;
+    for (vellora::MetaObject* object : objects)
+        if (object)
+            chosen.push_back(object);
+    if (chosen.empty())
+        return false;
+    const int count = static_cast<int>(chosen.size());
+    int start = row;
+    if (row < 0 || row >= itemCount()) {
+        // The add row: the objects go after the last item.
+        start = itemCount();
+        if (!insertItems(start, count))
+            return false;
+    } else if (count > 1 && !insertItems(row + 1, count - 1)) {
+        return false;
+    }
+    setItems(chosen, start);
+    emitReset();
+    refreshLive();
+    contentChanged.emit();
+    return true;
+}
+
 bool VdfItemGridModel::removeRows(const korr::ModelSelection& selection)
 {
     std::vector<int> rows;

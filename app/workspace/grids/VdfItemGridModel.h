@@ -68,6 +68,14 @@ public:
     // Every changed object: the objects differing from those in rows
     // firstRow + i; whether anything changed.
     virtual bool setItems(const std::vector<vellora::MetaObject*>& objects, int firstRow);
+    // The row takes the object (nothing when it holds it already; the row
+    // after the last adds it), then the views reset and the list re-watches
+    // its objects; whether the list changed.
+    bool replaceItemAt(int row, vellora::MetaObject* object);
+    // The objects (null ones skipped) fill the row and as many new rows
+    // after it; at or after the end of the list they are appended. Whether
+    // the list changed.
+    bool insertObjectsAt(const std::vector<vellora::MetaObject*>& objects, int row);
     // Drops the selected rows from the highest to the lowest through
     // setItemAt(row, null), then resets.
     bool removeRows(const korr::ModelSelection& selection) override;

@@ -307,6 +307,9 @@ public:
     // Whether an editor of definition files is registered (never in help
     // generation).
     bool hasVdfEditor() const;
+    // Opens the current calibration's definition file in the registered
+    // editor; nothing without a definition file.
+    void onEditVdf();
     // Opens a view of the registered class for the object on the current
     // work page; false (with a status message) when the class is not
     // registered or the frame cannot make it.

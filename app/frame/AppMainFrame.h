@@ -44,11 +44,11 @@
 #include "app/mediator/IMediatorFrameHost.h"
 #include "app/scripting/IAppScriptHost.h"
 #include "app/session/ISessionFrame.h"
+#include "app/tools/ChannelScriptEngine.h"
 #include "app/tools/FxScriptEngine.h"
 #include "app/value_editors/EditMode.h"
 #include "app/views/ViewCommands.h"
 #include "app/views/ViewServices.h"
-#include "app/tools/ChannelScriptEngine.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/objects/Parameter.h"
@@ -490,8 +490,6 @@ public:
     void importLegacyTemplates(const std::vector<korr::String>& paths);
     // The views of the template's records on the page; how many were made.
     int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
-    // The user setting "last_tabs", written at once.
-    void setLastTabFolder(const korr::String& folder);
     void onRevertToLastWorkingLayout();
     void onDeleteWorkingLayout();
     void onViewReset();

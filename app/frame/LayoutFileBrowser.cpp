@@ -38,6 +38,17 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
+// The working area of the display that shows the middle of the rectangle,
+// else of the first display.
+wxRect displayAreaOf(const wxRect& rect)
+{
+    int display =
+        wxDisplay::GetFromPoint(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
+    if (display == wxNOT_FOUND)
+        display = 0;
+    return wxDisplay(unsigned(display)).GetClientArea();
+}
+
 korr::String tr(const char* text)
 {
     return korr::String(korr::translate(text));
@@ -501,6 +512,12 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     }
     browser_->setFolder(start);
     fillPlaces();
+    // The first size is the one for a large display: a smaller one (or a
+    // larger text scale) gets no more than it has.
+    {
+        const wxSize area = displayAreaOf(GetRect()).GetSize();
+        SetSize(wxSize(std::min(GetSize().x, area.x), std::min(GetSize().y, area.y)));
+    }
     loadState();
     if (!fileName.empty())
         setFileName(fileName);
@@ -616,14 +633,8 @@ void LayoutFileBrowser::loadState()
     options.useEcuFolders = state.useEcuFolders;
     options.useVersionFolders = state.useVersionFolders;
     browser_->setOptions(options);
-    if (const std::optional<wxRect> geometry = parseWindowGeometry(state.geometry)) {
-        int display = wxDisplay::GetFromPoint(geometry->GetPosition() +
-                                              wxSize(geometry->width / 2, geometry->height / 2));
-        if (display == wxNOT_FOUND)
-            display = 0;
-        SetSize(clampWindowGeometry(*geometry, wxDisplay(unsigned(display)).GetClientArea(),
-                                    GetMinSize()));
-    }
+    if (const std::optional<wxRect> geometry = parseWindowGeometry(state.geometry))
+        SetSize(clampWindowGeometry(*geometry, displayAreaOf(*geometry), GetMinSize()));
     long sash = 0;
     if (wxString(state.infoSplitter).ToLong(&sash) && sash > 0 && sash < GetSize().x)
         infoSplit_->SetSashPosition(int(sash));

@@ -4,6 +4,9 @@
 #include "core/runtime/process/StartDetached.h"
 #include "core/runtime/system/RegistryKey.h"
 
+#include <mutex>
+#include <optional>
+
 namespace korr {
 
 namespace {
@@ -41,10 +44,23 @@ String readVdfEditCommand()
     }
 }
 
-const String& vdfEditCommand()
+namespace {
+std::mutex editCommandLock;
+std::optional<String> editCommand;
+} // namespace
+
+String vdfEditCommand()
 {
-    static const String command = readVdfEditCommand();
-    return command;
+    std::lock_guard<std::mutex> lock(editCommandLock);
+    if (!editCommand)
+        editCommand = readVdfEditCommand();
+    return *editCommand;
+}
+
+void resetVdfEditCommand()
+{
+    std::lock_guard<std::mutex> lock(editCommandLock);
+    editCommand.reset();
 }
 
 bool hasVdfEditor()

@@ -13,7 +13,9 @@ namespace korr {
 String readVdfEditCommand();
 
 // The edit command read once per run (on first use, from any thread).
-const String& vdfEditCommand();
+String vdfEditCommand();
+// Forgets the command read, so that the next use reads it again (tests).
+void resetVdfEditCommand();
 // Whether an edit command is registered.
 bool hasVdfEditor();
 

@@ -1,5 +1,7 @@
 #include "core/runtime/system/VdfEditor.h"
 
+#include "core/foundation/base/WinApiException.h"
+
 #include "platform/registry/Registry.h"
 #include "testing/TestSupport.h"
 
@@ -40,6 +42,10 @@ TEST_F(VdfEditCommand, EmptyWithoutAnEditVerbOrItsValue)
     const std::wstring open = L"viewer \"%1\"";
     setCommand(L"Vdf File\\shell\\open\\command", &open);
     EXPECT_EQ(korr::readVdfEditCommand(), L"");
+    korr::resetVdfEditCommand();
+    EXPECT_FALSE(korr::hasVdfEditor());
+    EXPECT_NO_THROW(korr::editVdf(L"/d/a.vdf"));
+    korr::resetVdfEditCommand();
     // The verb's key without a default value.
     setCommand(L"Vdf File\\shell\\edit\\command", nullptr);
     EXPECT_EQ(korr::readVdfEditCommand(), L"");
@@ -88,11 +94,11 @@ TEST(VdfEditArguments, ThePathIsOneArgumentWhateverItHolds)
         EXPECT_EQ(korr::vdfEditArguments(c.command, c.path), c.arguments) << String(c.command);
 }
 
-// The one test of this program that reads the run's command.
 TEST_F(VdfEditCommand, EditStartsTheEditorWithThePathAsItsArgument)
 {
     const std::wstring edit = L"\"/usr/bin/touch\" \"%1\"";
     setCommand(L"Vdf File\\shell\\edit\\command", &edit);
+    korr::resetVdfEditCommand();
     ASSERT_TRUE(korr::hasVdfEditor());
     const std::filesystem::path file = dir_.path() / "my defs; touch injected" / "a b.vdf";
     std::filesystem::create_directories(file.parent_path());
@@ -102,4 +108,11 @@ TEST_F(VdfEditCommand, EditStartsTheEditorWithThePathAsItsArgument)
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "injected"));
     EXPECT_FALSE(std::filesystem::exists("injected"));
+
+    // An editor that cannot be started is reported, not passed over.
+    const std::wstring missing = L"/nonexistent-editor-of-the-test %1";
+    setCommand(L"Vdf File\\shell\\edit\\command", &missing);
+    korr::resetVdfEditCommand();
+    EXPECT_THROW(korr::editVdf(korr::String::fromUtf8(file.string())), korr::WinApiException);
+    korr::resetVdfEditCommand();
 }

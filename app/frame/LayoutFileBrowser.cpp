@@ -802,6 +802,8 @@ void LayoutFileBrowser::showPageInfo()
 
 void LayoutFileBrowser::previewFile(const korr::String& path)
 {
+    wxBusyCursor busy;
+    wxWindowUpdateLocker frozen(this);
     if (previewThread_) {
         previewThread_->result.disconnect(this);
         previewThread_->requestStop();

@@ -309,6 +309,9 @@ public:
     // Whether an editor of definition files is registered (never in help
     // generation).
     bool hasVdfEditor() const;
+    // Opens the current calibration's definition file in the registered
+    // editor; nothing without a definition file.
+    void onEditVdf();
     // Opens a view of the registered class for the object on the current
     // work page; false (with a status message) when the class is not
     // registered or the frame cannot make it.
@@ -492,8 +495,6 @@ public:
     void importLegacyTemplates(const std::vector<korr::String>& paths);
     // The views of the template's records on the page; how many were made.
     int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
-    // The user setting "last_tabs", written at once.
-    void setLastTabFolder(const korr::String& folder);
     void onRevertToLastWorkingLayout();
     void onDeleteWorkingLayout();
     void onViewReset();

@@ -31,6 +31,7 @@
 #include "app/workspace/WorkPageViews.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/runtime/system/VdfEditor.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
@@ -150,6 +151,8 @@ AppActions::Bindings AppMainFrame::commandBindings()
         };
     };
     h["actions/undo"] = reported(&AppMainFrame::onUndo);
+    if (hasVdfEditor())
+        h["actions/editVdf"] = reported(&AppMainFrame::onEditVdf);
     h["actions/redo"] = reported(&AppMainFrame::onRedo);
     // The edit and navigation commands go to the current view.
     for (const char* id :
@@ -363,8 +366,15 @@ bool AppMainFrame::hasVdfEditor() const
 {
     if (helpGeneration_)
         return false;
-    static const bool registered = !definitionEditCommand().empty();
-    return registered;
+    return korr::hasVdfEditor();
+}
+
+void AppMainFrame::onEditVdf()
+{
+    vellora::Ecu* e = mediator_ ? mediator_->ecu() : nullptr;
+    vellora::Vdf* vdf = e ? e->vdf() : nullptr;
+    if (vdf && !vdf->filePath().empty())
+        korr::editVdf(vdf->filePath());
 }
 
 void AppMainFrame::buildMenuBar()

@@ -1310,16 +1310,8 @@ void AppMainFrame::onOpenLayout()
         layoutFileName_.clear();
         updateTitle();
     } else {
-        setLastTabFolder(browser.browsedFolder());
+        browser.rememberFolder(browser.browsedFolder());
     }
-}
-
-void AppMainFrame::setLastTabFolder(const korr::String& folder)
-{
-    if (folder.empty())
-        return;
-    services_.userSettings.setLastTabs(folder);
-    services_.userSettings.save();
 }
 
 void AppMainFrame::onSaveLayout()
@@ -1364,7 +1356,7 @@ bool AppMainFrame::saveLayoutAs()
             layoutFileName_ = before;
     }
     if (written)
-        setLastTabFolder(browser.browsedFolder());
+        browser.rememberFolder(browser.browsedFolder());
     updateTitle();
     return written;
 }

@@ -55,6 +55,9 @@ IconDialogItemModelTraits::IconDialogItemModelTraits()
         return icon.isEmpty() ? korr::Variant() : korr::Variant(icon);
     };
     field.showsIcon = true;
+    field.flagsFunction = [](const IconDialogItem&) {
+        return korr::ModelFlags(korr::ModelFlag::Enabled) | korr::ModelFlag::Bit2;
+    };
 }
 
 IconDialog::IconDialog(wxWindow* parent, const String& title, Size size)

@@ -91,13 +91,21 @@ private:
     mutable korr::String label_;
 };
 
-// An entry's display text is its label, its second text its name; it shows
-// its icon.
+// An entry's display text is its label, its second text its name, no other
+// text; it shows its icon. Its cells are enabled (flags 5), not editable.
 struct IconDialogItemModelTraits : korr::FieldTraits<IconDialogItem>
 {
     IconDialogItemModelTraits();
 };
-using IconDialogItemModel = korr::VectorModel<IconDialogItem, IconDialogItemModelTraits>;
+
+// The picker's entries in order. Setting data on the row just after the last
+// appends an empty entry first; removing a selection goes from the highest
+// row down; a move that would take a row off either end changes nothing.
+class IconDialogItemModel : public korr::VectorModel<IconDialogItem, IconDialogItemModelTraits>
+{
+public:
+    IconDialogItemModel() { setPrototype(IconDialogItem()); }
+};
 
 // The icon picker: "[none]", the built-in catalogues of its size (the older
 // images only with "Show Legacy Icons") and the user's own icon files, laid

@@ -1,11 +1,13 @@
 #include "app/frame/LayoutFileBrowser.h"
 
 #include "app/file_browser/FileBrowserPanel.h"
+#include "app/file_browser/FilePlacesPanel.h"
 #include "app/layout_model/LayoutFileInfoPanel.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/files/Files.h"
+#include "core/runtime/shell/ShellPath.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/windows/AppMessageBox.h"
@@ -14,9 +16,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -25,6 +29,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/wupdlock.h>
 
 namespace txcore {
 
@@ -32,6 +37,17 @@ namespace fs = std::filesystem;
 namespace gw = korr::gui::wx;
 
 namespace {
+
+// The working area of the display that shows the middle of the rectangle,
+// else of the first display.
+wxRect displayAreaOf(const wxRect& rect)
+{
+    int display =
+        wxDisplay::GetFromPoint(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
+    if (display == wxNOT_FOUND)
+        display = 0;
+    return wxDisplay(unsigned(display)).GetClientArea();
+}
 
 korr::String tr(const char* text)
 {
@@ -495,14 +511,21 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
         fs::create_directories(fs::path(start.toUtf8()), error);
     }
     browser_->setFolder(start);
-    readState();
+    fillPlaces();
+    // The first size is the one for a large display: a smaller one (or a
+    // larger text scale) gets no more than it has.
+    {
+        const wxSize area = displayAreaOf(GetRect()).GetSize();
+        SetSize(wxSize(std::min(GetSize().x, area.x), std::min(GetSize().y, area.y)));
+    }
+    loadState();
     if (!fileName.empty())
         setFileName(fileName);
 }
 
 LayoutFileBrowser::~LayoutFileBrowser()
 {
-    writeState();
+    saveState();
     if (previewThread_) {
         previewThread_->result.disconnect(this);
         previewThread_->requestStop();
@@ -517,41 +540,109 @@ korr::String LayoutFileBrowser::stateFilePath() const
            korr::String(saveMode_ ? "/save_layout_browser.xml" : "/open_layout_browser.xml");
 }
 
-void LayoutFileBrowser::readState()
+bool parseLayoutBrowserState(const korr::String& xml, LayoutBrowserState& state)
 {
-    const korr::String path = stateFilePath();
-    if (!isFile(path))
-        return;
     try {
-        korr::ArchiveXml in(path, korr::ArchiveRead);
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(xml);
         korr::ArchiveElement root(L"settings", in);
         if (!root)
-            return;
-        FileBrowserPanel::Options options = browser_->options();
-        korr::transferAttribute(in, L"use_ecu_folders", options.useEcuFolders);
-        korr::transferAttribute(in, L"use_version_folders", options.useVersionFolders);
-        korr::transferAttribute(in, L"show_folder_tree", options.showFolderTree);
-        korr::transferAttribute(in, L"show_places", options.showPlaces);
-        browser_->setOptions(options);
-        korr::String geometry;
-        korr::transferAttribute(in, L"geometry", geometry);
-        long x = 0, y = 0, w = 0, h = 0;
-        wxArrayString parts = wxSplit(geometry, ',');
-        if (parts.size() == 4 && parts[0].ToLong(&x) && parts[1].ToLong(&y) &&
-            parts[2].ToLong(&w) && parts[3].ToLong(&h) && w >= 200 && h >= 150 && w < 20000 &&
-            h < 20000)
-            SetSize(int(x), int(y), int(w), int(h));
-        korr::String split;
-        korr::transferAttribute(in, L"info_splitter", split);
-        long sash = 0;
-        if (wxString(split).ToLong(&sash) && sash > 0 && sash < 20000)
-            infoSplit_->SetSashPosition(int(sash));
+            return false;
+        LayoutBrowserState read = state;
+        korr::transferAttribute(in, L"use_ecu_folders", read.useEcuFolders);
+        korr::transferAttribute(in, L"use_version_folders", read.useVersionFolders);
+        korr::transferAttribute(in, L"show_folder_tree", read.showFolderTree);
+        korr::transferAttribute(in, L"show_places", read.showPlaces);
+        korr::transferAttribute(in, L"geometry", read.geometry);
+        korr::transferAttribute(in, L"info_splitter", read.infoSplitter);
+        state = read;
+        return true;
     } catch (const std::exception&) {
-        // A broken state file leaves the defaults.
+        return false;
     }
 }
 
-void LayoutFileBrowser::writeState()
+std::optional<wxRect> parseWindowGeometry(const korr::String& text)
+{
+    const wxArrayString parts = wxSplit(text, ',');
+    if (parts.size() != 4)
+        return std::nullopt;
+    long values[4] = {};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!parts[i].ToLong(&values[i]) || values[i] < -1000000 || values[i] > 1000000)
+            return std::nullopt;
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return wxRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
+}
+
+wxRect clampWindowGeometry(wxRect rect, const wxRect& area, const wxSize& minSize)
+{
+    rect.width = std::max(rect.width, minSize.x);
+    rect.height = std::max(rect.height, minSize.y);
+    if (area.width > 0)
+        rect.width = std::min(rect.width, area.width);
+    if (area.height > 0)
+        rect.height = std::min(rect.height, area.height);
+    rect.x = std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - rect.width));
+    rect.y = std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height));
+    return rect;
+}
+
+namespace {
+
+// The file's bytes when it is a regular file of at most `limit` bytes.
+std::optional<std::string> readSmallFile(const korr::String& path, std::size_t limit)
+{
+    const fs::path file(path.toUtf8());
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    // One byte more than the limit tells a file that is too large.
+    std::string bytes(limit + 1, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    const auto got = std::size_t(in.gcount());
+    if (got > limit)
+        return std::nullopt;
+    bytes.resize(got);
+    return bytes;
+}
+
+} // namespace
+
+void LayoutFileBrowser::loadState()
+{
+    const std::optional<std::string> bytes =
+        readSmallFile(stateFilePath(), kMaxLayoutBrowserStateBytes);
+    if (!bytes)
+        return;
+    const FileBrowserPanel::Options now = browser_->options();
+    LayoutBrowserState state;
+    state.useEcuFolders = now.useEcuFolders;
+    state.useVersionFolders = now.useVersionFolders;
+    state.showFolderTree = now.showFolderTree;
+    state.showPlaces = now.showPlaces;
+    if (!parseLayoutBrowserState(korr::String::fromUtf8(*bytes), state))
+        return;
+    FileBrowserPanel::Options options;
+    options.showPlaces = state.showPlaces;
+    options.showFolderTree = state.showFolderTree;
+    options.useEcuFolders = state.useEcuFolders;
+    options.useVersionFolders = state.useVersionFolders;
+    browser_->setOptions(options);
+    if (const std::optional<wxRect> geometry = parseWindowGeometry(state.geometry))
+        SetSize(clampWindowGeometry(*geometry, displayAreaOf(*geometry), GetMinSize()));
+    long sash = 0;
+    if (wxString(state.infoSplitter).ToLong(&sash) && sash > 0 && sash < GetSize().x)
+        infoSplit_->SetSashPosition(int(sash));
+    if (browser_->fileList())
+        browser_->fileList()->refresh();
+}
+
+void LayoutFileBrowser::saveState()
 {
     try {
         korr::ArchiveXml out(stateFilePath(), korr::ArchiveWrite);
@@ -572,6 +663,39 @@ void LayoutFileBrowser::writeState()
     } catch (const std::exception&) {
         // The state is a convenience: a failed write changes nothing else.
     }
+}
+
+void LayoutFileBrowser::fillPlaces()
+{
+    FilePlacesPanel* places = browser_->places();
+    if (!places)
+        return;
+    wxWindowUpdateLocker frozen(this);
+    FilePlacesModel& model = places->places();
+    while (model.count() > 0)
+        model.removeRow(model.count() - 1);
+    // A folder that is gone (the last layout folder, a desktop without a
+    // Documents folder) is no place.
+    const auto add = [places](const korr::ShellPath& path) {
+        if (path.isValid())
+            places->addPlace(path, std::nullopt);
+    };
+    const korr::String last = settings_.lastTabs();
+    if (!last.empty())
+        add(korr::ShellPath::fromPath(last));
+    add(korr::ShellPath::specialFolder(korr::csidlDesktopDirectory));
+    add(korr::ShellPath::specialFolder(korr::csidlPersonal));
+    add(korr::ShellPath::specialFolder(korr::csidlDrives));
+    add(korr::ShellPath::specialFolder(korr::csidlNetwork));
+    places->Refresh();
+}
+
+void LayoutFileBrowser::rememberFolder(const korr::String& folder)
+{
+    if (folder.empty())
+        return;
+    settings_.setLastTabs(folder);
+    settings_.save();
 }
 
 void LayoutFileBrowser::setNotes(const korr::String& notes)
@@ -678,6 +802,8 @@ void LayoutFileBrowser::showPageInfo()
 
 void LayoutFileBrowser::previewFile(const korr::String& path)
 {
+    wxBusyCursor busy;
+    wxWindowUpdateLocker frozen(this);
     if (previewThread_) {
         previewThread_->result.disconnect(this);
         previewThread_->requestStop();

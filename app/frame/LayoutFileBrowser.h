@@ -15,9 +15,12 @@
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Dialog.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
+#include <wx/gdicmn.h>
 #include <wx/panel.h>
 
 class wxButton;
@@ -40,6 +43,33 @@ class LayoutFileInfoPanel;
 
 // The path with ".qxt" added unless it ends so (in any case).
 korr::String withLayoutExtension(const korr::String& path);
+
+// What the layout browser keeps between uses: the element "settings" with
+// the attributes use_ecu_folders, use_version_folders, show_folder_tree,
+// show_places, geometry ("x,y,width,height") and info_splitter.
+struct LayoutBrowserState
+{
+    bool useEcuFolders = false;
+    bool useVersionFolders = false;
+    bool showFolderTree = true;
+    bool showPlaces = true;
+    korr::String geometry;
+    korr::String infoSplitter;
+};
+
+// A state file larger than this is not read.
+inline constexpr std::size_t kMaxLayoutBrowserStateBytes = 64 * 1024;
+
+// Reads a state file's text over `state`: an attribute that is missing keeps
+// the value `state` held. False, with `state` unchanged, when the text is not
+// XML or holds no "settings". Raises nothing.
+bool parseLayoutBrowserState(const korr::String& xml, LayoutBrowserState& state);
+// "x,y,width,height" as a rectangle; nothing unless it is four whole numbers
+// with a positive width and height.
+std::optional<wxRect> parseWindowGeometry(const korr::String& text);
+// The rectangle made to fit the area: its size at least `minSize` and at most
+// the area's, then moved so that it lies wholly inside the area.
+wxRect clampWindowGeometry(wxRect rect, const wxRect& area, const wxSize& minSize);
 
 // The rows of the installed and working layouts' list: "Version" (the ECU
 // display name, "Any" when empty) and "Date" (the time text, ordered by the
@@ -170,6 +200,18 @@ public:
 
     // The state file of this mode in the user data folder.
     korr::String stateFilePath() const;
+    // Writes the browser's four options, the geometry and the splitter to the
+    // state file; a failure is ignored.
+    void saveState();
+    // Applies the state file when it exists: a missing, unreadable, too
+    // large or broken file leaves everything as it is, without a message.
+    // The geometry is fitted to the display.
+    void loadState();
+    // The places: the last layout folder (when set), the desktop, the
+    // documents, the computer and the network.
+    void fillPlaces();
+    // Keeps the folder as the last layout folder in the user settings.
+    void rememberFolder(const korr::String& folder);
     // The Browse page's preview of a file, read by the worker.
     void previewFile(const korr::String& path);
     const LayoutFileInfo& fileInfo() const { return fileInfo_; }
@@ -186,8 +228,6 @@ public:
 private:
     void prepareToShow();
     void showPageInfo();
-    void readState();
-    void writeState();
     void takePreview(const std::shared_ptr<EnumeratedLayouts>& result);
 
     korr::UserSettings& settings_;

@@ -32,6 +32,8 @@
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/TempFiles.h"
+#include "core/runtime/system/RegistryKey.h"
+#include "core/runtime/system/VdfEditor.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/EcuIdentity.h"
@@ -52,6 +54,7 @@
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabBar.h"
 #include "gui/windows/TabControl.h"
+#include "platform/registry/Registry.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 #include "testing/PathText.h"
@@ -1278,6 +1281,39 @@ TEST_F(AppMainFrameTest, TheEngineHistoryLogDelegateWorksThroughTheFramesMediato
 
     editCalibration();
     EXPECT_EQ(delegate->calibrationVdf().get(), vdf.get());
+}
+
+// A registered editor of definition files: the Edit menu's command starts it
+// with the current definition's file as one argument, whatever its name
+// holds.
+TEST_F(AppMainFrameTest, EditDefinitionStartsTheRegisteredEditorWithTheDefinitionFile)
+{
+    const korr::platform::RegistryFolderScope registry((dir / "registry").string());
+    {
+        korr::RegistryKey key(korr::registry::HKEY_CLASSES_ROOT);
+        key.create(korr::String("Vdf File/shell/edit/command"));
+        key.setValue(korr::String(),
+                     korr::RegistryValue(korr::String("\"/usr/bin/touch\" \"%1\"")));
+    }
+    korr::resetVdfEditCommand();
+    // The next test reads the command of its own registry again.
+    const std::shared_ptr<void> forget(nullptr, [](void*) { korr::resetVdfEditCommand(); });
+    make();
+    ASSERT_TRUE(frame->hasVdfEditor());
+    gw::Action* edit = frame->actions()->find("actions/editVdf");
+    ASSERT_NE(edit, nullptr);
+    const std::filesystem::path file = dir / "defs; touch injected" / "unit $(id).vdf";
+    std::filesystem::create_directories(file.parent_path());
+    vdf->setFilePath(korr::String::fromUtf8(file.string()));
+    frame->ecu()->setDefinition(vdf.get());
+    frame->refreshCommandStates();
+    EXPECT_TRUE(edit->isEnabled());
+    gw::ActionEventArgs args;
+    edit->trigger(args);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return std::filesystem::exists(file); },
+                                         std::chrono::seconds(10)));
+    EXPECT_FALSE(std::filesystem::exists(dir / "injected"));
+    frame->ecu()->setDefinition(nullptr);
 }
 
 } // namespace appmainframetest

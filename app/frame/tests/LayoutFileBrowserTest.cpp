@@ -6,6 +6,7 @@
 #include "app/frame/LayoutFileBrowser.h"
 
 #include "app/file_browser/FileBrowserPanel.h"
+#include "app/file_browser/FilePlacesPanel.h"
 #include "app/layout_model/LayoutFileInfoPanel.h"
 #include "app/settings/UserSettings.h"
 #include "core/runtime/files/Files.h"
@@ -21,6 +22,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -28,7 +30,9 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
+#include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -323,6 +327,182 @@ TEST_F(LayoutFileBrowserTest, PictureOfTheBrowserWithAPreview)
             wxBITMAP_TYPE_PNG);
         browser.Hide();
     }
+}
+
+} // namespace layoutfilebrowsertest
+
+namespace layoutfilebrowsertest {
+
+TEST(LayoutBrowserState, ReadsWhatIsPresentAndKeepsTheRest)
+{
+    struct Case
+    {
+        const char* xml;
+        bool read;
+        bool showTree;
+        bool ecuFolders;
+        const char* geometry;
+    };
+    const Case cases[] = {
+        {"<settings use_ecu_folders=\"1\" use_version_folders=\"1\" show_folder_tree=\"0\" "
+         "show_places=\"1\" geometry=\"1,2,700,500\" info_splitter=\"300\"/>",
+         true, false, true, "1,2,700,500"},
+        // Missing attributes keep what the state held.
+        {"<settings show_folder_tree=\"0\"/>", true, false, false, "old"},
+        {"<settings/>", true, true, false, "old"},
+        // Not the state: nothing changes.
+        {"<other show_folder_tree=\"0\"/>", false, true, false, "old"},
+        {"<settings show_folder_tree=", false, true, false, "old"},
+        {"", false, true, false, "old"},
+        {"\xff\xfe<", false, true, false, "old"},
+    };
+    for (const Case& c : cases) {
+        txcore::LayoutBrowserState state;
+        state.geometry = String("old");
+        EXPECT_EQ(txcore::parseLayoutBrowserState(String::fromUtf8(c.xml), state), c.read) << c.xml;
+        EXPECT_EQ(state.showFolderTree, c.showTree) << c.xml;
+        EXPECT_EQ(state.useEcuFolders, c.ecuFolders) << c.xml;
+        EXPECT_EQ(state.geometry, String(c.geometry)) << c.xml;
+    }
+}
+
+TEST(LayoutBrowserState, GeometryIsFourNumbersAndIsFittedToTheDisplay)
+{
+    EXPECT_EQ(txcore::parseWindowGeometry(String("10,-20,700,500")), wxRect(10, -20, 700, 500));
+    for (const char* bad : {"", "1,2,3", "1,2,3,4,5", "a,2,3,4", "1,2,0,4", "1,2,3,-4",
+                            "1,2,99999999999999999999,4", "1, 2,3,4x"})
+        EXPECT_FALSE(txcore::parseWindowGeometry(String(bad))) << bad;
+
+    const wxRect area(0, 0, 1280, 1024);
+    const wxSize min(560, 360);
+    const std::pair<wxRect, wxRect> fitted[] = {
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},
+        // Off the display: moved back onto it.
+        {{5000, -3000, 800, 600}, {480, 0, 800, 600}},
+        {{-900, 900, 800, 600}, {0, 424, 800, 600}},
+        // Larger than the display: as large as it; smaller than the least.
+        {{0, 0, 20000, 20000}, {0, 0, 1280, 1024}},
+        {{10, 10, 20, 20}, {10, 10, 560, 360}},
+    };
+    for (const auto& [in, out] : fitted)
+        EXPECT_EQ(txcore::clampWindowGeometry(in, area, min), out)
+            << in.x << "," << in.y << "," << in.width << "," << in.height;
+    // A display beside the primary one keeps its own origin.
+    EXPECT_EQ(txcore::clampWindowGeometry({0, 0, 800, 600}, {1280, 0, 1920, 1080}, min),
+              wxRect(1280, 0, 800, 600));
+}
+
+TEST_F(LayoutFileBrowserTest, ARemovedOrUnusableStateFileLeavesTheDefaultsSilently)
+{
+    const fs::path state = fs::path(korr::userDataFolder().toUtf8()) / "save_layout_browser.xml";
+    {
+        LayoutFileBrowser browser(nullptr, user, String("Save Layout"), true);
+        txcore::FileBrowserPanel::Options options;
+        options.showPlaces = false;
+        options.useVersionFolders = true;
+        browser.fileBrowser()->setOptions(options);
+    }
+    ASSERT_TRUE(fs::exists(state));
+    {
+        LayoutFileBrowser browser(nullptr, user, String("Save Layout"), true);
+        EXPECT_FALSE(browser.fileBrowser()->options().showPlaces);
+    }
+    const txcore::FileBrowserPanel::Options defaults;
+    const auto expectDefaults = [&](const char* what) {
+        LayoutFileBrowser browser(nullptr, user, String("Save Layout"), true);
+        EXPECT_EQ(browser.fileBrowser()->options().showPlaces, defaults.showPlaces) << what;
+        EXPECT_EQ(browser.fileBrowser()->options().useVersionFolders, defaults.useVersionFolders)
+            << what;
+    };
+    fs::remove(state);
+    expectDefaults("removed");
+    // Too large to be a state: not read at all.
+    {
+        std::ofstream out(state);
+        out << "<settings show_places=\"0\" use_version_folders=\"1\" pad=\"";
+        out << std::string(txcore::kMaxLayoutBrowserStateBytes, 'x') << "\"/>";
+    }
+    expectDefaults("too large");
+    // A folder where the file should be.
+    fs::remove(state);
+    fs::create_directories(state);
+    expectDefaults("a folder");
+    fs::remove(state);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LayoutFileBrowserTest, AStoredGeometryOffTheDisplayComesBackOntoIt)
+{
+    const fs::path state = fs::path(korr::userDataFolder().toUtf8()) / "open_layout_browser.xml";
+    std::ofstream(state) << "<settings geometry=\"-30000,40000,90000,700\"/>";
+    LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxRect r = browser.GetRect();
+    EXPECT_TRUE(area.Contains(r.GetTopLeft())) << r.x << "," << r.y;
+    EXPECT_LE(r.width, area.width);
+    EXPECT_GE(r.width, browser.GetMinSize().x);
+    fs::remove(state);
+}
+
+TEST_F(LayoutFileBrowserTest, PlacesStartWithTheLastLayoutFolder)
+{
+    LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+    txcore::FilePlacesModel& places = browser.fileBrowser()->places()->places();
+    std::vector<std::string> paths;
+    for (int row = 0; row < places.count(); ++row)
+        paths.push_back(places.at(row)->pathText().toUtf8());
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_LE(paths.size(), 5u);
+    EXPECT_EQ(fs::path(paths.front()), dir / "layouts");
+    // The computer: the file system's root.
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "/"), paths.end());
+
+    // A last folder that is gone is no place.
+    user.setLastTabs(korr::testing::pathText(dir / "gone"));
+    browser.fillPlaces();
+    ASSERT_GT(places.count(), 0);
+    EXPECT_NE(fs::path(places.at(0)->pathText().toUtf8()), dir / "gone");
+
+    // A folder remembered is the first place of the next browser.
+    browser.rememberFolder(korr::testing::pathText(dir / "installed"));
+    EXPECT_EQ(fs::path(user.lastTabs().toUtf8()), dir / "installed");
+    LayoutFileBrowser next(nullptr, user, String("Open Layout"), false);
+    EXPECT_EQ(fs::path(next.fileBrowser()->places()->places().at(0)->pathText().toUtf8()),
+              dir / "installed");
+}
+
+TEST_F(LayoutFileBrowserTest, OfTwoQuickSelectionsOnlyTheSecondIsPreviewed)
+{
+    // The first file is large, so that its read ends last.
+    const fs::path big = dir / "layouts" / "Big.ECU.V1r05.qxt";
+    {
+        std::ofstream out(big);
+        out << "<template txversion=\"4.0.0.0\" timestamp=\"132000000000000000\"><identity>"
+               "{\"Name\":\"ECU\",\"Version\":\"V1r05\"}</identity><notes>big</notes><tabs>";
+        for (int i = 0; i < 20000; ++i)
+            out << "<tab name=\"T" << i << "\"/>";
+        out << "</tabs></template>";
+    }
+    const String second = korr::testing::pathText(dir / "layouts" / "Cruise.ECU.V1r05.qxt");
+    LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+    browser.selectBrowsePage();
+    browser.previewFile(korr::testing::pathText(big));
+    browser.previewFile(second);
+    EXPECT_EQ(browser.infoPanel()->notesText()->GetValue(), "Reading File...");
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return !browser.previewBusy(); }, std::chrono::seconds(20)));
+    // Let every worker, the first one's too, deliver what it has.
+    for (int i = 0; i < 10; ++i) {
+        wxMilliSleep(20);
+        korr::testing::runPendingCalls();
+    }
+    EXPECT_EQ(browser.fileInfo().path, second);
+    EXPECT_EQ(browser.infoPanel()->notesText()->GetValue(), "Cruise and idle work");
+
+    // A folder, or nothing, clears the preview.
+    browser.previewFile(korr::testing::pathText(dir / "layouts"));
+    EXPECT_TRUE(browser.fileInfo().path.empty());
+    EXPECT_NE(browser.infoPanel()->notesText()->GetValue(), "Cruise and idle work");
 }
 
 } // namespace layoutfilebrowsertest

@@ -131,21 +131,22 @@ String RegistryKey::normalisePath(const String& path)
 String RegistryKey::joinPath(const String& base, const String& child)
 {
     if (base.empty())
-        return child;
+        return normalisePath(child);
     return normalisePath(base + L"\\" + child);
 }
 
 void RegistryKey::open(const String& path, std::uint32_t access)
 {
+    const String normalised = normalisePath(path);
     Handle opened = 0;
-    std::uint32_t code = platform::regOpenKey(root_, path.toStdWString(), access, opened);
+    std::uint32_t code = platform::regOpenKey(root_, normalised.toStdWString(), access, opened);
     if (code != platform::ERROR_SUCCESS)
-        throw RegistryException(String(translate("Failed to open registry path: %1")).arg(path),
-                                code);
+        throw RegistryException(
+            String(translate("Failed to open registry path: %1")).arg(normalised), code);
     close();
     handle_ = opened;
     access_ = access;
-    path_ = path;
+    path_ = normalised;
 }
 
 String RegistryKey::parentPath() const

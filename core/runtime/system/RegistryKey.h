@@ -93,14 +93,23 @@ public:
     // '/' becomes '\'; leading blanks and separators go, runs of '\' become
     // one, one trailing '\' goes.
     static String normalisePath(const String& path);
-    // The child alone when the base is empty, else base\child normalised.
+    // base\child normalised; the child alone, normalised, when the base is
+    // empty ("Vdf File//shell/edit/" gives "Vdf File\shell\edit").
     static String joinPath(const String& base, const String& child);
+    // joinPath(path(), sub).
+    String subkeyPath(const String& sub) const { return joinPath(path_, sub); }
 
-    // Opens `path` below the root, replacing the open handle. Raises
-    // RegistryException "Failed to open registry path: %1" on failure.
+    // Opens the normalised `path` below the root, replacing the open handle.
+    // Raises RegistryException "Failed to open registry path: %1" (the
+    // normalised path) with the store's code on failure; the key held stays.
     void open(const String& path, std::uint32_t access = registry::KEY_READ);
-    // Whether the sub-key `name` of this key's path can be opened.
+    // Whether the key at subkeyPath(name) can be opened with `access`; a key
+    // it opens is closed again at once. Raises nothing.
     bool hasSubKey(const String& name, std::uint32_t access = registry::KEY_READ) const;
+    bool exists(const String& sub, std::uint32_t access = registry::KEY_READ) const
+    {
+        return hasSubKey(sub, access);
+    }
     // The sub-key `name`, opened with this key's root and access.
     RegistryKey subKey(const String& name) const;
 

@@ -8,6 +8,13 @@ TEST(WinApiException, TextsOfCodes)
 {
     EXPECT_EQ(korr::winErrorText(2), L"No such file or directory.");
     EXPECT_EQ(korr::winErrorText(12029), L"WinHTTP Error: 12029");
+    // The WinHTTP range is 12000..12500, both ends included.
+    EXPECT_EQ(korr::WinApiException(12002).message(), L"WinHTTP Error: 12002");
+    EXPECT_EQ(korr::winErrorText(12000), L"WinHTTP Error: 12000");
+    EXPECT_EQ(korr::winErrorText(12500), L"WinHTTP Error: 12500");
+    EXPECT_EQ(korr::winErrorText(12501), L"WinApi Error: 12501");
+    EXPECT_EQ(korr::RegistryException(L"Cannot open key", 12002).message(),
+              L"Cannot open key\r\n\r\nWinHTTP Error: 12002");
     EXPECT_EQ(korr::winErrorText(4242), L"WinApi Error: 4242");
 }
 

@@ -26,7 +26,8 @@ TEST(RegistryKey, NormaliseAndJoinPaths)
     for (auto [in, out] : normalised)
         EXPECT_EQ(RegistryKey::normalisePath(in), out) << String(in);
 
-    EXPECT_EQ(RegistryKey::joinPath(L"", L"a//b"), L"a//b");
+    EXPECT_EQ(RegistryKey::joinPath(L"", L"a//b"), L"a\\b");
+    EXPECT_EQ(RegistryKey::joinPath(L"", L"Vdf File//shell/edit/"), L"Vdf File\\shell\\edit");
     EXPECT_EQ(RegistryKey::joinPath(L"Software", L"KORR"), L"Software\\KORR");
     EXPECT_EQ(RegistryKey::joinPath(L"Software\\", L"/KORR/"), L"Software\\KORR");
 }
@@ -97,6 +98,14 @@ TEST_F(RegistryKeys, FailuresNameThePathAndCarryTheCode)
         EXPECT_EQ(e.errorCode(), platform::ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(e.message(), L"Failed to open registry path: Software\\Missing\r\n\r\n" +
                                    systemText(platform::ERROR_FILE_NOT_FOUND));
+    }
+    // The message names the path as it was looked up.
+    try {
+        key.open(L" /Software//Missing/");
+        FAIL();
+    } catch (const korr::RegistryException& e) {
+        EXPECT_TRUE(e.message().StartsWith(L"Failed to open registry path: Software\\Missing\r\n"))
+            << e.message();
     }
     // The failed open left the key as it was.
     EXPECT_EQ(key.path(), L"Software\\KORR");
@@ -362,4 +371,21 @@ TEST_F(RegistryKeys, FailedCreateAndSetKeepTheKey)
     EXPECT_EQ(key.dwordValue(L"runs", 0), 3u);
     key.setValue(L"runs", RegistryValue(std::int32_t(5)));
     EXPECT_EQ(key.dwordValue(L"runs", 0), 5u);
+}
+
+TEST_F(RegistryKeys, ExistsAndSubkeyPathBelowARootAndBelowAKey)
+{
+    RegistryKey root(platform::HKEY_CURRENT_USER);
+    EXPECT_EQ(root.subkeyPath(L"/Software//KORR/"), L"Software\\KORR");
+    EXPECT_TRUE(root.exists(L"Software//KORR/Vellora/"));
+    EXPECT_FALSE(root.exists(L"Software/KORR/Other"));
+
+    RegistryKey korr(platform::HKEY_CURRENT_USER, L"Software/KORR/");
+    EXPECT_EQ(korr.path(), L"Software\\KORR");
+    EXPECT_EQ(korr.subkeyPath(L"Vellora"), L"Software\\KORR\\Vellora");
+    EXPECT_TRUE(korr.exists(L"Vellora", platform::KEY_READ));
+    // A test opens and closes its own handle: the key held stays as it was.
+    const auto held = korr.handle();
+    EXPECT_TRUE(korr.exists(L"Vellora"));
+    EXPECT_EQ(korr.handle(), held);
 }

@@ -3,6 +3,8 @@
 #include "app/calmodel/SimWaveform.h"
 #include "app/editors/ParameterGridModel.h"
 #include "app/editors/VdfItemGrid.h"
+#include "app/script_tools/ScriptEditorFrame.h"
+#include "app/scripting/IScriptable.h"
 #include "core/models/model/ModelEditorHost.h"
 #include "gui/controls/DataBoundComboBox.h"
 #include "gui/widgets/DoubleEdit.h"
@@ -34,6 +36,40 @@ korr::ParamEntry* entryOf(AbstractVdfItemGrid* grid, int row, ParameterGridModel
 
 } // namespace
 
+// The row's channel script as the script editors see it. The entry is held
+// weakly: once it left the list the owner edits nothing.
+class SimulationColumnEditors::EntryScriptOwner : public IScriptable
+{
+public:
+    EntryScriptOwner(const std::shared_ptr<korr::ParamEntry>& entry, ParameterGridModel* model)
+        : entry_(entry), model_(model)
+    {}
+
+    korr::String scriptSourceName() const override { return scriptTitle(); }
+    korr::String scriptTitle() const override { return korr::translate("Channel script"); }
+    korr::String script() const override
+    {
+        const std::shared_ptr<korr::ParamEntry> entry = entry_.lock();
+        return entry ? entry->script() : korr::String();
+    }
+    void setScript(const korr::String& text) override
+    {
+        const std::shared_ptr<korr::ParamEntry> entry = entry_.lock();
+        if (!entry || text == entry->script())
+            return;
+        entry->setScript(text);
+        changed.emit();
+        if (ParameterGridModel* model = model_.get())
+            model->emitReset();
+    }
+    bool isFor(const korr::ParamEntry* entry) const { return entry_.lock().get() == entry; }
+    bool expired() const { return entry_.expired(); }
+
+private:
+    std::weak_ptr<korr::ParamEntry> entry_;
+    korr::GuardedPtr<ParameterGridModel> model_;
+};
+
 SimulationColumnEditors::SimulationColumnEditors(AbstractVdfItemGrid& grid,
                                                  korr::ui::ModelEditorFactory* fallback)
     : grid_(&grid), fallback_(fallback)
@@ -51,6 +87,9 @@ SimulationColumnEditors::SimulationColumnEditors(AbstractVdfItemGrid& grid,
 SimulationColumnEditors::~SimulationColumnEditors()
 {
     closing_.disconnect();
+    modelChanged_.disconnect();
+    modelReset_.disconnect();
+    scriptOwners_.clear();
     if (grid_ && grid_->editorFactory() == this)
         grid_->setEditorFactory(fallback_);
 }
@@ -80,6 +119,50 @@ void SimulationColumnEditors::setWaveSetting(AbstractVdfItemGrid* grid, int row,
                                 &entry->waveRateMs};
     *settings[kind - 8] = value;
     model->emitReset();
+}
+
+IScriptable* SimulationColumnEditors::scriptOwner(const std::shared_ptr<korr::ParamEntry>& entry)
+{
+    pruneScriptOwners();
+    for (const auto& owner : scriptOwners_)
+        if (owner->isFor(entry.get()))
+            return owner.get();
+    ParameterGridModel* model = parameterModelOf(grid_.get());
+    if (model && !modelChanged_.isConnected()) {
+        // Rows that go take their owners (and the owners' editors) along.
+        modelChanged_ = model->rowsRemoved.connect(
+            [this](const korr::ModelIndex&, int, int) { pruneScriptOwners(); });
+        // A reset of the views (an empty selection) may have cleared rows.
+        modelReset_ =
+            model->changed.connect([this](const korr::ModelSelection& cells, const korr::Model*) {
+                if (cells.isEmpty())
+                    pruneScriptOwners();
+            });
+    }
+    scriptOwners_.push_back(std::make_unique<EntryScriptOwner>(entry, model));
+    return scriptOwners_.back().get();
+}
+
+void SimulationColumnEditors::pruneScriptOwners()
+{
+    if (scriptOwners_.empty())
+        return;
+    ParameterGridModel* model = parameterModelOf(grid_.get());
+    std::vector<std::unique_ptr<EntryScriptOwner>> gone;
+    for (auto it = scriptOwners_.begin(); it != scriptOwners_.end();) {
+        bool listed = false;
+        if (model && !(*it)->expired())
+            for (int row = 0; row < model->itemCount() && !listed; ++row)
+                listed = (*it)->isFor(model->entry(row));
+        if (listed) {
+            ++it;
+        } else {
+            gone.push_back(std::move(*it));
+            it = scriptOwners_.erase(it);
+        }
+    }
+    // Destroyed after the list is consistent: their editors close on it.
+    gone.clear();
 }
 
 bool SimulationColumnEditors::ownsCell(korr::Model& model, const ModelIndex& index) const
@@ -113,7 +196,12 @@ wxWindow* SimulationColumnEditors::createEditor(wxWindow* parent, korr::Model& m
             grid->closeEditor(action);
     };
     wxWindow* editor = nullptr;
-    if (kind == 7) {
+    if (kind == 12) {
+        auto* field =
+            new ScriptEditorButtonEdit(parent, wxID_ANY, scriptOwner(own->sharedEntry(index.row())),
+                                       wxBORDER_NONE | style.textStyle);
+        editor = field;
+    } else if (kind == 7) {
         auto* combo = new gw::DataBoundComboBox<Shape>(parent);
         for (const auto& [name, value] : korr::simWaveformShapeNames().entries)
             combo->append(korr::translate(name), value);

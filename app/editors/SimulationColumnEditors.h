@@ -1,7 +1,10 @@
 #pragma once
 // The in-place editors of a parameter list's simulation columns: "Wave" (kind
 // 7) a read-only choice of the waveform shapes in their table order, "Min",
-// "Max", "Step" and "Rate [ms]" (kinds 8 to 11) a number field each. They are
+// "Max", "Step" and "Rate [ms]" (kinds 8 to 11) a number field each, and
+// "f(x)" (kind 12) the script field whose "..." button opens the row's
+// channel script in the script editor (applying an empty text drops the
+// script; the editor closes when the row's entry goes). They are
 // offered for a row with an entry while at most one row is selected; any
 // other cell goes to the factory the grid had before (the item grid's own).
 //
@@ -15,6 +18,15 @@
 #include "core/models/model/ModelEditorFactory.h"
 
 #include <memory>
+#include <vector>
+
+namespace korr {
+struct ParamEntry;
+}
+
+namespace txcore {
+class IScriptable;
+}
 
 namespace txcore {
 
@@ -29,7 +41,7 @@ public:
     SimulationColumnEditors(AbstractVdfItemGrid& grid, korr::ui::ModelEditorFactory* fallback);
     ~SimulationColumnEditors() override;
 
-    static bool isSimulationKind(int kind) { return kind >= 7 && kind <= 11; }
+    static bool isSimulationKind(int kind) { return kind >= 7 && kind <= 12; }
 
     bool useRootModel() override { return true; }
     wxWindow* createEditor(wxWindow* parent, korr::Model& model, const korr::ModelIndex& index,
@@ -60,6 +72,16 @@ private:
 
     korr::GuardedPtr<AbstractVdfItemGrid> grid_;
     korr::ui::ModelEditorFactory* fallback_ = nullptr;
+    // What the script editors edit for an entry: one per entry, kept while
+    // the entry is in the list.
+    IScriptable* scriptOwner(const std::shared_ptr<korr::ParamEntry>& entry);
+    // Drops the owners of entries that left the list (their editors close).
+    void pruneScriptOwners();
+
+    class EntryScriptOwner;
+    std::vector<std::unique_ptr<EntryScriptOwner>> scriptOwners_;
+    korr::SignalConnectionTemporary modelChanged_;
+    korr::SignalConnectionTemporary modelReset_;
     // The editor made here that is open, with its link.
     wxWindow* open_ = nullptr;
     std::shared_ptr<EditorSlot> openSlot_;

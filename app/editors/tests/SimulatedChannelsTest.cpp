@@ -9,6 +9,8 @@
 #include "app/editors/ParameterGridPanel.h"
 #include "app/editors/SimulationColumnEditors.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/script_tools/ScriptEditorFrame.h"
+#include "app/scripting/IScriptable.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/models/model/ModelEditorHost.h"
@@ -300,6 +302,44 @@ TEST_F(SimulatedChannels, NoSimulationEditorForSeveralRowsOrAGoneRow)
     EXPECT_DOUBLE_EQ(model->entry(0)->waveMin, 0.0);
     EXPECT_DOUBLE_EQ(model->entry(0)->waveRateMs, 50.0);
     EXPECT_EQ(model->entry(0)->waveShape, SimWaveformShape::None);
+}
+
+} // namespace simulated_channels_test
+
+namespace simulated_channels_test {
+
+TEST_F(SimulatedChannels, ScriptColumnEditsTheRowsScriptAndLetsGoWithTheRow)
+{
+    auto* field = dynamic_cast<txcore::ScriptEditorButtonEdit*>(edit(0, 12));
+    ASSERT_NE(field, nullptr);
+    txcore::IScriptable* owner = field->owner();
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->scriptTitle(), String("Channel script"));
+    EXPECT_TRUE(owner->script().empty());
+    int changes = 0;
+    owner->changed.connect([&changes] { ++changes; });
+    owner->setScript(String("function calculateRaw() { return 5; }"));
+    EXPECT_EQ(model->entry(0)->script(), String("function calculateRaw() { return 5; }"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(model->entry(1)->script().empty());
+    panel->grid()->closeEditor(CloseEditorAction::Accept);
+    korr::testing::pumpEvents();
+
+    // The same entry keeps its owner; an empty text drops the script.
+    field = dynamic_cast<txcore::ScriptEditorButtonEdit*>(edit(0, 12));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->owner(), owner);
+    owner->setScript(String());
+    EXPECT_EQ(model->entry(0)->scriptData, nullptr);
+    panel->grid()->closeEditor(CloseEditorAction::Accept);
+    korr::testing::pumpEvents();
+
+    // The row goes: its owner goes with it (the script editor closes).
+    bool gone = false;
+    owner->destroyed.connect([&gone] { gone = true; });
+    panel->clearEntries();
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(gone);
 }
 
 } // namespace simulated_channels_test

@@ -2,7 +2,8 @@
 // the in-process simulator: a waveform set up through the columns' editors
 // moves the unit's channel within two ticks of the simulator, and the list
 // follows it with its lowest and highest value; back to None the channel
-// keeps its last value. Pictures of the list with the simulation
+// keeps its last value; the f(x) cell opens the row's channel script in
+// the script editor. Pictures of the list with the simulation
 // columns, light and dark, 100 % and 150 %.
 #include "app/calmodel/SimWaveform.h"
 #include "app/editors/ParameterGridModel.h"
@@ -13,6 +14,8 @@
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/script_tools/ScriptEditorFrame.h"
+#include "app/scripting/IScriptable.h"
 #include "app/session/Session.h"
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/ModelSelection.h"
@@ -179,6 +182,19 @@ TEST_F(MainFrameSimulatedChannelsTest, WaveformMovesTheUnitsChannelAndTheListFol
     EXPECT_GE(*entry->minimum, 1000);
     EXPECT_LE(*entry->maximum, 5000);
     EXPECT_FALSE(cell(*list, 0, 1).empty());
+
+    // The f(x) cell's "..." opens the row's channel script in the editor.
+    auto* script = dynamic_cast<txcore::ScriptEditorButtonEdit*>(edit(*list, 1, 12));
+    ASSERT_NE(script, nullptr);
+    ASSERT_NE(script->owner(), nullptr);
+    script->openEditor();
+    korr::testing::pumpEvents();
+    txcore::ScriptEditorFrame* editor = txcore::ScriptEditorFrame::find(script->owner());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->owner()->scriptTitle(), String("Channel script"));
+    editor->Destroy();
+    list->grid()->closeEditor(korr::CloseEditorAction::Accept);
+    korr::testing::pumpEvents();
 
     // Back to None: the channel keeps its last value.
     chooseShape(*list, 0, korr::SimWaveformShape::None);

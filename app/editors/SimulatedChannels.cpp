@@ -2,6 +2,7 @@
 
 #include "app/calmodel/ParamEntry.h"
 #include "app/editors/ParameterGridModel.h"
+#include "core/foundation/base/GuardedObject.h"
 
 namespace txcore {
 
@@ -46,12 +47,15 @@ int driveSimulatedChannels(ParameterGridModel& model, ISimulatedChannelTarget& t
         target.writeScaled(*entry->object, value);
         ++written;
     }
+    korr::GuardedPtr<ParameterGridModel> alive(&model);
     for (int row = 0; row < model.itemCount(); ++row) {
         korr::ParamEntry* entry = model.entry(row);
         if (!entry || !entry->object || !runsScript(*entry))
             continue;
         const double raw = entry->calculateRaw(model.ecu());
-        // The script may have taken the row away.
+        // The script may have closed the list or taken the row away.
+        if (!alive)
+            return written;
         if (model.entry(row) != entry || !entry->object)
             continue;
         target.writeRaw(*entry->object, raw);

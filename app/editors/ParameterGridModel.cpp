@@ -120,6 +120,13 @@ ParamEntry* ParameterGridModel::entry(int row) const
     return rows_[static_cast<std::size_t>(row)].entry.get();
 }
 
+std::shared_ptr<ParamEntry> ParameterGridModel::sharedEntry(int row) const
+{
+    if (resetting_ || row < 0 || row >= static_cast<int>(rows_.size()))
+        return nullptr;
+    return rows_[static_cast<std::size_t>(row)].entry;
+}
+
 int ParameterGridModel::itemCount() const
 {
     return resetting_ ? 0 : static_cast<int>(rows_.size());

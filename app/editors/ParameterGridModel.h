@@ -64,6 +64,8 @@ public:
     static double realValue(const korr::ParamEntry& entry, double raw);
     // The entry of a row; null for an empty slot or out of range.
     korr::ParamEntry* entry(int row) const;
+    // The same, shared (for what must learn that the entry went).
+    std::shared_ptr<korr::ParamEntry> sharedEntry(int row) const;
     // The maker of the rows' channel script states (null: the session's,
     // and without one scripts are kept but never run); it outlives the model.
     void setChannelScriptEngine(korr::IChannelScriptEngine* engine);

@@ -19,6 +19,7 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
+#include "platform/clock/Clock.h"
 
 #include <wx/dc.h>
 
@@ -150,10 +151,40 @@ ParameterGridPanel::ParameterGridPanel(wxWindow* parent, bool freezable)
     // The selection's own properties come and go with it.
     grid()->selectionChanged.connect(this,
                                      [this](const korr::ModelSelection&) { redefineProperties(); });
+    // The simulation columns' editors; the grid's other cells keep theirs.
+    simulationEditors_ =
+        std::make_unique<SimulationColumnEditors>(*grid(), grid()->editorFactory());
+    simTimer_ = korr::gui::wx::AnimTimer::shared();
+    if (simTimer_)
+        simTick_ = simTimer_->tick.connect(this, [this] { simulatorTick(); });
     Layout();
 }
 
-ParameterGridPanel::~ParameterGridPanel() = default;
+int ParameterGridPanel::simulatorTick()
+{
+    ISimulatedChannelTarget* target = SimulatedChannelTargetHook::get();
+    ParameterGridModel* model = parameterModel();
+    if (!target || !model || !target->isSimulating()) {
+        // The interval starts again with the next tick that drives.
+        simInterval_.restart();
+        return 0;
+    }
+    const double elapsed = simInterval_.next(korr::platform::timeGetTime());
+    return driveSimulatedChannels(*model, *target, elapsed);
+}
+
+korr::SimWaveform* ParameterGridPanel::waveformAt(int index) const
+{
+    return index < 0 ? nullptr : parameterModel()->entry(index);
+}
+
+ParameterGridPanel::~ParameterGridPanel()
+{
+    simTick_.disconnect();
+    if (grid())
+        grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    simulationEditors_.reset();
+}
 
 ParameterGridModel* ParameterGridPanel::parameterModel() const
 {

@@ -11,12 +11,15 @@
 // (-1 with the empty text while the rows differ) and decimal places. Lists
 // saved before they were called "Channels" are renamed on their first
 // attachment to a tab titled "Parameters". Main thread only.
+#include "app/editors/SimulatedChannels.h"
+#include "app/editors/SimulationColumnEditors.h"
 #include "app/editors/VdfItemGrid.h"
 #include "gui/grids/BasicGridCellRenderer.h"
 
 namespace korr {
 struct ParamEntry;
-}
+struct SimWaveform;
+} // namespace korr
 
 namespace vellora {
 class MetaObject;
@@ -86,7 +89,18 @@ public:
     bool deleteSelection() override;
     bool Show(bool show = true) override;
 
+    // The simulator's tick: the rows' waveforms and scripts go into the
+    // installed simulator (SimulatedChannels.h) with the milliseconds since
+    // the previous tick; the number of values written.
+    int simulatorTick();
+    // The waveform of a row's entry, or null.
+    korr::SimWaveform* waveformAt(int index) const;
+
 private:
+    std::unique_ptr<SimulationColumnEditors> simulationEditors_;
+    SimTickInterval simInterval_;
+    korr::RCPtr<korr::gui::wx::AnimTimer> simTimer_;
+    korr::SignalConnectionTemporary simTick_;
     bool initialFreezable_ = true;
     bool minMaxTicks_ = true;
     bool needNameUpgrade_ = false;

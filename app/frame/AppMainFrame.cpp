@@ -15,6 +15,7 @@
 #include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
+#include "app/frame/SimulatedChannelTarget.h"
 #include "app/frame/StartPage.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
@@ -331,6 +332,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         return korr::programModifierMap(mediator(), session(), &modifier);
     });
     helpViewer_.emplace([this](int topic) { return openHelpTopic(topic); });
+    simulatedChannels_ = installSimulatedChannelTarget();
     objectPicker_ = std::make_shared<ObjectPickerHook::Scope>(
         [](ObjectViewKind kind, IViewSession* viewSession, wxWindow* parent) {
             std::vector<vellora::MetaObject*> picked;

@@ -740,6 +740,9 @@ private:
     std::shared_ptr<void> objectPicker_;
     std::shared_ptr<void> channelPicker_;
     std::shared_ptr<void> objectSelect_;
+    // The parameter lists' waveforms and scripts drive the running
+    // simulator while the frame lives.
+    std::shared_ptr<void> simulatedChannels_;
     bool animTimerTaken_ = false;
     bool built_ = false;
     bool coarseEdit_ = false;

@@ -178,6 +178,15 @@ EcuSimulation* EcuSimulation::instance(int index)
     return simengine::instances[index];
 }
 
+EcuSimulation* EcuSimulation::existingInstance(Mode mode)
+{
+    const int index = int(mode);
+    if (index != int(Mode::Serial) && index != int(Mode::Ethernet))
+        return nullptr;
+    std::lock_guard guard(simengine::instancesMutex);
+    return simengine::instances[index];
+}
+
 void EcuSimulation::shutdown()
 {
     EcuSimulation* serial = nullptr;

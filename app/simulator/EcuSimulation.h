@@ -138,6 +138,8 @@ public:
     // The instance of index 0 or 1, created on first use; null for others.
     static EcuSimulation* instance(int index);
     static EcuSimulation* instance(Mode mode) { return instance(int(mode)); }
+    // The instance of index 0 or 1 when it has been made; never makes one.
+    static EcuSimulation* existingInstance(Mode mode);
     // The exit routine: clears the Ethernet instance's running flag and
     // wakes it, stops, joins and destroys the serial instance, then the
     // Ethernet instance. Does nothing when there are none.

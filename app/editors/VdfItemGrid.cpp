@@ -7,6 +7,7 @@
 #include "app/editors/ObjectViewMenu.h"
 #include "app/editors/SetValuePopupWindow.h"
 #include "app/session/Session.h"
+#include "app/settings/PreferenceTypes.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/KnobDialog.h"

@@ -67,10 +67,10 @@ bool FavouriteLinks::add(const korr::ShellPath& target, const String& name)
         return false;
     std::error_code error;
     fs::create_directories(fs::path(folder_.toUtf8()), error);
-    const String file = String::fromUtf8(
-        (fs::path(folder_.toUtf8()) /
-         (korr::Uuid(1).toStdString() + std::string(kFavouriteLinkExtension)))
-            .string());
+    const String file =
+        String::fromUtf8((fs::path(folder_.toUtf8()) /
+                          (korr::Uuid(1).toStdString() + std::string(kFavouriteLinkExtension)))
+                             .string());
     korr::ShellPath link = target;
     link.setDescription(name);
     if (!link.saveShellLink(file))

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <vector>
 
 namespace favouritelinkstest {
@@ -56,8 +56,7 @@ TEST(FavouriteLinks, AMissingFolderIsCreatedAndAddedLinksLoadBack)
     ASSERT_TRUE(again.setFolder(korr::testing::pathText(folder)));
     std::vector<String> shown = texts(again);
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown,
-              (std::vector<String>{korr::testing::pathText(dir / "logs"), String("Maps")}))
+    EXPECT_EQ(shown, (std::vector<String>{korr::testing::pathText(dir / "logs"), String("Maps")}))
         << "an empty name lists the target's path";
     EXPECT_EQ(again.lastRowOf(folderPath(dir / "maps")) >= 0, true);
     EXPECT_EQ(again.lastRowOf(folderPath(dir.path())), -1);

@@ -287,8 +287,7 @@ void FileBrowserPanel::refresh()
 {
     if (split_->IsSplit() && tree_->IsShown())
         tree_->refresh();
-    else
-        list_->refresh();
+    list_->refresh();
 }
 
 void FileBrowserPanel::setFolder(const korr::String& folder)

@@ -85,7 +85,7 @@ public:
     void back();
     void forward();
     void up();
-    // Re-reads the folder tree when shown, else the file list.
+    // Re-reads the folder tree when shown, and the file list.
     void refresh();
     const FolderHistory& history() const { return history_; }
 
@@ -102,6 +102,10 @@ public:
     void addShellPlace(const korr::ShellPath& path);
 
     korr::Signal<> activated;
+    // The tool bar asks to go to the root folder, or to make the folder the
+    // root (for the owner, which keeps the root in its settings).
+    korr::Signal<> goToRootRequested;
+    korr::Signal<korr::String> setRootRequested;
     korr::Signal<korr::String> fileSelected;
     korr::Signal<korr::String> fileActivated;
     korr::Signal<korr::String> folderChanged;

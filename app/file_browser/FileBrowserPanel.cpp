@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace txcore {
@@ -63,6 +64,7 @@ FileBrowserPanel::FileBrowserPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY)
     name_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { confirmName(); });
     places_ = new FilePlacesPanel(this);
     addUserPlaces(*places_);
+    fitPlaces();
     places_->placeSelected.connect(
         this, [this](const korr::ShellPath& path) { showFolder(path.fileSystemPath(), false); });
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -71,7 +73,11 @@ FileBrowserPanel::FileBrowserPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(address_, 0, wxEXPAND | wxBOTTOM, 4);
     sizer->Add(row, 1, wxEXPAND);
-    sizer->Add(name_, 0, wxEXPAND | wxTOP, 4);
+    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
+    nameRow->Add(new wxStaticText(this, wxID_ANY, korr::translate(String("Name:"))), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    nameRow->Add(name_, 1, wxALIGN_CENTER_VERTICAL);
+    sizer->Add(nameRow, 0, wxEXPAND | wxALL, 4);
     SetSizer(sizer);
 
     tree_->pathChanged.connect(
@@ -109,10 +115,18 @@ void addUserPlaces(FilePlacesPanel& places)
     places.addPlace(korr::ShellPath::networkRoot(), korr::translate(korr::String("Network")));
 }
 
+// The places pane as wide as its widest name, so that no name is cut.
+void FileBrowserPanel::fitPlaces()
+{
+    places_->InvalidateBestSize();
+    places_->SetMinSize(wxSize(places_->contentsSize().x, -1));
+    Layout();
+}
+
 void FileBrowserPanel::clearPlaces()
 {
     places_->places().clear();
-    places_->InvalidateBestSize();
+    fitPlaces();
 }
 
 void FileBrowserPanel::addPlace(const String& name, const korr::ShellPath& path,
@@ -120,13 +134,13 @@ void FileBrowserPanel::addPlace(const String& name, const korr::ShellPath& path,
 {
     places_->addPlace(path, name.empty() ? std::optional<String>() : std::optional<String>(name),
                       icon);
-    Layout();
+    fitPlaces();
 }
 
 void FileBrowserPanel::addShellPlace(const korr::ShellPath& path)
 {
     places_->addPlace(path, std::nullopt);
-    Layout();
+    fitPlaces();
 }
 
 void FileBrowserPanel::onListSelection(const korr::ShellPath& chosen)

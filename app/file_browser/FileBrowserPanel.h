@@ -118,6 +118,7 @@ private:
     void showFolder(const korr::String& folder, bool fromTree, bool record = true);
     void onListSelection(const korr::ShellPath& chosen);
     void showPath(const korr::ShellPath& path);
+    void fitPlaces();
 
     korr::gui::wx::FileAddressBar* address_ = nullptr;
     FolderHistory history_;

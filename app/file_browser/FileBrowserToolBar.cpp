@@ -372,6 +372,11 @@ void FileBrowserToolBar::setUseEcuFolders(bool on)
         ecuFoldersTool_->setChecked(on);
     if (versionFoldersTool_)
         versionFoldersTool_->setEnabled(on);
+    if (panel_) {
+        FileBrowserPanel::Options options = panel_->options();
+        options.useEcuFolders = on;
+        panel_->setOptions(options);
+    }
     Realize();
 }
 
@@ -380,6 +385,11 @@ void FileBrowserToolBar::setUseVersionFolders(bool on)
     useVersionFolders_ = on;
     if (versionFoldersTool_)
         versionFoldersTool_->setChecked(on);
+    if (panel_) {
+        FileBrowserPanel::Options options = panel_->options();
+        options.useVersionFolders = on;
+        panel_->setOptions(options);
+    }
     Realize();
 }
 

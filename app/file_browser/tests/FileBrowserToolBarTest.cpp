@@ -7,7 +7,11 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
@@ -21,6 +25,8 @@
 #include <wx/textdlg.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace filebrowsertoolbartest {
@@ -282,6 +288,58 @@ TEST_F(ToolBar, SelectorsWidenToAtMostTheirLimitAndNeverNarrow)
     choose(bar->nameSelector(), "A rather long ECU name that needs room");
     EXPECT_GE(bar->nameSelector()->GetSize().x, before);
     EXPECT_LE(bar->nameSelector()->GetSize().x, gw::dpiPercent(bar) * 120 / 100);
+}
+
+TEST(FileBrowserToolBarPicture, TheBrowserWithItsToolsPlacesAndFavourite)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    gw::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    fs::create_directories(dir / "Calibrations" / "ECU1");
+    for (const char* name : {"base.ECU1.v2.cal", "race.ECU1.v2.cal", "notes.txt"})
+        std::ofstream(dir / "Calibrations" / "ECU1" / name) << "x";
+    for (const int scale : {100, 150})
+        for (const int mode : {0, 1}) {
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale display(scale);
+            auto* frame = new wxFrame(nullptr, wxID_ANY, "browser", wxPoint(0, 0),
+                                      wxSize(900 * scale / 100, 420 * scale / 100));
+            auto* bar = new txcore::FileBrowserToolBar(frame);
+            auto* panel = new txcore::FileBrowserPanel(frame);
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(bar, 0, wxEXPAND);
+            sizer->Add(panel, 1, wxEXPAND);
+            frame->SetSizer(sizer);
+            bar->setFileTypes(String(".cal"));
+            bar->setFavouritesFolder(pathText(dir / "fav"));
+            bar->setPanel(panel);
+            bar->buildTools();
+            bar->setRootFolder(pathText(dir / "Calibrations"));
+            bar->fillEcuNames({installed("ECU1", "v2")});
+            bar->fillEcuVersions();
+            panel->setFolder(pathText(dir / "Calibrations" / "ECU1"));
+            if (bar->favourites().count() == 0)
+                bar->favourites().add(panel->currentItemPath(), String("ECU1 maps"));
+            bar->addFavouritePlaces();
+            bar->setShowFolderTree(true);
+            bar->setShowPlaces(true);
+            bar->setEcuName(String("ECU1"));
+            frame->Show();
+            frame->Layout();
+            korr::testing::settle();
+            wxBitmap shot;
+            gw::renderWindowToBitmap(frame, shot, 24);
+            EXPECT_GT(shot.GetWidth(), 500);
+            shot.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath(std::string("file_browser_toolbar_") +
+                                              (mode ? "dark_" : "light_") + std::to_string(scale) +
+                                              ".png")
+                    .string(),
+                wxBITMAP_TYPE_PNG);
+            frame->Destroy();
+            korr::testing::settle();
+        }
 }
 
 } // namespace filebrowsertoolbartest

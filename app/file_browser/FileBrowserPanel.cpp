@@ -129,12 +129,27 @@ void FileBrowserPanel::clearPlaces()
     fitPlaces();
 }
 
-void FileBrowserPanel::addPlace(const String& name, const korr::ShellPath& path,
-                                const gw::Icon& icon)
+korr::RCPtr<FilePlaceItem>
+FileBrowserPanel::addPlace(const String& name, const korr::ShellPath& path, const gw::Icon& icon)
 {
+    const int before = places_->places().count();
     places_->addPlace(path, name.empty() ? std::optional<String>() : std::optional<String>(name),
                       icon);
     fitPlaces();
+    if (places_->places().count() == before)
+        return korr::RCPtr<FilePlaceItem>();
+    return places_->places().at(places_->places().count() - 1);
+}
+
+void FileBrowserPanel::removePlace(const korr::RCPtr<FilePlaceItem>& item)
+{
+    FilePlacesModel& places = places_->places();
+    for (int row = 0; row < places.count(); ++row)
+        if (places.at(row).get() == item.get()) {
+            places.removeRow(row);
+            fitPlaces();
+            return;
+        }
 }
 
 void FileBrowserPanel::addShellPlace(const korr::ShellPath& path)

@@ -17,6 +17,7 @@
 // the field with their names, each quoted. navigate() goes to a typed folder
 // and offers to create a missing one. Main thread only.
 #include "app/file_browser/FavouriteLinks.h"
+#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/shell/ShellPath.h"
@@ -35,6 +36,7 @@ class FileTreeGrid;
 
 namespace txcore {
 
+class FilePlaceItem;
 class FilePlacesPanel;
 
 // The places every browser offers: the user's desktop and documents folders
@@ -96,8 +98,11 @@ public:
 
     // The places shown in the places pane.
     void clearPlaces();
-    void addPlace(const korr::String& name, const korr::ShellPath& path,
-                  const korr::gui::wx::Icon& icon = korr::gui::wx::Icon());
+    // The place added (null when the pane refused it).
+    korr::RCPtr<FilePlaceItem> addPlace(const korr::String& name, const korr::ShellPath& path,
+                                        const korr::gui::wx::Icon& icon = korr::gui::wx::Icon());
+    // Nothing for a place the pane does not show.
+    void removePlace(const korr::RCPtr<FilePlaceItem>& item);
     // A place named and drawn as the shell shows it.
     void addShellPlace(const korr::ShellPath& path);
 

@@ -2,6 +2,7 @@
 
 #include "app/file_browser/FileBrowserPanel.h"
 #include "app/file_browser/FileNameText.h"
+#include "app/file_browser/FilePlacesPanel.h"
 #include "app/layout_model/EcuFileFilter.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "gui/graphics/DcDpi.h"
@@ -474,6 +475,11 @@ void FileBrowserToolBar::addFavourite()
     const String name = String(prompt.GetValue()).trimmed();
     if (name.empty() || !favourites_.add(current, name))
         return;
+    if (placesShown_) {
+        const ShellLink& link = favourites_.at(favourites_.count() - 1);
+        favouritePlaces_.push_back(
+            panel_->addPlace(link.text(), link.target, gw::loadIcon("star.png")));
+    }
     refillFavouriteSelector();
     favouriteSelector_->SetSelection(favourites_.count() - 1);
     favouritesChanged.emit();
@@ -486,6 +492,10 @@ void FileBrowserToolBar::removeFavourite()
     const int row = favouriteSelector_->GetSelection();
     if (!favourites_.isValidRow(row) || !favourites_.removeLink(row))
         return;
+    if (placesShown_ && row < static_cast<int>(favouritePlaces_.size())) {
+        panel_->removePlace(favouritePlaces_[static_cast<std::size_t>(row)]);
+        favouritePlaces_.erase(favouritePlaces_.begin() + row);
+    }
     refillFavouriteSelector();
     favouriteSelector_->SetSelection(wxNOT_FOUND);
     favouritesChanged.emit();
@@ -518,8 +528,13 @@ void FileBrowserToolBar::addFavouritePlaces()
 {
     if (!panel_)
         return;
+    for (const korr::RCPtr<FilePlaceItem>& place : favouritePlaces_)
+        panel_->removePlace(place);
+    favouritePlaces_.clear();
     for (const ShellLink& link : favourites_.items())
-        panel_->addPlace(link.text(), link.target, gw::loadIcon("star.png"));
+        favouritePlaces_.push_back(
+            panel_->addPlace(link.text(), link.target, gw::loadIcon("star.png")));
+    placesShown_ = true;
 }
 
 } // namespace txcore

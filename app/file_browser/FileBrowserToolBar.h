@@ -47,6 +47,7 @@ class Action;
 namespace txcore {
 
 class FileBrowserPanel;
+class FilePlaceItem;
 
 class FileBrowserToolBar : public korr::gui::wx::AuiToolBar
 {
@@ -95,7 +96,8 @@ public:
     void applyEcuFolders();
     // Keeps the favourite selector on the favourite of the shown folder.
     void onPanelFolderChanged(const korr::ShellPath& path);
-    // One place per favourite, with the star icon and its name.
+    // One place per favourite, with the star icon and its name; a favourite
+    // added or removed later adds or removes its place too.
     void addFavouritePlaces();
 
     // The tools' handlers.
@@ -142,6 +144,10 @@ private:
     wxComboBox* versionSelector_ = nullptr;
     wxComboBox* favouriteSelector_ = nullptr;
     std::vector<std::unique_ptr<korr::gui::wx::Action>> actions_;
+    // The places of the favourites, row for row; empty until
+    // addFavouritePlaces.
+    std::vector<korr::RCPtr<FilePlaceItem>> favouritePlaces_;
+    bool placesShown_ = false;
     korr::gui::wx::Action* showTreeTool_ = nullptr;
     korr::gui::wx::Action* showPlacesTool_ = nullptr;
     korr::gui::wx::Action* ecuFoldersTool_ = nullptr;

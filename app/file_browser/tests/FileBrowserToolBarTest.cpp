@@ -237,9 +237,13 @@ TEST_F(ToolBar, FavouritesAreAddedFollowedAndRemoved)
     EXPECT_EQ(title, String("TXv4 - Add Favourite"));
     EXPECT_EQ(proposed, String("TXv4 maps"));
 
+    bar->addFavouritePlaces();
+    const int places = panel->places()->places().count();
     typed = "Maps";
     click("Add Favourite");
     ASSERT_EQ(bar->favourites().count(), 1);
+    ASSERT_EQ(panel->places()->places().count(), places + 1) << "the favourite is a place";
+    EXPECT_EQ(panel->places()->places().at(places)->displayName(), String("Maps"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(bar->favouriteSelector()->GetSelection(), 0);
     const fs::path link(bar->favourites().at(0).linkFile.toUtf8());
@@ -252,8 +256,7 @@ TEST_F(ToolBar, FavouritesAreAddedFollowedAndRemoved)
     EXPECT_EQ(panel->folder(), pathText(dir / "TXv4 maps"));
 
     bar->addFavouritePlaces();
-    EXPECT_EQ(panel->places()->places().at(panel->places()->places().count() - 1)->displayName(),
-              String("Maps"));
+    EXPECT_EQ(panel->places()->places().count(), places + 1) << "listed once";
 
     // A link that cannot be deleted stays.
     fs::rename(link, dir / "moved");
@@ -267,6 +270,7 @@ TEST_F(ToolBar, FavouritesAreAddedFollowedAndRemoved)
     EXPECT_FALSE(fs::exists(link));
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(bar->favouriteSelector()->GetCount(), 0u);
+    EXPECT_EQ(panel->places()->places().count(), places) << "its place goes with it";
 }
 
 TEST_F(ToolBar, SelectorsWidenToAtMostTheirLimitAndNeverNarrow)

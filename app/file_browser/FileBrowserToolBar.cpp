@@ -86,9 +86,10 @@ public:
 } // namespace
 
 FileBrowserToolBar::FileBrowserToolBar(wxWindow* parent)
-    : gw::AuiToolBar(parent, wxAUI_TB_PLAIN_BACKGROUND | wxAUI_TB_HORZ_LAYOUT)
+    : gw::AuiToolBar(parent, wxAUI_TB_PLAIN_BACKGROUND | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_OVERFLOW)
 {
     SetArtProvider(new FileBrowserToolBarArt());
+    SetOverflowVisible(true);
 }
 
 FileBrowserToolBar::~FileBrowserToolBar()
@@ -204,7 +205,17 @@ void FileBrowserToolBar::buildTools()
         if (panel_ && favourites_.isValidRow(row))
             panel_->setFolder(favourites_.at(row).target);
     });
+    relayout();
+}
+
+// Realised again; the bar may then be narrower than its tools (the rest go
+// to the overflow button), so that a narrow page does not cut it off.
+void FileBrowserToolBar::relayout()
+{
     Realize();
+    SetMinSize(wxSize(gw::dpiPercent(this) * 100 / 100, GetMinSize().y));
+    if (GetParent())
+        GetParent()->Layout();
 }
 
 gw::Action* FileBrowserToolBar::action(const String& label) const
@@ -239,7 +250,7 @@ void FileBrowserToolBar::sizeSelector(wxComboBox* box)
     box->SetSize(size);
     if (wxAuiToolBarItem* item = FindTool(box->GetId()))
         item->SetMinSize(size);
-    Realize();
+    relayout();
 }
 
 void FileBrowserToolBar::fillEcuNames()
@@ -350,7 +361,7 @@ void FileBrowserToolBar::setShowFolderTree(bool on)
         options.showFolderTree = on;
         panel_->setOptions(options);
     }
-    Realize();
+    relayout();
 }
 
 void FileBrowserToolBar::setShowPlaces(bool on)
@@ -363,7 +374,7 @@ void FileBrowserToolBar::setShowPlaces(bool on)
         options.showPlaces = on;
         panel_->setOptions(options);
     }
-    Realize();
+    relayout();
 }
 
 void FileBrowserToolBar::setUseEcuFolders(bool on)
@@ -378,7 +389,7 @@ void FileBrowserToolBar::setUseEcuFolders(bool on)
         options.useEcuFolders = on;
         panel_->setOptions(options);
     }
-    Realize();
+    relayout();
 }
 
 void FileBrowserToolBar::setUseVersionFolders(bool on)
@@ -391,7 +402,7 @@ void FileBrowserToolBar::setUseVersionFolders(bool on)
         options.useVersionFolders = on;
         panel_->setOptions(options);
     }
-    Realize();
+    relayout();
 }
 
 void FileBrowserToolBar::applyEcuFolders()

@@ -21,7 +21,8 @@
 // "Goto Root Folder" goes to the root folder; "Set As Root Folder" makes the
 // current folder the root and reports it (rootFolderChanged); the panel's
 // goToRootRequested and setRootRequested signals say the same to its owner.
-// Main thread only.
+// A bar narrower than its tools offers the ones that do not fit through its
+// overflow button. Main thread only.
 #include "app/file_browser/FavouriteLinks.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -127,6 +128,7 @@ private:
     korr::gui::wx::Action* addTool(const char* icon, const char* label, const char* tooltip,
                                    bool toggle, std::function<void(bool)> run);
     void sizeSelector(wxComboBox* box);
+    void relayout();
     void refillFavouriteSelector();
     korr::String selectorText(const wxComboBox* box) const;
 

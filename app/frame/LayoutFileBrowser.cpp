@@ -473,7 +473,11 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     sizer->Add(infoSplit_, 1, wxEXPAND | wxALL, FromDIP(6));
     sizer->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     SetSizer(sizer);
-    SetSize(gw::scaleByDpi(this, 860, 560));
+    // Wide enough for the Browse page's whole tool bar beside the preview,
+    // but never wider than the screen.
+    const wxSize wanted = gw::scaleByDpi(this, 1100, 560);
+    const wxRect screen = wxGetClientDisplayRect();
+    SetSize(wxSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height)));
     SetMinSize(gw::scaleByDpi(this, 560, 360));
 
     // The dialog's own button handling accepts on wxID_OK and rejects on

@@ -320,11 +320,10 @@ void FileBrowserToolBar::setEcuName(const String& name)
     const int row = name.empty() ? 0 : nameSelector_->FindString(name, true);
     if (row != wxNOT_FOUND && row < static_cast<int>(nameSelector_->GetCount()))
         nameSelector_->SetSelection(row);
-    if (name.empty()) {
-        fillEcuVersions();
-        if (versionSelector_->GetCount() > 0)
-            versionSelector_->SetSelection(0);
-    }
+    // The versions are those of the name now chosen.
+    fillEcuVersions();
+    if (versionSelector_->GetCount() > 0)
+        versionSelector_->SetSelection(0);
     applyNameFilter();
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/file_browser/FileBrowserPanel.h"
 #include "app/layout_model/EcuFileFilter.h"
+#include "ecu/definition/EcuIdentity.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
@@ -175,6 +176,27 @@ TEST_F(ToolBar, SelectorsMakeTheFilterAndTheEcuFolder)
     EXPECT_FALSE(bar->useEcuFolders());
     EXPECT_FALSE(versions->isEnabled());
     EXPECT_TRUE(versions->isChecked());
+}
+
+TEST_F(ToolBar, TheOwnerSetsOrLocksTheEcu)
+{
+    bar->setEcuName(String("ECU1"));
+    bar->setEcuVersion(String("v1"));
+    EXPECT_EQ(bar->namePattern(), String("*.ECU1.v1.cal"));
+    bar->setEcuVersion(String());
+    EXPECT_EQ(bar->namePattern(), String("*.ECU1.*.cal"));
+    bar->setEcuName(String());
+    EXPECT_EQ(bar->namePattern(), String("*.cal"));
+    EXPECT_EQ(panel->fileList()->filter(), String("*.cal"));
+
+    vellora::EcuIdentity identity;
+    identity.setString("Name", "ECU 9");
+    identity.setString("Version", "r2");
+    bar->lockEcu(identity);
+    EXPECT_EQ(bar->nameSelector()->GetCount(), 1u);
+    EXPECT_EQ(bar->versionSelector()->GetStringSelection(), "r2");
+    EXPECT_EQ(bar->nameSuffix(), String(".ECU 9.r2.cal"));
+    EXPECT_EQ(panel->fileList()->filter(), String("*.ECU 9.r2.cal"));
 }
 
 TEST_F(ToolBar, WithoutARootTheUserIsAsked)

@@ -46,7 +46,8 @@ fs::path normalised(const fs::path& path)
 
 } // namespace
 
-FileBrowserPanel::FileBrowserPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY)
+FileBrowserPanel::FileBrowserPanel(wxWindow* parent, bool foldersOnly)
+    : wxPanel(parent, wxID_ANY), foldersOnly_(foldersOnly)
 {
     address_ = new gw::FileAddressBar(this);
     address_->pathChanged.connect(this, [this](const korr::ShellPath& path) {
@@ -78,6 +79,13 @@ FileBrowserPanel::FileBrowserPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY)
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     nameRow->Add(name_, 1, wxALIGN_CENTER_VERTICAL);
     sizer->Add(nameRow, 0, wxEXPAND | wxALL, 4);
+    if (foldersOnly_) {
+        // The address bar and the folder tree alone.
+        split_->Unsplit(list_);
+        places_->Hide();
+        sizer->Show(nameRow, false);
+        options_.showPlaces = false;
+    }
     SetSizer(sizer);
 
     tree_->pathChanged.connect(
@@ -349,6 +357,12 @@ void FileBrowserPanel::setFilter(const korr::String& filter)
 void FileBrowserPanel::setOptions(const Options& options)
 {
     options_ = options;
+    if (foldersOnly_) {
+        // The tree is all there is.
+        options_.showFolderTree = true;
+        options_.showPlaces = false;
+        return;
+    }
     if (places_->IsShown() != options.showPlaces) {
         places_->Show(options.showPlaces);
         Layout();
@@ -371,6 +385,8 @@ void FileBrowserPanel::setFileName(const korr::String& name)
 
 korr::String FileBrowserPanel::selectedPath(const korr::String& suffix) const
 {
+    if (foldersOnly_)
+        return folder_;
     const String name = fileName().trimmed();
     if (name.empty())
         return String();
@@ -391,6 +407,8 @@ korr::String FileBrowserPanel::selectedPath(const korr::String& suffix) const
 
 korr::String FileBrowserPanel::selectedPath() const
 {
+    if (foldersOnly_)
+        return folder_;
     const korr::String name = fileName().trimmed();
     if (name.empty() || folder_.empty())
         return korr::String();

@@ -55,7 +55,10 @@ public:
         bool showPlaces = true;
     };
 
-    explicit FileBrowserPanel(wxWindow* parent);
+    // With `foldersOnly` the panel shows only the address bar and the folder
+    // tree, and the chosen path is the folder.
+    explicit FileBrowserPanel(wxWindow* parent, bool foldersOnly = false);
+    bool foldersOnly() const { return foldersOnly_; }
 
     // Shows the folder in the tree and its files in the list.
     void setFolder(const korr::String& folder);
@@ -133,6 +136,7 @@ private:
     wxTextCtrl* name_ = nullptr;
     FilePlacesPanel* places_ = nullptr;
     korr::String folder_;
+    bool foldersOnly_ = false;
     // The folder shown when it has no file-system path.
     korr::ShellPath shellItem_;
     Options options_;

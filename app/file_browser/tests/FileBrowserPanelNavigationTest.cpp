@@ -193,6 +193,25 @@ TEST_F(BrowserPanel, AMissingFolderIsOfferedForCreation)
     EXPECT_EQ(panel->folder(), String("/"));
 }
 
+TEST(FileBrowserPanelFolders, FolderOnlyShowsTheTreeAndChoosesTheFolder)
+{
+    gw::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    fs::create_directories(dir / "A");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "folders", wxPoint(10, 10), wxSize(400, 400));
+    auto* panel = new txcore::FileBrowserPanel(frame, true);
+    frame->Show();
+    panel->setFolder(pathText(dir / "A"));
+    EXPECT_EQ(panel->selectedPath(String(".cal")), pathText(dir / "A"));
+    EXPECT_FALSE(panel->fileList()->IsShown());
+    txcore::FileBrowserPanel::Options options;
+    options.showFolderTree = false;
+    panel->setOptions(options);
+    EXPECT_TRUE(panel->options().showFolderTree) << "the tree cannot be removed";
+    EXPECT_FALSE(panel->options().showPlaces);
+    frame->Destroy();
+}
+
 TEST(FileNameText, NameFiltersAndQuotedNames)
 {
     const struct

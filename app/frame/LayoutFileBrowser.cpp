@@ -1,6 +1,7 @@
 #include "app/frame/LayoutFileBrowser.h"
 
 #include "app/file_browser/FileBrowserPanel.h"
+#include "app/file_browser/FileBrowserToolBar.h"
 #include "app/file_browser/FilePlacesPanel.h"
 #include "app/layout_model/LayoutFileInfoPanel.h"
 #include "app/settings/UserSettings.h"
@@ -429,7 +430,19 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     browser_ = new FileBrowserPanel(browsePage_);
     browser_->SetName("LayoutFileBrowser/fileBrowser");
     browser_->setFilter(korr::String("*.qxt"));
+    toolBar_ = new FileBrowserToolBar(browsePage_);
+    toolBar_->SetName("LayoutFileBrowser/toolBar");
+    toolBar_->setFileTypes(korr::String(".qxt"));
+    toolBar_->setFavouritesFolder(korr::userDataPath(korr::String("favourites/layouts"), false));
+    toolBar_->setPanel(browser_);
+    toolBar_->buildTools();
+    toolBar_->setRootFolder(settings_.layoutsFolder());
+    toolBar_->setFolderWord(tr("layout"));
+    toolBar_->fillEcuNames();
+    toolBar_->fillEcuVersions();
+    toolBar_->addFavouritePlaces();
     auto* browseSizer = new wxBoxSizer(wxVERTICAL);
+    browseSizer->Add(toolBar_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(4));
     browseSizer->Add(browser_, 1, wxEXPAND | wxALL, FromDIP(4));
     browsePage_->SetSizer(browseSizer);
     tabs_->AddPage(browsePage_, tr("Browse"));
@@ -476,7 +489,11 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     sizer->Add(infoSplit_, 1, wxEXPAND | wxALL, FromDIP(6));
     sizer->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     SetSizer(sizer);
-    SetSize(gw::scaleByDpi(this, 860, 560));
+    // Wide enough for the Browse page's whole tool bar beside the preview,
+    // but never wider than the screen.
+    const wxSize wanted = gw::scaleByDpi(this, 1100, 560);
+    const wxRect screen = wxGetClientDisplayRect();
+    SetSize(wxSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height)));
     SetMinSize(gw::scaleByDpi(this, 560, 360));
 
     // The dialog's own button handling accepts on wxID_OK and rejects on
@@ -519,6 +536,14 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
         SetSize(wxSize(std::min(GetSize().x, area.x), std::min(GetSize().y, area.y)));
     }
     loadState();
+    {
+        // The tools show the options the state file gave the panel.
+        const FileBrowserPanel::Options options = browser_->options();
+        toolBar_->setShowFolderTree(options.showFolderTree);
+        toolBar_->setShowPlaces(options.showPlaces);
+        toolBar_->setUseEcuFolders(options.useEcuFolders);
+        toolBar_->setUseVersionFolders(options.useVersionFolders);
+    }
     if (!fileName.empty())
         setFileName(fileName);
 }

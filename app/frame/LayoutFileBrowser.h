@@ -39,6 +39,7 @@ class UserSettings;
 namespace txcore {
 
 class FileBrowserPanel;
+class FileBrowserToolBar;
 class LayoutFileInfoPanel;
 
 // The path with ".qxt" added unless it ends so (in any case).
@@ -219,6 +220,7 @@ public:
 
     DefaultLayoutPanel* defaultPanel() const { return defaults_; }
     FileBrowserPanel* fileBrowser() const { return browser_; }
+    FileBrowserToolBar* browserToolBar() const { return toolBar_; }
     LayoutFileInfoPanel* infoPanel() const { return info_; }
     wxNotebook* tabs() const { return tabs_; }
     wxTextCtrl* notesEdit() const { return notes_; }
@@ -236,6 +238,7 @@ private:
     DefaultLayoutPanel* defaults_ = nullptr;
     wxPanel* browsePage_ = nullptr;
     FileBrowserPanel* browser_ = nullptr;
+    FileBrowserToolBar* toolBar_ = nullptr;
     wxSplitterWindow* infoSplit_ = nullptr;
     LayoutFileInfoPanel* info_ = nullptr;
     wxTextCtrl* notes_ = nullptr;

@@ -57,12 +57,13 @@ TEST(FileBrowserPanel, ShowsTheFolderReportsTheChosenFileAndHidesItsTree)
     panel->setOptions(options);
     EXPECT_TRUE(panel->folderTree()->IsShown());
 
-    // The places stand beside the tree; the last is the file system, and
-    // choosing it shows the root.
+    // The places stand beside the tree; the last two are the computer (the
+    // file system) and the network, and choosing the computer shows the root.
     txcore::FilePlacesModel& places = panel->places()->places();
-    ASSERT_GE(places.count(), 1);
+    ASSERT_GE(places.count(), 2);
+    EXPECT_EQ(places.at(places.count() - 1)->displayName(), String("Network"));
     EXPECT_TRUE(panel->places()->IsShown());
-    panel->places()->activated.emit(places.index(places.count() - 1, 0));
+    panel->places()->activated.emit(places.index(places.count() - 2, 0));
     EXPECT_EQ(panel->folder(), String("/"));
     options.showPlaces = false;
     panel->setOptions(options);

@@ -127,6 +127,26 @@ TEST(FilePlaces, PlacesShowTheFolderUntilTheirOwnIconArrives)
     delete frame;
 }
 
+// Icons still on their way when the browser closes arrive at nothing: the
+// posted results find no signal and change no place.
+TEST(FilePlaces, IconsAfterThePanelClosedDoNothing)
+{
+    gw::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    korr::RCPtr<txcore::FilePlaceItem> kept;
+    for (int round = 0; round < 5; ++round) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "places", wxPoint(10, 10), wxSize(300, 300));
+        auto* panel = new FilePlacesPanel(frame);
+        for (int i = 0; i < 20; ++i)
+            panel->addPlace(korr::ShellPath::fromPath(korr::testing::pathText(dir.path())),
+                            String("Place"));
+        kept = panel->places().at(0);
+        delete frame;
+        korr::testing::pumpEvents();
+        EXPECT_EQ(kept->icon().name(), String("folder.png"));
+    }
+}
+
 // Moves the mouse over the middle of the row (-1: out of the list).
 void hover(FilePlacesPanel& panel, int row)
 {

@@ -1,0 +1,1 @@
+korr_benchmark(file_browser_panel DEPS app_file_browser gui_windows gui_graphics korr_wx_gui)

@@ -1,0 +1,1 @@
+korr_fuzzer(file_name_text DEPS app_file_browser)

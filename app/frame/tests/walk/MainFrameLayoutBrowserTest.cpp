@@ -121,8 +121,8 @@ TEST_F(MainFrameLayoutBrowserTest, TheBrowsePagePreviewsTheChosenFileAndRefusesA
                 shot.SaveFile(
                     korr::testing::screenshotPath("layout-browser-walk-" + look + ".png").string(),
                     wxBITMAP_TYPE_PNG);
-                korr::testing::expectLabelsRead(gw::captureScreen(browser->GetScreenRect()),
-                                                browser->infoPanel());
+                korr::testing::expectLabelsRead(
+                    gw::captureScreen(browser->infoPanel()->GetScreenRect()), browser->infoPanel());
 
                 // A name of no file: refused, the browser stays.
                 browser->SetReturnCode(0);

@@ -1,5 +1,8 @@
 #include "app/editors/ParameterGridPanel.h"
 
+#include "app/calmodel/ISession.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/VdfObjectModel.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/editors/ItemGridPainting.h"
 #include "app/editors/LimitsDialog.h"
@@ -14,11 +17,15 @@
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/ComType.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/Menu.h"
+#include "gui/windows/ModalLoop.h"
 
 #include <wx/dc.h>
 
@@ -133,6 +140,61 @@ void ParameterCellRenderer::draw(korr::ui::GridCellRenderInfo& context)
                 info.dc->DrawLine(*tick, info.cellRect.y + 1, *tick, info.cellRect.GetBottom());
     }
     policy_.text(info);
+}
+
+// ---- the "Limits" property ----
+
+ParameterGridLimitsPolicy::ParameterGridLimitsPolicy() : displayText(korr::translate("{limits}"))
+{
+    saveMode = korr::SaveNever;
+}
+
+wxWindow* ParameterGridLimitsPolicy::createButtonEdit(wxWindow* parent, const String& text,
+                                                      std::function<void()> pressed)
+{
+    auto* edit = new gw::ButtonEdit(parent, text, String("..."), wxBORDER_NONE);
+    edit->button()->clicked.connect(edit, std::move(pressed));
+    return edit;
+}
+
+void ParameterGridLimitsPolicy::openLimitsDialog(const std::vector<ParameterGridPanel*>& panels)
+{
+    std::vector<korr::ParamEntry*> entries;
+    std::vector<korr::GuardedPtr<ParameterGridPanel>> owners;
+    for (ParameterGridPanel* panel : panels) {
+        if (!panel)
+            continue;
+        bool any = false;
+        for (korr::ParamEntry* e : panel->selectedEntries())
+            if (std::find(entries.begin(), entries.end(), e) == entries.end()) {
+                entries.push_back(e);
+                any = true;
+            }
+        if (any)
+            owners.emplace_back(panel);
+    }
+    if (entries.empty())
+        return;
+    bool accepted = false;
+    {
+        korr::LimitsDialog dialog(owners.front().get(), 7);
+        dialog.loadEntries(entries);
+        accepted = gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) ==
+                   korr::LimitsDialog::kOkId;
+        // The lists may have gone while the dialog ran.
+        bool alive = true;
+        for (const auto& owner : owners)
+            alive = alive && owner;
+        if (accepted && alive)
+            dialog.saveEntries(entries);
+        accepted = accepted && alive;
+    }
+    if (!accepted)
+        return;
+    for (const auto& owner : owners) {
+        owner->layoutModified();
+        owner->refresh();
+    }
 }
 
 // ---- panel ----
@@ -300,6 +362,51 @@ void ParameterGridPanel::addObject(vellora::MetaObject* object)
     parameterModel()->setItemAt(parameterModel()->itemCount(), object);
 }
 
+void ParameterGridPanel::setObjectAt(int index, vellora::MetaObject* object)
+{
+    if (index < 0 || index >= parameterModel()->itemCount())
+        return;
+    grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    parameterModel()->setItemAt(index, object);
+}
+
+vellora::MetaObject* ParameterGridPanel::channelObjectAt(int index) const
+{
+    const korr::ParamEntry* e = entryAtRow(index);
+    return e ? e->object : nullptr;
+}
+
+korr::ParamEntry* ParameterGridPanel::entryAtRow(int index) const
+{
+    return index < 0 ? nullptr : parameterModel()->entry(index);
+}
+
+korr::TMetaObjectID<vellora::Parameter> ParameterGridPanel::selectedChannel()
+{
+    const std::vector<int> rows = grid()->selectedListRows();
+    if (rows.size() != 1)
+        return {};
+    const korr::ParamEntry* e = parameterModel()->entry(rows.front());
+    auto* parameter = e ? dynamic_cast<vellora::Parameter*>(e->object) : nullptr;
+    return parameter ? korr::TMetaObjectID<vellora::Parameter>::fromObject(parameter)
+                     : korr::TMetaObjectID<vellora::Parameter>();
+}
+
+void ParameterGridPanel::setSelectedChannel(const korr::TMetaObjectID<vellora::Parameter>& id)
+{
+    const std::vector<int> rows = grid()->selectedListRows();
+    if (rows.size() != 1 || !id.object())
+        return;
+    const int row = rows.front();
+    grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    parameterModel()->setItemAt(row, id.object());
+    // The model's reset drops the selection: the rebound row stays chosen.
+    korr::ModelSelection keep;
+    keep.selectRange(ModelIndex(row, 0), ModelIndex(row, 0));
+    grid()->setSelection(keep);
+    refresh();
+}
+
 void ParameterGridPanel::clearEntries()
 {
     parameterModel()->clearItems();
@@ -365,8 +472,30 @@ void ParameterGridPanel::defineProperties(korr::PropertyModel& properties)
     const std::vector<korr::ParamEntry*> entries = selectedEntries();
     if (entries.empty())
         return;
+    const bool single = grid()->selectedListRows().size() == 1;
     korr::PropertyCategory* selected = properties.findOrAddCategory(
-        String("selected"), text(entries.size() == 1 ? "Selected Channel" : "Selected Channels"));
+        String("selected"), text(single ? "Selected Channel" : "Selected Channels"));
+    if (single) {
+        korr::MetaObjectIDPropertyPolicy<vellora::Parameter> policy;
+        korr::ISession* source = model->source();
+        korr::ModelManager* manager = source ? source->modelManager() : nullptr;
+        if (manager)
+            policy.candidates = manager->parameterModel();
+        policy.definition = source ? source->vdf() : nullptr;
+        auto channel = korr::makeMetaObjectIDProperty(
+            std::move(policy),
+            korr::describeProperty(String(), text("Channel"),
+                                   text("The currently selected channel."),
+                                   korr::PropertyDescription::kNoMultiEdit),
+            [alive, this] {
+                return alive ? selectedChannel() : korr::TMetaObjectID<vellora::Parameter>();
+            },
+            [alive, this](const korr::TMetaObjectID<vellora::Parameter>& id) {
+                if (alive)
+                    setSelectedChannel(id);
+            });
+        properties.addProperty(channel.get(), selected);
+    }
     korr::StringMapPolicy<int> rates;
     static const char* const kRateTexts[] = {
         "0 (Fastest)", "1 (Half Speed)", "2 (Quarter Speed)", "3 (Default)", "4", "5",
@@ -384,6 +513,13 @@ void ParameterGridPanel::defineProperties(korr::PropertyModel& properties)
                 setUpdateRate(value);
         });
     properties.addProperty(rate.get(), selected);
+    korr::GuardedPtr<ParameterGridPanel> self(this);
+    auto limits = korr::makeProperty(
+        ParameterGridLimitsPolicy(),
+        korr::describeProperty(String(), text("Limits"),
+                               text("Set up limits for the selected channel(s).")),
+        [self] { return self; }, [](const korr::GuardedPtr<ParameterGridPanel>&) {});
+    properties.addProperty(limits.get(), selected);
     korr::StringMapPolicy<int> places;
     places.entries.emplace_back(-1, text("Auto"));
     for (int dp = 0; dp <= 8; ++dp)
@@ -476,8 +612,7 @@ void ParameterGridPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle styl
                 label = label + String("\t") + limits->shortcutText();
         }
         menu.appendItemWithHelp(label, help, gw::Icon(), guarded([](ParameterGridPanel& panel) {
-                                    ActionEventArgs args;
-                                    panel.onSetLimits(false, args);
+                                    panel.openLimitsDialog();
                                 }));
     }
     menu.appendItemWithHelp(text("Add to PC Logging"),
@@ -503,18 +638,14 @@ void ParameterGridPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle styl
     }
 }
 
+void ParameterGridPanel::openLimitsDialog()
+{
+    ParameterGridLimitsPolicy::openLimitsDialog({this});
+}
+
 bool ParameterGridPanel::onSetLimits(bool, ActionEventArgs&)
 {
-    const std::vector<korr::ParamEntry*> entries = selectedEntries();
-    if (entries.empty())
-        return true;
-    korr::LimitsDialog dialog(this, 7);
-    dialog.loadEntries(entries);
-    if (dialog.ShowModal() == korr::LimitsDialog::kOkId) {
-        dialog.saveEntries(entries);
-        layoutModified();
-        refresh();
-    }
+    openLimitsDialog();
     return true;
 }
 

@@ -11,8 +11,12 @@
 // (-1 with the empty text while the rows differ) and decimal places. Lists
 // saved before they were called "Channels" are renamed on their first
 // attachment to a tab titled "Parameters". Main thread only.
+#include "app/calmodel/MetaObjectID.h"
 #include "app/editors/VdfItemGrid.h"
+#include "core/models/properties/PropertyPolicy.h"
 #include "gui/grids/BasicGridCellRenderer.h"
+
+#include <functional>
 
 namespace korr {
 struct ParamEntry;
@@ -20,11 +24,62 @@ struct ParamEntry;
 
 namespace vellora {
 class MetaObject;
-}
+class Parameter;
+} // namespace vellora
 
 namespace txcore {
 
 class ParameterGridModel;
+class ParameterGridPanel;
+
+// The value of a channel list's "Limits" property: the list itself. Its text
+// is always "{limits}"; typed text changes nothing. The editor is a field
+// with a "..." button that opens the limits dialog for the selected
+// channels (of every list, for the property of several lists). Two values
+// are the same when they name the same list. Never stored.
+struct ParameterGridLimitsPolicy : korr::PropertyPolicy
+{
+    using ValueType = korr::GuardedPtr<ParameterGridPanel>;
+
+    ParameterGridLimitsPolicy();
+
+    korr::String displayText;
+
+    korr::String toText(const ValueType&) const { return displayText; }
+    static bool fromText(const korr::String&, ValueType&) { return false; }
+    korr::Variant toVariant(const ValueType&) const { return korr::Variant(displayText); }
+    static bool fromVariant(const korr::Variant&, ValueType&) { return false; }
+    static bool isDefault(const ValueType&) { return true; }
+    static bool same(const ValueType& a, const ValueType& b) { return a.get() == b.get(); }
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int) const
+    {
+        korr::GuardedPtr<P> guard(&property);
+        return createButtonEdit(parent, displayText, [guard] {
+            P* p = guard.get();
+            if (!p || p->isReadOnly())
+                return;
+            std::vector<ParameterGridPanel*> panels;
+            // The property of several lists names each of them.
+            if (auto* multi = dynamic_cast<korr::MultiProperty<P>*>(p)) {
+                for (const auto& member : multi->members())
+                    if (member && !member->isExpired())
+                        if (ParameterGridPanel* panel = member->typedValue().get())
+                            panels.push_back(panel);
+            } else if (ParameterGridPanel* panel = p->typedValue().get()) {
+                panels.push_back(panel);
+            }
+            openLimitsDialog(panels);
+        });
+    }
+
+    static wxWindow* createButtonEdit(wxWindow* parent, const korr::String& text,
+                                      std::function<void()> pressed);
+    // The limits dialog over the first list for the selected entries of all
+    // of them; nothing without a selected entry.
+    static void openLimitsDialog(const std::vector<ParameterGridPanel*>& panels);
+};
 
 class ParameterCellRenderer : public korr::gui::wx::BasicGridCellRenderer
 {
@@ -60,6 +115,12 @@ public:
     // The same for the decimal places (-1 "Auto"); the setter takes -1 too.
     int commonDecimalPlaces();
     void setDecimalPlaces(int places);
+    // With exactly one selected row, its channel; else the empty id. The
+    // setter rebinds that one row (an id naming no object changes nothing).
+    korr::TMetaObjectID<vellora::Parameter> selectedChannel();
+    void setSelectedChannel(const korr::TMetaObjectID<vellora::Parameter>& id);
+    // The limits dialog for the selected entries; nothing without one.
+    void openLimitsDialog();
     // Appends the names of every row to the PC logging page (names listed
     // there already are skipped).
     void addToPcLogging();
@@ -72,6 +133,9 @@ public:
     int updateRateAt(int index) const;
     void setUpdateRateAt(int index, int rate);
     void addObject(vellora::MetaObject* object);
+    void setObjectAt(int index, vellora::MetaObject* object);
+    vellora::MetaObject* channelObjectAt(int index) const;
+    korr::ParamEntry* entryAtRow(int index) const;
     void clearEntries();
     // Closes any editor, then expands (or collapses) every row.
     void expandAll(bool expand);

@@ -23,6 +23,8 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
 #include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
@@ -209,13 +211,147 @@ ParameterGridPanel::ParameterGridPanel(wxWindow* parent, bool freezable)
     setModel(model);
     setCellRenderer(new ParameterCellRenderer());
     grid()->setDisplayMode(2);
+    // Channels dragged here from another list are added.
+    for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(grid())}) {
+        window->Bind(gw::EVT_DRAG_OVER, &ParameterGridPanel::onDragOver, this);
+        window->Bind(gw::EVT_DRAG_DROP, &ParameterGridPanel::onDrop, this);
+    }
     // The selection's own properties come and go with it.
     grid()->selectionChanged.connect(this,
                                      [this](const korr::ModelSelection&) { redefineProperties(); });
     Layout();
 }
 
-ParameterGridPanel::~ParameterGridPanel() = default;
+ParameterGridPanel::~ParameterGridPanel()
+{
+    // A list closed during its own drag ends the drag, so the tracking
+    // never reaches a dead source.
+    auto& driver = gw::DragEventHandler::instance();
+    if (driver.handler() == static_cast<gw::IDragHandler*>(this))
+        driver.end(true);
+}
+
+// ---- drag and drop ----
+
+bool ParameterGridPanel::canDragSelection()
+{
+    for (vellora::MetaObject* object : selectedItems())
+        if (!object->isHidden(nullptr))
+            return true;
+    return false;
+}
+
+bool ParameterGridPanel::startPanelDrag()
+{
+    // The toolkit's own tracking always stands in for the platform's loop.
+    beginChannelDrag(1, wxGetMousePosition());
+    return true;
+}
+
+bool ParameterGridPanel::beginChannelDrag(int button, const wxPoint& screenPosition)
+{
+    auto& driver = gw::DragEventHandler::instance();
+    if (driver.handler() || !canDragSelection())
+        return false;
+    std::vector<String> names;
+    for (vellora::MetaObject* object : selectedItems())
+        if (!object->isHidden(nullptr))
+            names.push_back(object->text(vellora::MetaObject::TextKind::Name));
+    dragData_ = std::make_unique<gw::ComponentDragData>(kDragFormat, names);
+    gw::beginDrag(this, button, screenPosition, this);
+    return driver.handler() == static_cast<gw::IDragHandler*>(this);
+}
+
+wxDataObject* ParameterGridPanel::dataObject()
+{
+    return dragData_.get();
+}
+
+int ParameterGridPanel::sendDragEvent(wxEventType type, const gw::DragInfo* info)
+{
+    wxWindow* target = gw::DragEventHandler::instance().hoverTarget();
+    if (!target && info)
+        target = wxFindWindowAtPoint(info->position);
+    gw::DragDropEvent event(type, const_cast<gw::DragInfo*>(info));
+    for (wxWindow* window = target; window; window = window->GetParent()) {
+        event.SetEventObject(window);
+        if (window->GetEventHandler()->ProcessEvent(event))
+            return event.result();
+        if (window->IsTopLevel())
+            break;
+    }
+    return wxDragNone;
+}
+
+void ParameterGridPanel::onDragMove(const gw::DragInfo* info)
+{
+    sendDragEvent(gw::EVT_DRAG_OVER, info);
+}
+
+bool ParameterGridPanel::onDragEnd(bool cancelled, const gw::DragInfo* info)
+{
+    if (cancelled)
+        return false;
+    return sendDragEvent(gw::EVT_DRAG_DROP, info) != wxDragNone;
+}
+
+void ParameterGridPanel::onDragFinished(bool, const gw::DragInfo*)
+{
+    dragData_.reset();
+}
+
+namespace {
+
+// The dragged channel names, when the drag offers the channel format.
+bool draggedChannels(gw::DragDropEvent& event, std::vector<String>& names, bool& ofClass)
+{
+    wxDataObject* data = event.dataObject();
+    ofClass = false;
+    if (!data || !data->IsSupported(wxDataFormat(wxString::FromUTF8(gw::kComponentDragFormat)),
+                                    wxDataObject::Get))
+        return false;
+    if (auto* items = dynamic_cast<gw::ComponentDragData*>(data)) {
+        ofClass = true;
+        names.clear();
+        items->namesFor(gw::kComponentDragFormat, names);
+    }
+    return true;
+}
+
+} // namespace
+
+void ParameterGridPanel::onDragOver(gw::DragDropEvent& event)
+{
+    std::vector<String> names;
+    bool ofClass = false;
+    if (!draggedChannels(event, names, ofClass) ||
+        (event.info() && event.info()->source == static_cast<gw::IDragSource*>(this))) {
+        event.Skip();
+        return;
+    }
+    event.setResult(wxDragCopy);
+}
+
+void ParameterGridPanel::onDrop(gw::DragDropEvent& event)
+{
+    std::vector<String> names;
+    bool ofClass = false;
+    if (!draggedChannels(event, names, ofClass) ||
+        (event.info() && event.info()->source == static_cast<gw::IDragSource*>(this))) {
+        event.Skip();
+        return;
+    }
+    event.setResult(ofClass && dropNames(names) > 0 ? wxDragCopy : wxDragNone);
+}
+
+int ParameterGridPanel::dropNames(const std::vector<String>& names)
+{
+    grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    const int added = appendItemsByName(names);
+    if (added > 0)
+        layoutModified();
+    return added;
+}
 
 ParameterGridModel* ParameterGridPanel::parameterModel() const
 {

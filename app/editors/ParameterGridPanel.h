@@ -15,6 +15,10 @@
 #include "app/editors/VdfItemGrid.h"
 #include "core/models/properties/PropertyPolicy.h"
 #include "gui/grids/BasicGridCellRenderer.h"
+#include "gui/widgets/ComponentDragData.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/IDragHandler.h"
+#include "gui/widgets/IDragSource.h"
 
 #include <functional>
 
@@ -89,9 +93,19 @@ public:
     void draw(korr::ui::GridCellRenderInfo& context) override;
 };
 
-class ParameterGridPanel : public VdfItemGridPanel
+// The selected channels are dragged with the toolkit's drag tracking as a
+// name list of the channel format ("{010B3E9C-...}"); a channel list under
+// the pointer takes them at its end (a channel already listed is added
+// again), and so does any window that answers the drag's over and drop
+// events for that format. Hidden channels are not dragged; a list does not
+// take its own rows.
+class ParameterGridPanel : public VdfItemGridPanel,
+                           public korr::gui::wx::IDragHandler,
+                           public korr::gui::wx::IDragSource
 {
 public:
+    static constexpr const char* kDragFormat = korr::gui::wx::kComponentDragFormat;
+
     explicit ParameterGridPanel(wxWindow* parent, bool freezable = true);
     ~ParameterGridPanel() override;
 
@@ -140,6 +154,27 @@ public:
     // Closes any editor, then expands (or collapses) every row.
     void expandAll(bool expand);
 
+    // ---- drag and drop ----
+    const char* dragFormat() const override { return kDragFormat; }
+    // True when a selected row's channel is not hidden.
+    bool canDragSelection();
+    // Starts the toolkit's drag of the selected channels for a press of
+    // `button` at a screen point; false when nothing can be dragged.
+    bool beginChannelDrag(int button, const wxPoint& screenPosition);
+    // A drag over the list: accepted (copy) when it offers the channel format
+    // and is not of the list's own rows; otherwise left unchanged.
+    void onDragOver(korr::gui::wx::DragDropEvent& event);
+    // The dragged names appended (unknown names skipped, listed ones added
+    // again); data of another class is ignored, another format skipped on.
+    void onDrop(korr::gui::wx::DragDropEvent& event);
+    // The names appended at the end; the number of rows added.
+    int dropNames(const std::vector<korr::String>& names);
+
+    wxDataObject* dataObject() override;
+    void onDragMove(const korr::gui::wx::DragInfo* info) override;
+    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override;
+    void onDragFinished(bool notTaken, const korr::gui::wx::DragInfo* info) override;
+
     korr::gui::wx::Icon icon() override;
     void defineProperties(korr::PropertyModel& model) override;
     void serialize(korr::Archive& archive) override;
@@ -150,7 +185,15 @@ public:
     bool deleteSelection() override;
     bool Show(bool show = true) override;
 
+protected:
+    bool startPanelDrag() override;
+
 private:
+    // Sends a drag event to the window under the pointer and on up its
+    // parents until one handles it; the handler's result (1: none).
+    int sendDragEvent(wxEventType type, const korr::gui::wx::DragInfo* info);
+
+    std::unique_ptr<korr::gui::wx::ComponentDragData> dragData_;
     bool initialFreezable_ = true;
     bool minMaxTicks_ = true;
     bool needNameUpgrade_ = false;

@@ -22,15 +22,19 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonEdit.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
+#include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -525,6 +529,105 @@ TEST_F(ChannelList, SeveralListsShareRateLimitsAndDecimalsButNotTheChannel)
     EXPECT_TRUE(first->entryAtRow(0)->viewRange.lowerEnabled);
     EXPECT_TRUE(second->entryAtRow(0)->viewRange.lowerEnabled);
     editor->Destroy();
+}
+
+// Selected channels dragged with the toolkit's tracking from one list to
+// another land at the end of the other (again when listed there already);
+// dropped on their own list, or hidden, they add nothing.
+class ChannelDrag : public ChannelList
+{
+protected:
+    void SetUp() override
+    {
+        ChannelList::SetUp();
+        pinnedTick.set(1000);
+        wxTheApp->SetTopWindow(frame);
+        from = make();
+        to = make();
+        from->SetSize(0, 0, 240, 300);
+        to->SetSize(240, 0, 240, 300);
+        from->addObject(trim);
+        from->addObject(gain);
+        to->addObject(gain);
+        finder.emplace([this](const wxPoint&) { return hovered; });
+    }
+    void TearDown() override
+    {
+        if (gw::DragEventHandler::instance().handler())
+            gw::DragEventHandler::instance().end(true);
+        finder.reset();
+        wxTheApp->SetTopWindow(nullptr);
+        pinnedTick.release();
+        ChannelList::TearDown();
+    }
+    void mouse(wxEventType type, int x)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, 10));
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+    // A drag from `from` released over `over`; whether it started.
+    bool dragTo(wxWindow* over)
+    {
+        if (!from->beginChannelDrag(1, frame->ClientToScreen(wxPoint(10, 10))))
+            return false;
+        hovered = over;
+        pinnedTick.set(1300);
+        mouse(wxEVT_MOTION, 40);
+        mouse(wxEVT_MOTION, 41);
+        mouse(wxEVT_LEFT_UP, 41);
+        return true;
+    }
+    std::vector<vellora::MetaObject*> objectsOf(ParameterGridPanel& panel)
+    {
+        std::vector<vellora::MetaObject*> objects;
+        for (int row = 0; row < panel.entryCount(); ++row)
+            objects.push_back(panel.channelObjectAt(row));
+        return objects;
+    }
+
+    korr::platform::PinnedTick pinnedTick;
+    ParameterGridPanel* from = nullptr;
+    ParameterGridPanel* to = nullptr;
+    wxWindow* hovered = nullptr;
+    std::optional<gw::DragEventHandler::WindowFinderHook::Scope> finder;
+};
+
+TEST_F(ChannelDrag, SelectedChannelsLandAtTheEndOfTheOtherList)
+{
+    select(*from, 0, 1);
+    const int before = host.layoutModifiedCount;
+    // Over a child window of the other list's grid: the list takes them.
+    ASSERT_TRUE(dragTo(to->grid()->GetChildren().empty() ? to->grid()
+                                                          : to->grid()->GetChildren().front()));
+    EXPECT_EQ(objectsOf(*to), (std::vector<vellora::MetaObject*>{gain, trim, gain}));
+    EXPECT_EQ(objectsOf(*from), (std::vector<vellora::MetaObject*>{trim, gain}));
+    EXPECT_EQ(host.layoutModifiedCount - before, 1);
+    EXPECT_EQ(gw::DragEventHandler::instance().handler(), nullptr);
+
+    // Its own list takes nothing.
+    ASSERT_TRUE(dragTo(from->grid()));
+    EXPECT_EQ(from->entryCount(), 2);
+}
+
+TEST_F(ChannelDrag, HiddenOrNoChannelsAreNotDraggedAndOtherDataIsPassedOn)
+{
+    EXPECT_FALSE(dragTo(to)) << "no selection";
+    gain->setFlag(vellora::EcuObject::kHidden, true);
+    select(*from, 1, 1);
+    EXPECT_FALSE(from->canDragSelection());
+    EXPECT_FALSE(dragTo(to));
+    select(*from, 0, 1);
+    ASSERT_TRUE(dragTo(to));
+    EXPECT_EQ(objectsOf(*to), (std::vector<vellora::MetaObject*>{gain, trim})) << "hidden left";
+    gain->setFlag(vellora::EcuObject::kHidden, false);
+
+    // Data without the channel format goes on to the parent.
+    gw::DragInfo info;
+    gw::DragDropEvent drop(gw::EVT_DRAG_DROP, &info);
+    EXPECT_FALSE(to->GetEventHandler()->ProcessEvent(drop));
+    EXPECT_EQ(to->entryCount(), 2);
 }
 
 } // namespace channel_list_test

@@ -23,9 +23,9 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
-#include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
 

@@ -599,8 +599,8 @@ TEST_F(ChannelDrag, SelectedChannelsLandAtTheEndOfTheOtherList)
     select(*from, 0, 1);
     const int before = host.layoutModifiedCount;
     // Over a child window of the other list's grid: the list takes them.
-    ASSERT_TRUE(dragTo(to->grid()->GetChildren().empty() ? to->grid()
-                                                          : to->grid()->GetChildren().front()));
+    ASSERT_TRUE(
+        dragTo(to->grid()->GetChildren().empty() ? to->grid() : to->grid()->GetChildren().front()));
     EXPECT_EQ(objectsOf(*to), (std::vector<vellora::MetaObject*>{gain, trim, gain}));
     EXPECT_EQ(objectsOf(*from), (std::vector<vellora::MetaObject*>{trim, gain}));
     EXPECT_EQ(host.layoutModifiedCount - before, 1);

@@ -23,6 +23,7 @@
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -64,11 +65,21 @@ std::vector<korr::SimWaveform> waves()
     return out;
 }
 
+// Runs the display's pending work (mapping, exposures) for a while.
+void settle()
+{
+    for (int i = 0; i < 50; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+}
+
 wxFrame* frame()
 {
     static wxFrame* f = [] {
         auto* made = new wxFrame(nullptr, wxID_ANY, "channels", wxPoint(20, 20), wxSize(480, 640));
         made->Show();
+        settle();
         return made;
     }();
     return f;
@@ -83,14 +94,28 @@ void BM_ChannelListTick(benchmark::State& state)
         objects.push_back(definition()->findItem(String::Format("Channel %d", i)));
     panel->parameterModel()->setItems(objects, 0);
     std::vector<korr::SimWaveform> wave = waves();
-    frame()->Update();
+    // Counts the paints of the grid's windows, so that a tick that painted
+    // nothing shows.
+    long paints = 0;
+    std::vector<wxWindow*> painted{panel->grid()};
+    for (wxWindow* child : panel->grid()->GetChildren())
+        painted.push_back(child);
+    for (wxWindow* window : painted)
+        window->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        });
+    settle();
+    paints = 0;
     for (auto _ : state) {
         for (int i = 0; i < kChannels; ++i)
             panel->parameterModel()->onLiveValue(i, wave[std::size_t(i)].step(kTickMs));
         panel->refreshIfDirty();
-        panel->grid()->Update();
+        for (wxWindow* window : painted)
+            window->Update();
     }
     state.counters["rows"] = panel->entryCount();
+    state.counters["paints_per_tick"] = double(paints) / double(state.iterations());
     panel->Destroy();
 }
 BENCHMARK(BM_ChannelListTick)->Iterations(200);
@@ -147,13 +172,20 @@ void BM_PlainPaintTick(benchmark::State& state)
     auto* plain = new PlainList(frame());
     plain->SetSize(frame()->GetClientSize());
     std::vector<korr::SimWaveform> wave = waves();
-    frame()->Update();
+    long paints = 0;
+    plain->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    settle();
+    paints = 0;
     for (auto _ : state) {
         for (int i = 0; i < kChannels; ++i)
             plain->update(i, wave[std::size_t(i)].step(kTickMs));
         plain->Refresh(false);
         plain->Update();
     }
+    state.counters["paints_per_tick"] = double(paints) / double(state.iterations());
     plain->Destroy();
 }
 BENCHMARK(BM_PlainPaintTick)->Iterations(200);

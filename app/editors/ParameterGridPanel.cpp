@@ -3,12 +3,16 @@
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/VdfObjectModel.h"
+#include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/editors/ItemGridPainting.h"
 #include "app/editors/LimitsDialog.h"
 #include "app/editors/ParameterGridCellRenderPolicy.h"
 #include "app/editors/ParameterGridModel.h"
 #include "app/views/IViewHost.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelEditorHost.h"
 #include "core/models/model/ModelSelection.h"
@@ -292,7 +296,53 @@ bool ParameterGridPanel::onDragEnd(bool cancelled, const gw::DragInfo* info)
 {
     if (cancelled)
         return false;
-    return sendDragEvent(gw::EVT_DRAG_DROP, info) != wxDragNone;
+    if (sendDragEvent(gw::EVT_DRAG_DROP, info) != wxDragNone)
+        return true;
+    return dropOnFreeSpace(info) != nullptr;
+}
+
+ParameterGridPanel* ParameterGridPanel::dropOnFreeSpace(const gw::DragInfo* info)
+{
+    IWorkPage* page = nullptr;
+    for (wxWindow* window = this; window && !page; window = window->GetParent())
+        page = IWorkPage::fromWindow(window);
+    auto* placed = page ? dynamic_cast<PlacedDockArea*>(page->pageArea()) : nullptr;
+    wxWindow* target = gw::DragEventHandler::instance().hoverTarget();
+    if (!target && info)
+        target = wxFindWindowAtPoint(info->position);
+    if (!info || !placed || !placed->allowMove() || !target || target != placed->hostWindow())
+        return nullptr;
+    korr::ISession* source = model()->source();
+    vellora::Ecu* unit = source ? source->ecu() : nullptr;
+    vellora::Vdf* vdf = unit ? unit->vdf() : nullptr;
+    const std::vector<String> names = dragData_ ? dragData_->names() : std::vector<String>();
+    if (!vdf || names.empty())
+        return nullptr;
+    wxWindow* window =
+        korr::ViewRegistry::instance().makeView(String("ParameterGridPanel"), page->pageWindow());
+    auto* list = dynamic_cast<ParameterGridPanel*>(window);
+    if (!list) {
+        if (window)
+            window->Destroy();
+        return nullptr;
+    }
+    list->setSession(session());
+    const String shown = title();
+    list->setTitle(shown.empty() ? korr::translate(String("Channels")) : shown);
+    for (const String& name : names)
+        if (vellora::MetaObject* object = vdf->findItem(name))
+            list->addObject(object);
+    list->refresh();
+    wxWindow* sized = GetParent() ? GetParent() : this;
+    const wxSize size = sized->GetSize();
+    placed->setInsertPointFromScreen(info->position);
+    auto* docked = new DockedWindow(window, list->title(), list->icon());
+    const DockComponentPtr keep(docked);
+    if (!page->addWindow(docked, size.x, size.y)) {
+        window->Destroy();
+        return nullptr;
+    }
+    return list;
 }
 
 void ParameterGridPanel::onDragFinished(bool, const gw::DragInfo*)

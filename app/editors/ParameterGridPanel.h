@@ -170,6 +170,13 @@ public:
     // The names appended at the end; the number of rows added.
     int dropNames(const std::vector<korr::String>& names);
 
+    // Channels dropped on free space of the list's own work page (where no
+    // window takes them) open a new channel list there, under the pointer,
+    // titled as this one ("Channels" without a title), with the dragged
+    // channels the unit knows; not on a locked page or without an ECU.
+    // The new list, or null.
+    ParameterGridPanel* dropOnFreeSpace(const korr::gui::wx::DragInfo* info);
+
     wxDataObject* dataObject() override;
     void onDragMove(const korr::gui::wx::DragInfo* info) override;
     bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override;

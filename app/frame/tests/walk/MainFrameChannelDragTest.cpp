@@ -2,6 +2,8 @@
 // simulator: the frame's limits command (Alt-L) opens the limits dialog for
 // the selected channel and sets its alarm range, and the selected channel
 // dragged onto the PC logging page joins the page's channel list once.
+#include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/DockedWindow.h"
 #include "app/editors/LimitsDialog.h"
 #include "app/editors/ParameterGridModel.h"
 #include "app/editors/ParameterGridPanel.h"
@@ -14,6 +16,7 @@
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/session/Session.h"
 #include "app/views/AppView.h"
+#include "app/views/IWorkPage.h"
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/ModelSelection.h"
 #include "ecu/definition/Vdf.h"
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 #include <wx/app.h>
 
 namespace mainframechanneldragtest {
@@ -151,6 +155,73 @@ TEST_F(MainFrameChannelDragTest, AltLSetsTheLimitsAndADragFillsPcLogging)
     for (int i = 0; i < logging->channelCount(); ++i)
         listed += logging->channelName(i) == String("RPM") ? 1 : 0;
     EXPECT_EQ(listed, 1);
+}
+
+// Dropped on free space of its page, the selection opens a new list there
+// under the pointer; on a locked page nothing opens.
+TEST_F(MainFrameChannelDragTest, ChannelsDroppedOnFreeSpaceOpenANewList)
+{
+    ASSERT_TRUE(connectByToolBar());
+    vellora::MetaObject* rpm = frame->session()->vdf()->findItem(String("RPM"));
+    ASSERT_NE(rpm, nullptr);
+    txcore::ParameterGridPanel* channels = openList();
+    ASSERT_NE(channels, nullptr);
+    channels->setTitle(String("Engine"));
+    channels->addObject(rpm);
+    korr::ModelSelection row;
+    row.selectRange(korr::ModelIndex(0, 0), korr::ModelIndex(0, 0));
+    channels->grid()->setSelection(row);
+    txcore::IWorkPage* page = nullptr;
+    for (wxWindow* w = channels; w && !page; w = w->GetParent())
+        page = txcore::IWorkPage::fromWindow(w);
+    ASSERT_NE(page, nullptr);
+    auto* placed = dynamic_cast<txcore::PlacedDockArea*>(page->pageArea());
+    ASSERT_NE(placed, nullptr);
+    wxWindow* free = placed->hostWindow();
+    const auto lists = [&] {
+        std::vector<txcore::ParameterGridPanel*> found;
+        page->forEachView([&](wxWindow* view) {
+            if (auto* list = dynamic_cast<txcore::ParameterGridPanel*>(view))
+                found.push_back(list);
+        });
+        return found;
+    };
+    ASSERT_EQ(lists().size(), 1u);
+
+    korr::platform::PinnedTick tick;
+    const gw::DragEventHandler::WindowFinderHook::Scope finder(
+        [free](const wxPoint&) -> wxWindow* { return free; });
+    wxWindow* top = wxTheApp->GetTopWindow();
+    const auto drag = [&](int round) {
+        tick.set(1000 + 1000 * round);
+        if (!channels->beginChannelDrag(1, free->ClientToScreen(wxPoint(5, 5))))
+            return false;
+        tick.set(1400 + 1000 * round);
+        for (const wxEventType type : {wxEVT_MOTION, wxEVT_MOTION, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.SetPosition(top->ScreenToClient(free->ClientToScreen(wxPoint(30, 40))));
+            event.SetEventObject(top);
+            top->GetEventHandler()->ProcessEvent(event);
+        }
+        korr::testing::pumpEvents();
+        return true;
+    };
+    ASSERT_TRUE(drag(0));
+    std::vector<txcore::ParameterGridPanel*> after = lists();
+    ASSERT_EQ(after.size(), 2u) << "a new list on the page";
+    txcore::ParameterGridPanel* made = after[0] == channels ? after[1] : after[0];
+    EXPECT_EQ(made->title(), String("Engine"));
+    ASSERT_EQ(made->entryCount(), 1);
+    EXPECT_EQ(made->channelObjectAt(0), rpm);
+    ASSERT_NE(made->dockedWindow(), nullptr);
+    EXPECT_EQ(made->dockedWindow()->rect().x, 30);
+    EXPECT_EQ(made->dockedWindow()->rect().y, 40);
+
+    page->setLayoutLocked(true);
+    page->applyLock();
+    drag(1);
+    EXPECT_EQ(lists().size(), 2u) << "a locked page takes no new list";
+    tick.release();
 }
 
 } // namespace mainframechanneldragtest

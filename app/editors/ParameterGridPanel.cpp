@@ -120,8 +120,8 @@ void ParameterCellRenderer::draw(korr::ui::GridCellRenderInfo& context)
     auto* grid = dynamic_cast<AbstractVdfItemGrid*>(info.grid);
     if (facts.entry && facts.entry->object && grid && grid->displayMode() == 2 &&
         pc::isValueColumn(facts.kind)) {
-        const ParameterBarRange range = pc::barRange(*facts.entry, objectRange(*facts.entry).lower,
-                                                     objectRange(*facts.entry).upper);
+        const ParameterBarRange own = objectRange(*facts.entry);
+        const ParameterBarRange range = pc::barRange(*facts.entry, own.lower, own.upper);
         auto* panel = dynamic_cast<ParameterGridPanel*>(grid->GetParent());
         const bool ticks = facts.kind == 1 && !facts.child && (!panel || panel->minMaxTicks());
         const auto real = [&facts](const std::optional<double>& raw) -> std::optional<double> {

@@ -58,7 +58,8 @@ struct ParamEntry : SimWaveform
     bool centerZero = false;
 
     // ---- as a row of the parameter list ----
-    int rate = 0;
+    // Live-data update rate, 0 (fastest) to 7 (slowest); 3 is the default.
+    int rate = 3;
     int decimalPlaces = -1;
     bool expanded = false;
     bool active = true;

@@ -39,7 +39,7 @@ DockRect fromWx(const wxRect& r)
 DockComponentPtr keepAlive(DockComponent* component)
 {
     return component && component->refCount() > 0 ? DockComponentPtr(component)
-                                                   : DockComponentPtr();
+                                                  : DockComponentPtr();
 }
 
 bool holds(const DockComponentRefs& list, const DockComponent* component)
@@ -64,8 +64,8 @@ std::size_t stackDepth(const std::vector<wxWindow*>& stacking, wxWindow* window)
 const std::vector<wxEventTypeTag<wxScrollWinEvent>>& scrollEventTypes()
 {
     static const std::vector<wxEventTypeTag<wxScrollWinEvent>> types{
-        wxEVT_SCROLLWIN_TOP,      wxEVT_SCROLLWIN_BOTTOM,   wxEVT_SCROLLWIN_LINEUP,
-        wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP,   wxEVT_SCROLLWIN_PAGEDOWN,
+        wxEVT_SCROLLWIN_TOP,        wxEVT_SCROLLWIN_BOTTOM,      wxEVT_SCROLLWIN_LINEUP,
+        wxEVT_SCROLLWIN_LINEDOWN,   wxEVT_SCROLLWIN_PAGEUP,      wxEVT_SCROLLWIN_PAGEDOWN,
         wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE};
     return types;
 }
@@ -354,8 +354,7 @@ void PlacedDockArea::gatherTabs(DockTabList& list)
 
 DockComponent* PlacedDockArea::hitTest(int x, int y, DockComponent* exclude)
 {
-    const std::vector<wxWindow*> stacking =
-        korr::gui::wx::childrenInStackingOrder(areaWindow());
+    const std::vector<wxWindow*> stacking = korr::gui::wx::childrenInStackingOrder(areaWindow());
     DockComponent* best = nullptr;
     std::size_t bestDepth = SIZE_MAX;
     bool found = false;
@@ -458,8 +457,7 @@ DockRect scrolledRect(PlacedDockAreaWindow* host, const DockRect& rect, bool toC
     if (!host)
         return rect;
     const wxPoint at(rect.x, rect.y);
-    const wxPoint p =
-        toClient ? host->CalcScrolledPosition(at) : host->CalcUnscrolledPosition(at);
+    const wxPoint p = toClient ? host->CalcScrolledPosition(at) : host->CalcUnscrolledPosition(at);
     return DockRect{p.x, p.y, rect.width, rect.height};
 }
 
@@ -503,6 +501,26 @@ DockRect PlacedDockArea::areaScreenRect()
 {
     wxWindow* target = areaWindow();
     return target ? fromWx(target->GetScreenRect()) : DockRect{};
+}
+
+void PlacedDockArea::setInsertPointFromScreen(const wxPoint& screenPosition)
+{
+    insertPoint_.reset();
+    PlacedDockAreaWindow* host = window_.get();
+    if (!host || screenPosition == wxDefaultPosition)
+        return;
+    const wxPoint p = host->ScreenToClient(screenPosition);
+    const wxSize client = host->GetClientSize();
+    const int m = korr::gui::wx::dpiPercent(host) * 80 / 100;
+    if (wxRect(0, 0, client.x - m, client.y - m).Contains(p))
+        insertPoint_ = p;
+}
+
+std::optional<wxPoint> PlacedDockArea::takeInsertPoint()
+{
+    std::optional<wxPoint> point = insertPoint_;
+    insertPoint_.reset();
+    return point;
 }
 
 bool PlacedDockArea::add(DockComponent* component, int position, DockComponent* target)
@@ -973,8 +991,8 @@ void PlacedDockArea::serialize(korr::Archive& archive)
         serializePage(archive, page);
         if (pages_.size() >= std::size_t(kMaxPlacedPages)) {
             if (!overflowReported)
-                archive.report(String("Too many pages; at most %1 are read")
-                                   .arg(int(kMaxPlacedPages)));
+                archive.report(
+                    String("Too many pages; at most %1 are read").arg(int(kMaxPlacedPages)));
             overflowReported = true;
         } else if (pageIndex(page.id) >= 0) {
             archive.report(String("Duplicate page ID '%1'").arg(page.id));
@@ -1112,9 +1130,8 @@ void PlacedDockArea::moveDragged(const korr::gui::wx::DragInfo& info, DockCompon
     for (const DockComponentPtr& c : currentPageRef().components)
         if (c && c.get() != component)
             references.push_back(c->rect());
-    const PlacedSnap snap = placedSnapRect(kDockEdgeTop | kDockEdgeLeft | kDockEdgeRight |
-                                               kDockEdgeBottom,
-                                           r, references);
+    const PlacedSnap snap = placedSnapRect(
+        kDockEdgeTop | kDockEdgeLeft | kDockEdgeRight | kDockEdgeBottom, r, references);
     const DockRect moved = placedMoveRect(r, snap);
     component->setRect(moved.x, moved.y, moved.width, moved.height, DockLayoutMode::Move);
     const DockRect now = component->rect();

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,14 @@ public:
     const wxPoint& dropPoint() const { return dropPoint_; }
     void setDropPoint(const wxPoint& point) { dropPoint_ = point; }
     const wxPoint& nextAddPosition() const { return nextAddPosition_; }
+    // Where the next window inserted on the page goes (client coordinates),
+    // taken from a context menu's screen position: kept when it lies inside
+    // the client area less a margin (80 % of the DPI percentage, in pixels,
+    // at the right and bottom), otherwise any earlier point is forgotten.
+    // takeInsertPoint answers it once and forgets it.
+    void setInsertPointFromScreen(const wxPoint& screenPosition);
+    const std::optional<wxPoint>& insertPoint() const { return insertPoint_; }
+    std::optional<wxPoint> takeInsertPoint();
 
     korr::Signal<>& scrollRangeRequested() { return scrollRangeRequested_; }
     korr::Signal<>& pageChanged() { return pageChanged_; }
@@ -309,6 +318,7 @@ private:
     wxPoint dragOrigin_{0, 0};
     wxPoint dropPoint_{-1, -1};
     wxPoint nextAddPosition_{0, 0};
+    std::optional<wxPoint> insertPoint_;
     wxPoint lastScreenPosition_{-1, -1};
     bool busy_ = false;
     bool updatingScrollRange_ = false;

@@ -37,9 +37,11 @@ namespace {
 // A layout names at most this many rows; further entries are skipped.
 constexpr std::size_t kMaxEntries = 10000;
 
+// A rate out of range (a damaged layout) takes the default.
 int clampRate(int rate)
 {
-    return rate < 0 || rate > ParameterGridModel::kMaxRate ? 0 : rate;
+    return rate < 0 || rate > ParameterGridModel::kMaxRate ? ParameterGridModel::kDefaultRate
+                                                           : rate;
 }
 
 String numberText(double v, int places)
@@ -549,7 +551,7 @@ void ParameterGridModel::serializeItems(korr::Archive& archive)
     struct Stored
     {
         bool empty = true;
-        std::int32_t rate = 0;
+        std::int32_t rate = ParameterGridModel::kDefaultRate;
         bool centerZero = true;
         bool expanded = false;
         std::int32_t dp = -1;

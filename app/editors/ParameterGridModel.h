@@ -29,6 +29,7 @@ class ParameterGridModel : public VdfItemGridModel
 public:
     // Update rates a live request takes.
     static constexpr int kMaxRate = 7;
+    static constexpr int kDefaultRate = 3;
 
     ParameterGridModel();
     ~ParameterGridModel() override;

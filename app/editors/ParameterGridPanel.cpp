@@ -1,11 +1,18 @@
 #include "app/editors/ParameterGridPanel.h"
 
+#include "app/calmodel/ISession.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/VdfObjectModel.h"
+#include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/editors/ItemGridPainting.h"
 #include "app/editors/LimitsDialog.h"
 #include "app/editors/ParameterGridCellRenderPolicy.h"
 #include "app/editors/ParameterGridModel.h"
 #include "app/views/IViewHost.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelEditorHost.h"
 #include "core/models/model/ModelSelection.h"
@@ -14,11 +21,17 @@
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/ComType.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/ButtonEdit.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Menu.h"
+#include "gui/windows/ModalLoop.h"
 #include "platform/clock/Clock.h"
 
 #include <wx/dc.h>
@@ -108,8 +121,8 @@ void ParameterCellRenderer::draw(korr::ui::GridCellRenderInfo& context)
     auto* grid = dynamic_cast<AbstractVdfItemGrid*>(info.grid);
     if (facts.entry && facts.entry->object && grid && grid->displayMode() == 2 &&
         pc::isValueColumn(facts.kind)) {
-        const ParameterBarRange range = pc::barRange(*facts.entry, objectRange(*facts.entry).lower,
-                                                     objectRange(*facts.entry).upper);
+        const ParameterBarRange own = objectRange(*facts.entry);
+        const ParameterBarRange range = pc::barRange(*facts.entry, own.lower, own.upper);
         auto* panel = dynamic_cast<ParameterGridPanel*>(grid->GetParent());
         const bool ticks = facts.kind == 1 && !facts.child && (!panel || panel->minMaxTicks());
         const auto real = [&facts](const std::optional<double>& raw) -> std::optional<double> {
@@ -136,6 +149,61 @@ void ParameterCellRenderer::draw(korr::ui::GridCellRenderInfo& context)
     policy_.text(info);
 }
 
+// ---- the "Limits" property ----
+
+ParameterGridLimitsPolicy::ParameterGridLimitsPolicy() : displayText(korr::translate("{limits}"))
+{
+    saveMode = korr::SaveNever;
+}
+
+wxWindow* ParameterGridLimitsPolicy::createButtonEdit(wxWindow* parent, const String& text,
+                                                      std::function<void()> pressed)
+{
+    auto* edit = new gw::ButtonEdit(parent, text, String("..."), wxBORDER_NONE);
+    edit->button()->clicked.connect(edit, std::move(pressed));
+    return edit;
+}
+
+void ParameterGridLimitsPolicy::openLimitsDialog(const std::vector<ParameterGridPanel*>& panels)
+{
+    std::vector<korr::ParamEntry*> entries;
+    std::vector<korr::GuardedPtr<ParameterGridPanel>> owners;
+    for (ParameterGridPanel* panel : panels) {
+        if (!panel)
+            continue;
+        bool any = false;
+        for (korr::ParamEntry* e : panel->selectedEntries())
+            if (std::find(entries.begin(), entries.end(), e) == entries.end()) {
+                entries.push_back(e);
+                any = true;
+            }
+        if (any)
+            owners.emplace_back(panel);
+    }
+    if (entries.empty())
+        return;
+    bool accepted = false;
+    {
+        korr::LimitsDialog dialog(owners.front().get(), 7);
+        dialog.loadEntries(entries);
+        accepted = gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) ==
+                   korr::LimitsDialog::kOkId;
+        // The lists may have gone while the dialog ran.
+        bool alive = true;
+        for (const auto& owner : owners)
+            alive = alive && owner;
+        if (accepted && alive)
+            dialog.saveEntries(entries);
+        accepted = accepted && alive;
+    }
+    if (!accepted)
+        return;
+    for (const auto& owner : owners) {
+        owner->layoutModified();
+        owner->refresh();
+    }
+}
+
 // ---- panel ----
 
 ParameterGridPanel::ParameterGridPanel(wxWindow* parent, bool freezable)
@@ -148,6 +216,11 @@ ParameterGridPanel::ParameterGridPanel(wxWindow* parent, bool freezable)
     setModel(model);
     setCellRenderer(new ParameterCellRenderer());
     grid()->setDisplayMode(2);
+    // Channels dragged here from another list are added.
+    for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(grid())}) {
+        window->Bind(gw::EVT_DRAG_OVER, &ParameterGridPanel::onDragOver, this);
+        window->Bind(gw::EVT_DRAG_DROP, &ParameterGridPanel::onDrop, this);
+    }
     // The selection's own properties come and go with it.
     grid()->selectionChanged.connect(this,
                                      [this](const korr::ModelSelection&) { redefineProperties(); });
@@ -180,10 +253,183 @@ korr::SimWaveform* ParameterGridPanel::waveformAt(int index) const
 
 ParameterGridPanel::~ParameterGridPanel()
 {
+    // A list closed during its own drag ends the drag, so the tracking
+    // never reaches a dead source.
+    auto& driver = gw::DragEventHandler::instance();
+    if (driver.handler() == static_cast<gw::IDragHandler*>(this))
+        driver.end(true);
     simTick_.disconnect();
     if (grid())
         grid()->closeEditor(korr::CloseEditorAction::Cancel);
     simulationEditors_.reset();
+}
+
+// ---- drag and drop ----
+
+bool ParameterGridPanel::canDragSelection()
+{
+    for (vellora::MetaObject* object : selectedItems())
+        if (!object->isHidden(nullptr))
+            return true;
+    return false;
+}
+
+bool ParameterGridPanel::startPanelDrag()
+{
+    // The toolkit's own tracking always stands in for the platform's loop.
+    beginChannelDrag(1, wxGetMousePosition());
+    return true;
+}
+
+bool ParameterGridPanel::beginChannelDrag(int button, const wxPoint& screenPosition)
+{
+    auto& driver = gw::DragEventHandler::instance();
+    if (driver.handler() || !canDragSelection())
+        return false;
+    std::vector<String> names;
+    for (vellora::MetaObject* object : selectedItems())
+        if (!object->isHidden(nullptr))
+            names.push_back(object->text(vellora::MetaObject::TextKind::Name));
+    dragData_ = std::make_unique<gw::ComponentDragData>(kDragFormat, names);
+    gw::beginDrag(this, button, screenPosition, this);
+    return driver.handler() == static_cast<gw::IDragHandler*>(this);
+}
+
+wxDataObject* ParameterGridPanel::dataObject()
+{
+    return dragData_.get();
+}
+
+int ParameterGridPanel::sendDragEvent(wxEventType type, const gw::DragInfo* info)
+{
+    wxWindow* target = gw::DragEventHandler::instance().hoverTarget();
+    if (!target && info)
+        target = wxFindWindowAtPoint(info->position);
+    gw::DragDropEvent event(type, const_cast<gw::DragInfo*>(info));
+    for (wxWindow* window = target; window; window = window->GetParent()) {
+        event.SetEventObject(window);
+        if (window->GetEventHandler()->ProcessEvent(event))
+            return event.result();
+        if (window->IsTopLevel())
+            break;
+    }
+    return wxDragNone;
+}
+
+void ParameterGridPanel::onDragMove(const gw::DragInfo* info)
+{
+    sendDragEvent(gw::EVT_DRAG_OVER, info);
+}
+
+bool ParameterGridPanel::onDragEnd(bool cancelled, const gw::DragInfo* info)
+{
+    if (cancelled)
+        return false;
+    if (sendDragEvent(gw::EVT_DRAG_DROP, info) != wxDragNone)
+        return true;
+    return dropOnFreeSpace(info) != nullptr;
+}
+
+ParameterGridPanel* ParameterGridPanel::dropOnFreeSpace(const gw::DragInfo* info)
+{
+    IWorkPage* page = nullptr;
+    for (wxWindow* window = this; window && !page; window = window->GetParent())
+        page = IWorkPage::fromWindow(window);
+    auto* placed = page ? dynamic_cast<PlacedDockArea*>(page->pageArea()) : nullptr;
+    wxWindow* target = gw::DragEventHandler::instance().hoverTarget();
+    if (!target && info)
+        target = wxFindWindowAtPoint(info->position);
+    if (!info || !placed || !placed->allowMove() || !target || target != placed->hostWindow())
+        return nullptr;
+    korr::ISession* source = model()->source();
+    vellora::Ecu* unit = source ? source->ecu() : nullptr;
+    vellora::Vdf* vdf = unit ? unit->vdf() : nullptr;
+    const std::vector<String> names = dragData_ ? dragData_->names() : std::vector<String>();
+    if (!vdf || names.empty())
+        return nullptr;
+    wxWindow* window =
+        korr::ViewRegistry::instance().makeView(String("ParameterGridPanel"), page->pageWindow());
+    auto* list = dynamic_cast<ParameterGridPanel*>(window);
+    if (!list) {
+        if (window)
+            window->Destroy();
+        return nullptr;
+    }
+    list->setSession(session());
+    const String shown = title();
+    list->setTitle(shown.empty() ? korr::translate(String("Channels")) : shown);
+    for (const String& name : names)
+        if (vellora::MetaObject* object = vdf->findItem(name))
+            list->addObject(object);
+    list->refresh();
+    wxWindow* sized = GetParent() ? GetParent() : this;
+    const wxSize size = sized->GetSize();
+    placed->setInsertPointFromScreen(info->position);
+    auto* docked = new DockedWindow(window, list->title(), list->icon());
+    const DockComponentPtr keep(docked);
+    if (!page->addWindow(docked, size.x, size.y)) {
+        window->Destroy();
+        return nullptr;
+    }
+    return list;
+}
+
+void ParameterGridPanel::onDragFinished(bool, const gw::DragInfo*)
+{
+    dragData_.reset();
+}
+
+namespace {
+
+// The dragged channel names, when the drag offers the channel format.
+bool draggedChannels(gw::DragDropEvent& event, std::vector<String>& names, bool& ofClass)
+{
+    wxDataObject* data = event.dataObject();
+    ofClass = false;
+    if (!data || !data->IsSupported(wxDataFormat(wxString::FromUTF8(gw::kComponentDragFormat)),
+                                    wxDataObject::Get))
+        return false;
+    if (auto* items = dynamic_cast<gw::ComponentDragData*>(data)) {
+        ofClass = true;
+        names.clear();
+        items->namesFor(gw::kComponentDragFormat, names);
+    }
+    return true;
+}
+
+} // namespace
+
+void ParameterGridPanel::onDragOver(gw::DragDropEvent& event)
+{
+    std::vector<String> names;
+    bool ofClass = false;
+    if (!draggedChannels(event, names, ofClass) ||
+        (event.info() && event.info()->source == static_cast<gw::IDragSource*>(this))) {
+        event.Skip();
+        return;
+    }
+    event.setResult(wxDragCopy);
+}
+
+void ParameterGridPanel::onDrop(gw::DragDropEvent& event)
+{
+    std::vector<String> names;
+    bool ofClass = false;
+    if (!draggedChannels(event, names, ofClass) ||
+        (event.info() && event.info()->source == static_cast<gw::IDragSource*>(this))) {
+        event.Skip();
+        return;
+    }
+    event.setResult(ofClass && dropNames(names) > 0 ? wxDragCopy : wxDragNone);
+}
+
+int ParameterGridPanel::dropNames(const std::vector<String>& names)
+{
+    grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    const int added = appendItemsByName(names);
+    if (added > 0)
+        layoutModified();
+    return added;
 }
 
 ParameterGridModel* ParameterGridPanel::parameterModel() const
@@ -331,6 +577,51 @@ void ParameterGridPanel::addObject(vellora::MetaObject* object)
     parameterModel()->setItemAt(parameterModel()->itemCount(), object);
 }
 
+void ParameterGridPanel::setObjectAt(int index, vellora::MetaObject* object)
+{
+    if (index < 0 || index >= parameterModel()->itemCount())
+        return;
+    grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    parameterModel()->setItemAt(index, object);
+}
+
+vellora::MetaObject* ParameterGridPanel::channelObjectAt(int index) const
+{
+    const korr::ParamEntry* e = entryAtRow(index);
+    return e ? e->object : nullptr;
+}
+
+korr::ParamEntry* ParameterGridPanel::entryAtRow(int index) const
+{
+    return index < 0 ? nullptr : parameterModel()->entry(index);
+}
+
+korr::TMetaObjectID<vellora::Parameter> ParameterGridPanel::selectedChannel()
+{
+    const std::vector<int> rows = grid()->selectedListRows();
+    if (rows.size() != 1)
+        return {};
+    const korr::ParamEntry* e = parameterModel()->entry(rows.front());
+    auto* parameter = e ? dynamic_cast<vellora::Parameter*>(e->object) : nullptr;
+    return parameter ? korr::TMetaObjectID<vellora::Parameter>::fromObject(parameter)
+                     : korr::TMetaObjectID<vellora::Parameter>();
+}
+
+void ParameterGridPanel::setSelectedChannel(const korr::TMetaObjectID<vellora::Parameter>& id)
+{
+    const std::vector<int> rows = grid()->selectedListRows();
+    if (rows.size() != 1 || !id.object())
+        return;
+    const int row = rows.front();
+    grid()->closeEditor(korr::CloseEditorAction::Cancel);
+    parameterModel()->setItemAt(row, id.object());
+    // The model's reset drops the selection: the rebound row stays chosen.
+    korr::ModelSelection keep;
+    keep.selectRange(ModelIndex(row, 0), ModelIndex(row, 0));
+    grid()->setSelection(keep);
+    refresh();
+}
+
 void ParameterGridPanel::clearEntries()
 {
     parameterModel()->clearItems();
@@ -396,8 +687,30 @@ void ParameterGridPanel::defineProperties(korr::PropertyModel& properties)
     const std::vector<korr::ParamEntry*> entries = selectedEntries();
     if (entries.empty())
         return;
+    const bool single = grid()->selectedListRows().size() == 1;
     korr::PropertyCategory* selected = properties.findOrAddCategory(
-        String("selected"), text(entries.size() == 1 ? "Selected Channel" : "Selected Channels"));
+        String("selected"), text(single ? "Selected Channel" : "Selected Channels"));
+    if (single) {
+        korr::MetaObjectIDPropertyPolicy<vellora::Parameter> policy;
+        korr::ISession* source = model->source();
+        korr::ModelManager* manager = source ? source->modelManager() : nullptr;
+        if (manager)
+            policy.candidates = manager->parameterModel();
+        policy.definition = source ? source->vdf() : nullptr;
+        auto channel = korr::makeMetaObjectIDProperty(
+            std::move(policy),
+            korr::describeProperty(String(), text("Channel"),
+                                   text("The currently selected channel."),
+                                   korr::PropertyDescription::kNoMultiEdit),
+            [alive, this] {
+                return alive ? selectedChannel() : korr::TMetaObjectID<vellora::Parameter>();
+            },
+            [alive, this](const korr::TMetaObjectID<vellora::Parameter>& id) {
+                if (alive)
+                    setSelectedChannel(id);
+            });
+        properties.addProperty(channel.get(), selected);
+    }
     korr::StringMapPolicy<int> rates;
     static const char* const kRateTexts[] = {
         "0 (Fastest)", "1 (Half Speed)", "2 (Quarter Speed)", "3 (Default)", "4", "5",
@@ -415,6 +728,13 @@ void ParameterGridPanel::defineProperties(korr::PropertyModel& properties)
                 setUpdateRate(value);
         });
     properties.addProperty(rate.get(), selected);
+    korr::GuardedPtr<ParameterGridPanel> self(this);
+    auto limits = korr::makeProperty(
+        ParameterGridLimitsPolicy(),
+        korr::describeProperty(String(), text("Limits"),
+                               text("Set up limits for the selected channel(s).")),
+        [self] { return self; }, [](const korr::GuardedPtr<ParameterGridPanel>&) {});
+    properties.addProperty(limits.get(), selected);
     korr::StringMapPolicy<int> places;
     places.entries.emplace_back(-1, text("Auto"));
     for (int dp = 0; dp <= 8; ++dp)
@@ -507,8 +827,7 @@ void ParameterGridPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle styl
                 label = label + String("\t") + limits->shortcutText();
         }
         menu.appendItemWithHelp(label, help, gw::Icon(), guarded([](ParameterGridPanel& panel) {
-                                    ActionEventArgs args;
-                                    panel.onSetLimits(false, args);
+                                    panel.openLimitsDialog();
                                 }));
     }
     menu.appendItemWithHelp(text("Add to PC Logging"),
@@ -534,18 +853,14 @@ void ParameterGridPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle styl
     }
 }
 
+void ParameterGridPanel::openLimitsDialog()
+{
+    ParameterGridLimitsPolicy::openLimitsDialog({this});
+}
+
 bool ParameterGridPanel::onSetLimits(bool, ActionEventArgs&)
 {
-    const std::vector<korr::ParamEntry*> entries = selectedEntries();
-    if (entries.empty())
-        return true;
-    korr::LimitsDialog dialog(this, 7);
-    dialog.loadEntries(entries);
-    if (dialog.ShowModal() == korr::LimitsDialog::kOkId) {
-        dialog.saveEntries(entries);
-        layoutModified();
-        refresh();
-    }
+    openLimitsDialog();
     return true;
 }
 

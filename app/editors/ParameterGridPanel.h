@@ -11,10 +11,18 @@
 // (-1 with the empty text while the rows differ) and decimal places. Lists
 // saved before they were called "Channels" are renamed on their first
 // attachment to a tab titled "Parameters". Main thread only.
+#include "app/calmodel/MetaObjectID.h"
 #include "app/editors/SimulatedChannels.h"
 #include "app/editors/SimulationColumnEditors.h"
 #include "app/editors/VdfItemGrid.h"
+#include "core/models/properties/PropertyPolicy.h"
 #include "gui/grids/BasicGridCellRenderer.h"
+#include "gui/widgets/ComponentDragData.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/IDragHandler.h"
+#include "gui/widgets/IDragSource.h"
+
+#include <functional>
 
 namespace korr {
 struct ParamEntry;
@@ -23,11 +31,62 @@ struct SimWaveform;
 
 namespace vellora {
 class MetaObject;
-}
+class Parameter;
+} // namespace vellora
 
 namespace txcore {
 
 class ParameterGridModel;
+class ParameterGridPanel;
+
+// The value of a channel list's "Limits" property: the list itself. Its text
+// is always "{limits}"; typed text changes nothing. The editor is a field
+// with a "..." button that opens the limits dialog for the selected
+// channels (of every list, for the property of several lists). Two values
+// are the same when they name the same list. Never stored.
+struct ParameterGridLimitsPolicy : korr::PropertyPolicy
+{
+    using ValueType = korr::GuardedPtr<ParameterGridPanel>;
+
+    ParameterGridLimitsPolicy();
+
+    korr::String displayText;
+
+    korr::String toText(const ValueType&) const { return displayText; }
+    static bool fromText(const korr::String&, ValueType&) { return false; }
+    korr::Variant toVariant(const ValueType&) const { return korr::Variant(displayText); }
+    static bool fromVariant(const korr::Variant&, ValueType&) { return false; }
+    static bool isDefault(const ValueType&) { return true; }
+    static bool same(const ValueType& a, const ValueType& b) { return a.get() == b.get(); }
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int) const
+    {
+        korr::GuardedPtr<P> guard(&property);
+        return createButtonEdit(parent, displayText, [guard] {
+            P* p = guard.get();
+            if (!p || p->isReadOnly())
+                return;
+            std::vector<ParameterGridPanel*> panels;
+            // The property of several lists names each of them.
+            if (auto* multi = dynamic_cast<korr::MultiProperty<P>*>(p)) {
+                for (const auto& member : multi->members())
+                    if (member && !member->isExpired())
+                        if (ParameterGridPanel* panel = member->typedValue().get())
+                            panels.push_back(panel);
+            } else if (ParameterGridPanel* panel = p->typedValue().get()) {
+                panels.push_back(panel);
+            }
+            openLimitsDialog(panels);
+        });
+    }
+
+    static wxWindow* createButtonEdit(wxWindow* parent, const korr::String& text,
+                                      std::function<void()> pressed);
+    // The limits dialog over the first list for the selected entries of all
+    // of them; nothing without a selected entry.
+    static void openLimitsDialog(const std::vector<ParameterGridPanel*>& panels);
+};
 
 class ParameterCellRenderer : public korr::gui::wx::BasicGridCellRenderer
 {
@@ -37,9 +96,19 @@ public:
     void draw(korr::ui::GridCellRenderInfo& context) override;
 };
 
-class ParameterGridPanel : public VdfItemGridPanel
+// The selected channels are dragged with the toolkit's drag tracking as a
+// name list of the channel format ("{010B3E9C-...}"); a channel list under
+// the pointer takes them at its end (a channel already listed is added
+// again), and so does any window that answers the drag's over and drop
+// events for that format. Hidden channels are not dragged; a list does not
+// take its own rows.
+class ParameterGridPanel : public VdfItemGridPanel,
+                           public korr::gui::wx::IDragHandler,
+                           public korr::gui::wx::IDragSource
 {
 public:
+    static constexpr const char* kDragFormat = korr::gui::wx::kComponentDragFormat;
+
     explicit ParameterGridPanel(wxWindow* parent, bool freezable = true);
     ~ParameterGridPanel() override;
 
@@ -63,6 +132,12 @@ public:
     // The same for the decimal places (-1 "Auto"); the setter takes -1 too.
     int commonDecimalPlaces();
     void setDecimalPlaces(int places);
+    // With exactly one selected row, its channel; else the empty id. The
+    // setter rebinds that one row (an id naming no object changes nothing).
+    korr::TMetaObjectID<vellora::Parameter> selectedChannel();
+    void setSelectedChannel(const korr::TMetaObjectID<vellora::Parameter>& id);
+    // The limits dialog for the selected entries; nothing without one.
+    void openLimitsDialog();
     // Appends the names of every row to the PC logging page (names listed
     // there already are skipped).
     void addToPcLogging();
@@ -75,9 +150,40 @@ public:
     int updateRateAt(int index) const;
     void setUpdateRateAt(int index, int rate);
     void addObject(vellora::MetaObject* object);
+    void setObjectAt(int index, vellora::MetaObject* object);
+    vellora::MetaObject* channelObjectAt(int index) const;
+    korr::ParamEntry* entryAtRow(int index) const;
     void clearEntries();
     // Closes any editor, then expands (or collapses) every row.
     void expandAll(bool expand);
+
+    // ---- drag and drop ----
+    const char* dragFormat() const override { return kDragFormat; }
+    // True when a selected row's channel is not hidden.
+    bool canDragSelection();
+    // Starts the toolkit's drag of the selected channels for a press of
+    // `button` at a screen point; false when nothing can be dragged.
+    bool beginChannelDrag(int button, const wxPoint& screenPosition);
+    // A drag over the list: accepted (copy) when it offers the channel format
+    // and is not of the list's own rows; otherwise left unchanged.
+    void onDragOver(korr::gui::wx::DragDropEvent& event);
+    // The dragged names appended (unknown names skipped, listed ones added
+    // again); data of another class is ignored, another format skipped on.
+    void onDrop(korr::gui::wx::DragDropEvent& event);
+    // The names appended at the end; the number of rows added.
+    int dropNames(const std::vector<korr::String>& names);
+
+    // Channels dropped on free space of the list's own work page (where no
+    // window takes them) open a new channel list there, under the pointer,
+    // titled as this one ("Channels" without a title), with the dragged
+    // channels the unit knows; not on a locked page or without an ECU.
+    // The new list, or null.
+    ParameterGridPanel* dropOnFreeSpace(const korr::gui::wx::DragInfo* info);
+
+    wxDataObject* dataObject() override;
+    void onDragMove(const korr::gui::wx::DragInfo* info) override;
+    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override;
+    void onDragFinished(bool notTaken, const korr::gui::wx::DragInfo* info) override;
 
     korr::gui::wx::Icon icon() override;
     void defineProperties(korr::PropertyModel& model) override;
@@ -101,6 +207,16 @@ private:
     SimTickInterval simInterval_;
     korr::RCPtr<korr::gui::wx::AnimTimer> simTimer_;
     korr::SignalConnectionTemporary simTick_;
+
+protected:
+    bool startPanelDrag() override;
+
+private:
+    // Sends a drag event to the window under the pointer and on up its
+    // parents until one handles it; the handler's result (1: none).
+    int sendDragEvent(wxEventType type, const korr::gui::wx::DragInfo* info);
+
+    std::unique_ptr<korr::gui::wx::ComponentDragData> dragData_;
     bool initialFreezable_ = true;
     bool minMaxTicks_ = true;
     bool needNameUpgrade_ = false;

@@ -331,6 +331,15 @@ bool WorkPage::addWindow(DockComponent* component, int width, int height)
         return false;
     component->setShowBorder(showBorders_);
     component->setShowTitleBar(showTitles_);
+    PlacedDockArea* placed = placedArea();
+    // A window inserted after a right click on the page goes where the
+    // click was; otherwise into the first free place.
+    if (const std::optional<wxPoint> at = placed ? placed->takeInsertPoint() : std::nullopt) {
+        if (!takeWindow(component, at->x, at->y, width, height))
+            return false;
+        placed->layout();
+        return true;
+    }
     if (!takeWindow(component, 0, 0, width, height))
         return false;
     placeWindow(component);
@@ -769,8 +778,11 @@ void WorkPage::addContextItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
     showContextMenu(menu, style, event);
 }
 
-void WorkPage::showContextMenu(korr::gui::wx::MenuPopup& menu, MenuStyle, wxContextMenuEvent*)
+void WorkPage::showContextMenu(korr::gui::wx::MenuPopup& menu, MenuStyle, wxContextMenuEvent* event)
 {
+    if (event)
+        if (PlacedDockArea* placed = placedArea())
+            placed->setInsertPointFromScreen(event->GetPosition());
     addStretchMenuItems(menu);
     addLockMenuItems(menu);
     addTitleBorderMenuItems(menu);

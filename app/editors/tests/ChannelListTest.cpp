@@ -5,6 +5,7 @@
 // the layout, ranges from imported numbers, no live requests while hidden
 // and none taken while the values are frozen.
 #include "app/docking/model/DockedWindowInfo.h"
+#include "app/editors/LimitsDialog.h"
 #include "app/editors/ParameterGridModel.h"
 #include "app/editors/ParameterGridPanel.h"
 #include "app/graphs/CalibrationViews.h"
@@ -19,13 +20,21 @@
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/ButtonEdit.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
+#include "gui/windows/ModalLoop.h"
+#include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -110,6 +119,8 @@ protected:
         ModelSelection rows;
         rows.selectRange(ModelIndex(first, 0), ModelIndex(last, 0));
         panel.grid()->setSelection(rows);
+        // The properties follow the selection once the queue runs.
+        korr::testing::pumpEvents();
     }
     std::unique_ptr<gw::MenuPopup> menuOf(ParameterGridPanel& panel)
     {
@@ -358,6 +369,265 @@ TEST_F(ChannelList, ExpandedRowsMapToTheirOwnChannel)
     const std::vector<korr::ParamEntry*> entries = panel->selectedEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->object, gain);
+}
+
+TEST_F(ChannelList, NewRowsTakeTheDefaultRate)
+{
+    auto* panel = make();
+    panel->addObject(trim);
+    EXPECT_EQ(panel->updateRateAt(0), 3);
+    select(*panel, 0, 0);
+    EXPECT_EQ(findByLabel(*panel->propertyModel(), "Update Rate")->valueText(),
+              String("3 (Default)"));
+}
+
+// "Channel" names the one selected row's channel and rebinds it; with two
+// rows it is gone, while "Limits" stays.
+TEST_F(ChannelList, TheChannelPropertyRebindsTheOneSelectedRow)
+{
+    auto* panel = make();
+    panel->addObject(trim);
+    panel->addObject(trim);
+    select(*panel, 0, 0);
+    std::shared_ptr<PropertyModel> properties = panel->propertyModel();
+    Property* channel = findByLabel(*properties, "Channel");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->valueText(), String("trim"));
+    channel->setValueText(String("GAIN"));
+    EXPECT_EQ(panel->channelObjectAt(0), gain);
+    EXPECT_EQ(panel->channelObjectAt(1), trim);
+    EXPECT_EQ(panel->grid()->selectedListRows(), std::vector<int>{0}) << "the row stays chosen";
+    EXPECT_EQ(panel->parameterModel()->requestCount(), 2);
+    // A name the definition does not know keeps the row.
+    properties = panel->propertyModel();
+    findByLabel(*properties, "Channel")->setValueText(String("no such"));
+    EXPECT_EQ(panel->channelObjectAt(0), gain);
+
+    select(*panel, 0, 1);
+    ASSERT_EQ(panel->grid()->selectedListRows(), (std::vector<int>{0, 1}));
+    properties = panel->propertyModel();
+    EXPECT_EQ(findByLabel(*properties, "Channel"), nullptr);
+    EXPECT_TRUE(panel->selectedChannel().isEmpty());
+    Property* limits = findByLabel(*properties, "Limits");
+    ASSERT_NE(limits, nullptr);
+    EXPECT_EQ(limits->valueText(), String("{limits}"));
+    EXPECT_EQ(panel->entryAtRow(-1), nullptr);
+}
+
+// The "..." button of "Limits" opens the dialog for the selection; OK
+// writes the limits to every selected entry, Cancel to none.
+TEST_F(ChannelList, TheLimitsButtonSetsTheSelectedEntries)
+{
+    auto* panel = make();
+    panel->addObject(trim);
+    panel->addObject(gain);
+    panel->addObject(trim);
+    select(*panel, 0, 1);
+    std::shared_ptr<PropertyModel> properties = panel->propertyModel();
+    Property* limits = findByLabel(*properties, "Limits");
+    ASSERT_NE(limits, nullptr);
+    wxWindow* editor = limits->createEditor(nullptr, frame);
+    auto* edit = dynamic_cast<gw::ButtonEdit*>(editor);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), String("{limits}"));
+
+    for (const int answer : {korr::LimitsDialog::kCancelId, korr::LimitsDialog::kOkId}) {
+        SCOPED_TRACE(answer);
+        int shown = 0;
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+            ++shown;
+            auto& limitsDialog = dynamic_cast<korr::LimitsDialog&>(dialog);
+            korr::LimitRange range;
+            range.lowerEnabled = range.upperEnabled = true;
+            range.lower = vellora::Var::ofDouble(2.0);
+            range.upper = vellora::Var::ofDouble(9.0);
+            limitsDialog.setAlarmRange(range);
+            // As the user does: the changed limits go to every entry.
+            for (const korr::LimitsDialog::LimitControls* limit :
+                 {&limitsDialog.alarmControls().lower, &limitsDialog.alarmControls().upper})
+                if (limit->setOnAll)
+                    limit->setOnAll->SetValue(true);
+            return answer;
+        });
+        const int before = host.layoutModifiedCount;
+        edit->button()->clicked.emit();
+        EXPECT_EQ(shown, 1);
+        const bool ok = answer == korr::LimitsDialog::kOkId;
+        for (int row : {0, 1})
+            EXPECT_EQ(panel->entryAtRow(row)->alarmRange.upperEnabled, ok) << row;
+        EXPECT_FALSE(panel->entryAtRow(2)->alarmRange.upperEnabled) << "not selected";
+        EXPECT_EQ(host.layoutModifiedCount - before, ok ? 1 : 0);
+    }
+    if (panel->entryAtRow(0)->alarmRange.upperEnabled)
+        EXPECT_DOUBLE_EQ(panel->entryAtRow(0)->alarmRange.upper.toDouble(), 9.0);
+    editor->Destroy();
+
+    // Without a selection nothing opens.
+    panel->selectNone();
+    int shown = 0;
+    const gw::ModalRunnerHook::Scope none([&](wxDialog&) {
+        ++shown;
+        return int(korr::LimitsDialog::kOkId);
+    });
+    panel->openLimitsDialog();
+    EXPECT_EQ(shown, 0);
+}
+
+// Several lists selected at once edit their rates, limits and decimal
+// places together; the channel is one list's own.
+TEST_F(ChannelList, SeveralListsShareRateLimitsAndDecimalsButNotTheChannel)
+{
+    auto* first = make();
+    auto* second = make();
+    for (ParameterGridPanel* panel : {first, second}) {
+        panel->addObject(trim);
+        select(*panel, 0, 0);
+    }
+    first->setUpdateRateAt(0, 1);
+    std::shared_ptr<PropertyModel> a = first->propertyModel();
+    std::shared_ptr<PropertyModel> b = second->propertyModel();
+    const auto multiOf = [&](const char* label) {
+        Property* both[] = {findByLabel(*a, label), findByLabel(*b, label)};
+        EXPECT_TRUE(both[0] && both[1]) << label;
+        return both[0] && both[1] ? both[0]->makeMulti(both, 2) : RefCountedGuardedPtr<Property>();
+    };
+    EXPECT_FALSE(multiOf("Channel"));
+
+    RefCountedGuardedPtr<Property> rate = multiOf("Update Rate");
+    ASSERT_TRUE(rate);
+    EXPECT_FALSE(rate->isUniform());
+    rate->setValueText(String("6"));
+    EXPECT_EQ(first->updateRateAt(0), 6);
+    EXPECT_EQ(second->updateRateAt(0), 6);
+    RefCountedGuardedPtr<Property> places = multiOf("Decimal Places");
+    ASSERT_TRUE(places);
+    places->setValueText(String("2"));
+    EXPECT_EQ(first->commonDecimalPlaces(), 2);
+    EXPECT_EQ(second->commonDecimalPlaces(), 2);
+
+    RefCountedGuardedPtr<Property> limits = multiOf("Limits");
+    ASSERT_TRUE(limits);
+    EXPECT_FALSE(limits->isUniform()) << "each names its own list";
+    EXPECT_TRUE(findByLabel(*a, "Limits")->equals(*findByLabel(*first->propertyModel(), "Limits")));
+    wxWindow* editor = limits->createEditor(nullptr, frame);
+    auto* edit = dynamic_cast<gw::ButtonEdit*>(editor);
+    ASSERT_NE(edit, nullptr);
+    int shown = 0;
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+        ++shown;
+        korr::LimitRange range;
+        range.lowerEnabled = true;
+        range.lower = vellora::Var::ofDouble(1.0);
+        auto& limitsDialog = dynamic_cast<korr::LimitsDialog&>(dialog);
+        limitsDialog.setViewRange(range);
+        if (wxCheckBox* all = limitsDialog.viewControls().lower.setOnAll)
+            all->SetValue(true);
+        return int(korr::LimitsDialog::kOkId);
+    });
+    edit->button()->clicked.emit();
+    EXPECT_EQ(shown, 1) << "one dialog for both lists";
+    EXPECT_TRUE(first->entryAtRow(0)->viewRange.lowerEnabled);
+    EXPECT_TRUE(second->entryAtRow(0)->viewRange.lowerEnabled);
+    editor->Destroy();
+}
+
+// Selected channels dragged with the toolkit's tracking from one list to
+// another land at the end of the other (again when listed there already);
+// dropped on their own list, or hidden, they add nothing.
+class ChannelDrag : public ChannelList
+{
+protected:
+    void SetUp() override
+    {
+        ChannelList::SetUp();
+        pinnedTick.set(1000);
+        wxTheApp->SetTopWindow(frame);
+        from = make();
+        to = make();
+        from->SetSize(0, 0, 240, 300);
+        to->SetSize(240, 0, 240, 300);
+        from->addObject(trim);
+        from->addObject(gain);
+        to->addObject(gain);
+        finder.emplace([this](const wxPoint&) { return hovered; });
+    }
+    void TearDown() override
+    {
+        if (gw::DragEventHandler::instance().handler())
+            gw::DragEventHandler::instance().end(true);
+        finder.reset();
+        wxTheApp->SetTopWindow(nullptr);
+        pinnedTick.release();
+        ChannelList::TearDown();
+    }
+    void mouse(wxEventType type, int x)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, 10));
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+    // A drag from `from` released over `over`; whether it started.
+    bool dragTo(wxWindow* over)
+    {
+        if (!from->beginChannelDrag(1, frame->ClientToScreen(wxPoint(10, 10))))
+            return false;
+        hovered = over;
+        pinnedTick.set(1300);
+        mouse(wxEVT_MOTION, 40);
+        mouse(wxEVT_MOTION, 41);
+        mouse(wxEVT_LEFT_UP, 41);
+        return true;
+    }
+    std::vector<vellora::MetaObject*> objectsOf(ParameterGridPanel& panel)
+    {
+        std::vector<vellora::MetaObject*> objects;
+        for (int row = 0; row < panel.entryCount(); ++row)
+            objects.push_back(panel.channelObjectAt(row));
+        return objects;
+    }
+
+    korr::platform::PinnedTick pinnedTick;
+    ParameterGridPanel* from = nullptr;
+    ParameterGridPanel* to = nullptr;
+    wxWindow* hovered = nullptr;
+    std::optional<gw::DragEventHandler::WindowFinderHook::Scope> finder;
+};
+
+TEST_F(ChannelDrag, SelectedChannelsLandAtTheEndOfTheOtherList)
+{
+    select(*from, 0, 1);
+    const int before = host.layoutModifiedCount;
+    // Over a child window of the other list's grid: the list takes them.
+    ASSERT_TRUE(
+        dragTo(to->grid()->GetChildren().empty() ? to->grid() : to->grid()->GetChildren().front()));
+    EXPECT_EQ(objectsOf(*to), (std::vector<vellora::MetaObject*>{gain, trim, gain}));
+    EXPECT_EQ(objectsOf(*from), (std::vector<vellora::MetaObject*>{trim, gain}));
+    EXPECT_EQ(host.layoutModifiedCount - before, 1);
+    EXPECT_EQ(gw::DragEventHandler::instance().handler(), nullptr);
+
+    // Its own list takes nothing.
+    ASSERT_TRUE(dragTo(from->grid()));
+    EXPECT_EQ(from->entryCount(), 2);
+}
+
+TEST_F(ChannelDrag, HiddenOrNoChannelsAreNotDraggedAndOtherDataIsPassedOn)
+{
+    EXPECT_FALSE(dragTo(to)) << "no selection";
+    gain->setFlag(vellora::EcuObject::kHidden, true);
+    select(*from, 1, 1);
+    EXPECT_FALSE(from->canDragSelection());
+    EXPECT_FALSE(dragTo(to));
+    select(*from, 0, 1);
+    ASSERT_TRUE(dragTo(to));
+    EXPECT_EQ(objectsOf(*to), (std::vector<vellora::MetaObject*>{gain, trim})) << "hidden left";
+    gain->setFlag(vellora::EcuObject::kHidden, false);
+
+    // Data without the channel format goes on to the parent.
+    gw::DragInfo info;
+    gw::DragDropEvent drop(gw::EVT_DRAG_DROP, &info);
+    EXPECT_FALSE(to->GetEventHandler()->ProcessEvent(drop));
+    EXPECT_EQ(to->entryCount(), 2);
 }
 
 } // namespace channel_list_test

@@ -126,7 +126,8 @@ TEST_F(ParameterGrid, DecimalPlacesAreKeptInRange)
         ASSERT_EQ(model.itemCount(), 2) << c.dp;
         EXPECT_EQ(model.entry(0)->decimalPlaces, c.stored) << c.dp;
         EXPECT_EQ(model.itemAt(0), trim());
-        EXPECT_EQ(model.entry(0)->rate, 0);
+        EXPECT_EQ(model.entry(0)->rate, txcore::ParameterGridModel::kDefaultRate)
+            << "a rate out of range takes the default";
         EXPECT_EQ(model.itemAt(1), nullptr);
     }
 }

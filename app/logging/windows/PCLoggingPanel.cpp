@@ -20,10 +20,13 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/ComponentDragData.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/ScreenMetrics.h"
 
 #include <algorithm>
 
+#include <wx/dnd.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
@@ -171,6 +174,29 @@ PCLoggingPanel::PCLoggingPanel(wxWindow* parent)
     column->Add(box, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(column);
 
+    // Channels dragged from a channel list join the list.
+    const auto takes = [](gw::DragDropEvent& event, std::vector<korr::String>* names) {
+        auto* data = dynamic_cast<gw::ComponentDragData*>(event.dataObject());
+        return data && (!names || data->namesFor(gw::kComponentDragFormat, *names)) &&
+               data->IsSupported(wxDataFormat(wxString::FromUTF8(gw::kComponentDragFormat)),
+                                 wxDataObject::Get);
+    };
+    for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(grid_)}) {
+        window->Bind(gw::EVT_DRAG_OVER, [takes](gw::DragDropEvent& event) {
+            if (takes(event, nullptr))
+                event.setResult(wxDragCopy);
+            else
+                event.Skip();
+        });
+        window->Bind(gw::EVT_DRAG_DROP, [this, takes](gw::DragDropEvent& event) {
+            std::vector<korr::String> names;
+            if (!takes(event, &names)) {
+                event.Skip();
+                return;
+            }
+            event.setResult(addChannelNames(names) > 0 ? wxDragCopy : wxDragNone);
+        });
+    }
     controls_->startButton()->clicked.connect(this, [this] { startLogging(); });
     controls_->stopButton()->clicked.connect(this, [this] { onStopClicked(); });
     controls_->setCanStart([this] { return canStart(); });
@@ -436,6 +462,19 @@ bool PCLoggingPanel::appendChannel(const korr::String& name)
     model_->append({name, object, 3});
     onChannelsChanged();
     return true;
+}
+
+int PCLoggingPanel::addChannelNames(const std::vector<korr::String>& names)
+{
+    int added = 0;
+    for (const korr::String& name : names) {
+        bool listed = false;
+        for (int i = 0; i < channelCount() && !listed; ++i)
+            listed = channelName(i) == name;
+        if (!listed && appendChannel(name))
+            ++added;
+    }
+    return added;
 }
 
 bool PCLoggingPanel::removeChannel(int index)

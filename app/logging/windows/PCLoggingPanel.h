@@ -83,6 +83,10 @@ public:
     void setChannelRate(int index, int code);
     // Appends the objects (false for none).
     bool addObjects(const std::vector<vellora::MetaObject*>& objects);
+    // Appends the channels of the names that are not listed yet (unknown
+    // names skipped); the number added. Channels dragged from a channel list
+    // onto the page arrive here.
+    int addChannelNames(const std::vector<korr::String>& names);
     bool canStart() const;
     void onChannelsChanged();
 

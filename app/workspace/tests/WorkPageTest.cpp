@@ -1258,6 +1258,36 @@ TEST_F(WorkPageTest, ThePageMenuFollowsTheLocks)
     host.documentLocked = false;
 }
 
+// A right click on the page makes the place of the next window added, once;
+// a click near the far edges (or a menu without a click) forgets it.
+TEST_F(WorkPageTest, TheRightClickPointIsWhereTheNextWindowGoes)
+{
+    WorkPage* page = makePage();
+    PlacedDockArea* placed = page->placedArea();
+    wxWindow* host = placed->hostWindow();
+    ASSERT_NE(host, nullptr);
+    const auto rightClick = [&](wxPoint at, bool withEvent = true) {
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, host->GetId(), host->ClientToScreen(at));
+        gw::MenuPopup menu;
+        page->showContextMenu(menu, MenuStyle::View, withEvent ? &event : nullptr);
+    };
+    rightClick(wxPoint(120, 80));
+    EXPECT_EQ(placed->insertPoint(), std::optional<wxPoint>(wxPoint(120, 80)));
+    DockedWindow* first = addView(*page, 100, 50);
+    EXPECT_EQ(first->rect(), (DockRect{120, 80, 100, 50}));
+    DockedWindow* second = addView(*page, 100, 50);
+    EXPECT_EQ(second->rect(), (DockRect{0, 0, 100, 50})) << "used once";
+
+    rightClick(wxPoint(60, 40));
+    rightClick(wxPoint(395, 100));
+    EXPECT_EQ(placed->insertPoint(), std::nullopt) << "too close to the right edge";
+    rightClick(wxPoint(60, 40));
+    rightClick(wxPoint(10, 10), false);
+    EXPECT_EQ(placed->insertPoint(), std::optional<wxPoint>(wxPoint(60, 40)))
+        << "a menu without a click keeps the point";
+    page->Destroy();
+}
+
 TEST_F(WorkPageTest, ShowBordersIsPageWideHideBorderTheSelectionOnly)
 {
     WorkPage* page = makePage(wxSize(600, 400));

@@ -23,10 +23,14 @@
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/ComponentDragData.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/IDragSource.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <chrono>
+#include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
@@ -276,6 +280,51 @@ TEST_F(PCLoggingPanelTest, TheValueColumnShowsTheLiveReadingsOfItsObjects)
     EXPECT_TRUE(panel->removeChannel(1));
     EXPECT_EQ(panel->channelValue(5), "");
     panel->clearChannels();
+    frame->Destroy();
+    korr::testing::runPendingCalls();
+}
+
+// Channels dragged from a channel list join the page's list once; other
+// data goes on.
+TEST_F(PCLoggingPanelTest, DroppedChannelsJoinTheListOnce)
+{
+    namespace gw = korr::gui::wx;
+    struct Source : gw::IDragSource
+    {
+        gw::ComponentDragData data{gw::kComponentDragFormat};
+        wxDataObject* dataObject() override { return &data; }
+    } source;
+    source.data.addNames(gw::kComponentDragFormat, {"trim", "cal word", "no such", "trim"});
+    registerLoggingViews();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "PC Logging");
+    auto* panel = PCLoggingPanel::obtain(frame);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(connect(), 0u);
+    EcuSession session;
+    session.unit = mediator->ecu();
+    panel->setSession(&session);
+    EXPECT_TRUE(panel->appendChannel("trim"));
+
+    gw::DragInfo info;
+    info.source = &source;
+    gw::DragDropEvent over(gw::EVT_DRAG_OVER, &info);
+    EXPECT_TRUE(panel->GetEventHandler()->ProcessEvent(over));
+    EXPECT_EQ(over.result(), wxDragCopy);
+    gw::DragDropEvent drop(gw::EVT_DRAG_DROP, &info);
+    EXPECT_TRUE(panel->GetEventHandler()->ProcessEvent(drop));
+    EXPECT_EQ(drop.result(), wxDragCopy);
+    ASSERT_EQ(panel->channelCount(), 2);
+    EXPECT_EQ(panel->channelName(1), "cal word");
+    // Nothing new to add: not taken.
+    gw::DragDropEvent again(gw::EVT_DRAG_DROP, &info);
+    panel->GetEventHandler()->ProcessEvent(again);
+    EXPECT_EQ(again.result(), wxDragNone);
+    EXPECT_EQ(panel->channelCount(), 2);
+
+    gw::DragInfo empty;
+    gw::DragDropEvent other(gw::EVT_DRAG_DROP, &empty);
+    EXPECT_FALSE(panel->GetEventHandler()->ProcessEvent(other));
+    panel->setSession(nullptr);
     frame->Destroy();
     korr::testing::runPendingCalls();
 }

@@ -83,7 +83,6 @@ public:
     void setDockedWindow(DockedWindow* window, DockedWindowInfo* tab) override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
                              wxContextMenuEvent* event) override;
-    bool deleteSelection() override;
     bool Show(bool show = true) override;
 
 private:

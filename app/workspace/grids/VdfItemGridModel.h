@@ -29,6 +29,9 @@ class MetaObject;
 
 namespace txcore {
 
+// The order names each of the rows 0 to count - 1 exactly once.
+bool isRowPermutation(const std::vector<int>& order, int count);
+
 class VdfItemGridModel : public korr::Model
 {
 public:
@@ -68,6 +71,11 @@ public:
     // Every changed object: the objects differing from those in rows
     // firstRow + i; whether anything changed.
     virtual bool setItems(const std::vector<vellora::MetaObject*>& objects, int firstRow);
+    // Puts the items in a new order: row i takes what row order[i] held
+    // (its object, its name when the object is missing, and whatever else
+    // the row keeps). The order must name every row once; false (nothing
+    // changed) otherwise, and for lists that keep no order of their own.
+    virtual bool reorderItems(const std::vector<int>& order);
     // Drops the selected rows from the highest to the lowest through
     // setItemAt(row, null), then resets.
     bool removeRows(const korr::ModelSelection& selection) override;

@@ -659,6 +659,10 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
     grid_->dragStarted.connect(this, [this](korr::gui::wx::GridCellEvent&) { dragSelection(); });
     grid_->lockChanged.connect(this, [this](bool) { updateLockButton(); });
     grid_->onLayoutModified = [this] { layoutModified(); };
+    // A view docked by a command is placed in its docked window after it
+    // was made, without word of its tab: it asks once the placing is done,
+    // so that its caption gets the lock button.
+    CallAfter([this] { notifyDockedWindow(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     SetSizer(sizer);

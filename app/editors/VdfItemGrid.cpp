@@ -43,7 +43,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
@@ -1368,33 +1367,22 @@ int VdfItemGridPanel::pasteNames(const std::vector<String>& names, int row, bool
     vellora::Vdf* vdf = source ? source->vdf() : nullptr;
     if (!vdf)
         return 0;
-    std::set<vellora::MetaObject*> listed;
-    if (skipExisting)
-        for (int i = 0; i < model_->itemCount(); ++i)
-            listed.insert(model_->itemAt(i));
-    std::set<vellora::MetaObject*> taken;
-    std::vector<vellora::MetaObject*> objects;
-    for (const String& name : names) {
-        vellora::MetaObject* object = vdf->findItem(name);
-        if (!object || listed.count(object) || !taken.insert(object).second)
-            continue;
-        objects.push_back(object);
-    }
+    std::vector<vellora::MetaObject*> listed;
+    for (int i = 0; i < model_->itemCount(); ++i)
+        listed.push_back(model_->itemAt(i));
+    const std::vector<vellora::MetaObject*> objects = objectsToPaste(
+        names, [vdf](const String& name) -> vellora::MetaObject* { return vdf->findItem(name); },
+        listed, skipExisting);
     if (objects.empty())
         return 0;
     // The new rows go in beside the existing ones, which keep what they hold
     // (the names of missing objects, a channel's rate and ranges).
     wxWindowUpdateLocker frozen(this);
     grid_->endEdit();
-    const int before = model_->itemCount();
-    const int at = row < 0 || row > before ? before : row;
-    const int count = static_cast<int>(objects.size());
-    if (at < before && !model_->insertItems(at, count))
-        return 0;
-    model_->setItems(objects, at);
+    const int added = insertItemRows(*model_, objects, row);
     grid_->relayout();
     grid_->Refresh(false);
-    return model_->itemCount() - before;
+    return added;
 }
 
 wxTextEntry* VdfItemGridPanel::openValueEditor()

@@ -672,6 +672,7 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
 VdfItemGridPanel::~VdfItemGridPanel()
 {
     tickConnection_.disconnect();
+    contentConnection_.disconnect();
     if (grid_)
         grid_->setModel(nullptr);
 }
@@ -688,6 +689,11 @@ void VdfItemGridPanel::setModel(VdfItemGridModel* model)
     if (model && model->source() != modelSession(session()) && session())
         model->setSource(modelSession(session()));
     grid_->setModel(model);
+    // The view's best size follows the list's items.
+    contentConnection_.disconnect();
+    if (model)
+        contentConnection_ = model->contentChanged.connect(this, [this] { updateBestSize(); });
+    updateBestSize();
 }
 
 void VdfItemGridPanel::setCellRenderer(korr::ui::IGridCellRenderer* renderer)

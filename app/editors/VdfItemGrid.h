@@ -412,6 +412,7 @@ private:
     korr::RCPtr<VdfItemGridModel> model_;
     korr::RCPtr<korr::gui::wx::AnimTimer> animTimer_;
     korr::SignalConnectionTemporary tickConnection_;
+    korr::SignalConnectionTemporary contentConnection_;
 };
 
 } // namespace txcore

@@ -231,6 +231,9 @@ TEST_F(ItemGridPanelTest, PropertiesKeepTheirKeysAndNames)
         EXPECT_EQ(property->name(), String(row.name)) << row.key;
     }
     EXPECT_EQ(findProperty(properties, "show_col_name")->valueText(), String("Yes"));
+    EXPECT_TRUE(panel->showsLockButton());
+    EXPECT_FALSE(make<txcore::OptionsFullGridPanel>()->showsLockButton())
+        << "the list of every option has no lock button";
     EXPECT_EQ(findProperty(properties, "show_col_ident")->valueText(), String("No"));
 }
 

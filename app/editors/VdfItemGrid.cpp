@@ -658,6 +658,10 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
     grid_->dragStarted.connect(this, [this](korr::gui::wx::GridCellEvent&) { dragSelection(); });
     grid_->lockChanged.connect(this, [this](bool) { updateLockButton(); });
     grid_->onLayoutModified = [this] { layoutModified(); };
+    grid_->selectionChanged.connect(this, [this](const ModelSelection&) {
+        updateCurrentObject();
+        redefineProperties();
+    });
     // A view docked by a command is placed in its docked window after it
     // was made, without word of its tab: it asks once the placing is done,
     // so that its caption gets the lock button.
@@ -1329,6 +1333,15 @@ void VdfItemGridPanel::updateLockButton()
 {
     if (lockButton_ && lockButton_->isToggled() != grid_->isLocked())
         lockButton_->setToggled(grid_->isLocked());
+}
+
+void VdfItemGridPanel::updateCurrentObject()
+{
+    auto* current = dynamic_cast<txcore::Session*>(session());
+    const std::vector<int> rows = grid_->selectedListRows();
+    if (current && model_ && !rows.empty())
+        if (vellora::MetaObject* object = model_->itemAt(rows.front()))
+            current->setCurrentObject(object);
 }
 
 bool VdfItemGridPanel::hasSelection()

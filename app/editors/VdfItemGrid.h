@@ -359,6 +359,10 @@ public:
     // The page's lock changed (the docked window's flags follow it).
     void dockedWindowFlagsChanged(DockedWindow* window) override;
 
+    // The object of the first selected row becomes the session's current
+    // object (on every selection change of the grid, too).
+    void updateCurrentObject();
+
     // ---- names and the clipboard ----
     bool hasSelection();
     // The selection as text, and back (marks the layout modified).

@@ -389,6 +389,7 @@ TEST_F(ItemGridPanelTest, SelectionTextAndSwitchesComeBackFromTheLayout)
     selectRows(*panel, 1, 2);
     const String selected = panel->selectionText();
     EXPECT_FALSE(selected.empty());
+    EXPECT_EQ(session->currentObject(), fan) << "the first selected row's object is current";
     panel->selectNone();
     panel->setSelectionText(selected);
     EXPECT_EQ(panel->grid()->selectedListRows(), (std::vector<int>{1, 2}));

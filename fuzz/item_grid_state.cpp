@@ -1,8 +1,12 @@
-// Arbitrary bytes, read as UTF-8 XML, as the stored grid of an option list
-// (its cell, items, column weights and lock, as layouts hold them). Bad XML
-// ends in an exception of the korr family; whatever reads keeps the weights
-// finite, positive and bounded, the kinds and the cell in range, and writes
-// back and reads again to the same state.
+// Arbitrary bytes as the stored grid of an option list and a name list
+// pasted into it. Up to the first zero byte the bytes are read as UTF-8 XML,
+// the stored grid (its cell, items, column weights and lock, as layouts hold
+// them); bad XML ends in an exception of the korr family; whatever reads
+// keeps the weights finite, positive and bounded, the kinds and the cell in
+// range, and writes back and reads again to the same state. The bytes after
+// it are clipboard text of names, pasted into the list read (at a row the
+// first byte picks): only names of the definition go in, each once, within
+// the bounds of a pasted list, and the rows already there stay in order.
 //
 // The same bytes are also read as a simulator window's state file of either
 // kind ("ecusim" with its "grid", serial number and ECU choice): the grid
@@ -14,6 +18,9 @@
 #include "app/workspace/grids/VdfItemGridState.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
+#include "gui/widgets/NameListClipboardData.h"
 
 #include <cmath>
 #include <cstdint>
@@ -124,11 +131,55 @@ void checkEcuSimState(const String& text, txcore::EcuSimKind kind)
     require(againModel.itemCount() == model.itemCount());
 }
 
+// The definition the pasted names are looked up in.
+vellora::Vdf& definition()
+{
+    static vellora::Vdf* vdf = [] {
+        auto* made = new vellora::Vdf();
+        for (const char* name : {"Boost target", "IdleMode", "FanMode", "trim"}) {
+            vellora::Option* option = made->createOption();
+            option->setName(String(name));
+        }
+        return made;
+    }();
+    return *vdf;
+}
+
+void paste(txcore::OptionGridModel& model, const std::string& bytes)
+{
+    if (bytes.empty())
+        return;
+    const std::vector<String> names =
+        korr::gui::wx::NameListClipboardData::splitNames(String::fromUtf8(bytes.substr(1)));
+    std::vector<txcore::OptionGridModel::Entry> before = model.entries();
+    std::vector<vellora::MetaObject*> listed;
+    for (const auto& entry : before)
+        listed.push_back(entry.object);
+    const bool skipExisting = bytes[0] & 1;
+    vellora::Vdf& vdf = definition();
+    const std::vector<vellora::MetaObject*> objects = txcore::objectsToPaste(
+        names, [&vdf](const String& name) -> vellora::MetaObject* { return vdf.findItem(name); },
+        listed, skipExisting);
+    require(objects.size() <= 4);
+    const int row = static_cast<int>(static_cast<unsigned char>(bytes[0]) >> 1) - 1;
+    const int added = txcore::insertItemRows(model, objects, row);
+    require(added == static_cast<int>(objects.size()));
+    require(model.itemCount() == static_cast<int>(before.size()) + added);
+    // The rows that were there keep their order around the new ones.
+    const int at = row < 0 || row > static_cast<int>(before.size()) ? int(before.size()) : row;
+    for (int i = 0; i < static_cast<int>(before.size()); ++i) {
+        const int now = i < at ? i : i + added;
+        require(model.entries()[static_cast<std::size_t>(now)].name == before[std::size_t(i)].name);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const String text = String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t zero = input.find('\0');
+    const String text = String::fromUtf8(input.substr(0, zero));
     checkEcuSimState(text, txcore::EcuSimKind::Serial);
     checkEcuSimState(text, txcore::EcuSimKind::Ethernet);
     txcore::OptionGridModel model;
@@ -145,5 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(reread.locked == state.locked);
     require(reread.weights.stored().size() == state.weights.stored().size());
     require(again.itemCount() == model.itemCount());
+    if (zero != std::string::npos)
+        paste(model, input.substr(zero + 1));
     return 0;
 }

@@ -199,6 +199,21 @@ void OptionGridModel::rebuildLive()
     watchOptions(ecu(), objects, live_, [this] { markDirty(); });
 }
 
+bool OptionGridModel::reorderItems(const std::vector<int>& order)
+{
+    if (!isRowPermutation(order, itemCount()))
+        return false;
+    std::vector<Entry> moved;
+    moved.reserve(entries_.size());
+    for (int row : order)
+        moved.push_back(entries_[static_cast<std::size_t>(row)]);
+    entries_ = std::move(moved);
+    rebuildLive();
+    emitReset();
+    contentChanged.emit();
+    return true;
+}
+
 void OptionGridModel::refreshLive()
 {
     VdfItemGridModel::refreshLive();

@@ -51,6 +51,7 @@ public:
     vellora::MetaObject* itemAt(int row) const override;
     korr::String itemName(int row) const override;
     void serializeItems(korr::Archive& archive) override;
+    bool reorderItems(const std::vector<int>& order) override;
     void refreshLive() override;
     void setSource(korr::ISession* session) override;
 

@@ -389,6 +389,8 @@ OptionsFullGridPanel::OptionsFullGridPanel(wxWindow* parent)
     : VdfItemGridPanel(parent, wxString("OptionsFullGridPanel"), wxTAB_TRAVERSAL)
 {
     setModel(new OptionFullGridModel(modelSession(session())));
+    // The list of every option has no items of its own to lock.
+    hideLockButton();
     find_.attach(grid());
     settings_.push_back(gw::GridColumnsSetting(*grid(), String(kGridSettingsKey)));
     if (korr::ISettings* user = korr::installedUserSettings())

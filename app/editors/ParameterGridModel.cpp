@@ -375,6 +375,22 @@ void ParameterGridModel::onUpdated(int, vellora::MetaObject*, double) {}
 
 // ---- structure ----
 
+bool ParameterGridModel::reorderItems(const std::vector<int>& order)
+{
+    if (!isRowPermutation(order, itemCount()))
+        return false;
+    removeAllRequests();
+    std::vector<Row> moved;
+    moved.reserve(rows_.size());
+    for (int row : order)
+        moved.push_back(std::move(rows_[static_cast<std::size_t>(row)]));
+    rows_ = std::move(moved);
+    addAllRequests();
+    emitReset();
+    contentChanged.emit();
+    return true;
+}
+
 void ParameterGridModel::clearItems()
 {
     removeAllRequests();

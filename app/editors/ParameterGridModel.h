@@ -57,6 +57,8 @@ public:
     // Every non-null object at position i sets the entry at firstRow + i.
     bool setItems(const std::vector<vellora::MetaObject*>& objects, int firstRow) override;
     void serializeItems(korr::Archive& archive) override;
+    // The rows move with their entries (rates, ranges, scripts).
+    bool reorderItems(const std::vector<int>& order) override;
     void setSource(korr::ISession* session) override;
 
     // The value a cell draws (bars): kinds 1, 3, 4 and the child rows.

@@ -864,14 +864,6 @@ bool ParameterGridPanel::onSetLimits(bool, ActionEventArgs&)
     return true;
 }
 
-bool ParameterGridPanel::deleteSelection()
-{
-    korr::ModelSelection rows;
-    for (int row : grid()->selectedListRows())
-        rows.selectRange(ModelIndex(row, 0), ModelIndex(row, 0));
-    return parameterModel()->removeRows(rows);
-}
-
 bool ParameterGridPanel::Show(bool show)
 {
     parameterModel()->setActive(show);

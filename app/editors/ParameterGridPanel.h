@@ -192,7 +192,6 @@ public:
     void setDockedWindow(DockedWindow* window, DockedWindowInfo* tab) override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
                              wxContextMenuEvent* event) override;
-    bool deleteSelection() override;
     bool Show(bool show = true) override;
 
     // The simulator's tick: the rows' waveforms and scripts go into the

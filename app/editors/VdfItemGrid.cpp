@@ -1,6 +1,9 @@
 #include "app/editors/VdfItemGrid.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
+#include "app/docking/model/DockedWindowInfo.h"
 #include "app/editors/EditGroup.h"
 #include "app/editors/EditorToolOpeners.h"
 #include "app/editors/GridPanelTypes.h"
@@ -12,13 +15,17 @@
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/KnobDialog.h"
 #include "app/value_editors/ObjectStepping.h"
+#include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
 #include "app/workspace/grids/ItemGridFontSizing.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelSelection.h"
+#include "core/models/properties/BooleanPolicies.h"
+#include "core/models/properties/ChoicePolicies.h"
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
+#include "core/models/properties/TextPolicies.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "core/runtime/settings/FontSettings.h"
 #include "ecu/definition/Vdf.h"
@@ -27,16 +34,23 @@
 #include "ecu/objects/Option.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/axes/GridAxis.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/NameListClipboardData.h"
+#include "gui/windows/AppMessageBox.h"
 
 #include <algorithm>
 #include <cmath>
+#include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/textentry.h>
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
@@ -929,6 +943,16 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
     korr::gui::wx::attachHeaderView(grid_);
     grid_->activated.connect(this, [this](ModelIndex index) { itemActivated(index); });
     grid_->dragStarted.connect(this, [this](korr::gui::wx::GridCellEvent&) { dragSelection(); });
+    grid_->lockChanged.connect(this, [this](bool) { updateLockButton(); });
+    grid_->onLayoutModified = [this] { layoutModified(); };
+    grid_->selectionChanged.connect(this, [this](const ModelSelection&) {
+        updateCurrentObject();
+        redefineProperties();
+    });
+    // A view docked by a command is placed in its docked window after it
+    // was made, without word of its tab: it asks once the placing is done,
+    // so that its caption gets the lock button.
+    CallAfter([this] { notifyDockedWindow(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     SetSizer(sizer);
@@ -939,6 +963,7 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
 VdfItemGridPanel::~VdfItemGridPanel()
 {
     tickConnection_.disconnect();
+    contentConnection_.disconnect();
     if (grid_)
         grid_->setModel(nullptr);
 }
@@ -956,6 +981,11 @@ void VdfItemGridPanel::setModel(VdfItemGridModel* model)
         model->setSource(modelSession(session()));
     grid_->setModel(model);
     grid_->setObjectSource(itemCandidates(modelSession(session())));
+    // The view's best size follows the list's items.
+    contentConnection_.disconnect();
+    if (model)
+        contentConnection_ = model->contentChanged.connect(this, [this] { updateBestSize(); });
+    updateBestSize();
 }
 
 void VdfItemGridPanel::setCellRenderer(korr::ui::IGridCellRenderer* renderer)
@@ -1042,7 +1072,18 @@ void VdfItemGridPanel::serialize(korr::Archive& archive)
     if (archive.loading() && !session())
         setSession(IViewSession::fromContext(archive));
     grid_->serialize(archive);
+    const bool loading = archive.loading();
+    suspendColumns_ = loading;
     AppView::serialize(archive);
+    suspendColumns_ = false;
+    if (loading) {
+        // The loaded widths win over those the column rebuild stores.
+        const ColumnWeights loaded = grid_->weights();
+        rebuildColumns();
+        for (const auto& [kind, weight] : loaded.stored())
+            grid_->setColumnWeight(kind, weight);
+        grid_->applyColumnWeights();
+    }
 }
 
 void VdfItemGridPanel::collectObjects(ViewObjectList& list)
@@ -1089,6 +1130,9 @@ void VdfItemGridPanel::defineProperties(korr::PropertyModel& model)
     const auto text = [](const char* t) { return korr::translate(String(t)); };
     korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
     VdfItemGrid* grid = grid_;
+    // Every property of the list is one the properties panel shows with
+    // the list's own texts.
+    constexpr unsigned kFlags = 0x200000;
     korr::PropertyCategory* appearance =
         model.findOrAddCategory(String("appearance"), text("Appearance"));
     const auto size = [&](const char* key, const char* label, const char* help, double def,
@@ -1098,7 +1142,7 @@ void VdfItemGridPanel::defineProperties(korr::PropertyModel& model)
         policy.setDefault(def);
         policy.setLimits(korr::GridPanelLimits::kMinFontSize, korr::GridPanelLimits::kMaxFontSize);
         auto property = korr::makeProperty(
-            policy, korr::describeProperty(String(key), text(label), text(help)),
+            policy, korr::describeProperty(String(key), text(label), text(help), kFlags),
             [alive, get] { return alive ? get() : 0.0; },
             [alive, set](double value) {
                 if (alive)
@@ -1125,13 +1169,80 @@ void VdfItemGridPanel::defineProperties(korr::PropertyModel& model)
         korr::enumPolicy(korr::YesNoDefault::defaultChoice),
         korr::describeProperty(String("auto_font_size"), text("Auto Font Size"),
                                text("Automatically determine the font size based on the size of "
-                                    "the grid.")),
+                                    "the grid."),
+                               kFlags),
         [grid, alive] { return alive ? grid->autoFontSize() : korr::YesNoDefault::defaultChoice; },
         [grid, alive](korr::YesNoDefault mode) {
             if (alive)
                 grid->setAutoFontSize(mode);
         });
     model.addProperty(automatic.get(), appearance);
+
+    korr::PropertyCategory* arrangement =
+        model.findOrAddCategory(String("arrangement"), text("Arrangement"));
+    auto sort = korr::makeProperty(
+        korr::enumPolicy(korr::ModelSortMode::None),
+        korr::describeProperty(String("sort_mode"), text("Alpha Sort"),
+                               text("Sort items in the grid alphabetically."), kFlags),
+        [alive, this] { return alive ? liveSortMode() : korr::ModelSortMode::None; },
+        [alive, this](korr::ModelSortMode mode) {
+            if (!alive)
+                return;
+            if (sortsLive())
+                setLiveSortMode(mode);
+            else if (mode != korr::ModelSortMode::None)
+                sortItems(mode);
+        });
+    sort->setEnabled(sortsLive());
+    model.addProperty(sort.get(), arrangement);
+    const auto yesNo = [&](korr::PropertyCategory* category, const char* key, const char* label,
+                           const char* help, std::function<bool()> get,
+                           std::function<void(bool)> set) {
+        korr::YesNoPolicy policy;
+        auto property = korr::makeProperty(
+            policy, korr::describeProperty(String(key), text(label), text(help), kFlags),
+            [alive, get] { return alive && get(); },
+            [alive, set](bool on) {
+                if (alive)
+                    set(on);
+            });
+        model.addProperty(property.get(), category);
+    };
+    yesNo(
+        arrangement, "condensed", "Condensed",
+        "Condenses items into groups based upon the first word in the name.",
+        [this] { return isCondensed(); }, [this](bool on) { setCondensed(on); });
+
+    korr::PropertyCategory* columns = model.findOrAddCategory(String("columns"), text("Columns"));
+    const auto column = [&](ColumnSwitch which, const char* key, const char* label,
+                            const char* help) {
+        yesNo(
+            columns, key, label, help, [this, which] { return showsColumn(which); },
+            [this, which](bool on) { setShowsColumn(which, on); });
+    };
+    column(kShowName, "show_col_name", "Name",
+           "Sets whether this view should display the 'name' column.");
+    column(kShowIdentifier, "show_col_ident", "Identifier",
+           "Sets whether this view should display the 'identifier' column.");
+    column(kShowDisplayIdentifier, "show_col_display_ident", "Display Identifier",
+           "Sets whether this view should display the 'display identifier' column.");
+    column(kShowLongIdentifier, "show_col_long_ident", "Long Identifier",
+           "Sets whether this view should display the 'long identifier' column.");
+    column(kShowDescription, "show_col_desc", "Description",
+           "Sets whether this view should display the 'description' column.");
+
+    korr::PropertyCategory* selection =
+        model.findOrAddCategory(String("selection"), text("Selection"));
+    auto selected = korr::makeProperty(
+        korr::StringPropertyPolicy(),
+        korr::describeProperty(String("selected"), text("Selected"), text("Selected sites."),
+                               kFlags),
+        [alive, this] { return alive ? selectionText() : String(); },
+        [alive, this](const String& value) {
+            if (alive)
+                setSelectionText(value);
+        });
+    model.addProperty(selected.get(), selection);
 }
 
 // ---- value changes ----
@@ -1259,6 +1370,527 @@ bool VdfItemGridPanel::onFunction(bool, ActionEventArgs&)
 {
     applyFunction();
     return true;
+}
+
+} // namespace txcore
+
+// ---- columns shown, sorting, lock, names ----
+
+namespace txcore {
+
+namespace {
+
+constexpr int kSwitchKinds[VdfItemGridPanel::kColumnSwitchCount] = {0, 13, 14, 15, 16};
+
+// The text field of an open in-place editor: the editor itself or a child.
+wxTextEntry* textFieldOf(wxWindow* window)
+{
+    if (!window)
+        return nullptr;
+    if (auto* text = dynamic_cast<wxTextEntry*>(window))
+        return text;
+    for (wxWindow* child : window->GetChildren())
+        if (wxTextEntry* found = textFieldOf(child))
+            return found;
+    return nullptr;
+}
+
+korr::gui::wx::Icon iconOrEmpty(const char* name)
+{
+    try {
+        return korr::gui::wx::loadIcon(name);
+    } catch (const korr::Exception&) {
+        // A program without the image still gets a working item.
+        return korr::gui::wx::Icon();
+    }
+}
+
+} // namespace
+
+wxSize bestItemListSize(const ItemListSizeInput& input)
+{
+    const int p = std::max(1, input.dpiPercent);
+    const int tallest = 400 * p / 100;
+    int height = tallest;
+    if (input.rowCount >= 2) {
+        const long long rows = static_cast<long long>(input.rowCount) *
+                               std::max(0, input.rowHeight + input.rowSpacing);
+        height = static_cast<int>(std::min<long long>(rows, tallest));
+    }
+    const double share =
+        std::isfinite(input.nameShare) && input.nameShare > 0 ? input.nameShare : 0.4;
+    const double widest = 8.0 * p;
+    double width = 300.0 * p / 100;
+    for (int text : input.nameWidths)
+        width = std::max(width, text / share + p);
+    return wxSize(static_cast<int>(std::min(width, widest)), height);
+}
+
+int VdfItemGridPanel::switchKind(ColumnSwitch which)
+{
+    return which >= 0 && which < kColumnSwitchCount ? kSwitchKinds[which] : -1;
+}
+
+void VdfItemGridPanel::setShowsColumn(ColumnSwitch which, bool on)
+{
+    if (which < 0 || which >= kColumnSwitchCount || columnSwitches_[which] == on)
+        return;
+    columnSwitches_[which] = on;
+    if (!suspendColumns_)
+        rebuildColumns();
+}
+
+void VdfItemGridPanel::rebuildColumns()
+{
+    std::vector<std::int32_t> rest = grid_->columns();
+    if (rest.empty())
+        return;
+    const auto switchable = [](std::int32_t kind) {
+        return std::find(std::begin(kSwitchKinds), std::end(kSwitchKinds), kind) !=
+               std::end(kSwitchKinds);
+    };
+    rest.erase(std::remove_if(rest.begin(), rest.end(), switchable), rest.end());
+    std::vector<std::int32_t> kinds;
+    for (int which = 0; which < kColumnSwitchCount; ++which)
+        if (columnSwitches_[which])
+            kinds.push_back(kSwitchKinds[which]);
+    kinds.insert(kinds.end(), rest.begin(), rest.end());
+    if (kinds != grid_->columns())
+        grid_->setColumns(std::move(kinds));
+}
+
+void VdfItemGridPanel::sortList(korr::ModelSortMode order)
+{
+    if (grid_->isLocked())
+        return;
+    if (sortsLive())
+        setLiveSortMode(order);
+    else if (order != korr::ModelSortMode::None)
+        sortItems(order);
+    resetPropertyValues();
+}
+
+bool VdfItemGridPanel::sortItems(korr::ModelSortMode order)
+{
+    if (!model_ ||
+        (order != korr::ModelSortMode::Ascending && order != korr::ModelSortMode::Descending))
+        return false;
+    const int count = model_->itemCount();
+    std::vector<std::pair<String, int>> keyed;
+    keyed.reserve(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row)
+        keyed.emplace_back(model_->itemName(row).lower(), row);
+    // Rows without a name stay at the end in both orders; equal names keep
+    // their order.
+    const bool ascending = order == korr::ModelSortMode::Ascending;
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        if (a.first.empty() || b.first.empty())
+            return !a.first.empty() && b.first.empty();
+        return ascending ? a.first < b.first : b.first < a.first;
+    });
+    std::vector<int> rows;
+    rows.reserve(keyed.size());
+    bool moved = false;
+    for (const auto& [name, row] : keyed) {
+        moved = moved || row != static_cast<int>(rows.size());
+        rows.push_back(row);
+    }
+    if (!moved)
+        return true;
+    grid_->endEdit();
+    grid_->clearSelection();
+    if (!model_->reorderItems(rows))
+        return false;
+    grid_->relayout();
+    grid_->Refresh(false);
+    layoutModified();
+    return true;
+}
+
+bool VdfItemGridPanel::onSortAscending(bool, ActionEventArgs&)
+{
+    sortList(korr::ModelSortMode::Ascending);
+    return true;
+}
+
+bool VdfItemGridPanel::onSortDescending(bool, ActionEventArgs&)
+{
+    sortList(korr::ModelSortMode::Descending);
+    return true;
+}
+
+bool VdfItemGridPanel::onSortNone(bool, ActionEventArgs&)
+{
+    sortList(korr::ModelSortMode::None);
+    return true;
+}
+
+bool VdfItemGridPanel::ensureUnlocked()
+{
+    if (!grid_->isEditable())
+        return false;
+    if (!grid_->isLocked())
+        return true;
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    const int answer = korr::gui::wx::AppMessageBox(
+        korr::translate("View is locked.  Unlock the view?"), wxYES_NO | wxICON_QUESTION, this);
+    if (!alive)
+        return false;
+    if (answer == wxID_YES)
+        grid_->setLocked(false);
+    return !grid_->isLocked();
+}
+
+bool VdfItemGridPanel::insertItem()
+{
+    if (!model_ || !model_->addRowShown())
+        return false;
+    grid_->endEdit();
+    const std::vector<int> rows = grid_->selectedListRows();
+    int at = rows.empty() ? grid_->listRowOf(grid_->currentRow()) : rows.front();
+    if (at < 0)
+        at = model_->itemCount();
+    model_->insertItems(at, 1);
+    grid_->relayout();
+    grid_->Refresh(false);
+    return true;
+}
+
+bool VdfItemGridPanel::onInsert(bool, ActionEventArgs&)
+{
+    return insertItem();
+}
+
+bool VdfItemGridPanel::onLockGrid(bool, ActionEventArgs&)
+{
+    if (!model_ || !model_->addRowShown())
+        return false;
+    grid_->setLocked(!grid_->isLocked());
+    return true;
+}
+
+void VdfItemGridPanel::hideLockButton()
+{
+    showLockButton_ = false;
+    notifyDockedWindow();
+}
+
+void VdfItemGridPanel::makeEditable(bool editable)
+{
+    grid_->setEditable(editable);
+    if (!editable)
+        grid_->setLocked(true);
+    notifyDockedWindow();
+}
+
+void VdfItemGridPanel::setDockedWindow(DockedWindow* window, DockedWindowInfo* tab)
+{
+    AppViewPanel::setDockedWindow(window, tab);
+    if (!tab)
+        return;
+    grid_->setPageLocked(isLayoutLocked());
+    tab->buttons.clear();
+    lockButton_ = korr::RCPtr<DockButton>();
+    if (!isLayoutLocked() && showLockButton_ && grid_->isEditable()) {
+        korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+        VdfItemGrid* grid = grid_;
+        auto button = korr::makeRC<DockButton>(
+            iconOrEmpty("dock_unlocked.png"), iconOrEmpty("dock_locked.png"),
+            [alive, grid](bool locked) {
+                if (alive)
+                    grid->setLocked(locked);
+            },
+            grid_->isLocked());
+        button->setTooltip(korr::translate("Lock / Unlock the list"));
+        lockButton_ = button;
+        tab->buttons.emplace_back(button.get());
+    }
+    // The caption shows the active tab's buttons: this tab's while its view
+    // is the one shown.
+    if (window && window->tabForView(this) == tab && IsShown())
+        if (IDockCaption* caption = window->caption()) {
+            caption->setExtraButtons(tab->buttons);
+            caption->updateButtons();
+        }
+}
+
+void VdfItemGridPanel::dockedWindowFlagsChanged(DockedWindow* window)
+{
+    AppViewPanel::dockedWindowFlagsChanged(window);
+    if (window && workPage())
+        grid_->setPageLocked(isLayoutLocked());
+}
+
+void VdfItemGridPanel::updateLockButton()
+{
+    if (lockButton_ && lockButton_->isToggled() != grid_->isLocked())
+        lockButton_->setToggled(grid_->isLocked());
+}
+
+void VdfItemGridPanel::updateCurrentObject()
+{
+    auto* current = dynamic_cast<txcore::Session*>(session());
+    const std::vector<int> rows = grid_->selectedListRows();
+    if (current && model_ && !rows.empty())
+        if (vellora::MetaObject* object = model_->itemAt(rows.front()))
+            current->setCurrentObject(object);
+}
+
+bool VdfItemGridPanel::hasSelection()
+{
+    return !grid_->selection().isEmpty();
+}
+
+String VdfItemGridPanel::selectionText()
+{
+    return String::fromUtf8(grid_->selection().toText(grid_->model()));
+}
+
+void VdfItemGridPanel::setSelectionText(const String& text)
+{
+    ModelSelection selection;
+    if (!selection.fromText(grid_->model(), text).ok)
+        return;
+    grid_->setSelection(selection);
+    layoutModified();
+}
+
+void VdfItemGridPanel::selectedNames(std::vector<String>& names)
+{
+    for (vellora::MetaObject* object : selectedItems())
+        names.push_back(object->text(vellora::MetaObject::TextKind::DisplayName));
+}
+
+void VdfItemGridPanel::allNames(std::vector<String>& names)
+{
+    if (!model_)
+        return;
+    for (int row = 0; row < model_->itemCount(); ++row)
+        if (vellora::MetaObject* object = model_->itemAt(row))
+            names.push_back(object->text(vellora::MetaObject::TextKind::DisplayName));
+}
+
+int VdfItemGridPanel::pasteNames(const std::vector<String>& names, int row, bool skipExisting)
+{
+    if (!ensureUnlocked() || !model_)
+        return 0;
+    korr::ISession* source = model_->source();
+    vellora::Vdf* vdf = source ? source->vdf() : nullptr;
+    if (!vdf)
+        return 0;
+    std::vector<vellora::MetaObject*> listed;
+    for (int i = 0; i < model_->itemCount(); ++i)
+        listed.push_back(model_->itemAt(i));
+    const std::vector<vellora::MetaObject*> objects = objectsToPaste(
+        names, [vdf](const String& name) -> vellora::MetaObject* { return vdf->findItem(name); },
+        listed, skipExisting);
+    if (objects.empty())
+        return 0;
+    // The new rows go in beside the existing ones, which keep what they hold
+    // (the names of missing objects, a channel's rate and ranges).
+    wxWindowUpdateLocker frozen(this);
+    grid_->endEdit();
+    const int added = insertItemRows(*model_, objects, row);
+    grid_->relayout();
+    grid_->Refresh(false);
+    return added;
+}
+
+wxTextEntry* VdfItemGridPanel::openValueEditor()
+{
+    wxWindow* open = grid_->editor();
+    if (!open || std::max(0, grid_->currentColumn()) != 1 || grid_->selectedListRows().size() > 1)
+        return nullptr;
+    return textFieldOf(open);
+}
+
+void VdfItemGridPanel::copy()
+{
+    wxClipboardLocker clipboard;
+    if (!clipboard)
+        return;
+    if (wxTextEntry* field = openValueEditor()) {
+        long from = 0;
+        long to = 0;
+        field->GetSelection(&from, &to);
+        const wxString text = to > from ? field->GetStringSelection() : field->GetValue();
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        return;
+    }
+    std::vector<String> names;
+    selectedNames(names);
+    wxTheClipboard->SetData(new korr::gui::wx::NameListClipboardData(std::move(names)));
+}
+
+void VdfItemGridPanel::cut()
+{
+    if (wxTextEntry* field = openValueEditor()) {
+        field->Cut();
+        return;
+    }
+    if (!ensureUnlocked())
+        return;
+    copy();
+    deleteSelection();
+}
+
+void VdfItemGridPanel::paste()
+{
+    if (wxTextEntry* field = openValueEditor()) {
+        field->Paste();
+        return;
+    }
+    korr::gui::wx::NameListClipboardData data;
+    {
+        wxClipboardLocker clipboard;
+        if (!clipboard || !wxTheClipboard->GetData(data))
+            return;
+    }
+    const std::vector<int> rows = grid_->selectedListRows();
+    pasteNames(data.names(), rows.empty() ? -1 : rows.front(), false);
+}
+
+bool VdfItemGridPanel::deleteSelection()
+{
+    if (!model_ || !ensureUnlocked())
+        return false;
+    const std::vector<int> rows = grid_->selectedListRows();
+    if (rows.empty())
+        return false;
+    ModelSelection selection;
+    for (int row : rows)
+        selection.selectRange(ModelIndex(row, 0), ModelIndex(row, 0));
+    bool removed = false;
+    {
+        wxBusyCursor busy;
+        wxWindowUpdateLocker frozen(grid_);
+        grid_->closeEditor(korr::CloseEditorAction::Cancel);
+        removed = model_->removeRows(selection);
+        grid_->clearSelection();
+    }
+    korr::Model* shown = grid_->model();
+    if (shown && rows.front() < shown->rowCount())
+        grid_->selectRow(rows.front());
+    grid_->relayout();
+    grid_->Refresh(false);
+    return removed;
+}
+
+void VdfItemGridPanel::updateBestSize()
+{
+    ItemListSizeInput input;
+    input.dpiPercent = std::max(1, korr::gui::wx::dpiPercent(this));
+    korr::Model* shown = grid_->model();
+    const korr::gui::GridAxis& rows = grid_->rowAxis();
+    input.rowCount = shown ? shown->rowCount() : 0;
+    input.rowHeight = input.rowCount > 0 ? static_cast<int>(rows.cellSize(0)) : 0;
+    input.rowSpacing = rows.spacing();
+    const korr::gui::GridAxis& columns = grid_->columnAxis();
+    float total = 0;
+    for (int column = 0; column < columns.count(); ++column)
+        total += columns.relativeSize(column);
+    if (columns.count() > 0 && total > 0)
+        input.nameShare = columns.relativeSize(0) / total;
+    if (shown) {
+        wxClientDC dc(grid_);
+        dc.SetFont(grid_->GetFont());
+        for (int row = 0; row < input.rowCount; ++row) {
+            const String text = shown->text(shown->index(row, 0), 0);
+            input.nameWidths.push_back(dc.GetTextExtent(wxString(text.toStdWString())).GetWidth());
+        }
+    }
+    setBestSize(bestItemListSize(input));
+}
+
+namespace {
+
+// The host's command of the help id as a menu item running `run`, with the
+// command's texts; without a host (or that command) an item with the given
+// label. The item, enabled or not.
+korr::gui::wx::MenuItem* appendViewCommand(IViewHost* host, korr::gui::wx::MenuPopup& menu,
+                                           const char* helpId, const char* label,
+                                           const char* iconName, bool enabled,
+                                           std::function<void()> run)
+{
+    korr::gui::wx::Action* command = host ? host->commandByHelpId(helpId) : nullptr;
+    korr::gui::wx::MenuItem* item = nullptr;
+    if (command) {
+        item = command->appendTo(menu, std::move(run));
+        if (item && iconName && command->icon().isEmpty())
+            item->setIcon(iconOrEmpty(iconName));
+    } else {
+        item = menu.appendItemWithIcon(korr::translate(String(label)),
+                                       iconName ? iconOrEmpty(iconName) : korr::gui::wx::Icon(),
+                                       std::move(run));
+    }
+    if (item)
+        item->Enable(enabled);
+    return item;
+}
+
+} // namespace
+
+void VdfItemGridPanel::addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                                           wxContextMenuEvent* event)
+{
+    AppViewPanel::addContextMenuItems(menu, style, event);
+    namespace gw = korr::gui::wx;
+    const auto text = [](const char* t) { return korr::translate(String(t)); };
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    const auto guarded = [alive, this](std::function<void(VdfItemGridPanel&)> action) {
+        return [alive, this, action] {
+            if (alive)
+                action(*this);
+        };
+    };
+    const bool locked = grid_->isLocked();
+    if (menu.GetMenuItemCount() > 0)
+        menu.appendSeparator();
+    menu.appendItemWithHelp(text(locked ? "Unlock" : "Lock"),
+                            text("Prevent items from being added / removed / changed."),
+                            iconOrEmpty("key.png"), guarded([](VdfItemGridPanel& panel) {
+                                panel.grid()->setLocked(!panel.grid()->isLocked());
+                            }));
+    menu.appendSeparator();
+    addSelectAllMenu(menu);
+    addSelectNoneMenu(menu);
+    addCutMenu(menu);
+    addCopyMenu(menu);
+    addPasteMenu(menu);
+    addDeleteMenu(menu);
+    if (model_ && model_->addRowShown()) {
+        gw::MenuItem* insert = menu.appendItemWithHelp(
+            text("Insert"), text("Insert an item before the currently selected item."),
+            iconOrEmpty("insert-row.png"),
+            guarded([](VdfItemGridPanel& panel) { panel.insertItem(); }));
+        if (insert)
+            insert->Enable(!locked);
+    }
+    IViewHost* host = viewHost();
+    gw::MenuPopup* sorting = menu.appendSubMenu(text("Sort List"), iconOrEmpty("sort-asc.png"));
+    appendViewCommand(
+        host, *sorting, "actions/context/sortAscending", "Sort Ascending", "sort-asc.png", !locked,
+        guarded([](VdfItemGridPanel& panel) { panel.sortList(korr::ModelSortMode::Ascending); }));
+    appendViewCommand(host, *sorting, "actions/context/sortDescending", "Sort Descending",
+                      "sort-desc.png", !locked, guarded([](VdfItemGridPanel& panel) {
+                          panel.sortList(korr::ModelSortMode::Descending);
+                      }));
+    if (sortsLive())
+        appendViewCommand(
+            host, *sorting, "actions/context/sortNone", "Sort None", "sort-none.png", !locked,
+            guarded([](VdfItemGridPanel& panel) { panel.sortList(korr::ModelSortMode::None); }));
+    const bool selected = hasSelection();
+    appendViewCommand(host, menu, "actions/context/percentChange", "&Percent Change...", nullptr,
+                      selected, guarded([](VdfItemGridPanel& panel) { panel.percentChange(); }));
+    appendViewCommand(host, menu, "actions/context/absoluteChange", "A&bsolute Change...", nullptr,
+                      selected, guarded([](VdfItemGridPanel& panel) { panel.absoluteChange(); }));
+    appendViewCommand(host, menu, "actions/context/function", "&Function", "calculate.png",
+                      selected, guarded([](VdfItemGridPanel& panel) { panel.applyFunction(); }));
+    gw::MenuItem* reset = menu.appendItemWithHelp(
+        text("Reset Column Widths"), text("Set column widths to defaults."), gw::Icon(),
+        guarded([](VdfItemGridPanel& panel) { panel.grid()->resetColumnWeights(); }));
+    if (reset)
+        reset->Enable(selected);
 }
 
 } // namespace txcore

@@ -10,6 +10,7 @@
 // with the view's, repaints while live values arrive, and writes its items
 // and the grid's column widths with the view. Main thread only.
 #include "app/calmodel/AbstractMetaObjectListModel.h"
+#include "app/docking/DockButton.h"
 #include "app/editors/GridKeyDispatcher.h"
 #include "app/editors/IKbdDelegate.h"
 #include "app/editors/MetaObjectSelector.h"
@@ -32,7 +33,10 @@
 #include <vector>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
+#include <wx/gdicmn.h>
 #include <wx/weakref.h>
+
+class wxTextEntry;
 
 namespace vellora {
 class ICalibration;
@@ -157,6 +161,8 @@ public:
     // Every kind the map holds back to its default.
     void resetColumnWeights();
     const ColumnWeights& weights() const { return weights_; }
+    // Stores a kind's weight (kept only when usable; see ColumnWeights).
+    void setColumnWeight(int kind, double weight) { weights_.set(kind, weight); }
 
     // ---- keys ----
     // Tab, Escape, Page Up and Page Down; true when the key was used.
@@ -268,6 +274,21 @@ private:
     korr::YesNoDefault autoFontSize_ = korr::YesNoDefault::defaultChoice;
 };
 
+// The best size of a list view at a DPI percentage: at least 300 x 400 (at
+// 100 %) and at most 8 pixels per percent wide; the height follows the rows
+// below 400, the width the widest first-column text over that column's share
+// of the width (0.4 when unknown).
+struct ItemListSizeInput
+{
+    int dpiPercent = 100;
+    int rowCount = 0;
+    int rowHeight = 0;
+    int rowSpacing = 0;
+    double nameShare = 0;
+    std::vector<int> nameWidths;
+};
+wxSize bestItemListSize(const ItemListSizeInput& input);
+
 class VdfItemGrid : public AbstractVdfItemGrid
 {
 public:
@@ -330,8 +351,10 @@ public:
     void refresh() override;
     void selectAll() override;
     void selectNone() override;
-    // The grid's text size: "Font Size", "Minimum Font Size", "Maximum Font
-    // Size" and "Auto Font Size" under "Appearance".
+    // The grid's text size under "Appearance" ("Font Size", "Minimum Font
+    // Size", "Maximum Font Size", "Auto Font Size"), "Alpha Sort" (editable
+    // only with a live sort) and "Condensed" under "Arrangement", the column
+    // switches under "Columns" and the selection's text under "Selection".
     void defineProperties(korr::PropertyModel& model) override;
 
     // ---- value changes of the selected objects ----
@@ -358,6 +381,97 @@ public:
     bool onAbsoluteChange(bool checked, ActionEventArgs& args) override;
     bool onFunction(bool checked, ActionEventArgs& args) override;
 
+    // ---- columns shown ----
+    // The switchable columns: the name (kind 0, on at first), the
+    // identifier (13), the display identifier (14), the long identifier
+    // (15) and the description (16). They always lead the grid's columns in
+    // that order, followed by the model's other columns in their own order.
+    enum ColumnSwitch
+    {
+        kShowName,
+        kShowIdentifier,
+        kShowDisplayIdentifier,
+        kShowLongIdentifier,
+        kShowDescription,
+        kColumnSwitchCount
+    };
+    static int switchKind(ColumnSwitch which);
+    bool showsColumn(ColumnSwitch which) const { return columnSwitches_[which]; }
+    // Stores the switch and, unless suspended, rebuilds the columns.
+    void setShowsColumn(ColumnSwitch which, bool on);
+    void rebuildColumns();
+
+    // ---- sorting ----
+    // Whether the sort commands set a live sort mode of the view (true) or
+    // reorder the list itself once (false, here). Only a live sort makes
+    // "Alpha Sort" editable.
+    virtual bool sortsLive() const { return false; }
+    // The live sort mode (None here) and its setter (nothing here).
+    virtual korr::ModelSortMode liveSortMode() const { return korr::ModelSortMode::None; }
+    virtual void setLiveSortMode(korr::ModelSortMode) {}
+    // The sort commands: nothing while locked; a live sort takes the mode,
+    // otherwise Ascending and Descending reorder the list by name for good.
+    void sortList(korr::ModelSortMode order);
+    // Reorders the list's items by name once (their rows keep what they
+    // hold); false when the list cannot be reordered.
+    bool sortItems(korr::ModelSortMode order);
+    bool onSortAscending(bool checked, ActionEventArgs& args) override;
+    bool onSortDescending(bool checked, ActionEventArgs& args) override;
+    bool onSortNone(bool checked, ActionEventArgs& args) override;
+
+    // Rows condensed into groups by the first word of their names (not
+    // here: a list that condenses says so).
+    virtual bool isCondensed() const { return false; }
+    virtual void setCondensed(bool) {}
+
+    // ---- lock ----
+    // Before a change of the list's items: a list that may not be edited
+    // stays locked; a locked one asks "View is locked.  Unlock the view?"
+    // and unlocks on Yes. Whether the list may now be changed.
+    bool ensureUnlocked();
+    // An empty row before the current one, while the add row shows.
+    bool insertItem();
+    bool onInsert(bool checked, ActionEventArgs& args) override;
+    bool onLockGrid(bool checked, ActionEventArgs& args) override;
+    // No lock button in the caption (the list of every option).
+    void hideLockButton();
+    // The list may be edited (or not); the caption is rebuilt.
+    void makeEditable(bool editable);
+    bool showsLockButton() const { return showLockButton_; }
+    // The lock button in the view's caption, or null.
+    DockButton* lockButton() const { return lockButton_.get(); }
+    void setDockedWindow(DockedWindow* window, DockedWindowInfo* tab) override;
+    // The page's lock changed (the docked window's flags follow it).
+    void dockedWindowFlagsChanged(DockedWindow* window) override;
+
+    // The object of the first selected row becomes the session's current
+    // object (on every selection change of the grid, too).
+    void updateCurrentObject();
+
+    // ---- names and the clipboard ----
+    bool hasSelection();
+    // The selection as text, and back (marks the layout modified).
+    korr::String selectionText();
+    void setSelectionText(const korr::String& text);
+    // The display names of the selected rows, or of every row, appended.
+    void selectedNames(std::vector<korr::String>& names);
+    void allNames(std::vector<korr::String>& names);
+    // The definition's objects of the names inserted at `row` (-1: at the
+    // end), each name once; unknown names are skipped, and with
+    // skipExisting so are objects the list holds already. Asks to unlock
+    // first. The number of rows added.
+    int pasteNames(const std::vector<korr::String>& names, int row, bool skipExisting);
+    void copy() override;
+    void cut() override;
+    void paste() override;
+    bool deleteSelection() override;
+
+    // ---- size and menu ----
+    // The view's best size from its rows (see bestItemListSize).
+    void updateBestSize();
+    void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                             wxContextMenuEvent* event) override;
+
 protected:
     // A drag of the selected rows begins: true when the panel started a
     // drag of its own instead (nothing here).
@@ -371,6 +485,15 @@ private:
     // The writable objects of the selection.
     std::vector<vellora::MetaObject*> writableSelection();
 
+    // The value editor is open: an in-place editor over exactly one
+    // selected cell, in the second column.
+    wxTextEntry* openValueEditor();
+    void updateLockButton();
+
+    bool columnSwitches_[kColumnSwitchCount] = {true, false, false, false, false};
+    bool suspendColumns_ = false;
+    bool showLockButton_ = true;
+    korr::RCPtr<DockButton> lockButton_;
     bool draggingOwnRows_ = false;
     korr::String functionExpression_;
     wxWeakRef<wxWindow> functionDialog_;
@@ -378,6 +501,7 @@ private:
     korr::RCPtr<VdfItemGridModel> model_;
     korr::RCPtr<korr::gui::wx::AnimTimer> animTimer_;
     korr::SignalConnectionTemporary tickConnection_;
+    korr::SignalConnectionTemporary contentConnection_;
 };
 
 } // namespace txcore

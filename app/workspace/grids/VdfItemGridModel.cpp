@@ -194,6 +194,24 @@ bool VdfItemGridModel::insertObjectsAt(const std::vector<vellora::MetaObject*>& 
     return true;
 }
 
+bool VdfItemGridModel::reorderItems(const std::vector<int>&)
+{
+    return false;
+}
+
+bool isRowPermutation(const std::vector<int>& order, int count)
+{
+    if (static_cast<int>(order.size()) != count)
+        return false;
+    std::vector<bool> seen(order.size(), false);
+    for (int row : order) {
+        if (row < 0 || row >= count || seen[static_cast<std::size_t>(row)])
+            return false;
+        seen[static_cast<std::size_t>(row)] = true;
+    }
+    return true;
+}
+
 bool VdfItemGridModel::removeRows(const korr::ModelSelection& selection)
 {
     std::vector<int> rows;

@@ -29,6 +29,9 @@ class MetaObject;
 
 namespace txcore {
 
+// The order names each of the rows 0 to count - 1 exactly once.
+bool isRowPermutation(const std::vector<int>& order, int count);
+
 class VdfItemGridModel : public korr::Model
 {
 public:
@@ -76,6 +79,12 @@ public:
     // after it; at or after the end of the list they are appended. Whether
     // the list changed.
     bool insertObjectsAt(const std::vector<vellora::MetaObject*>& objects, int row);
+
+    // Puts the items in a new order: row i takes what row order[i] held
+    // (its object, its name when the object is missing, and whatever else
+    // the row keeps). The order must name every row once; false (nothing
+    // changed) otherwise, and for lists that keep no order of their own.
+    virtual bool reorderItems(const std::vector<int>& order);
     // Drops the selected rows from the highest to the lowest through
     // setItemAt(row, null), then resets.
     bool removeRows(const korr::ModelSelection& selection) override;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace txcore {
@@ -40,6 +41,40 @@ void VdfItemSortingPolicy::sort(const korr::Model*, std::vector<int>& rows, int 
     });
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = keyed[i].first;
+}
+
+std::vector<vellora::MetaObject*>
+objectsToPaste(const std::vector<String>& names,
+               const std::function<vellora::MetaObject*(const String&)>& find,
+               const std::vector<vellora::MetaObject*>& listed, bool skipExisting)
+{
+    std::set<vellora::MetaObject*> skipped;
+    if (skipExisting)
+        skipped.insert(listed.begin(), listed.end());
+    std::vector<vellora::MetaObject*> objects;
+    const std::size_t count = std::min(names.size(), kMaxPastedNames);
+    for (std::size_t i = 0; i < count; ++i) {
+        const String& name = names[i];
+        if (name.empty() || name.length() > kMaxPastedNameLength)
+            continue;
+        vellora::MetaObject* object = find ? find(name) : nullptr;
+        if (object && skipped.insert(object).second)
+            objects.push_back(object);
+    }
+    return objects;
+}
+
+int insertItemRows(VdfItemGridModel& model, const std::vector<vellora::MetaObject*>& objects,
+                   int row)
+{
+    if (objects.empty())
+        return 0;
+    const int before = model.itemCount();
+    const int at = row < 0 || row > before ? before : row;
+    if (at < before && !model.insertItems(at, static_cast<int>(objects.size())))
+        return 0;
+    model.setItems(objects, at);
+    return model.itemCount() - before;
 }
 
 double defaultColumnWeight(int kind)

@@ -10,6 +10,10 @@
 // outside [0, kMaxColumnKind] is skipped; a weight that is not a finite
 // number in (0, kMaxColumnWeight] is skipped, so the kind keeps its default;
 // a selection row or column outside [-1, kMaxStoredRow] reads as -1 (none).
+//
+// Bounds of a pasted or dropped name list (it comes from any program): at
+// most kMaxPastedNames names are looked up (the rest ignored) and a name
+// longer than kMaxPastedNameLength characters names nothing.
 #include "core/foundation/base/String.h"
 #include "core/models/model/Model.h"
 
@@ -22,6 +26,10 @@
 namespace korr {
 class Archive;
 } // namespace korr
+
+namespace vellora {
+class MetaObject;
+} // namespace vellora
 
 namespace txcore {
 
@@ -107,6 +115,22 @@ struct ItemGridStoredState
     ColumnWeights weights;
     bool locked = false;
 };
+
+constexpr std::size_t kMaxPastedNames = 100000;
+constexpr std::size_t kMaxPastedNameLength = 1024;
+
+// The objects a pasted name list adds to a list, in the names' order: each
+// name looked up with `find` (names without an object skipped), each object
+// once, and with skipExisting none of `listed`.
+std::vector<vellora::MetaObject*>
+objectsToPaste(const std::vector<korr::String>& names,
+               const std::function<vellora::MetaObject*(const korr::String&)>& find,
+               const std::vector<vellora::MetaObject*>& listed, bool skipExisting);
+
+// Inserts the objects as new rows at `row` (negative or past the end: at the
+// end); the rows there keep what they hold. The number of rows added.
+int insertItemRows(VdfItemGridModel& model, const std::vector<vellora::MetaObject*>& objects,
+                   int row);
 
 // Writes or reads the state; `items` transfers the items inside "objects"
 // (may be empty). Weights are written in fixed notation with 8 decimals.

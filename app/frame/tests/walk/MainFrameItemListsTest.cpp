@@ -159,7 +159,10 @@ TEST_F(MainFrameItemListsTest, ListsShowLiveValuesAndSurviveTheirTab)
     const korr::ModelIndex row = model->index(0, 0);
     EXPECT_EQ(model->text(model->index(0, 0, row), korr::DisplayRole), String("minimum"));
     EXPECT_EQ(model->text(model->index(1, 1, row), korr::DisplayRole), String("4000"));
-    ASSERT_EQ(channels->grid()->model()->rowCount(), 3) << "minimum and maximum rows shown";
+    // The row, its minimum and maximum rows, and the empty row to add items
+    // of an unlocked list.
+    ASSERT_TRUE(model->addRowShown());
+    ASSERT_EQ(channels->grid()->model()->rowCount(), 4) << "minimum and maximum rows shown";
 
     // The tab written, closed and read back: the lists return, live again.
     const String tab = frame->currentTabLayoutText();

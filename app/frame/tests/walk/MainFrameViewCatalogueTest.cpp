@@ -99,7 +99,7 @@ TEST_F(MainFrameViewCatalogueTest, AMapsGridEntryDocksItsGridOnTheWorkPage)
     });
     ASSERT_NE(channels, nullptr);
     ASSERT_NE(channels->model(), nullptr);
-    EXPECT_EQ(channels->model()->rowCount(), 1);
+    EXPECT_EQ(channels->model()->itemCount(), 1);
 }
 
 // The view classes of the catalogue's kinds; `landed` marks those the

@@ -209,3 +209,44 @@ TEST(ItemGridStoredState, UnusableWeightsAndCellsReadAsDefaults)
 
 } // namespace
 } // namespace txcore
+
+TEST(PastedNames, EachObjectOnceUnknownAndOverlongNamesSkipped)
+{
+    // Stand-in objects: only their addresses are compared.
+    alignas(8) static char storage[3];
+    auto* a = reinterpret_cast<vellora::MetaObject*>(&storage[0]);
+    auto* b = reinterpret_cast<vellora::MetaObject*>(&storage[1]);
+    const auto find = [&](const korr::String& name) -> vellora::MetaObject* {
+        if (name == korr::String("a") || name == korr::String(std::string(1024, 'a')))
+            return a;
+        if (name == korr::String("b") || name == korr::String(std::string(1025, 'b')))
+            return b;
+        return nullptr;
+    };
+    using Objects = std::vector<vellora::MetaObject*>;
+    struct Case
+    {
+        std::vector<std::string> names;
+        Objects listed;
+        bool skipExisting;
+        Objects expected;
+    };
+    const Case cases[] = {
+        {{"b", "x", "a", "b"}, {}, false, {b, a}},
+        {{"a", "b"}, {a}, false, {a, b}},
+        {{"a", "b"}, {a}, true, {b}},
+        {{std::string(1024, 'a'), std::string(1025, 'b')}, {}, false, {a}},
+        {{"", "x"}, {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<korr::String> names;
+        for (const std::string& name : c.names)
+            names.emplace_back(name);
+        EXPECT_EQ(txcore::objectsToPaste(names, find, c.listed, c.skipExisting), c.expected)
+            << c.names.size();
+    }
+    // Only the first names of a huge list are looked at.
+    std::vector<korr::String> many(txcore::kMaxPastedNames, korr::String("x"));
+    many.emplace_back("a");
+    EXPECT_TRUE(txcore::objectsToPaste(many, find, {}, false).empty());
+}

@@ -128,6 +128,9 @@ public:
                              wxContextMenuEvent* event) override;
     bool onSetState(vellora::CalState state, bool checked, ActionEventArgs& args) override;
     bool onDefaultsReset(bool checked, ActionEventArgs& args) override;
+    // The list of every option is the definition's, never reordered: its
+    // view sorts.
+    bool sortsLive() const override { return true; }
 
 private:
     void saveGridSettings();

@@ -33,9 +33,9 @@
 #include "ecu/objects/ObjectIncrements.h"
 #include "ecu/objects/Option.h"
 #include "ecu/transactions/Ecu.h"
-#include "gui/grids/GridViewport.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/Action.h"
@@ -161,36 +161,55 @@ void AbstractVdfItemGrid::setCondensed(bool condensed)
     ensureCurrentVisible();
 }
 
-void AbstractVdfItemGrid::sortItems(korr::ModelSortMode order)
+bool AbstractVdfItemGrid::sortItems(korr::ModelSortMode order)
 {
     VdfItemGridModel* items = itemModel();
     if (!items ||
         (order != korr::ModelSortMode::Ascending && order != korr::ModelSortMode::Descending))
-        return;
+        return false;
     closeEditor(korr::CloseEditorAction::Cancel);
     // Only rows with an object move: a row whose object is missing keeps
     // its place and the name it stands for.
+    const int count = items->itemCount();
     std::vector<int> places;
-    std::vector<std::pair<String, vellora::MetaObject*>> keyed;
-    for (int row = 0; row < items->itemCount(); ++row)
+    std::vector<std::pair<String, int>> keyed;
+    for (int row = 0; row < count; ++row)
         if (vellora::MetaObject* object = items->itemAt(row)) {
             places.push_back(row);
             keyed.emplace_back(object->text(vellora::MetaObject::TextKind::DisplayName).lower(),
-                               object);
+                               row);
         }
     const bool ascending = order == korr::ModelSortMode::Ascending;
     std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
         return ascending ? a.first < b.first : b.first < a.first;
     });
+    std::vector<int> rows(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row)
+        rows[static_cast<std::size_t>(row)] = row;
+    bool moved = false;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        rows[static_cast<std::size_t>(places[i])] = keyed[i].second;
+        moved = moved || keyed[i].second != places[i];
+    }
+    if (!moved)
+        return true;
+    // A list that keeps more than its objects in a row (rates, ranges,
+    // scripts) moves whole rows; any other takes the objects in the order.
+    if (items->reorderItems(rows))
+        return true;
+    std::vector<vellora::MetaObject*> objects;
+    for (int row : rows)
+        objects.push_back(items->itemAt(row));
     bool changed = false;
     for (std::size_t i = 0; i < places.size(); ++i)
-        if (items->itemAt(places[i]) != keyed[i].second)
-            changed = items->setItems({keyed[i].second}, places[i]) || changed;
+        changed =
+            items->setItems({objects[static_cast<std::size_t>(places[i])]}, places[i]) || changed;
     if (!changed)
-        return;
+        return true;
     items->emitReset();
     items->refreshLive();
     items->contentChanged.emit();
+    return true;
 }
 
 korr::ModelIndex AbstractVdfItemGrid::viewIndexOfItem(int itemRow, int column)
@@ -1470,36 +1489,39 @@ void VdfItemGridPanel::sortList(korr::ModelSortMode order)
     resetPropertyValues();
 }
 
+korr::ModelSortMode VdfItemGridPanel::liveSortMode() const
+{
+    return grid_ ? grid_->sortMode() : korr::ModelSortMode::None;
+}
+
+void VdfItemGridPanel::setLiveSortMode(korr::ModelSortMode mode)
+{
+    if (!grid_ || mode == grid_->sortMode())
+        return;
+    grid_->setSortMode(mode);
+    layoutModified();
+}
+
+bool VdfItemGridPanel::isCondensed() const
+{
+    return grid_ && grid_->isCondensed();
+}
+
+void VdfItemGridPanel::setCondensed(bool condensed)
+{
+    if (!grid_ || condensed == grid_->isCondensed())
+        return;
+    grid_->setCondensed(condensed);
+    layoutModified();
+}
+
 bool VdfItemGridPanel::sortItems(korr::ModelSortMode order)
 {
-    if (!model_ ||
-        (order != korr::ModelSortMode::Ascending && order != korr::ModelSortMode::Descending))
+    if (!model_ || !grid_)
         return false;
-    const int count = model_->itemCount();
-    std::vector<std::pair<String, int>> keyed;
-    keyed.reserve(static_cast<std::size_t>(count));
-    for (int row = 0; row < count; ++row)
-        keyed.emplace_back(model_->itemName(row).lower(), row);
-    // Rows without a name stay at the end in both orders; equal names keep
-    // their order.
-    const bool ascending = order == korr::ModelSortMode::Ascending;
-    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-        if (a.first.empty() || b.first.empty())
-            return !a.first.empty() && b.first.empty();
-        return ascending ? a.first < b.first : b.first < a.first;
-    });
-    std::vector<int> rows;
-    rows.reserve(keyed.size());
-    bool moved = false;
-    for (const auto& [name, row] : keyed) {
-        moved = moved || row != static_cast<int>(rows.size());
-        rows.push_back(row);
-    }
-    if (!moved)
-        return true;
     grid_->endEdit();
     grid_->clearSelection();
-    if (!model_->reorderItems(rows))
+    if (!grid_->sortItems(order))
         return false;
     grid_->relayout();
     grid_->Refresh(false);

@@ -114,7 +114,7 @@ public:
     // Reorders the list itself by the display names of its objects
     // (ignoring case; Ascending or Descending). Rows whose object is missing
     // keep their place and name; the others are sorted around them.
-    void sortItems(korr::ModelSortMode order);
+    bool sortItems(korr::ModelSortMode order);
     // The view index of a row of the item model (invalid when hidden, for
     // example folded away or under a sort that drops it).
     korr::ModelIndex viewIndexOfItem(int itemRow, int column = 0);
@@ -406,9 +406,9 @@ public:
     // reorder the list itself once (false, here). Only a live sort makes
     // "Alpha Sort" editable.
     virtual bool sortsLive() const { return false; }
-    // The live sort mode (None here) and its setter (nothing here).
-    virtual korr::ModelSortMode liveSortMode() const { return korr::ModelSortMode::None; }
-    virtual void setLiveSortMode(korr::ModelSortMode) {}
+    // The live sort mode of the grid's view and its setter.
+    virtual korr::ModelSortMode liveSortMode() const;
+    virtual void setLiveSortMode(korr::ModelSortMode mode);
     // The sort commands: nothing while locked; a live sort takes the mode,
     // otherwise Ascending and Descending reorder the list by name for good.
     void sortList(korr::ModelSortMode order);
@@ -419,10 +419,10 @@ public:
     bool onSortDescending(bool checked, ActionEventArgs& args) override;
     bool onSortNone(bool checked, ActionEventArgs& args) override;
 
-    // Rows condensed into groups by the first word of their names (not
-    // here: a list that condenses says so).
-    virtual bool isCondensed() const { return false; }
-    virtual void setCondensed(bool) {}
+    // Rows condensed into groups by the first word of their names (the
+    // grid's view).
+    virtual bool isCondensed() const;
+    virtual void setCondensed(bool condensed);
 
     // ---- lock ----
     // Before a change of the list's items: a list that may not be edited

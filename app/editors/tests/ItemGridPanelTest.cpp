@@ -261,6 +261,28 @@ TEST_F(ItemGridPanelTest, WithoutALiveSortTheCommandsReorderTheListOnce)
     EXPECT_EQ(rows(*panel), (std::vector<vellora::MetaObject*>{idle, fan, boost}));
 }
 
+// The list of every option sorts its view live: "Alpha Sort" is editable and
+// sets the view's order, "Condensed" folds the view; the definition's list
+// itself keeps its order.
+TEST_F(ItemGridPanelTest, TheListOfEveryOptionSortsAndCondensesItsView)
+{
+    auto* panel = make<txcore::OptionsFullGridPanel>();
+    PropertyModel properties;
+    panel->defineProperties(properties);
+    Property* sort = findProperty(properties, "sort_mode");
+    Property* condensed = findProperty(properties, "condensed");
+    ASSERT_NE(sort, nullptr);
+    ASSERT_NE(condensed, nullptr);
+    EXPECT_TRUE(sort->isEnabled());
+    sort->setValueText(String("Descending"));
+    EXPECT_EQ(panel->grid()->sortMode(), korr::ModelSortMode::Descending);
+    EXPECT_EQ(sort->valueText(), String("Descending"));
+    condensed->setValueText(String("Yes"));
+    EXPECT_TRUE(panel->grid()->isCondensed());
+    condensed->setValueText(String("No"));
+    EXPECT_FALSE(panel->grid()->isCondensed());
+}
+
 TEST_F(ItemGridPanelTest, SortingAChannelListMovesEachRowsSettingsWithIt)
 {
     vellora::Parameter* trim = dynamic_cast<vellora::Parameter*>(vdf->findItem(String("trim")));

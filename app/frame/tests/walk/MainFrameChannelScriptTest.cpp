@@ -23,17 +23,7 @@ namespace mainframechannelscripttest {
 
 using korr::String;
 
-template <class T>
-T* findWindow(wxWindow* under)
-{
-    for (wxWindow* child : under->GetChildren()) {
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
-        if (T* inner = findWindow<T>(child))
-            return inner;
-    }
-    return nullptr;
-}
+using walkframe::findWindow;
 
 class MainFrameChannelScriptTest : public walkframe::SimulatedFrameTest
 {

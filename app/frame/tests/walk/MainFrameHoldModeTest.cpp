@@ -32,17 +32,7 @@ namespace mainframeholdmodetest {
 using korr::String;
 namespace gw = korr::gui::wx;
 
-template <class T>
-T* findWindow(wxWindow* under)
-{
-    for (wxWindow* child : under->GetChildren()) {
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
-        if (T* inner = findWindow<T>(child))
-            return inner;
-    }
-    return nullptr;
-}
+using walkframe::findWindow;
 
 class MainFrameHoldModeTest : public walkframe::SimulatedFrameTest
 {

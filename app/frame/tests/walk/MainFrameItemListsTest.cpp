@@ -42,17 +42,7 @@ using korr::String;
 
 constexpr std::uint32_t kIdleAddress = simtest::kCalStart + 0xC0;
 
-template <class T>
-T* findWindow(wxWindow* under)
-{
-    for (wxWindow* child : under->GetChildren()) {
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
-        if (T* inner = findWindow<T>(child))
-            return inner;
-    }
-    return nullptr;
-}
+using walkframe::findWindow;
 
 class MainFrameItemListsTest : public walkframe::SimulatedFrameTest
 {

@@ -35,17 +35,7 @@ namespace gw = korr::gui::wx;
 
 constexpr std::uint32_t kOptions = simtest::kCalStart + 0xC0;
 
-template <class T>
-T* findWindow(wxWindow* under)
-{
-    for (wxWindow* child : under->GetChildren()) {
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
-        if (T* inner = findWindow<T>(child))
-            return inner;
-    }
-    return nullptr;
-}
+using walkframe::findWindow;
 
 class MainFrameOptionListEditTest : public walkframe::SimulatedFrameTest
 {

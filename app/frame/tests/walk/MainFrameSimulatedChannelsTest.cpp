@@ -39,17 +39,7 @@ namespace mainframesimulatedchannelstest {
 using korr::String;
 namespace gw = korr::gui::wx;
 
-template <class T>
-T* findWindow(wxWindow* under)
-{
-    for (wxWindow* child : under->GetChildren()) {
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
-        if (T* inner = findWindow<T>(child))
-            return inner;
-    }
-    return nullptr;
-}
+using walkframe::findWindow;
 
 // Name, value, units, lowest, highest and the simulation columns.
 const std::vector<std::int32_t> kColumns = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12};

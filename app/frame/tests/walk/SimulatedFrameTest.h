@@ -55,6 +55,19 @@
 
 namespace walkframe {
 
+// The first window of the type below the window (depth first), or null.
+template <class T>
+T* findWindow(wxWindow* under)
+{
+    for (wxWindow* child : under->GetChildren()) {
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+        if (T* inner = findWindow<T>(child))
+            return inner;
+    }
+    return nullptr;
+}
+
 constexpr std::uint32_t kRpm = 0x6300;
 constexpr std::uint32_t kLoad = 0x6302;
 constexpr std::uint32_t kMap = simtest::kCalStart + 0xA0;

@@ -230,6 +230,26 @@ void EcuSimPanelState::takePortEcu()
     host_.showEcuChoice(definitionName_, definitionVersion_);
 }
 
+bool EcuSimPanelState::takePortSettingsEcu() noexcept
+{
+    if (kind_ != EcuSimKind::Serial)
+        return false;
+    bool changed = false;
+    try {
+        const korr::String name = definitionName_;
+        const korr::String version = definitionVersion_;
+        takePortEcu();
+        changed = name != definitionName_ || version != definitionVersion_;
+        if (changed)
+            saveState();
+    } catch (const std::exception& e) {
+        logFailure("the port settings' ECU: ", e.what());
+    } catch (...) {
+        logFailure("the port settings' ECU: not taken");
+    }
+    return changed;
+}
+
 void EcuSimPanelState::saveState()
 {
     {

@@ -223,6 +223,12 @@ public:
     // Takes the simulator port type's ECU as the choice and shows it
     // (a running serial window after the port settings changed).
     void takePortEcu();
+    // The simulator port's settings were saved (their reload hook): a serial
+    // window takes the port type's ECU as its choice, shows it and saves the
+    // state (a failure is logged, never thrown); true when the choice
+    // changed, so that the window loads that definition. The Ethernet window
+    // keeps its own choice and answers false.
+    bool takePortSettingsEcu() noexcept;
 
     // Writes the state file (through a temporary file renamed over it), then
     // has the engine write its calibration image (when the engine exists).

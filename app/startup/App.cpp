@@ -54,6 +54,7 @@
 #include "app/settings/windows/ThemeMode.h"
 #include "app/settings/windows/UserSettingsWindows.h"
 #include "app/simulator/SimInterfaces.h"
+#include "app/simulator_ui/EcuStringsCommand.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
@@ -173,6 +174,8 @@ struct StartupGuards
     std::optional<korr::EditorControlsInstall> editorControls;
     std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
     std::optional<simhooks::FrontHook::Scope> simulatorFront;
+    // The "ECU Simulator" command's dialog until a simulator window takes it.
+    std::shared_ptr<void> ecuStringsCommand;
     // What asynchronous scripts see of the main frame's session.
     std::optional<txcore::AsyncScriptSessionHook::Scope> scriptSession;
     // The view catalogue's way to the main frame's page and session.
@@ -570,6 +573,10 @@ void App::loadUserSettingsAndApply()
         guards_->simulatorFront.emplace(std::make_shared<txcore::WindowlessSimulatorFront>(
             settings, ecuServices_->findDefinition));
     }
+    // The "ECU Simulator" command shows the running simulator's ECU strings
+    // while no simulator window takes the command.
+    guards_->ecuStringsCommand.reset();
+    guards_->ecuStringsCommand = txcore::installEcuStringsCommand();
 }
 
 ISettings& App::settings()

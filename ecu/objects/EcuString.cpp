@@ -6,6 +6,23 @@
 
 namespace vellora {
 
+namespace {
+
+// The longest head of `utf8` of at most `limit` bytes that ends on a
+// character boundary: a character that does not fit whole is left out.
+std::size_t utf8Fit(const std::string& utf8, std::size_t limit)
+{
+    if (utf8.size() <= limit)
+        return utf8.size();
+    std::size_t end = limit;
+    // Back over the continuation bytes of the character the limit cuts.
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+} // namespace
+
 bool EcuString::readText(korr::String& text, std::uint8_t* state, ICalibration* calibration) const
 {
     ICalibration* cal = resolve(calibration);
@@ -49,10 +66,14 @@ bool EcuString::writeText(const korr::String& text, ICalibration* calibration)
     std::vector<std::uint8_t> data;
     if (elementSize_ == 1) {
         const std::string utf8 = text.toUtf8();
-        data.assign(utf8.begin(), utf8.end());
+        data.assign(utf8.begin(), utf8.begin() + std::ptrdiff_t(utf8Fit(utf8, length_)));
         data.resize(length_, 0x20);
     } else if (elementSize_ == 2) {
         std::u16string units = text.toUtf16();
+        // A surrogate pair that does not fit whole is left out.
+        if (units.size() > length_ && length_ > 0 && units[length_ - 1] >= 0xD800 &&
+            units[length_ - 1] <= 0xDBFF)
+            units.resize(length_ - 1);
         units.resize(length_, u' ');
         const bool swap = endianMode() == EndianMode::BigEndian;
         for (char16_t unit : units) {

@@ -2,7 +2,9 @@
 // vellora::EcuString: a text kept in ECU memory, `length` elements long.
 // Element size 1 holds UTF-8 bytes, element size 2 UTF-16 units (each unit
 // byte-swapped when the object's byte order is 2); the text ends at the
-// first NUL. Writing pads with spaces to the length (state 31, option 0).
+// first NUL. Writing pads with spaces to the length (state 31, option 0);
+// a text longer than the field is cut before the first character that does
+// not fit whole (a UTF-8 sequence or a surrogate pair is never split).
 // Without an address, a length or a calibration nothing is read or
 // written. Main thread only.
 #include "ecu/objects/EcuObject.h"

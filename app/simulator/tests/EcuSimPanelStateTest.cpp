@@ -340,6 +340,48 @@ TEST_F(EcuSimPanelStateTest, ASerialWindowWithoutAStateFileTakesThePortTypesEcu)
     EXPECT_EQ(state.definitionVersion(), String("9"));
 }
 
+// The port settings' reload hook: a serial window takes the port type's ECU
+// and keeps it in its state; the Ethernet window keeps its own; a state that
+// cannot be saved is logged, the choice still taken.
+TEST_F(EcuSimPanelStateTest, SavedPortSettingsGiveASerialWindowThePortTypesEcu)
+{
+    const struct
+    {
+        EcuSimKind kind;
+        EcuSimPortEcu port;
+        bool changed;
+        const char* name;
+    } cases[] = {
+        {EcuSimKind::Serial, {String("CHANGED"), String("9")}, true, "CHANGED"},
+        {EcuSimKind::Serial, {String("MINE"), String("3")}, false, "MINE"},
+        // No ECU chosen for the port: the window has none either.
+        {EcuSimKind::Serial, {String(), String()}, true, ""},
+        {EcuSimKind::Ethernet, {String("CHANGED"), String("9")}, false, "MINE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port.name.utf8_string() + (c.kind == EcuSimKind::Serial ? " serial" : ""));
+        std::filesystem::remove(dir / "ecusim.xml");
+        std::filesystem::remove(dir / "ecusim-ethernet.xml");
+        EcuSimPanelState state(c.kind, folder, host);
+        state.chooseEcu(String("MINE"), String("3"));
+        host.port = c.port;
+        EXPECT_EQ(state.takePortSettingsEcu(), c.changed);
+        EXPECT_EQ(state.definitionName(), String(c.name));
+        // The state file holds the choice: a window made again takes it.
+        EcuSimPanelState again(c.kind, folder, host);
+        host.port = {String("OTHER"), String("1")};
+        again.loadState();
+        if (*c.name)
+            EXPECT_EQ(again.definitionName(), String(c.name));
+    }
+
+    // A folder that cannot hold the state file: logged, not thrown.
+    EcuSimPanelState lost(EcuSimKind::Serial, pathText(dir / "no such folder"), host);
+    host.port = {String("CHANGED"), String("9")};
+    EXPECT_TRUE(lost.takePortSettingsEcu());
+    EXPECT_EQ(lost.definitionName(), String("CHANGED"));
+}
+
 TEST_F(EcuSimPanelStateTest, TheCalibrationImageIsSavedAndLoadedWithTheState)
 {
     auto definition = simtest::makeDefinition();

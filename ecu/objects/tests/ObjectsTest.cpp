@@ -774,6 +774,44 @@ TEST(EcuStringTest, TextsInBothWidths)
     EXPECT_EQ(old.baseAddress(), 0x300u);
 }
 
+// A text longer than its field is cut between characters, never inside one.
+TEST(EcuStringTest, ALongTextIsCutBetweenCharacters)
+{
+    Fixture f;
+    EcuString* narrow = f.vdf.createEcuString();
+    narrow->setAddress(0x400, 1);
+    narrow->setLength(4);
+    const struct
+    {
+        const char* text;
+        std::vector<std::uint8_t> stored;
+    } cases[] = {
+        {"abcdef", {'a', 'b', 'c', 'd'}},
+        // "é" (two bytes) would end past the field: left out.
+        {"abc\xC3\xA9", {'a', 'b', 'c', ' '}},
+        {"ab\xC3\xA9x", {'a', 'b', 0xC3, 0xA9}},
+        // A three-byte and a four-byte character.
+        {"a\xE2\x82\xAC\xE2\x82\xAC", {'a', 0xE2, 0x82, 0xAC}},
+        {"\xF0\x9F\x98\x80x", {0xF0, 0x9F, 0x98, 0x80}},
+        {"x\xF0\x9F\x98\x80", {'x', ' ', ' ', ' '}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(narrow->writeText(korr::String::fromUtf8(c.text)));
+        EXPECT_EQ(f.cal.peek(0x400, 4), c.stored);
+    }
+
+    EcuString* wide = f.vdf.createEcuString();
+    wide->setAddress(0x420, 2);
+    wide->setLength(2);
+    wide->setEndianMode(EndianMode::LittleEndian);
+    // U+1F600 is a surrogate pair: it does not fit after "x".
+    EXPECT_TRUE(wide->writeText(korr::String::fromUtf8("x\xF0\x9F\x98\x80")));
+    EXPECT_EQ(f.cal.peek(0x420, 4), (std::vector<std::uint8_t>{'x', 0, ' ', 0}));
+    EXPECT_TRUE(wide->writeText(korr::String::fromUtf8("\xF0\x9F\x98\x80x")));
+    EXPECT_EQ(wide->value(), korr::String::fromUtf8("\xF0\x9F\x98\x80"));
+}
+
 TEST(DataRangeListTest, AddsAnObjectWithItsDependencies)
 {
     Vdf vdf;

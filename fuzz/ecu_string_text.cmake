@@ -1,0 +1,1 @@
+korr_fuzzer(ecu_string_text DEPS ecu_model ecu_model_testsupport)

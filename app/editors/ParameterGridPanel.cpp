@@ -235,7 +235,8 @@ ParameterGridPanel::ParameterGridPanel(wxWindow* parent, bool freezable)
 
 int ParameterGridPanel::simulatorTick()
 {
-    ISimulatedChannelTarget* target = SimulatedChannelTargetHook::get();
+    ISimulatedChannelTarget* target =
+        hasOwnTarget_ ? ownTarget_ : SimulatedChannelTargetHook::get();
     ParameterGridModel* model = parameterModel();
     if (!target || !model || !target->isSimulating()) {
         // The interval starts again with the next tick that drives.

@@ -198,6 +198,14 @@ public:
     // installed simulator (SimulatedChannels.h) with the milliseconds since
     // the previous tick; the number of values written.
     int simulatorTick();
+    // A list of a simulator window drives that window's simulator instead of
+    // the program's target; once set (null: a target that drives nothing)
+    // the installed one is no longer asked.
+    void setOwnSimulatedChannelTarget(ISimulatedChannelTarget* target)
+    {
+        ownTarget_ = target;
+        hasOwnTarget_ = true;
+    }
     // The waveform of a row's entry, or null.
     korr::SimWaveform* waveformAt(int index) const;
 
@@ -216,6 +224,8 @@ private:
     int sendDragEvent(wxEventType type, const korr::gui::wx::DragInfo* info);
 
     std::unique_ptr<korr::gui::wx::ComponentDragData> dragData_;
+    ISimulatedChannelTarget* ownTarget_ = nullptr;
+    bool hasOwnTarget_ = false;
     bool initialFreezable_ = true;
     bool minMaxTicks_ = true;
     bool needNameUpgrade_ = false;

@@ -58,15 +58,22 @@ void WindowlessSimulatorFront::showAndRun(EcuSimulation& simulation)
     simulation.setHeader(ecuSimHeaderBlock(
         definition->name().toUtf8(), definition->version().toUtf8(), ecuSimHeaderSettings(ports)));
 
-    if (demo_ && definition->name().toUtf8() == demo_->name &&
-        definition->version().toUtf8() == demo_->version) {
-        writeDemoBaseValues(*demo_, *simulation.memory());
-        auto model = std::make_shared<DemoEngineModel>(*demo_);
-        simulation.setEngineModel([model](vellora::ICalibration& memory, double seconds) {
-            model->step(memory, seconds);
-        });
-    }
+    prepareDemo(simulation, *definition);
     simulation.start();
+}
+
+bool WindowlessSimulatorFront::prepareDemo(EcuSimulation& simulation,
+                                           const vellora::Vdf& definition)
+{
+    simulation.setEngineModel({});
+    if (!demo_ || definition.name().toUtf8() != demo_->name ||
+        definition.version().toUtf8() != demo_->version)
+        return false;
+    writeDemoBaseValues(*demo_, *simulation.memory());
+    auto model = std::make_shared<DemoEngineModel>(*demo_);
+    simulation.setEngineModel(
+        [model](vellora::ICalibration& memory, double seconds) { model->step(memory, seconds); });
+    return true;
 }
 
 } // namespace txcore

@@ -34,6 +34,11 @@ public:
 
     void showAndRun(EcuSimulation& simulation) override;
 
+    // Before a start on `definition` (set up, header sent): the demo unit
+    // takes the demo's base calibration and engine model (true); any other
+    // unit runs without an engine model.
+    bool prepareDemo(EcuSimulation& simulation, const vellora::Vdf& definition);
+
     // The definition the simulator runs (null before the first start).
     const std::shared_ptr<vellora::Vdf>& definition() const { return definition_; }
 

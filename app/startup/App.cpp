@@ -14,6 +14,7 @@
 #include "app/analysis_views/windows/PaletteDialog.h"
 #include "app/analysis_views/windows/SetupAclPasswordDialog.h"
 #include "app/automation/ComApplicationFactory.h"
+#include "app/calibration_tools/CalibrationTools.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
@@ -28,8 +29,6 @@
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaObjectSelector.h"
-#include "app/calibration_tools/CalibrationTools.h"
-#include "app/tools/LogMapControlView.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameCatalogueHost.h"
 #include "app/frame/FrameServices.h"
@@ -54,7 +53,7 @@
 #include "app/settings/windows/ThemeMode.h"
 #include "app/settings/windows/UserSettingsWindows.h"
 #include "app/simulator/SimInterfaces.h"
-#include "app/simulator_ui/EcuStringsCommand.h"
+#include "app/simulator_ui/EcuSimFrame.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
@@ -63,6 +62,7 @@
 #include "app/startup/ShutDown.h"
 #include "app/startup/TraceLog.h"
 #include "app/tools/EditingTools.h"
+#include "app/tools/LogMapControlView.h"
 #include "app/value_editors/EditorControls.h"
 #include "app/view_catalogue/ViewItemKinds.h"
 #include "app/views/DockingViewClasses.h"
@@ -173,9 +173,8 @@ struct StartupGuards
     // The toolkit's controls that properties open as their editors.
     std::optional<korr::EditorControlsInstall> editorControls;
     std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
-    std::optional<simhooks::FrontHook::Scope> simulatorFront;
-    // The "ECU Simulator" command's dialog until a simulator window takes it.
-    std::shared_ptr<void> ecuStringsCommand;
+    // The simulator's windows, its front and message sink.
+    std::shared_ptr<void> simulatorWindows;
     // What asynchronous scripts see of the main frame's session.
     std::optional<txcore::AsyncScriptSessionHook::Scope> scriptSession;
     // The view catalogue's way to the main frame's page and session.
@@ -259,8 +258,8 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerMetaObjectSelector", [] { korr::registerMetaObjectSelector(); });
     run("registerLogMapControlView", [] { korr::registerLogMapControlView(); });
     run("registerEditingTools", [&] {
-        guards.editingTools.emplace(korr::withCalibrationTools(
-            korr::withEditingTools(korr::EditorToolOpenersHook::get())));
+        guards.editingTools.emplace(
+            korr::withCalibrationTools(korr::withEditingTools(korr::EditorToolOpenersHook::get())));
     });
     run("registerFrameDialogs", [] { txcore::AppMainFrame::registerFrameDialogs(); });
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
@@ -558,25 +557,32 @@ void App::loadUserSettingsAndApply()
     // The "Simulator" port starts the built-in simulator on the definition
     // its settings name; the demo unit's engine moves its live values.
     logging::logInfo("Startup: installSimulatorFront");
-    guards_->simulatorFront.reset();
+    guards_->simulatorWindows.reset();
     std::string_view demoSource;
     ResourceRegistry resources;
     resources.fill();
     if (const ResourceEntry* demo = resources.find("string", "demo-unit.json", 0);
         demo && demo->data)
         demoSource = std::string_view(reinterpret_cast<const char*>(demo->data), demo->size);
+    std::shared_ptr<txcore::WindowlessSimulatorFront> demoFront;
     try {
-        guards_->simulatorFront.emplace(std::make_shared<txcore::WindowlessSimulatorFront>(
-            settings, ecuServices_->findDefinition, demoSource));
+        demoFront = std::make_shared<txcore::WindowlessSimulatorFront>(
+            settings, ecuServices_->findDefinition, demoSource);
     } catch (const korr::Exception& e) {
         logging::logError("Startup: the demo unit's source: ", e.what());
-        guards_->simulatorFront.emplace(std::make_shared<txcore::WindowlessSimulatorFront>(
-            settings, ecuServices_->findDefinition));
+        demoFront = std::make_shared<txcore::WindowlessSimulatorFront>(
+            settings, ecuServices_->findDefinition);
     }
-    // The "ECU Simulator" command shows the running simulator's ECU strings
-    // while no simulator window takes the command.
-    guards_->ecuStringsCommand.reset();
-    guards_->ecuStringsCommand = txcore::installEcuStringsCommand();
+    // The "Simulator" port shows the serial simulator window, which runs the
+    // unit chosen there (the port's unit at first).
+    txcore::EcuSimPanelServices simulatorServices;
+    simulatorServices.settings = dynamic_cast<UserSettings*>(&settings);
+    simulatorServices.lookup = ecuServices_->findDefinition;
+    simulatorServices.prepareRun = [demoFront](EcuSimulation& simulation,
+                                               const vellora::Vdf& definition) {
+        demoFront->prepareDemo(simulation, definition);
+    };
+    guards_->simulatorWindows = txcore::registerEcuSimulatorWindows(std::move(simulatorServices));
 }
 
 ISettings& App::settings()

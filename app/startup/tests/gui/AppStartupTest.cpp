@@ -26,6 +26,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/services/DefinitionOffer.h"
 #include "gui/controls/GenericModelEditor.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/NativeTheme.h"
@@ -34,7 +35,6 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppUpdateChecker.h"
-#include "gui/widgets/AnimTimer.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -42,7 +42,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -523,8 +525,7 @@ TEST_F(StartupFixture, savingTheSimulatorSettingsReloadsTheOpenSimulatorWindow)
     vellora::EcuInstallHandler store(String((home / "store").string()));
     int loads = 0;
     txcore::SingleInstanceWindow& simulator = txcore::ecuSimulatorWindow();
-    const txcore::SingleInstanceWindow::Factory previous =
-        simulator.setFactory([&] { return new ReloadingSimulatorWindow(loads); });
+    std::optional<txcore::SingleInstanceWindow::Factory> previous;
     auto* parent = new wxFrame(nullptr, wxID_ANY, "settings");
     auto* panel = new EcuSimSettingsPanel(parent, userSettings, &store);
     {
@@ -533,6 +534,10 @@ TEST_F(StartupFixture, savingTheSimulatorSettingsReloadsTheOpenSimulatorWindow)
         panel->saveSettings();
         EXPECT_EQ(loads, 0) << "before the start-up";
         ASSERT_TRUE(app->runGuardedStartup());
+        // The start-up registered the program's window: this test's stands
+        // in for it.
+        EXPECT_TRUE(simulator.available());
+        previous = simulator.setFactory([&] { return new ReloadingSimulatorWindow(loads); });
         panel->saveSettings();
         EXPECT_EQ(loads, 0) << "no simulator window";
         wxWindow* window = simulator.show();
@@ -543,10 +548,12 @@ TEST_F(StartupFixture, savingTheSimulatorSettingsReloadsTheOpenSimulatorWindow)
         korr::testing::pumpEvents();
         panel->saveSettings();
         EXPECT_EQ(loads, 1) << "the window went";
+        if (previous)
+            simulator.setFactory(std::move(*previous));
         app->destroySplash();
     }
     EXPECT_FALSE(EcuSimSettingsPanel::SimulatorReloadHook::get());
-    simulator.setFactory(previous);
+    EXPECT_FALSE(simulator.available()) << "the windows go with the application";
     parent->Destroy();
     korr::testing::pumpEvents();
 }

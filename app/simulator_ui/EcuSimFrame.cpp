@@ -1,0 +1,130 @@
+#include "app/simulator_ui/EcuSimFrame.h"
+
+#include "app/frame/AppMainFrame.h"
+#include "app/simulator/SimInterfaces.h"
+#include "gui/windows/AppMessageBox.h"
+
+#include <optional>
+#include <wx/app.h>
+#include <wx/sizer.h>
+
+namespace txcore {
+
+namespace wxk = korr::gui::wx;
+
+EcuSimFrameImpl::EcuSimFrameImpl(wxWindow* parent, EcuSimKind kind, const korr::String& title,
+                                 EcuSimPanelServices services)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, "frame")
+{
+    panel_ = new EcuSimPanel(this, kind, std::move(services));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel_, 1, wxEXPAND);
+    SetSizerAndFit(sizer);
+    Bind(wxEVT_CLOSE_WINDOW, &EcuSimFrameImpl::onClose, this);
+}
+
+void EcuSimFrameImpl::onClose(wxCloseEvent& event)
+{
+    panel_->detachTick();
+    if (!event.CanVeto()) {
+        Destroy();
+        return;
+    }
+    event.Veto();
+    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr; top && top != this)
+        top->SetFocus();
+    Hide();
+}
+
+EcuSimFrame::EcuSimFrame(wxWindow* parent, EcuSimPanelServices services)
+    : EcuSimFrameImpl(parent, EcuSimKind::Serial,
+                      korr::translate("ECU Simulator - %1").arg(wxk::appName()),
+                      std::move(services))
+{}
+
+void EcuSimFrame::loadDefinition()
+{
+    // The port settings changed: a serial window takes the port's unit.
+    panel()->state().takePortEcu();
+    panel()->loadDefinition();
+}
+
+EthernetEcuSimFrame::EthernetEcuSimFrame(wxWindow* parent, EcuSimPanelServices services)
+    : EcuSimFrameImpl(parent, EcuSimKind::Ethernet,
+                      korr::translate("ETHERNET ECU Simulator - %1").arg(wxk::appName()),
+                      std::move(services))
+{}
+
+EcuSimFrame* showEcuSimulator()
+{
+    return dynamic_cast<EcuSimFrame*>(ecuSimulatorWindow().show());
+}
+
+EthernetEcuSimFrame* showEthernetEcuSimulator()
+{
+    return dynamic_cast<EthernetEcuSimFrame*>(ethernetEcuSimulatorWindow().show());
+}
+
+namespace {
+
+// The windows float on the program's main frame (the application's top
+// window may still be the splash, which goes with its children).
+wxWindow* mainWindow()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<AppMainFrame*>(window); frame && !frame->IsBeingDeleted())
+            return frame;
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+class WindowFront : public ISimulatorFront
+{
+public:
+    void showAndRun(EcuSimulation&) override
+    {
+        EcuSimFrame* frame = showEcuSimulator();
+        if (frame && !frame->panel()->isEngineRunning())
+            frame->panel()->toggleRunning();
+    }
+};
+
+class BoxMessageSink : public ISimMessageSink
+{
+public:
+    void showMessage(const korr::String& text) override { wxk::showError(text, wxOK); }
+};
+
+struct Registered
+{
+    std::optional<simhooks::FrontHook::Scope> front;
+    std::optional<simhooks::MessageSinkHook::Scope> sink;
+    SingleInstanceWindow::Factory serial;
+    SingleInstanceWindow::Factory ethernet;
+
+    ~Registered()
+    {
+        ecuSimulatorWindow().setFactory(std::move(serial));
+        ethernetEcuSimulatorWindow().setFactory(std::move(ethernet));
+        for (wxWindow* window :
+             {ecuSimulatorWindow().window(), ethernetEcuSimulatorWindow().window()})
+            if (window)
+                window->Destroy();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<void> registerEcuSimulatorWindows(EcuSimPanelServices services)
+{
+    auto registered = std::make_shared<Registered>();
+    registered->serial = ecuSimulatorWindow().setFactory(
+        [services]() -> wxWindow* { return new EcuSimFrame(mainWindow(), services); });
+    registered->ethernet = ethernetEcuSimulatorWindow().setFactory(
+        [services]() -> wxWindow* { return new EthernetEcuSimFrame(mainWindow(), services); });
+    registered->front.emplace(std::make_shared<WindowFront>());
+    registered->sink.emplace(std::make_shared<BoxMessageSink>());
+    return registered;
+}
+
+} // namespace txcore

@@ -6,6 +6,7 @@
 // hides it and stops its waveforms but not the engine, and the registered
 // front shows the serial window and runs it.
 #include "app/simulator_ui/EcuSimFrame.h"
+#include "app/simulator_ui/EcuSimStringsDialog.h"
 
 #include "app/editors/ParameterGridPanel.h"
 #include "app/settings/UserSettings.h"
@@ -129,6 +130,42 @@ TEST_F(EcuSimPanelTest, RunWithoutAnEcuWarnsOrThrowsAndLeavesTheEngineStopped)
     korr::gui::wx::SilentModeScope silent;
     EXPECT_THROW(panel.run(), korr::Exception);
     EXPECT_FALSE(running(EcuSimKind::Serial));
+}
+
+// The window's "ECU Strings" button opens the strings of the unit the
+// engine runs, one dialog however often it is clicked.
+TEST_F(EcuSimPanelTest, TheStringsButtonOpensTheRunningUnitsStrings)
+{
+    EcuSimPanel& panel = make(EcuSimKind::Serial);
+    panel.chooseEcu(String("SIMHOST"), String("1.00"));
+    panel.toggleRunning();
+    ASSERT_TRUE(running(EcuSimKind::Serial));
+    const auto find = [](const auto& self, wxWindow* under, auto match) -> wxWindow* {
+        for (wxWindow* child : under->GetChildren()) {
+            if (match(child))
+                return child;
+            if (wxWindow* inner = self(self, child, match))
+                return inner;
+        }
+        return nullptr;
+    };
+    auto* button = dynamic_cast<korr::gui::wx::Button*>(find(find, &panel, [](wxWindow* w) {
+        return dynamic_cast<korr::gui::wx::Button*>(w) && w->GetLabel() == "ECU Strings";
+    }));
+    ASSERT_NE(button, nullptr);
+    const auto dialogs = [&] {
+        int count = 0;
+        for (wxWindow* child : panel.GetChildren())
+            count += dynamic_cast<EcuSimStringsDialog*>(child) && !child->IsBeingDeleted() ? 1 : 0;
+        return count;
+    };
+    button->clicked.emit();
+    button->clicked.emit();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(dialogs(), 1);
+    panel.toggleRunning();
+    korr::testing::pumpUntil([&] { return !running(EcuSimKind::Serial); },
+                             std::chrono::seconds(10));
 }
 
 TEST_F(EcuSimPanelTest, RunStartsTheChosenUnitAndStopEndsIt)

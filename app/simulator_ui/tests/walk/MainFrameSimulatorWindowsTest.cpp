@@ -16,6 +16,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/StatusBar.h"
+#include "app/frame/testsupport/SimulatedFrameTest.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/testsupport/MediatorSimulatorFixture.h"
@@ -64,162 +65,11 @@
 
 namespace simulatorwindowswalk {
 
-// The frame of the main job's walks: a unit with "trim", "RPM", "LOAD" and
-// the map "fuel", installed in a store of the test's own, the "Simulator"
-// port selected; the simulator's windows are its front.
-
-constexpr std::uint32_t kRpm = 0x6300;
-constexpr std::uint32_t kLoad = 0x6302;
-constexpr std::uint32_t kMap = simtest::kCalStart + 0xA0;
-
-inline korr::gui::wx::TextEdit* textEdit(wxWindow& window)
-{
-    for (wxWindow* child : window.GetChildren()) {
-        if (auto* edit = dynamic_cast<korr::gui::wx::TextEdit*>(child))
-            return edit;
-        if (korr::gui::wx::TextEdit* inner = textEdit(*child))
-            return inner;
-    }
-    return nullptr;
-}
-
-// The item of a menu or its submenus by its label.
-inline wxMenuItem* itemLabelled(wxMenu& menu, const std::string& label)
-{
-    for (wxMenuItem* item : menu.GetMenuItems()) {
-        if (item->GetItemLabelText().utf8_string() == label)
-            return item;
-        if (wxMenu* sub = item->GetSubMenu())
-            if (wxMenuItem* found = itemLabelled(*sub, label))
-                return found;
-    }
-    return nullptr;
-}
-
-class SimulatorWindowsFrame : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        // The working layouts kept per version lie in the user's data
-        // folder, one for the whole test program: an earlier test's (its
-        // tabs, its User folder) must not open in this one.
-        std::error_code kept;
-        std::filesystem::remove_all(
-            std::filesystem::path(
-                korr::userDataPath(korr::String("templates"), false).toStdWString()),
-            kept);
-        txcore::registerDockingKinds();
-        txcore::registerDockingViews();
-        EcuMediator::processFlags() = {};
-        simtest::addParameter(*unit, "trim", mediatortest::kTrimAddress, 1);
-        vellora::Parameter* rpm = simtest::addParameter(*unit, "RPM", kRpm, 2);
-        vellora::Parameter* load = simtest::addParameter(*unit, "LOAD", kLoad, 2);
-        vellora::Map* map = unit->createMap();
-        map->setName(korr::String("fuel"));
-        map->setDataType(11);
-        map->setAddress(kMap, 1);
-        map->axisObject(0).setCount(3);
-        map->axisObject(0).setStartAndStep(0, 10000);
-        map->axisObject(0).setChannelIndex(rpm->vdfIndex());
-        map->axisObject(1).setCount(2);
-        map->axisObject(1).setStartAndStep(0, 100);
-        map->axisObject(1).setChannelIndex(load->vdfIndex());
-        pokes.emplace_back(kMap, simtest::Bytes{1, 2, 3, 4, 5, 6});
-        pokes.emplace_back(kRpm, simtest::Bytes{0, 0});
-        pokes.emplace_back(kLoad, simtest::Bytes{0, 0});
-        addObjects(*rpm, *load);
-        const korr::String file = korr::testing::pathText(dir / "simtest.vdf");
-        vellora::saveVdfFile(*unit, file, 35);
-        store =
-            std::make_unique<vellora::EcuInstallHandler>(korr::testing::pathText(dir / "store"));
-        vellora::InstalledEcu installed(file);
-        installed.install(*store);
-        auto ecuServices = std::make_shared<vellora::EcuServices>();
-        ecuServices->findDefinition = store->definitionLookup();
-        // The working layout a frame keeps at its close in the test's own
-        // folder: a frame made again reads none of another test's tabs.
-        std::filesystem::create_directories(dir / "working layouts");
-        user.setWorkingLayoutsFolder(korr::testing::pathText(dir / "working layouts"));
-        txcore::PortSettings ports(user);
-        ports.selectedType().setValue(korr::PortSimulator);
-        ports.selectedName().setValue(L"ECU Simulator");
-        services.ecuServices = ecuServices;
-        services.installHandler = store.get();
-        services.commandHistory = &history;
-        services.ethernetListener.bindAddress = "127.0.0.1";
-        services.ethernetListener.port = 0;
-        services.ethernetListener.firewallQuery = [](std::uint16_t,
-                                                     vellora::ZEthernetFirewallStatus&) {};
-        services.deleteTempFolder = [] {};
-        runner.emplace([](wxDialog& dialog) {
-            if (korr::gui::wx::TextEdit* edit = textEdit(dialog))
-                if (dialog.GetTitle().ToStdString().find("Password") != std::string::npos)
-                    edit->SetValue(korr::String(simtest::kPassword));
-            return int(wxID_OK);
-        });
-        frame = new txcore::AppMainFrame(services);
-        frame->Show();
-        korr::testing::pumpEvents();
-    }
-    void TearDown() override
-    {
-        if (view)
-            view->Destroy();
-        korr::testing::pumpEvents();
-        if (frame) {
-            if (vellora::Ecu* ecu = frame->ecu())
-                ecu->commsApi().destroyProtocol();
-            frame->mediator()->setModified(false);
-            frame->Close(true);
-        }
-        korr::testing::pumpUntil([&] {
-            wxTheApp->ProcessIdle();
-            return !frame;
-        });
-        EcuSimulation::shutdown();
-        EcuMediator::processFlags() = {};
-        runner.reset();
-    }
-    // The test's own objects of the unit, before its definition is saved.
-    virtual void addObjects(vellora::Parameter& /*rpm*/, vellora::Parameter& /*load*/) {}
-
-    bool connectByToolBar()
-    {
-        korr::gui::wx::Action* action = frame->actions()->find("actions/connect");
-        wxAuiToolBar* bar = frame->toolBar();
-        if (!action || !bar)
-            return false;
-        wxCommandEvent click(wxEVT_TOOL, action->id());
-        click.SetEventObject(bar);
-        bar->ProcessWindowEvent(click);
-        return korr::testing::pumpUntil(
-            [&] {
-                // Connected, and the connect's synchronise has brought the
-                // unit's calibration into the frame's image.
-                return frame->session() && frame->session()->isConnected() &&
-                       frame->session()->vdf() &&
-                       frame->statusBar()->commsPane()->paneState() == 2 && frame->ecu() &&
-                       frame->ecu()->synchronised();
-            },
-            std::chrono::seconds(60));
-    }
-    korr::gui::wx::ProgramGraphicsScope graphics;
-    // The program's object models and the editors of properties, as
-    // start-up installs them.
-    const korr::ModelCreatorHook::Scope modelCreator{korr::makeMetaObjectModel};
-    korr::EditorControlsInstall editorControls;
-    korr::testing::TempDir dir;
-    std::shared_ptr<vellora::Vdf> unit = simtest::makeHostDefinition();
-    std::vector<std::pair<std::uint32_t, simtest::Bytes>> pokes;
-    std::unique_ptr<vellora::EcuInstallHandler> store;
-    korr::CommandHistory history;
-    korr::UserSettings user;
-    txcore::FrameServices services{user, user};
-    std::optional<korr::gui::wx::ModalRunnerHook::Scope> runner;
-    wxWeakRef<txcore::AppMainFrame> frame;
-    wxWeakRef<wxFrame> view;
-};
+// The frame of the main job's walks (its fixture), with the simulator's
+// windows as the front: registered after the fixture's own, theirs is the
+// one in effect.
+using SimulatorWindowsFrame = walkframe::SimulatedFrameTest;
+using walkframe::kRpm;
 
 using korr::String;
 

@@ -7,8 +7,6 @@
 
 #include "app/simulator/EcuSimulation.h"
 #include "app/simulator/testsupport/SimRequestFixture.h"
-#include "app/simulator_ui/EcuStringsCommand.h"
-#include "app/views/commands/PlainCommands.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuString.h"
 #include "gui/graphics/AppGraphics.h"
@@ -221,49 +219,24 @@ TEST_F(EcuSimStringsDialogTest, ThePanelKeepsOneDialog)
     second->Destroy();
 }
 
-// The "ECU Simulator" command without a simulator window of its own shows
-// the strings of the running serial simulator, following its definition;
-// another's factory is left alone.
-TEST_F(EcuSimStringsDialogTest, TheSimulatorCommandShowsTheStrings)
+// The simulator's strings over a window: one dialog for the window, which
+// follows the definition the simulator runs each time it is shown.
+TEST_F(EcuSimStringsDialogTest, TheSimulatorsStringsFollowItsDefinition)
 {
-    txcore::SingleInstanceWindow& window = txcore::ecuSimulatorWindow();
-    ASSERT_FALSE(window.available());
     EcuSimulation* serial = EcuSimulation::instance(EcuSimulation::Mode::Serial);
     ASSERT_NE(serial, nullptr);
-    wxWindow* topBefore = wxTheApp->GetTopWindow();
-    wxTheApp->SetTopWindow(frame);
-    {
-        const std::shared_ptr<void> installed = txcore::installEcuStringsCommand();
-        ASSERT_TRUE(window.available());
-        auto* dialog = dynamic_cast<EcuSimStringsDialog*>(window.show());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->GetParent(), frame);
-        EXPECT_EQ(dialog->model().count(), 0);
+    EcuSimStringsDialog* dialog = txcore::showEcuStringsDialog(frame, *serial);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetParent(), frame);
+    EXPECT_EQ(dialog->model().count(), 0);
 
-        serial->setup(String("COM"), vdf.get());
-        simtest::pokeMemory(*serial, kTitle, {'T', 'X', '4', 0});
-        EXPECT_EQ(window.show(), dialog);
-        EXPECT_EQ(rows(*dialog).at(6), "Title=TX4");
-        serial->setup(String("COM"), nullptr);
-        dialog->Close();
-        wxTheApp->ProcessIdle();
-    }
-    EXPECT_FALSE(window.available());
-
-    // A window that installed its own factory keeps it.
-    int made = 0;
-    window.setFactory([&made]() -> wxWindow* {
-        ++made;
-        return nullptr;
-    });
-    {
-        const std::shared_ptr<void> installed = txcore::installEcuStringsCommand();
-        window.show();
-        EXPECT_EQ(made, 1);
-    }
-    EXPECT_TRUE(window.available());
-    window.setFactory({});
-    wxTheApp->SetTopWindow(topBefore);
+    serial->setup(String("COM"), vdf.get());
+    simtest::pokeMemory(*serial, kTitle, {'T', 'X', '4', 0});
+    EXPECT_EQ(txcore::showEcuStringsDialog(frame, *serial), dialog);
+    EXPECT_EQ(rows(*dialog).at(6), "Title=TX4");
+    serial->setup(String("COM"), nullptr);
+    dialog->Close();
+    wxTheApp->ProcessIdle();
 }
 
 TEST_F(EcuSimStringsDialogTest, Pictures)

@@ -1,17 +1,18 @@
 // The ECU strings on a real main frame connected to the in-process
-// simulator: the ECU menu's "ECU Simulator" (while no simulator window takes
-// it) opens "ECU Strings" over the frame with the running unit's texts; what
+// simulator: the ECU menu's "ECU Simulator" shows the simulator window, whose
+// "ECU Strings" opens the dialog with the running unit's texts; what
 // is typed into a "Value" cell goes into the simulator's memory keystroke by
 // keystroke, and the frame's next calibration read from the ECU holds it.
 // Its pictures over the connected frame, light and dark at 100 and 150 %.
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/testsupport/SimulatedFrameTest.h"
+#include "app/simulator_ui/EcuSimFrame.h"
 #include "app/simulator_ui/EcuSimStringsDialog.h"
-#include "app/simulator_ui/EcuStringsCommand.h"
 #include "ecu/objects/EcuString.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -38,8 +39,15 @@ class MainFrameEcuStringsTest : public walkframe::SimulatedFrameTest
 protected:
     void SetUp() override
     {
-        // As start-up: before the frame makes its commands.
-        command = txcore::installEcuStringsCommand();
+        // As start-up: before the frame makes its commands. The fixture's
+        // front, installed after, runs the unit the walk connects to.
+        txcore::EcuSimPanelServices simulator;
+        simulator.settings = &user;
+        simulator.folder = korr::testing::pathText(dir.path());
+        simulator.lookup = [this](const vellora::EcuIdentityList& identities) {
+            return store ? store->definitionLookup()(identities) : nullptr;
+        };
+        windows = txcore::registerEcuSimulatorWindows(std::move(simulator));
         SimulatedFrameTest::SetUp();
         topBefore = wxTheApp->GetTopWindow();
         wxTheApp->SetTopWindow(frame);
@@ -47,8 +55,12 @@ protected:
     void TearDown() override
     {
         wxTheApp->SetTopWindow(topBefore);
+        if (frame)
+            if (vellora::Ecu* ecu = frame->ecu())
+                ecu->commsApi().destroyProtocol();
+        windows.reset();
+        korr::testing::pumpEvents();
         SimulatedFrameTest::TearDown();
-        command.reset();
     }
     void addObjects(vellora::Parameter&, vellora::Parameter&) override
     {
@@ -59,8 +71,8 @@ protected:
         pokes.emplace_back(kTitle, simtest::Bytes{'D', 'E', 'M', 'O', 0, 0, 0, 0});
     }
 
-    // "ECU Simulator" chosen in its menu as a click does; the dialog it
-    // shows.
+    // "ECU Simulator" chosen in its menu as a click does, then the
+    // simulator window's "ECU Strings"; the dialog it shows.
     txcore::EcuSimStringsDialog* chooseEcuSimulator()
     {
         gw::Action* action = frame->actions()->find("actions/ecuSimulator");
@@ -72,10 +84,27 @@ protected:
             return nullptr;
         menu->SendEvent(action->id());
         korr::testing::pumpEvents();
-        for (wxWindow* child : frame->GetChildren())
-            if (auto* dialog = dynamic_cast<txcore::EcuSimStringsDialog*>(child);
-                dialog && dialog->IsShown())
-                return dialog;
+        txcore::EcuSimFrame* window = txcore::showEcuSimulator();
+        if (!window || !window->IsShown())
+            return nullptr;
+        auto* strings = find<gw::Button>(
+            window, [](gw::Button& button) { return button.GetLabel() == "ECU Strings"; });
+        if (!strings)
+            return nullptr;
+        strings->clicked.emit();
+        korr::testing::pumpEvents();
+        return find<txcore::EcuSimStringsDialog>(
+            window, [](txcore::EcuSimStringsDialog& dialog) { return dialog.IsShown(); });
+    }
+    template <class T, class Match>
+    static T* find(wxWindow* under, const Match& match)
+    {
+        for (wxWindow* child : under->GetChildren()) {
+            if (auto* found = dynamic_cast<T*>(child); found && match(*found))
+                return found;
+            if (T* inner = find<T>(child, match))
+                return inner;
+        }
         return nullptr;
     }
     // The row of a name, -1 without one.
@@ -87,7 +116,7 @@ protected:
         return -1;
     }
 
-    std::shared_ptr<void> command;
+    std::shared_ptr<void> windows;
     wxWindow* topBefore = nullptr;
 };
 

@@ -205,19 +205,27 @@ void DragEventHandler::onButtonUp(wxMouseEvent& event)
         button = 3;
     if (info_.button > 0 && button != info_.button)
         return;
+    MouseEventScope scope(info_, &event);
     // The drop goes where the button came up: the display may hold back the
-    // last move until another event follows it.
+    // last move until another event follows it, so a release away from the
+    // last position seen is a last move first.
     wxWindow* from = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!from)
         from = window_.get();
     if (from) {
-        info_.position = from->ClientToScreen(event.GetPosition());
-        if (info_.started)
-            updateTarget(windowAt(info_.position));
+        const wxPoint released = from->ClientToScreen(event.GetPosition());
+        if (released != info_.position) {
+            info_.position = released;
+            if (info_.started) {
+                info_.moved = true;
+                handler_->onDragMove(&info_);
+                if (handler_)
+                    updateTarget(windowAt(info_.position));
+            }
+        }
     }
     if (captureHeld())
         window_->ReleaseMouse();
-    MouseEventScope scope(info_, &event);
     end(false);
 }
 

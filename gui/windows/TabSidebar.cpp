@@ -1,15 +1,15 @@
 #include "gui/windows/TabSidebar.h"
 
-#include "gui/graphics/LoadIcon.h"
-#include "gui/graphics/SystemColours.h"
 #include "core/foundation/ui/ColourScheme.h"
 #include "core/runtime/help/HelpId.h"
-#include "gui/widgets/BitmapButton.h"
-#include "gui/widgets/HelpIdWindow.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
+#include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
 
 #include <wx/app.h>
@@ -362,7 +362,8 @@ void TabSidebar::slideOutStep(double progress)
     if (progress < delay)
         return;
     const double f = (progress - delay) / (1.0 - delay);
-    const int width = slideFrom_.width + static_cast<int>((slideTo_.width - slideFrom_.width) * f * f);
+    const int width =
+        slideFrom_.width + static_cast<int>((slideTo_.width - slideFrom_.width) * f * f);
     Panel* overlay = overlayGuard_.get();
     if (!overlay)
         return;
@@ -567,8 +568,8 @@ void TabSidebar::onDragMove(const DragInfo* info)
         return;
     wxWindow* under = wxFindWindowAtPoint(info->position);
     autoScroller_.update(grid_->viewport(), info->position);
-    const bool possible = !dragged_.isNull() && isInside(under, grid_) &&
-                          updateDropTarget(info->position);
+    const bool possible =
+        !dragged_.isNull() && isInside(under, grid_) && updateDropTarget(info->position);
     if (!possible) {
         dragTarget_ = TabPage();
         grid_->clearDropIndicators();
@@ -577,17 +578,11 @@ void TabSidebar::onDragMove(const DragInfo* info)
     grid_->refresh();
 }
 
-bool TabSidebar::onDragEnd(bool cancelled, const DragInfo* info)
+bool TabSidebar::onDragEnd(bool cancelled, const DragInfo*)
 {
     if (destroying_)
         return false;
     autoScroller_.stop();
-    // The drop goes to the row under the release, which may lie past the
-    // last move the drag saw.
-    if (!cancelled && info &&
-        !(!dragged_.isNull() && isInside(wxFindWindowAtPoint(info->position), grid_) &&
-          updateDropTarget(info->position)))
-        dragTarget_ = TabPage();
     TabSidebarItemModel* model = model_.get();
     const TabPage dragged = dragged_;
     const TabPage target = dragTarget_;

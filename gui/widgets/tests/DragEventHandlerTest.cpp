@@ -235,7 +235,7 @@ TEST_F(DragEventHandlerTest, EndingAgainFromTheEndHookFinishesOnce)
     RecordingSource source;
     beginDrag(&again, 1, frame->ClientToScreen(wxPoint(10, 10)), &source);
     send(wxEVT_MOTION, 11, 10);
-    send(wxEVT_LEFT_UP);
+    send(wxEVT_LEFT_UP, 11, 10);
     EXPECT_EQ(entries, (Journal{"start", "end", "done(notTaken)", "finished(notTaken)"}));
     EXPECT_EQ(drag().handler(), nullptr);
 }
@@ -249,8 +249,9 @@ TEST_F(DragEventHandlerTest, ImmediateHandlerStartsOnFirstMotion)
     EXPECT_EQ(entries, (Journal{"start"}));
 }
 
-// The display may hold back the last move until the release follows it: the
-// drop goes where the button came up, over the window there.
+// The display may hold back the last move until the release follows it: a
+// release away from the last position seen is a last move, and the drop goes
+// where the button came up, over the window there.
 TEST_F(DragEventHandlerTest, ReleaseWhereTheLastMoveWasNotSeenDropsAtTheRelease)
 {
     handler.immediate = true;
@@ -259,7 +260,7 @@ TEST_F(DragEventHandlerTest, ReleaseWhereTheLastMoveWasNotSeenDropsAtTheRelease)
     hovered = target;
     send(wxEVT_LEFT_UP, 40, 12);
     EXPECT_EQ(handler.endedAt, frame->ClientToScreen(wxPoint(40, 12)));
-    EXPECT_EQ(entries, (Journal{"start", "enter", "end", "leave", "finished(notTaken)"}));
+    EXPECT_EQ(entries, (Journal{"start", "move", "enter", "end", "leave", "finished(notTaken)"}));
 }
 
 TEST_F(DragEventHandlerTest, SecondBeginIsIgnored)
@@ -294,7 +295,7 @@ TEST_F(DragEventHandlerTest, DestroyedTargetIsClearedWithoutLeave)
     delete target;
     target = nullptr;
     EXPECT_EQ(drag().hoverTarget(), nullptr);
-    send(wxEVT_LEFT_UP);
+    send(wxEVT_LEFT_UP, 11, 10);
     EXPECT_EQ(entries, (Journal{"enter", "start", "end", "finished(notTaken)"}));
 }
 

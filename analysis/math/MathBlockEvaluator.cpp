@@ -3,8 +3,10 @@
 #include "analysis/logdata/SampleCursor.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/math/MathArithmetic.h"
+#include "analysis/math/MathBuiltinKernels.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVM.h"
+#include "analysis/math/MathVMException.h"
 #include "core/foundation/values/TypedNumber.h"
 
 #include <algorithm>
@@ -196,6 +198,17 @@ struct Planned
 
 std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::plan(const MathProgram& program)
 {
+    return build(program, false);
+}
+
+std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::planSignal(const MathProgram& program)
+{
+    return build(program, true);
+}
+
+std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram& program,
+                                                              bool signal)
+{
     if (program.usesLayers() || !program.variableNames().empty())
         return nullptr;
     std::unique_ptr<MathBlockEvaluator> made(new MathBlockEvaluator());
@@ -269,6 +282,44 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::plan(const MathProgram& 
             const MathFunction::Handler handler = instruction.handler;
             if (!handler || !program.calledFunction(instruction.operand))
                 return nullptr;
+            const bool integral = handler == machineOperation<&MathVM::fnIntegrate1>;
+            const bool derivative = handler == machineOperation<&MathVM::fnDerivative1> ||
+                                    handler == machineOperation<&MathVM::fnDerivative2>;
+            if (integral || derivative) {
+                // The whole program, the argument the only value before it.
+                if (!signal || pc + 1 >= instructions.size() ||
+                    instructions[pc + 1].op() != MathOp::ProgramEnd || stack.size() != count)
+                    return nullptr;
+                made->signal_ = integral ? Signal::Integral : Signal::Derivative;
+                made->window_ = 2;
+                if (count == 2) {
+                    // The window: a whole constant, its low 32 bits' magnitude (a
+                    // Real one small and whole, so that any cast keeps it).
+                    const MathInstruction& pushed = instructions[pc - 1];
+                    if (!derivative || made->steps_.empty())
+                        return nullptr;
+                    if (pushed.op() == MathOp::PushInt) {
+                        const auto low = static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(pushed.operand.payload));
+                        made->window_ = low < 0 ? -std::int64_t(low) : std::int64_t(low);
+                    } else if (pushed.op() == MathOp::PushReal) {
+                        const double w = std::fabs(pushed.operand.realPayload());
+                        if (!(w <= double(kRun)) || std::floor(w) != w)
+                            return nullptr;
+                        made->window_ = std::int64_t(w);
+                    } else {
+                        return nullptr;
+                    }
+                    if (made->window_ > kRun)
+                        return nullptr;
+                    made->steps_.pop_back();
+                    stack.pop_back();
+                } else if (count != 1) {
+                    return nullptr;
+                }
+                stack.back().real = true;
+                continue;
+            }
             const auto unary =
                 std::find_if(std::begin(kUnary), std::end(kUnary),
                              [&](const UnaryEntry& e) { return e.handler == handler; });
@@ -337,7 +388,7 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::plan(const MathProgram& 
     }
     // One value left, read from a channel at some point: a constant program
     // is not evaluated per sample.
-    if (!ended || stack.empty())
+    if (!ended || stack.empty() || signal != (made->signal_ != Signal::None))
         return nullptr;
     const bool readsChannel = std::any_of(made->steps_.begin(), made->steps_.end(),
                                           [](const Step& s) { return s.code == Code::Channel; });
@@ -528,6 +579,132 @@ void MathBlockEvaluator::run(MathProgram& program, std::int32_t count)
         }
         }
     }
+}
+
+// ---- Signal programs ----
+
+bool MathBlockEvaluator::readsAtTimeBaseIndexes(MathProgram& program) const
+{
+    SampleCursor* timeBase = program.timeBase();
+    return std::all_of(steps_.begin(), steps_.end(), [&](const Step& step) {
+        if (step.code != Code::Channel)
+            return true;
+        SampleCursor* cursor = program.cursorOf(MathValue{MathValueKind::Channel, step.payload});
+        return cursor && (cursor->channel() == timeBase->channel() ||
+                          (isFixed(*cursor) && cursor->period() == timeBase->period()));
+    });
+}
+
+void MathBlockEvaluator::argumentAt(MathProgram& program, std::int64_t from, std::int32_t count)
+{
+    passStarts_.clear();
+    passTimes_.clear();
+    for (std::int32_t i = 0; i < count; i += kPass) {
+        passStarts_.push_back(from + i);
+        passTimes_.push_back(program.timeAtIndex(from + i));
+    }
+    run(program, count);
+}
+
+std::int64_t MathBlockEvaluator::evaluateSignal(MathProgram& program, std::int64_t first,
+                                                std::int64_t n, double* out)
+{
+    SampleCursor* timeBase = program.timeBase();
+    if (signal_ == Signal::None || !timeBase || n <= 0 || first < 0 || !isFixed(*timeBase) ||
+        timeBase->isConstant() || timeBase->period() <= 0 || !readsAtTimeBaseIndexes(program))
+        return 0;
+    return signal_ == Signal::Integral ? integral(program, first, n, out)
+                                       : derivative(program, first, n, out);
+}
+
+// The machine's trapezoid sum from the first sample, walked from the
+// nearest place known before `first`.
+std::int64_t MathBlockEvaluator::integral(MathProgram& program, std::int64_t first, std::int64_t n,
+                                          double* out)
+{
+    const std::int64_t count = program.timeBaseCount();
+    if (first >= count)
+        return 0;
+    n = std::min(n, count - first);
+    IntegralState state;
+    if (last_.next <= first)
+        state = last_;
+    if (auto at = checkpoints_.upper_bound(first); at != checkpoints_.begin()) {
+        --at;
+        if (at->second.next > state.next)
+            state = at->second;
+    }
+    const std::int64_t end = first + n;
+    const double* x = buffers_.front().data();
+    while (state.next < end) {
+        const std::int64_t from = state.next;
+        const std::int64_t to = std::min(end, (from / kRun + 1) * kRun);
+        argumentAt(program, from, std::int32_t(to - from));
+        for (std::int64_t k = from; k < to; ++k) {
+            const double value = x[k - from];
+            const TimeValue time = program.timeAtIndex(k);
+            if (k == 0) {
+                state.integral = 0.0;
+            } else {
+                if (time <= state.previousTime)
+                    throw MathVMException("Integration time ordering error.");
+                state.integral = builtins::trapezoidStep(
+                    state.integral, builtins::secondsBetween(time, state.previousTime), value,
+                    state.previous);
+            }
+            state.previous = value;
+            state.previousTime = time;
+            if (k >= first)
+                out[k - first] = state.integral;
+        }
+        state.next = to;
+        if (to % kRun == 0)
+            checkpoints_[to] = state;
+    }
+    last_ = state;
+    return n;
+}
+
+// The machine's mean of the slopes from below the sample (w samples, one
+// for a window of 0, fewer at the start) to w samples after it; only where
+// the time base holds the whole window.
+std::int64_t MathBlockEvaluator::derivative(MathProgram& program, std::int64_t first,
+                                            std::int64_t n, double* out)
+{
+    const std::int64_t w = window_;
+    const std::int64_t below = w == 0 ? 1 : w;
+    const std::int64_t count = program.timeBaseCount();
+    if (first + w >= count)
+        return 0;
+    n = std::min(n, count - w - first);
+    const std::int64_t lo = std::max<std::int64_t>(0, first - below);
+    const std::int64_t hi = first + n + w;
+    values_.resize(std::size_t(hi - lo));
+    slopes_.resize(std::size_t(hi - lo));
+    for (std::int64_t from = lo; from < hi; from += kRun) {
+        const auto m = std::int32_t(std::min<std::int64_t>(kRun, hi - from));
+        argumentAt(program, from, m);
+        std::memcpy(&values_[std::size_t(from - lo)], buffers_.front().data(),
+                    std::size_t(m) * sizeof(double));
+    }
+    TimeValue previousTime = program.timeAtIndex(lo);
+    for (std::int64_t k = lo + 1; k < hi; ++k) {
+        const TimeValue time = program.timeAtIndex(k);
+        const std::size_t j = std::size_t(k - lo);
+        slopes_[j] = (values_[j] - values_[j - 1]) / builtins::secondsBetween(time, previousTime);
+        previousTime = time;
+    }
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::int64_t at = first + i;
+        const std::int64_t from = at < below ? 0 : at - below;
+        const std::int64_t last = at + w;
+        double sum = 0.0;
+        for (std::int64_t k = from + 1; k <= last; ++k)
+            sum = builtins::addSlope(sum, slopes_[std::size_t(k - lo)]);
+        const std::int64_t steps = last - from;
+        out[i] = steps == 0 ? 0.0 : sum / double(steps);
+    }
+    return n;
 }
 
 std::int64_t MathBlockEvaluator::evaluate(MathProgram& program, SampleBlock& block, std::int64_t n,

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,22 @@ public:
 
     // The plan of a bound program; null when it holds anything not covered.
     static std::unique_ptr<MathBlockEvaluator> plan(const MathProgram& program);
+
+    // The plan of a bound program that is one call of integrate(x),
+    // derivative(x) or derivative(x, w) with w a whole constant up to kRun,
+    // x a program plan() covers; null for any other. Such a program runs in
+    // order: its plan keeps where the integral got to, and the integral at
+    // the start of every kRun samples it walked past.
+    static std::unique_ptr<MathBlockEvaluator> planSignal(const MathProgram& program);
+
+    // Samples first to first + n - 1 of a signal plan's program as Reals,
+    // those of the machine bit for bit, for a time base at a fixed rate and
+    // an argument whose channels are read at the time base's indexes. The
+    // number computed from `first`: fewer where the time base ends before
+    // a derivative's window, 0 where the machine has to compute them.
+    // Throws as the machine does.
+    std::int64_t evaluateSignal(MathProgram& program, std::int64_t first, std::int64_t n,
+                                double* out);
 
     // Samples block.firstIndex to block.firstIndex + n - 1 into the block's
     // decoded values (and its times when it has them), run by run; stops
@@ -78,7 +95,34 @@ private:
         double (*function)(double) = nullptr;
     };
 
+    enum class Signal : std::uint8_t
+    {
+        None,
+        Integral,
+        Derivative,
+    };
+
+    // Where an integral walk stands: the next sample, the integral and the
+    // argument's value and time at the sample before it.
+    struct IntegralState
+    {
+        std::int64_t next = 0;
+        double integral = 0;
+        double previous = 0;
+        TimeValue previousTime = 0;
+    };
+
     MathBlockEvaluator() = default;
+
+    static std::unique_ptr<MathBlockEvaluator> build(const MathProgram& program, bool signal);
+    // Whether every channel the argument reads is read at the time base's
+    // own indexes.
+    bool readsAtTimeBaseIndexes(MathProgram& program) const;
+    // The argument over samples from to from + count - 1 (count at most
+    // kRun) into the first buffer.
+    void argumentAt(MathProgram& program, std::int64_t from, std::int32_t count);
+    std::int64_t integral(MathProgram& program, std::int64_t first, std::int64_t n, double* out);
+    std::int64_t derivative(MathProgram& program, std::int64_t first, std::int64_t n, double* out);
 
     void readChannel(MathProgram& program, const Step& step, double* out, std::int32_t count);
     // The lane times of the run, once per run and only when a channel is
@@ -95,6 +139,14 @@ private:
     bool timesAligned_ = false;
     std::vector<std::int64_t> passStarts_;
     std::vector<TimeValue> passTimes_;
+
+    Signal signal_ = Signal::None;
+    std::int64_t window_ = 0;
+    IntegralState last_;
+    // By sample index, multiples of kRun only.
+    std::map<std::int64_t, IntegralState> checkpoints_;
+    std::vector<double> values_;
+    std::vector<double> slopes_;
 };
 
 } // namespace lumo

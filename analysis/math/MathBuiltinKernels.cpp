@@ -25,6 +25,25 @@ double fractionalPart(double x)
     return std::modf(x, &whole);
 }
 
+double secondsBetween(std::int64_t later, std::int64_t earlier)
+{
+    constexpr double kNanosecondsPerSecond = 1e9;
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(later, earlier, &difference))
+        return (double(later) - double(earlier)) / kNanosecondsPerSecond;
+    return double(difference) / kNanosecondsPerSecond;
+}
+
+double trapezoidStep(double integral, double seconds, double value, double previous)
+{
+    return integral + seconds * (value + previous) * 0.5;
+}
+
+double addSlope(double sum, double slope)
+{
+    return sum + slope;
+}
+
 std::uint64_t bitMask(std::uint64_t nbits)
 {
     const unsigned width = unsigned((nbits - 1) % 32) + 1;

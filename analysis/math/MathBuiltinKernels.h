@@ -15,6 +15,14 @@ double roundHalfAway(double x);
 // The fractional part with the sign of x.
 double fractionalPart(double x);
 
+// (later - earlier) nanoseconds in seconds; a difference beyond 64 bits is
+// taken in doubles.
+double secondsBetween(std::int64_t later, std::int64_t earlier);
+// integral + seconds * (value + previous) * 0.5, and sum + slope: out of
+// line, so that every caller picks the same NaN where two meet.
+double trapezoidStep(double integral, double seconds, double value, double previous);
+double addSlope(double sum, double slope);
+
 // The lowest ((nbits - 1) mod 32) + 1 bits set, within 32 bits.
 std::uint64_t bitMask(std::uint64_t nbits);
 // bitMask(nbits) shifted left by (shl mod 32) within 32 bits.

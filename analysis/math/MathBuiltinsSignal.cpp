@@ -13,6 +13,7 @@
 #include "analysis/logs/LogRate.h"
 #include "analysis/logs/SampleCache.h"
 #include "analysis/math/MathArithmetic.h"
+#include "analysis/math/MathBuiltinKernels.h"
 #include "analysis/math/MathFilterKernels.h"
 #include "analysis/math/MathFilterSum.h"
 #include "analysis/math/MathVM.h"
@@ -48,14 +49,7 @@ constexpr std::int64_t kFilterTapLimit = 10001;
 struct Stopped
 {};
 
-// (later - earlier) / 1e9; a difference beyond 64 bits is taken in doubles.
-double secondsBetween(TimeValue later, TimeValue earlier)
-{
-    TimeValue difference = 0;
-    if (__builtin_sub_overflow(later, earlier, &difference))
-        return (double(later) - double(earlier)) / kNanosecondsPerSecond;
-    return double(difference) / kNanosecondsPerSecond;
-}
+using builtins::secondsBetween;
 
 // The magnitude of an Int's low 32 bits: 0 to 2^31.
 std::int64_t lowWordMagnitude(const MathValue& value)
@@ -429,7 +423,8 @@ bool derivative(MathVM& vm, bool withWindow)
                 TimeValue time = 0;
                 if (!sampleAt(k, value, time))
                     break;
-                sum += (value - previous) / secondsBetween(time, previousTime);
+                sum = builtins::addSlope(sum,
+                                         (value - previous) / secondsBetween(time, previousTime));
                 ++steps;
                 previous = value;
                 previousTime = time;
@@ -459,7 +454,8 @@ double integralStep(Integral kind, double integral, double previous, double valu
         return 0.0;
     switch (kind) {
     case Integral::Trapezoid:
-        return integral + secondsBetween(time, previousTime) * (value + previous) * 0.5;
+        return builtins::trapezoidStep(integral, secondsBetween(time, previousTime), value,
+                                       previous);
     case Integral::Rectangle:
         return integral + secondsBetween(time, previousTime) * value;
     case Integral::Sum:

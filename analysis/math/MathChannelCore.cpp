@@ -257,6 +257,9 @@ bool MathChannelCore::install(std::unique_ptr<MathProgram> program, std::uint32_
     clearCaches();
     // The variables of the old program mean nothing to the new one.
     vm_ = std::make_unique<MathVM>();
+    signalBlocks_.reset();
+    signalTried_ = false;
+    signalUsed_ = false;
     if (result.ok && program) {
         program_ = std::move(program);
         if (program_->isComplex() || inOrder_)
@@ -277,6 +280,8 @@ void MathChannelCore::dropProgram()
         ++generation_;
         old = std::exchange(program_, std::make_unique<MathProgram>());
         vm_ = std::make_unique<MathVM>();
+        signalBlocks_.reset();
+        signalTried_ = false;
         clearCaches();
         MathChannelTlsRegistry::instance().erase(this);
     }
@@ -288,6 +293,9 @@ void MathChannelCore::reset()
     korr::RwMutex::WriteLock lock(lock_);
     program_->releaseCaches();
     vm_ = std::make_unique<MathVM>();
+    signalBlocks_.reset();
+    signalTried_ = false;
+    signalUsed_ = false;
     clearCaches();
     MathChannelTlsRegistry::instance().erase(this);
 }
@@ -371,6 +379,8 @@ bool MathChannelCore::evaluatesByBlocks()
 {
     korr::RwMutex::ReadLock lock(lock_);
     const MathChannelTlsDataPtr tls = MathChannelTlsRegistry::instance().get(this);
+    if (signalUsed_)
+        return true;
     return tls->program && tls->generation == generation_ && tls->blocks != nullptr;
 }
 
@@ -539,6 +549,29 @@ std::int64_t MathChannelCore::readInOrderFixed(ReadGuard& guard, SampleBlock& bl
         }
         if (shouldStop())
             return -1;
+        if (!signalTried_) {
+            signalBlocks_ = MathBlockEvaluator::planSignal(*program_);
+            signalTried_ = true;
+        }
+        if (signalBlocks_ && !MachineOnlyEvaluation::active()) {
+            const auto want = std::min<std::int64_t>(n - done, MathBlockEvaluator::kRun);
+            signalValues_.resize(std::size_t(want));
+            const std::int64_t got =
+                signalBlocks_->evaluateSignal(*program_, index, want, signalValues_.data());
+            if (got > 0) {
+                signalUsed_ = true;
+                for (std::int64_t k = 0; k < got; ++k) {
+                    tls->values[done + k] = PackedTypedNumber::of(
+                        toTypedNumber(MathValue::ofReal(signalValues_[std::size_t(k)])));
+                    writeValue(block, done + k, tls->values[done + k]);
+                    writeTime(block, done + k, (index + k) * period);
+                }
+                if (cacheable(index + got - 1))
+                    valueCache_.write(std::uint32_t(index), &tls->values[done], std::uint32_t(got));
+                done += got;
+                continue;
+            }
+        }
         if (!program_->seekTimeBase(index))
             break;
         const auto lanes = static_cast<std::int32_t>(std::min<std::int64_t>(n - done, laneLimit));

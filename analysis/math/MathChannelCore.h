@@ -165,7 +165,7 @@ public:
     bool evaluatesInOrder();
 
     // Whether the calling thread's copy of the program runs by blocks (known
-    // after its first parallel read; for tests).
+    // after its first parallel read), or the in-order program did (for tests).
     bool evaluatesByBlocks();
 
     // The samples in the caches from `index` (for tests and statistics).
@@ -202,6 +202,12 @@ private:
     RecordSampleCache timedCache_;
     std::set<korr::String> referencedNames_;
     bool inOrder_ = false;
+    // The block plan of an in-order signal program, once tried.
+    std::unique_ptr<MathBlockEvaluator> signalBlocks_;
+    bool signalTried_ = false;
+    // Whether it computed samples.
+    bool signalUsed_ = false;
+    std::vector<double> signalValues_;
 };
 
 } // namespace lumo

@@ -146,6 +146,30 @@ struct BlockEvaluation : ::testing::Test
         return whole;
     }
 
+    // The same read of the machine alone; every sample and time of both
+    // the same. Returns the fast read.
+    Whole expectSameAsMachine(lumo::MathChannel& blocks, lumo::MathChannel& machine,
+                              std::int64_t first, std::size_t size, bool times, std::int64_t end)
+    {
+        Whole fast = readAll(blocks, first, size, times, end);
+        Whole slow;
+        {
+            lumo::MachineOnlyEvaluation only;
+            slow = readAll(machine, first, size, times, end);
+        }
+        EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
+        EXPECT_EQ(fast.written, slow.written);
+        EXPECT_EQ(fast.values.size(), slow.values.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < std::min(fast.values.size(), slow.values.size()); ++i) {
+            if (fast.values[i] != slow.values[i] && differ++ < 3)
+                ADD_FAILURE() << "sample " << first + std::int64_t(i) << " differs";
+        }
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(fast.times, slow.times);
+        return fast;
+    }
+
     lumo::test::MathContextHost host;
     lumo::test::MemoryLog log;
     lumo::LogDataSourcePtr source;
@@ -214,24 +238,73 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         auto machine = compiled(c.script);
         for (const Reading& r : readings) {
             SCOPED_TRACE("from " + std::to_string(r.first) + " by " + std::to_string(r.size));
-            const Whole fast = readAll(*blocks, r.first, r.size, r.times, r.end);
+            const Whole fast =
+                expectSameAsMachine(*blocks, *machine, r.first, r.size, r.times, r.end);
             EXPECT_EQ(blocks->core().evaluatesByBlocks(), c.blocks);
-            Whole slow;
-            {
-                lumo::MachineOnlyEvaluation only;
-                slow = readAll(*machine, r.first, r.size, r.times, r.end);
-            }
-            EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
-            EXPECT_EQ(fast.written, slow.written);
-            ASSERT_EQ(fast.values.size(), slow.values.size());
             EXPECT_FALSE(fast.values.empty());
-            std::size_t differ = 0;
-            for (std::size_t i = 0; i < fast.values.size(); ++i) {
-                if (fast.values[i] != slow.values[i] && differ++ < 3)
-                    ADD_FAILURE() << "sample " << r.first + std::int64_t(i) << " differs";
+        }
+    }
+}
+
+TEST_F(BlockEvaluation, SignalProgramsAgreeWithTheMachineBitForBit)
+{
+    struct Case
+    {
+        const char* script;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"integrate('a')", true},
+        {"integrate('a' * 2.5 + 'b')", true},
+        {"integrate('a' > 'b')", true},
+        {"integrate('a' + 'e')", true},
+        {"derivative('a')", true},
+        {"derivative('a', 0)", true},
+        {"derivative('a' - 'c', 3)", true},
+        {"derivative('b', -4)", true},
+        {"derivative('a' + 'e', 1)", true},
+        {"integrate('h')", true},
+        {"derivative('a', 2.0)", true},
+        // Inputs read by time, windows not whole, other
+        // arguments: the machine's.
+        {"integrate('a' + 'h')", false},
+        {"derivative('a', 1.5)", false},
+        {"derivative('t', 1)", false},
+        {"derivative('a', 'b')", false},
+        {"integrate('a', 'b' > 1)", false},
+        {"integrate('a') + 1", false},
+    };
+    // Each a run of reads of one channel, in this order: sequential and
+    // single samples over a block run's end, and jumps back and forth.
+    struct Reading
+    {
+        std::int64_t first;
+        std::size_t size;
+        bool times;
+        std::int64_t end = std::numeric_limits<std::int64_t>::max();
+    };
+    const std::vector<std::vector<Reading>> walks = {
+        {{0, 65'536, false}},
+        {{13, 100, true}},
+        {{4000, 777, false}, {100, 1500, true, 2200}, {2040, 1, false, 2060}},
+        {{2047, 2, false, 2200}, {5000, 64, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        for (std::size_t walk = 0; walk < walks.size(); ++walk) {
+            SCOPED_TRACE("walk " + std::to_string(walk));
+            auto blocks = compiled(c.script);
+            auto machine = compiled(c.script);
+            for (const Reading& r : walks[walk]) {
+                SCOPED_TRACE("from " + std::to_string(r.first));
+                const Whole fast =
+                    expectSameAsMachine(*blocks, *machine, r.first, r.size, r.times, r.end);
+                // Known once a read computed samples.
+                const bool inside = r.first < std::int64_t(blocks->description()->sampleCount());
+                if (inside)
+                    EXPECT_EQ(blocks->core().evaluatesByBlocks(), c.blocks);
+                EXPECT_EQ(fast.values.empty(), !inside);
             }
-            EXPECT_EQ(differ, 0u);
-            EXPECT_EQ(fast.times, slow.times);
         }
     }
 }

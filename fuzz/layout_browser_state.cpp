@@ -2,7 +2,8 @@
 // reads it: parsing never crashes, hangs or allocates without bound; a state
 // that does not read leaves what it was given unchanged; any stored geometry,
 // fitted to a display, lies wholly inside that display and is at least the
-// browser's least size unless the display is smaller.
+// browser's least size unless the display is smaller; a stored sash lies
+// inside its splitter.
 #include "app/frame/LayoutFileBrowser.h"
 #include "fuzz/WxFuzzSetup.h"
 
@@ -57,8 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkFitted(*stored, wxRect(-1280, 200, 1280, 1024), wxSize(560, 360));
         checkFitted(*stored, wxRect(0, 0, 400, 300), wxSize(560, 360));
     }
-    // The splitter's text is read as a number only.
-    long sash = 0;
-    (void)wxString(state.infoSplitter).ToLong(&sash);
+    // A sash read from either splitter's text lies inside the splitter with
+    // room for both panes.
+    for (const String* text : {&state.splitState, &state.infoSplitter})
+        for (const int length : {0, 100, 159, 160, 900})
+            if (const auto sash = txcore::parseSashPosition(*text, length, 80))
+                require(*sash >= 80 && *sash <= length - 80);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/calmodel/HoldMode.h"
 #include "app/calmodel/ISession.h"
+#include "app/editors/ParameterGridCellRenderPolicy.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelSelection.h"
 #include "ecu/definition/Vdf.h"
@@ -127,6 +128,11 @@ std::shared_ptr<ParamEntry> ParameterGridModel::sharedEntry(int row) const
     if (resetting_ || row < 0 || row >= static_cast<int>(rows_.size()))
         return nullptr;
     return rows_[static_cast<std::size_t>(row)].entry;
+}
+
+bool ParameterGridModel::showsLiveValue(int kind) const
+{
+    return parametercells::isValueColumn(kind);
 }
 
 int ParameterGridModel::itemCount() const
@@ -366,8 +372,10 @@ void ParameterGridModel::onLiveValue(int row, double value)
     // A freezable list holds what it shows while the user froze the values.
     if (vellora::Ecu* held = ecu(); freezable_ && held && held->isFrozen())
         return;
+    // A value that crosses an alarm limit recolours the whole row.
+    const int alarmBefore = parametercells::alarmState(*e, e->value.value_or(0.0));
     if (e->update(value))
-        markDirty();
+        markRowChanged(row, parametercells::alarmState(*e, e->value.value_or(0.0)) != alarmBefore);
     onUpdated(row, e->object, value);
 }
 

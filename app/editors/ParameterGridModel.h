@@ -78,6 +78,10 @@ public:
     bool freezable() const { return freezable_; }
     void setExpandable(bool on);
     bool expandable() const { return expandable_; }
+    // Expandable rows show their minimum and maximum in rows of their own.
+    bool rowsHaveChildren() const override { return expandable_; }
+    // The value and the lowest and highest value seen (kinds 1, 3 and 4).
+    bool showsLiveValue(int kind) const override;
     void setActive(bool on);
     void setDecimalPlaces(int row, int places);
     void rerequest(int row, int rate);

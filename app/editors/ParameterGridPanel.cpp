@@ -35,6 +35,7 @@
 #include "platform/clock/Clock.h"
 
 #include <wx/dc.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <string>
@@ -269,6 +270,8 @@ ParameterGridPanel::~ParameterGridPanel()
 
 bool ParameterGridPanel::canDragSelection()
 {
+    if (grid()->isLocked())
+        return false;
     for (vellora::MetaObject* object : selectedItems())
         if (!object->isHidden(nullptr))
             return true;
@@ -317,8 +320,32 @@ int ParameterGridPanel::sendDragEvent(wxEventType type, const gw::DragInfo* info
     return wxDragNone;
 }
 
+void ParameterGridPanel::onDragStart(const gw::DragInfo* info)
+{
+    if (dragImage_)
+        dragImage_->Destroy();
+    dragImage_ = createDragImage(dragData_ ? dragData_->names() : std::vector<String>());
+    if (!dragImage_)
+        return;
+    moveDragImage(info);
+    // The frame follows the pointer; it never takes the activation from
+    // the list.
+    if (auto* frame = dynamic_cast<wxTopLevelWindow*>(dragImage_.get()))
+        frame->ShowWithoutActivating();
+    else
+        dragImage_->Show();
+}
+
+void ParameterGridPanel::moveDragImage(const gw::DragInfo* info)
+{
+    // Beside the pointer, so that the window under it stays the one found.
+    if (dragImage_ && info)
+        dragImage_->Move(info->position.x + 8, info->position.y + 8);
+}
+
 void ParameterGridPanel::onDragMove(const gw::DragInfo* info)
 {
+    moveDragImage(info);
     sendDragEvent(gw::EVT_DRAG_OVER, info);
 }
 
@@ -377,6 +404,9 @@ ParameterGridPanel* ParameterGridPanel::dropOnFreeSpace(const gw::DragInfo* info
 
 void ParameterGridPanel::onDragFinished(bool, const gw::DragInfo*)
 {
+    if (dragImage_)
+        dragImage_->Destroy();
+    dragImage_ = nullptr;
     dragData_.reset();
 }
 

@@ -22,6 +22,8 @@
 #include "gui/widgets/IDragHandler.h"
 #include "gui/widgets/IDragSource.h"
 
+#include <wx/weakref.h>
+
 #include <functional>
 
 namespace korr {
@@ -159,7 +161,8 @@ public:
 
     // ---- drag and drop ----
     const char* dragFormat() const override { return kDragFormat; }
-    // True when a selected row's channel is not hidden.
+    // True when the list is not locked and a selected row's channel is not
+    // hidden.
     bool canDragSelection();
     // Starts the toolkit's drag of the selected channels for a press of
     // `button` at a screen point; false when nothing can be dragged.
@@ -181,6 +184,10 @@ public:
     ParameterGridPanel* dropOnFreeSpace(const korr::gui::wx::DragInfo* info);
 
     wxDataObject* dataObject() override;
+    // Once the drag starts, a frame naming the channel (or "Multiple
+    // Items") follows the pointer until the drag ends.
+    void onDragStart(const korr::gui::wx::DragInfo* info) override;
+    wxWindow* dragImage() const { return dragImage_.get(); }
     void onDragMove(const korr::gui::wx::DragInfo* info) override;
     bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override;
     void onDragFinished(bool notTaken, const korr::gui::wx::DragInfo* info) override;
@@ -223,7 +230,10 @@ private:
     // parents until one handles it; the handler's result (1: none).
     int sendDragEvent(wxEventType type, const korr::gui::wx::DragInfo* info);
 
+    void moveDragImage(const korr::gui::wx::DragInfo* info);
+
     std::unique_ptr<korr::gui::wx::ComponentDragData> dragData_;
+    wxWeakRef<wxWindow> dragImage_;
     ISimulatedChannelTarget* ownTarget_ = nullptr;
     bool hasOwnTarget_ = false;
     bool initialFreezable_ = true;

@@ -1,6 +1,8 @@
 #include "app/editors/VdfItemGrid.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/docking/DragFrame.h"
+#include "app/docking/model/DockEvents.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockedWindowInfo.h"
@@ -943,9 +945,35 @@ bool AbstractVdfItemGrid::relayoutIfDirty()
     VdfItemGridModel* items = itemModel();
     if (!items || !items->needsRepaint() || !IsShownOnScreen())
         return false;
+    if (items->needsLayout() || items->rowsHaveChildren() || !viewport()) {
+        items->clearDirty();
+        relayout();
+        Refresh(false);
+        return true;
+    }
+    // Only values changed: the rows that show them are drawn again, the
+    // layout, the header and the other rows stay as they are.
+    korr::ModelSelection cells;
+    std::vector<int> liveColumns;
+    for (int column = 0; column < items->columnCount(); ++column)
+        if (items->showsLiveValue(items->columnKind(column)))
+            liveColumns.push_back(column);
+    for (int row : items->changedRows()) {
+        const ModelIndex shown = viewIndexOfItem(row);
+        if (!shown.isValid() || shown.row() >= rowCount() || !isRowVisible(shown.row()))
+            continue;
+        if (items->rowChangedWhole(row)) {
+            cells.add(makeCellIndex(shown.row(), kWholeRow));
+            continue;
+        }
+        for (int column : liveColumns)
+            cells.add(makeCellIndex(shown.row(), column));
+    }
     items->clearDirty();
-    relayout();
-    Refresh(false);
+    if (!cells.isEmpty()) {
+        updateCells(cells);
+        viewport()->Refresh(false);
+    }
     return true;
 }
 
@@ -977,6 +1005,8 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
     SetSizer(sizer);
     if (animTimer_)
         tickConnection_ = animTimer_->tick.connect(this, [this] { refreshIfDirty(); });
+    Bind(dockSourceQueryEventType(), &VdfItemGridPanel::onSourceQuery, this);
+    Bind(wxEVT_KEY_DOWN, &VdfItemGridPanel::onPanelKey, this);
 }
 
 VdfItemGridPanel::~VdfItemGridPanel()
@@ -1059,7 +1089,8 @@ std::vector<vellora::MetaObject*> VdfItemGridPanel::selectedItems()
 void VdfItemGridPanel::dragSelection()
 {
     const char* format = dragFormat();
-    if (!format || draggingOwnRows_ || startPanelDrag())
+    // A locked list lends none of its rows.
+    if (!format || draggingOwnRows_ || grid_->isLocked() || startPanelDrag())
         return;
     std::vector<String> names;
     for (vellora::MetaObject* object : selectedItems())
@@ -1077,6 +1108,70 @@ void VdfItemGridPanel::dragSelection()
     }
     if (alive)
         draggingOwnRows_ = false;
+}
+
+String VdfItemGridPanel::dragImageText(const std::vector<String>& names)
+{
+    if (names.empty())
+        return {};
+    if (names.size() == 1)
+        return names.front();
+    return korr::translate("Multiple Items");
+}
+
+wxWindow* VdfItemGridPanel::createDragImage(const std::vector<String>& names)
+{
+    if (names.empty())
+        return nullptr;
+    wxWindow* top = wxGetTopLevelParent(this);
+    return createDragFrame(top ? top : this, dragImageText(names),
+                           korr::gui::wx::loadIcon("options.png"));
+}
+
+wxDataObject* VdfItemGridPanel::viewDragData()
+{
+    const char* format = dragFormat();
+    if (!format)
+        return nullptr;
+    if (!viewDragData_) {
+        std::vector<String> names;
+        if (model_)
+            for (int row = 0; row < model_->itemCount(); ++row)
+                if (vellora::MetaObject* object = model_->itemAt(row))
+                    names.push_back(object->text(vellora::MetaObject::TextKind::Name));
+        viewDragData_ = std::make_unique<ComponentDragData>(format, names);
+    }
+    return viewDragData_.get();
+}
+
+void VdfItemGridPanel::onSourceQuery(DockSourceQueryEvent& event)
+{
+    // A new drag of the view: the names are taken afresh.
+    if (event.beginning)
+        viewDragData_.reset();
+    if (!dragFormat())
+        return;
+    event.factoryContext = this;
+    event.factory = [](void* context) -> wxDataObject* {
+        return static_cast<VdfItemGridPanel*>(context)->viewDragData();
+    };
+}
+
+void VdfItemGridPanel::onPanelKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        if (grid_->editor())
+            grid_->closeEditor(korr::CloseEditorAction::Accept);
+        event.Skip();
+        return;
+    }
+    if (key == WXK_ESCAPE) {
+        if (grid_->editor())
+            grid_->closeEditor(korr::CloseEditorAction::Cancel);
+        return;
+    }
+    event.Skip();
 }
 
 void VdfItemGridPanel::itemActivated(const ModelIndex&) {}

@@ -30,6 +30,7 @@
 #include "platform/hooks/GlobalHook.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
@@ -44,6 +45,8 @@ class MetaObject;
 } // namespace vellora
 
 namespace txcore {
+
+class DockSourceQueryEvent;
 
 // The names of definition items dragged between the lists.
 using ComponentDragData = korr::gui::wx::ComponentDragData;
@@ -195,8 +198,11 @@ public:
     // other cell but the value's fits, within the bounds; only in auto mode.
     virtual void autoSizeFont();
 
-    // Lays the grid out again when the model changed since the last time
-    // and the grid is shown; true when it did.
+    // Catches up with the model when it changed since the last time and
+    // the grid is shown: a list that changed as a whole is laid out again;
+    // when only live values of some rows changed, just the cells showing
+    // them (the whole row where the model says so) are drawn again. True
+    // when it did either.
     bool relayoutIfDirty();
 
     void onKeyDown(wxKeyEvent& event) override;
@@ -323,6 +329,18 @@ public:
     // While the panel's own rows are being dragged.
     bool isDraggingOwnRows() const { return draggingOwnRows_; }
 
+    // What the frame that follows the pointer says for dragged names: the
+    // name for one, "Multiple Items" for several, nothing for none.
+    static korr::String dragImageText(const std::vector<korr::String>& names);
+    // That frame (with the options icon) over the panel's top-level
+    // window; null without names. The caller shows and destroys it.
+    wxWindow* createDragImage(const std::vector<korr::String>& names);
+
+    // The drag data of a drag of the whole view (its docked window): the
+    // names of every row in the panel's drag format, made once per drag
+    // and kept until the next; null for a panel whose rows are not dragged.
+    wxDataObject* viewDragData();
+
     // Runs the platform's drag-and-drop loop for a drag of the rows (the
     // data and the panel): the toolkit's by default; tests stand in for it.
     struct RowDragLoopTag;
@@ -338,9 +356,9 @@ public:
 
     // A grid row was activated; nothing here.
     virtual void itemActivated(const korr::ModelIndex& index);
-    // Lays the grid out again when the model marked itself for repainting
-    // (each tick of the shared animation timer calls it, so a burst of live
-    // values costs one layout per tick).
+    // The grid catches up with the model when it marked itself for
+    // repainting (each tick of the shared animation timer calls it, so a
+    // burst of live values costs one repaint of what changed per tick).
     void refreshIfDirty();
 
     // ---- AppView ----
@@ -481,6 +499,12 @@ protected:
 
 private:
     void dragSelection();
+    // The docking framework asks the view for the data of a drag of its
+    // docked window.
+    void onSourceQuery(DockSourceQueryEvent& event);
+    // Enter closes the grid's in-place editor keeping the edit and goes
+    // on; Escape closes it discarding the edit and stops there.
+    void onPanelKey(wxKeyEvent& event);
 
     // The writable objects of the selection.
     std::vector<vellora::MetaObject*> writableSelection();
@@ -495,6 +519,7 @@ private:
     bool showLockButton_ = true;
     korr::RCPtr<DockButton> lockButton_;
     bool draggingOwnRows_ = false;
+    std::unique_ptr<ComponentDragData> viewDragData_;
     korr::String functionExpression_;
     wxWeakRef<wxWindow> functionDialog_;
     VdfItemGrid* grid_ = nullptr;

@@ -416,4 +416,20 @@ korr::String FileBrowserPanel::selectedPath() const
         (std::filesystem::path(folder_.toUtf8()) / name.toUtf8()).string());
 }
 
+bool FileBrowserPanel::hasFolderSplit() const
+{
+    return split_ && split_->IsSplit();
+}
+
+int FileBrowserPanel::folderSplitPosition() const
+{
+    return hasFolderSplit() ? split_->GetSashPosition() : 0;
+}
+
+void FileBrowserPanel::setFolderSplitPosition(int position)
+{
+    if (hasFolderSplit())
+        split_->SetSashPosition(position);
+}
+
 } // namespace txcore

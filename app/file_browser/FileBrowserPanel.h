@@ -52,7 +52,7 @@ public:
         bool useEcuFolders = false;
         bool useVersionFolders = false;
         bool showFolderTree = true;
-        bool showPlaces = true;
+        bool showPlaces = false;
     };
 
     // With `foldersOnly` the panel shows only the address bar and the folder
@@ -117,6 +117,14 @@ public:
     korr::Signal<korr::String> fileSelected;
     korr::Signal<korr::String> fileActivated;
     korr::Signal<korr::String> folderChanged;
+
+    // The splitter between the folder tree and the file list: whether it is
+    // split (the tree shown beside the list) and where its sash is. A
+    // position is applied only while it is split.
+    bool hasFolderSplit() const;
+    int folderSplitPosition() const;
+    void setFolderSplitPosition(int position);
+    wxSplitterWindow* folderSplitter() const { return split_; }
 
     korr::gui::wx::FileTreeGrid* folderTree() const { return tree_; }
     korr::gui::wx::FileListGrid* fileList() const { return list_; }

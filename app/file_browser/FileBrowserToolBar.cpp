@@ -20,7 +20,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 #include <wx/dc.h>
-#include <wx/stattext.h>
+#include <wx/dcclient.h>
 #include <wx/textdlg.h>
 
 namespace txcore {
@@ -81,15 +81,42 @@ public:
         wxDCClipper clip(dc, wxRect(rect.x, rect.y, std::max(0, rect.width - 1), rect.height));
         dc.DrawText(item.GetLabel(), rect.x + 1, rect.y + (rect.height - height) / 2);
     }
+
+    // A control's label goes under it, and only when the tools show their
+    // texts below them and the control is as wide as the label.
+    void DrawControlLabel(wxDC& dc, wxWindow*, const wxAuiToolBarItem& item,
+                          const wxRect& rect) override
+    {
+        if (!(m_flags & wxAUI_TB_TEXT) || m_textOrientation != wxAUI_TBTOOL_TEXT_BOTTOM)
+            return;
+        if (item.GetLabel().empty())
+            return;
+        dc.SetFont(m_font);
+        dc.SetTextForeground(gw::systemColour(kButtonText));
+        const int lineHeight = dc.GetTextExtent("ABCDHgj").y;
+        const int width = dc.GetTextExtent(item.GetLabel()).x;
+        if (rect.width < width)
+            return;
+        dc.DrawText(item.GetLabel(), rect.x + (rect.width - width) / 2,
+                    rect.y + rect.height - lineHeight - 1);
+    }
 };
 
 } // namespace
 
 FileBrowserToolBar::FileBrowserToolBar(wxWindow* parent)
-    : gw::AuiToolBar(parent, wxAUI_TB_PLAIN_BACKGROUND | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_OVERFLOW)
+    : gw::AuiToolBar(parent, wxAUI_TB_PLAIN_BACKGROUND | wxAUI_TB_NO_AUTORESIZE | wxAUI_TB_TEXT |
+                                 wxAUI_TB_OVERFLOW)
 {
     SetArtProvider(new FileBrowserToolBarArt());
     SetOverflowVisible(true);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        const int width = event.GetSize().x;
+        // Not while the bar is being laid out: after the size has settled.
+        if (showsTextFor(width, widthWithText_) != showsText_)
+            CallAfter([this] { fitToolText(GetClientSize().x); });
+    });
 }
 
 FileBrowserToolBar::~FileBrowserToolBar()
@@ -168,9 +195,9 @@ void FileBrowserToolBar::buildTools()
     const int dpi = gw::dpiPercent(this);
     const wxSize selector(dpi * kSelectorWidth / 100, gw::guiFontLineHeight() + 8);
     const auto addLabel = [this](const String& text) {
-        auto* label = new wxStaticText(this, wxID_ANY, text);
-        label->SetMinSize(wxSize(std::max(0, label->GetTextExtent(text).x - 2), -1));
-        AddControl(label);
+        wxClientDC dc(this);
+        dc.SetFont(GetFont());
+        AddLabel(wxID_ANY, text, std::max(0, dc.GetTextExtent(text).x - 2));
     };
     addLabel(tr("Name"));
     nameSelector_ = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, selector, 0,
@@ -208,14 +235,50 @@ void FileBrowserToolBar::buildTools()
     relayout();
 }
 
-// Realised again; the bar may then be narrower than its tools (the rest go
-// to the overflow button), so that a narrow page does not cut it off.
+// Realised again, first with the labels below the icons to learn the width
+// that takes; then the labels stay only when that fits. The bar may still be
+// narrower than its tools (the rest go to the overflow button), so that a
+// narrow page does not cut it off.
 void FileBrowserToolBar::relayout()
 {
+    if (!showsText_)
+        setToolText(true);
     Realize();
-    SetMinSize(wxSize(gw::dpiPercent(this) * 100 / 100, GetMinSize().y));
+    InvalidateBestSize();
+    widthWithText_ = GetBestSize().x;
+    SetMinSize(wxSize(gw::dpiPercent(this) * 100 / 100, -1));
+    int available = GetClientSize().x;
+    if (GetParent() && available < 2 * gw::dpiPercent(this))
+        available = GetParent()->GetClientSize().x;
+    fitToolText(available);
+}
+
+void FileBrowserToolBar::setToolText(bool on)
+{
+    long style = GetWindowStyleFlag();
+    if (on)
+        style = (style | wxAUI_TB_TEXT) & ~long(wxAUI_TB_HORZ_LAYOUT);
+    else
+        style = (style & ~long(wxAUI_TB_TEXT)) | wxAUI_TB_HORZ_LAYOUT;
+    SetWindowStyleFlag(style);
+    showsText_ = on;
+}
+
+void FileBrowserToolBar::fitToolText(int available)
+{
+    if (fitting_)
+        return;
+    fitting_ = true;
+    const bool text = showsTextFor(available, widthWithText_);
+    if (text != showsText_) {
+        setToolText(text);
+        Realize();
+    }
+    // The height follows the mode: text below the icons takes more.
+    SetMinSize(wxSize(gw::dpiPercent(this) * 100 / 100, GetBestSize().y));
     if (GetParent())
         GetParent()->Layout();
+    fitting_ = false;
 }
 
 gw::Action* FileBrowserToolBar::action(const String& label) const

@@ -21,8 +21,11 @@
 // "Goto Root Folder" goes to the root folder; "Set As Root Folder" makes the
 // current folder the root and reports it (rootFolderChanged); the panel's
 // goToRootRequested and setRootRequested signals say the same to its owner.
-// A bar narrower than its tools offers the ones that do not fit through its
-// overflow button. Main thread only.
+// The tools show their labels below their icons while the whole bar fits its
+// width that way; a narrower bar (a small window, a large text scale) shows
+// icons only, with the labels as tips, so that the selectors stay in view,
+// and what still does not fit is offered through its overflow button. Main
+// thread only.
 #include "app/file_browser/FavouriteLinks.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -120,6 +123,16 @@ public:
     // A selector's size after a refill: the larger of before and the best
     // size in both directions, the width at most 120 pixels scaled.
     static wxSize selectorSize(const wxSize& before, const wxSize& best, int dpiPercent);
+    // Whether the labels go below the icons: when the bar laid out with them
+    // (`widthWithText` pixels) fits the width it has.
+    static bool showsTextFor(int available, int widthWithText)
+    {
+        return widthWithText > 0 && widthWithText <= available;
+    }
+    // Whether the labels are shown below the icons now; the width the bar
+    // needs with them.
+    bool showsToolText() const { return showsText_; }
+    int widthWithText() const { return widthWithText_; }
 
     korr::Signal<korr::String> rootFolderChanged;
     korr::Signal<> favouritesChanged;
@@ -129,6 +142,8 @@ private:
                                    bool toggle, std::function<void(bool)> run);
     void sizeSelector(wxComboBox* box);
     void relayout();
+    void setToolText(bool on);
+    void fitToolText(int available);
     void refillFavouriteSelector();
     korr::String selectorText(const wxComboBox* box) const;
 
@@ -154,6 +169,9 @@ private:
     korr::gui::wx::Action* showPlacesTool_ = nullptr;
     korr::gui::wx::Action* ecuFoldersTool_ = nullptr;
     korr::gui::wx::Action* versionFoldersTool_ = nullptr;
+    bool showsText_ = true;
+    int widthWithText_ = 0;
+    bool fitting_ = false;
 };
 
 } // namespace txcore

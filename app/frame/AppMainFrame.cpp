@@ -321,6 +321,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         mediatorWindows_ = std::make_unique<MediatorWindows>(
             &services_.userSettings, services_.installHandler, mediatorWindowHost_.get());
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;
+        installCalibrationBrowser();
         mediator_ = std::make_unique<EcuMediator>(std::move(app), *this, *this, *mediatorWindows_);
     }
     step("construct", 4);
@@ -401,7 +402,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 8. The file drop target comes with the dropped-file handling.
     step("construct", 8);
     // 9. Package and status-message requests.
-    connections_.push_back(packageRequested.connect(this, [](const korr::String&) {}));
+    connections_.push_back(packageRequested.connect(
+        this, [this](const korr::String& path) { installPackageFile(path); }));
     connections_.push_back(
         statusMessageRequested.connect(this, [this](const korr::String& text, int kind, bool show) {
             addStatusMessage(text, kind, show);

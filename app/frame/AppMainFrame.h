@@ -32,13 +32,13 @@
 // not catch it). openVdf from a worker raises what the main thread's search
 // raised, or korr::SendDelegateFailure when the main thread did not take the
 // call in time. Main thread only, except openVdf.
+#include "app/calmodel/HoldMode.h"
 #include "app/docking/ITabDialogHost.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/EthernetNotices.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/IDocumentPanelHost.h"
 #include "app/frame/MainMenus.h"
-#include "app/calmodel/HoldMode.h"
 #include "app/help/ContextHelp.h"
 #include "app/layout_model/ILayoutModelHost.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
@@ -474,6 +474,8 @@ public:
     void openLayoutFromButton(const korr::String& path);
     // The ECU services the frame was given (null: the defaults).
     const vellora::EcuServices* ecuServices() const { return services_.ecuServices.get(); }
+    // The definition store the frame was given; null: the program's own.
+    vellora::EcuInstallHandler* installHandler() const { return services_.installHandler; }
     // "Install ECU definition file?": on Install the file goes into the
     // store of installed definitions; Cancel installs nothing.
     void promptInstallEcuDefinition(const korr::String& path);
@@ -557,6 +559,17 @@ public:
     static bool hasDialog(std::string_view command);
     // The dialog's answer; wxID_NONE when none is registered or made.
     int runCommandDialog(std::string_view command);
+
+    // ---- Package installation ----
+    // Installs one package file over the frame (entered by the installation
+    // library); installPackageFile does nothing without one.
+    using PackageInstaller = std::function<void(AppMainFrame& frame, const korr::String& path)>;
+    static void registerPackageInstaller(PackageInstaller install);
+    static bool hasPackageInstaller();
+    void installPackageFile(const korr::String& path);
+    // "actions/installPackage": the package file asked for ("Install Package
+    // File", starting in the last package folder), then installed.
+    void onInstallPackage();
 
     // ---- Preferences ----
     // The preferences' pages: 0 "Port", 1 "General", 2 "Folders", 3
@@ -651,6 +664,10 @@ public:
 
     // ---- ICalibrationFilePolicy ----
     korr::String calibrationsFolder() override;
+    // "<name>.<ECU>.<version>.cal" of the unit's definition: in the folder
+    // given, else in the ECU's and version's folders below the calibrations
+    // folder as the calibration browser's switches say.
+    korr::String calibrationFilePath(const korr::String& name, const korr::String& folder) override;
     // Puts the path at the top of the recent files and rebuilds their menu.
     void addRecentFile(const korr::String& path) override;
 
@@ -671,6 +688,10 @@ private:
     void onUpdateUi(wxUpdateUIEvent& event);
     AppActions::Bindings commandBindings();
     vellora::Ecu* mediatorEcu() const;
+    // The mediator's Open, Save As and the upload's file choose through the
+    // calibration browser, set up for the unit's definition; saving, its
+    // notes pane edits the calibration's notes.
+    void installCalibrationBrowser();
     void onPeriodicTick();
     void onEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast);
     void onEthernetFirewallStatus(const vellora::ZEthernetFirewallStatus& status);

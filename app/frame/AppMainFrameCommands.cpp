@@ -330,7 +330,7 @@ AppActions::Bindings AppMainFrame::commandBindings()
           "actions/serialTelemetrySetup", "actions/manageUserObjects",
           "actions/serialTelemetryLogging", "actions/find", "actions/helpDiagnostics",
           "actions/potBox", "actions/keymode", "actions/actions", "actions/linkedControllers",
-          "actions/wizardsManage"})
+          "actions/wizardsManage", "actions/engineHistoryLog"})
         if (!h.count(id) && hasWindow(id))
             h[id] = [this, id](bool, Args& args) {
                 args.handled = showCommandWindow(id) != nullptr;
@@ -344,6 +344,11 @@ AppActions::Bindings AppMainFrame::commandBindings()
             h[id] = [this, id](bool, Args& args) {
                 args.handled = runCommandDialog(id) != wxID_NONE;
             };
+    if (!h.count("actions/installPackage") && hasPackageInstaller())
+        h["actions/installPackage"] = [this](bool, Args& args) {
+            onInstallPackage();
+            args.handled = true;
+        };
     if (hasPreferences()) {
         h["actions/preferences"] = [this](bool, Args& args) {
             args.handled = showPreferences(kKeepPage) != nullptr;

@@ -1116,6 +1116,25 @@ void AppMainFrame::openFiles(const std::vector<korr::String>& files)
     // A definition is offered for installation, later and outside the drop.
     if (HandleDropEcuDefinition(this, path))
         return;
+    // A package installs from a copy, so that the dropped file itself is
+    // never touched (nor held open) while the installation runs.
+    if (ext == korr::String(".txpkg")) {
+        korr::String copy;
+        try {
+            copy = korr::GenerateTemporaryFileName(korr::String("pkg"));
+        } catch (const std::exception&) {
+            copy.clear();
+        }
+        if (copy.empty() || !korr::copyFile(path, copy, true)) {
+            if (!copy.empty())
+                korr::deleteFile(copy);
+            gw::showError(korr::String(L"Couldn't open package: ") + path, wxOK, this);
+            return;
+        }
+        packageRequested.emit(copy);
+        korr::deleteFile(copy);
+        return;
+    }
     const auto in = [&](std::initializer_list<const char*> list) {
         return std::any_of(list.begin(), list.end(),
                            [&](const char* e) { return ext == korr::String(e); });

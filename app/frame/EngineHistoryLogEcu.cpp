@@ -1,6 +1,7 @@
 #include "app/frame/EngineHistoryLogEcu.h"
 
 #include "app/frame/AppMainFrame.h"
+#include "app/installation/windows/EngineHistoryLogDialog.h"
 #include "app/mediator/EcuMediator.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
@@ -45,6 +46,13 @@ korr::GuardedPtr<vellora::Vdf> FrameEngineHistoryLogEcu::calibrationVdf()
     return korr::GuardedPtr<vellora::Vdf>(calibration ? calibration->vdf() : nullptr);
 }
 
+korr::GuardedPtr<vellora::ICalibration> FrameEngineHistoryLogEcu::currentCalibration()
+{
+    EcuMediator* mediator = frameMediator();
+    vellora::Ecu* ecu = mediator ? mediator->ecu() : nullptr;
+    return korr::GuardedPtr<vellora::ICalibration>(ecu ? ecu->calibration() : nullptr);
+}
+
 FrameEngineHistoryLogEcu& FrameEngineHistoryLogEcu::instance()
 {
     static FrameEngineHistoryLogEcu ecu;
@@ -55,6 +63,19 @@ korr::RCPtr<EngineHistoryLogDelegate> makeEngineHistoryLogDelegate()
 {
     return korr::RCPtr<EngineHistoryLogDelegate>(
         new TxEngineHistoryLogDelegate(FrameEngineHistoryLogEcu::instance()));
+}
+
+std::shared_ptr<void> registerEngineHistoryLogWindow(vellora::EcuServicesPtr services)
+{
+    static constexpr std::string_view kCommand = "actions/engineHistoryLog";
+    AppMainFrame::registerWindow(kCommand, AppMainFrame::SecondCall::Single,
+                                 [services](AppMainFrame& frame) -> wxTopLevelWindow* {
+                                     return new EngineHistoryLogDialog(
+                                         &frame, makeEngineHistoryLogDelegate(), services);
+                                 });
+    return std::shared_ptr<void>(nullptr, [](void*) {
+        AppMainFrame::registerWindow(kCommand, AppMainFrame::SecondCall::Single, nullptr);
+    });
 }
 
 } // namespace txcore

@@ -6,6 +6,9 @@
 // held by the ECU's calibration. Without a main frame or a mediator nothing
 // runs and there is no definition. Main thread only.
 #include "app/installation/windows/EngineHistoryLogDelegate.h"
+#include "ecu/services/EcuServices.h"
+
+#include <memory>
 
 namespace txcore {
 
@@ -16,6 +19,7 @@ public:
     bool runWrite(const korr::String& path, std::uint16_t passcode,
                   const korr::String& title) override;
     korr::GuardedPtr<vellora::Vdf> calibrationVdf() override;
+    korr::GuardedPtr<vellora::ICalibration> currentCalibration() override;
 
     // The one the main frame's delegates share.
     static FrameEngineHistoryLogEcu& instance();
@@ -23,5 +27,11 @@ public:
 
 // A new delegate of the main frame, for the engine history log window.
 korr::RCPtr<EngineHistoryLogDelegate> makeEngineHistoryLogDelegate();
+
+// Enters the engine history log window as the window of the frame's
+// command "actions/engineHistoryLog" (one window; a second call shows it),
+// with a new delegate of the frame and the ECU services of its files, for
+// the life of what it returns.
+std::shared_ptr<void> registerEngineHistoryLogWindow(vellora::EcuServicesPtr services);
 
 } // namespace txcore

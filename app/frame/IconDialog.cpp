@@ -1,5 +1,7 @@
 #include "app/frame/IconDialog.h"
 
+#include "app/frame/IconDialogCellRenderer.h"
+
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/proxies/ModelProxyReflow.h"
@@ -9,7 +11,6 @@
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
-#include "gui/grids/BitmapGridCellRenderer.h"
 #include "gui/grids/GridKbdFindController.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
@@ -70,9 +71,10 @@ IconDialog::IconDialog(wxWindow* parent, const String& title, Size size)
       userSettings_(&korr::UserSettings::instance())
 {
     grid_ = new gw::ModelGridAuto(this, wxVSCROLL | wxBORDER_THEME);
-    // Each cell is one entry, its icon beside its label.
+    // Each cell is one entry, its icon above its label.
     grid_->setSelectionUnit(0);
-    grid_->setCellRenderer(new gw::BitmapGridCellRenderer(gw::dpiPercent(this) * 16 / 100));
+    renderer_ = new IconDialogCellRenderer();
+    grid_->setCellRenderer(renderer_);
     legacy_ = new gw::CheckBox(this, translated("Show Legacy Icons"));
     installVerbatim_ = new gw::Button(this, translated("Install Icon (verbatim)..."));
     install_ = new gw::Button(this, translated("Install Icon..."));
@@ -187,24 +189,21 @@ void IconDialog::onGridSize()
 void IconDialog::measureCell()
 {
     const int dpi = gw::dpiPercent(this);
-    const int gap = dpi * 5 / 100;
     wxClientDC dc(grid_);
     dc.SetFont(grid_->GetFont());
     const IconDialogItem& first = entries_->at(0);
     const wxBitmap bitmap = first.icon().bitmap(dpi);
-    const int side = dpi * 16 / 100;
-    const wxSize iconSize = bitmap.IsOk() ? bitmap.GetLogicalSize() : wxSize(side, side);
-    const wxSize labelSize = dc.GetTextExtent(first.label());
-    const wxSize longest = dc.GetTextExtent(String(kLongLabel));
-    const int boxWidth = std::max(iconSize.GetWidth(), labelSize.GetWidth()) + 2 * gap;
-    const int boxHeight = iconSize.GetHeight() + gap - 1 + labelSize.GetHeight() + 2 * gap;
-    cellWidth_ = std::max(boxWidth, longest.GetWidth());
-    cellHeight_ = std::max(boxHeight, longest.GetHeight());
-    if (cellWidth_ < 1) {
-        cellWidth_ = 48;
-        cellHeight_ = 56;
-    }
-    grid_->setUniformRowHeight(static_cast<float>(cellHeight_));
+    const wxSize iconSize = bitmap.IsOk() ? bitmap.GetLogicalSize() : wxSize();
+    wxSize labelSize = dc.GetTextExtent(first.label());
+    // The first entry ("[none]") has no label text, but every cell keeps a
+    // line for its label: an empty text measures no height here.
+    labelSize.y = std::max(labelSize.y, dc.GetCharHeight());
+    const wxSize cell =
+        measureIconCell(iconSize, labelSize, dc.GetTextExtent(String(kLongLabel)), dpi);
+    cellWidth_ = cell.GetWidth();
+    cellHeight_ = cell.GetHeight();
+    renderer_->setCellHeight(cellHeight_);
+    grid_->updateRowHeightFromRenderer();
 }
 
 void IconDialog::refreshList()

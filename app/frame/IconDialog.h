@@ -32,6 +32,8 @@ class ModelGridAuto;
 
 namespace txcore {
 
+class IconDialogCellRenderer;
+
 // The sizes of icon choices: Small selects "custom_icons", Dialog
 // "custom_dlg_icons" and the 48-pixel variant of standard icons.
 struct IconDialogSizes
@@ -153,6 +155,8 @@ public:
 
     IconDialogItemModel& entries() const { return *entries_; }
     korr::gui::wx::ModelGridAuto* grid() const { return grid_; }
+    // The grid's cell renderer (the grid holds it).
+    IconDialogCellRenderer* cellRenderer() const { return renderer_; }
     korr::gui::wx::CheckBox* showLegacyIcons() const { return legacy_; }
     korr::gui::wx::Button* installVerbatimButton() const { return installVerbatim_; }
     korr::gui::wx::Button* installButton() const { return install_; }
@@ -173,6 +177,7 @@ private:
 
     Size size_;
     korr::gui::wx::ModelGridAuto* grid_ = nullptr;
+    IconDialogCellRenderer* renderer_ = nullptr;
     korr::gui::wx::CheckBox* legacy_ = nullptr;
     korr::gui::wx::Button* installVerbatim_ = nullptr;
     korr::gui::wx::Button* install_ = nullptr;

@@ -67,11 +67,6 @@ bool isFolder(const korr::String& path)
     return !path.empty() && fs::is_directory(fs::path(path.toUtf8()), error);
 }
 
-korr::String joinPath(const korr::String& folder, const korr::String& name)
-{
-    return korr::String::fromUtf8((fs::path(folder.toUtf8()) / name.toUtf8()).string());
-}
-
 } // namespace
 
 korr::String withLayoutExtension(const korr::String& path)
@@ -579,6 +574,7 @@ bool parseLayoutBrowserState(const korr::String& xml, LayoutBrowserState& state)
         korr::transferAttribute(in, L"show_folder_tree", read.showFolderTree);
         korr::transferAttribute(in, L"show_places", read.showPlaces);
         korr::transferAttribute(in, L"geometry", read.geometry);
+        korr::transferAttribute(in, L"split_state", read.splitState);
         korr::transferAttribute(in, L"info_splitter", read.infoSplitter);
         state = read;
         return true;
@@ -599,6 +595,17 @@ std::optional<wxRect> parseWindowGeometry(const korr::String& text)
     if (values[2] <= 0 || values[3] <= 0)
         return std::nullopt;
     return wxRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
+}
+
+std::optional<int> parseSashPosition(const korr::String& text, int length, int minPane)
+{
+    long value = 0;
+    if (!wxString(text).ToLong(&value))
+        return std::nullopt;
+    minPane = std::max(minPane, 1);
+    if (length < 2 * minPane)
+        return std::nullopt;
+    return int(std::clamp<long>(value, minPane, length - minPane));
 }
 
 wxRect clampWindowGeometry(wxRect rect, const wxRect& area, const wxSize& minSize)
@@ -660,9 +667,22 @@ void LayoutFileBrowser::loadState()
     browser_->setOptions(options);
     if (const std::optional<wxRect> geometry = parseWindowGeometry(state.geometry))
         SetSize(clampWindowGeometry(*geometry, displayAreaOf(*geometry), GetMinSize()));
-    long sash = 0;
-    if (wxString(state.infoSplitter).ToLong(&sash) && sash > 0 && sash < GetSize().x)
-        infoSplit_->SetSashPosition(int(sash));
+    // A splitter not laid out yet (too small for its two panes) is no longer
+    // than the dialog; it keeps a position it cannot take yet until it has
+    // its size.
+    const auto lengthOf = [this](const wxSplitterWindow* split) {
+        const int own = split->GetClientSize().x;
+        return own >= 2 * split->GetMinimumPaneSize() ? own : GetClientSize().x;
+    };
+    if (browser_->hasFolderSplit()) {
+        const wxSplitterWindow* split = browser_->folderSplitter();
+        if (const std::optional<int> sash =
+                parseSashPosition(state.splitState, lengthOf(split), split->GetMinimumPaneSize()))
+            browser_->setFolderSplitPosition(*sash);
+    }
+    if (const std::optional<int> sash = parseSashPosition(state.infoSplitter, lengthOf(infoSplit_),
+                                                          infoSplit_->GetMinimumPaneSize()))
+        infoSplit_->SetSashPosition(*sash);
     if (browser_->fileList())
         browser_->fileList()->refresh();
 }
@@ -681,6 +701,10 @@ void LayoutFileBrowser::saveState()
             const wxRect r = GetRect();
             korr::String geometry(wxString::Format("%d,%d,%d,%d", r.x, r.y, r.width, r.height));
             korr::transferAttribute(out, L"geometry", geometry);
+            if (browser_->hasFolderSplit()) {
+                korr::String folders(wxString::Format("%d", browser_->folderSplitPosition()));
+                korr::transferAttribute(out, L"split_state", folders);
+            }
             korr::String split(wxString::Format("%d", infoSplit_->GetSashPosition()));
             korr::transferAttribute(out, L"info_splitter", split);
         }

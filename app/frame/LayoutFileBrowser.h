@@ -47,7 +47,9 @@ korr::String withLayoutExtension(const korr::String& path);
 
 // What the layout browser keeps between uses: the element "settings" with
 // the attributes use_ecu_folders, use_version_folders, show_folder_tree,
-// show_places, geometry ("x,y,width,height") and info_splitter.
+// show_places, geometry ("x,y,width,height"), split_state (the sash between
+// the folder tree and the file list, kept only while the tree is shown) and
+// info_splitter.
 struct LayoutBrowserState
 {
     bool useEcuFolders = false;
@@ -55,6 +57,7 @@ struct LayoutBrowserState
     bool showFolderTree = true;
     bool showPlaces = true;
     korr::String geometry;
+    korr::String splitState;
     korr::String infoSplitter;
 };
 
@@ -68,6 +71,11 @@ bool parseLayoutBrowserState(const korr::String& xml, LayoutBrowserState& state)
 // "x,y,width,height" as a rectangle; nothing unless it is four whole numbers
 // with a positive width and height.
 std::optional<wxRect> parseWindowGeometry(const korr::String& text);
+// A stored sash position for a splitter `length` pixels long whose panes are
+// at least `minPane` wide: a whole number, moved inside the splitter so that
+// both panes keep their least width; nothing for other text or a splitter
+// too small for two panes.
+std::optional<int> parseSashPosition(const korr::String& text, int length, int minPane);
 // The rectangle made to fit the area: its size at least `minSize` and at most
 // the area's, then moved so that it lies wholly inside the area.
 wxRect clampWindowGeometry(wxRect rect, const wxRect& area, const wxSize& minSize);

@@ -10,10 +10,15 @@
 // An override (CalBrowserFolderOverrideHook, for its guard's life) answers
 // for either switch without touching the file: help generation turns both
 // off for its run and leaves the user's file as it was; the setters then
-// write nothing either. Main thread only.
+// write nothing either.
+//
+// The browser's whole view state (CalBrowserViewState) is read only from a
+// file of at most kMaxFileBytes; a larger, unreadable or broken file reads as
+// absent. Main thread only.
 #include "core/foundation/base/String.h"
 #include "platform/hooks/GlobalHook.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace korr {
@@ -27,9 +32,23 @@ struct CalBrowserFolderOverrideTag;
 using CalBrowserFolderOverrideHook =
     GlobalHook<CalBrowserFolderOverrideTag, CalBrowserFolderOverride>;
 
+// The six keys of "settings", each absent when the file does not hold it.
+struct CalBrowserViewState
+{
+    std::optional<bool> showPlaces;
+    std::optional<bool> showFolderTree;
+    std::optional<bool> useEcuFolders;
+    std::optional<bool> useVersionFolders;
+    std::optional<String> geometry;
+    std::optional<String> splitState;
+};
+
 class CalBrowserSettings
 {
 public:
+    // No file larger than this is read.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
     // "calbrowser_settings.xml" in the user's program folder.
     static String filePath();
 
@@ -43,6 +62,15 @@ public:
     static bool useVersionFolders(const String& path);
     static void setUseEcuFolders(const String& path, bool on);
     static void setUseVersionFolders(const String& path, bool on);
+
+    // The view state the file holds; nothing when the file is missing,
+    // too large, unreadable or holds no "settings".
+    static std::optional<CalBrowserViewState> readViewState(const String& path);
+    // The view state parsed from a text as the file holds it.
+    static std::optional<CalBrowserViewState> parseViewState(const String& xml);
+    // Writes every key the state holds as the whole element (through a
+    // temporary file renamed over the target); raises korr::Exception.
+    static void writeViewState(const String& path, const CalBrowserViewState& state);
 
     // The override help generation runs under: both switches off.
     static CalBrowserFolderOverride helpGenerationOverride() { return {false, false}; }

@@ -32,9 +32,10 @@ void EcuSimPortFactory::makePort()
     EcuSimulation* simulation = EcuSimulation::instance(EcuSimulation::Mode::Serial);
     if (!simulation)
         return;
-    if (!simulation->isRunning()) {
+    if (!simulation->isRunning() && !madeOnce_) {
         if (auto front = simhooks::front())
             front->showAndRun(*simulation);
     }
+    madeOnce_ = true;
     delete made_.exchange(new vellora::comms::PortProxy(simulation));
 }

@@ -5,6 +5,10 @@
 // window) when it is not running. The making runs on the main thread: from
 // another thread createPort hands it to the main thread and waits; the made
 // port is handed over through an atomic exchange.
+//
+// Only the connect's first port starts the simulator: a port the engine
+// makes again (its open retried after a failure) does not start a simulator
+// the user stopped meanwhile, so a Stop during the connect is kept.
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/comms/KorrCommsFactory.h"
 
@@ -33,4 +37,6 @@ private:
     void makePort();
 
     std::atomic<vellora::comms::Port*> made_{nullptr};
+    // Main thread: a port has been made (the simulator was started for it).
+    bool madeOnce_ = false;
 };

@@ -21,6 +21,7 @@ EcuSimFrameImpl::EcuSimFrameImpl(wxWindow* parent, EcuSimKind kind, const korr::
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel_, 1, wxEXPAND);
     SetSizerAndFit(sizer);
+    panel_->fitToDisplay(*this);
     Bind(wxEVT_CLOSE_WINDOW, &EcuSimFrameImpl::onClose, this);
 }
 

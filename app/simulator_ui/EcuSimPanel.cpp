@@ -4,15 +4,23 @@
 #include "app/editors/ParameterGridPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/ports/CommsFactories.h"
 #include "app/ports/EcuSimPortSettings.h"
 #include "app/ports/PortSettings.h"
+#include "app/ports/windows/PortSelector.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/runtime/settings/Settings.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/comms/Port.h"
+#include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/VdfFile.h"
+#include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
@@ -22,9 +30,16 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/AppMessageBox.h"
+#include "platform/clock/Clock.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 
 namespace txcore {
 
@@ -41,6 +56,54 @@ void helpId(const char* id, wxWindow* window)
     } catch (const korr::Exception& e) {
         korr::logging::logWarning("EcuSimPanel: ", e.what());
     }
+}
+
+// The serial window's port settings: a store of its own file, with the
+// remembered folders the port dialogs ask for.
+class SimPortStore : public korr::Settings
+{
+public:
+    SimPortStore() = default;
+    String getLastFolder(const String& key) override
+    {
+        return value(L"folders/" + key, String()).toString();
+    }
+    void setLastFolder(const String& key, const String& folder) override
+    {
+        setValue(L"folders/" + key, folder);
+    }
+};
+
+// The choice text of a block-size code (the byte of the header block).
+String blockSizeText(int code)
+{
+    for (const char* choice : {"64", "128", "256", "512"})
+        if ((blockSizeCodeFor(String(choice)) & 0xFF) == code)
+            return String(choice);
+    return String(std::to_string(code));
+}
+
+// The text of a zero-filled field of the header block.
+String headerText(const std::uint8_t* bytes, std::size_t size)
+{
+    std::size_t length = 0;
+    while (length < size && bytes[length] != 0)
+        ++length;
+    return String::fromUtf8(std::string(reinterpret_cast<const char*>(bytes), length));
+}
+
+std::unique_ptr<korr::Settings> openPortStore(const String& path)
+{
+    auto store = std::make_unique<SimPortStore>();
+    store->setFilePath(path);
+    try {
+        store->load();
+    } catch (const korr::Exception& e) {
+        // An unreadable file is kept aside by the store; the window starts
+        // with no port chosen.
+        korr::logging::logWarning("EcuSimPanel: ", e.what());
+    }
+    return store;
 }
 
 } // namespace
@@ -63,7 +126,7 @@ EcuSimPanel::EcuSimPanel(wxWindow* parent, EcuSimKind kind, EcuSimPanelServices 
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    picker_ = new InstalledEcuPicker(this);
+    picker_ = new InstalledEcuPicker(this, services_.store);
     picker_->setValue(EcuNameVersionPair{});
     if (ethernet) {
         row->Add(new wxk::Label(this, translate("ECU")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -77,27 +140,56 @@ EcuSimPanel::EcuSimPanel(wxWindow* parent, EcuSimKind kind, EcuSimPanelServices 
         helpId("EcuSimPanel/serialNumber", serialNumber_);
         helpId("EcuSimPanel/ipAddress", ipAddress_);
     } else {
+        portStore_ = openPortStore(korr::combinePath(services_.folder, String("sim.settings")));
+        portSelector_ = new PortSelector(this, portStore_.get());
+        externalPort_ = new wxk::Button(this, translate("Set External Port"));
+        externalPort_->clicked.connect(this, [this] { setExternalPort(); });
+        row->Add(portSelector_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        row->Add(externalPort_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row->Add(new wxk::Label(this, translate("ECU")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row->Add(picker_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        helpId("EcuSimPanel/externalPort", portSelector_);
+        helpId("EcuSimPanel/setExternalPort", externalPort_);
     }
     helpId("EcuSimPanel/ecuPicker", picker_);
     top->Add(row, 0, wxEXPAND);
 
-    auto makeGridPanel = [this](const char* id) {
-        auto* panel = new wxk::Panel(this, "panel", wxTAB_TRAVERSAL);
-        auto* grid = new wxFlexGridSizer(2);
-        grid->AddGrowableCol(1, 1);
+    auto makeGridPanel = [this](wxWindow* panel, const char* id, int pairs) {
+        auto* grid = new wxFlexGridSizer(2 * pairs);
+        for (int pair = 0; pair < pairs; ++pair)
+            grid->AddGrowableCol(2 * pair + 1, 1);
         panel->SetSizer(grid);
         helpId(id, panel);
         return panel;
     };
-    options_ = makeGridPanel("EcuSimPanel/optionsPanel");
-    wxk::Panel* header = makeGridPanel("EcuSimPanel/headerPanel");
-    wxk::Panel* runtime = makeGridPanel("EcuSimPanel/runtimePanel");
+    options_ = makeGridPanel(new wxk::Panel(this, "panel", wxTAB_TRAVERSAL),
+                             "EcuSimPanel/optionsPanel", 1);
+    // The header's fields, four to a row.
+    wxWindow* header =
+        makeGridPanel(new wxk::Panel(this, "panel", wxTAB_TRAVERSAL), "EcuSimPanel/headerPanel", 4);
+    // The file rows scroll where the display is too low for all of them
+    // (fitToDisplay); otherwise they all show.
+    runtime_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxVSCROLL | wxTAB_TRAVERSAL, "panel");
+    runtime_->SetScrollRate(0, FromDIP(10));
+    wxWindow* runtime = makeGridPanel(runtime_, "EcuSimPanel/runtimePanel", 1);
     top->Add(options_, 0, wxEXPAND);
     top->Add(header, 0, wxEXPAND);
+    for (const char* name : {"Name", "Version", "EEPROM Size", "ROM Checksum", "Block Size",
+                             "ROM Security", "Flags"}) {
+        header->GetSizer()->Add(new wxk::Label(header, translate(name)), 0,
+                                wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+        auto* value = new wxk::Label(header, String("-"));
+        header->GetSizer()->Add(value, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+        headerValues_.push_back(value);
+    }
+    if (ethernet) {
+        options_->GetSizer()->Add(new wxk::Label(options_, translate("ISP Block Size")), 0,
+                                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        ethernetBlockSize_ = new wxk::Label(options_, String());
+        options_->GetSizer()->Add(ethernetBlockSize_, 1, wxEXPAND | wxALL, 5);
+    }
     top->Add(runtime, 0, wxEXPAND);
-
     state_ = std::make_unique<EcuSimPanelState>(kind_, services_.folder, *this);
 
     wxSizer* fields = runtime->GetSizer();
@@ -172,7 +264,11 @@ EcuSimPanel::EcuSimPanel(wxWindow* parent, EcuSimKind kind, EcuSimPanelServices 
     playLog_->clicked.connect(this, [this] { playLog(); });
     playLog_->Enable(false);
     auto* resetHeader = new wxk::Button(this, translate("Reset Header"));
-    resetHeader->clicked.connect(this, [this] { state_->sendHeader(); });
+    resetHeader_ = resetHeader;
+    resetHeader->clicked.connect(this, [this] {
+        state_->sendHeader();
+        updateHeaderView();
+    });
     auto* slow = new wxk::CheckBox(this, translate("Slow Comms"));
     slow->toggled.connect(this, [this](bool on) {
         if (EcuSimulation* engine = simulation())
@@ -222,7 +318,26 @@ EcuSimPanel::EcuSimPanel(wxWindow* parent, EcuSimKind kind, EcuSimPanelServices 
     state_->loadState();
     loadDefinition();
     updateRunState();
+    runtime_->SetMinSize(runtime_->GetSizer()->CalcMin());
     Layout();
+}
+
+void EcuSimPanel::fitToDisplay(wxTopLevelWindow& frame)
+{
+    const int index = wxDisplay::GetFromWindow(&frame);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    const int excess = frame.GetSize().GetHeight() - area.GetHeight();
+    if (excess <= 0)
+        return;
+    // Only the file rows give up height, down to a few rows; they gain a
+    // scroll bar beside them.
+    const wxSize full = runtime_->GetSizer()->CalcMin();
+    const int lowest = std::min(full.GetHeight(), FromDIP(160));
+    runtime_->SetMinSize(
+        wxSize(full.GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
+               std::max(lowest, full.GetHeight() - excess)));
+    runtime_->SetVirtualSize(full);
+    frame.Fit();
 }
 
 EcuSimPanel::~EcuSimPanel()
@@ -470,6 +585,36 @@ void EcuSimPanel::run()
     updateRunState();
 }
 
+void EcuSimPanel::setExternalPort()
+{
+    if (kind_ != EcuSimKind::Serial || !portStore_)
+        return;
+    EcuSimulation* sim = simulation();
+    if (!sim) {
+        wxk::showError(translate("Simulator instance not available"), wxOK);
+        return;
+    }
+    sim->setExternalPort(nullptr);
+    PortSettings ports(*portStore_);
+    const std::shared_ptr<vellora::CommsFactory> factory = korrCommsFactory(ports);
+    auto* native = dynamic_cast<vellora::KorrCommsFactory*>(factory.get());
+    if (!native) {
+        wxk::showError(translate("Cannot use the selected port type"), wxOK);
+        return;
+    }
+    std::unique_ptr<vellora::comms::Port> port = native->createPort();
+    if (!port) {
+        wxk::showError(translate("Could not create port"), wxOK);
+        return;
+    }
+    if (port->open() != 0) {
+        wxk::showError(translate("Failed to open port"), wxOK);
+        return;
+    }
+    sim->setBaudRate(port->baudRate());
+    sim->setExternalPort(std::move(port));
+}
+
 void EcuSimPanel::connectTick()
 {
     if (!tick_.isNull())
@@ -521,10 +666,63 @@ void EcuSimPanel::setRunning(bool running)
         stop();
 }
 
+std::vector<String> EcuSimPanel::headerTexts() const
+{
+    EcuSimulation* sim = EcuSimulation::existingInstance(kind_);
+    if (!sim || !definition_)
+        return std::vector<String>(7, String("-"));
+    const auto& h = sim->header();
+    const auto word = [&h](std::size_t at) { return unsigned(h[at]) | unsigned(h[at + 1]) << 8; };
+    char flags[8];
+    std::snprintf(flags, sizeof flags, "0x%02X", unsigned(h[20]));
+    return {headerText(h.data(), 8),
+            headerText(h.data() + 8, 5),
+            String(std::to_string(word(13))),
+            String(std::to_string(word(16))),
+            blockSizeText(h[18]),
+            String(std::to_string(h[19])),
+            String(flags)};
+}
+
+String EcuSimPanel::ethernetBlockSizeText()
+{
+    const std::optional<String> chosen = ethernetBlockSize();
+    const String text = chosen ? *chosen : String("256");
+    return blockSizeText(blockSizeCodeFor(text) & 0xFF);
+}
+
+void EcuSimPanel::updateHeaderView()
+{
+    if (ethernetBlockSize_) {
+        const String text = ethernetBlockSizeText();
+        if (String(ethernetBlockSize_->GetLabel()) != text)
+            ethernetBlockSize_->SetLabel(text);
+    }
+    EcuSimulation* sim = EcuSimulation::existingInstance(kind_);
+    const bool known = sim && definition_;
+    if (known && headerShown_ && sim->header() == shownHeader_)
+        return;
+    headerShown_ = known;
+    if (known)
+        shownHeader_ = sim->header();
+    const std::vector<String> texts = headerTexts();
+    for (std::size_t i = 0; i < headerValues_.size() && i < texts.size(); ++i)
+        if (String(headerValues_[i]->GetLabel()) != texts[i])
+            headerValues_[i]->SetLabel(texts[i]);
+    Layout();
+}
+
 void EcuSimPanel::updateRunState()
 {
+    updateHeaderView();
     const bool running = isEngineRunning();
     options_->Enable(!running);
+    // The toolkit's own disabled text is faint on a dark theme: the labels
+    // of the disabled options take the theme's disabled text colour.
+    for (wxWindow* child : options_->GetChildren())
+        if (auto* label = dynamic_cast<wxk::Label*>(child))
+            label->SetForegroundColour(running ? wxk::systemColour(wxSYS_COLOUR_GRAYTEXT)
+                                               : wxColour());
     runButton_->SetLabel(running ? translate("Stop &Simulation") : translate("Run &Simulation"));
 }
 
@@ -534,9 +732,37 @@ void EcuSimPanel::onTick()
     if (!sim || !sim->isRunning())
         return;
     // The grid's rows step themselves on the same tick (into this panel's
-    // target); the grid is drawn again only when the engine wrote memory.
-    if (sim->takeMemoryChanged() && grid_->entryCount() > 0)
+    // target); the grid takes the unit's values again only when the engine
+    // wrote memory, or when its rows changed what they watch.
+    updateHeaderView();
+    const bool changed = sim->takeMemoryChanged();
+    const std::uint32_t watched = ecu_->commsApi().dataListeners().changeCount();
+    if ((changed || watched != fedListeners_) && grid_->entryCount() > 0) {
+        fedListeners_ = watched;
+        feedValues(*sim);
         grid_->refresh();
+    }
+}
+
+void EcuSimPanel::feedValues(EcuSimulation& sim)
+{
+    // The window's ECU object has no connection: the values its rows watch
+    // are read from the running unit's memory and handed to them as a
+    // connection's live data would be.
+    vellora::DataListenerRegistry& listeners = ecu_->commsApi().dataListeners();
+    if (listeners.entryCount() == 0)
+        return;
+    vellora::DataRequestListBuilder blocks;
+    blocks.sizeLimit = kFeedBlockLimit;
+    std::vector<vellora::DataReadRequest> requests;
+    listeners.buildRequests(requests, blocks);
+    std::vector<std::uint8_t> bytes;
+    const std::uint32_t now = korr::platform::timeGetTime();
+    for (const vellora::DataReadRequest& request : requests) {
+        bytes.assign(request.size, 0);
+        sim.readMemory(request.address, request.page, bytes.data(), bytes.size());
+        listeners.dispatch({request.address, request.size, request.page}, bytes.data(), now, 0);
+    }
 }
 
 void EcuSimPanel::playLog()

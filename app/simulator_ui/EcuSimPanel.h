@@ -25,25 +25,33 @@
 #include "ecu/definition/VdfLookup.h"
 #include "gui/widgets/Panel.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+#include <wx/scrolwin.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 namespace korr::gui::wx {
 class Button;
 class CheckBox;
 class FileBrowseEdit;
+class Label;
 class TextEdit;
 class AnimTimer;
 } // namespace korr::gui::wx
 
 namespace korr {
+class Settings;
 class UserSettings;
-}
+} // namespace korr
 
 namespace vellora {
 class Ecu;
+class EcuInstallHandler;
 class Vdf;
 } // namespace vellora
 
@@ -51,6 +59,7 @@ namespace txcore {
 
 class InstalledEcuPicker;
 class ParameterGridPanel;
+class PortSelector;
 class Session;
 class EcuSimulationChannelTarget;
 
@@ -62,6 +71,9 @@ struct EcuSimPanelServices
     korr::UserSettings* settings = nullptr;
     // The installed definitions.
     vellora::DefinitionLookup lookup;
+    // The store the ECU picker shows (null: the process-wide one). It must
+    // outlive the windows.
+    vellora::EcuInstallHandler* store = nullptr;
     // The folder of the state and calibration files (empty: the per-user
     // data folder).
     korr::String folder;
@@ -108,6 +120,33 @@ public:
     void setRawSetupFile(const korr::String& path);
     korr::String rawLogFile() const { return paths_[EcuSimulation::kPathRawLog]; }
     korr::String rawSetupFile() const { return paths_[EcuSimulation::kPathRawSetup]; }
+    // The file field of a path (EcuSimulation::PathIndex); null for none.
+    korr::gui::wx::FileBrowseEdit* fileField(int pathIndex) const
+    {
+        return pathIndex > 0 && pathIndex < EcuSimulation::kPathCount ? fields_[pathIndex]
+                                                                      : nullptr;
+    }
+    // Set External Port (serial kind): the engine answers on the port that
+    // "sim.settings" selects instead of in-process; does nothing on the
+    // Ethernet window.
+    void setExternalPort();
+    // The serial window's port settings store and its panel (null for the
+    // Ethernet kind).
+    korr::Settings* portStore() const { return portStore_.get(); }
+    PortSelector* portSelector() const { return portSelector_; }
+    korr::gui::wx::Button* externalPortButton() const { return externalPort_; }
+    // The header panel: the fields of the header block the engine holds,
+    // as texts in row order (name, version, EEPROM size, ROM checksum,
+    // block size, ROM security, flags); the Ethernet window's options panel
+    // shows the block size its header takes.
+    std::vector<korr::String> headerTexts() const;
+    korr::String ethernetBlockSizeText();
+    void updateHeaderView();
+    // A window higher than its display: the file rows give up the height
+    // it lacks (scrolling), the rest keeps its size. Called by the frame
+    // once it has fitted itself.
+    void fitToDisplay(wxTopLevelWindow& frame);
+    wxScrolledWindow* runtimePanel() const { return runtime_; }
     // The window closes (hidden): the waveforms stop, the engine runs on.
     void detachTick();
     bool tickConnected() const { return !tick_.isNull(); }
@@ -118,6 +157,7 @@ public:
     ParameterGridPanel* grid() const { return grid_; }
     korr::gui::wx::Button* runButton() const { return runButton_; }
     korr::gui::wx::Button* playLogButton() const { return playLog_; }
+    korr::gui::wx::Button* resetHeaderButton() const { return resetHeader_; }
     korr::gui::wx::TextEdit* serialNumberField() const { return serialNumber_; }
     korr::gui::wx::TextEdit* ipAddressField() const { return ipAddress_; }
     InstalledEcuPicker* picker() const { return picker_; }
@@ -141,6 +181,7 @@ private:
     void updateRunState();
     void onEngineStopped();
     void connectTick();
+    void feedValues(EcuSimulation& sim);
     korr::UserSettings& settings();
     void warnOrThrow(const korr::String& text);
     bool movePlaced(const korr::String& from, const korr::String& to);
@@ -162,21 +203,34 @@ private:
     bool driving_ = false;
     bool closing_ = false;
 
+    std::unique_ptr<korr::Settings> portStore_;
+    PortSelector* portSelector_ = nullptr;
+    korr::gui::wx::Button* externalPort_ = nullptr;
     InstalledEcuPicker* picker_ = nullptr;
     korr::gui::wx::TextEdit* serialNumber_ = nullptr;
     korr::gui::wx::TextEdit* ipAddress_ = nullptr;
     wxWindow* options_ = nullptr;
+    wxScrolledWindow* runtime_ = nullptr;
     korr::gui::wx::CheckBox* secured_ = nullptr;
     ParameterGridPanel* grid_ = nullptr;
     korr::gui::wx::Button* playLog_ = nullptr;
     korr::gui::wx::Button* runButton_ = nullptr;
+    korr::gui::wx::Button* resetHeader_ = nullptr;
     korr::gui::wx::FileBrowseEdit* fields_[EcuSimulation::kPathCount] = {};
     korr::gui::wx::FileBrowseEdit* logFileField_ = nullptr;
+    std::vector<korr::gui::wx::Label*> headerValues_;
+    korr::gui::wx::Label* ethernetBlockSize_ = nullptr;
+    std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> shownHeader_{};
+    bool headerShown_ = false;
 
     korr::SignalConnectionTemporary tick_;
     korr::SignalConnectionTemporary securedChanged_;
     korr::SignalConnectionTemporary stopped_;
     SimTickInterval interval_;
+    // The largest block read from the unit for the rows at a time.
+    static constexpr std::uint16_t kFeedBlockLimit = 256;
+    // The watch list's change count when the rows were last fed.
+    std::uint32_t fedListeners_ = 0;
 };
 
 } // namespace txcore

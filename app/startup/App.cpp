@@ -30,7 +30,10 @@
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaObjectSelector.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/EngineHistoryLogEcu.h"
 #include "app/frame/FrameCatalogueHost.h"
+#include "app/frame/FramePackageHost.h"
+#include "app/frame/FramePackageInstallHost.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/help/HelpResources.h"
@@ -38,6 +41,7 @@
 #include "app/installation/EcuDefinitionInstall.h"
 #include "app/installation/EcuFileType.h"
 #include "app/installation/InstalledEcuModels.h"
+#include "app/installation/windows/ImportTXv3SettingsDialog.h"
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
@@ -175,6 +179,8 @@ struct StartupGuards
     std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
     // The simulator's windows, its front and message sink.
     std::shared_ptr<void> simulatorWindows;
+    // The engine history log window of the ECU menu.
+    std::shared_ptr<void> engineHistoryLogWindow;
     // What asynchronous scripts see of the main frame's session.
     std::optional<txcore::AsyncScriptSessionHook::Scope> scriptSession;
     // The view catalogue's way to the main frame's page and session.
@@ -262,6 +268,14 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
             korr::withCalibrationTools(korr::withEditingTools(korr::EditorToolOpenersHook::get())));
     });
     run("registerFrameDialogs", [] { txcore::AppMainFrame::registerFrameDialogs(); });
+    run("registerImportTXv3SettingsDialog", [] {
+        txcore::AppMainFrame::registerDialog(
+            "actions/importV3Setup", [](txcore::AppMainFrame& frame) {
+                return txcore::makeImportTXv3SettingsDialog(&frame, frame.userSettings());
+            });
+    });
+    run("registerPackageDialogs", [] { txcore::registerPackageDialogs(); });
+    run("registerPackageInstall", [] { txcore::registerPackageInstall(); });
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [&] {
@@ -583,6 +597,9 @@ void App::loadUserSettingsAndApply()
         demoFront->prepareDemo(simulation, definition);
     };
     guards_->simulatorWindows = txcore::registerEcuSimulatorWindows(std::move(simulatorServices));
+    logging::logInfo("Startup: registerEngineHistoryLogWindow");
+    guards_->engineHistoryLogWindow.reset();
+    guards_->engineHistoryLogWindow = txcore::registerEngineHistoryLogWindow(ecuServices_);
 }
 
 ISettings& App::settings()

@@ -341,10 +341,18 @@ public:
         Setting code(setting_);
         spin_->setValue(value);
     }
+    // An empty text (the edited objects differ) empties the edit with the
+    // hint "?" and keeps the value: the spin box would read the text as a
+    // number, and its validator takes digits only.
     void setText(const String& text) override
     {
         Setting code(setting_);
-        spin_->setText(text);
+        if (text.empty()) {
+            spin_->edit()->clearValue();
+            spin_->edit()->SetHint(wxString("?"));
+        } else {
+            spin_->setText(text);
+        }
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "app/views/IViewHost.h"
 #include "app/workspace/AddButtonDialog.h"
 #include "app/workspace/AddViews.h"
+#include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/WindowPlacement.h"
 #include "app/workspace/WindowsClipboard.h"
@@ -17,6 +18,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/models/properties/CombinedProperties.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/objects/MetaObject.h"
@@ -687,6 +689,8 @@ std::shared_ptr<korr::PropertyModel> WorkPage::propertyModel()
         propertyUpdatePending_ = true;
     }
     updatePropertyModel();
+    if (combined_)
+        return combined_;
     if (korr::IPropertyProvider* provider = selectionProvider())
         if (std::shared_ptr<korr::PropertyModel> model = provider->propertyModel())
             return model;
@@ -723,6 +727,46 @@ void WorkPage::updatePropertyModel()
                 chosen.push_back(c.get());
     if (chosen.size() == 1)
         selected_ = korr::GuardedPtr<DockComponent>(chosen.front());
+    combineSelectedProperties(chosen);
+}
+
+void WorkPage::combineSelectedProperties(const std::vector<DockComponent*>& chosen)
+{
+    const bool wasCombined = bool(combined_);
+    combined_.reset();
+    combinedSources_.clear();
+    if (chosen.size() > 1) {
+        // Several views selected: the properties they share, edited at once.
+        // Their own models stay with the combination, which edits them.
+        for (DockComponent* component : chosen) {
+            korr::IPropertyProvider* provider = viewOf(component);
+            std::shared_ptr<korr::PropertyModel> model =
+                provider ? provider->propertyModel() : nullptr;
+            if (!model) {
+                combinedSources_.clear();
+                break;
+            }
+            combinedSources_.push_back(model);
+        }
+        if (!combinedSources_.empty())
+            combined_ = korr::combineProperties(combinedSources_);
+    }
+    // The panel showing the page shows the new set once this turn is over
+    // (this may run while the panel asks for the page's model).
+    if (wasCombined || combined_)
+        CallAfter([this] {
+            if (PropertiesPanel* panel = PropertiesPanel::instance())
+                panel->refreshFor(this);
+        });
+}
+
+korr::IPropertyProvider* WorkPage::viewOf(DockComponent* component)
+{
+    if (auto* docked = dynamic_cast<DockedWindow*>(component))
+        for (const DockedWindowInfoPtr& tab : docked->tabs().entries())
+            if (AppView* view = tab ? dynamic_cast<AppView*>(tab->window()) : nullptr)
+                return view;
+    return nullptr;
 }
 
 korr::IPropertyProvider* WorkPage::selectionProvider()

@@ -129,7 +129,7 @@ public:
 
     // Stretch mode on (the windows are laid out to it at once) or off (they
     // stay where they are until the next layout).
-    void setStretchable(bool on);
+    void setStretchable(bool on) override;
 
     // ---- context menus ---------------------------------------------------------
     // The page's menu: stretch, lock, "Frame", "Edit Script...", "Layout",
@@ -237,6 +237,10 @@ public:
     // The one selected window's view (or the window itself), whose model
     // propertyModel answers; null for none or several.
     korr::IPropertyProvider* selectionProvider();
+    // With several windows selected, the properties their views share
+    // (korr::combineProperties), which propertyModel answers; null
+    // otherwise, or when a selected window holds no view.
+    const std::shared_ptr<korr::PropertyModel>& combinedProperties() const { return combined_; }
 
 protected:
     void transferContent(korr::Archive& archive) override;
@@ -245,6 +249,8 @@ private:
     void markModified();
     void applyScroll();
     void onSelectionChanged();
+    void combineSelectedProperties(const std::vector<DockComponent*>& chosen);
+    static korr::IPropertyProvider* viewOf(DockComponent* component);
 
     bool showBorders_ = true;
     bool showTitles_ = true;
@@ -259,6 +265,8 @@ private:
     bool propertyUpdatePending_ = false;
     int propertyUpdates_ = 0;
     korr::GuardedPtr<DockComponent> selected_;
+    std::shared_ptr<korr::PropertyModel> combined_;
+    std::vector<std::shared_ptr<korr::PropertyModel>> combinedSources_;
 };
 
 // The factory of work pages that the frame puts into its view services.

@@ -154,6 +154,9 @@ void EngineHistoryLog::load(const korr::String& path, unsigned options)
         in.read(body.data(), std::uint32_t(body.size()));
     }
 
+    // A body of partial blocks cannot be deciphered.
+    if (body.size() % 8 != 0)
+        fail("Invalid file");
     cipher(cipherKey()).decryptInPlace(body.data(), body.size());
 
     const std::size_t hashed = body.size() - kDigestSize;
@@ -164,10 +167,11 @@ void EngineHistoryLog::load(const korr::String& path, unsigned options)
     if (std::memcmp(expected, body.data() + hashed, kDigestSize) != 0)
         fail("Invalid file");
 
-    // The stream ends before the padding and the digest.
+    // The stream ends before the padding and the digest. A stream that does
+    // not inflate gives no payload, which the length check refuses.
     std::vector<std::uint8_t> payload;
     if (!korr::zlibDecompress(body.data(), body.size(), payload, std::size_t(kMaxPayload)))
-        fail("Invalid file");
+        payload.clear();
 
     const std::uint64_t available = payload.size();
     const std::uint64_t dataLength = available >= 4 ? getUint32(payload.data()) : 0;

@@ -16,8 +16,8 @@
 // save and load throw korr::Exception with the messages "Failed to generate
 // file", "Invalid file size", "Invalid file type", "Invalid file", "Invalid
 // file (1)", "Invalid file (2)" and "Failed to load cal data"; a body whose
-// length is not a multiple of 8 gives the cipher's std::length_error
-// "Incorrect buffer length"; file and calibration errors pass through. A
+// length is not a multiple of 8 is "Invalid file", a stream that does not
+// inflate "Invalid file (1)"; file and calibration errors pass through. A
 // failed load leaves the data and the calibration as they were; a save
 // reaches its target only whole (temporary file renamed over it).
 //

@@ -328,6 +328,9 @@ public:
     virtual Var siteValue(const SiteIndex& sites, int kind, ICalibration* calibration = nullptr);
 
     std::int32_t optionSetting() const { return option_; }
+    // The object belongs to a feature that is switched on (its option
+    // setting is not 0); views grey out the items of a disabled one.
+    bool isEnabled() const { return option_ != 0; }
     std::uint64_t mask() const { return mask_; }
     // The mask, or all ones when the mask is 0.
     std::uint64_t effectiveMask() const { return effectiveMask_; }

@@ -235,6 +235,15 @@ public:
     // The image holds what the ECU holds.
     bool synchronised() const { return synchronised_; }
     void setSynchronised(bool on) { synchronised_ = on; }
+    // Where the connection stands: 0 off line, 1 on line with an image
+    // that does not hold what the ECU holds yet, 2 on line and
+    // synchronised.
+    int connectionState() const
+    {
+        if (!isOnline())
+            return 0;
+        return synchronised_ ? 2 : 1;
+    }
 
     // ---- The connection ----
     // Records the factory's port and opens the comms API

@@ -2,6 +2,7 @@
 
 #include "gui/windows/FileListModelIcons.h"
 
+#include "core/foundation/base/WildcardList.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/FileListThread.h"
@@ -61,8 +62,7 @@ class RenameItemOfMenu : public IRename
 public:
     RenameItemOfMenu(const FileListModel* model, IRename* target, ShellPath path)
         : model_(model), target_(target), path_(std::move(path))
-    {
-    }
+    {}
 
     void rename(int) override
     {
@@ -89,8 +89,9 @@ struct FileListData
         watch.disconnect();
         thread.stop();
         // Freeing a long list takes long: a worker does it.
-        releaseIcons(items);
-        FileListThread::freeInBackground(std::move(items));
+        items.clear();
+        releaseIcons(all);
+        FileListThread::freeInBackground(std::move(all));
     }
 
     wxWindow* owner;
@@ -100,7 +101,11 @@ struct FileListData
     FileListThread thread;
     int pendingId = -1;
     SignalConnectionTemporary watch;
-    std::vector<std::unique_ptr<FileListItem>> items;
+    // The whole listing of the folder (of the list mode), unfiltered: a new
+    // filter is applied to it here, without reading the folder again.
+    std::vector<std::unique_ptr<FileListItem>> all;
+    // The rows: the items of `all` that the filter keeps, in its order.
+    std::vector<FileListItem*> items;
     // The listing hands its items over by name ascending.
     bool inNameOrder = false;
 };
@@ -136,8 +141,30 @@ const ShellPath& FileListModel::folder() const
 
 void FileListModel::setFilter(const String& filter)
 {
+    // The filter only chooses among the listed items: they are kept, and a
+    // listing still on its way is filtered when it arrives.
+    GuardedPtr<FileListModel> self(this);
+    emitAboutToReset();
+    if (!self)
+        return;
     d_->filter = filter;
-    refresh();
+    applyFilter();
+    emitStructureReset();
+}
+
+void FileListModel::applyFilter()
+{
+    d_->items.clear();
+    d_->items.reserve(d_->all.size());
+    if (d_->filter.empty()) {
+        for (const auto& item : d_->all)
+            d_->items.push_back(item.get());
+        return;
+    }
+    const WildcardList filter(d_->filter);
+    for (const auto& item : d_->all)
+        if (item->keptByEveryFilter || filter.matches(item->path))
+            d_->items.push_back(item.get());
 }
 
 const String& FileListModel::filter() const
@@ -166,7 +193,7 @@ void FileListModel::refresh()
     FileListRequest request;
     if (d_->folder.isValid() && !d_->folder.isDesktop())
         request.folder = ItemIdListHolder(d_->folder.absoluteIdCopy());
-    request.filter = d_->filter;
+    // Everything is listed; the filter is applied to the list here.
     FileListRequest::flagsOfMode(d_->listMode, request.includeFolders, request.foldersOnly);
     d_->pendingId = d_->thread.request(request);
 }
@@ -192,9 +219,11 @@ void FileListModel::onListReady(int id)
         // The list replaced is freed by the listing thread. With no newer
         // request the list is there to take, so the icons are not dropped
         // for nothing.
-        releaseIcons(d_->items);
-        if (d_->thread.takeResults(id, d_->items))
+        releaseIcons(d_->all);
+        if (d_->thread.takeResults(id, d_->all)) {
             d_->inNameOrder = true;
+            applyFilter();
+        }
     }
     emitStructureReset();
 }
@@ -231,7 +260,7 @@ bool FileListModel::isValidRow(int row) const
 
 FileListItem* FileListModel::mutableItem(int row) const
 {
-    return isValidRow(row) ? d_->items[row].get() : nullptr;
+    return isValidRow(row) ? d_->items[row] : nullptr;
 }
 
 const FileListItem* FileListModel::item(int row) const
@@ -491,8 +520,7 @@ ModelFlags FileListModel::flags(const ModelIndex&) const
     return ModelFlags::fromBits(3);
 }
 
-void FileListModel::sort(const Model*, std::vector<int>& rows, int column,
-                         ModelSortMode mode) const
+void FileListModel::sort(const Model*, std::vector<int>& rows, int column, ModelSortMode mode) const
 {
     if (mode != ModelSortMode::Ascending && mode != ModelSortMode::Descending)
         return;

@@ -10,6 +10,7 @@
 //
 // The folder is listed by a FileListThread; until its list arrives the model
 // keeps the previous rows, and only the list of the newest request is taken.
+// The whole listing is kept, and the filter chooses the rows from it.
 // The folder is watched and listed again when it changes. Renaming goes
 // through the shell's file operation, which never replaces an existing entry.
 // A file's icon is the registry's DefaultIcon file for its extension, else
@@ -64,7 +65,9 @@ public:
     void setFolder(const ShellPath& folder);
     const ShellPath& folder() const;
     // ";"-separated wildcard patterns; files that match none are left out
-    // (folders and items outside the file system always stay).
+    // (folders and items outside the file system always stay). The rows
+    // change at once: the folder's listing is kept and filtered anew, not
+    // read again (refresh and setFolder read it).
     void setFilter(const String& filter);
     const String& filter() const;
     // 0 files only, 1 folders only, any other value both (the initial mode).
@@ -125,6 +128,7 @@ public:
 
 private:
     void watchFolder();
+    void applyFilter();
     FileListItem* mutableItem(int row) const;
     void fillFileInfo(FileListItem& item) const;
 

@@ -5,6 +5,7 @@
 #include "platform/folders/KnownFolders.h"
 #include "platform/registry/RegistryStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -358,6 +359,53 @@ std::uint32_t regSetDword(RegKey key, const wchar_t* name, std::uint32_t value)
     std::uint8_t bytes[4] = {std::uint8_t(value), std::uint8_t(value >> 8),
                              std::uint8_t(value >> 16), std::uint8_t(value >> 24)};
     return regSetValue(key, name, REG_DWORD, bytes, 4);
+}
+
+std::uint32_t regQueryInfoKey(RegKey handle, std::uint32_t* subKeys, std::uint32_t* maxSubKeyLength)
+{
+    std::lock_guard<std::mutex> lock(storeMutex);
+    OpenKey key;
+    if (std::uint32_t code = keyOf(handle, KEY_QUERY_VALUE, key))
+        return code;
+    RegistryStore store;
+    if (std::uint32_t code = load(key.root, store))
+        return code;
+    if (!store.find(key.path))
+        return ERROR_KEY_DELETED;
+    const std::vector<std::wstring> names = store.subKeyNames(key.path);
+    std::size_t longest = 0;
+    for (const std::wstring& name : names)
+        longest = std::max(longest, name.size());
+    if (subKeys)
+        *subKeys = static_cast<std::uint32_t>(names.size());
+    if (maxSubKeyLength)
+        *maxSubKeyLength = static_cast<std::uint32_t>(longest);
+    return ERROR_SUCCESS;
+}
+
+std::uint32_t regEnumKey(RegKey handle, std::uint32_t index, wchar_t* name, std::uint32_t* length)
+{
+    if (!name || !length)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(storeMutex);
+    OpenKey key;
+    if (std::uint32_t code = keyOf(handle, KEY_ENUMERATE_SUB_KEYS, key))
+        return code;
+    RegistryStore store;
+    if (std::uint32_t code = load(key.root, store))
+        return code;
+    if (!store.find(key.path))
+        return ERROR_KEY_DELETED;
+    const std::vector<std::wstring> names = store.subKeyNames(key.path);
+    if (index >= names.size())
+        return ERROR_NO_MORE_ITEMS;
+    const std::wstring& found = names[index];
+    if (*length <= found.size())
+        return ERROR_MORE_DATA;
+    std::copy(found.begin(), found.end(), name);
+    name[found.size()] = L'\0';
+    *length = static_cast<std::uint32_t>(found.size());
+    return ERROR_SUCCESS;
 }
 
 std::uint32_t regDeleteValue(RegKey handle, const wchar_t* name)

@@ -68,6 +68,18 @@ std::uint32_t regSetValue(RegKey key, const wchar_t* name, std::uint32_t type,
 std::uint32_t regSetString(RegKey key, const wchar_t* name, const std::wstring& text);
 std::uint32_t regSetDword(RegKey key, const wchar_t* name, std::uint32_t value);
 
+// Stands in for RegQueryInfoKeyW: the number of direct sub-keys of the key
+// and the length of the longest sub-key name in characters (no NUL). Either
+// pointer may be null. Needs KEY_QUERY_VALUE.
+std::uint32_t regQueryInfoKey(RegKey key, std::uint32_t* subKeys, std::uint32_t* maxSubKeyLength);
+// Stands in for RegEnumKeyExW: the name of the direct sub-key at `index`
+// (from 0, in the order of the names without regard to case) into `name`, a
+// buffer of *length characters that takes the name and its NUL; on success
+// *length is the name's length without the NUL. ERROR_NO_MORE_ITEMS past the
+// last sub-key, ERROR_MORE_DATA (nothing written) for a buffer too small.
+// Needs KEY_ENUMERATE_SUB_KEYS.
+std::uint32_t regEnumKey(RegKey key, std::uint32_t index, wchar_t* name, std::uint32_t* length);
+
 std::uint32_t regDeleteValue(RegKey key, const wchar_t* name);
 // Deletes a key without sub-keys (ERROR_ACCESS_DENIED when it has some).
 std::uint32_t regDeleteKey(RegKey parent, const std::wstring& subKey);

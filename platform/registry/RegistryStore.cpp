@@ -154,6 +154,21 @@ bool RegistryStore::hasSubKeys(const std::wstring& path) const
     return it != keys_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
 }
 
+std::vector<std::wstring> RegistryStore::subKeyNames(const std::wstring& path) const
+{
+    std::vector<std::wstring> names;
+    const std::wstring prefix = path.empty() ? std::wstring() : fold(path) + L'\\';
+    for (auto it = keys_.lower_bound(prefix);
+         it != keys_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        if (it->first.size() == prefix.size() ||
+            it->first.find(L'\\', prefix.size()) != std::wstring::npos)
+            continue;
+        // The folded path and the one as created have the same length.
+        names.push_back(it->second.path.substr(prefix.size()));
+    }
+    return names;
+}
+
 void RegistryStore::remove(const std::wstring& path)
 {
     if (!path.empty())

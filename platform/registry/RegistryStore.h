@@ -55,6 +55,9 @@ public:
     // The key at a normalised path, created with its missing parents.
     RegistryKeyRecord& create(const std::wstring& path);
     bool hasSubKeys(const std::wstring& path) const;
+    // The names of the direct sub-keys of a normalised path, as created, in
+    // the order of their folded names (the enumeration order).
+    std::vector<std::wstring> subKeyNames(const std::wstring& path) const;
     // Removes one key (not its sub-keys); the root stays.
     void remove(const std::wstring& path);
 

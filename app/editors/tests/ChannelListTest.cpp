@@ -4,6 +4,9 @@
 // expandable switch, handing every row to PC logging, the switches marking
 // the layout, ranges from imported numbers, no live requests while hidden
 // and none taken while the values are frozen.
+#include "app/docking/DockCaption.h"
+#include "app/docking/DragFrame.h"
+#include "app/docking/model/DockEvents.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/editors/LimitsDialog.h"
 #include "app/editors/ParameterGridModel.h"
@@ -20,6 +23,8 @@
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -32,8 +37,11 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <string>
@@ -351,6 +359,85 @@ TEST_F(ChannelList, HiddenListsPollNothingAndFrozenValuesStandStill)
     ecu->setFrozen(false);
 }
 
+// A tick of live values repaints only the value, minimum and maximum cells
+// of the rows whose values changed (the whole row when an alarm limit is
+// crossed), and what the list then shows is what a full repaint shows.
+TEST_F(ChannelList, LiveValuesRepaintTheirCellsAndLookAsAFullRepaint)
+{
+    ParameterGridPanel* ticked = make();
+    ParameterGridPanel* full = make();
+    for (ParameterGridPanel* panel : {ticked, full}) {
+        panel->SetSize(0, panel == ticked ? 0 : 150, 460, 140);
+        panel->addObject(trim);
+        panel->addObject(gain);
+        panel->addObject(trim);
+        korr::LimitRange alarm;
+        alarm.upperEnabled = true;
+        alarm.upper = vellora::Var::ofDouble(50.0);
+        panel->parameterModel()->setAlarmRange(0, alarm);
+    }
+    korr::testing::pumpEvents();
+    // Both drawn once, laid out, before the ticks.
+    for (ParameterGridPanel* panel : {ticked, full}) {
+        panel->refreshIfDirty();
+        panel->grid()->viewport()->Update();
+    }
+    korr::testing::settleUntil([&] {
+        return ticked->grid()->backBufferImage().IsOk() && full->grid()->backBufferImage().IsOk() &&
+               ticked->grid()->dirtyCells().isEmpty();
+    });
+    gw::AbstractGrid& grid = *ticked->grid();
+    ASSERT_TRUE(grid.dirtyCells().isEmpty());
+    ASSERT_TRUE(grid.backBufferImage().IsOk());
+    const auto valueCell = [&](int row, int column) {
+        return grid.dirtyCells().contains(grid.makeCellIndex(row, column));
+    };
+    struct Tick
+    {
+        std::vector<double> values; // rows 0, 1 and 2; NaN: no value
+        bool wholeFirstRow;
+        bool secondValueDrawn;
+    };
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (const Tick& t : {Tick{{10, 20, 30}, false, true}, Tick{{40, none, 35}, false, false},
+                          Tick{{60, 25, none}, true, true}, Tick{{70, 25, 20}, false, false},
+                          Tick{{45, 25, 20}, true, false}}) {
+        SCOPED_TRACE(t.values[0]);
+        for (ParameterGridPanel* panel : {ticked, full})
+            for (int row = 0; row < 3; ++row)
+                if (!std::isnan(t.values[std::size_t(row)]))
+                    panel->parameterModel()->onLiveValue(row, t.values[std::size_t(row)]);
+        ticked->refreshIfDirty();
+        // The whole row when the alarm state changed, else its value cells.
+        EXPECT_EQ(grid.dirtyCells().contains(grid.makeCellIndex(0, gw::AbstractGrid::kWholeRow)),
+                  t.wholeFirstRow);
+        EXPECT_TRUE(t.wholeFirstRow || (valueCell(0, 1) && valueCell(0, 3) && valueCell(0, 4)));
+        EXPECT_FALSE(valueCell(0, 0) || valueCell(0, 2));
+        EXPECT_FALSE(valueCell(1, 0) || valueCell(1, 2) || valueCell(1, 5));
+        EXPECT_EQ(valueCell(1, 1), t.secondValueDrawn) << "an unchanged value is not drawn again";
+        grid.viewport()->Update();
+        // The same values drawn whole by the other list, at the same size.
+        full->grid()->relayout();
+        full->grid()->viewport()->Update();
+        const wxImage a = grid.backBufferImage();
+        const wxImage b = full->grid()->backBufferImage();
+        ASSERT_TRUE(a.IsOk() && b.IsOk());
+        const wxSize shownSize = grid.viewport()->GetClientSize();
+        ASSERT_EQ(shownSize, full->grid()->viewport()->GetClientSize());
+        const wxRect shown(wxPoint(0, 0), shownSize);
+        const wxImage pa = a.GetSubImage(shown);
+        const wxImage pb = b.GetSubImage(shown);
+        EXPECT_TRUE(
+            std::equal(pa.GetData(), pa.GetData() + 3 * shownSize.x * shownSize.y, pb.GetData()))
+            << "the partly repainted list looks as one painted whole";
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        if (t.values[0] == 45)
+            pa.SaveFile(korr::testing::screenshotPath("channel-list-ticked.png").string(),
+                        wxBITMAP_TYPE_PNG);
+    }
+}
+
 // With the minimum and maximum rows shown a grid row is not a list row:
 // the grid's third row is the second channel, the child rows none.
 TEST_F(ChannelList, ExpandedRowsMapToTheirOwnChannel)
@@ -628,6 +715,100 @@ TEST_F(ChannelDrag, HiddenOrNoChannelsAreNotDraggedAndOtherDataIsPassedOn)
     gw::DragDropEvent drop(gw::EVT_DRAG_DROP, &info);
     EXPECT_FALSE(to->GetEventHandler()->ProcessEvent(drop));
     EXPECT_EQ(to->entryCount(), 2);
+}
+
+TEST_F(ChannelDrag, TheFrameNamesOneChannelOrMultipleItemsAndALockedListLendsNone)
+{
+    EXPECT_EQ(txcore::VdfItemGridPanel::dragImageText({}), String());
+    struct Case
+    {
+        int last;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "trim"}, Case{1, "Multiple Items"}}) {
+        SCOPED_TRACE(c.shown);
+        select(*from, 0, c.last);
+        ASSERT_TRUE(from->beginChannelDrag(1, frame->ClientToScreen(wxPoint(10, 10))));
+        EXPECT_EQ(from->dragImage(), nullptr) << "nothing shows before the drag starts";
+        hovered = frame;
+        pinnedTick.set(1300);
+        mouse(wxEVT_MOTION, 40);
+        mouse(wxEVT_MOTION, 41);
+        auto* image = dynamic_cast<txcore::DragFrame*>(from->dragImage());
+        ASSERT_NE(image, nullptr);
+        auto* caption = dynamic_cast<txcore::DockCaption*>(image->content());
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->title(), String(c.shown));
+        EXPECT_TRUE(image->IsShown());
+        EXPECT_EQ(image->GetPosition(), frame->ClientToScreen(wxPoint(41, 10)) + wxPoint(8, 8))
+            << "beside the pointer";
+        mouse(wxEVT_LEFT_UP, 41);
+        korr::testing::pumpEvents();
+        EXPECT_EQ(from->dragImage(), nullptr) << "gone with the drag";
+        pinnedTick.set(1000);
+    }
+
+    from->grid()->setLocked(true);
+    select(*from, 0, 1);
+    EXPECT_FALSE(from->canDragSelection());
+    EXPECT_FALSE(dragTo(to));
+    EXPECT_EQ(to->entryCount(), 1);
+    from->grid()->setLocked(false);
+    EXPECT_TRUE(from->canDragSelection());
+}
+
+TEST_F(ChannelDrag, ADragOfTheWholeViewCarriesEveryRow)
+{
+    select(*from, 1, 1);
+    txcore::DockSourceQueryEvent begin;
+    begin.beginning = true;
+    from->GetEventHandler()->ProcessEvent(begin);
+    auto* data = dynamic_cast<gw::ComponentDragData*>(begin.makeData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->names(), (std::vector<String>{String("trim"), String("gain")}))
+        << "all rows, not only the selection";
+
+    // Asked again during the same drag: the same data; a new drag takes the
+    // rows afresh.
+    txcore::DockSourceQueryEvent again;
+    from->GetEventHandler()->ProcessEvent(again);
+    EXPECT_EQ(again.makeData(), data);
+    from->addObject(trim);
+    txcore::DockSourceQueryEvent next;
+    next.beginning = true;
+    from->GetEventHandler()->ProcessEvent(next);
+    auto* fresh = dynamic_cast<gw::ComponentDragData*>(next.makeData());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->names().size(), 3u);
+}
+
+TEST_F(ChannelList, EnterOnThePanelKeepsTheEditAndEscapeDropsIt)
+{
+    ParameterGridPanel* panel = make();
+    panel->addObject(trim);
+    korr::testing::pumpEvents();
+    struct Case
+    {
+        int key;
+        bool goesOn;
+    };
+    for (const Case& c :
+         {Case{WXK_RETURN, true}, Case{WXK_NUMPAD_ENTER, true}, Case{WXK_ESCAPE, false}}) {
+        SCOPED_TRACE(c.key);
+        select(*panel, 0, 0);
+        ASSERT_NE(panel->grid()->editorFor(0, 1, false), nullptr);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = c.key;
+        key.SetEventObject(panel);
+        key.Skip(false);
+        panel->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(panel->grid()->editor(), nullptr);
+        EXPECT_EQ(key.GetSkipped(), c.goesOn);
+    }
+    wxKeyEvent other(wxEVT_KEY_DOWN);
+    other.m_keyCode = 'A';
+    panel->GetEventHandler()->ProcessEvent(other);
+    EXPECT_TRUE(other.GetSkipped()) << "other keys go on";
 }
 
 } // namespace channel_list_test

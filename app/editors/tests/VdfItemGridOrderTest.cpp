@@ -355,6 +355,32 @@ TEST_F(VdfItemGridOrderTest, MissingObjectsNameCellIsGreyedOnlyWhileASessionIsSe
     }
 }
 
+TEST_F(VdfItemGridOrderTest, ADisabledObjectsCellsAreGreyedWhileASessionIsSet)
+{
+    options[1]->setOption(0);
+    txcore::VdfItemGridModel& model = items();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        const ModelFlags off = model.flags(model.index(1, column));
+        EXPECT_TRUE(off.test(ModelFlag::Highlighted));
+        EXPECT_FALSE(off.test(ModelFlag::Bit2)) << "64 instead of 4";
+        EXPECT_TRUE(off.test(ModelFlag::Enabled)) << "still selectable";
+        EXPECT_FALSE(model.flags(model.index(0, column)).test(ModelFlag::Highlighted));
+        EXPECT_NE(grid().cellState(1, column) & gw::AbstractGrid::kStateGrayed, 0)
+            << "the grid draws it greyed";
+    }
+    EXPECT_EQ(grid().cellText(1, 0), String("fan2")) << "a disabled item still shows its name";
+
+    options[1]->setOption(1);
+    EXPECT_FALSE(model.flags(model.index(1, 0)).test(ModelFlag::Highlighted));
+    options[1]->setOption(0);
+    panel->setSession(nullptr);
+    model.setItemAt(0, options[1]);
+    EXPECT_FALSE(model.flags(model.index(0, 0)).test(ModelFlag::Highlighted))
+        << "without a session nothing is greyed";
+    options[1]->setOption(1);
+}
+
 TEST_F(VdfItemGridOrderTest, ASessionChangeOrTheListsEndDropsAnOpenSelector)
 {
     grid().selectRow(1);

@@ -57,8 +57,12 @@ TEST(FileBrowserPanel, ShowsTheFolderReportsTheChosenFileAndHidesItsTree)
     panel->setOptions(options);
     EXPECT_TRUE(panel->folderTree()->IsShown());
 
-    // The places stand beside the tree; the last two are the computer (the
-    // file system) and the network, and choosing the computer shows the root.
+    // The places start hidden and, shown, stand beside the tree; the last
+    // two are the computer (the file system) and the network, and choosing
+    // the computer shows the root.
+    EXPECT_FALSE(panel->places()->IsShown());
+    options.showPlaces = true;
+    panel->setOptions(options);
     txcore::FilePlacesModel& places = panel->places()->places();
     ASSERT_GE(places.count(), 2);
     EXPECT_EQ(places.at(places.count() - 1)->displayName(), String("Network"));

@@ -14,6 +14,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/FileListGrid.h"
+#include "gui/windows/FileListModel.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -316,6 +317,48 @@ TEST_F(ToolBar, SelectorsWidenToAtMostTheirLimitAndNeverNarrow)
     EXPECT_LE(bar->nameSelector()->GetSize().x, gw::dpiPercent(bar) * 120 / 100);
 }
 
+TEST(FileBrowserToolBarText, LabelsGoBelowTheIconsOnlyWhenTheWholeBarFits)
+{
+    const struct
+    {
+        int available, withText;
+        bool text;
+    } cases[] = {{1200, 1100, true}, {1100, 1100, true}, {1099, 1100, false}, {900, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(txcore::FileBrowserToolBar::showsTextFor(c.available, c.withText), c.text)
+            << c.available << " " << c.withText;
+}
+
+TEST_F(ToolBar, ANarrowBarDropsItsLabelsAndKeepsTheSelectorsInView)
+{
+    const int withText = bar->widthWithText();
+    ASSERT_GT(withText, 0);
+    const auto inView = [this](wxWindow* control) {
+        const wxRect shown = control->GetRect();
+        return control->IsShown() && shown.GetRight() < bar->GetClientSize().x;
+    };
+    // Wide enough: the labels stand below the icons, and the bar is taller.
+    frame->SetClientSize(withText + 40, 500);
+    frame->Layout();
+    korr::testing::settle();
+    ASSERT_TRUE(bar->showsToolText());
+    const int tall = bar->GetSize().y;
+    EXPECT_TRUE(inView(bar->favouriteSelector()));
+    // Narrower: icons only, every selector still in view, and back again.
+    frame->SetClientSize(withText - 40, 500);
+    frame->Layout();
+    korr::testing::settle();
+    EXPECT_FALSE(bar->showsToolText());
+    EXPECT_LT(bar->GetSize().y, tall);
+    for (wxWindow* control :
+         {bar->nameSelector(), bar->versionSelector(), bar->favouriteSelector()})
+        EXPECT_TRUE(inView(control)) << control->GetName();
+    frame->SetClientSize(withText + 40, 500);
+    frame->Layout();
+    korr::testing::settle();
+    EXPECT_TRUE(bar->showsToolText());
+}
+
 TEST(FileBrowserToolBarPicture, TheBrowserWithItsToolsPlacesAndFavourite)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -329,8 +372,11 @@ TEST(FileBrowserToolBarPicture, TheBrowserWithItsToolsPlacesAndFavourite)
         for (const int mode : {0, 1}) {
             korr::testing::ThemeScope theme(mode);
             korr::testing::DisplayScale display(scale);
+            // At 100 % a wide browser has room for the labels below the
+            // tools; at 150 % the browser takes the whole of a 1280-pixel
+            // display, and the tools drop their labels to fit.
             auto* frame = new wxFrame(nullptr, wxID_ANY, "browser", wxPoint(0, 0),
-                                      wxSize(900 * scale / 100, 420 * scale / 100));
+                                      wxSize(scale == 100 ? 1800 : 1280, 420 * scale / 100));
             auto* bar = new txcore::FileBrowserToolBar(frame);
             auto* panel = new txcore::FileBrowserPanel(frame);
             auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -353,10 +399,14 @@ TEST(FileBrowserToolBarPicture, TheBrowserWithItsToolsPlacesAndFavourite)
             bar->setEcuName(String("ECU1"));
             frame->Show();
             frame->Layout();
+            // The two ECU1 calibrations are listed before the picture.
+            EXPECT_TRUE(korr::testing::pumpUntil(
+                [&] { return panel->fileList()->fileModel()->rowCount() == 2; }));
             korr::testing::settle();
             wxBitmap shot;
             gw::renderWindowToBitmap(frame, shot, 24);
             EXPECT_GT(shot.GetWidth(), 500);
+            EXPECT_EQ(bar->showsToolText(), scale == 100) << bar->widthWithText();
             shot.ConvertToImage().SaveFile(
                 korr::testing::screenshotPath(std::string("file_browser_toolbar_") +
                                               (mode ? "dark_" : "light_") + std::to_string(scale) +

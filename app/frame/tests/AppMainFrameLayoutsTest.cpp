@@ -105,6 +105,9 @@ protected:
         std::ofstream(fs::path(korr::RecentFileList().path().toUtf8())) << "<recent_files/>";
         fs::create_directories(dir / "working");
         user.setWorkingLayoutsFolder(korr::testing::pathText(dir / "working"));
+        // The working layout per version lives in the user's data folder,
+        // which every test of the program shares: each starts without one.
+        fs::remove(perVersionLayout());
         services.installHandler = &store;
         services.commandHistory = &history;
         services.ethernetListener.bindAddress = "127.0.0.1";
@@ -124,6 +127,11 @@ protected:
         korr::testing::runPendingCalls();
         korr::testing::pumpEvents();
         runner.reset();
+        fs::remove(perVersionLayout());
+    }
+    static fs::path perVersionLayout()
+    {
+        return fs::path(korr::userDataFolder().toUtf8()) / "templates" / "default. ECU1 .V1r05.qxt";
     }
     // A frame with the definition and a calibration of it; the start-up
     // completion has run.
@@ -167,8 +175,7 @@ protected:
 TEST_F(AppMainFrameLayoutsTest, TheWorkingLayoutLivesPerVersionOrPerType)
 {
     make();
-    EXPECT_EQ(path(frame->workingLayoutPathPerVersion()),
-              path(korr::userDataFolder()) / "templates" / "default. ECU1 .V1r05.qxt");
+    EXPECT_EQ(path(frame->workingLayoutPathPerVersion()), perVersionLayout());
     EXPECT_EQ(path(frame->workingLayoutPathAllVersions()), dir / "working" / "default.ECU1.qxt");
     user.setWorkingLayoutPerVersion(false);
     EXPECT_EQ(frame->workingLayoutPath(), frame->workingLayoutPathAllVersions());

@@ -1014,7 +1014,9 @@ TEST_F(AppMainFrameTest, OpenVdfRunsTheSelectionOnTheMainThread)
             throw korr::Exception(korr::String("no definition chosen"));
         return vdf;
     };
-    services.openVdfTimeout = std::chrono::milliseconds(200);
+    // Served calls get all the time a loaded machine may need; only the
+    // unserved one below waits for its time-out.
+    services.openVdfTimeout = std::chrono::seconds(60);
     make();
     const vellora::EcuIdentity identity;
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -1052,7 +1054,13 @@ TEST_F(AppMainFrameTest, OpenVdfRunsTheSelectionOnTheMainThread)
     EXPECT_EQ(error, "no definition chosen");
     EXPECT_EQ(ranOn.size(), 3u);
 
-    // The main thread does not serve: the worker's wait ends in the failure.
+    // The main thread does not serve: the worker's wait ends in the failure
+    // (a frame that waits less, so the test does not wait long).
+    frame->Destroy();
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    services.openVdfTimeout = std::chrono::milliseconds(200);
+    make();
     error.clear();
     std::thread worker([&] {
         try {
@@ -1229,8 +1237,8 @@ namespace {
 struct HistoryLogWindow : txcore::IEngineHistoryLogWindow
 {
     int loads = 0;
-    void loadLog(const korr::String&) override { ++loads; }
-    void setFileName(const korr::String&) override {}
+    void loadFile(const korr::String&) override { ++loads; }
+    void setFilePath(const korr::String&) override {}
 };
 
 // The temporary copies of engine history logs in the run's folder.

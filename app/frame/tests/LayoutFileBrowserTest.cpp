@@ -11,6 +11,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/runtime/files/Files.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -28,6 +29,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
@@ -427,6 +429,78 @@ TEST_F(LayoutFileBrowserTest, ARemovedOrUnusableStateFileLeavesTheDefaultsSilent
     fs::remove(state);
     fs::create_directories(state);
     expectDefaults("a folder");
+    fs::remove(state);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST(LayoutBrowserState, SashPositionsAreWholeNumbersKeptInsideTheSplitter)
+{
+    struct Case
+    {
+        const char* text;
+        int length;
+        std::optional<int> sash;
+    };
+    const Case cases[] = {
+        {"300", 800, 300},
+        // Beyond either end: both panes keep their least width.
+        {"5", 800, 80},
+        {"-40", 800, 80},
+        {"100000", 800, 720},
+        {"99999999999999999999", 800, std::nullopt},
+        {"", 800, std::nullopt},
+        {"12px", 800, std::nullopt},
+        // Too small a splitter for two panes: nothing is applied.
+        {"100", 150, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(txcore::parseSashPosition(String(c.text), c.length, 80), c.sash) << c.text;
+}
+
+TEST_F(LayoutFileBrowserTest, TheFolderSplitIsKeptOnlyWhileTheTreeIsShown)
+{
+    const fs::path state = fs::path(korr::userDataFolder().toUtf8()) / "open_layout_browser.xml";
+    fs::remove(state);
+    const auto stateText = [&] {
+        std::ifstream in(state);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    int stored = 0;
+    {
+        LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+        browser.SetSize(10, 20, 1000, 600);
+        browser.Layout();
+        browser.fileBrowser()->Layout();
+        ASSERT_TRUE(browser.fileBrowser()->hasFolderSplit());
+        browser.fileBrowser()->setFolderSplitPosition(310);
+        stored = browser.fileBrowser()->folderSplitPosition();
+        EXPECT_EQ(stored, 310);
+    }
+    EXPECT_NE(stateText().find("split_state=\"310\""), std::string::npos) << stateText();
+    {
+        LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+        browser.Show();
+        korr::testing::settle();
+        EXPECT_EQ(browser.fileBrowser()->folderSplitPosition(), stored);
+        // Without the tree there is no split to keep.
+        txcore::FileBrowserPanel::Options options = browser.fileBrowser()->options();
+        options.showFolderTree = false;
+        browser.fileBrowser()->setOptions(options);
+        EXPECT_FALSE(browser.fileBrowser()->hasFolderSplit());
+    }
+    EXPECT_EQ(stateText().find("split_state"), std::string::npos) << stateText();
+
+    // A position past the splitter's end comes back inside it.
+    std::ofstream(state) << "<settings geometry=\"10,20,1000,600\" split_state=\"90000\"/>";
+    {
+        LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+        browser.Show();
+        korr::testing::settle();
+        const wxSplitterWindow* split = browser.fileBrowser()->folderSplitter();
+        EXPECT_GT(browser.fileBrowser()->folderSplitPosition(), 0);
+        EXPECT_LE(browser.fileBrowser()->folderSplitPosition(),
+                  split->GetClientSize().x - split->GetMinimumPaneSize());
+    }
     fs::remove(state);
     EXPECT_TRUE(boxes.empty());
 }

@@ -1,9 +1,12 @@
 #include "app/installation/windows/EngineHistoryLogDelegate.h"
 
+#include "app/installation/EngineHistoryLogImage.h"
+
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/TempFiles.h"
 #include "ecu/calibration/EngineHistoryLog.h"
+#include "ecu/objects/ICalibration.h"
 #include "gui/graphics/Icon.h"
 #include "gui/windows/AppMessageBox.h"
 
@@ -52,7 +55,7 @@ std::uint16_t TxEngineHistoryLogDelegate::passcodeOf(const korr::String& text)
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu);
 }
 
-void TxEngineHistoryLogDelegate::readLog()
+void TxEngineHistoryLogDelegate::readFromEcu()
 {
     korr::String copy;
     try {
@@ -95,9 +98,30 @@ void TxEngineHistoryLogDelegate::writeLog(vellora::EngineHistoryLog& log, wxWind
     removeCopy(copy);
 }
 
-void TxEngineHistoryLogDelegate::showMessage(const korr::String& text)
+void TxEngineHistoryLogDelegate::writeToEcu(EngineHistoryLogImage& log, wxWindow* parent)
 {
-    gw::AppMessageBox(text, wxOK, nullptr);
+    if (vellora::EngineHistoryLog* record = log.record()) {
+        writeLog(*record, parent);
+        return;
+    }
+    vellora::EngineHistoryLog empty;
+    writeLog(empty, parent);
+}
+
+void TxEngineHistoryLogDelegate::showError(const korr::String& text)
+{
+    gw::AppMessageBox(text, wxOK | wxICON_ERROR, nullptr);
+}
+
+korr::GuardedPtr<vellora::ICalibration> TxEngineHistoryLogDelegate::currentCalibration()
+{
+    return ecu_.currentCalibration();
+}
+
+korr::GuardedPtr<vellora::Vdf> EngineHistoryLogDelegate::calibrationVdf()
+{
+    vellora::ICalibration* calibration = currentCalibration().get();
+    return korr::GuardedPtr<vellora::Vdf>(calibration ? calibration->vdf() : nullptr);
 }
 
 korr::GuardedPtr<vellora::Vdf> TxEngineHistoryLogDelegate::calibrationVdf()
@@ -114,9 +138,9 @@ void TxEngineHistoryLogDelegate::reportFailure()
             error, wxICON_ERROR,
             {gw::ButtonDescription{wxID_OK, korr::String(), gw::ButtonDescription::kDefault}});
     } catch (const std::exception& error) {
-        showMessage(korr::String::fromUtf8(error.what()));
+        showError(korr::String::fromUtf8(error.what()));
     } catch (...) {
-        showMessage(korr::String(korr::translate("Unspecified Exception")));
+        showError(korr::String(korr::translate("Unspecified Exception")));
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // txcore::EngineHistoryLogDelegate: what the engine history log window asks
 // of the rest of the program. The window knows nothing of connections: it
-// reads the log out of the ECU, writes an edited log back, shows messages
-// and learns the definition of the current calibration through the delegate
-// the main frame gives it. The window registers itself with the delegate when
-// it is made (setWindow); the delegate holds it by a guarded pointer, so a
-// read that ends after the window went does not touch it.
+// reads the log out of the ECU (readFromEcu), writes an edited log back
+// (writeToEcu), shows errors (showError) and learns the current calibration
+// (currentCalibration) through the delegate the main frame gives it; the
+// earlier names (readLog, writeLog, showMessage, and loadLog and setFileName
+// of the window) remain as aliases. The window registers itself with the
+// delegate when it is made (setWindow); the delegate holds it by a guarded
+// pointer, so a read that ends after the window went does not touch it.
 //
 // txcore::TxEngineHistoryLogDelegate is the main frame's delegate. It moves
 // the log through a temporary file, runs the ECU's transactions under the
@@ -28,10 +30,13 @@ class wxWindow;
 
 namespace vellora {
 class EngineHistoryLog;
+class ICalibration;
 class Vdf;
 } // namespace vellora
 
 namespace txcore {
+
+class EngineHistoryLogImage;
 
 // The engine history log window, as its delegate sees it.
 class IEngineHistoryLogWindow : public korr::GuardedObject
@@ -39,9 +44,13 @@ class IEngineHistoryLogWindow : public korr::GuardedObject
 public:
     ~IEngineHistoryLogWindow() override = default;
     // Shows the log of an engine history log file.
-    virtual void loadLog(const korr::String& path) = 0;
+    virtual void loadFile(const korr::String& path) = 0;
     // The file the shown log counts as coming from; empty: none.
-    virtual void setFileName(const korr::String& path) = 0;
+    virtual void setFilePath(const korr::String& path) = 0;
+
+    // The older names of the two.
+    void loadLog(const korr::String& path) { loadFile(path); }
+    void setFileName(const korr::String& path) { setFilePath(path); }
 };
 
 class EngineHistoryLogDelegate : public korr::RCObject
@@ -51,12 +60,18 @@ public:
     // A notification of the window this delegate has no use for.
     virtual void notify() {}
     // Reads the ECU's log into the window.
-    virtual void readLog() = 0;
-    // Writes `log` to the ECU; `parent` owns the passcode prompt.
-    virtual void writeLog(vellora::EngineHistoryLog& log, wxWindow* parent) = 0;
-    virtual void showMessage(const korr::String& text) = 0;
+    virtual void readFromEcu() = 0;
+    // Writes the log's record to the ECU; `parent` owns the passcode prompt.
+    virtual void writeToEcu(EngineHistoryLogImage& log, wxWindow* parent) = 0;
+    virtual void showError(const korr::String& text) = 0;
+    // The calibration open in the program; empty when none.
+    virtual korr::GuardedPtr<vellora::ICalibration> currentCalibration() = 0;
     // The definition of the current calibration, for the log's values.
-    virtual korr::GuardedPtr<vellora::Vdf> calibrationVdf() = 0;
+    virtual korr::GuardedPtr<vellora::Vdf> calibrationVdf();
+
+    // The older names.
+    void readLog() { readFromEcu(); }
+    void showMessage(const korr::String& text) { showError(text); }
 
     void setWindow(IEngineHistoryLogWindow* window) { window_ = window; }
     IEngineHistoryLogWindow* window() const { return window_.get(); }
@@ -78,6 +93,8 @@ public:
                           const korr::String& title) = 0;
     // The definition the current calibration holds; empty without one.
     virtual korr::GuardedPtr<vellora::Vdf> calibrationVdf() = 0;
+    // The current calibration; empty without one.
+    virtual korr::GuardedPtr<vellora::ICalibration> currentCalibration() { return {}; }
 };
 
 class TxEngineHistoryLogDelegate : public EngineHistoryLogDelegate
@@ -86,10 +103,15 @@ public:
     // `ecu` outlives the delegate (the main frame's).
     explicit TxEngineHistoryLogDelegate(IEngineHistoryLogEcu& ecu) : ecu_(ecu) {}
 
-    void readLog() override;
-    void writeLog(vellora::EngineHistoryLog& log, wxWindow* parent) override;
-    void showMessage(const korr::String& text) override;
+    void readFromEcu() override;
+    // Writes the record of the log; nothing loaded is reported.
+    void writeToEcu(EngineHistoryLogImage& log, wxWindow* parent) override;
+    void showError(const korr::String& text) override;
+    korr::GuardedPtr<vellora::ICalibration> currentCalibration() override;
     korr::GuardedPtr<vellora::Vdf> calibrationVdf() override;
+
+    // Writes `log` to the ECU (the older form of writeToEcu).
+    void writeLog(vellora::EngineHistoryLog& log, wxWindow* parent);
 
     // The passcode of a typed text: its low 16 bits (a negative number in
     // two's complement). korr::BadStringConversion "The passcode is not a

@@ -451,8 +451,11 @@ korr::String chosenPath(gw::FileDialog& dialog)
 
 korr::String MediatorWindows::browseCalibration(CalibrationBrowseMode mode,
                                                 const korr::String& title,
-                                                const korr::String& proposal, korr::String*)
+                                                const korr::String& proposal,
+                                                korr::String* description)
 {
+    if (calibrationBrowser)
+        return calibrationBrowser(mode, title, proposal, description);
     const wxFileName proposed(proposal);
     const long style =
         mode == CalibrationBrowseMode::Open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
@@ -461,9 +464,12 @@ korr::String MediatorWindows::browseCalibration(CalibrationBrowseMode mode,
     return chosenPath(dialog);
 }
 
-korr::String MediatorWindows::browseCalibrationFor(CalibrationBrowseMode, const korr::String& title,
+korr::String MediatorWindows::browseCalibrationFor(CalibrationBrowseMode mode,
+                                                   const korr::String& title,
                                                    vellora::ICalibration* filter)
 {
+    if (calibrationBrowserFor)
+        return calibrationBrowserFor(mode, title, filter);
     wxString wildcard = kCalibrationWildcard;
     // The files named for the calibration's ECU come first.
     if (const vellora::Vdf* definition = filter ? filter->vdf() : nullptr) {

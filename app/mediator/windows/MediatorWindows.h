@@ -93,7 +93,16 @@ public:
 
     // ---- Calibration files ----
     korr::DialogAnswer showTaskDialog(const TaskPrompt& prompt) override;
-    // The toolkit's file dialog stands in for the calibration browser.
+    // What runs the calibration browser (its library sits above this one);
+    // without it the toolkit's file dialog stands in for the browser.
+    std::function<korr::String(CalibrationBrowseMode mode, const korr::String& title,
+                               const korr::String& proposal, korr::String* description)>
+        calibrationBrowser;
+    // The same for a file to upload, set up for `filter`'s ECU (may be null);
+    // without it the file dialog below stands in.
+    std::function<korr::String(CalibrationBrowseMode mode, const korr::String& title,
+                               vellora::ICalibration* filter)>
+        calibrationBrowserFor;
     korr::String browseCalibration(CalibrationBrowseMode mode, const korr::String& title,
                                    const korr::String& proposal,
                                    korr::String* description) override;

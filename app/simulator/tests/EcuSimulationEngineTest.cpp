@@ -938,4 +938,38 @@ TEST(EcuSimPortFactoryTest, AStoppedSimulatorIsStartedOnTheMainThreadForTheEngin
     EcuSimulation::shutdown();
 }
 
+// The user stops the simulator while the engine connects: the port the
+// engine makes again (its open retried) finds it stopped and leaves it so,
+// while the next connect's factory starts it again.
+TEST(EcuSimPortFactoryTest, AStopDuringTheConnectIsKeptUntilTheNextConnect)
+{
+    EcuSimulation::shutdown();
+    auto vdf = makeDefinition();
+    auto front = std::make_shared<RunningFront>(vdf.get());
+    const simhooks::FrontHook::Scope frontGuard(front);
+    EcuSimulation* sim = EcuSimulation::instance(EcuSimulation::Mode::Serial);
+    {
+        EcuSimPortFactory connect(korr::String("Simulator"), 38400);
+        std::unique_ptr<vellora::comms::Port> first = connect.createPort();
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(sim->isRunning());
+        sim->endRun();
+        sim->requestStop();
+        sim->stop();
+        EXPECT_EQ(first->open(), 3u);
+        std::unique_ptr<vellora::comms::Port> retried = connect.createPort();
+        ASSERT_NE(retried, nullptr);
+        EXPECT_FALSE(sim->isRunning());
+        EXPECT_EQ(retried->open(), 3u);
+        EXPECT_EQ(front->shown, 1);
+    }
+    EcuSimPortFactory next(korr::String("Simulator"), 38400);
+    std::unique_ptr<vellora::comms::Port> port = next.createPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(front->shown, 2);
+    EXPECT_EQ(port->open(), 0u);
+    port.reset();
+    EcuSimulation::shutdown();
+}
+
 } // namespace simenginetest

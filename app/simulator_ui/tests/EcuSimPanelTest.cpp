@@ -8,19 +8,28 @@
 #include "app/simulator_ui/EcuSimFrame.h"
 #include "app/simulator_ui/EcuSimStringsDialog.h"
 
+#include "app/editors/ParameterGridModel.h"
 #include "app/editors/ParameterGridPanel.h"
+#include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/simulator/SimInterfaces.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/foundation/base/Exception.h"
+#include "core/ports/PortType.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "platform/registry/Registry.h"
+#include "platform/serial/SerialDevice.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -28,7 +37,9 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -106,6 +117,7 @@ protected:
     }
     String path(const char* name) { return korr::testing::pathText(dir / name); }
 
+    korr::gui::wx::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     const korr::RoamingDataOverrideScope roaming{korr::testing::pathText(dir.path())};
     const korr::platform::RegistryFolderScope registry{(dir / "registry").string()};
@@ -187,6 +199,175 @@ TEST_F(EcuSimPanelTest, RunStartsTheChosenUnitAndStopEndsIt)
     EXPECT_TRUE(panel.optionsPanel()->IsEnabled());
 }
 
+// The picker names the unit of the store the windows were given (not the
+// process-wide one).
+TEST_F(EcuSimPanelTest, ThePickerNamesTheUnitOfTheWindowsOwnStore)
+{
+    const String file = path("simhost.vdf");
+    vellora::saveVdfFile(*unit, file, 35);
+    vellora::EcuInstallHandler store(path("store"));
+    vellora::InstalledEcu(file).install(store);
+    EcuSimPanelServices own = services();
+    own.store = &store;
+    frame = new EcuSimFrame(nullptr, own);
+    EcuSimPanel& panel = *frame->panel();
+    panel.chooseEcu(unit->name(), unit->version());
+    EXPECT_NE(panel.picker()->choice().text().toUtf8().find(unit->name().toUtf8()),
+              std::string::npos)
+        << panel.picker()->choice().text().toUtf8();
+    EXPECT_EQ(String(panel.picker()->text()), panel.picker()->choice().text());
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// Set External Port: the serial window's engine answers on the COM port its
+// "sim.settings" selects (here the slave of a pseudo-terminal pair, the test
+// playing the host through the master); a port type that is no device, or a
+// port that does not open, says so and leaves the engine in-process. The
+// Ethernet window has no such port.
+TEST_F(EcuSimPanelTest, SetExternalPortServesTheSelectedComPort)
+{
+    EcuSimPanel& panel = make(EcuSimKind::Serial);
+    panel.chooseEcu(String("SIMHOST"), String("1.00"));
+    panel.toggleRunning();
+    ASSERT_TRUE(running(EcuSimKind::Serial));
+    ASSERT_NE(panel.portStore(), nullptr);
+    ASSERT_NE(panel.portSelector(), nullptr);
+    ASSERT_NE(panel.externalPortButton(), nullptr);
+    EXPECT_EQ(String(panel.externalPortButton()->GetLabel()), String("Set External Port"));
+    EcuSimulation* sim = EcuSimulation::existingInstance(EcuSimKind::Serial);
+    PortSettings ports(*panel.portStore());
+    struct Case
+    {
+        int type;
+        std::string name;
+        const char* box;
+    };
+    for (const Case& c :
+         {Case{korr::PortSimulator, "", "Cannot use the selected port type"},
+          Case{korr::PortCOM, (dir / "no-such-line").string(), "Failed to open port"}}) {
+        SCOPED_TRACE(c.box);
+        boxes.clear();
+        ports.selectedType().setValue(c.type);
+        ports.comName().setValue(String::fromUtf8(c.name));
+        panel.externalPortButton()->clicked.emit();
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(sim->externalPort(), nullptr);
+    }
+
+    korr::platform::serial::PseudoTerminal line;
+    ASSERT_TRUE(line.open());
+    boxes.clear();
+    ports.selectedType().setValue(int(korr::PortCOM));
+    ports.comName().setValue(String::fromUtf8(line.slavePath()));
+    ports.integer(L"port/com/baud").setValue(38400);
+    panel.externalPortButton()->clicked.emit();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_NE(sim->externalPort(), nullptr);
+    EXPECT_TRUE(sim->isRunning());
+    // A one-byte read of the identity header answers on the line.
+    const std::uint8_t request[] = {0xC0 | 0x1F, 0x05};
+    ASSERT_TRUE(line.write(request, sizeof request));
+    std::vector<std::uint8_t> reply;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (reply.size() < 4 && std::chrono::steady_clock::now() < deadline) {
+        std::uint8_t part[8];
+        const long n = line.read(part, 4 - reply.size(), 100);
+        if (n > 0)
+            reply.insert(reply.end(), part, part + n);
+    }
+    ASSERT_EQ(reply.size(), 4u);
+    EXPECT_EQ(reply[0], 0xDF);
+    EXPECT_EQ(reply[1], 0x05);
+    panel.toggleRunning();
+    korr::testing::pumpUntil([&] { return !running(EcuSimKind::Serial); },
+                             std::chrono::seconds(10));
+    sim->setExternalPort(nullptr);
+}
+
+TEST_F(EcuSimPanelTest, TheEthernetWindowHasNoExternalPort)
+{
+    EcuSimPanel& panel = make(EcuSimKind::Ethernet);
+    EXPECT_EQ(panel.portStore(), nullptr);
+    EXPECT_EQ(panel.externalPortButton(), nullptr);
+    panel.setExternalPort();
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The header panel shows the header block the engine holds: the serial
+// window's from the simulator port's settings (again after Reset Header),
+// the Ethernet window's fixed one with the block size of the environment.
+TEST_F(EcuSimPanelTest, TheHeaderPanelShowsTheEnginesHeaderBlock)
+{
+    EcuSimPanel& panel = make(EcuSimKind::Serial);
+    panel.chooseEcu(String("SIMHOST"), String("1.00"));
+    panel.toggleRunning();
+    ASSERT_TRUE(running(EcuSimKind::Serial));
+    const auto texts = [&panel] {
+        std::vector<std::string> out;
+        for (const String& text : panel.headerTexts())
+            out.push_back(text.toUtf8());
+        return out;
+    };
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"SIMTEST", "1.00", "8192", "0", "256", "0", "0x94"}));
+    user.setValue(L"port/ecusim/eeprom_size", 300);
+    user.setValue(L"port/ecusim/name", String("128"));
+    user.setValue(L"port/ecusim/crc16", true);
+    panel.resetHeaderButton()->clicked.emit();
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"SIMTEST", "1.00", "300", "0", "128", "0", "0x96"}));
+    panel.toggleRunning();
+    korr::testing::pumpUntil([&] { return !running(EcuSimKind::Serial); },
+                             std::chrono::seconds(10));
+    frame->Destroy();
+    korr::testing::pumpEvents();
+
+    ::setenv("TX_ECUSIM_ETH_ISP_BLOCKSIZE", "512", 1);
+    EcuSimPanel& ethernet = make(EcuSimKind::Ethernet);
+    EXPECT_EQ(ethernet.ethernetBlockSizeText(), String("512"));
+    ::unsetenv("TX_ECUSIM_ETH_ISP_BLOCKSIZE");
+    EXPECT_EQ(ethernet.ethernetBlockSizeText(), String("256"));
+}
+
+// Fitted, the window shows every file row; a window higher than its display
+// lets the file rows give up the height it lacks and scroll them.
+TEST_F(EcuSimPanelTest, AWindowHigherThanItsDisplayScrollsItsFileRows)
+{
+    EcuSimPanel& panel = make(EcuSimKind::Serial);
+    wxScrolledWindow* rows = panel.runtimePanel();
+    ASSERT_NE(rows, nullptr);
+    const wxSize full = rows->GetSizer()->CalcMin();
+    EXPECT_EQ(rows->GetMinSize().GetHeight(), full.GetHeight());
+    frame->SetSize(frame->GetSize().GetWidth(), 6000);
+    panel.fitToDisplay(*frame);
+    EXPECT_LT(rows->GetMinSize().GetHeight(), full.GetHeight());
+    EXPECT_GE(rows->GetMinSize().GetWidth(), full.GetWidth());
+    EXPECT_GE(rows->GetVirtualSize().GetHeight(), full.GetHeight());
+}
+
+// The channel grid shows what the running unit holds.
+TEST_F(EcuSimPanelTest, AValueWrittenToTheUnitsMemoryShowsInTheGrid)
+{
+    EcuSimPanel& panel = make(EcuSimKind::Serial);
+    panel.chooseEcu(String("SIMHOST"), String("1.00"));
+    panel.toggleRunning();
+    ASSERT_TRUE(running(EcuSimKind::Serial));
+    ASSERT_EQ(panel.grid()->insertItemsByName({String("isp enable code")}, -1), 1);
+    EcuSimulation* sim = EcuSimulation::existingInstance(EcuSimKind::Serial);
+    for (const std::uint8_t byte : {std::uint8_t(42), std::uint8_t(7)}) {
+        SCOPED_TRACE(int(byte));
+        sim->writeMemory(simtest::kIspEnable, 0, &byte, 1);
+        EXPECT_TRUE(korr::testing::pumpUntil(
+            [&] {
+                const korr::ParamEntry* entry = panel.grid()->parameterModel()->entry(0);
+                return entry && entry->value == std::optional<double>(byte);
+            },
+            std::chrono::seconds(10)));
+    }
+    panel.toggleRunning();
+}
+
 TEST_F(EcuSimPanelTest, AnEthernetSerialNumberThatIsNoNumberLeavesTheEngineStopped)
 {
     EcuSimPanel& panel = make(EcuSimKind::Ethernet);
@@ -251,6 +432,45 @@ TEST_F(EcuSimPanelTest, ACreatedLogReplacesTheChosenFileOnlyOnceMoved)
     EXPECT_EQ(asked.back(), "Save Raw Setup File:kept.rawsetup");
     EXPECT_FALSE(std::filesystem::exists(dir / "ecusim.xml"));
     EXPECT_TRUE(std::filesystem::exists(dir / "setup.tmp"));
+}
+
+// The state file after a created log: saved once the log is moved when the
+// result has no setup file; left as it was when the setup dialog is
+// cancelled, the log staying at its new place with its path in the "Raw
+// Log" row.
+TEST_F(EcuSimPanelTest, TheStateFileAfterACreatedLogIsSavedOnlyWhenAllIsPlaced)
+{
+    struct Case
+    {
+        const char* name;
+        bool withSetup;
+        bool saved;
+    };
+    for (const Case& c :
+         {Case{"no setup file", false, true}, Case{"setup cancelled", true, false}}) {
+        SCOPED_TRACE(c.name);
+        if (frame)
+            frame->Destroy();
+        korr::testing::pumpEvents();
+        EcuSimPanel& panel = make(EcuSimKind::Serial);
+        writeText(dir / "ecusim.xml", "<!-- before -->");
+        writeText(dir / "log.tmp", "log");
+        writeText(dir / "setup.tmp", "setup");
+        answers = {path("run.rawlog")};
+        panel.onRawLogCreated(
+            {true, path("log.tmp"), c.withSetup ? path("setup.tmp") : String(), String()});
+        EXPECT_EQ(readText(dir / "run.rawlog"), "log");
+        EXPECT_EQ(panel.rawLogFile(), path("run.rawlog"));
+        ASSERT_NE(panel.fileField(EcuSimulation::kPathRawLog), nullptr);
+        EXPECT_EQ(panel.fileField(EcuSimulation::kPathRawLog)->value(), path("run.rawlog"));
+        const std::string state = readText(dir / "ecusim.xml");
+        EXPECT_EQ(state != "<!-- before -->", c.saved) << state;
+        if (c.saved)
+            EXPECT_NE(state.find("ecusim"), std::string::npos) << state;
+        if (c.withSetup)
+            EXPECT_TRUE(std::filesystem::exists(dir / "setup.tmp")) << "left where it was";
+        std::filesystem::remove(dir / "run.rawlog");
+    }
 }
 
 TEST_F(EcuSimPanelTest, AFailedResultShowsItsTextOrTheDefault)

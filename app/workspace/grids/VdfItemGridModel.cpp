@@ -56,6 +56,21 @@ String VdfItemGridModel::text(const ModelIndex& index, int) const
     return baseText(index.row(), columnKind(index.column()));
 }
 
+bool VdfItemGridModel::hidesValue(const vellora::Ecu* ecu, const vellora::MetaObject& object)
+{
+    // While connected to a unit whose memory the image does not hold yet,
+    // a value of calibration memory (not live memory) would show what the
+    // image holds, not what the unit runs with: it waits for the
+    // synchronise.
+    return ecu && hidesValue(ecu->isOnline(), ecu->connectionState(), object.isInRegionA(),
+                             object.isInRegionB());
+}
+
+bool VdfItemGridModel::hidesValue(bool online, int connectionState, bool inRegion, bool live)
+{
+    return online && connectionState == 1 && inRegion && !live;
+}
+
 String VdfItemGridModel::baseText(int row, int kind) const
 {
     vellora::MetaObject* object = itemAt(row);
@@ -68,6 +83,8 @@ String VdfItemGridModel::baseText(int row, int kind) const
         vellora::Ecu* e = ecu();
         vellora::ICalibration* calibration = e ? e->calibration() : nullptr;
         if (!calibration)
+            return {};
+        if (hidesValue(e, *object))
             return {};
         std::uint8_t status = 0;
         const vellora::Var raw = object->getRaw(0, &status, calibration);
@@ -107,7 +124,7 @@ korr::ModelFlags VdfItemGridModel::flags(const ModelIndex& index) const
         if (object->isWritable(e ? e->calibration() : nullptr))
             result |= ModelFlag::Editable;
     }
-    const bool greyed = source() && kind == 0 && !object;
+    const bool greyed = source() && (object ? !object->isEnabled() : kind == 0);
     result |= greyed ? ModelFlag::Highlighted : ModelFlag::Bit2;
     return result;
 }
@@ -142,6 +159,37 @@ void VdfItemGridModel::setAddRowShown(bool shown)
 }
 
 void VdfItemGridModel::serializeItems(korr::Archive&) {}
+
+void VdfItemGridModel::markRowChanged(int row, bool wholeRow)
+{
+    dirty_ = true;
+    // A list laid out again repaints every row anyway.
+    if (layoutDirty_ || row < 0 || row >= itemCount())
+        return;
+    const auto at = static_cast<std::size_t>(row);
+    if (rowMarked_.size() <= at)
+        rowMarked_.resize(static_cast<std::size_t>(itemCount()), 0);
+    const std::uint8_t mark = wholeRow ? 2 : 1;
+    if (rowMarked_[at] == 0)
+        changedRows_.push_back(row);
+    rowMarked_[at] = std::max(rowMarked_[at], mark);
+}
+
+bool VdfItemGridModel::rowChangedWhole(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < rowMarked_.size() &&
+           rowMarked_[static_cast<std::size_t>(row)] == 2;
+}
+
+void VdfItemGridModel::clearDirty()
+{
+    dirty_ = false;
+    layoutDirty_ = false;
+    for (int row : changedRows_)
+        if (static_cast<std::size_t>(row) < rowMarked_.size())
+            rowMarked_[static_cast<std::size_t>(row)] = 0;
+    changedRows_.clear();
+}
 
 bool VdfItemGridModel::setItems(const std::vector<vellora::MetaObject*>& objects, int firstRow)
 {

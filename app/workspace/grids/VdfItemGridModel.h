@@ -40,6 +40,14 @@ public:
 
     // The title of a column kind (empty for kinds without one).
     static korr::String kindTitle(int kind);
+    // The Value cell of the object stays empty: the ECU is on line but not
+    // synchronised yet, and the object lies in calibration memory rather
+    // than live memory.
+    static bool hidesValue(const vellora::Ecu* ecu, const vellora::MetaObject& object);
+    // The same from what the ECU and the object report: on line, the
+    // connection state (Ecu::connectionState), the object's address in one
+    // of the definition's regions and in live memory.
+    static bool hidesValue(bool online, int connectionState, bool inRegion, bool live);
 
     // ---- korr::Model ----
     korr::String text(const korr::ModelIndex& index, int role) const override;
@@ -48,6 +56,10 @@ public:
     korr::String
     columnTitle(int column,
                 const korr::ModelIndex& parent = korr::ModelIndex::root()) const override;
+    // Every cell is selectable; Name cells and kinds 7 to 12 editable, a
+    // Value cell when its object is writable. While a session is set, the
+    // cells of an object that is not enabled, and the Name cell of a row
+    // without an object, are greyed (Highlighted instead of Bit2).
     korr::ModelFlags flags(const korr::ModelIndex& index) const override;
     // Rows by the display names of their objects, case-insensitively; rows
     // without an object are equal to each other and come first.
@@ -106,9 +118,28 @@ public:
     const std::vector<std::int32_t>& columnKinds() const { return kinds_; }
     void setColumnKinds(std::vector<std::int32_t> kinds);
 
+    // Something changed since the grid last caught up: the whole list
+    // (markDirty: it lays itself out again) or only the values of some rows
+    // (markRowChanged: the grid repaints those rows).
     bool needsRepaint() const { return dirty_; }
-    void markDirty() { dirty_ = true; }
-    void clearDirty() { dirty_ = false; }
+    bool needsLayout() const { return layoutDirty_; }
+    void markDirty()
+    {
+        dirty_ = true;
+        layoutDirty_ = true;
+    }
+    // `wholeRow`: the change shows in every cell of the row (its colours
+    // changed), else only in the cells of the live-value kinds.
+    void markRowChanged(int row, bool wholeRow);
+    // The rows marked since the last clearDirty, each once, in marking order.
+    const std::vector<int>& changedRows() const { return changedRows_; }
+    bool rowChangedWhole(int row) const;
+    void clearDirty();
+    // Whether rows have rows under them (then a changed value may show in
+    // them too); none here.
+    virtual bool rowsHaveChildren() const { return false; }
+    // The kinds whose cells show a row's live value: the Value column here.
+    virtual bool showsLiveValue(int kind) const { return kind == 1; }
 
     // After the list of items changed.
     korr::Signal<> contentChanged;
@@ -125,6 +156,10 @@ private:
     bool sourceGuarded_ = false;
     bool addRowShown_ = false;
     bool dirty_ = false;
+    bool layoutDirty_ = false;
+    std::vector<int> changedRows_;
+    // Per row: 0 unchanged, 1 its live values changed, 2 the whole row.
+    std::vector<std::uint8_t> rowMarked_;
     std::vector<std::int32_t> kinds_{0, 1, 2};
     std::vector<korr::SignalConnectionTemporary> ecuConnections_;
 };

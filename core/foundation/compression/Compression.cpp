@@ -237,6 +237,42 @@ bool ZipWriter::addFile(const String& path)
     return zipCloseFileInZip(asZip(zip_)) == ZIP_OK && ok;
 }
 
+bool ZipWriter::addFileAs(const String& path, const String& entryName, const ZipFileTime& time)
+{
+    if (!zip_)
+        return false;
+    platform::FileOpenOptions options;
+    options.read = true;
+    options.sequential = true;
+    options.regularOnly = true;
+    const int fd = platform::openFile(path.toStdString(), options);
+    if (fd < 0)
+        return false;
+    std::uint64_t size = 0;
+    if (!platform::fileSize(fd, size) || !openEntry(entryName, time, size >= 0xFFFFFFFFull)) {
+        platform::closeFile(fd);
+        return false;
+    }
+    constexpr std::uint32_t kBlock = 256 * 1024;
+    const std::unique_ptr<char[]> block(new char[kBlock]);
+    bool ok = true;
+    for (;;) {
+        const long n = platform::readFully(fd, block.get(), kBlock);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n > 0)
+            ok = zipWriteInFileInZip(asZip(zip_), block.get(), static_cast<unsigned>(n)) == ZIP_OK;
+        if (!ok || static_cast<std::uint32_t>(n) < kBlock)
+            break;
+    }
+    platform::closeFile(fd);
+    // A failed read still closes the entry, so that the archive stays
+    // well-formed; the caller learns that the entry is not whole.
+    return zipCloseFileInZip(asZip(zip_)) == ZIP_OK && ok;
+}
+
 bool ZipWriter::addBuffer(const void* data, std::size_t length, const String& entryName,
                           const ZipFileTime& time)
 {
@@ -297,6 +333,7 @@ bool ZipReader::open(const String& path)
     if (path.empty())
         return false;
     const std::string narrow = path.toStdString();
+    current_ = -1;
     zip_ = unzOpen64(narrow.c_str());
     return zip_ != nullptr;
 }
@@ -313,11 +350,21 @@ bool ZipReader::goTo(std::int64_t index)
 {
     if (!zip_ || index < 0 || index >= entryCount())
         return false;
-    if (unzGoToFirstFile(asUnz(zip_)) != UNZ_OK)
-        return false;
-    for (std::int64_t i = 0; i < index; ++i)
-        if (unzGoToNextFile(asUnz(zip_)) != UNZ_OK)
+    // Forward from the current entry when it lies before the target, so
+    // that visiting the entries in order takes one step each.
+    std::int64_t at = current_;
+    if (at < 0 || at > index) {
+        current_ = -1;
+        if (unzGoToFirstFile(asUnz(zip_)) != UNZ_OK)
             return false;
+        at = 0;
+    }
+    for (; at < index; ++at)
+        if (unzGoToNextFile(asUnz(zip_)) != UNZ_OK) {
+            current_ = -1;
+            return false;
+        }
+    current_ = index;
     return true;
 }
 
@@ -333,7 +380,19 @@ bool ZipReader::entryInfo(ZipEntryInfo& out)
         return false;
     name[sizeof name - 1] = '\0';
     comment[sizeof comment - 1] = '\0';
-    out.name = String(std::string(name));
+    // A longer name is read whole rather than cut: a cut name would stand
+    // for another file.
+    std::string longName;
+    if (info.size_filename >= sizeof name) {
+        longName.resize(info.size_filename + 1);
+        if (unzGetCurrentFileInfo64(asUnz(zip_), nullptr, longName.data(), longName.size(), nullptr,
+                                    0, nullptr, 0) != UNZ_OK)
+            return false;
+        longName.resize(info.size_filename);
+    } else {
+        longName = name;
+    }
+    out.name = String(longName);
     out.comment = String(std::string(comment));
     out.versionMadeBy = static_cast<std::uint32_t>(info.version);
     out.versionNeeded = static_cast<std::uint32_t>(info.version_needed);
@@ -399,12 +458,15 @@ std::int64_t ZipReader::findEntry(const Predicate& predicate, ZipEntryInfo& out,
     if (!goTo(start))
         return -1;
     for (std::int64_t index = start;; ++index) {
+        current_ = index;
         if (!entryInfo(out))
             return -1;
         if (predicate(out))
             return index;
-        if (unzGoToNextFile(asUnz(zip_)) != UNZ_OK)
+        if (unzGoToNextFile(asUnz(zip_)) != UNZ_OK) {
+            current_ = -1;
             return -1;
+        }
     }
 }
 
@@ -415,6 +477,7 @@ bool ZipReader::close()
         unzClose(asUnz(zip_));
     }
     zip_ = nullptr;
+    current_ = -1;
     return true;
 }
 

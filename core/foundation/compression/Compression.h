@@ -67,11 +67,16 @@ public:
     bool isOpen() const { return zip_ != nullptr; }
     // An entry named by the file's name alone, dated with its last write.
     bool addFile(const String& path);
+    // The file's bytes as the named entry, with the given date and
+    // attributes, read in large blocks; false when it cannot be read whole.
+    bool addFileAs(const String& path, const String& entryName, const ZipFileTime& time);
     bool addBuffer(const void* data, std::size_t length, const String& entryName,
                    const ZipFileTime& time);
     bool addBufferNow(const void* data, std::size_t length, const String& entryName);
     // Finishes the archive and moves it over the target.
     bool close();
+    // Gives the archive up: the target stays as it was.
+    void discard() { abandon(); }
     int entryCount() const { return entries_; }
 
 private:
@@ -113,6 +118,8 @@ public:
 
 private:
     void* zip_ = nullptr;
+    // The entry minizip stands at; -1 when not known.
+    std::int64_t current_ = -1;
 };
 
 } // namespace korr

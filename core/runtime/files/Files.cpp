@@ -131,7 +131,13 @@ bool listFolder(const ScanFolderOptions& o, const String& folder, bool folders,
                       .arg(winErrorText(code)));
     }
     std::sort(names.begin(), names.end());
+    // Each entry's status is a call to the file system of its own (slow on a
+    // network folder), so a stop is heard here as in the listing.
     for (const std::string& name : names) {
+        if (o.progress)
+            o.progress(o.progressArgument);
+        if (stopped(o))
+            return false;
         String path = folder + pathFromNativeBytes(name);
         platform::FileStatus st;
         if (platform::fileStatus(native(path), st) && st.isDirectory == folders)

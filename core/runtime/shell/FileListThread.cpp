@@ -7,9 +7,12 @@
 #include "platform/files/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace korr {
@@ -20,6 +23,11 @@ namespace {
 // an item is listed and filtered.
 constexpr std::uint32_t kListAttributes = 0x70400000u;
 constexpr std::uint32_t kAttrStream = 0x00400000u;
+
+// A folder of at least this many items is read by several threads, at most
+// kListingThreads of them.
+constexpr std::size_t kParallelListingItems = 2048;
+constexpr std::size_t kListingThreads = 4;
 
 // The file information of a path given as its native bytes.
 bool fileInfoOfNativePath(const std::string& path, FileInfo& out)
@@ -87,7 +95,8 @@ void sortBySortName(std::vector<std::unique_ptr<FileListItem>>& items)
 class FreeItems : public Runnable
 {
 public:
-    explicit FreeItems(std::vector<std::unique_ptr<FileListItem>> items) : items_(std::move(items)) {}
+    explicit FreeItems(std::vector<std::unique_ptr<FileListItem>> items) : items_(std::move(items))
+    {}
     void run() override { items_.clear(); }
 
 private:
@@ -207,9 +216,8 @@ void FileListThread::run()
         {
             std::unique_lock<std::mutex> lock(mutex_);
             if (pendingId_ == -1) {
-                wake_.wait(lock, [&] {
-                    return pendingId_ != -1 || !discarded_.empty() || !isRunning();
-                });
+                wake_.wait(lock,
+                           [&] { return pendingId_ != -1 || !discarded_.empty() || !isRunning(); });
                 if (pendingId_ == -1) {
                     stale = std::move(discarded_);
                     discarded_.clear();
@@ -244,6 +252,86 @@ void FileListThread::run()
     }
 }
 
+bool FileListThread::listFileSystemItems(const ShellFolder& folder,
+                                         const std::vector<ShellIdList>& relatives,
+                                         const WildcardList& filter, bool useFilter, int id,
+                                         std::vector<std::unique_ptr<FileListItem>>& items)
+{
+    // In a file-system folder every item is one plain name: its path is the
+    // folder's and the name, and one status query gives the attributes and
+    // the file information at once.
+    std::string folderBytes = nativeBytesOfPath(folder.path());
+    if (folderBytes.empty() || folderBytes.back() != '/')
+        folderBytes += '/';
+    const std::size_t folderLength = folderBytes.size();
+    const ShellIdList& location = folder.location();
+    const auto build = [&](const ShellIdList& relative,
+                           std::string& path) -> std::unique_ptr<FileListItem> {
+        auto item = std::make_unique<FileListItem>();
+        const std::string bytes = relative.lastItem();
+        path.resize(folderLength);
+        path += bytes;
+        if (!fileInfoOfNativePath(path, item->fileInfo))
+            return nullptr;
+        item->fileInfoFilled = true;
+        item->keptByEveryFilter = (item->fileInfo.attributes & fileAttributeDirectory) != 0;
+        item->path = pathFromNativeBytes(path);
+        if (useFilter && !item->keptByEveryFilter && !filter.matches(item->path))
+            return nullptr;
+        item->name = pathFromNativeBytes(bytes);
+        item->idList = ItemIdListHolder(location + relative);
+        item->sortName = FileListItem::makeSortName(item->name, item->isFolder());
+        return item;
+    };
+
+    // The status queries of a large folder are shared out over a few
+    // threads, each building its own run of items in listing order.
+    const std::size_t count = relatives.size();
+    std::size_t parts = 1;
+    if (count >= kParallelListingItems)
+        parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kListingThreads);
+    std::vector<std::vector<std::unique_ptr<FileListItem>>> built(parts);
+    std::atomic<bool> stopped{false};
+    const auto work = [&](std::size_t part) {
+        const std::size_t begin = count * part / parts;
+        const std::size_t end = count * (part + 1) / parts;
+        std::string path = folderBytes;
+        std::vector<std::unique_ptr<FileListItem>>& out = built[part];
+        try {
+            out.reserve(end - begin);
+            for (std::size_t i = begin; i < end; ++i) {
+                if ((i - begin) % 64 == 0 &&
+                    (stopped.load(std::memory_order_relaxed) || !isRunning() || newerPending(id))) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                if (auto item = build(relatives[i], path))
+                    out.push_back(std::move(item));
+            }
+        } catch (const std::exception&) {
+            stopped.store(true, std::memory_order_relaxed);
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t part = 1; part < parts; ++part)
+            helpers.emplace_back(work, part);
+    } catch (const std::system_error&) {
+        // No more threads: this one takes the remaining parts.
+    }
+    work(0);
+    for (std::size_t part = helpers.size() + 1; part < parts; ++part)
+        work(part);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stopped.load())
+        return false;
+    for (auto& run : built)
+        for (auto& item : run)
+            items.push_back(std::move(item));
+    return true;
+}
+
 bool FileListThread::enumerate(const FileListRequest& request, int id)
 {
     const WildcardList filter(request.filter);
@@ -269,38 +357,15 @@ bool FileListThread::enumerate(const FileListRequest& request, int id)
     const bool useFilter = !request.filter.empty();
     std::vector<std::unique_ptr<FileListItem>> items;
     items.reserve(relatives.size());
-    // In a file-system folder every item is one plain name: its path is the
-    // folder's and the name, and one status query gives the attributes and
-    // the file information at once.
-    std::string folderBytes;
     if (!folder->isRoot()) {
-        folderBytes = nativeBytesOfPath(folder->path());
-        if (folderBytes.empty() || folderBytes.back() != '/')
-            folderBytes += '/';
-    }
-    const std::size_t folderLength = folderBytes.size();
-    for (const ShellIdList& relative : relatives) {
-        if (!isRunning() || newerPending(id))
+        if (!listFileSystemItems(*folder, relatives, filter, useFilter, id, items))
             return false;
-        auto item = std::make_unique<FileListItem>();
-        std::uint32_t mask = kListAttributes;
-        if (!folder->isRoot()) {
-            const std::string bytes = relative.lastItem();
-            folderBytes.resize(folderLength);
-            folderBytes += bytes;
-            if (!fileInfoOfNativePath(folderBytes, item->fileInfo))
-                continue;
-            item->fileInfoFilled = true;
-            mask = (item->fileInfo.attributes & fileAttributeDirectory)
-                       ? shellAttrFileSystem | shellAttrFolder | shellAttrFileSysAncestor
-                       : shellAttrFileSystem;
-            item->name = pathFromNativeBytes(bytes);
-            item->path = pathFromNativeBytes(folderBytes);
-            const bool keep = !useFilter || (mask & shellAttrFolder) ||
-                              filter.matches(item->path);
-            if (!keep)
-                continue;
-        } else {
+    } else {
+        for (const ShellIdList& relative : relatives) {
+            if (!isRunning() || newerPending(id))
+                return false;
+            auto item = std::make_unique<FileListItem>();
+            std::uint32_t mask = kListAttributes;
             if (folder->attributesOf(relative, mask) != shellOk)
                 continue;
             if (!(mask & (shellAttrFileSystem | shellAttrFileSysAncestor)))
@@ -308,8 +373,8 @@ bool FileListThread::enumerate(const FileListRequest& request, int id)
             String parsingName;
             folder->displayNameOf(relative, shellNameForParsing, parsingName);
             const bool isFolder = (mask & shellAttrFolder) && !(mask & kAttrStream);
-            const bool keep = !useFilter || !(mask & shellAttrFileSystem) || isFolder ||
-                              filter.matches(parsingName);
+            item->keptByEveryFilter = !(mask & shellAttrFileSystem) || isFolder;
+            const bool keep = !useFilter || item->keptByEveryFilter || filter.matches(parsingName);
             if (!keep)
                 continue;
             if (!folder->displayNameOf(relative, shellNameInFolder, item->name))
@@ -319,10 +384,10 @@ bool FileListThread::enumerate(const FileListRequest& request, int id)
                 item->fileInfoFilled = true;
             if (!item->fileInfoFilled && isFolder)
                 item->fileInfo.attributes |= fileAttributeDirectory;
+            item->idList = ItemIdListHolder(folder->location() + relative);
+            item->sortName = FileListItem::makeSortName(item->name, item->isFolder());
+            items.push_back(std::move(item));
         }
-        item->idList = ItemIdListHolder(folder->location() + relative);
-        item->sortName = FileListItem::makeSortName(item->name, item->isFolder());
-        items.push_back(std::move(item));
     }
     // Handed over in the list's first order, so that showing it sorted by
     // name needs no more than a look over it.

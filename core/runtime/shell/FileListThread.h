@@ -30,6 +30,10 @@
 
 namespace korr {
 
+class ShellFolder;
+class ShellIdList;
+class WildcardList;
+
 // One listed item. The caches are filled on first use (or by the worker) and
 // kept until the list is replaced.
 struct FileListItem
@@ -49,6 +53,9 @@ struct FileListItem
     String typeName;
     FileInfo fileInfo;
     bool fileInfoFilled = false;
+    // A folder, or an item outside the file system: no name filter leaves it
+    // out (see FileListRequest::filter).
+    bool keptByEveryFilter = false;
 
     bool isFolder() const { return (fileInfo.attributes & fileAttributeDirectory) != 0; }
     // The lower-cased last element of the name; folders get a tab in front so
@@ -64,6 +71,8 @@ struct FileListRequest
     int ownerHandle = 0;
     // The folder's absolute identifier list; none means the namespace root.
     ItemIdListHolder folder;
+    // ";"-separated wildcards matched against each file's path; folders and
+    // items outside the file system are always listed. Empty lists all.
     String filter;
     bool includeFolders = true;
     bool foldersOnly = false;
@@ -107,6 +116,11 @@ protected:
 private:
     // Lists the folder; true when the pass reached the end.
     bool enumerate(const FileListRequest& request, int id);
+    // The items of a file-system folder, in the order of `relatives`; false
+    // when a newer request or a stop cut the pass short.
+    bool listFileSystemItems(const ShellFolder& folder, const std::vector<ShellIdList>& relatives,
+                             const WildcardList& filter, bool useFilter, int id,
+                             std::vector<std::unique_ptr<FileListItem>>& items);
     bool newerPending(int id) const;
 
     mutable std::mutex mutex_;

@@ -203,6 +203,20 @@ bool dwordOf(const RegistryValue& value, std::uint32_t& out)
 
 } // namespace
 
+bool RegistryValue::toBool(bool* ok) const
+{
+    std::uint32_t number = 0;
+    if (!dwordOf(*this, number)) {
+        if (!ok)
+            throw RegistryException(translate("Incorrect type for conversion"));
+        *ok = false;
+        return false;
+    }
+    if (ok)
+        *ok = true;
+    return number != 0;
+}
+
 std::uint32_t RegistryKey::dwordValue(const String& name, std::uint32_t fallback) const
 {
     const std::wstring wide = name.ToStdWstring();

@@ -73,6 +73,10 @@ struct RegistryValue
     // `fallback` with ok = false when `ok` is given, else raises
     // RegistryException "Incorrect type for conversion".
     String toString(const String& fallback = String(), bool* ok = nullptr) const;
+    // A REG_DWORD value's number != 0. Any other type (or a DWORD shorter
+    // than four bytes) gives false with ok = false when `ok` is given, else
+    // raises RegistryException "Incorrect type for conversion".
+    bool toBool(bool* ok = nullptr) const;
 };
 
 // An open key below a root (a predefined root or another open key), with the

@@ -198,8 +198,8 @@ TEST(EngineHistoryLogTest, RefusesBadFilesAndKeepsWhatItHad)
         {"other magic", otherMagic, 0, "Invalid file type"},
         {"one byte changed", flipped, 0, "Invalid file"},
         {"other key", wrongKey, 0, "Invalid file"},
-        {"not whole blocks", oddBody, 0, "length_error: Incorrect buffer length"},
-        {"no zlib stream", fileOf(garbage), 0, "Invalid file"},
+        {"not whole blocks", oddBody, 0, "Invalid file"},
+        {"no zlib stream", fileOf(garbage), 0, "Invalid file (1)"},
         {"payload below 4", fileOfPayload(Bytes{1, 2}), 0, "Invalid file (1)"},
         {"data cut short", fileOfPayload(truncatedLength), 0, "Invalid file (1)"},
         {"data length near 4 GiB", fileOfPayload(hugeLength), 0, "Invalid file (1)"},
@@ -230,7 +230,8 @@ TEST(EngineHistoryLogTest, DataOnlyLoadIgnoresTheCalibrationPart)
     Bytes withoutLength = payloadOf(data, {});
     withoutLength.resize(4 + data.size());
     Bytes badImage = payloadOf(data, pattern(40));
-    const Case cases[] = {{"no image length", withoutLength}, {"image not a calibration", badImage}};
+    const Case cases[] = {{"no image length", withoutLength},
+                          {"image not a calibration", badImage}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         korr::testing::writeFile(dir / "d.ehl", fileOfPayload(c.payload));
@@ -279,8 +280,7 @@ TEST(EngineHistoryLogTest, StoresAndRestoresTheCalibration)
     {
         // No installed definition for the image.
         EngineHistoryLog other;
-        EXPECT_EQ(message([&] { other.load(pathText(dir / "c.ehl")); }),
-                  "Failed to load cal data");
+        EXPECT_EQ(message([&] { other.load(pathText(dir / "c.ehl")); }), "Failed to load cal data");
         EXPECT_TRUE(other.data().empty());
     }
 

@@ -377,6 +377,23 @@ TEST(EcuHolder, OfflineWriteChangesOnlyTheImageAndStaysUndoable)
     EXPECT_TRUE(f.sent().empty());
 }
 
+TEST(EcuHolder, ConnectionStateTellsOffLineFromNotYetSynchronised)
+{
+    HolderFixture f;
+    struct Case
+    {
+        std::uint32_t status;
+        bool synchronised;
+        int state;
+    };
+    for (const Case& c : {Case{0x03, false, 1}, Case{0x03, true, 2}, Case{0x11, false, 0},
+                          Case{0x11, true, 0}, Case{0x00, true, 0}}) {
+        f.host.engine->setStatus(c.status);
+        f.ecu.setSynchronised(c.synchronised);
+        EXPECT_EQ(f.ecu.connectionState(), c.state) << c.status << " " << c.synchronised;
+    }
+}
+
 TEST(EcuHolder, UndoNeverWritesIntoAnotherImage)
 {
     HolderFixture f;

@@ -10,8 +10,8 @@
 #include "gui/graphics/IconSourceIco.h"
 #include "gui/graphics/testsupport/IcoFileBuilder.h"
 #include "gui/windows/FileListModelIcons.h"
-#include "platform/shell/MimeTypes.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/MimeTypes.h"
 
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <random>
 #include <thread>
 #include <wx/artprov.h>
 #include <wx/image.h>
@@ -504,8 +505,8 @@ TEST_F(FileListModelTest, TheSortPolicyOrdersAsTheSortValuesDo)
     const std::vector<int> reversed = {6, 5, 4, 3, 2, 1, 0};
     for (int column = 0; column < 6; ++column)
         for (ModelSortMode mode : {ModelSortMode::Ascending, ModelSortMode::Descending}) {
-            SCOPED_TRACE(::testing::Message() << "column " << column << " mode "
-                                              << static_cast<int>(mode));
+            SCOPED_TRACE(::testing::Message()
+                         << "column " << column << " mode " << static_cast<int>(mode));
             std::vector<int> rows = reversed;
             model->sort(model.get(), rows, column, mode);
             EXPECT_EQ(rows, byValues(reversed, column, mode));
@@ -524,4 +525,56 @@ TEST_F(FileListModelTest, TheSortPolicyOrdersAsTheSortValuesDo)
     rows = reversed;
     model->sort(model.get(), rows, 0, ModelSortMode::None);
     EXPECT_EQ(rows, reversed);
+}
+
+// A filter change chooses from the listing the model holds, without reading
+// the folder again, and gives the rows a fresh read with that filter gives,
+// in the same order; a refresh reads the folder again.
+TEST_F(FileListModelTest, AFilterChangeGivesTheRowsOfAFreshReadWithoutReadingAgain)
+{
+    const fs::path folder = dir / "random";
+    fs::create_directories(folder);
+    std::mt19937 random(20240131);
+    const char* stems[] = {"base", "Race", "a", "ECU1", "x.y", "\xff\xfe", "sp ace", "b?"};
+    const char* endings[] = {".cal", ".CAL", ".ECU1.v2.cal", ".bin", "", ".cal.bak", ".qpr"};
+    int entries = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = std::string(stems[random() % std::size(stems)]) +
+                                 std::to_string(random() % 1000) +
+                                 endings[random() % std::size(endings)];
+        if (fs::exists(folder / name))
+            continue;
+        if (random() % 8 == 0)
+            fs::create_directories(folder / name);
+        else
+            korr::testing::writeFile(folder / name, "x");
+        ++entries;
+    }
+    show(folder, entries);
+    const auto paths = [](const FileListModel& m) {
+        std::vector<String> out;
+        for (int row = 0; row < m.rowCount(); ++row)
+            out.push_back(m.item(row)->path);
+        return out;
+    };
+    const int requests = model->pendingRequestId();
+    for (const char* filter :
+         {"*.cal", "*.CAL;*.bin", "a*", "*.?al", "*ECU1.*.cal", "nothing", "*", "", "*.cal"}) {
+        SCOPED_TRACE(filter);
+        model->setFilter(String::fromUtf8(filter));
+        EXPECT_EQ(model->pendingRequestId(), requests);
+        RCPtr<FileListModel> fresh{new FileListModel(nullptr)};
+        fresh->setIconTheme(nullptr);
+        fresh->setFilter(String::fromUtf8(filter));
+        fresh->setFolder(pathOf(folder));
+        pumpUntil([&] { return fresh->rowCount() == model->rowCount(); });
+        korr::testing::pumpEvents();
+        EXPECT_EQ(paths(*fresh), paths(*model));
+    }
+    // A file made since is there after a refresh, which reads again.
+    korr::testing::writeFile(folder / "zz-new.cal", "x");
+    const int before = model->rowCount();
+    model->refresh();
+    EXPECT_NE(model->pendingRequestId(), requests);
+    EXPECT_TRUE(pumpUntil([&] { return model->rowCount() == before + 1; }));
 }

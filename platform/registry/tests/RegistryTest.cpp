@@ -208,6 +208,49 @@ TEST_F(Registry, KeysOpenBelowOpenKeysAndDeleteLikeTheSystemRegistry)
         regCloseKey(k);
 }
 
+TEST_F(Registry, SubKeysEnumerateDirectChildrenByNameWithoutCase)
+{
+    RegKey ecu = 0;
+    ASSERT_EQ(regCreateKey(HKEY_CURRENT_USER, L"Software\\KORR\\Vellora\\ECU", KEY_ALL_ACCESS, ecu),
+              ERROR_SUCCESS);
+    RegKey child = 0;
+    for (const wchar_t* path : {L"beta\\one", L"Alpha", L"beta\\two\\deep", L"Gamma-long"}) {
+        ASSERT_EQ(regCreateKey(ecu, path, KEY_ALL_ACCESS, child), ERROR_SUCCESS);
+        regCloseKey(child);
+    }
+    std::uint32_t count = 0, longest = 0;
+    ASSERT_EQ(regQueryInfoKey(ecu, &count, &longest), ERROR_SUCCESS);
+    EXPECT_EQ(count, 3u); // Alpha, beta, Gamma-long: not the keys below beta
+    EXPECT_EQ(longest, 10u);
+
+    std::vector<std::wstring> names;
+    wchar_t buffer[16];
+    std::uint32_t index = 0, length = 16;
+    for (; regEnumKey(ecu, index, buffer, &length) == ERROR_SUCCESS; ++index, length = 16)
+        names.emplace_back(buffer, length);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"beta", L"Gamma-long"}));
+    length = 16;
+    EXPECT_EQ(regEnumKey(ecu, 3, buffer, &length), ERROR_NO_MORE_ITEMS);
+    length = 10; // no room for the NUL
+    EXPECT_EQ(regEnumKey(ecu, 2, buffer, &length), ERROR_MORE_DATA);
+
+    RegKey beta = 0;
+    ASSERT_EQ(regOpenKey(ecu, L"BETA", KEY_READ, beta), ERROR_SUCCESS);
+    ASSERT_EQ(regQueryInfoKey(beta, &count, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(count, 2u);
+    RegKey leaf = 0;
+    ASSERT_EQ(regOpenKey(beta, L"two\\deep", KEY_READ, leaf), ERROR_SUCCESS);
+    ASSERT_EQ(regQueryInfoKey(leaf, &count, &longest), ERROR_SUCCESS);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(longest, 0u);
+    RegKey valuesOnly = 0;
+    ASSERT_EQ(regOpenKey(ecu, L"Alpha", KEY_QUERY_VALUE, valuesOnly), ERROR_SUCCESS);
+    length = 16;
+    EXPECT_EQ(regEnumKey(valuesOnly, 0, buffer, &length), ERROR_ACCESS_DENIED);
+    for (RegKey key : {ecu, beta, leaf, valuesOnly})
+        regCloseKey(key);
+}
+
 TEST_F(Registry, SavesReplaceTheStoreFileWhole)
 {
     RegKey key = 0;

@@ -16,6 +16,7 @@
 #include "app/analysis_views/windows/LogLane.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/LogViewPanel.h"
+#include "app/calibration_tools/CalBrowser.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockingKinds.h"
@@ -162,6 +163,12 @@ protected:
             prompts.push_back(title);
             if (auto* files = dynamic_cast<wxFileDialog*>(&dialog)) {
                 fileDialogs.push_back(files->GetMessage().utf8_string());
+                return int(wxID_CANCEL);
+            }
+            // The calibration browser asks for the file as GTK's chooser
+            // does, and is cancelled the same way.
+            if (dynamic_cast<txcore::CalBrowser*>(&dialog)) {
+                fileDialogs.push_back(title);
                 return int(wxID_CANCEL);
             }
             if (title.find("Save Calibration") != std::string::npos)
@@ -455,8 +462,8 @@ TEST_F(MainFrameWalkTest, ConnectsWritesUndoesSavesAndDisconnectsFromItsMenus)
     EXPECT_TRUE(ecuHoldsTrim(9));
     EXPECT_FALSE(frame->actions()->find("actions/redo")->isEnabled());
 
-    // File > Save As asks for the file (the test's runner cancels GTK's
-    // chooser, which cannot answer unshown); File > Save writes the file of
+    // File > Save As asks for the file in the calibration browser (the
+    // test's runner cancels it); File > Save writes the file of
     // the current name.
     EXPECT_TRUE(enabledSoon("actions/saveCalibrationAs"));
     fileDialogs.clear();

@@ -35,14 +35,14 @@ struct FakeWindow : IEngineHistoryLogWindow
 {
     std::vector<std::uint8_t> shown = {0xEE};
     std::vector<std::string> calls;
-    void loadLog(const korr::String& path) override
+    void loadFile(const korr::String& path) override
     {
         EngineHistoryLog log;
         log.load(path);
         shown = log.data();
         calls.push_back("load");
     }
-    void setFileName(const korr::String& path) override
+    void setFilePath(const korr::String& path) override
     {
         calls.push_back("file name '" + path.toStdString() + "'");
     }

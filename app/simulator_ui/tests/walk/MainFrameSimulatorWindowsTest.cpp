@@ -60,6 +60,7 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
 
 #include <wx/image.h>
 
@@ -82,6 +83,7 @@ protected:
         txcore::EcuSimPanelServices simulator;
         simulator.settings = &user;
         simulator.lookup = store->definitionLookup();
+        simulator.store = store.get();
         simulator.folder = korr::testing::pathText(dir.path());
         windows = txcore::registerEcuSimulatorWindows(simulator);
         // The unit chosen in the serial window, which then waits hidden.
@@ -174,10 +176,10 @@ TEST_F(MainFrameSimulatorWindowsTest, ConnectShowsTheSerialWindowWhichRunsTheCho
         std::chrono::seconds(30)));
 }
 
+// Each scale's pictures come from windows made at that scale, as a desktop
+// at that scale makes them, each fitted to its content.
 TEST_F(MainFrameSimulatorWindowsTest, PicturesOfTheSerialAndEthernetWindows)
 {
-    clickConnect();
-    ASSERT_TRUE(connected());
     struct Shot
     {
         const char* name;
@@ -187,28 +189,50 @@ TEST_F(MainFrameSimulatorWindowsTest, PicturesOfTheSerialAndEthernetWindows)
     for (const Shot& shot : {Shot{"light-100", 0, 100}, Shot{"dark-100", 1, 100},
                              Shot{"light-150", 0, 150}, Shot{"dark-150", 1, 150}}) {
         SCOPED_TRACE(shot.name);
+        // The window of the scale before goes first (its engine with it).
+        if (wxWindow* old = txcore::ecuSimulatorWindow().window()) {
+            wxWeakRef<wxWindow> gone(old);
+            old->Destroy();
+            ASSERT_TRUE(korr::testing::pumpUntil([&] {
+                wxTheApp->ProcessIdle();
+                return !gone;
+            }));
+        }
         korr::testing::ThemeScope theme(shot.theme);
         korr::testing::DisplayScale scale(shot.scale);
         txcore::EcuSimFrame* serial = txcore::showEcuSimulator();
         ASSERT_NE(serial, nullptr);
-        txcore::ParameterGridPanel& grid = *serial->panel()->grid();
-        if (grid.entryCount() == 0) {
-            grid.insertItemsByName({String("RPM"), String("LOAD")}, -1);
-            if (korr::SimWaveform* wave = grid.waveformAt(0)) {
-                wave->waveShape = korr::SimWaveformShape::Sine;
-                wave->waveMin = 0;
-                wave->waveMax = 8000;
-                wave->waveRateMs = 100;
-            }
+        txcore::EcuSimPanel& panel = *serial->panel();
+        panel.chooseEcu(unit->name(), unit->version());
+        if (!panel.isEngineRunning())
+            panel.toggleRunning();
+        ASSERT_TRUE(panel.isEngineRunning());
+        txcore::ParameterGridPanel& grid = *panel.grid();
+        if (grid.entryCount() == 0)
+            ASSERT_EQ(grid.insertItemsByName({String("RPM"), String("LOAD")}, -1), 2);
+        if (korr::SimWaveform* wave = grid.waveformAt(0)) {
+            wave->waveShape = korr::SimWaveformShape::Sine;
+            wave->waveMin = 0;
+            wave->waveMax = 8000;
+            wave->waveRateMs = 100;
         }
-        serial->SetSize(serial->FromDIP(wxSize(720, 760)));
-        serial->Layout();
+        serial->Fit();
+        panel.fitToDisplay(*serial);
+        // The picker names the unit; every file row's edit is inside the
+        // window or reachable by scrolling.
+        EXPECT_FALSE(String(panel.picker()->text()).empty());
+        korr::testing::pumpUntil([&] { return false; }, std::chrono::milliseconds(300));
         save(*serial, std::string("simulator-serial-") + shot.name);
         txcore::EthernetEcuSimFrame* ethernet = txcore::showEthernetEcuSimulator();
         ASSERT_NE(ethernet, nullptr);
-        ethernet->SetSize(ethernet->FromDIP(wxSize(720, 700)));
-        ethernet->Layout();
+        // Running: its options show the disabled look.
+        ethernet->panel()->chooseEcu(unit->name(), unit->version());
+        ethernet->panel()->toggleRunning();
+        EXPECT_TRUE(ethernet->panel()->isEngineRunning());
+        ethernet->Fit();
+        ethernet->panel()->fitToDisplay(*ethernet);
         save(*ethernet, std::string("simulator-ethernet-") + shot.name);
+        ethernet->panel()->toggleRunning();
         ethernet->Destroy();
         korr::testing::pumpEvents();
     }

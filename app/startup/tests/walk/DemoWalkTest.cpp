@@ -18,11 +18,13 @@
 #include "app/analysis_views/windows/LogViewPanel.h"
 #include "app/analysis_views/windows/MathChannelDialog.h"
 #include "app/analysis_views/windows/MathScriptPanel.h"
+#include "app/calibration_tools/CalBrowser.h"
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaModelViewToolBar.h"
 #include "app/editors/SetValuePopupWindow.h"
+#include "app/file_browser/FileBrowserPanel.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -196,6 +198,17 @@ protected:
                 });
                 answer.Start(100);
                 return files->wxFileDialog::ShowModal();
+            }
+            // The calibration browser takes the walk's file the same way,
+            // its name as it is ("(All)" adds no ECU suffix).
+            if (auto* browser = dynamic_cast<txcore::CalBrowser*>(&dialog)) {
+                prompts.push_back("file: " + browser->GetTitle().ToStdString());
+                browser->setEcuName(korr::String());
+                browser->panel()->navigate(
+                    korr::String::fromUtf8(calibrationFile.parent_path().string()), false, false);
+                browser->setFileName(korr::String::fromUtf8(calibrationFile.filename().string()));
+                browser->accept();
+                return browser->GetReturnCode();
             }
             std::string text = dialog.GetTitle().ToStdString();
             // A message box's text is no child window under GTK.

@@ -45,6 +45,58 @@ std::vector<String> sortedNames(const std::vector<String>& names, ModelSortMode 
     return result;
 }
 
+TEST(VdfItemGridModel, ValueWaitsForTheSynchroniseOnlyInCalibrationMemory)
+{
+    struct Case
+    {
+        bool online;
+        int state;
+        bool inRegion;
+        bool live;
+        bool hidden;
+    };
+    for (const Case& c : {
+             Case{true, 1, true, false, true},   // calibration value, image not in step
+             Case{true, 2, true, false, false},  // synchronised
+             Case{false, 1, true, false, false}, // off line
+             Case{true, 1, true, true, false},   // live memory follows the unit anyway
+             Case{true, 1, false, false, false}, // outside every region
+             Case{true, 0, true, false, false},
+         }) {
+        EXPECT_EQ(VdfItemGridModel::hidesValue(c.online, c.state, c.inRegion, c.live), c.hidden)
+            << c.online << c.state << c.inRegion << c.live;
+    }
+}
+
+TEST(VdfItemGridModel, ChangedRowsAreKeptOnceUntilTheListIsLaidOutAgain)
+{
+    NameListModel model({String("a"), String("b"), String("c")});
+    model.markRowChanged(2, false);
+    model.markRowChanged(0, false);
+    model.markRowChanged(2, true);
+    model.markRowChanged(2, false);
+    model.markRowChanged(7, false);
+    model.markRowChanged(-1, true);
+    EXPECT_TRUE(model.needsRepaint());
+    EXPECT_FALSE(model.needsLayout());
+    EXPECT_EQ(model.changedRows(), (std::vector<int>{2, 0})) << "each once, rows of the list only";
+    EXPECT_TRUE(model.rowChangedWhole(2)) << "a whole row stays whole";
+    EXPECT_FALSE(model.rowChangedWhole(0));
+    model.clearDirty();
+    EXPECT_FALSE(model.needsRepaint());
+    EXPECT_TRUE(model.changedRows().empty());
+    EXPECT_FALSE(model.rowChangedWhole(2));
+
+    // Once the whole list is to be laid out again, rows add nothing.
+    model.markDirty();
+    model.markRowChanged(1, false);
+    EXPECT_TRUE(model.needsLayout());
+    EXPECT_TRUE(model.changedRows().empty());
+    model.clearDirty();
+    model.markRowChanged(1, false);
+    EXPECT_EQ(model.changedRows(), (std::vector<int>{1}));
+}
+
 TEST(VdfItemGridModel, NewModelHasNameValueUnitsAndUntitledIdentifierColumns)
 {
     NameListModel model({});

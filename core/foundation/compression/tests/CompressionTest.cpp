@@ -208,6 +208,72 @@ TEST_F(ZipTest, FindEntry)
     EXPECT_EQ(reader.findEntry(isJson, info, -1), -1);
 }
 
+TEST_F(ZipTest, FilesUnderNamesOfTheirOwnAndLongNamesReadWhole)
+{
+    const Bytes image = sampleBytes(600000, false);
+    writeFile(dir_ / "image.bin", std::string(image.begin(), image.end()));
+    writeFile(dir_ / "empty.bin", "");
+    // Past the 260 characters of the short name buffer: a cut name would
+    // stand for another file.
+    const std::string longName = "folder\\" + std::string(300, 'n') + ".bin";
+    ZipWriter writer;
+    ASSERT_TRUE(writer.open(pathText(zip())));
+    EXPECT_TRUE(writer.addFileAs(pathText(dir_ / "image.bin"), String(longName), ZipFileTime()));
+    EXPECT_TRUE(writer.addFileAs(pathText(dir_ / "empty.bin"), "e", ZipFileTime()));
+    EXPECT_FALSE(writer.addFileAs(pathText(dir_ / "missing.bin"), "m", ZipFileTime()));
+    EXPECT_FALSE(writer.addFileAs(pathText(dir_.path()), "folder", ZipFileTime()));
+    ASSERT_TRUE(writer.close());
+
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(pathText(zip())));
+    ASSERT_EQ(reader.entryCount(), 2);
+    ZipEntryInfo info;
+    ASSERT_TRUE(reader.goTo(0) && reader.entryInfo(info));
+    EXPECT_EQ(info.name.toStdString(), longName);
+    EXPECT_EQ(info.uncompressedSize, image.size());
+    Bytes out(image.size());
+    EXPECT_TRUE(reader.extract(0, out.data(), out.size()));
+    EXPECT_EQ(out, image);
+}
+
+TEST_F(ZipTest, EntriesReadInAnyOrderAfterAnySearch)
+{
+    ZipWriter writer;
+    ASSERT_TRUE(writer.open(pathText(zip())));
+    for (char c = 'a'; c <= 'f'; ++c)
+        ASSERT_TRUE(writer.addBufferNow(&c, 1, String(std::string(1, c))));
+    ASSERT_TRUE(writer.close());
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(pathText(zip())));
+    auto byteAt = [&](std::int64_t index) {
+        char c = 0;
+        return reader.extract(index, &c, 1) ? c : '?';
+    };
+    ZipEntryInfo info;
+    const auto named = [](char c) {
+        return [c](const ZipEntryInfo& e) { return e.name == String(std::string(1, c)); };
+    };
+    // Forward, backward, the same twice, and around searches that move the
+    // reader to another entry or past the last.
+    EXPECT_EQ(byteAt(0), 'a');
+    EXPECT_EQ(byteAt(3), 'd');
+    EXPECT_EQ(byteAt(3), 'd');
+    EXPECT_EQ(byteAt(1), 'b');
+    EXPECT_EQ(reader.findEntry(named('e'), info), 4);
+    EXPECT_EQ(byteAt(5), 'f');
+    EXPECT_EQ(reader.findEntry(named('z'), info), -1);
+    EXPECT_EQ(byteAt(2), 'c');
+    EXPECT_EQ(reader.findEntry(named('c'), info, 2), 2);
+    EXPECT_EQ(byteAt(2), 'c');
+    ASSERT_TRUE(reader.goTo(4) && reader.entryInfo(info));
+    EXPECT_EQ(info.name, String("e"));
+    EXPECT_FALSE(reader.goTo(6));
+    EXPECT_EQ(byteAt(0), 'a');
+    // A reader opened again starts afresh.
+    ASSERT_TRUE(reader.open(pathText(zip())));
+    EXPECT_EQ(byteAt(1), 'b');
+}
+
 TEST_F(ZipTest, TargetIsReplacedOnlyByAFinishedArchive)
 {
     writeFile(zip(), "previous contents");

@@ -669,8 +669,8 @@ TEST_F(ScanFolder, WithoutFollowingLinksTheRecursionStaysInsideTheFolder)
     fs::create_directory_symlink(outside.path(), dir_ / "sub" / "out");
     fs::create_symlink(outside / "e.cal", dir_ / "linked.cal");
     const String root = pathText(dir_.path());
-    EXPECT_EQ(scan(root, "*.cal", true),
-              (V{"sub/deeper/d.cal", "sub/out/e.cal", "sub/c.cal", "B.CAL", "a.cal", "linked.cal"}));
+    EXPECT_EQ(scan(root, "*.cal", true), (V{"sub/deeper/d.cal", "sub/out/e.cal", "sub/c.cal",
+                                            "B.CAL", "a.cal", "linked.cal"}));
     followLinks_ = false;
     EXPECT_EQ(scan(root, "*.cal", true),
               (V{"sub/deeper/d.cal", "sub/c.cal", "B.CAL", "a.cal", "linked.cal"}));
@@ -699,6 +699,17 @@ TEST_F(ScanFolder, ClearedFlagStopsTheScan)
     scan(pathText(dir_.path()), "*", true, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(progressCalls_, 4);
+}
+
+TEST_F(ScanFolder, AStopAfterTheListingIsHeardWhileEntriesAreExamined)
+{
+    // The root holds four entries: the fifth call comes from the pass that
+    // examines them, after the listing itself has ended.
+    stopAfter_ = 5;
+    bool ok = true;
+    EXPECT_TRUE(scan(pathText(dir_.path()), "*", false, &ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(progressCalls_, 5);
 }
 
 TEST(Files, CopiedFoldersKeepTheirLinksAndALinkToAFolderCopiesTheFolder)

@@ -152,9 +152,15 @@ TEST_F(FileListThreadTest, TheListIsHandedOverInNameOrder)
     std::vector<String> names;
     for (const auto& item : items)
         names.push_back(item->name);
-    const std::vector<String> expected = {"Alpha",       "zeta",       "a.cal",
-                                          "abc",         "abcdefghi",  "ABCDEFGHIA",
-                                          "abcdefghiab", "abcdefghiz", "Zulu",
+    const std::vector<String> expected = {"Alpha",
+                                          "zeta",
+                                          "a.cal",
+                                          "abc",
+                                          "abcdefghi",
+                                          "ABCDEFGHIA",
+                                          "abcdefghiab",
+                                          "abcdefghiz",
+                                          "Zulu",
                                           String::FromUTF8("\xc3\xa9t\xc3\xa9"),
                                           String::FromUTF8("\xe6\x97\xa5")};
     EXPECT_EQ(names, expected);
@@ -254,4 +260,58 @@ TEST(FileListRequestTest, ModesMapToFlags)
         EXPECT_EQ(include, c.includeFolders);
         EXPECT_EQ(only, c.foldersOnly);
     }
+}
+
+// A large folder is read by several threads: every item comes once, with its
+// file information, sorted by name, folders first, the filter applied as in
+// a small folder; a newer request still cuts the pass short.
+TEST_F(FileListThreadTest, ALargeFolderListsEveryItemOnceInOrder)
+{
+    const fs::path large = dir / "large";
+    fs::create_directories(large);
+    std::set<std::string> cals;
+    std::set<std::string> folders;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string stem = "item" + std::to_string(i * 7919 % 5000);
+        if (i % 50 == 0) {
+            fs::create_directories(large / (stem + ".cal.d"));
+            folders.insert(stem + ".cal.d");
+        } else if (i % 3 == 0) {
+            korr::testing::writeFile(large / (stem + ".bin"), "x");
+        } else {
+            korr::testing::writeFile(large / (stem + ".cal"), "xy");
+            cals.insert(stem + ".cal");
+        }
+    }
+    const int id = thread.request(requestFor(large, 2, L"*.cal"));
+    ASSERT_TRUE(waitFor(id));
+    std::vector<std::unique_ptr<FileListItem>> items;
+    ASSERT_TRUE(thread.takeResults(id, items));
+    ASSERT_EQ(items.size(), cals.size() + folders.size());
+    std::set<std::string> seenFiles, seenFolders;
+    for (const auto& item : items) {
+        const std::string name = nativeBytesOfPath(item->name);
+        ASSERT_TRUE(item->fileInfoFilled) << name;
+        EXPECT_EQ(item->keptByEveryFilter, item->isFolder()) << name;
+        EXPECT_EQ(nativeBytesOfPath(item->path), (large / name).string());
+        if (item->isFolder())
+            seenFolders.insert(name);
+        else {
+            EXPECT_EQ(item->fileInfo.size, 2u) << name;
+            seenFiles.insert(name);
+        }
+    }
+    EXPECT_EQ(seenFiles, cals);
+    EXPECT_EQ(seenFolders, folders);
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return FileListItem::sortsBefore(*a, *b);
+    }));
+
+    // Two requests at once: only the newer one hands over its list.
+    const int cut = thread.request(requestFor(large, 2));
+    const int newer = thread.request(requestFor(root, 2));
+    ASSERT_TRUE(waitFor(newer));
+    EXPECT_FALSE(thread.takeResults(cut, items));
+    ASSERT_TRUE(thread.takeResults(newer, items));
+    EXPECT_EQ(items.size(), 6u);
 }

@@ -1,4 +1,4 @@
-#include "app/layout_model/FileSelectionList.h"
+#include "gui/windows/FileSelectionList.h"
 
 #include "core/foundation/base/WildcardList.h"
 #include "core/foundation/paths/Paths.h"

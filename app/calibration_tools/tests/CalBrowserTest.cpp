@@ -1,0 +1,547 @@
+// The calibration browser on the test display: its kinds, its root and
+// starting folders, the initial path, accepting and activating, the system
+// dialog, the view state file, the calibration file path, and the browse
+// functions that run it.
+#include "app/calibration_tools/CalBrowser.h"
+#include "app/calibration_tools/CalibrationBrowse.h"
+
+#include "app/file_browser/FileBrowserPanel.h"
+#include "app/file_browser/FileBrowserToolBar.h"
+#include "app/file_browser/FilePlacesPanel.h"
+#include "app/settings/CalBrowserSettings.h"
+#include "app/settings/UserSettings.h"
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/files/Files.h"
+#include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/IdentityFileNames.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/RichTextEdit.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calbrowsertest {
+
+using korr::String;
+using txcore::CalBrowser;
+namespace fs = std::filesystem;
+namespace gw = korr::gui::wx;
+
+String text(const fs::path& path)
+{
+    return korr::testing::pathText(path);
+}
+
+vellora::EcuIdentity identity(const char* name, const char* version)
+{
+    vellora::EcuIdentity id;
+    id.setString("Name", name);
+    id.setString("Version", version);
+    return id;
+}
+
+std::vector<vellora::InstalledEcu> installedEcus()
+{
+    std::vector<vellora::InstalledEcu> list;
+    for (const auto& [name, version] :
+         {std::pair{"ECU1", "v2"}, std::pair{"ECU1", "v3"}, std::pair{"Other", "1.0"}}) {
+        vellora::InstalledEcu ecu;
+        ecu.identity = identity(name, version);
+        list.push_back(ecu);
+    }
+    return list;
+}
+
+class CalBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(base);
+        settings.folders().baseCal = text(base);
+        frame = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(10, 10), wxSize(300, 200));
+        frame->Show();
+        runner.emplace([this](wxDialog& dialog) -> int {
+            if (auto* files = dynamic_cast<wxFileDialog*>(&dialog)) {
+                fileDialogs.push_back(String(files->GetWildcard()).toStdString());
+                return fileAnswer;
+            }
+            if (auto* box = dynamic_cast<wxMessageDialogBase*>(&dialog)) {
+                boxes.push_back(String(box->GetMessage()).toStdString());
+                return boxAnswer;
+            }
+            if (browserAnswer)
+                return browserAnswer(dialog);
+            return int(wxID_CANCEL);
+        });
+    }
+    void TearDown() override { frame->Destroy(); }
+
+    std::string settingsFile() const { return (dir / "user_settings.xml").string(); }
+
+    gw::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    korr::RoamingDataOverrideScope roaming{text(dir / "roaming")};
+    korr::DocumentsOverrideScope documents{text(dir / "documents")};
+    fs::path base = dir / "cals";
+    korr::UserSettings settings{text(dir / "user_settings.xml")};
+    wxFrame* frame = nullptr;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
+    std::vector<std::string> fileDialogs;
+    std::vector<std::string> boxes;
+    int fileAnswer = wxID_CANCEL;
+    int boxAnswer = wxID_NO;
+    std::function<int(wxDialog&)> browserAnswer;
+};
+
+TEST_F(CalBrowserTest, KindsChooseTypesLabelsAndParts)
+{
+    struct Case
+    {
+        int kind;
+        bool saving;
+        const char* types;
+        const char* accept;
+        bool notes;
+    };
+    const Case cases[] = {
+        {CalBrowser::Calibration, false, ".cal", "&Open", true},
+        {CalBrowser::Calibration, true, ".cal", "&Save", true},
+        {CalBrowser::Profile, false, ".qpr", "&Open", true},
+        {CalBrowser::Calibration | CalBrowser::FolderOnly, false, ".cal", "&Select", false},
+        {CalBrowser::Profile | CalBrowser::FolderOnly, false, ".qpr", "&Select", false},
+        {CalBrowser::Aspect | CalBrowser::AspectX, false, ".aspect;.aspectx", "&Open", true},
+        {CalBrowser::AspectX, true, ".aspectx", "&Save", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CalBrowser browser(frame, String("Choose"), c.kind, c.saving, String(), &settings);
+        EXPECT_EQ(CalBrowser::fileTypes(c.kind), String(c.types));
+        EXPECT_EQ(browser.toolBar()->fileTypes(), String(c.types));
+        EXPECT_EQ(browser.acceptButton()->GetLabel(), c.accept);
+        EXPECT_EQ(browser.cancelButton()->GetLabel(), "&Cancel");
+        EXPECT_EQ(browser.cancelButton()->GetId(), wxID_CANCEL);
+        EXPECT_EQ(browser.notesEdit() != nullptr, c.notes);
+        EXPECT_EQ(browser.osDialogButton() != nullptr, c.notes);
+        EXPECT_EQ(browser.panel()->foldersOnly(), !c.notes);
+        if (browser.notesEdit())
+            EXPECT_EQ(browser.notesEdit()->IsEditable(), c.saving);
+    }
+    EXPECT_EQ(CalBrowser::wildcardLabel(CalBrowser::Calibration), "Calibration Files (%0)|%0");
+    EXPECT_EQ(CalBrowser::wildcardLabel(CalBrowser::Aspect), "Aspect Files (%0)|%0");
+    EXPECT_EQ(CalBrowser::wildcardLabel(CalBrowser::Profile), "Profile Files (%0)|%0");
+}
+
+TEST_F(CalBrowserTest, RootAndStartingFolderFollowTheKind)
+{
+    const fs::path aspects = dir / "last aspects";
+    const fs::path lastCal = base / "recent";
+    fs::create_directories(aspects);
+    fs::create_directories(lastCal);
+    settings.folders().lastAspect = text(aspects);
+    settings.folders().lastCal = text(lastCal);
+    {
+        CalBrowser browser(frame, String("Open Aspect"), CalBrowser::Aspect | CalBrowser::AspectX,
+                           false, String(), &settings);
+        EXPECT_EQ(browser.folder(), text(aspects));
+        EXPECT_EQ(browser.folderWord(), "aspect");
+        // No aspect root: the last aspect folder stands for it.
+        EXPECT_EQ(browser.toolBar()->rootFolder(), text(aspects));
+    }
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_EQ(browser.folder(), text(lastCal));
+        EXPECT_EQ(browser.toolBar()->rootFolder(), text(base));
+        EXPECT_EQ(browser.folderWord(), "calibration");
+        // The root is the first place, the user's places follow.
+        const txcore::FilePlacesModel& places = browser.panel()->places()->places();
+        ASSERT_GE(places.count(), 3);
+        EXPECT_EQ(places.at(0)->pathText(), text(base));
+        EXPECT_EQ(places.at(0)->displayName(), "cals");
+    }
+}
+
+TEST_F(CalBrowserTest, WithoutAnyCalibrationFolderTheDefaultIsMadeAndSaved)
+{
+    settings.folders().baseCal = String();
+    settings.folders().lastCal = String();
+    ASSERT_FALSE(fs::exists(settingsFile()));
+    CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(), &settings);
+    const fs::path made(browser.folder().toUtf8());
+    EXPECT_EQ(made.filename(), "Calibrations");
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_NE(made.string().find((dir / "documents").string()), std::string::npos);
+    EXPECT_EQ(settings.folders().baseCal, browser.folder());
+    EXPECT_TRUE(fs::exists(settingsFile()));
+}
+
+TEST_F(CalBrowserTest, InitialPathOpensAFolderOrAFilesFolderWithItsName)
+{
+    const fs::path sub = base / "sub";
+    fs::create_directories(sub);
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, text(sub),
+                           &settings);
+        EXPECT_EQ(browser.folder(), text(sub));
+        EXPECT_EQ(browser.panel()->fileName(), "");
+    }
+    {
+        CalBrowser browser(frame, String("Save"), CalBrowser::Calibration, true,
+                           text(sub / "new one.cal"), &settings);
+        EXPECT_EQ(browser.folder(), text(sub));
+        EXPECT_EQ(browser.panel()->fileName(), "new one.cal");
+        EXPECT_EQ(browser.path(), text(sub / "new one.cal"));
+    }
+}
+
+TEST_F(CalBrowserTest, ActivatingEntersFoldersRefusesMissingFilesAndAsksBeforeOverwriting)
+{
+    fs::create_directories(base / "inner");
+    korr::testing::writeFile(base / "there.cal", "x");
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, text(base),
+                           &settings);
+        // An empty name does nothing.
+        EXPECT_FALSE(browser.activate());
+        // A typed folder is entered, the dialog stays.
+        browser.setFileName(String("inner"));
+        browser.accept();
+        EXPECT_NE(browser.GetReturnCode(), wxID_OK);
+        EXPECT_EQ(browser.folder(), text(base / "inner"));
+        browser.panel()->navigate(text(base), false, false);
+        browser.setFileName(String("gone.cal"));
+        EXPECT_FALSE(browser.activate());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Selected file does not exist.");
+        browser.setFileName(String("there.cal"));
+        EXPECT_TRUE(browser.activate());
+        EXPECT_EQ(browser.GetReturnCode(), wxID_OK);
+        EXPECT_EQ(browser.path(), text(base / "there.cal"));
+    }
+    boxes.clear();
+    for (const int answer : {int(wxID_NO), int(wxID_YES)}) {
+        boxAnswer = answer;
+        CalBrowser browser(frame, String("Save"), CalBrowser::Calibration, true, text(base),
+                           &settings);
+        browser.setFileName(String("there.cal"));
+        EXPECT_EQ(browser.activate(), answer == wxID_YES);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), "\"there.cal\" already exists.  Overwrite?");
+        // A new file needs no question.
+        const std::size_t asked = boxes.size();
+        browser.setFileName(String("fresh"));
+        EXPECT_TRUE(browser.activate());
+        EXPECT_EQ(boxes.size(), asked);
+        EXPECT_EQ(browser.path(), text(base / "fresh.cal"));
+    }
+}
+
+TEST_F(CalBrowserTest, FolderOnlyAcceptsAnExistingFolder)
+{
+    CalBrowser browser(frame, String("Folder"), CalBrowser::Calibration | CalBrowser::FolderOnly,
+                       false, text(base), &settings);
+    browser.accept();
+    EXPECT_EQ(browser.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(browser.path(), text(base));
+}
+
+TEST_F(CalBrowserTest, TheSystemDialogsAnswerEndsTheBrowser)
+{
+    korr::testing::writeFile(base / "picked.cal", "x");
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, text(base),
+                           &settings);
+        browser.runOsFileDialog();
+        ASSERT_EQ(fileDialogs.size(), 1u);
+        EXPECT_EQ(fileDialogs[0], "Calibration Files (*.cal)|*.cal");
+        EXPECT_EQ(browser.GetReturnCode(), wxID_CANCEL);
+    }
+    {
+        // The ECU chosen narrows the system dialog's filter too.
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, text(base),
+                           &settings);
+        browser.toolBar()->fillEcuNames(installedEcus());
+        browser.toolBar()->setUseEcuFolders(false);
+        browser.setEcu(identity("ECU1", "v2"));
+        browser.runOsFileDialog();
+        ASSERT_EQ(fileDialogs.size(), 2u);
+        EXPECT_EQ(fileDialogs[1], "Calibration Files (*.ECU1.v2.cal)|*.ECU1.v2.cal");
+    }
+}
+
+TEST_F(CalBrowserTest, TheEcuChosenNamesTheFileAndItsFolders)
+{
+    // The switches come from the view state file.
+    korr::CalBrowserSettings::setUseEcuFolders(true);
+    korr::CalBrowserSettings::setUseVersionFolders(true);
+    CalBrowser browser(frame, String("Save"), CalBrowser::Calibration, true, String(), &settings);
+    browser.toolBar()->fillEcuNames(installedEcus());
+    EXPECT_TRUE(browser.toolBar()->useEcuFolders());
+    // The missing folders are offered for creation.
+    boxAnswer = wxID_YES;
+    browser.setEcu(identity("ECU1", "v2"));
+    EXPECT_EQ(browser.folder(), text(base / "ECU1" / "v2"));
+    EXPECT_EQ(browser.toolBar()->nameSelector()->GetStringSelection(), "ECU1");
+    EXPECT_EQ(browser.toolBar()->versionSelector()->GetStringSelection(), "v2");
+    browser.setFileName(String("walk"));
+    EXPECT_EQ(browser.path(), text(base / "ECU1" / "v2" / "walk.ECU1.v2.cal"));
+    EXPECT_EQ(browser.path(), CalBrowser::calibrationFilePath(String(), String("walk"),
+                                                              identity("ECU1", "v2"), &settings));
+    // Locked, the selectors offer the one ECU.
+    browser.lockEcu(identity("Solo", "9"));
+    EXPECT_EQ(browser.toolBar()->nameSelector()->GetCount(), 1u);
+    EXPECT_EQ(browser.toolBar()->nameSelector()->GetStringSelection(), "Solo");
+}
+
+TEST_F(CalBrowserTest, ViewStateIsAppliedOnlyFromAnExistingFileAndWrittenAtTheEnd)
+{
+    const fs::path file(korr::CalBrowserSettings::filePath().toUtf8());
+    ASSERT_FALSE(fs::exists(file));
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        // No file: the tools start unticked, the panel keeps its own.
+        EXPECT_FALSE(browser.toolBar()->useEcuFolders());
+        EXPECT_FALSE(browser.toolBar()->showFolderTree());
+        EXPECT_TRUE(browser.panel()->options().showFolderTree);
+    }
+    ASSERT_TRUE(fs::exists(file));
+    std::optional<korr::CalBrowserViewState> written =
+        korr::CalBrowserSettings::readViewState(text(file));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->useEcuFolders, false);
+    EXPECT_EQ(written->showPlaces, true);
+    EXPECT_TRUE(written->geometry && !written->geometry->empty());
+    EXPECT_TRUE(written->splitState.has_value());
+
+    korr::testing::writeFile(
+        file, "<settings><show_places>0</show_places><show_folder_tree>1</show_folder_tree>"
+              "<geometry>-90000,-90000,99999,99999</geometry></settings>");
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_FALSE(browser.toolBar()->showPlaces());
+        EXPECT_TRUE(browser.toolBar()->showFolderTree());
+        EXPECT_FALSE(browser.panel()->options().showPlaces);
+    }
+    // A stored geometry is fitted to its display.
+    struct Fit
+    {
+        const char* text;
+        std::optional<wxRect> fitted;
+    };
+    const wxRect area(0, 0, 1280, 1024);
+    const Fit fits[] = {
+        {"10,20,700,500", wxRect(10, 20, 700, 500)},
+        {"-90000,-90000,99999,99999", wxRect(0, 0, 1280, 1024)},
+        {"1200,1000,400,300", wxRect(880, 724, 400, 300)},
+        {"5,5,100,100", wxRect(5, 5, 320, 240)},
+        {"5,5,0,100", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Fit& fit : fits) {
+        SCOPED_TRACE(fit.text);
+        EXPECT_EQ(CalBrowser::fitStoredGeometry(String(fit.text), wxSize(320, 240), area),
+                  fit.fitted);
+    }
+    // Kept at 100 %, shown at 150 %.
+    EXPECT_EQ(CalBrowser::fitStoredGeometry(String("10,20,640,480,0,0,0,-1,100"), wxSize(320, 240),
+                                            area, 150),
+              wxRect(10, 20, 960, 720));
+    // A file too large to be a state is not read.
+    korr::testing::writeFile(file, "<settings><show_places>0</show_places>" +
+                                       std::string(korr::CalBrowserSettings::kMaxFileBytes, ' ') +
+                                       "</settings>");
+    EXPECT_FALSE(korr::CalBrowserSettings::readViewState(text(file)));
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_TRUE(browser.toolBar()->showPlaces());
+    }
+}
+
+TEST_F(CalBrowserTest, CalibrationFilePathTrimsFoldersAndKeepsThemInsideTheBase)
+{
+    struct Case
+    {
+        bool ecuFolders;
+        bool versionFolders;
+        const char* name;
+        const char* version;
+        const char* folder; // below the base folder
+        const char* file;
+    };
+    const Case cases[] = {
+        {true, true, "ECU 1 ", "", "ECU 1", "base.ECU 1 .cal"},
+        {true, true, "ECU1", "v2", "ECU1/v2", "base.ECU1.v2.cal"},
+        {true, false, "ECU1", "v2", "ECU1", "base.ECU1.v2.cal"},
+        {false, true, "ECU1", "v2", "", "base.ECU1.v2.cal"},
+        {true, true, "", "v2", "", "base.v2.cal"},
+        // Names from definitions never lead out of the base folder.
+        {true, true, "../up", "a/b", ".._up/a_b", "base..._up.a_b.cal"},
+        {true, true, "..", ".", "", "base.cal"},
+        {true, true, "E\\1", " 2 ", "E_1/2", "base.E_1. 2 .cal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "|" + c.version);
+        korr::CalBrowserSettings::setUseEcuFolders(c.ecuFolders);
+        korr::CalBrowserSettings::setUseVersionFolders(c.versionFolders);
+        const fs::path expected = (std::string(c.folder).empty() ? base : base / c.folder) / c.file;
+        EXPECT_EQ(CalBrowser::calibrationFilePath(String(), String("base"), String(c.name),
+                                                  String(c.version), &settings),
+                  text(expected));
+    }
+    // A folder given is used as it is.
+    EXPECT_EQ(CalBrowser::calibrationFilePath(text(dir / "x"), String("base"), String("ECU1"),
+                                              String("v2"), &settings),
+              text(dir / "x" / "base.ECU1.v2.cal"));
+}
+
+TEST_F(CalBrowserTest, BrowseFunctionRemembersTheFolderOnlyWhenChosenAndChanged)
+{
+    const fs::path sub = base / "sub";
+    fs::create_directories(sub);
+    korr::testing::writeFile(sub / "a.cal", "x");
+    settings.folders().lastCal = text(sub);
+    settings.folders().lastProfile = text(base);
+    String notes("before");
+
+    // Cancelled: nothing chosen, nothing changed.
+    EXPECT_EQ(txcore::browseCalibrationFile(frame, String("Open Calibration"),
+                                            vellora::EcuIdentity(), 1, 0, String(), &notes,
+                                            &settings),
+              "");
+    EXPECT_EQ(notes, "before");
+    EXPECT_EQ(settings.folders().lastCal, text(sub));
+    EXPECT_FALSE(fs::exists(settingsFile()));
+
+    // Chosen in the last folder: nothing to save.
+    browserAnswer = [](wxDialog& dialog) {
+        auto* browser = dynamic_cast<CalBrowser*>(&dialog);
+        if (!browser)
+            return int(wxID_CANCEL);
+        browser->setFileName(String("a.cal"));
+        browser->setNotes(String("after"));
+        browser->accept();
+        return browser->GetReturnCode();
+    };
+    EXPECT_EQ(txcore::browseCalibrationFile(frame, String("Open Calibration"),
+                                            vellora::EcuIdentity(), 1, 0, String(), &notes,
+                                            &settings),
+              text(sub / "a.cal"));
+    EXPECT_EQ(notes, "after");
+    EXPECT_FALSE(fs::exists(settingsFile()));
+
+    // Profiles: the folder goes to the last profile folder.
+    korr::testing::writeFile(sub / "p.qpr", "x");
+    browserAnswer = [](wxDialog& dialog) {
+        auto* browser = dynamic_cast<CalBrowser*>(&dialog);
+        if (!browser)
+            return int(wxID_CANCEL);
+        EXPECT_EQ(browser->kind(), CalBrowser::Profile);
+        EXPECT_FALSE(browser->saving());
+        browser->panel()->navigate(browser->panel()->folder() + String("/sub"), false, false);
+        browser->setFileName(String("p.qpr"));
+        browser->accept();
+        return browser->GetReturnCode();
+    };
+    // Mode bits other than bit 1 do not make a save browser.
+    EXPECT_EQ(txcore::browseCalibrationFile(frame, String("Open Profile"), vellora::EcuIdentity(),
+                                            17, txcore::BrowseProfiles, String(), nullptr,
+                                            &settings),
+              text(sub / "p.qpr"));
+    EXPECT_EQ(settings.folders().lastProfile, text(sub));
+    EXPECT_EQ(settings.folders().lastCal, text(sub));
+    EXPECT_TRUE(fs::exists(settingsFile()));
+}
+
+TEST_F(CalBrowserTest, CalibrationEditCompletesSavedNamesWithTheEcusExtension)
+{
+    txcore::CalFileBrowseEdit edit(frame, String("..."), {identity("ECU1", "v2")}, &settings);
+    struct Case
+    {
+        long style;
+        const char* typed;
+        const char* value;
+    };
+    const Case cases[] = {
+        {wxFD_SAVE, "/tmp/base", "/tmp/base.ECU1.v2.cal"},
+        {wxFD_SAVE, "/tmp/base.ECU1.v2.cal", "/tmp/base.ECU1.v2.cal"},
+        {wxFD_SAVE, "/tmp/BASE.ecu1.V2.CAL", "/tmp/BASE.ecu1.V2.CAL"},
+        {wxFD_SAVE, "", ""},
+        {wxFD_OPEN, "/tmp/base", "/tmp/base"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit.setStyle(c.style);
+        edit.setFileName(String(c.typed));
+        EXPECT_EQ(edit.value(), String(c.value));
+    }
+    txcore::CalFileBrowseEdit plain(frame, String("..."), {}, &settings);
+    plain.setStyle(wxFD_SAVE);
+    plain.setFileName(String("/tmp/x"));
+    EXPECT_EQ(plain.value(), "/tmp/x.cal");
+
+    // Browsing: cancelled leaves the edit; chosen fills it.
+    edit.setStyle(wxFD_SAVE);
+    edit.setFileName(String());
+    EXPECT_FALSE(edit.browse());
+    EXPECT_EQ(edit.value(), "");
+    browserAnswer = [](wxDialog& dialog) {
+        auto* browser = dynamic_cast<CalBrowser*>(&dialog);
+        if (!browser)
+            return int(wxID_CANCEL);
+        EXPECT_TRUE(browser->saving());
+        browser->setFileName(String("chosen"));
+        browser->accept();
+        return browser->GetReturnCode();
+    };
+    settings.folders().lastCal = text(base);
+    EXPECT_TRUE(edit.browse());
+    EXPECT_EQ(fs::path(edit.value().toUtf8()).parent_path(), base);
+}
+
+TEST_F(CalBrowserTest, DefinitionEditOffersEveryKind)
+{
+    EXPECT_EQ(txcore::VdfFileBrowseEdit::definitionWildcard(),
+              "ECU Definition Files (*.ecudef;*.vdf;*.a2l)|*.ecudef;*.vdf;*.a2l"
+              "|Ecudef Files (*.ecudef)|*.ecudef|VDF Files (*.vdf)|*.vdf|A2L Files (*.a2l)|*.a2l");
+    settings.folders().lastVdf = text(base);
+    // The system dialog's answer stands in for the user.
+    struct Edit : txcore::VdfFileBrowseEdit
+    {
+        using VdfFileBrowseEdit::VdfFileBrowseEdit;
+        DialogAnswer answer;
+        DialogAnswer runDialog(int) override { return answer; }
+    };
+    Edit edit(frame, String("..."), &settings);
+    EXPECT_EQ(edit.options().directory, text(base));
+    EXPECT_EQ(edit.options().wildcard, txcore::VdfFileBrowseEdit::definitionWildcard());
+    EXPECT_FALSE(edit.browse());
+    EXPECT_FALSE(fs::exists(settingsFile()));
+    const fs::path chosen = dir / "defs" / "unit.ecudef";
+    edit.answer.chosen = true;
+    edit.answer.paths = {text(chosen)};
+    edit.answer.directory = text(chosen.parent_path());
+    EXPECT_TRUE(edit.browse());
+    EXPECT_EQ(edit.value(), text(chosen));
+    EXPECT_EQ(settings.folders().lastVdf, text(chosen));
+    EXPECT_TRUE(fs::exists(settingsFile()));
+}
+
+} // namespace calbrowsertest

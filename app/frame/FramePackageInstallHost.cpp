@@ -1,0 +1,134 @@
+#include "app/frame/FramePackageInstallHost.h"
+
+#include "app/frame/AppMainFrame.h"
+#include "app/installation/Package.h"
+#include "app/installation/windows/TxPackageInstallDialog.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/session/Session.h"
+#include "app/settings/UserSettings.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/Paths.h"
+#include "ecu/install/EcuInstallHandler.h"
+
+#include <wx/app.h>
+
+namespace txcore {
+
+using korr::String;
+
+namespace {
+
+RestoreFileOperations*& restoreOps()
+{
+    static RestoreFileOperations* ops = nullptr;
+    return ops;
+}
+
+} // namespace
+
+FramePackageInstallHost::FramePackageInstallHost(AppMainFrame& frame)
+    : frame_(frame), packageHost_(frame, frame.userSettings())
+{}
+
+String FramePackageInstallHost::userFolder() const
+{
+    return packageHost_.userFolder();
+}
+
+String FramePackageInstallHost::definitionStoreFolder() const
+{
+    return packageHost_.definitionStoreFolder();
+}
+
+String FramePackageInstallHost::temporaryFolder() const
+{
+    return korr::tempPath();
+}
+
+std::string FramePackageInstallHost::packageKey() const
+{
+    return packageHost_.packageKey();
+}
+
+String FramePackageInstallHost::tabLayoutFolder()
+{
+    korr::UserSettings& settings = frame_.userSettings();
+    const String folder = settings.layoutsFolder();
+    settings.saveIfDirty();
+    return folder;
+}
+
+bool FramePackageInstallHost::registerDefinition(const String& path)
+{
+    vellora::EcuInstallHandler* store = frame_.installHandler();
+    try {
+        (void)vellora::installEcuFromPath(store ? *store : vellora::EcuInstallHandler::instance(),
+                                          path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FramePackageInstallHost::applyColourScheme(const String&)
+{
+    // The program keeps no colour scheme file of its own to load.
+    return false;
+}
+
+bool FramePackageInstallHost::readTabButtons(const String& path,
+                                             std::vector<PackageTabButton>& buttons)
+{
+    return packageHost_.readTabButtons(path, buttons);
+}
+
+bool FramePackageInstallHost::writeTabButtons(const String& path,
+                                              const std::vector<String>& layouts,
+                                              const String& target)
+{
+    return packageHost_.writeTabButtons(path, layouts, target);
+}
+
+void FramePackageInstallHost::reloadTabLayout()
+{
+    frame_.loadTabButtons();
+    (void)frame_.loadWorkingLayout();
+}
+
+bool FramePackageInstallHost::prepareRestore()
+{
+    EcuMediator* mediator = frame_.mediator();
+    return !mediator || mediator->checkAndPromptSave();
+}
+
+void FramePackageInstallHost::finishRestore()
+{
+    frame_.userSettings().load();
+    frame_.refreshPortCommands();
+    frame_.rebuildRecentFilesMenu();
+    frame_.loadWorkspace();
+}
+
+RestoreFileOperations& FramePackageInstallHost::restoreOperations()
+{
+    return restoreOps() ? *restoreOps() : diskFileOperations();
+}
+
+void FramePackageInstallHost::setRestoreOperations(RestoreFileOperations* ops)
+{
+    restoreOps() = ops;
+}
+
+void registerPackageInstall()
+{
+    AppMainFrame::registerPackageInstaller([](AppMainFrame& frame, const String& path) {
+        FramePackageInstallHost host(frame);
+        Session* session = frame.session();
+        korr::GuardedPtr<vellora::Vdf> definition(session ? session->vdf() : nullptr);
+        wxWindow* parent = wxTheApp && wxTheApp->GetTopWindow() ? wxTheApp->GetTopWindow()
+                                                                : static_cast<wxWindow*>(&frame);
+        (void)installPackage(parent, path, definition, host);
+    });
+}
+
+} // namespace txcore

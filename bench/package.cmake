@@ -1,0 +1,1 @@
+korr_benchmark(package DEPS app_installation core_foundation_compression korr_minizip)

@@ -1,0 +1,1 @@
+korr_benchmark(staged_restore DEPS app_installation core_foundation_paths)

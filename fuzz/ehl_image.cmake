@@ -1,0 +1,1 @@
+korr_fuzzer(ehl_image DEPS app_installation ecu_calibration)

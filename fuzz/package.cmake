@@ -1,0 +1,1 @@
+korr_fuzzer(package DEPS app_installation core_foundation_compression core_foundation_paths)

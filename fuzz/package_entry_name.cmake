@@ -1,0 +1,1 @@
+korr_fuzzer(package_entry_name DEPS app_installation core_foundation_base)

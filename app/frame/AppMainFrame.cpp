@@ -1081,6 +1081,11 @@ korr::String AppMainFrame::calibrationsFolder()
     return services_.userSettings.calibrationsFolder();
 }
 
+bool AppMainFrame::keepCalNameAndFileNameSame()
+{
+    return services_.userSettings.options().matchCalnameAndFilename;
+}
+
 void AppMainFrame::onUpdateUi(wxUpdateUIEvent& event)
 {
     refreshCommandStates();

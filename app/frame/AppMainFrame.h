@@ -668,6 +668,9 @@ public:
     // given, else in the ECU's and version's folders below the calibrations
     // folder as the calibration browser's switches say.
     korr::String calibrationFilePath(const korr::String& name, const korr::String& folder) override;
+    // The user's "Keep calibration name and file name the same", ticked in
+    // the calibration name dialog.
+    bool keepCalNameAndFileNameSame() override;
     // Puts the path at the top of the recent files and rebuilds their menu.
     void addRecentFile(const korr::String& path) override;
 

@@ -480,6 +480,35 @@ TEST_F(MainFrameWalkTest, ConnectsWritesUndoesSavesAndDisconnectsFromItsMenus)
     EXPECT_GT(std::filesystem::file_size(file), 0u);
     EXPECT_TRUE(fileDialogs.size() == 1u) << "Save asked for a file";
 
+    // With "Keep calibration name and file name the same" ticked (the
+    // calibration name dialog's setting) a save names the calibration after
+    // its file; off, the name stays.
+    // (The walk's unit has no name area: eight free bytes of its calibration
+    // serve as one.)
+    auto* calibration = dynamic_cast<vellora::Calibration*>(frame->ecu()->calibration());
+    ASSERT_NE(calibration, nullptr);
+    vellora::Vdf* definition = calibration->vdf();
+    ASSERT_NE(definition, nullptr);
+    definition->calibrationNameAddress = simtest::kCalStart + 0x40;
+    definition->calibrationNameSize = 8;
+    ASSERT_TRUE(frame->mediator()->setCalName(String("walk")));
+    {
+        const std::string named = frame->mediator()->calibrationName();
+        ASSERT_EQ(named, "walk");
+        const std::filesystem::path kept = dir / "kept.cal";
+        user.options().matchCalnameAndFilename = false;
+        ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(kept)));
+        EXPECT_EQ(frame->mediator()->calibrationName(), named);
+        user.options().matchCalnameAndFilename = true;
+        ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(kept)));
+        EXPECT_EQ(frame->mediator()->calibrationName(), "kept");
+        user.options().matchCalnameAndFilename = false;
+        ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(file)));
+        std::filesystem::remove(kept);
+    }
+    definition->calibrationNameAddress = vellora::EcuDataRef::kNoAddress;
+    definition->calibrationNameSize = 0;
+
     // The saved file heads File > Recent Calibrations.
     const std::vector<std::string> recent = itemLabels(*menus.recentFiles);
     ASSERT_FALSE(recent.empty());

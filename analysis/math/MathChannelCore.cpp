@@ -282,6 +282,7 @@ void MathChannelCore::dropProgram()
         vm_ = std::make_unique<MathVM>();
         signalBlocks_.reset();
         signalTried_ = false;
+        signalUsed_ = false;
         clearCaches();
         MathChannelTlsRegistry::instance().erase(this);
     }

@@ -640,23 +640,42 @@ std::int64_t MathBlockEvaluator::integral(MathProgram& program, std::int64_t fir
         const std::int64_t from = state.next;
         const std::int64_t to = std::min(end, (from / kRun + 1) * kRun);
         argumentAt(program, from, std::int32_t(to - from));
-        for (std::int64_t k = from; k < to; ++k) {
-            const double value = x[k - from];
-            const TimeValue time = program.timeAtIndex(k);
-            if (k == 0) {
-                state.integral = 0.0;
-            } else {
-                if (time <= state.previousTime)
-                    throw MathVMException("Integration time ordering error.");
-                state.integral = builtins::trapezoidStep(
-                    state.integral, builtins::secondsBetween(time, state.previousTime), value,
-                    state.previous);
-            }
-            state.previous = value;
-            state.previousTime = time;
-            if (k >= first)
-                out[k - first] = state.integral;
+        // A fixed rate: the run's times a period apart from its first one,
+        // so every step after the first spans the same seconds.
+        const TimeValue start = program.timeAtIndex(from);
+        const auto timeAt = [&](std::int64_t k) {
+            return TimeValue(std::uint64_t(start) +
+                             std::uint64_t(k - from) * std::uint64_t(program.timeBase()->period()));
+        };
+        std::int64_t k = from;
+        if (k == 0) {
+            state.integral = 0.0;
+        } else {
+            if (start <= state.previousTime)
+                throw MathVMException("Integration time ordering error.");
+            state.integral = builtins::trapezoidStep(
+                state.integral, builtins::secondsBetween(start, state.previousTime), x[0],
+                state.previous);
         }
+        state.previous = x[0];
+        if (k >= first)
+            out[k - first] = state.integral;
+        ++k;
+        if (k < to) {
+            const double seconds = builtins::secondsBetween(timeAt(k), start);
+            double integral = state.integral;
+            double previous = state.previous;
+            for (; k < to; ++k) {
+                const double value = x[k - from];
+                integral = builtins::trapezoidStep(integral, seconds, value, previous);
+                previous = value;
+                if (k >= first)
+                    out[k - first] = integral;
+            }
+            state.integral = integral;
+            state.previous = previous;
+        }
+        state.previousTime = timeAt(to - 1);
         state.next = to;
         if (to % kRun == 0)
             checkpoints_[to] = state;

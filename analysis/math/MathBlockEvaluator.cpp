@@ -706,12 +706,14 @@ std::int64_t MathBlockEvaluator::derivative(MathProgram& program, std::int64_t f
         std::memcpy(&values_[std::size_t(from - lo)], buffers_.front().data(),
                     std::size_t(m) * sizeof(double));
     }
-    TimeValue previousTime = program.timeAtIndex(lo);
-    for (std::int64_t k = lo + 1; k < hi; ++k) {
-        const TimeValue time = program.timeAtIndex(k);
-        const std::size_t j = std::size_t(k - lo);
-        slopes_[j] = (values_[j] - values_[j - 1]) / builtins::secondsBetween(time, previousTime);
-        previousTime = time;
+    // A fixed rate: every step spans the same seconds.
+    if (lo + 1 < hi) {
+        const TimeValue start = program.timeAtIndex(lo);
+        const auto next =
+            TimeValue(std::uint64_t(start) + std::uint64_t(program.timeBase()->period()));
+        const double seconds = builtins::secondsBetween(next, start);
+        for (std::size_t j = 1; j < std::size_t(hi - lo); ++j)
+            slopes_[j] = (values_[j] - values_[j - 1]) / seconds;
     }
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int64_t at = first + i;

@@ -723,7 +723,9 @@ std::int64_t MathBlockEvaluator::derivative(MathProgram& program, std::int64_t f
         for (std::int64_t k = from + 1; k <= last; ++k)
             sum = builtins::addSlope(sum, slopes_[std::size_t(k - lo)]);
         const std::int64_t steps = last - from;
-        out[i] = steps == 0 ? 0.0 : sum / double(steps);
+        // A sum divided by 1 is the sum, bit for bit: one division a sample
+        // fewer for a window of 0.
+        out[i] = steps == 0 ? 0.0 : steps == 1 ? sum : sum / double(steps);
     }
     return n;
 }

@@ -640,23 +640,42 @@ std::int64_t MathBlockEvaluator::integral(MathProgram& program, std::int64_t fir
         const std::int64_t from = state.next;
         const std::int64_t to = std::min(end, (from / kRun + 1) * kRun);
         argumentAt(program, from, std::int32_t(to - from));
-        for (std::int64_t k = from; k < to; ++k) {
-            const double value = x[k - from];
-            const TimeValue time = program.timeAtIndex(k);
-            if (k == 0) {
-                state.integral = 0.0;
-            } else {
-                if (time <= state.previousTime)
-                    throw MathVMException("Integration time ordering error.");
-                state.integral = builtins::trapezoidStep(
-                    state.integral, builtins::secondsBetween(time, state.previousTime), value,
-                    state.previous);
-            }
-            state.previous = value;
-            state.previousTime = time;
-            if (k >= first)
-                out[k - first] = state.integral;
+        // A fixed rate: the run's times a period apart from its first one,
+        // so every step after the first spans the same seconds.
+        const TimeValue start = program.timeAtIndex(from);
+        const auto timeAt = [&](std::int64_t k) {
+            return TimeValue(std::uint64_t(start) +
+                             std::uint64_t(k - from) * std::uint64_t(program.timeBase()->period()));
+        };
+        std::int64_t k = from;
+        if (k == 0) {
+            state.integral = 0.0;
+        } else {
+            if (start <= state.previousTime)
+                throw MathVMException("Integration time ordering error.");
+            state.integral = builtins::trapezoidStep(
+                state.integral, builtins::secondsBetween(start, state.previousTime), x[0],
+                state.previous);
         }
+        state.previous = x[0];
+        if (k >= first)
+            out[k - first] = state.integral;
+        ++k;
+        if (k < to) {
+            const double seconds = builtins::secondsBetween(timeAt(k), start);
+            double integral = state.integral;
+            double previous = state.previous;
+            for (; k < to; ++k) {
+                const double value = x[k - from];
+                integral = builtins::trapezoidStep(integral, seconds, value, previous);
+                previous = value;
+                if (k >= first)
+                    out[k - first] = integral;
+            }
+            state.integral = integral;
+            state.previous = previous;
+        }
+        state.previousTime = timeAt(to - 1);
         state.next = to;
         if (to % kRun == 0)
             checkpoints_[to] = state;
@@ -687,12 +706,14 @@ std::int64_t MathBlockEvaluator::derivative(MathProgram& program, std::int64_t f
         std::memcpy(&values_[std::size_t(from - lo)], buffers_.front().data(),
                     std::size_t(m) * sizeof(double));
     }
-    TimeValue previousTime = program.timeAtIndex(lo);
-    for (std::int64_t k = lo + 1; k < hi; ++k) {
-        const TimeValue time = program.timeAtIndex(k);
-        const std::size_t j = std::size_t(k - lo);
-        slopes_[j] = (values_[j] - values_[j - 1]) / builtins::secondsBetween(time, previousTime);
-        previousTime = time;
+    // A fixed rate: every step spans the same seconds.
+    if (lo + 1 < hi) {
+        const TimeValue start = program.timeAtIndex(lo);
+        const auto next =
+            TimeValue(std::uint64_t(start) + std::uint64_t(program.timeBase()->period()));
+        const double seconds = builtins::secondsBetween(next, start);
+        for (std::size_t j = 1; j < std::size_t(hi - lo); ++j)
+            slopes_[j] = (values_[j] - values_[j - 1]) / seconds;
     }
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int64_t at = first + i;
@@ -702,7 +723,9 @@ std::int64_t MathBlockEvaluator::derivative(MathProgram& program, std::int64_t f
         for (std::int64_t k = from + 1; k <= last; ++k)
             sum = builtins::addSlope(sum, slopes_[std::size_t(k - lo)]);
         const std::int64_t steps = last - from;
-        out[i] = steps == 0 ? 0.0 : sum / double(steps);
+        // A sum divided by 1 is the sum, bit for bit: one division a sample
+        // fewer for a window of 0.
+        out[i] = steps == 0 ? 0.0 : steps == 1 ? sum : sum / double(steps);
     }
     return n;
 }

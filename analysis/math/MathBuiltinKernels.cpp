@@ -34,16 +34,6 @@ double secondsBetween(std::int64_t later, std::int64_t earlier)
     return double(difference) / kNanosecondsPerSecond;
 }
 
-double trapezoidStep(double integral, double seconds, double value, double previous)
-{
-    return integral + seconds * (value + previous) * 0.5;
-}
-
-double addSlope(double sum, double slope)
-{
-    return sum + slope;
-}
-
 std::uint64_t bitMask(std::uint64_t nbits)
 {
     const unsigned width = unsigned((nbits - 1) % 32) + 1;

@@ -6,6 +6,7 @@
 // correction. The VM's bodies apply these lane by lane over their blocks.
 //
 // Plain functions and small value types; any thread.
+#include <cmath>
 #include <cstdint>
 
 namespace lumo::builtins {
@@ -18,10 +19,25 @@ double fractionalPart(double x);
 // (later - earlier) nanoseconds in seconds; a difference beyond 64 bits is
 // taken in doubles.
 double secondsBetween(std::int64_t later, std::int64_t earlier);
-// integral + seconds * (value + previous) * 0.5, and sum + slope: out of
-// line, so that every caller picks the same NaN where two meet.
-double trapezoidStep(double integral, double seconds, double value, double previous);
-double addSlope(double sum, double slope);
+// a + b where two NaNs meet giving the left one (quiet), as the sum reads:
+// the pick spelled out, so that every caller gets the same NaN however the
+// compiler orders the sum, inlined or not.
+inline double addLeftNaN(double a, double b)
+{
+    if (std::isnan(a))
+        return a + a;
+    return a + b;
+}
+// integral + seconds * (value + previous) * 0.5 (seconds never NaN), and
+// sum + slope, with the NaN picks of addLeftNaN.
+inline double trapezoidStep(double integral, double seconds, double value, double previous)
+{
+    return addLeftNaN(integral, seconds * addLeftNaN(value, previous) * 0.5);
+}
+inline double addSlope(double sum, double slope)
+{
+    return addLeftNaN(sum, slope);
+}
 
 // The lowest ((nbits - 1) mod 32) + 1 bits set, within 32 bits.
 std::uint64_t bitMask(std::uint64_t nbits);

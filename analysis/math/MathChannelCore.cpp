@@ -12,6 +12,8 @@
 #include "platform/thread/ThreadId.h"
 
 #include <algorithm>
+#include <bit>
+#include <type_traits>
 #include <utility>
 
 namespace lumo {
@@ -57,6 +59,32 @@ void writeTime(SampleBlock& block, std::int64_t at, TimeValue time)
 {
     if (!block.times.empty())
         block.times[static_cast<std::size_t>(at)] = time;
+}
+
+// A Real as the block's packed typed number (toTypedNumber of the Real).
+void writeReal(SampleBlock& block, std::int64_t at, double value)
+{
+    block.decoded[static_cast<std::size_t>(at)] =
+        korr::TypedNumber{std::bit_cast<std::uint64_t>(value), korr::TypedNumber::kDouble}.pack();
+}
+
+// The times of `count` samples of a fixed rate from `index`, written at `at`.
+void writeFixedTimes(SampleBlock& block, std::int64_t at, std::int64_t count, std::int64_t index,
+                     TimeValue period)
+{
+    if (block.times.empty())
+        return;
+    TimeValue* times = &block.times[static_cast<std::size_t>(at)];
+    for (std::int64_t k = 0; k < count; ++k)
+        times[k] = (index + k) * period;
+}
+
+// The block's decoded values from `at` as cache items: the same nine bytes.
+static_assert(sizeof(PackedTypedNumber) == sizeof(PackedValue) && alignof(PackedTypedNumber) == 1 &&
+              std::is_trivially_copyable_v<PackedValue>);
+PackedTypedNumber* packedAt(SampleBlock& block, std::int64_t at)
+{
+    return reinterpret_cast<PackedTypedNumber*>(&block.decoded[static_cast<std::size_t>(at)]);
 }
 
 std::atomic<bool> machineOnly{false};
@@ -282,6 +310,7 @@ void MathChannelCore::dropProgram()
         vm_ = std::make_unique<MathVM>();
         signalBlocks_.reset();
         signalTried_ = false;
+        signalUsed_ = false;
         clearCaches();
         MathChannelTlsRegistry::instance().erase(this);
     }
@@ -530,12 +559,11 @@ std::int64_t MathChannelCore::readInOrderFixed(ReadGuard& guard, SampleBlock& bl
             if (run > 0) {
                 const auto take =
                     static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t(run), n - done));
+                // Straight into the block: the cache holds the block's own
+                // packed form.
                 const std::uint32_t got =
-                    valueCache_.read(std::uint32_t(index), &tls->values[done], take);
-                for (std::uint32_t k = 0; k < got; ++k) {
-                    writeValue(block, done + k, tls->values[done + k]);
-                    writeTime(block, done + k, (index + k) * period);
-                }
+                    valueCache_.read(std::uint32_t(index), packedAt(block, done), take);
+                writeFixedTimes(block, done, got, index, period);
                 done += got;
                 if (got > 0)
                     continue;
@@ -554,20 +582,20 @@ std::int64_t MathChannelCore::readInOrderFixed(ReadGuard& guard, SampleBlock& bl
             signalTried_ = true;
         }
         if (signalBlocks_ && !MachineOnlyEvaluation::active()) {
-            const auto want = std::min<std::int64_t>(n - done, MathBlockEvaluator::kRun);
+            // The rest of the read at once: one pass over the block and one
+            // cache write for all of it.
+            const std::int64_t want = n - done;
             signalValues_.resize(std::size_t(want));
             const std::int64_t got =
                 signalBlocks_->evaluateSignal(*program_, index, want, signalValues_.data());
             if (got > 0) {
                 signalUsed_ = true;
-                for (std::int64_t k = 0; k < got; ++k) {
-                    tls->values[done + k] = PackedTypedNumber::of(
-                        toTypedNumber(MathValue::ofReal(signalValues_[std::size_t(k)])));
-                    writeValue(block, done + k, tls->values[done + k]);
-                    writeTime(block, done + k, (index + k) * period);
-                }
+                for (std::int64_t k = 0; k < got; ++k)
+                    writeReal(block, done + k, signalValues_[std::size_t(k)]);
+                writeFixedTimes(block, done, got, index, period);
                 if (cacheable(index + got - 1))
-                    valueCache_.write(std::uint32_t(index), &tls->values[done], std::uint32_t(got));
+                    valueCache_.write(std::uint32_t(index), packedAt(block, done),
+                                      std::uint32_t(got));
                 done += got;
                 continue;
             }

@@ -309,6 +309,15 @@ TEST_F(BlockEvaluation, SignalProgramsAgreeWithTheMachineBitForBit)
     }
 }
 
+TEST_F(BlockEvaluation, ADroppedProgramNoLongerRunsByBlocks)
+{
+    auto m = compiled("integrate('a')");
+    readAll(*m, 0, 4096, false, 4096);
+    ASSERT_TRUE(m->core().evaluatesByBlocks());
+    m->clearProgram();
+    EXPECT_FALSE(m->core().evaluatesByBlocks());
+}
+
 TEST_F(BlockEvaluation, AGuardRestoresTheSettingBeforeIt)
 {
     EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());

@@ -39,6 +39,41 @@ TEST(BuiltinKernels, roundAndFraction)
     EXPECT_EQ(fractionalPart(3.75), 0.75);
 }
 
+TEST(BuiltinKernels, whereTwoNaNsMeetTheLeftOneWins)
+{
+    const auto nan = [](std::uint64_t bits) { return std::bit_cast<double>(bits); };
+    const std::uint64_t plus = 0x7FF8000000000123, minus = 0xFFF8000000000456;
+    const std::uint64_t signalling = 0x7FF0000000000789, quieted = 0x7FF8000000000789;
+    struct Case
+    {
+        double a, b;
+        std::uint64_t sum;
+    };
+    const Case cases[] = {
+        {nan(plus), nan(minus), plus},
+        {nan(minus), nan(plus), minus},
+        {1.5, nan(minus), minus},
+        {nan(plus), -2.0, plus},
+        {nan(signalling), 1.0, quieted},
+        {nan(signalling), nan(minus), quieted},
+        {nan(plus), nan(signalling), plus},
+        {-0.0, 0.0, 0},
+        {2.5, -1.0, std::bit_cast<std::uint64_t>(1.5)},
+    };
+    for (const Case& c : cases) {
+        // Through memory, so that nothing is folded at compile time.
+        volatile double a = c.a, b = c.b;
+        EXPECT_EQ(bitsOf(addLeftNaN(a, b)), c.sum) << std::hex << bitsOf(c.a) << " " << bitsOf(c.b);
+        EXPECT_EQ(bitsOf(addSlope(a, b)), c.sum);
+    }
+    // The integral's NaN before the step's, the value's before the previous one's.
+    volatile double integral = nan(plus), value = nan(minus), previous = nan(signalling);
+    EXPECT_EQ(bitsOf(trapezoidStep(integral, 0.001, value, previous)), plus);
+    EXPECT_EQ(bitsOf(trapezoidStep(1.0, 0.001, value, previous)), minus);
+    EXPECT_EQ(bitsOf(trapezoidStep(1.0, 0.001, previous, value)), quieted);
+    EXPECT_EQ(trapezoidStep(1.0, 0.5, 3.0, 1.0), 2.0);
+}
+
 TEST(BuiltinKernels, bitsAndRawValues)
 {
     struct Case

@@ -11,12 +11,15 @@
 #include "app/settings/CalBrowserSettings.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/IdentityFileNames.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/windows/FileListGrid.h"
+#include "gui/windows/FileListModel.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -206,6 +209,75 @@ TEST_F(CalBrowserTest, InitialPathOpensAFolderOrAFilesFolderWithItsName)
         EXPECT_EQ(browser.folder(), text(sub));
         EXPECT_EQ(browser.panel()->fileName(), "new one.cal");
         EXPECT_EQ(browser.path(), text(sub / "new one.cal"));
+    }
+}
+
+TEST_F(CalBrowserTest, NamesWithBytesThatAreNoUtf8AreListedChosenAndSavedWithoutLoss)
+{
+    namespace np = korr::native_path;
+    struct Case
+    {
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"plain", "x\xff.cal"},
+        {"odd\xfe", "x\xff.cal"},
+        {"odd\xfe", "plain.cal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.file);
+        const fs::path folder = base / c.folder;
+        fs::create_directories(folder);
+        const fs::path file = folder / c.file;
+        korr::testing::writeFile(file, "x");
+        const String exact = np::fromPath(file);
+        {
+            CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false,
+                               np::fromPath(folder), &settings);
+            EXPECT_EQ(browser.folder(), np::fromPath(folder));
+            gw::FileListGrid& list = *browser.panel()->fileList();
+            const auto listed = [&] {
+                for (int at = 0; at < list.fileModel()->rowCount(); ++at)
+                    if (list.fileModel()->pathAt(at).fileSystemPath() == exact)
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(korr::testing::pumpUntil(listed, std::chrono::seconds(10)));
+            // The user's click on the file's row.
+            for (int at = 0; at < list.fileModel()->rowCount(); ++at) {
+                list.selectRow(at);
+                if (!list.selectedPaths().empty() &&
+                    list.selectedPaths().front().fileSystemPath() == exact)
+                    break;
+            }
+            // The field shows the name as text; the browser chooses the file.
+            EXPECT_EQ(String(browser.panel()->nameEdit()->GetValue()),
+                      korr::displayPathText(np::fromPath(fs::path(c.file))));
+            EXPECT_EQ(browser.path(), exact);
+            EXPECT_TRUE(fs::is_regular_file(np::toPath(browser.path())));
+            EXPECT_TRUE(browser.activate());
+            EXPECT_EQ(browser.GetReturnCode(), wxID_OK);
+        }
+        {
+            // The file's own path given: its folder and name come back whole.
+            CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, exact,
+                               &settings);
+            EXPECT_EQ(browser.folder(), np::fromPath(folder));
+            EXPECT_EQ(browser.path(), exact);
+        }
+        {
+            // A base name typed in that folder saves there.
+            CalBrowser browser(frame, String("Save"), CalBrowser::Calibration, true,
+                               np::fromPath(folder), &settings);
+            browser.setFileName(String("typed"));
+            EXPECT_TRUE(browser.activate());
+            EXPECT_EQ(browser.path(), np::fromPath(folder / "typed.cal"));
+            korr::testing::writeFile(np::toPath(browser.path()), "saved");
+            EXPECT_TRUE(fs::is_regular_file(folder / "typed.cal"));
+            fs::remove(folder / "typed.cal");
+        }
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
 }
 

@@ -31,6 +31,7 @@
 #include <optional>
 #include <system_error>
 #include <vector>
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
@@ -527,8 +528,33 @@ void CalBrowser::loadViewState()
         state->geometry ? gw::parseGeometryText(*state->geometry) : std::nullopt;
     const bool sameScale =
         !saved || saved->dpiPercent <= 0 || saved->dpiPercent == gw::dpiPercent(this);
-    if (splitter_ && state->splitState && sameScale)
-        splitter_->setState(*state->splitState);
+    if (splitter_ && state->splitState && sameScale) {
+        // No pane longer than the browser is high.
+        const int length = storedRect_ ? storedRect_->height : GetClientSize().y;
+        if (const std::optional<String> checked =
+                checkedSplitState(*state->splitState, length, splitter_->sizing().minimumPaneSize))
+            splitter_->setState(*checked);
+    }
+}
+
+std::optional<String> CalBrowser::checkedSplitState(const String& text, int length, int minPane)
+{
+    const wxArrayString parts = wxSplit(wxString(text), ',', '\0');
+    if (parts.size() != 2)
+        return std::nullopt;
+    minPane = std::max(minPane, 1);
+    if (length < 2 * minPane)
+        return std::nullopt;
+    long sizes[2] = {};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!parts[i].ToLong(&sizes[i]) || sizes[i] < -1)
+            return std::nullopt;
+        if (sizes[i] >= 0)
+            sizes[i] = std::clamp<long>(sizes[i], minPane, length - minPane);
+    }
+    if (sizes[0] < 0 && sizes[1] < 0)
+        return std::nullopt;
+    return String(wxString::Format("%ld,%ld", sizes[0], sizes[1]));
 }
 
 void CalBrowser::saveViewState()

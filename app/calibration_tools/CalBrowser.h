@@ -112,6 +112,15 @@ public:
     static std::optional<wxRect> fitStoredGeometry(const korr::String& text, const wxSize& least,
                                                    const wxRect& area, int dpiPercent = 0);
 
+    // A stored splitter state ("first,second", each pane's size or -1 for a
+    // pane that takes the rest) made to fit a splitter at most `length`
+    // pixels long whose panes are at least `minPane`: each fixed size moved
+    // inside the splitter so that both panes keep their least size; nothing
+    // for other text, for two free panes or for a splitter too small for two
+    // panes.
+    static std::optional<korr::String> checkedSplitState(const korr::String& text, int length,
+                                                         int minPane);
+
     // The file patterns and labels of the kind.
     static korr::String fileTypes(int kind);
     static korr::String wildcardLabel(int kind);

@@ -18,6 +18,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/SplitterLayout.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/FileListModel.h"
 #include "gui/windows/ModalLoop.h"
@@ -444,6 +445,57 @@ TEST_F(CalBrowserTest, ViewStateIsAppliedOnlyFromAnExistingFileAndWrittenAtTheEn
         CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
                            &settings);
         EXPECT_TRUE(browser.toolBar()->showPlaces());
+    }
+}
+
+TEST_F(CalBrowserTest, AStoredSplitterStateIsCheckedBeforeItIsApplied)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<const char*> checked;
+    };
+    // A splitter of at most 400 pixels, panes of at least 24.
+    const Case cases[] = {
+        {"-1,80", "-1,80"},           {"120,-1", "120,-1"},     {"200,100", "200,100"},
+        {"-1,99999999999", "-1,376"}, {"-1,0", "-1,24"},        {"0,0", "24,24"},
+        {"-1,-1", std::nullopt},      {"-2,80", std::nullopt},  {"-1,80,5", std::nullopt},
+        {"-1", std::nullopt},         {"", std::nullopt},       {"a,b", std::nullopt},
+        {"-1,8x", std::nullopt},      {"-1,1e3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<String> checked =
+            CalBrowser::checkedSplitState(String(c.text), 400, 24);
+        ASSERT_EQ(checked.has_value(), c.checked.has_value());
+        if (checked)
+            EXPECT_EQ(*checked, String(*c.checked));
+    }
+    // Too small for two panes: nothing.
+    EXPECT_FALSE(CalBrowser::checkedSplitState(String("-1,80"), 40, 24));
+
+    // From the file: broken text leaves the splitter as it was; a pane too
+    // large for the browser is made to fit it.
+    const fs::path file(korr::CalBrowserSettings::filePath().toUtf8());
+    String fresh;
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        fresh = browser.splitter()->stateText();
+    }
+    korr::testing::writeFile(file, "<settings><split_state>-1,zz</split_state></settings>");
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_EQ(browser.splitter()->stateText(), fresh);
+    }
+    korr::testing::writeFile(file, "<settings><split_state>-1,2000000000</split_state></settings>");
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_EQ(browser.splitter()->sizing().firstSize, -1);
+        EXPECT_LT(browser.splitter()->sizing().secondSize, browser.GetClientSize().y);
+        EXPECT_GT(browser.splitter()->sizing().secondSize, 0);
     }
 }
 

@@ -496,10 +496,16 @@ void CalBrowser::loadViewState()
     try {
         state = korr::CalBrowserSettings::readViewState(file);
     } catch (const std::exception&) {
+        state.reset();
+    }
+    if (!state) {
+        // Without a state the panel keeps its own panes; the tools show
+        // them, so that what is written at the end is what the user saw.
+        const FileBrowserPanel::Options& shown = panel_->options();
+        toolBar_->setShowFolderTree(shown.showFolderTree);
+        toolBar_->setShowPlaces(shown.showPlaces);
         return;
     }
-    if (!state)
-        return;
     toolBar_->setShowPlaces(state->showPlaces.value_or(toolBar_->showPlaces()));
     toolBar_->setShowFolderTree(state->showFolderTree.value_or(toolBar_->showFolderTree()));
     toolBar_->setUseEcuFolders(state->useEcuFolders.value_or(toolBar_->useEcuFolders()));

@@ -17,6 +17,9 @@
 // The browser's view state (places and tree shown, the folder switches, the
 // geometry and the splitter) is applied from "calbrowser_settings.xml" only
 // when that file exists, and written back when the browser is destroyed.
+// Without the file the panel shows its own panes (the folder tree, no
+// places) and the tools are ticked as it shows them, so that the state
+// written at the end, and shown at the next opening, is the one the user saw.
 // Favourite folders are link files in "favourites/cal" of the user's data
 // folder, shared by every kind. The browser never writes the last folders;
 // its callers do after a choice. Main thread only.

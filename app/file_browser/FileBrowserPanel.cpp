@@ -93,6 +93,11 @@ FileBrowserPanel::FileBrowserPanel(wxWindow* parent, bool foldersOnly)
         places_->Hide();
         sizer->Show(nameRow, false);
         options_.showPlaces = false;
+    } else {
+        // The panes shown are those the options name.
+        places_->Show(options_.showPlaces);
+        if (!options_.showFolderTree)
+            split_->Unsplit(tree_);
     }
     SetSizer(sizer);
 

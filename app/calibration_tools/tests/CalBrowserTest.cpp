@@ -17,6 +17,7 @@
 #include "ecu/definition/IdentityFileNames.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/SplitterLayout.h"
 #include "gui/windows/FileListGrid.h"
@@ -385,22 +386,50 @@ TEST_F(CalBrowserTest, ViewStateIsAppliedOnlyFromAnExistingFileAndWrittenAtTheEn
 {
     const fs::path file(korr::CalBrowserSettings::filePath().toUtf8());
     ASSERT_FALSE(fs::exists(file));
-    {
+    // No file: the panel keeps its own panes (the tree, no places) and the
+    // tools show them; closed and opened again, the browser shows the same.
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "reopened" : "first");
         CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
                            &settings);
-        // No file: the tools start unticked, the panel keeps its own.
-        EXPECT_FALSE(browser.toolBar()->useEcuFolders());
-        EXPECT_FALSE(browser.toolBar()->showFolderTree());
-        EXPECT_TRUE(browser.panel()->options().showFolderTree);
+        txcore::FileBrowserPanel& panel = *browser.panel();
+        txcore::FileBrowserToolBar& bar = *browser.toolBar();
+        EXPECT_TRUE(panel.hasFolderSplit());
+        EXPECT_FALSE(panel.places()->IsShown());
+        EXPECT_TRUE(bar.showFolderTree());
+        EXPECT_FALSE(bar.showPlaces());
+        EXPECT_TRUE(bar.action(String("Show Folder Tree"))->isChecked());
+        EXPECT_FALSE(bar.action(String("Show Places"))->isChecked());
+        EXPECT_FALSE(bar.useEcuFolders());
+        EXPECT_FALSE(bar.action(String("Use ECU Folders"))->isChecked());
+        if (again)
+            break;
+        EXPECT_FALSE(fs::exists(file));
     }
     ASSERT_TRUE(fs::exists(file));
     std::optional<korr::CalBrowserViewState> written =
         korr::CalBrowserSettings::readViewState(text(file));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->useEcuFolders, false);
-    EXPECT_EQ(written->showPlaces, true);
+    EXPECT_EQ(written->showFolderTree, true);
+    EXPECT_EQ(written->showPlaces, false);
     EXPECT_TRUE(written->geometry && !written->geometry->empty());
     EXPECT_TRUE(written->splitState.has_value());
+    {
+        // What the user turns on is what the next browser shows.
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        browser.toolBar()->setShowPlaces(true);
+        browser.toolBar()->setShowFolderTree(false);
+    }
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_TRUE(browser.panel()->places()->IsShown());
+        EXPECT_FALSE(browser.panel()->hasFolderSplit());
+        EXPECT_TRUE(browser.toolBar()->action(String("Show Places"))->isChecked());
+        EXPECT_FALSE(browser.toolBar()->action(String("Show Folder Tree"))->isChecked());
+    }
 
     korr::testing::writeFile(
         file, "<settings><show_places>0</show_places><show_folder_tree>1</show_folder_tree>"
@@ -437,14 +466,17 @@ TEST_F(CalBrowserTest, ViewStateIsAppliedOnlyFromAnExistingFileAndWrittenAtTheEn
                                             area, 150),
               wxRect(10, 20, 960, 720));
     // A file too large to be a state is not read.
-    korr::testing::writeFile(file, "<settings><show_places>0</show_places>" +
+    korr::testing::writeFile(file, "<settings><show_places>1</show_places>"
+                                   "<show_folder_tree>0</show_folder_tree>" +
                                        std::string(korr::CalBrowserSettings::kMaxFileBytes, ' ') +
                                        "</settings>");
     EXPECT_FALSE(korr::CalBrowserSettings::readViewState(text(file)));
     {
         CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
                            &settings);
-        EXPECT_TRUE(browser.toolBar()->showPlaces());
+        EXPECT_FALSE(browser.toolBar()->showPlaces());
+        EXPECT_TRUE(browser.toolBar()->showFolderTree());
+        EXPECT_FALSE(browser.panel()->places()->IsShown());
     }
 }
 

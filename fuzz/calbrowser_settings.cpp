@@ -6,6 +6,7 @@
 #include "app/calibration_tools/CalBrowser.h"
 #include "app/settings/CalBrowserSettings.h"
 #include "fuzz/WxFuzzSetup.h"
+#include "gui/widgets/PaneSizing.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,6 +32,21 @@ void checkFitted(const String& text, const wxRect& area, const wxSize& least)
     require(area.Contains(*fitted));
 }
 
+void checkSplit(const String& text)
+{
+    for (const int length : {0, 47, 48, 480, 100000}) {
+        const auto checked = txcore::CalBrowser::checkedSplitState(text, length, 24);
+        if (!checked)
+            continue;
+        const auto sizes = korr::gui::wx::parseSplitterState(*checked);
+        require(sizes.has_value());
+        require(sizes->first >= 0 || sizes->second >= 0);
+        for (const int size : {sizes->first, sizes->second})
+            require(size == -1 || (size >= 24 && size <= length - 24));
+        require(txcore::CalBrowser::checkedSplitState(*checked, length, 24) == checked);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -49,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto state = korr::CalBrowserSettings::parseViewState(text);
     // The geometry text itself, whether or not it came in a state.
     checkFitted(text, wxRect(0, 0, 1920, 1080), wxSize(560, 360));
+    checkSplit(text);
+    if (state && state->splitState)
+        checkSplit(*state->splitState);
     if (!state || !state->geometry)
         return 0;
     checkFitted(*state->geometry, wxRect(0, 0, 1920, 1080), wxSize(560, 360));

@@ -8,6 +8,7 @@
 #include "app/settings/CalBrowserSettings.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "ecu/calibration/CalibrationFileIO.h"
@@ -30,6 +31,7 @@
 #include <optional>
 #include <system_error>
 #include <vector>
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
@@ -53,21 +55,33 @@ String tr(const char* text)
     return korr::translate(String(text));
 }
 
+// Paths go to and come from the system byte for byte: a name's bytes that
+// are no UTF-8 travel as U+DC80-U+DCFF.
+fs::path pathOf(const String& path)
+{
+    return korr::native_path::toPath(path);
+}
+
+String text(const fs::path& path)
+{
+    return korr::native_path::fromPath(path);
+}
+
 bool isFolder(const String& path)
 {
     std::error_code error;
-    return !path.empty() && fs::is_directory(fs::path(path.toUtf8()), error);
+    return !path.empty() && fs::is_directory(pathOf(path), error);
 }
 
 bool exists(const String& path)
 {
     std::error_code error;
-    return !path.empty() && fs::exists(fs::path(path.toUtf8()), error);
+    return !path.empty() && fs::exists(pathOf(path), error);
 }
 
 String joined(const String& folder, const String& name)
 {
-    return String::fromUtf8((fs::path(folder.toUtf8()) / fs::path(name.toUtf8())).string());
+    return text(pathOf(folder) / pathOf(name));
 }
 
 bool isAspect(int kind)
@@ -285,9 +299,9 @@ void CalBrowser::showInitialPath(const String& path)
         panel_->navigate(path, true, true);
         return;
     }
-    const fs::path file(path.toUtf8());
-    const String parent = String::fromUtf8(file.parent_path().string());
-    const String name = String::fromUtf8(file.filename().string());
+    const fs::path file = pathOf(path);
+    const String parent = text(file.parent_path());
+    const String name = text(file.filename());
     if (!parent.empty())
         panel_->navigate(parent, true, true);
     if (!name.empty())
@@ -410,7 +424,7 @@ bool CalBrowser::activate()
     }
     if (exists(chosen) && korr::silentModeDepth() == 0) {
         String question = tr("\"%1\" already exists.  Overwrite?");
-        question.Replace("%1", panel_->fileName());
+        question.Replace("%1", korr::displayPathText(panel_->fileName()));
         if (gw::AppMessageBox(question, wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
             return false;
     }
@@ -429,9 +443,9 @@ void CalBrowser::runOsFileDialog()
     Hide();
     const int result = gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
     if (result == wxID_OK) {
-        const fs::path chosen(String(dialog.GetPath()).toUtf8());
-        panel_->navigate(String::fromUtf8(chosen.parent_path().string()), false, false);
-        panel_->setFileName(String::fromUtf8(chosen.filename().string()));
+        const fs::path chosen = pathOf(String(dialog.GetPath()));
+        panel_->navigate(text(chosen.parent_path()), false, false);
+        panel_->setFileName(text(chosen.filename()));
     }
     endModal(result == wxID_OK ? wxID_OK : wxID_CANCEL);
 }
@@ -442,8 +456,7 @@ void CalBrowser::fillPlaces()
     panel_->clearPlaces();
     const String root = rootFolder();
     if (!root.empty())
-        panel_->addPlace(String::fromUtf8(fs::path(root.toUtf8()).filename().string()),
-                         korr::ShellPath::fromPath(root));
+        panel_->addPlace(text(pathOf(root).filename()), korr::ShellPath::fromPath(root));
     if (FilePlacesPanel* places = panel_->places())
         addUserPlaces(*places);
     toolBar_->addFavouritePlaces();
@@ -456,7 +469,7 @@ void CalBrowser::previewNotes(const String& file)
     wxBusyCursor busy;
     wxWindowUpdateLocker frozen(this);
     std::error_code error;
-    if (!file.empty() && fs::is_regular_file(fs::path(file.toUtf8()), error))
+    if (!file.empty() && fs::is_regular_file(pathOf(file), error))
         notesEdit_->setText(vellora::readCalibrationNotes(file));
     else
         notesEdit_->setText(String());
@@ -483,10 +496,16 @@ void CalBrowser::loadViewState()
     try {
         state = korr::CalBrowserSettings::readViewState(file);
     } catch (const std::exception&) {
+        state.reset();
+    }
+    if (!state) {
+        // Without a state the panel keeps its own panes; the tools show
+        // them, so that what is written at the end is what the user saw.
+        const FileBrowserPanel::Options& shown = panel_->options();
+        toolBar_->setShowFolderTree(shown.showFolderTree);
+        toolBar_->setShowPlaces(shown.showPlaces);
         return;
     }
-    if (!state)
-        return;
     toolBar_->setShowPlaces(state->showPlaces.value_or(toolBar_->showPlaces()));
     toolBar_->setShowFolderTree(state->showFolderTree.value_or(toolBar_->showFolderTree()));
     toolBar_->setUseEcuFolders(state->useEcuFolders.value_or(toolBar_->useEcuFolders()));
@@ -515,8 +534,33 @@ void CalBrowser::loadViewState()
         state->geometry ? gw::parseGeometryText(*state->geometry) : std::nullopt;
     const bool sameScale =
         !saved || saved->dpiPercent <= 0 || saved->dpiPercent == gw::dpiPercent(this);
-    if (splitter_ && state->splitState && sameScale)
-        splitter_->setState(*state->splitState);
+    if (splitter_ && state->splitState && sameScale) {
+        // No pane longer than the browser is high.
+        const int length = storedRect_ ? storedRect_->height : GetClientSize().y;
+        if (const std::optional<String> checked =
+                checkedSplitState(*state->splitState, length, splitter_->sizing().minimumPaneSize))
+            splitter_->setState(*checked);
+    }
+}
+
+std::optional<String> CalBrowser::checkedSplitState(const String& text, int length, int minPane)
+{
+    const wxArrayString parts = wxSplit(wxString(text), ',', '\0');
+    if (parts.size() != 2)
+        return std::nullopt;
+    minPane = std::max(minPane, 1);
+    if (length < 2 * minPane)
+        return std::nullopt;
+    long sizes[2] = {};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!parts[i].ToLong(&sizes[i]) || sizes[i] < -1)
+            return std::nullopt;
+        if (sizes[i] >= 0)
+            sizes[i] = std::clamp<long>(sizes[i], minPane, length - minPane);
+    }
+    if (sizes[0] < 0 && sizes[1] < 0)
+        return std::nullopt;
+    return String(wxString::Format("%ld,%ld", sizes[0], sizes[1]));
 }
 
 void CalBrowser::saveViewState()

@@ -17,6 +17,9 @@
 // The browser's view state (places and tree shown, the folder switches, the
 // geometry and the splitter) is applied from "calbrowser_settings.xml" only
 // when that file exists, and written back when the browser is destroyed.
+// Without the file the panel shows its own panes (the folder tree, no
+// places) and the tools are ticked as it shows them, so that the state
+// written at the end, and shown at the next opening, is the one the user saw.
 // Favourite folders are link files in "favourites/cal" of the user's data
 // folder, shared by every kind. The browser never writes the last folders;
 // its callers do after a choice. Main thread only.
@@ -111,6 +114,15 @@ public:
     // it; nothing for a text without a positive size.
     static std::optional<wxRect> fitStoredGeometry(const korr::String& text, const wxSize& least,
                                                    const wxRect& area, int dpiPercent = 0);
+
+    // A stored splitter state ("first,second", each pane's size or -1 for a
+    // pane that takes the rest) made to fit a splitter at most `length`
+    // pixels long whose panes are at least `minPane`: each fixed size moved
+    // inside the splitter so that both panes keep their least size; nothing
+    // for other text, for two free panes or for a splitter too small for two
+    // panes.
+    static std::optional<korr::String> checkedSplitState(const korr::String& text, int length,
+                                                         int minPane);
 
     // The file patterns and labels of the kind.
     static korr::String fileTypes(int kind);

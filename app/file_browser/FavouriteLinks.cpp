@@ -1,5 +1,6 @@
 #include "app/file_browser/FavouriteLinks.h"
 
+#include "core/foundation/paths/NativePath.h"
 #include "core/foundation/values/Uuid.h"
 #include "core/runtime/files/Files.h"
 
@@ -36,7 +37,7 @@ bool FavouriteLinks::setFolder(const String& folder)
     if (folder.empty())
         return false;
     std::error_code error;
-    const fs::path dir(folder.toUtf8());
+    const fs::path dir = korr::native_path::toPath(folder);
     fs::create_directories(dir, error);
     if (!fs::is_directory(dir, error))
         return false;
@@ -52,7 +53,7 @@ bool FavouriteLinks::setFolder(const String& folder)
         return false;
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        const String name = String::fromUtf8(file.string());
+        const String name = korr::native_path::fromPath(file);
         korr::ShellPath target;
         if (!target.loadShellLink(name))
             continue;
@@ -66,11 +67,10 @@ bool FavouriteLinks::add(const korr::ShellPath& target, const String& name)
     if (folder_.empty() || !target.isValid() || target.fileSystemPath().empty())
         return false;
     std::error_code error;
-    fs::create_directories(fs::path(folder_.toUtf8()), error);
-    const String file =
-        String::fromUtf8((fs::path(folder_.toUtf8()) /
-                          (korr::Uuid(1).toStdString() + std::string(kFavouriteLinkExtension)))
-                             .string());
+    const fs::path folder = korr::native_path::toPath(folder_);
+    fs::create_directories(folder, error);
+    const String file = korr::native_path::fromPath(
+        folder / (korr::Uuid(1).toStdString() + std::string(kFavouriteLinkExtension)));
     korr::ShellPath link = target;
     link.setDescription(name);
     if (!link.saveShellLink(file))
@@ -84,7 +84,7 @@ bool FavouriteLinks::removeLink(int row)
     if (!isValidRow(row))
         return false;
     std::error_code error;
-    if (!fs::remove(fs::path(at(row).linkFile.toUtf8()), error) || error)
+    if (!fs::remove(korr::native_path::toPath(at(row).linkFile), error) || error)
         return false;
     removeRow(row, korr::ModelIndex::root());
     return true;

@@ -2,6 +2,7 @@
 
 #include "app/file_browser/FileNameText.h"
 #include "app/file_browser/FilePlacesPanel.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileAddressBar.h"
@@ -29,9 +30,16 @@ bool isFolderPath(const fs::path& path)
     return fs::is_directory(path, error);
 }
 
+// Paths go to and come from the system byte for byte: a name's bytes that
+// are no UTF-8 travel as U+DC80-U+DCFF.
 String text(const fs::path& path)
 {
-    return String::fromUtf8(path.string());
+    return korr::native_path::fromPath(path);
+}
+
+fs::path pathOf(const String& text)
+{
+    return korr::native_path::toPath(text);
 }
 
 // The path without "." and ".." steps and without a trailing separator.
@@ -85,6 +93,11 @@ FileBrowserPanel::FileBrowserPanel(wxWindow* parent, bool foldersOnly)
         places_->Hide();
         sizer->Show(nameRow, false);
         options_.showPlaces = false;
+    } else {
+        // The panes shown are those the options name.
+        places_->Show(options_.showPlaces);
+        if (!options_.showFolderTree)
+            split_->Unsplit(tree_);
     }
     SetSizer(sizer);
 
@@ -93,14 +106,14 @@ FileBrowserPanel::FileBrowserPanel(wxWindow* parent, bool foldersOnly)
     list_->selectionPath.connect(this, [this](const korr::ShellPath& path) {
         const korr::String file = path.fileSystemPath();
         std::error_code error;
-        if (file.empty() || !std::filesystem::is_regular_file(file.toUtf8(), error))
+        if (file.empty() || !fs::is_regular_file(pathOf(file), error))
             return;
         onListSelection(path);
         fileSelected.emit(file);
     });
     list_->fileActivated.connect(this, [this](const korr::String& file) {
         // A double-clicked file: its name in the field, then confirmed.
-        name_->ChangeValue(text(fs::path(file.toUtf8()).filename()));
+        setFileName(text(pathOf(file).filename()));
         confirmName();
     });
     list_->folderActivated.connect(
@@ -114,7 +127,7 @@ void addUserPlaces(FilePlacesPanel& places)
                                                                  {&folders.documents, "Documents"}};
     for (const auto& [folder, name] : shown) {
         std::error_code error;
-        if (!folder->empty() && std::filesystem::is_directory(folder->toUtf8(), error))
+        if (!folder->empty() && fs::is_directory(pathOf(*folder), error))
             places.addPlace(korr::ShellPath::fromPath(*folder),
                             korr::translate(korr::String(name)));
     }
@@ -173,23 +186,23 @@ void FileBrowserPanel::onListSelection(const korr::ShellPath& chosen)
         if (path.isFile())
             names.push_back(path.displayName());
     if (names.size() > 1)
-        name_->ChangeValue(quotedNames(names));
+        setFileName(quotedNames(names));
     else
-        name_->ChangeValue(chosen.displayName());
+        setFileName(chosen.displayName());
 }
 
 void FileBrowserPanel::confirmName()
 {
-    if (const std::optional<NameFilter> filter = nameFilterOf(String(name_->GetValue()))) {
+    if (const std::optional<NameFilter> filter = nameFilterOf(fileName())) {
         if (!filter->folder.empty()) {
-            fs::path folder(filter->folder.toUtf8());
+            fs::path folder = pathOf(filter->folder);
             if (folder.is_relative() && !folder_.empty())
-                folder = fs::path(folder_.toUtf8()) / folder;
+                folder = pathOf(folder_) / folder;
             if (isFolderPath(folder))
                 showFolder(text(normalised(folder)), false);
         }
         setFilter(filter->pattern);
-        name_->ChangeValue(wxString());
+        setFileName(String());
         return;
     }
     activated.emit();
@@ -232,7 +245,7 @@ bool FileBrowserPanel::navigate(const String& typed, bool acceptShellNames, bool
     const String trimmedText = typed.trimmed();
     if (trimmedText.empty())
         return false;
-    fs::path path(trimmedText.toUtf8());
+    fs::path path = pathOf(trimmedText);
     if (path.is_relative()) {
         if (acceptShellNames) {
             for (const korr::RCPtr<FilePlaceItem>& place : places_->places().items())
@@ -243,7 +256,7 @@ bool FileBrowserPanel::navigate(const String& typed, bool acceptShellNames, bool
         }
         if (folder_.empty())
             return false;
-        path = fs::path(folder_.toUtf8()) / path;
+        path = pathOf(folder_) / path;
     }
     path = normalised(path);
     const String wanted = text(path);
@@ -255,7 +268,7 @@ bool FileBrowserPanel::navigate(const String& typed, bool acceptShellNames, bool
     }
     if (offerCreate) {
         String question(korr::translate(String("The folder \"%1\" does not exist.  Create it?")));
-        question.Replace("%1", wanted);
+        question.Replace("%1", korr::displayPathText(wanted));
         if (gw::AppMessageBox(question, wxYES_NO | wxICON_QUESTION, this) == wxID_YES) {
             std::error_code error;
             fs::create_directories(path, error);
@@ -266,7 +279,7 @@ bool FileBrowserPanel::navigate(const String& typed, bool acceptShellNames, bool
             String warning(error ? korr::translate(String("Failed to create \"%1\": ")) +
                                        String::fromUtf8(error.message())
                                  : korr::translate(String("Failed to create \"%1\".")));
-            warning.Replace("%1", wanted);
+            warning.Replace("%1", korr::displayPathText(wanted));
             gw::AppWarningMessageBox(warning, wxOK | wxICON_WARNING, this);
             return false;
         }
@@ -315,8 +328,8 @@ void FileBrowserPanel::up()
 {
     if (folder_.empty())
         return;
-    const fs::path parent = fs::path(folder_.toUtf8()).parent_path();
-    if (!parent.empty() && parent != fs::path(folder_.toUtf8()))
+    const fs::path parent = pathOf(folder_).parent_path();
+    if (!parent.empty() && parent != pathOf(folder_))
         showFolder(text(parent), false);
 }
 
@@ -375,12 +388,15 @@ void FileBrowserPanel::setOptions(const Options& options)
 
 korr::String FileBrowserPanel::fileName() const
 {
-    return korr::String(name_->GetValue());
+    return korr::pathFromEditedText(exactName_, korr::String(name_->GetValue()));
 }
 
 void FileBrowserPanel::setFileName(const korr::String& name)
 {
-    name_->ChangeValue(name);
+    // The field shows bytes that are no UTF-8 as U+FFFD; the name they stand
+    // for is kept beside it.
+    exactName_ = name;
+    name_->ChangeValue(korr::displayPathText(name));
 }
 
 korr::String FileBrowserPanel::selectedPath(const korr::String& suffix) const
@@ -391,18 +407,18 @@ korr::String FileBrowserPanel::selectedPath(const korr::String& suffix) const
     if (name.empty())
         return String();
     const String chosen = list_->selectedPathText();
-    if (!chosen.empty() && text(fs::path(chosen.toUtf8()).filename()) == name)
+    if (!chosen.empty() && text(pathOf(chosen).filename()) == name)
         return chosen;
-    fs::path path(name.toUtf8());
+    fs::path path = pathOf(name);
     if (path.is_relative()) {
         if (folder_.empty())
             return String();
-        path = fs::path(folder_.toUtf8()) / path;
+        path = pathOf(folder_) / path;
     }
     std::error_code error;
     if (suffix.empty() || fs::exists(path, error))
         return text(path);
-    return text(path.parent_path() / completedName(text(path.filename()), suffix).toUtf8());
+    return text(path.parent_path() / pathOf(completedName(text(path.filename()), suffix)));
 }
 
 korr::String FileBrowserPanel::selectedPath() const
@@ -412,8 +428,7 @@ korr::String FileBrowserPanel::selectedPath() const
     const korr::String name = fileName().trimmed();
     if (name.empty() || folder_.empty())
         return korr::String();
-    return korr::String::fromUtf8(
-        (std::filesystem::path(folder_.toUtf8()) / name.toUtf8()).string());
+    return text(pathOf(folder_) / pathOf(name));
 }
 
 bool FileBrowserPanel::hasFolderSplit() const

@@ -67,7 +67,8 @@ public:
     void setFilter(const korr::String& filter);
     void setOptions(const Options& options);
     const Options& options() const { return options_; }
-    // The name field's text.
+    // The name field's text; a name put there keeps the bytes the field
+    // shows as U+FFFD, also when the text around them is edited.
     korr::String fileName() const;
     void setFileName(const korr::String& name);
     // The folder joined with the name field's text; empty without a name.
@@ -144,6 +145,8 @@ private:
     wxTextCtrl* name_ = nullptr;
     FilePlacesPanel* places_ = nullptr;
     korr::String folder_;
+    // The name the field shows (bytes that are no UTF-8 shown as U+FFFD).
+    korr::String exactName_;
     bool foldersOnly_ = false;
     // The folder shown when it has no file-system path.
     korr::ShellPath shellItem_;

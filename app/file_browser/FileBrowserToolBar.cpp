@@ -4,6 +4,7 @@
 #include "app/file_browser/FileNameText.h"
 #include "app/file_browser/FilePlacesPanel.h"
 #include "app/layout_model/EcuFileFilter.h"
+#include "core/foundation/paths/NativePath.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
@@ -477,7 +478,8 @@ void FileBrowserToolBar::applyEcuFolders()
         String question =
             String(korr::translate(String("A base %0 folder has not been configured.")));
         question.Replace("%0", folderWord_);
-        question += "\n" + tr("Set it to the current folder?") + "\n\"" + current + "\"";
+        question += "\n" + tr("Set it to the current folder?") + "\n\"" +
+                    korr::displayPathText(current) + "\"";
         if (gw::AppMessageBox(question, wxYES_NO | wxICON_QUESTION, this) != wxID_YES) {
             setUseEcuFolders(false);
             return;
@@ -485,21 +487,21 @@ void FileBrowserToolBar::applyEcuFolders()
         rootFolderChanged.emit(current);
         root = current;
     }
-    fs::path folder(root.toUtf8());
+    fs::path folder = korr::native_path::toPath(root);
     const String all = allText();
     const String name = selectorText(nameSelector_).trimmed();
     if (name != all) {
         const String nameFolder = ecuFolderName(name, true);
         if (!nameFolder.empty())
-            folder /= nameFolder.toUtf8();
+            folder /= korr::native_path::toPath(nameFolder);
         const String version = selectorText(versionSelector_).trimmed();
         if (useVersionFolders_ && version != all) {
             const String versionFolder = ecuFolderName(version, true);
             if (!versionFolder.empty())
-                folder /= versionFolder.toUtf8();
+                folder /= korr::native_path::toPath(versionFolder);
         }
     }
-    panel_->navigate(String::fromUtf8(folder.string()), true, true);
+    panel_->navigate(korr::native_path::fromPath(folder), true, true);
 }
 
 void FileBrowserToolBar::refresh()
@@ -535,13 +537,13 @@ void FileBrowserToolBar::addFavourite()
         return;
     const korr::ShellPath current = panel_->currentItemPath();
     const String path = current.fileSystemPath();
-    const String proposed = path.empty()
-                                ? current.displayName()
-                                : String::fromUtf8(fs::path(path.toUtf8()).filename().string());
+    const String proposed =
+        path.empty() ? current.displayName()
+                     : korr::native_path::fromPath(korr::native_path::toPath(path).filename());
     String caption(tr("%0 - Add Favourite"));
     caption.Replace("%0", gw::appName());
     wxTextEntryDialog prompt(this, tr("Please enter a display name for the favourite"), caption,
-                             proposed, wxOK | wxCANCEL | wxCENTRE);
+                             korr::displayPathText(proposed), wxOK | wxCANCEL | wxCENTRE);
     prompt.CentreOnParent();
     if (gw::runModalLoop(prompt, [&] { return prompt.ShowModal(); }) != wxID_OK)
         return;

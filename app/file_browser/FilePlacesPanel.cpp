@@ -1,5 +1,6 @@
 #include "app/file_browser/FilePlacesPanel.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "core/runtime/threads/SignalProxy.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/BitmapGridCellRenderer.h"
@@ -70,7 +71,8 @@ FilePlaceItemTraits::FilePlaceItemTraits()
 PlaceFolders PlaceFolders::ofUser()
 {
     namespace pf = korr::platform;
-    const auto text = [](const std::string& utf8) { return String::fromUtf8(utf8); };
+    // The folders' bytes as the system gives them.
+    const auto text = [](const std::string& bytes) { return korr::pathFromNativeBytes(bytes); };
     PlaceFolders folders;
     folders.home = text(pf::homeFolder());
     folders.desktop = text(pf::xdgUserFolderPath("DESKTOP", "Desktop"));

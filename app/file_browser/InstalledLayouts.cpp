@@ -1,5 +1,6 @@
 #include "app/file_browser/InstalledLayouts.h"
 
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/IdentityFileNames.h"
@@ -17,7 +18,7 @@ korr::String installedDefaultLayoutPath(const vellora::EcuIdentity& identity,
     const auto inBase = [&](const korr::String& name) { return base + korr::String("/") + name; };
     const auto exists = [](const korr::String& path) {
         std::error_code error;
-        return std::filesystem::is_regular_file(std::filesystem::path(path.toUtf8()), error);
+        return std::filesystem::is_regular_file(korr::native_path::toPath(path), error);
     };
     const korr::String version = korr::String::fromUtf8(identity.version());
     const korr::String named = vellora::fileNameFor(identity, korr::String(".qxt"));

@@ -7,6 +7,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/graphics/DcDpi.h"
@@ -55,23 +56,35 @@ korr::String tr(const char* text)
     return korr::String(korr::translate(text));
 }
 
+// Paths go to and come from the system byte for byte: a name's bytes that
+// are no UTF-8 travel as U+DC80-U+DCFF.
+fs::path pathOf(const korr::String& path)
+{
+    return korr::native_path::toPath(path);
+}
+
+korr::String pathText(const fs::path& path)
+{
+    return korr::native_path::fromPath(path);
+}
+
 bool isFile(const korr::String& path)
 {
     std::error_code error;
-    return !path.empty() && fs::is_regular_file(fs::path(path.toUtf8()), error);
+    return !path.empty() && fs::is_regular_file(pathOf(path), error);
 }
 
 bool isFolder(const korr::String& path)
 {
     std::error_code error;
-    return !path.empty() && fs::is_directory(fs::path(path.toUtf8()), error);
+    return !path.empty() && fs::is_directory(pathOf(path), error);
 }
 
 } // namespace
 
 korr::String withLayoutExtension(const korr::String& path)
 {
-    std::string extension = fs::path(path.toUtf8()).extension().string();
+    std::string extension = pathOf(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return extension == ".qxt" ? path : path + korr::String(".qxt");
@@ -520,7 +533,7 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
         start = settings_.layoutsFolder();
     {
         std::error_code error;
-        fs::create_directories(fs::path(start.toUtf8()), error);
+        fs::create_directories(pathOf(start), error);
     }
     browser_->setFolder(start);
     fillPlaces();
@@ -626,7 +639,7 @@ namespace {
 // The file's bytes when it is a regular file of at most `limit` bytes.
 std::optional<std::string> readSmallFile(const korr::String& path, std::size_t limit)
 {
-    const fs::path file(path.toUtf8());
+    const fs::path file = pathOf(path);
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         return std::nullopt;
@@ -761,9 +774,9 @@ void LayoutFileBrowser::setFileName(const korr::String& path)
 {
     if (path.empty())
         return;
-    const fs::path p(path.toUtf8());
-    if (p.has_parent_path() && isFolder(korr::String::fromUtf8(p.parent_path().string())))
-        browser_->setFolder(korr::String::fromUtf8(p.parent_path().string()));
+    const fs::path p = pathOf(path);
+    if (p.has_parent_path() && isFolder(pathText(p.parent_path())))
+        browser_->setFolder(pathText(p.parent_path()));
     std::string name = p.filename().string();
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -773,7 +786,7 @@ void LayoutFileBrowser::setFileName(const korr::String& path)
         if (dot != std::string::npos && dot > 0)
             name.erase(dot);
     }
-    browser_->setFileName(korr::String::fromUtf8(name));
+    browser_->setFileName(korr::pathFromNativeBytes(name));
 }
 
 void LayoutFileBrowser::setEcuIdentity(const vellora::EcuIdentity& identity)
@@ -926,14 +939,13 @@ void LayoutFileBrowser::accept()
     }
     if (saveMode_) {
         path = withLayoutExtension(path);
-        if (isFile(path) && gw::AppMessageBox(tr("\"%1\" already exists.  Overwrite?")
-                                                  .arg(korr::String::fromUtf8(
-                                                      fs::path(path.toUtf8()).filename().string())),
-                                              wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
+        if (isFile(path) &&
+            gw::AppMessageBox(tr("\"%1\" already exists.  Overwrite?")
+                                  .arg(korr::displayPathText(pathText(pathOf(path).filename()))),
+                              wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
             return;
         if (path != browser_->selectedPath())
-            browser_->setFileName(
-                korr::String::fromUtf8(fs::path(path.toUtf8()).filename().string()));
+            browser_->setFileName(pathText(pathOf(path).filename()));
         endModal(wxID_OK);
         return;
     }

@@ -11,12 +11,17 @@
 #include "app/settings/CalBrowserSettings.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/IdentityFileNames.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/SplitterLayout.h"
+#include "gui/windows/FileListGrid.h"
+#include "gui/windows/FileListModel.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -209,6 +214,75 @@ TEST_F(CalBrowserTest, InitialPathOpensAFolderOrAFilesFolderWithItsName)
     }
 }
 
+TEST_F(CalBrowserTest, NamesWithBytesThatAreNoUtf8AreListedChosenAndSavedWithoutLoss)
+{
+    namespace np = korr::native_path;
+    struct Case
+    {
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"plain", "x\xff.cal"},
+        {"odd\xfe", "x\xff.cal"},
+        {"odd\xfe", "plain.cal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.file);
+        const fs::path folder = base / c.folder;
+        fs::create_directories(folder);
+        const fs::path file = folder / c.file;
+        korr::testing::writeFile(file, "x");
+        const String exact = np::fromPath(file);
+        {
+            CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false,
+                               np::fromPath(folder), &settings);
+            EXPECT_EQ(browser.folder(), np::fromPath(folder));
+            gw::FileListGrid& list = *browser.panel()->fileList();
+            const auto listed = [&] {
+                for (int at = 0; at < list.fileModel()->rowCount(); ++at)
+                    if (list.fileModel()->pathAt(at).fileSystemPath() == exact)
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(korr::testing::pumpUntil(listed, std::chrono::seconds(10)));
+            // The user's click on the file's row.
+            for (int at = 0; at < list.fileModel()->rowCount(); ++at) {
+                list.selectRow(at);
+                if (!list.selectedPaths().empty() &&
+                    list.selectedPaths().front().fileSystemPath() == exact)
+                    break;
+            }
+            // The field shows the name as text; the browser chooses the file.
+            EXPECT_EQ(String(browser.panel()->nameEdit()->GetValue()),
+                      korr::displayPathText(np::fromPath(fs::path(c.file))));
+            EXPECT_EQ(browser.path(), exact);
+            EXPECT_TRUE(fs::is_regular_file(np::toPath(browser.path())));
+            EXPECT_TRUE(browser.activate());
+            EXPECT_EQ(browser.GetReturnCode(), wxID_OK);
+        }
+        {
+            // The file's own path given: its folder and name come back whole.
+            CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, exact,
+                               &settings);
+            EXPECT_EQ(browser.folder(), np::fromPath(folder));
+            EXPECT_EQ(browser.path(), exact);
+        }
+        {
+            // A base name typed in that folder saves there.
+            CalBrowser browser(frame, String("Save"), CalBrowser::Calibration, true,
+                               np::fromPath(folder), &settings);
+            browser.setFileName(String("typed"));
+            EXPECT_TRUE(browser.activate());
+            EXPECT_EQ(browser.path(), np::fromPath(folder / "typed.cal"));
+            korr::testing::writeFile(np::toPath(browser.path()), "saved");
+            EXPECT_TRUE(fs::is_regular_file(folder / "typed.cal"));
+            fs::remove(folder / "typed.cal");
+        }
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
+
 TEST_F(CalBrowserTest, ActivatingEntersFoldersRefusesMissingFilesAndAsksBeforeOverwriting)
 {
     fs::create_directories(base / "inner");
@@ -312,22 +386,50 @@ TEST_F(CalBrowserTest, ViewStateIsAppliedOnlyFromAnExistingFileAndWrittenAtTheEn
 {
     const fs::path file(korr::CalBrowserSettings::filePath().toUtf8());
     ASSERT_FALSE(fs::exists(file));
-    {
+    // No file: the panel keeps its own panes (the tree, no places) and the
+    // tools show them; closed and opened again, the browser shows the same.
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "reopened" : "first");
         CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
                            &settings);
-        // No file: the tools start unticked, the panel keeps its own.
-        EXPECT_FALSE(browser.toolBar()->useEcuFolders());
-        EXPECT_FALSE(browser.toolBar()->showFolderTree());
-        EXPECT_TRUE(browser.panel()->options().showFolderTree);
+        txcore::FileBrowserPanel& panel = *browser.panel();
+        txcore::FileBrowserToolBar& bar = *browser.toolBar();
+        EXPECT_TRUE(panel.hasFolderSplit());
+        EXPECT_FALSE(panel.places()->IsShown());
+        EXPECT_TRUE(bar.showFolderTree());
+        EXPECT_FALSE(bar.showPlaces());
+        EXPECT_TRUE(bar.action(String("Show Folder Tree"))->isChecked());
+        EXPECT_FALSE(bar.action(String("Show Places"))->isChecked());
+        EXPECT_FALSE(bar.useEcuFolders());
+        EXPECT_FALSE(bar.action(String("Use ECU Folders"))->isChecked());
+        if (again)
+            break;
+        EXPECT_FALSE(fs::exists(file));
     }
     ASSERT_TRUE(fs::exists(file));
     std::optional<korr::CalBrowserViewState> written =
         korr::CalBrowserSettings::readViewState(text(file));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->useEcuFolders, false);
-    EXPECT_EQ(written->showPlaces, true);
+    EXPECT_EQ(written->showFolderTree, true);
+    EXPECT_EQ(written->showPlaces, false);
     EXPECT_TRUE(written->geometry && !written->geometry->empty());
     EXPECT_TRUE(written->splitState.has_value());
+    {
+        // What the user turns on is what the next browser shows.
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        browser.toolBar()->setShowPlaces(true);
+        browser.toolBar()->setShowFolderTree(false);
+    }
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_TRUE(browser.panel()->places()->IsShown());
+        EXPECT_FALSE(browser.panel()->hasFolderSplit());
+        EXPECT_TRUE(browser.toolBar()->action(String("Show Places"))->isChecked());
+        EXPECT_FALSE(browser.toolBar()->action(String("Show Folder Tree"))->isChecked());
+    }
 
     korr::testing::writeFile(
         file, "<settings><show_places>0</show_places><show_folder_tree>1</show_folder_tree>"
@@ -364,14 +466,68 @@ TEST_F(CalBrowserTest, ViewStateIsAppliedOnlyFromAnExistingFileAndWrittenAtTheEn
                                             area, 150),
               wxRect(10, 20, 960, 720));
     // A file too large to be a state is not read.
-    korr::testing::writeFile(file, "<settings><show_places>0</show_places>" +
+    korr::testing::writeFile(file, "<settings><show_places>1</show_places>"
+                                   "<show_folder_tree>0</show_folder_tree>" +
                                        std::string(korr::CalBrowserSettings::kMaxFileBytes, ' ') +
                                        "</settings>");
     EXPECT_FALSE(korr::CalBrowserSettings::readViewState(text(file)));
     {
         CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
                            &settings);
-        EXPECT_TRUE(browser.toolBar()->showPlaces());
+        EXPECT_FALSE(browser.toolBar()->showPlaces());
+        EXPECT_TRUE(browser.toolBar()->showFolderTree());
+        EXPECT_FALSE(browser.panel()->places()->IsShown());
+    }
+}
+
+TEST_F(CalBrowserTest, AStoredSplitterStateIsCheckedBeforeItIsApplied)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<const char*> checked;
+    };
+    // A splitter of at most 400 pixels, panes of at least 24.
+    const Case cases[] = {
+        {"-1,80", "-1,80"},           {"120,-1", "120,-1"},     {"200,100", "200,100"},
+        {"-1,99999999999", "-1,376"}, {"-1,0", "-1,24"},        {"0,0", "24,24"},
+        {"-1,-1", std::nullopt},      {"-2,80", std::nullopt},  {"-1,80,5", std::nullopt},
+        {"-1", std::nullopt},         {"", std::nullopt},       {"a,b", std::nullopt},
+        {"-1,8x", std::nullopt},      {"-1,1e3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<String> checked =
+            CalBrowser::checkedSplitState(String(c.text), 400, 24);
+        ASSERT_EQ(checked.has_value(), c.checked.has_value());
+        if (checked)
+            EXPECT_EQ(*checked, String(*c.checked));
+    }
+    // Too small for two panes: nothing.
+    EXPECT_FALSE(CalBrowser::checkedSplitState(String("-1,80"), 40, 24));
+
+    // From the file: broken text leaves the splitter as it was; a pane too
+    // large for the browser is made to fit it.
+    const fs::path file(korr::CalBrowserSettings::filePath().toUtf8());
+    String fresh;
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        fresh = browser.splitter()->stateText();
+    }
+    korr::testing::writeFile(file, "<settings><split_state>-1,zz</split_state></settings>");
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_EQ(browser.splitter()->stateText(), fresh);
+    }
+    korr::testing::writeFile(file, "<settings><split_state>-1,2000000000</split_state></settings>");
+    {
+        CalBrowser browser(frame, String("Open"), CalBrowser::Calibration, false, String(),
+                           &settings);
+        EXPECT_EQ(browser.splitter()->sizing().firstSize, -1);
+        EXPECT_LT(browser.splitter()->sizing().secondSize, browser.GetClientSize().y);
+        EXPECT_GT(browser.splitter()->sizing().secondSize, 0);
     }
 }
 

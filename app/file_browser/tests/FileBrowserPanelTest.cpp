@@ -34,6 +34,11 @@ TEST(FileBrowserPanel, ShowsTheFolderReportsTheChosenFileAndHidesItsTree)
     panel->folderChanged.connect([&](const String& f) { folders.push_back(f); });
     panel->fileSelected.connect([&](const String& f) { files.push_back(f); });
     frame->Show();
+    // The panes shown are those of its options: the tree, no places.
+    EXPECT_TRUE(panel->options().showFolderTree);
+    EXPECT_TRUE(panel->hasFolderSplit());
+    EXPECT_FALSE(panel->options().showPlaces);
+    EXPECT_FALSE(panel->places()->IsShown());
     const String folder = korr::testing::pathText(dir.path());
     panel->setFolder(folder);
     panel->setFolder(folder);

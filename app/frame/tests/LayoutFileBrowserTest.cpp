@@ -9,6 +9,7 @@
 #include "app/file_browser/FilePlacesPanel.h"
 #include "app/layout_model/LayoutFileInfoPanel.h"
 #include "app/settings/UserSettings.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/Settle.h"
@@ -269,6 +270,35 @@ TEST_F(LayoutFileBrowserTest, SavingOverAFileAsksAndNoKeepsTheDialog)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(other.GetReturnCode(), wxID_OK);
     EXPECT_EQ(fs::path(other.selectedPath().toUtf8()), dir / "layouts" / "New.qxt");
+}
+
+TEST_F(LayoutFileBrowserTest, NamesWithBytesThatAreNoUtf8AreSavedToWhole)
+{
+    namespace np = korr::native_path;
+    const fs::path odd = dir / "layouts" / "odd\xfe";
+    fs::create_directories(odd);
+    std::ofstream(odd / "x\xff.qxt") << "<layout/>";
+    LayoutFileBrowser browser(nullptr, user, String("Save Layout"), true);
+    // The folder of a path given is shown, its name put in the field.
+    browser.setFileName(np::fromPath(odd / "x\xff.qxt"));
+    EXPECT_EQ(browser.fileBrowser()->currentFolder(), np::fromPath(odd));
+    EXPECT_EQ(browser.fileBrowser()->fileName(), np::fromPath(fs::path("x\xff")));
+    // The file exists: the question names it as text; Yes saves over it.
+    answer = wxID_YES;
+    browser.accept();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(String::fromUtf8(boxes[0]),
+              String("\"") + korr::displayPathText(np::fromPath(fs::path("x\xff.qxt"))) +
+                  String("\" already exists.  Overwrite?"));
+    EXPECT_EQ(browser.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(np::toPath(browser.selectedPath()), odd / "x\xff.qxt");
+    // A new name typed there saves there.
+    LayoutFileBrowser other(nullptr, user, String("Save Layout"), true);
+    other.fileBrowser()->setFolder(np::fromPath(odd));
+    other.fileBrowser()->setFileName(String("New"));
+    other.accept();
+    EXPECT_EQ(other.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(np::toPath(other.selectedPath()), odd / "New.qxt");
 }
 
 TEST_F(LayoutFileBrowserTest, TheStateFileKeepsTheOptionsAndGeometryPerMode)

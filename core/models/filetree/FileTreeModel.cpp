@@ -1,5 +1,6 @@
 #include "core/models/filetree/FileTreeModel.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "core/foundation/ui/BusyCursor.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/MainThreadQueue.h"
@@ -19,7 +20,8 @@ constexpr std::uint32_t kTreeItem = shellAttrFolder | shellAttrFileSysAncestor;
 FileTreeModelNodeTraits::FileTreeModelNodeTraits()
 {
     Field& name = addField(translate("Name"));
-    name.displayTextFunction = [](const FileTreeModelData& d) { return d.name; };
+    // A name's bytes that are no UTF-8 are shown as U+FFFD; the node keeps them.
+    name.displayTextFunction = [](const FileTreeModelData& d) { return displayPathText(d.name); };
     name.dataFunctions[ImageRole] = [](const FileTreeModelData& d) { return Variant(d.icon); };
     name.dataFunctions[SelectedImageRole] = [](const FileTreeModelData& d) {
         return Variant(d.openIcon);

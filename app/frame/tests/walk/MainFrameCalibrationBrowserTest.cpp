@@ -71,7 +71,8 @@ protected:
         return -1;
     }
     // The boxes the browser raises: the folders it offers to make are made,
-    // a favourite's name is typed.
+    // a favourite's name is typed. Every message box is kept, and so is any
+    // other dialog (cancelled), for the test to compare with what it expects.
     int answerBox(wxDialog& dialog)
     {
         if (auto* prompt = dynamic_cast<wxTextEntryDialog*>(&dialog)) {
@@ -82,6 +83,7 @@ protected:
             boxes.push_back(String(box->GetMessage()).toStdString());
             return int(wxID_YES);
         }
+        boxes.push_back("unexpected dialog \"" + String(dialog.GetTitle()).toStdString() + "\"");
         return int(wxID_CANCEL);
     }
 
@@ -128,6 +130,15 @@ TEST_F(MainFrameCalibrationBrowserTest, SaveAsAndOpenGoThroughTheBrowserInTheUni
     });
     choose("actions/saveCalibrationAs");
     EXPECT_EQ(browsers, 1);
+    // The unit's folders were missing: each was offered for creation, once,
+    // and nothing else was asked.
+    std::vector<std::string> asked;
+    for (const fs::path& made : version.empty()
+                                    ? std::vector<fs::path>{ecuFolder}
+                                    : std::vector<fs::path>{ecuFolder.parent_path(), ecuFolder})
+        asked.push_back("The folder \"" + made.string() + "\" does not exist.  Create it?");
+    EXPECT_EQ(boxes, asked);
+    boxes.clear();
     ASSERT_TRUE(fs::is_regular_file(saved)) << saved;
     EXPECT_EQ(saved.filename().string(), "walk." + ecuName.toUtf8() +
                                              (version.empty() ? "" : "." + version.toUtf8()) +
@@ -151,6 +162,7 @@ TEST_F(MainFrameCalibrationBrowserTest, SaveAsAndOpenGoThroughTheBrowserInTheUni
     });
     choose("actions/sendCalibration");
     EXPECT_EQ(browsers, 1);
+    EXPECT_EQ(boxes, std::vector<std::string>());
 
     // File > Open, in each look: the file is listed under the ECU's filter,
     // its notes previewed; a favourite of the folder is a place and a link
@@ -244,6 +256,8 @@ TEST_F(MainFrameCalibrationBrowserTest, SaveAsAndOpenGoThroughTheBrowserInTheUni
             });
             choose("actions/openCalibration");
             EXPECT_EQ(browsers, 1);
+            // The folders exist now: nothing is asked.
+            EXPECT_EQ(boxes, std::vector<std::string>());
             EXPECT_EQ(frame->mediator()->fileName(), korr::testing::pathText(saved));
             auto* calibration = dynamic_cast<vellora::Calibration*>(frame->ecu()->calibration());
             ASSERT_NE(calibration, nullptr);

@@ -1,5 +1,6 @@
 #include "core/models/filetree/FileTreeModel.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "core/foundation/ui/BusyCursor.h"
 #include "core/runtime/shell/ShellMenu.h"
 #include "core/runtime/threads/MainThreadQueue.h"
@@ -123,6 +124,20 @@ TEST_F(FileTreeModelTest, TheRootIsTheOneRowAndLoadsWhenAsked)
     const ModelIndex a = child(h, "a");
     EXPECT_EQ(model->data(a, ImageRole).toIcon().name(), "folder");
     EXPECT_EQ(model->data(a, SelectedImageRole).toIcon().name(), "folder-open");
+}
+
+TEST_F(FileTreeModelTest, ANameWithBytesThatAreNoUtf8IsShownAsTextAndKeptWhole)
+{
+    fs::create_directories(home / "c\xff");
+    const ModelIndex h = openHome();
+    const String exact = pathFromNativeBytes((home / "c\xff").native());
+    const String shown = displayPathText(pathFromNativeBytes("c\xff"));
+    ModelIndex c;
+    for (int row = 0; row < model->rowCount(h); ++row)
+        if (model->text(model->index(row, 0, h), DisplayRole) == shown)
+            c = model->index(row, 0, h);
+    ASSERT_TRUE(c.isValid());
+    EXPECT_EQ(model->shellPath(c).fileSystemPath(), exact);
 }
 
 TEST_F(FileTreeModelTest, EachPassReadsTheFolderAskedForLast)

@@ -540,6 +540,48 @@ void LogChannel::clearPeakData()
 
 // ---- Statistics ----
 
+namespace {
+
+// The running figures of a statistics scan.
+struct ScanFigures
+{
+    ValueStatistics figures;
+    DecimalsEstimate decimals;
+    // As doubles: every entry converts to a double in the order of its
+    // typed value, so the smallest and largest double are the typed
+    // extremes converted.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+};
+
+// One block's values through the accumulators, NaNs skipped. Kept out of
+// the scan's loop, which calls out between blocks: there the running
+// figures would live on the stack, and the mean's chain from one value to
+// the next would pass through memory. Here they are locals that stay in
+// registers.
+[[gnu::noinline]] void accumulateValues(const double* values, std::size_t n, ScanFigures& into)
+{
+    ValueStatistics figures = into.figures;
+    DecimalsEstimate decimals = into.decimals;
+    double low = into.low;
+    double high = into.high;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = values[i];
+        if (std::isnan(v))
+            continue;
+        figures.add(v);
+        decimals.add(v);
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    into.figures = figures;
+    into.decimals = decimals;
+    into.low = low;
+    into.high = high;
+}
+
+} // namespace
+
 void LogChannel::computeStatistics()
 {
     if (source_ && !isSourceGone())
@@ -569,18 +611,15 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
     blockSize = std::max<std::uint32_t>(blockSize, 1);
     // The cursor only reads the channel.
     SampleCursor reader(LogChannelPtr(const_cast<LogChannel*>(this)), blockSize);
-    ValueStatistics figures;
-    DecimalsEstimate decimals;
-    decimals.last = 0.0;
-    decimals.divisor = 100'000'000;
-    // As doubles: every entry converts to a double in the order of its typed
-    // value, so the smallest and largest double are the typed extremes
-    // converted.
-    double low = std::numeric_limits<double>::infinity();
-    double high = -std::numeric_limits<double>::infinity();
+    ScanFigures running;
+    running.decimals.last = 0.0;
+    running.decimals.divisor = 100'000'000;
+    const ValueStatistics& figures = running.figures;
+    const DecimalsEstimate& decimals = running.decimals;
+    const double& low = running.low;
+    const double& high = running.high;
     // A block's values are taken out of the cursor first and then pass the
-    // accumulators in a loop of their own, which calls nothing: its running
-    // figures stay in registers.
+    // accumulators in a function of their own.
     std::vector<double> values(blockSize);
     bool published = false;
     std::chrono::steady_clock::time_point lastPublished;
@@ -630,15 +669,7 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
                 peaks->add(values[i]);
         const double lowBefore = low;
         const double highBefore = high;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = values[i];
-            if (std::isnan(v))
-                continue;
-            figures.add(v);
-            decimals.add(v);
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        accumulateValues(values.data(), n, running);
         if (stopped())
             return std::nullopt;
         if (provisional && (low != lowBefore || high != highBefore)) {
@@ -660,7 +691,7 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
     }
     if (stopped())
         return std::nullopt;
-    figures.finish();
+    running.figures.finish();
 
     // The reader's conversion is the identity: values as the channel has
     // them.

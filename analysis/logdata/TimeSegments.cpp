@@ -225,17 +225,20 @@ void TimeSegmentCache::scanBreaks(Context& context)
     const korr::units::LinearConversion conversion = context.reader.conversion();
     const bool identity = conversion.isIdentity();
     double before = 0.0;
-    // A break where a value does not reach the one before it; false once
-    // there are too many for the search.
-    const auto note = [&](std::int64_t index, double value) {
-        if (index > 0 && !(value >= before)) {
-            if (context.breaks.size() >= limit) {
-                context.walkOnly = true;
-                std::vector<std::int64_t>().swap(context.breaks);
-                return false;
-            }
-            context.breaks.push_back(index);
+    // A break at `index`; false once there are too many for the search.
+    const auto breakAt = [&](std::int64_t index) {
+        if (context.breaks.size() >= limit) {
+            context.walkOnly = true;
+            std::vector<std::int64_t>().swap(context.breaks);
+            return false;
         }
+        context.breaks.push_back(index);
+        return true;
+    };
+    // A break where a value does not reach the one before it.
+    const auto note = [&](std::int64_t index, double value) {
+        if (index > 0 && !(value >= before) && !breakAt(index))
+            return false;
         before = value;
         return true;
     };
@@ -250,12 +253,18 @@ void TimeSegmentCache::scanBreaks(Context& context)
                 break;
             if (got == 0)
                 return;
+            // The same rule as note(), in a loop that calls out only at a
+            // break: most blocks have none.
+            if (!identity)
+                for (std::int64_t k = 0; k < got; ++k)
+                    values[static_cast<std::size_t>(k)] =
+                        values[static_cast<std::size_t>(k)] * conversion.m + conversion.c;
+            const double* block = values.data();
             for (std::int64_t k = 0; k < got; ++k) {
-                double value = values[static_cast<std::size_t>(k)];
-                if (!identity)
-                    value = value * conversion.m + conversion.c;
-                if (!note(next + k, value))
+                const double value = block[k];
+                if (!(value >= before) && next + k > 0 && !breakAt(next + k))
                     return;
+                before = value;
             }
             next += got;
             context.scanned = next;

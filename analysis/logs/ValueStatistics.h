@@ -50,6 +50,14 @@ private:
     // rounded to the nearest unit with halves away from zero (0 to
     // 100000000), as llround gives it.
     static std::uint32_t fractionIn1e8(double a);
+    // f % divisor by two multiplications, exact for every 32-bit operand
+    // and divisor above 0: a division per value costs more than the rest of
+    // the estimate. The multiplier follows the divisor, which the owner
+    // may set at any time.
+    std::uint32_t remainderByDivisor(std::uint32_t f);
+
+    std::uint32_t magicDivisor_ = 0;
+    std::uint64_t magic_ = 0; // ceil(2^64 / magicDivisor_)
 };
 
 // Both accumulators see every sample of a channel scan: kept inline.
@@ -78,12 +86,24 @@ inline void DecimalsEstimate::add(double x)
     }
     const std::uint32_t f = fractionIn1e8(a);
     // In 32 bits: f is at most 100000000.
-    while (f % divisor != 0) {
+    while (remainderByDivisor(f) != 0) {
         ++decimals;
         divisor /= 10;
         if (divisor <= 1)
             break;
     }
+}
+
+inline std::uint32_t DecimalsEstimate::remainderByDivisor(std::uint32_t f)
+{
+    if (magicDivisor_ != divisor) {
+        magicDivisor_ = divisor;
+        magic_ = ~std::uint64_t(0) / divisor + 1;
+    }
+    // The fraction f / divisor in 64 bits below the point; times the
+    // divisor, its upper 64 bits are the remainder.
+    const std::uint64_t low = magic_ * f;
+    return std::uint32_t((static_cast<unsigned __int128>(low) * divisor) >> 64);
 }
 
 inline std::uint32_t DecimalsEstimate::fractionIn1e8(double a)

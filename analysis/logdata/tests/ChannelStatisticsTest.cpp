@@ -6,6 +6,7 @@
 #include "analysis/logdata/LogChannel.h"
 
 #include "analysis/logdata/tests/SampleCursorTestSource.h"
+#include "analysis/logs/ValueStatistics.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "testing/PathText.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -131,7 +133,8 @@ public:
 
 // Plain doubles read straight into the scan's array give the figures the
 // blocks' entries give, bit for bit, and so does a channel that stops
-// reading that way part of the way through.
+// reading that way part of the way through; all of them the figures of the
+// plain loop over the values, one at a time.
 TEST(ChannelStatisticsScan, StraightReadsAgreeWithTheBlocks)
 {
     std::mt19937_64 random(134);
@@ -152,13 +155,31 @@ TEST(ChannelStatisticsScan, StraightReadsAgreeWithTheBlocks)
         // A variable-rate channel that starts after 0 reads a leading NaN.
         const lumo::TimeValue start = timed ? static_cast<lumo::TimeValue>(random() % 3) : 0;
         SampleList list;
+        lumo::ValueStatistics plain;
+        lumo::DecimalsEstimate decimals;
+        decimals.last = 0.0;
+        decimals.divisor = 100'000'000;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
         for (std::size_t i = 0; i < length; ++i) {
             double v = static_cast<double>(static_cast<std::int64_t>(random() % 200001) - 100000) /
                        std::pow(10.0, static_cast<double>(random() % 4));
             if (random() % 50 == 0)
                 v = std::numeric_limits<double>::quiet_NaN();
             list.add(start + static_cast<lumo::TimeValue>(i) * 1'000'000, v);
+            if (!plain.add(v)) {
+                decimals.add(v);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
         }
+        plain.finish();
+        lumo::LogChannel::Statistics expected;
+        if (plain.count > 0)
+            expected.range = {low, high};
+        expected.decimals = decimals.divisor >= 2 ? decimals.decimals : -1;
+        expected.mean = plain.mean;
+        expected.standardDeviation = plain.standardDeviation;
         std::vector<std::vector<std::uint64_t>> figures;
         for (const int plainReads : {-1, 0, 1 + static_cast<int>(random() % 4)}) {
             korr::RCPtr<SwitchingSource> source(new SwitchingSource);
@@ -169,8 +190,9 @@ TEST(ChannelStatisticsScan, StraightReadsAgreeWithTheBlocks)
             ASSERT_TRUE(result.has_value());
             figures.push_back(bits(*result));
         }
-        EXPECT_EQ(figures[0], figures[1]);
-        EXPECT_EQ(figures[2], figures[1]);
+        EXPECT_EQ(figures[0], bits(expected));
+        EXPECT_EQ(figures[1], bits(expected));
+        EXPECT_EQ(figures[2], bits(expected));
     }
 }
 

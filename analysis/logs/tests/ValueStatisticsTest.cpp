@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
 
 namespace valuestatisticstest {
 
@@ -95,6 +98,92 @@ TEST(DecimalsEstimateTest, FractionsRoundToTheNearestUnitOf1e8)
         d.last = 0.0;
         d.add(c.x);
         EXPECT_EQ(d.decimals, c.decimals) << c.x;
+    }
+}
+
+// The estimate as plainly written: the remainder by a division.
+struct PlainDecimals
+{
+    std::int32_t decimals = 0;
+    double last = 0.0;
+    std::uint32_t divisor = 0;
+
+    void add(double x)
+    {
+        if (divisor <= 1 || x == last || std::isnan(x))
+            return;
+        last = x;
+        const double a = std::fabs(x);
+        if (a > 1e-12 && a < 1e-8) {
+            divisor = 0;
+            return;
+        }
+        std::uint32_t f = 0;
+        if (a < 4503599627370496.0)
+            f = static_cast<std::uint32_t>(std::llround((a - std::trunc(a)) * 1e8));
+        while (f % divisor != 0) {
+            ++decimals;
+            divisor /= 10;
+            if (divisor <= 1)
+                break;
+        }
+    }
+};
+
+// Random values of up to 9 places, repeats, NaNs and tiny values, from the
+// usual divisor and from any other an owner may set, also part of the way
+// through: the estimate follows the plain one value by value.
+TEST(DecimalsEstimateTest, AgreesWithThePlainRemainderOnRandomValues)
+{
+    std::mt19937_64 random(134);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const auto anyDivisor = [&] {
+            switch (random() % 3) {
+            case 0:
+                return std::uint32_t{100000000};
+            case 1:
+                return static_cast<std::uint32_t>(std::pow(10.0, double(random() % 10)));
+            default:
+                return static_cast<std::uint32_t>(random());
+            }
+        };
+        DecimalsEstimate fast;
+        PlainDecimals plain;
+        fast.last = plain.last = 0.0;
+        fast.divisor = plain.divisor = anyDivisor();
+        double previous = 0.0;
+        for (int i = 0; i < 200; ++i) {
+            double x =
+                static_cast<double>(static_cast<std::int64_t>(random() % 2000000001) - 1000000000) /
+                std::pow(10.0, double(random() % 10));
+            switch (random() % 40) {
+            case 0:
+                x = std::nan("");
+                break;
+            case 1:
+                x = previous;
+                break;
+            case 2:
+                x = 3e-9;
+                break;
+            case 3:
+                x = std::ldexp(static_cast<double>(random() % 1000), 50);
+                break;
+            case 4:
+                fast.divisor = plain.divisor = anyDivisor();
+                break;
+            default:
+                break;
+            }
+            previous = x;
+            fast.add(x);
+            plain.add(x);
+            ASSERT_EQ(fast.decimals, plain.decimals) << x;
+            ASSERT_EQ(fast.divisor, plain.divisor) << x;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.last),
+                      std::bit_cast<std::uint64_t>(plain.last));
+        }
     }
 }
 

@@ -6,7 +6,8 @@
 // buttons read and rewritten (as FramePackageHost), the working layout and
 // tab buttons loaded again, and around a backup restore the offer to save
 // the calibration and the settings read and applied again. The program has
-// no firmware update to hand a package's firmware to. Main thread.
+// no firmware update to hand a package's firmware to and keeps no colour
+// scheme a package could replace. Main thread.
 #include "app/frame/FramePackageHost.h"
 #include "app/installation/PackageInstallHost.h"
 
@@ -25,6 +26,7 @@ public:
     std::string packageKey() const override;
     korr::String tabLayoutFolder() override;
     bool registerDefinition(const korr::String& path) override;
+    bool canApplyColourScheme() const override { return false; }
     bool applyColourScheme(const korr::String& path) override;
     bool readTabButtons(const korr::String& path, std::vector<PackageTabButton>& buttons) override;
     bool writeTabButtons(const korr::String& path, const std::vector<korr::String>& layouts,
@@ -33,6 +35,7 @@ public:
     bool prepareRestore() override;
     void finishRestore() override;
     bool firmwareUpdateAvailable() const override { return false; }
+    bool firmwareUpdateRunning() const override { return false; }
     void startFirmwareUpdate(const FirmwareUpdateRequest&) override {}
     RestoreFileOperations& restoreOperations() override;
 

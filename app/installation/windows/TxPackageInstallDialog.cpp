@@ -120,7 +120,9 @@ TxPackageInstallDialog::TxPackageInstallDialog(wxWindow* parent, std::unique_ptr
         korr::AssignHelpId(korr::defineHelpId("TxPackageInstallDialog/information"), information_);
         options->Add(information_, 0, wxEXPAND | wxALL, border);
     } else {
-        const bool firmware = package_->hasFirmware();
+        // Without a firmware update to hand it to, the firmware stays in
+        // the package and the other parts install on their own.
+        const bool firmware = package_->hasFirmware() && host_.firmwareUpdateAvailable();
         if (firmware)
             upgradeFirmware_ = addCheck(String(L"Upgrade firmware"),
                                         "TxPackageInstallDialog/upgradeFirmwareCheck", true);
@@ -151,9 +153,13 @@ TxPackageInstallDialog::TxPackageInstallDialog(wxWindow* parent, std::unique_ptr
             options->Add(tabsFolder_, 0, wxEXPAND | wxALL, border);
             installTabButtons_->changed.connect([this](bool on) { tabsFolder_->Enable(on); });
         }
-        if (package_->hasColourSchemes())
+        if (package_->hasColourSchemes()) {
+            // A program without a colour scheme of its own cannot take one.
+            const bool colours = host_.canApplyColourScheme();
             installColours_ = addCheck(String(L"Install colour settings"),
-                                       "TxPackageInstallDialog/installColourSettings", true);
+                                       "TxPackageInstallDialog/installColourSettings", colours);
+            installColours_->Enable(colours);
+        }
         const vellora::Vdf* vdf = definition_.get();
         if (vdf && (installDefaultTabs_ || installTabButtons_)) {
             const String name = String::fromUtf8(vdf->identity().name()).trimmed();
@@ -215,8 +221,10 @@ void TxPackageInstallDialog::onInstallButton()
 
 void TxPackageInstallDialog::startInstall()
 {
-    // No firmware update of this program can already be running: there is
-    // none to start (see install), so that check has nothing to find.
+    if (checked(upgradeFirmware_) && host_.firmwareUpdateRunning()) {
+        gw::AppWarningMessageBox(String(L"Firmware Programming already in progress."), wxOK, this);
+        return;
+    }
     cancelled_ = false;
     if (tabsFolder_) {
         const String folder = tabsFolder_->path();
@@ -368,7 +376,7 @@ bool TxPackageInstallDialog::install()
         }
     }
 
-    if (checked(installColours_)) {
+    if (checked(installColours_) && installColours_->IsEnabled()) {
         for (const PackageEntry& entry : package_->entries(String(L"qcm\\*"))) {
             const String shown = withoutFolderWord(entry.name);
             const String path = destinationBelow(temp, shown);
@@ -511,13 +519,6 @@ bool TxPackageInstallDialog::install()
     request_.erase = package_->eraseCal();
     request_.convert = package_->convertCal() || (request_.calibration.empty() && !request_.erase);
     request_.forceVerify = package_->forceVerifyEcuInfo();
-    if (!host_.firmwareUpdateAvailable()) {
-        // This program has no firmware update wizard to hand the firmware
-        // to: the step is reported as not available and the dialog stays.
-        report(1, String(L"Firmware update not available"));
-        finish();
-        return true;
-    }
     finish();
     endModal(wxID_OK);
     host_.startFirmwareUpdate(request_);

@@ -434,10 +434,13 @@ TEST(EngineHistoryLogDialogPictures, LightDark100And150)
             }
             wxMilliSleep(200);
             korr::testing::settle(20);
-            gw::captureScreen(dialog->GetScreenRect())
-                .SaveFile(
-                    korr::testing::screenshotPath("engine-history-log-" + look + ".png").string(),
-                    wxBITMAP_TYPE_PNG);
+            const std::filesystem::path picture =
+                korr::testing::screenshotPath("engine-history-log-" + look + ".png");
+            std::filesystem::remove(picture);
+            EXPECT_TRUE(gw::captureScreen(dialog->GetScreenRect())
+                            .SaveFile(picture.string(), wxBITMAP_TYPE_PNG));
+            EXPECT_TRUE(std::filesystem::exists(picture) && std::filesystem::file_size(picture) > 0)
+                << picture;
             dialog->Destroy();
             wxTheApp->ProcessIdle();
         }

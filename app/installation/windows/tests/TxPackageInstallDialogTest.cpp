@@ -489,6 +489,24 @@ TEST_F(TxPackageInstallDialogTest, ARestoreFailingAMoveKeepsTheOldFiles)
     EXPECT_EQ(dialog->rows().back(), (Row{0, String(L"Completed")}));
 }
 
+TEST_F(TxPackageInstallDialogTest, ItsTextsAreTranslated)
+{
+    const korr::TranslationDelegateHook::Scope brackets(
+        [](const String& text) { return String("[") + text + "]"; });
+    open({{"conv\\t.cvt", "T"}});
+    EXPECT_EQ(dialog->GetTitle(), "[Install Package]");
+    EXPECT_EQ(dialog->installTemplates()->GetLabel(), "[Install Conversion Templates]");
+    dialog->startInstall();
+    EXPECT_EQ(dialog->GetTitle(), "[Package Install Complete]");
+    EXPECT_EQ(dialog->rows(), rows({{0, L"t.cvt"}, {0, L"[Completed]"}}));
+
+    korr::testing::writeFile(dir / "bogus.txpkg", "no zip");
+    const gw::SilentModeScope silent;
+    EXPECT_EQ(installPackage(owner, pathText(dir / "bogus.txpkg"), nullptr, host), wxID_NONE);
+    EXPECT_EQ(korr::lastMessage(),
+              String(L"[Couldn't open package: ]") + pathText(dir / "bogus.txpkg"));
+}
+
 TEST_F(TxPackageInstallDialogTest, AnUnreadableFileIsAnErrorAndNoDialog)
 {
     korr::testing::writeFile(dir / "bogus.txpkg", "no zip");

@@ -1,13 +1,14 @@
 #pragma once
-// txcore::FramePackageInstallHost: what installing a package asks of the
-// main frame: the user's folder, the definition store and the temporary
-// folder, the package key from the user settings, the tab layout folder of
-// the user settings, the store's registration of a replaced definition, tab
-// buttons read and rewritten (as FramePackageHost), the working layout and
-// tab buttons loaded again, and around a backup restore the offer to save
-// the calibration and the settings read and applied again. The program has
-// no firmware update to hand a package's firmware to and keeps no colour
-// scheme a package could replace. Main thread.
+// txcore::FramePackageInstallHost: what installing a package asks of the main
+// frame: the user's folder, the definition store and the temporary folder,
+// the package key from the user settings, the tab layout folder of the user
+// settings, the store's registration of a replaced definition, tab buttons
+// read and rewritten (as FramePackageHost), the working layout and tab
+// buttons loaded again, and around a backup restore the offer to save the
+// calibration, and after it the definition store's list and the settings read
+// and applied again. The program has no firmware update to hand a package's
+// firmware to and keeps no colour scheme a package could replace. Main
+// thread.
 #include "app/frame/FramePackageHost.h"
 #include "app/installation/PackageInstallHost.h"
 

@@ -1128,7 +1128,8 @@ void AppMainFrame::openFiles(const std::vector<korr::String>& files)
         if (copy.empty() || !korr::copyFile(path, copy, true)) {
             if (!copy.empty())
                 korr::deleteFile(copy);
-            gw::showError(korr::String(L"Couldn't open package: ") + path, wxOK, this);
+            gw::showError(korr::translate(korr::String(L"Couldn't open package: ")) + path, wxOK,
+                          this);
             return;
         }
         packageRequested.emit(copy);

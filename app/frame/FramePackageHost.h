@@ -1,11 +1,12 @@
 #pragma once
 // txcore::FramePackageHost: what building a package asks of the main frame:
 // its session's definition and calibration, its tab layout and tab buttons
-// saved to files, tab-buttons files read and written with new layout
-// references, the user's folder and the definition store, the package key
-// from the user settings ("package/cipher_key"), and the identities the
-// builder checks (a firmware file's through the firmware identity reader,
-// looked up in the frame's definition store). Main thread.
+// saved to files (it keeps no colour scheme to save), tab-buttons files read
+// and written with new layout references, the user's folder and the
+// definition store, the package key from the user settings
+// ("package/cipher_key"), and the identities the builder checks (a firmware
+// file's through the firmware identity reader, looked up in the frame's
+// definition store). Main thread.
 #include "app/installation/PackageHost.h"
 
 namespace korr {
@@ -28,6 +29,7 @@ public:
     bool saveCalibrationCopy(const korr::String& path) override;
     bool saveTabLayout(const korr::String& path) override;
     bool saveTabButtons(const korr::String& path) override;
+    bool canSaveColourScheme() const override { return false; }
     bool saveColourScheme(const korr::String& path) override;
     bool readTabButtons(const korr::String& path, std::vector<PackageTabButton>& buttons) override;
     bool writeTabButtons(const korr::String& path, const std::vector<korr::String>& layouts,

@@ -7,6 +7,7 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
 #include "ecu/install/EcuInstallHandler.h"
 
@@ -103,6 +104,14 @@ bool FramePackageInstallHost::prepareRestore()
 
 void FramePackageInstallHost::finishRestore()
 {
+    // The restore may have put back the definition store's files, its list
+    // among them: the store takes that list instead of the one it held.
+    vellora::EcuInstallHandler* store = frame_.installHandler();
+    try {
+        (void)(store ? *store : vellora::EcuInstallHandler::instance()).reload();
+    } catch (const korr::Exception& e) {
+        korr::logging::logError(e.message());
+    }
     frame_.userSettings().load();
     frame_.refreshPortCommands();
     frame_.rebuildRecentFilesMenu();

@@ -1,12 +1,14 @@
 #pragma once
-// txcore::FramePackageInstallHost: what installing a package asks of the
-// main frame: the user's folder, the definition store and the temporary
-// folder, the package key from the user settings, the tab layout folder of
-// the user settings, the store's registration of a replaced definition, tab
-// buttons read and rewritten (as FramePackageHost), the working layout and
-// tab buttons loaded again, and around a backup restore the offer to save
-// the calibration and the settings read and applied again. The program has
-// no firmware update to hand a package's firmware to. Main thread.
+// txcore::FramePackageInstallHost: what installing a package asks of the main
+// frame: the user's folder, the definition store and the temporary folder,
+// the package key from the user settings, the tab layout folder of the user
+// settings, the store's registration of a replaced definition, tab buttons
+// read and rewritten (as FramePackageHost), the working layout and tab
+// buttons loaded again, and around a backup restore the offer to save the
+// calibration, and after it the definition store's list and the settings read
+// and applied again. The program has no firmware update to hand a package's
+// firmware to and keeps no colour scheme a package could replace. Main
+// thread.
 #include "app/frame/FramePackageHost.h"
 #include "app/installation/PackageInstallHost.h"
 
@@ -25,6 +27,7 @@ public:
     std::string packageKey() const override;
     korr::String tabLayoutFolder() override;
     bool registerDefinition(const korr::String& path) override;
+    bool canApplyColourScheme() const override { return false; }
     bool applyColourScheme(const korr::String& path) override;
     bool readTabButtons(const korr::String& path, std::vector<PackageTabButton>& buttons) override;
     bool writeTabButtons(const korr::String& path, const std::vector<korr::String>& layouts,
@@ -33,6 +36,7 @@ public:
     bool prepareRestore() override;
     void finishRestore() override;
     bool firmwareUpdateAvailable() const override { return false; }
+    bool firmwareUpdateRunning() const override { return false; }
     void startFirmwareUpdate(const FirmwareUpdateRequest&) override {}
     RestoreFileOperations& restoreOperations() override;
 

@@ -376,6 +376,11 @@ std::vector<String> Package::passwords()
     return out;
 }
 
+std::uint64_t Package::extractionAllowance(std::uint64_t extracted)
+{
+    return std::min(kMaxEntryBytes, kMaxTotalBytes - std::min(extracted, kMaxTotalBytes));
+}
+
 Package::ExtractResult Package::extract(std::int64_t index, const String& path)
 {
     if (!reader_.isOpen() || !reader_.goTo(index))
@@ -385,8 +390,9 @@ Package::ExtractResult Package::extract(std::int64_t index, const String& path)
         return Damaged;
     if (entryDiskPath(info.name).empty())
         return UnsafeName;
-    if (info.uncompressedSize > kMaxEntryBytes ||
-        info.uncompressedSize > kMaxTotalBytes - std::min(extracted_, kMaxTotalBytes))
+    // The size the archive claims, and again while inflating.
+    const std::uint64_t cap = extractionAllowance(extracted_);
+    if (info.uncompressedSize > cap)
         return TooLarge;
     const String folder = korr::parentPath(path);
     if (!folder.empty() && !korr::directoryExists(folder) && !korr::createDirectories(folder))
@@ -394,9 +400,6 @@ Package::ExtractResult Package::extract(std::int64_t index, const String& path)
     BesideFile file;
     if (!file.open(path))
         return WriteFailed;
-    // The size the archive claims is checked again while inflating.
-    const std::uint64_t cap =
-        std::min(kMaxEntryBytes, kMaxTotalBytes - std::min(extracted_, kMaxTotalBytes));
     const std::streampos before = file.stream().tellp();
     if (!reader_.extractTo(index, file.stream(), cap))
         return file.stream().fail() ? WriteFailed : Damaged;

@@ -92,6 +92,9 @@ public:
     static constexpr std::uint64_t kMaxTotalBytes = 4ull * 1024 * 1024 * 1024;
     // "identity", "name", "version", "properties", "control".
     static constexpr std::uint64_t kMaxTextBytes = 16ull * 1024 * 1024;
+    // The most the next entry may hold once `extracted` bytes were written:
+    // kMaxEntryBytes, less near the end of kMaxTotalBytes, 0 past it.
+    static std::uint64_t extractionAllowance(std::uint64_t extracted);
 
     // An empty key means kDefaultPackageKey.
     explicit Package(std::string key = std::string());

@@ -97,7 +97,7 @@ bool fillPackage(const PackageChoices& choices, IPackageHost& host, IPackageProm
         if (!host.saveTabButtons(buttons))
             buttons.clear();
     }
-    if (choices.currentColourScheme) {
+    if (choices.currentColourScheme && host.canSaveColourScheme()) {
         colours = korr::combinePath(temp, L"colours.qcm");
         if (!host.saveColourScheme(colours))
             colours.clear();

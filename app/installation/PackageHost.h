@@ -44,8 +44,11 @@ public:
     virtual bool saveCalibrationCopy(const korr::String& path) = 0;
 
     // The current tab layout, tab buttons and colour scheme saved to files.
+    // A program that keeps no colour scheme of its own cannot save one
+    // (canSaveColourScheme false: "Current colour scheme" is not offered).
     virtual bool saveTabLayout(const korr::String& path) = 0;
     virtual bool saveTabButtons(const korr::String& path) = 0;
+    virtual bool canSaveColourScheme() const = 0;
     virtual bool saveColourScheme(const korr::String& path) = 0;
 
     // The buttons of a tab-buttons file, in order; false when it cannot be

@@ -1,11 +1,11 @@
 #pragma once
 // txcore::IPackageInstallHost: what installing a package asks of the running
 // program (its main frame): the folders files go to, the package key, the
-// definition store's registration of a replaced definition, the colour
-// scheme applied, tab-buttons files read and written again, the tab layout
-// reloaded, the steps around a backup restore and the hand-over of firmware
-// to the firmware update. The frame implements it; tests fake it. Main
-// thread.
+// definition store's registration of a replaced definition, the colour scheme
+// applied (when the program keeps one), tab-buttons files read and written
+// again, the tab layout reloaded, the steps around a backup restore and the
+// hand-over of firmware to the firmware update (when the program has one).
+// The frame implements it; tests fake it. Main thread.
 #include "app/installation/PackageHost.h"
 #include "app/installation/StagedRestore.h"
 #include "core/foundation/base/String.h"
@@ -42,6 +42,9 @@ public:
 
     // Registers an installed definition file with the definition store.
     virtual bool registerDefinition(const korr::String& path) = 0;
+    // Whether the program keeps a colour scheme a package could replace
+    // (without one, "Install colour settings" is not offered).
+    virtual bool canApplyColourScheme() const = 0;
     // Loads a colour scheme file into the user settings, applies and saves
     // them; false when the program cannot.
     virtual bool applyColourScheme(const korr::String& path) = 0;
@@ -62,8 +65,11 @@ public:
     virtual void finishRestore() = 0;
 
     // Whether the program has a firmware update to hand a package's firmware
-    // to, and its start with the request (after the dialog closed).
+    // to (without one, "Upgrade firmware" is not offered and the firmware
+    // stays in the package), whether one is running already, and its start
+    // with the request (after the dialog closed).
     virtual bool firmwareUpdateAvailable() const = 0;
+    virtual bool firmwareUpdateRunning() const = 0;
     virtual void startFirmwareUpdate(const FirmwareUpdateRequest& request) = 0;
 
     // Every change a restore makes goes through these (tests fail one).

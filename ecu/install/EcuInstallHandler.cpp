@@ -408,6 +408,26 @@ void EcuInstallHandler::setInstallationMode(InstallationMode mode)
     mode_.store(mode);
 }
 
+bool EcuInstallHandler::reload()
+{
+    std::lock_guard guard(lock_);
+    const korr::String manifest = manifestPath();
+    std::vector<InstalledEcu> list;
+    korr::Uuid uuid;
+    std::string digest;
+    if (korr::isRegularFile(manifest)) {
+        digest = fileSha1Text(manifest);
+        if (digest == digest_)
+            return false;
+        readManifest(manifest, list, uuid);
+    } else if (digest_.empty() && list_.empty()) {
+        return false;
+    }
+    adopt(list, uuid, digest);
+    korr::postSignalToMainThread(changedRelay_);
+    return true;
+}
+
 bool EcuInstallHandler::addOrReplace(const InstalledEcu& entry)
 {
     return rewrite([&entry](std::vector<InstalledEcu>& list) {

@@ -132,6 +132,12 @@ public:
     // written) when that one has the same file digest.
     bool addOrReplace(const InstalledEcu& entry);
     bool remove(const InstalledEcu& entry);
+    // Reads the list again when the manifest is no longer the one last seen
+    // (another writer, or a restore of the store's folder, replaced it); a
+    // manifest gone empties the list. True, and changed emitted, when the
+    // list was taken again; a damaged manifest raises korr::Exception and
+    // keeps the list.
+    bool reload();
     std::vector<InstalledEcu> installations() const;
     // By ECU name, then by version key.
     std::map<std::string, std::map<std::string, InstalledEcu>> installationsByName() const;

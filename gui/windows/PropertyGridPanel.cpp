@@ -64,7 +64,7 @@ PropertyGridPanel::PropertyGridPanel(wxWindow* parent, long style)
     // The text field asks for six lines, more than its pane is given.
     description_->SetMinSize(wxDefaultSize);
     splitter_->setWindows(grid_, description_, false);
-    splitter_->setPaneSizes(-1, kDescriptionHeight);
+    splitter_->setPaneSizes(-1, scaleByDpiValue(this, kDescriptionHeight));
 }
 
 PropertyGridPanel::~PropertyGridPanel() = default;

@@ -2,10 +2,11 @@
 // korr::gui::wx::PropertyGridPanel: a property grid above a description box
 // that explains the selected property: its name in bold, its identifier in
 // small print, an empty line and its hint. A splitter divides the two: the
-// box is 80 pixels high and the grid takes the rest until the sash is
-// dragged. Application panels derive from it. The box has the theme's
-// surface and text: the window colours the grid shows in the light theme,
-// the button face and text in the dark one (descriptionColours).
+// box is 80 pixels high, scaled by the DPI as its text is, and the grid
+// takes the rest until the sash is dragged. Application panels derive from
+// it. The box has the theme's surface and text: the window colours the grid
+// shows in the light theme, the button face and text in the dark one
+// (descriptionColours).
 //
 // The panel remembers, by display text, which top-level categories the user
 // expanded or collapsed; restoreExpansion applies that to a rebuilt model

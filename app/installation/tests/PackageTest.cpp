@@ -322,6 +322,72 @@ TEST_F(PackageTest, ExtractionRefusesUnsafeNamesAndReplacesLinks)
     EXPECT_EQ(package.extract(1, pathText(into / "x")), Package::UnsafeName);
 }
 
+// Rewrites the uncompressed size the archive records for the named entry,
+// in its local header and in the central directory.
+void declareSize(const fs::path& path, const std::string& name, std::uint32_t size)
+{
+    std::string bytes = readFile(path);
+    const auto patch = [&](const std::string& signature, std::size_t sizeAt, std::size_t nameAt) {
+        int patched = 0;
+        for (std::size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 4)) {
+            if (bytes.compare(at + nameAt, name.size(), name) != 0)
+                continue;
+            for (int b = 0; b < 4; ++b)
+                bytes[at + sizeAt + std::size_t(b)] = char((size >> (8 * b)) & 0xff);
+            ++patched;
+        }
+        return patched;
+    };
+    ASSERT_EQ(patch(std::string("PK\x03\x04", 4), 22, 30), 1);
+    ASSERT_EQ(patch(std::string("PK\x01\x02", 4), 24, 46), 1);
+    writeFile(path, bytes);
+}
+
+TEST_F(PackageTest, AnEntryDeclaredLargerThanTheCapIsNotExtracted)
+{
+    writeRawArchive(target, {{"fin\\small.fin", "firmware"}, {"fin\\huge.fin", "tiny"}});
+    declareSize(target, "fin\\huge.fin", std::uint32_t(Package::kMaxEntryBytes + 1));
+    Package package;
+    package.open(pathText(target));
+    const std::vector<PackageEntry> entries = package.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].size, Package::kMaxEntryBytes + 1);
+    const fs::path into = dir / "into";
+    EXPECT_EQ(package.extractInto(entries[1], pathText(into)), Package::TooLarge);
+    EXPECT_FALSE(fs::exists(into / "fin" / "huge.fin"));
+    EXPECT_EQ(package.extractedBytes(), 0u);
+    // The refusal stops nothing else.
+    EXPECT_EQ(package.extractInto(entries[0], pathText(into)), Package::Extracted);
+    EXPECT_EQ(readFile(into / "fin" / "small.fin"), "firmware");
+}
+
+TEST_F(PackageTest, TextsLargerThanTheCapReadAsEmpty)
+{
+    const std::string atCap(Package::kMaxTextBytes, 'a');
+    writeRawArchive(target, {{"name", atCap}, {"version", atCap + "b"}});
+    Package package;
+    package.open(pathText(target));
+    EXPECT_EQ(package.readBytes(String(L"name")).size(), Package::kMaxTextBytes);
+    EXPECT_TRUE(package.readBytes(String(L"version")).empty());
+}
+
+TEST(PackageCaps, TheAllowanceShrinksToNothingNearTheTotal)
+{
+    constexpr std::uint64_t entry = Package::kMaxEntryBytes, total = Package::kMaxTotalBytes;
+    const struct
+    {
+        std::uint64_t extracted, allowance;
+    } cases[] = {
+        {0, entry}, {total - entry, entry}, {total - 10, 10},
+        {total, 0}, {total + entry, 0}, // never wraps around
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extracted);
+        EXPECT_EQ(Package::extractionAllowance(c.extracted), c.allowance);
+    }
+}
+
 class TxPackageTest : public PackageTest
 {
 protected:

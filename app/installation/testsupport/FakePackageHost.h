@@ -20,6 +20,7 @@ public:
     bool calibrationLoaded = false;
     korr::String calibrationPath;
     bool saveFails = false;
+    bool colourScheme = true;
     korr::String user;
     korr::String store;
     std::string key;
@@ -36,7 +37,11 @@ public:
     bool saveCalibrationCopy(const korr::String& path) override { return save(path, "cal"); }
     bool saveTabLayout(const korr::String& path) override { return save(path, "layout"); }
     bool saveTabButtons(const korr::String& path) override { return save(path, "buttons"); }
-    bool saveColourScheme(const korr::String& path) override { return save(path, "colours"); }
+    bool canSaveColourScheme() const override { return colourScheme; }
+    bool saveColourScheme(const korr::String& path) override
+    {
+        return colourScheme && save(path, "colours");
+    }
 
     bool readTabButtons(const korr::String& path, std::vector<PackageTabButton>& buttons) override
     {

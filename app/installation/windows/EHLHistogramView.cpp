@@ -79,6 +79,50 @@ wxRect ehlHistogramPlotArea(const wxSize& client, int labelWidth)
     return wxRect(left, margin, width, height);
 }
 
+int ehlBarEdge(const wxRect& plot, int i, int n)
+{
+    return n > 0 ? plot.GetLeft() + int(std::int64_t(plot.GetWidth()) * i / n) : plot.GetLeft();
+}
+
+std::vector<int> ehlTickLabelLefts(const wxRect& plot, int clientWidth,
+                                   const std::vector<EHLTickExtent>& ticks)
+{
+    constexpr int kGap = 4;
+    const int count = int(ticks.size());
+    const int n = count + 1;
+    std::vector<int> lefts(ticks.size(), kNoTickLabel);
+    if (count == 0)
+        return lefts;
+    const auto centred = [&](int k) {
+        const EHLTickExtent& tick = ticks[std::size_t(k)];
+        return ehlBarEdge(plot, k + 1, n) - tick.valueLeft - tick.valueWidth / 2;
+    };
+    const auto width = [&](int k) { return ticks[std::size_t(k)].width; };
+    // The first and the last label say what the open-ended bars hold: they
+    // stay, moved inside the client when they would leave it.
+    const int first = std::max(plot.GetLeft(), std::min(centred(0), clientWidth - width(0)));
+    lefts[0] = first;
+    int limit = clientWidth + kGap;
+    if (count > 1) {
+        const int last = count - 1;
+        const int left =
+            std::max(plot.GetLeft(), std::min(centred(last), clientWidth - width(last)));
+        if (left >= first + width(0) + kGap) {
+            lefts[std::size_t(last)] = left;
+            limit = left;
+        }
+    }
+    int lastRight = first + width(0);
+    for (int k = 1; k + 1 < count; ++k) {
+        const int left = centred(k);
+        if (left > lastRight + kGap && left + width(k) + kGap <= limit) {
+            lefts[std::size_t(k)] = left;
+            lastRight = left + width(k);
+        }
+    }
+    return lefts;
+}
+
 EHLHistogramView::EHLHistogramView(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
               wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, "EHLHistogramView"),
@@ -143,25 +187,37 @@ wxBitmap EHLHistogramView::render() const
     dc.SetPen(wxPen(text));
     dc.SetBrush(wxBrush(blend(window, bar, 0.7)));
     for (int i = 0; i < n; ++i) {
-        const int left = plot.GetLeft() + plot.GetWidth() * i / n;
-        const int right = plot.GetLeft() + plot.GetWidth() * (i + 1) / n;
+        const int left = ehlBarEdge(plot, i, n);
+        const int right = ehlBarEdge(plot, i + 1, n);
         const double fraction = std::clamp(scale_.heights[std::size_t(i)], 0.0, 1.0);
         const int height = int(std::lround(plot.GetHeight() * fraction));
         if (height > 0)
             dc.DrawRectangle(left, plot.GetBottom() - height + 1, std::max(1, right - left + 1),
                              height);
     }
-    // Every other tick label that fits.
-    int lastRight = plot.GetLeft() - 1;
-    for (int i = 1; i < n; ++i) {
-        const wxString label = wxString(scale_.ticks[std::size_t(i - 1)]);
-        const wxSize size = dc.GetTextExtent(label);
-        const int x = plot.GetLeft() + plot.GetWidth() * i / n - size.GetWidth() / 2;
-        if (x > lastRight + 4 && x + size.GetWidth() <= client.GetWidth()) {
-            dc.DrawText(label, x, plot.GetBottom() + 3);
-            lastRight = x + size.GetWidth();
+    // The tick labels, each number on its edge.
+    std::vector<EHLTickExtent> extents;
+    const int ticks = int(scale_.ticks.size());
+    const int before = dc.GetTextExtent("< ").GetWidth();
+    for (int k = 0; k < ticks; ++k) {
+        const korr::String& label = scale_.ticks[std::size_t(k)];
+        korr::String value = label;
+        EHLTickExtent extent;
+        extent.width = dc.GetTextExtent(wxString(label)).GetWidth();
+        if (k == 0 && value.StartsWith("< ")) {
+            value = korr::String(value.Mid(2));
+            extent.valueLeft = before;
         }
+        if (k == ticks - 1 && value.EndsWith(" >"))
+            value = korr::String(value.Left(value.length() - 2));
+        extent.valueWidth = dc.GetTextExtent(wxString(value)).GetWidth();
+        extents.push_back(extent);
     }
+    const std::vector<int> lefts = ehlTickLabelLefts(plot, client.GetWidth(), extents);
+    for (int k = 0; k < ticks; ++k)
+        if (lefts[std::size_t(k)] != kNoTickLabel)
+            dc.DrawText(wxString(scale_.ticks[std::size_t(k)]), lefts[std::size_t(k)],
+                        plot.GetBottom() + 3);
     const wxSize title = dc.GetTextExtent(wxString(axisTitle_));
     dc.DrawText(wxString(axisTitle_), plot.GetLeft() + (plot.GetWidth() - title.GetWidth()) / 2,
                 plot.GetBottom() + 3 + lineHeight + 2);

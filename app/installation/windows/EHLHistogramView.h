@@ -39,6 +39,31 @@ EHLHistogramScale ehlHistogramScale(const EHLHistogram& histogram);
 // the left the width of "999999" plus three margins.
 wxRect ehlHistogramPlotArea(const wxSize& client, int labelWidth);
 
+// The x of edge i of n bars across the plot (0 and n: its ends).
+int ehlBarEdge(const wxRect& plot, int i, int n);
+
+// The extent of one tick label: its whole width and, inside it, where its
+// number starts and how wide the number is ("< " and " >" left out).
+struct EHLTickExtent
+{
+    int width = 0;
+    int valueLeft = 0;
+    int valueWidth = 0;
+};
+
+// A tick label left out.
+inline constexpr int kNoTickLabel = -1000000;
+
+// The left end of each of the n - 1 tick labels below a plot of n bars, or
+// kNoTickLabel. Tick i (from 1) stands at the edge between bars i - 1 and
+// i with its number centred on the edge, so the "< " of the first reaches
+// into the first bar and the " >" of the last into the last bar. The first
+// and the last are kept inside the client (from the plot's left end) and
+// always drawn unless they meet; one between is drawn when it keeps 4 pixels
+// from its drawn neighbours.
+std::vector<int> ehlTickLabelLefts(const wxRect& plot, int clientWidth,
+                                   const std::vector<EHLTickExtent>& ticks);
+
 class EHLHistogramView : public wxPanel
 {
 public:

@@ -20,7 +20,7 @@ using korr::String;
 
 FileConflictDialog::FileConflictDialog(wxWindow* parent, const FileConflict& conflict,
                                        int remaining)
-    : Dialog(parent, String(L"Copy File"), kStyle), conflict_(conflict),
+    : Dialog(parent, korr::translate(String(L"Copy File")), kStyle), conflict_(conflict),
       renamed_(conflictRenamedPath(conflict.destination))
 {
     const int border = gw::scaleByDpiValue(this, 5);
@@ -56,26 +56,31 @@ FileConflictDialog::FileConflictDialog(wxWindow* parent, const FileConflict& con
     };
 
     column->AddSpacer(2 * border);
-    heading_ =
-        addLabel(String(L"There is already a file with the same name in this location."), heading);
+    heading_ = addLabel(
+        korr::translate(String(L"There is already a file with the same name in this location.")),
+        heading);
     name_ = addLabel(korr::fileName(conflict.destination), bold);
     // The folder as this platform writes it, with its separator.
     folder_ = addLabel(korr::parentPath(conflict.destination) + L"/", normal);
     addLine();
-    replace_ =
-        addChoice(String(L"Copy and Replace"), wxID_REPLACE, "FileConflictDialog/replaceButton");
-    addLabel(String(L"Replace the file in the destination folder with the file being copied."),
+    replace_ = addChoice(korr::translate(String(L"Copy and Replace")), wxID_REPLACE,
+                         "FileConflictDialog/replaceButton");
+    addLabel(korr::translate(
+                 String(L"Replace the file in the destination folder with the file being copied.")),
              normal);
     addLine();
-    dontCopy_ = addChoice(String(L"Don't copy"), wxID_IGNORE, "FileConflictDialog/dontCopyButton");
-    addLabel(String(L"Existing file will be left unchanged."), normal);
+    dontCopy_ = addChoice(korr::translate(String(L"Don't copy")), wxID_IGNORE,
+                          "FileConflictDialog/dontCopyButton");
+    addLabel(korr::translate(String(L"Existing file will be left unchanged.")), normal);
     addLine();
-    keepBoth_ =
-        addChoice(String(L"Copy, but keep both files"), wxID_NEW, "FileConflictDialog/renameCopy");
-    keepBothText_ = addLabel(
-        String(L"The file being copied will be renamed to:\n\"%0\".").arg(renamed_), normal);
+    keepBoth_ = addChoice(korr::translate(String(L"Copy, but keep both files")), wxID_NEW,
+                          "FileConflictDialog/renameCopy");
+    keepBothText_ =
+        addLabel(korr::translate(String(L"The file being copied will be renamed to:\n\"%0\"."))
+                     .arg(renamed_),
+                 normal);
     addLine();
-    forAll_ = new gw::CheckBox(this, String(L"Do for the remaining %0 conflict(s)")
+    forAll_ = new gw::CheckBox(this, korr::translate(String(L"Do for the remaining %0 conflict(s)"))
                                          .arg(String::fromUtf8(std::to_string(remaining))));
     korr::AssignHelpId(korr::defineHelpId("FileConflictDialog/doForAllCheck"), forAll_);
     forAll_->SetValue(false);

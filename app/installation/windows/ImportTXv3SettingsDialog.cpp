@@ -37,7 +37,8 @@ class CopyWindows : public FileCopyHost
 public:
     explicit CopyWindows(wxWindow* parent) : parent_(parent)
     {
-        progress_ = new gw::ProgressDialog(parent, String(L"Copying Calibrations"));
+        progress_ =
+            new gw::ProgressDialog(parent, korr::translate(String(L"Copying Calibrations")));
         progress_->aborted.connect([this] { aborted_ = true; });
         progress_->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
             if (event.CanVeto())
@@ -106,11 +107,11 @@ String ImportTXv3SettingsDialog::optionLabel(Option option)
 {
     switch (option) {
     case CopySettings:
-        return String(L"Copy Settings");
+        return korr::translate(String(L"Copy Settings"));
     case InstallDefinitions:
-        return String(L"Install ECU Definitions");
+        return korr::translate(String(L"Install ECU Definitions"));
     default:
-        return String(L"Copy Calibrations");
+        return korr::translate(String(L"Copy Calibrations"));
     }
 }
 
@@ -118,29 +119,34 @@ String ImportTXv3SettingsDialog::informationText(Option option) const
 {
     switch (option) {
     case CopySettings:
-        return String(L"This will copy settings from TXv3.\n\nThese settings include:\n* ECU "
-                      L"folders mode for calibration folders.\n");
+        return korr::translate(
+            String(L"This will copy settings from TXv3.\n\nThese settings include:\n* ECU "
+                   L"folders mode for calibration folders.\n"));
     case InstallDefinitions:
-        return String(L"This will install all ECU definitions that were installed in TXv3.\nYour "
-                      L"VDF files will be copied to the TXv4 managed VDF folder.");
+        return korr::translate(
+            String(L"This will install all ECU definitions that were installed in TXv3.\nYour "
+                   L"VDF files will be copied to the TXv4 managed VDF folder."));
     default:
-        return String(L"This will copy your calibrations from TXv3 into your base calibration "
-                      L"folder for TXv4.\nIf you are using Windows Vista, it is not recommended "
-                      L"to keep your calibrations\nin a subfolder of \"Program Files\".\n\n'*.cal' "
-                      L"files only will be copied to:\n") +
+        return korr::translate(String(
+                   L"This will copy your calibrations from TXv3 into your base calibration "
+                   L"folder for TXv4.\nIf you are using Windows Vista, it is not recommended "
+                   L"to keep your calibrations\nin a subfolder of \"Program Files\".\n\n'*.cal' "
+                   L"files only will be copied to:\n")) +
                settings_.calibrationsFolder();
     }
 }
 
 ImportTXv3SettingsDialog::ImportTXv3SettingsDialog(wxWindow* parent, korr::UserSettings& settings)
-    : Dialog(parent, String(L"Import TXv3 Settings"), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : Dialog(parent, korr::translate(String(L"Import TXv3 Settings")),
+             wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       settings_(settings)
 {
     const int border = gw::scaleByDpiValue(this, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    header_ = new gw::IconLabel(this, gw::loadIcon("icon_bigfolder.png"),
-                                String(L"This will import your TXv3 setup information.\n\nSelect "
-                                       L"options for the import:"));
+    header_ = new gw::IconLabel(
+        this, gw::loadIcon("icon_bigfolder.png"),
+        korr::translate(String(L"This will import your TXv3 setup information.\n\nSelect "
+                               L"options for the import:")));
     column->Add(header_, 0, wxEXPAND | wxALL, 2 * border);
     // The information image is the boxes' large one: shown at the size of
     // a small glyph beside the check boxes.
@@ -160,8 +166,8 @@ ImportTXv3SettingsDialog::ImportTXv3SettingsDialog(wxWindow* parent, korr::UserS
         column->Add(row, 0, wxLEFT | wxRIGHT | wxTOP, 2 * border);
     }
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    okButton_ = gw::makeLabelledOkButton(this, String(L"&Ok"));
-    cancelButton_ = gw::makeLabelledCancelButton(this, String(L"&Cancel"));
+    okButton_ = gw::makeLabelledOkButton(this, korr::translate(String(L"&Ok")));
+    cancelButton_ = gw::makeLabelledCancelButton(this, korr::translate(String(L"&Cancel")));
     buttons->AddStretchSpacer();
     buttons->Add(okButton_, 0, wxRIGHT, border);
     buttons->Add(cancelButton_, 0);
@@ -194,14 +200,15 @@ void ImportTXv3SettingsDialog::accept()
         return;
     if (checks_[CopyCalibrations]->GetValue())
         copyCalibrations();
-    gw::AppMessageBox(String(L"Import Complete"), wxOK | wxICON_INFORMATION, this);
+    gw::AppMessageBox(korr::translate(String(L"Import Complete")), wxOK | wxICON_INFORMATION, this);
     endModal(wxID_OK);
 }
 
 bool ImportTXv3SettingsDialog::copySettings()
 {
     if (!importPreviousFolderSettings())
-        gw::AppMessageBox(String(L"Failed copying settings"), wxOK | wxICON_INFORMATION, nullptr);
+        gw::AppMessageBox(korr::translate(String(L"Failed copying settings")),
+                          wxOK | wxICON_INFORMATION, nullptr);
     return true;
 }
 
@@ -215,7 +222,7 @@ bool ImportTXv3SettingsDialog::importVdfFiles()
     };
     try {
         auto* progress =
-            new gw::ProgressDialog(this, String(L"Importing ECU Definitions"),
+            new gw::ProgressDialog(this, korr::translate(String(L"Importing ECU Definitions")),
                                    gw::ProgressDialog::ShowLog | gw::ProgressDialog::ExtraArea |
                                        gw::ProgressDialog::NoHeading);
         progress_ = progress;
@@ -228,14 +235,17 @@ bool ImportTXv3SettingsDialog::importVdfFiles()
         });
         progress->Show();
 
+        // The previous generation's list is only read: without it there is
+        // nothing to import, and nothing is made in its place.
+        const String list = korr::RegistryKey::joinPath(kPreviousGenerationKey, L"ECU");
         korr::RegistryKey ecu(korr::registry::HKEY_CURRENT_USER);
-        // Opening the list creates it when missing, as the previous
-        // generation did; nothing below it is written.
-        ecu.create(korr::RegistryKey::joinPath(kPreviousGenerationKey, L"ECU"),
-                   korr::registry::KEY_READ | korr::registry::KEY_SET_VALUE |
-                       korr::registry::KEY_CREATE_SUB_KEY);
+        if (!ecu.hasSubKey(list)) {
+            closeProgress();
+            return !aborted;
+        }
+        ecu.open(list, korr::registry::KEY_READ);
 
-        progress->addMessage(String(L"Gathering Information..."));
+        progress->addMessage(korr::translate(String(L"Gathering Information...")));
         int count = 0;
         for (const String& unit : korr::RegistrySubKeys(ecu)) {
             const korr::RegistryKey unitKey = ecu.subKey(unit);
@@ -245,7 +255,7 @@ bool ImportTXv3SettingsDialog::importVdfFiles()
         }
         progress->setRange(count);
 
-        progress->addMessage(String(L"Installing..."));
+        progress->addMessage(korr::translate(String(L"Installing...")));
         int done = 0;
         for (const String& unit : korr::RegistrySubKeys(ecu)) {
             const korr::RegistryKey unitKey = ecu.subKey(unit);

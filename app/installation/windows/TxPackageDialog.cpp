@@ -105,6 +105,8 @@ TxPackageDialog::TxPackageDialog(wxWindow* parent, PackageDialogServices service
 
     erase_->SetValue(true);
     forceVerify_->SetValue(true);
+    // A program without a colour scheme of its own has none to pack.
+    currentColours_->Enable(services_.host && services_.host->canSaveColourScheme());
     for (gw::FileBrowseEdit* firmware : {firmware1_, firmware2_})
         firmware->setWildcard(korr::translate(String(kFirmwareFilter)));
     calibration_->setWildcard(korr::translate(String(kCalibrationFilter)));
@@ -253,7 +255,7 @@ PackageChoices TxPackageDialog::choices() const
     PackageChoices c;
     c.currentTabs = currentTabs_->GetValue();
     c.currentTabButtons = currentTabButtons_->GetValue();
-    c.currentColourScheme = currentColours_->GetValue();
+    c.currentColourScheme = currentColours_->IsEnabled() && currentColours_->GetValue();
     c.includeCurrentDefinition = currentDefinition_->GetValue();
     c.definitions = definitions_->paths();
     c.upgradeFirmware = upgrade_->GetValue();

@@ -90,7 +90,7 @@ private:
 TxPackageInstallDialog::TxPackageInstallDialog(wxWindow* parent, std::unique_ptr<TxPackage> package,
                                                korr::GuardedPtr<vellora::Vdf> definition,
                                                IPackageInstallHost& host)
-    : Dialog(parent, String(L"Install Package")), package_(std::move(package)),
+    : Dialog(parent, korr::translate(String(L"Install Package"))), package_(std::move(package)),
       definition_(definition), host_(host), ask_(askFileConflict)
 {
     korr::AssignHelpId(korr::defineHelpId("TxPackageInstallDialog/pages"), this);
@@ -103,7 +103,8 @@ TxPackageInstallDialog::TxPackageInstallDialog(wxWindow* parent, std::unique_ptr
 
     optionsPage_ = new wxPanel(this);
     korr::AssignHelpId(korr::defineHelpId("TxPackageInstallDialog/pageOptions"), optionsPage_);
-    auto* options = new gw::DivBoxSizer(optionsPage_, String(L"Package Install Options"));
+    auto* options =
+        new gw::DivBoxSizer(optionsPage_, korr::translate(String(L"Package Install Options")));
     const auto addCheck = [&](const String& text, const char* helpId, bool on) {
         auto* box = new gw::CheckBox(optionsPage_, text);
         korr::AssignHelpId(korr::defineHelpId(helpId), box);
@@ -115,35 +116,39 @@ TxPackageInstallDialog::TxPackageInstallDialog(wxWindow* parent, std::unique_ptr
     if (backup_) {
         information_ = new gw::IconLabel(
             optionsPage_, gw::loadIcon("info.png"),
-            String(L"This is a backup restoration package.\n\nIt will overwrite all of your user "
-                   L"settings."));
+            korr::translate(String(
+                L"This is a backup restoration package.\n\nIt will overwrite all of your user "
+                L"settings.")));
         korr::AssignHelpId(korr::defineHelpId("TxPackageInstallDialog/information"), information_);
         options->Add(information_, 0, wxEXPAND | wxALL, border);
     } else {
-        const bool firmware = package_->hasFirmware();
+        // Without a firmware update to hand it to, the firmware stays in
+        // the package and the other parts install on their own.
+        const bool firmware = package_->hasFirmware() && host_.firmwareUpdateAvailable();
         if (firmware)
-            upgradeFirmware_ = addCheck(String(L"Upgrade firmware"),
+            upgradeFirmware_ = addCheck(korr::translate(String(L"Upgrade firmware")),
                                         "TxPackageInstallDialog/upgradeFirmwareCheck", true);
         if (package_->hasVdf()) {
-            installDefinitions_ = addCheck(String(L"Install ECU Definitions"),
+            installDefinitions_ = addCheck(korr::translate(String(L"Install ECU Definitions")),
                                            "TxPackageInstallDialog/installEcuDefinitions", true);
             // Firmware always comes with its definitions and templates.
             installDefinitions_->Enable(!firmware);
         }
         if (package_->hasConversionTemplates()) {
-            installTemplates_ = addCheck(String(L"Install Conversion Templates"),
+            installTemplates_ = addCheck(korr::translate(String(L"Install Conversion Templates")),
                                          "TxPackageInstallDialog/installConversionTemplates", true);
             installTemplates_->Enable(!firmware);
         }
         if (package_->hasDefaultTabs())
-            installDefaultTabs_ = addCheck(String(L"Install default tabs"),
+            installDefaultTabs_ = addCheck(korr::translate(String(L"Install default tabs")),
                                            "TxPackageInstallDialog/installDefaultTabs", true);
         if (package_->hasTabButtons()) {
-            installTabButtons_ = addCheck(String(L"Install tab buttons"),
+            installTabButtons_ = addCheck(korr::translate(String(L"Install tab buttons")),
                                           "TxPackageInstallDialog/installTabButtons", true);
             options->Add(
-                new gw::Label(optionsPage_, String(L"Tab buttons: Tabs installation folder")), 0,
-                wxLEFT | wxRIGHT | wxTOP, border);
+                new gw::Label(optionsPage_,
+                              korr::translate(String(L"Tab buttons: Tabs installation folder"))),
+                0, wxLEFT | wxRIGHT | wxTOP, border);
             tabsFolder_ = new gw::DirBrowseEdit(optionsPage_, String(L"..."));
             korr::AssignHelpId(korr::defineHelpId("TxPackageInstallDialog/tabButtonsInstallFolder"),
                                tabsFolder_);
@@ -151,9 +156,13 @@ TxPackageInstallDialog::TxPackageInstallDialog(wxWindow* parent, std::unique_ptr
             options->Add(tabsFolder_, 0, wxEXPAND | wxALL, border);
             installTabButtons_->changed.connect([this](bool on) { tabsFolder_->Enable(on); });
         }
-        if (package_->hasColourSchemes())
-            installColours_ = addCheck(String(L"Install colour settings"),
-                                       "TxPackageInstallDialog/installColourSettings", true);
+        if (package_->hasColourSchemes()) {
+            // A program without a colour scheme of its own cannot take one.
+            const bool colours = host_.canApplyColourScheme();
+            installColours_ = addCheck(korr::translate(String(L"Install colour settings")),
+                                       "TxPackageInstallDialog/installColourSettings", colours);
+            installColours_->Enable(colours);
+        }
         const vellora::Vdf* vdf = definition_.get();
         if (vdf && (installDefaultTabs_ || installTabButtons_)) {
             const String name = String::fromUtf8(vdf->identity().name()).trimmed();
@@ -161,10 +170,11 @@ TxPackageInstallDialog::TxPackageInstallDialog(wxWindow* parent, std::unique_ptr
             const String own = String::fromUtf8(vdf->identity().name()) +
                                String::fromUtf8(vdf->identity().version());
             if (String::fromUtf8(package_->identity().displayName()) != own)
-                convertTabs_ = addCheck(String(L"Convert tabs to %0.%1").arg(name).arg(version),
-                                        "TxPackageInstallDialog/convertTabs", false);
+                convertTabs_ = addCheck(
+                    korr::translate(String(L"Convert tabs to %0.%1")).arg(name).arg(version),
+                    "TxPackageInstallDialog/convertTabs", false);
         }
-        promptOverwrites_ = addCheck(String(L"Prompt for file overwrites"),
+        promptOverwrites_ = addCheck(korr::translate(String(L"Prompt for file overwrites")),
                                      "TxPackageInstallDialog/promptOverwrites", true);
     }
     optionsPage_->SetSizer(options);
@@ -172,16 +182,16 @@ TxPackageInstallDialog::TxPackageInstallDialog(wxWindow* parent, std::unique_ptr
 
     details_ = new gw::StandardItemGrid(this);
     korr::AssignHelpId(korr::defineHelpId("TxPackageInstallDialog/pageDetails"), details_);
-    details_->itemModel().setColumnTitles({String(L"File")});
+    details_->itemModel().setColumnTitles({korr::translate(String(L"File"))});
     pages_->addPage(details_);
     pages_->setCurrentPage(optionsPage_);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    installButton_ = new gw::Button(this, String(L"&Install"));
+    installButton_ = new gw::Button(this, korr::translate(String(L"&Install")));
     korr::AssignHelpId(korr::defineHelpId("TxPackageInstallDialog/installButton"), installButton_);
     installButton_->clicked.connect([this] { onInstallButton(); });
-    cancelButton_ = new gw::Button(this, String(L"&Cancel"), 0, wxID_CANCEL);
+    cancelButton_ = new gw::Button(this, korr::translate(String(L"&Cancel")), 0, wxID_CANCEL);
     korr::AssignHelpId(korr::defineHelpId("TxPackageInstallDialog/cancelButton"), cancelButton_);
     buttons->Add(installButton_, 0, wxRIGHT, border);
     buttons->Add(cancelButton_, 0);
@@ -215,26 +225,31 @@ void TxPackageInstallDialog::onInstallButton()
 
 void TxPackageInstallDialog::startInstall()
 {
-    // No firmware update of this program can already be running: there is
-    // none to start (see install), so that check has nothing to find.
+    if (checked(upgradeFirmware_) && host_.firmwareUpdateRunning()) {
+        gw::AppWarningMessageBox(
+            korr::translate(String(L"Firmware Programming already in progress.")), wxOK, this);
+        return;
+    }
     cancelled_ = false;
     if (tabsFolder_) {
         const String folder = tabsFolder_->path();
         if (folder.empty()) {
-            gw::AppWarningMessageBox(String(L"You must select a folder to store the tabs in."),
-                                     wxOK, this);
+            gw::AppWarningMessageBox(
+                korr::translate(String(L"You must select a folder to store the tabs in.")), wxOK,
+                this);
             return;
         }
         if (!korr::createDirectories(folder)) {
             gw::AppWarningMessageBox(
-                String(L"Could not create selected folder to store the tabs in."), wxOK, this);
+                korr::translate(String(L"Could not create selected folder to store the tabs in.")),
+                wxOK, this);
             return;
         }
     }
     pages_->setCurrentPage(details_);
-    SetTitle(String(L"Installing Package..."));
+    SetTitle(korr::translate(String(L"Installing Package...")));
     installButton_->Enable(false);
-    installButton_->SetLabel(String(L"&Ok"));
+    installButton_->SetLabel(korr::translate(String(L"&Ok")));
     running_ = true;
     (void)(backup_ ? restoreBackup() : install());
 }
@@ -256,8 +271,8 @@ void TxPackageInstallDialog::finish()
 {
     installButton_->Enable(true);
     cancelButton_->Enable(false);
-    report(lastFailure_, String(L"Completed"));
-    SetTitle(String(L"Package Install Complete"));
+    report(lastFailure_, korr::translate(String(L"Completed")));
+    SetTitle(korr::translate(String(L"Package Install Complete")));
     finished_ = true;
 }
 
@@ -368,7 +383,7 @@ bool TxPackageInstallDialog::install()
         }
     }
 
-    if (checked(installColours_)) {
+    if (checked(installColours_) && installColours_->IsEnabled()) {
         for (const PackageEntry& entry : package_->entries(String(L"qcm\\*"))) {
             const String shown = withoutFolderWord(entry.name);
             const String path = destinationBelow(temp, shown);
@@ -511,13 +526,6 @@ bool TxPackageInstallDialog::install()
     request_.erase = package_->eraseCal();
     request_.convert = package_->convertCal() || (request_.calibration.empty() && !request_.erase);
     request_.forceVerify = package_->forceVerifyEcuInfo();
-    if (!host_.firmwareUpdateAvailable()) {
-        // This program has no firmware update wizard to hand the firmware
-        // to: the step is reported as not available and the dialog stays.
-        report(1, String(L"Firmware update not available"));
-        finish();
-        return true;
-    }
     finish();
     endModal(wxID_OK);
     host_.startFirmwareUpdate(request_);
@@ -559,9 +567,10 @@ bool TxPackageInstallDialog::restoreBackup()
     if (cancelled_)
         return false;
     if (!restored) {
-        report(1, String(L"Nothing was restored: %0")
-                      .arg(restore.error().empty() ? String(L"a file of the package is damaged")
-                                                   : restore.error()));
+        report(1, korr::translate(String(L"Nothing was restored: %0"))
+                      .arg(restore.error().empty()
+                               ? korr::translate(String(L"a file of the package is damaged"))
+                               : restore.error()));
         finish();
         return true;
     }
@@ -577,7 +586,7 @@ int installPackage(wxWindow* parent, const String& path, korr::GuardedPtr<vellor
     try {
         package->open(path);
     } catch (const korr::Exception&) {
-        gw::showError(String(L"Couldn't open package: ") + path, wxOK, parent);
+        gw::showError(korr::translate(String(L"Couldn't open package: ")) + path, wxOK, parent);
         return wxID_NONE;
     }
     auto* dialog = new TxPackageInstallDialog(parent, std::move(package), definition, host);

@@ -5,9 +5,11 @@
 // list with a warning when any step failed.
 //
 // Where each part goes: firmware ("fin\") and calibrations ("cal\") to the
-// temporary folder for the firmware update; definitions ("vdf\") to the
-// definition store, "vdf_install\" replacing the installed file through a
-// file beside it; colour schemes ("qcm\") applied; conversion templates
+// temporary folder for the firmware update (a program without one offers no
+// "Upgrade firmware" and leaves them in the package); definitions ("vdf\")
+// to the definition store, "vdf_install\" replacing the installed file
+// through a file beside it; colour schemes ("qcm\") applied (offered only
+// when the program keeps a colour scheme); conversion templates
 // ("conv\"), custom icons ("icons\"), tab buttons ("tab_buttons\") and
 // default tabs ("default_tabs\") below the user's folder, tab layouts of a
 // set to the chosen tabs folder. Existing conversion templates and tab files

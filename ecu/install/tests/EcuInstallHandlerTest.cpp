@@ -206,6 +206,48 @@ TEST_F(InstallFixture, AnotherWritersChangesAreKept)
     EXPECT_EQ(EcuInstallHandler(korr::testing::pathText(store)).installations().size(), 2u);
 }
 
+TEST_F(InstallFixture, ReloadTakesAManifestReplacedOnDisk)
+{
+    EcuInstallHandler handler(korr::testing::pathText(store));
+    int changes = 0;
+    handler.changed.connect([&](EcuInstallHandler*) { ++changes; });
+    vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "AAA", "1"));
+    korr::testing::pumpEvents();
+    changes = 0;
+    EXPECT_FALSE(handler.reload());
+
+    // The store's folder as a restore leaves it: another manifest in place.
+    const std::filesystem::path manifest = store / "ecu_installations.xml";
+    const std::string before = korr::testing::readFile(manifest);
+    {
+        EcuInstallHandler other(korr::testing::pathText(store));
+        vellora::installEcuFromPath(other, writeDefinition(incoming / "b.vdf", "BBB", "1"));
+    }
+    EXPECT_EQ(handler.installations().size(), 1u);
+    EXPECT_TRUE(handler.reload());
+    EXPECT_EQ(handler.installations().size(), 2u);
+    EXPECT_TRUE(handler.isInstalled({identity("BBB", "1")}));
+    EXPECT_EQ(handler.manifestDigest(), vellora::fileSha1Text(korr::testing::pathText(manifest)));
+    EXPECT_FALSE(handler.reload());
+    korr::testing::pumpEvents();
+    EXPECT_EQ(changes, 1);
+
+    // The older manifest back again, then none at all.
+    korr::testing::writeFile(manifest, before);
+    EXPECT_TRUE(handler.reload());
+    EXPECT_FALSE(handler.isInstalled({identity("BBB", "1")}));
+    std::filesystem::remove(manifest);
+    EXPECT_TRUE(handler.reload());
+    EXPECT_TRUE(handler.installations().empty());
+    EXPECT_FALSE(handler.reload());
+
+    // A damaged manifest keeps the list.
+    vellora::installEcuFromPath(handler, writeDefinition(incoming / "c.vdf", "CCC", "1"));
+    korr::testing::writeFile(manifest, "not a manifest");
+    EXPECT_THROW(handler.reload(), korr::Exception);
+    EXPECT_TRUE(handler.isInstalled({identity("CCC", "1")}));
+}
+
 TEST_F(InstallFixture, AFailedManifestMoveIsReported)
 {
     EcuInstallHandler handler(korr::testing::pathText(store));

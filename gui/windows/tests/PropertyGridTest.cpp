@@ -15,6 +15,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/RichTextEdit.h"
@@ -169,6 +170,17 @@ TEST_F(PropertyGridTest, PanelSplitsGridOverAnEightyPixelDescription)
     EXPECT_TRUE(splitter->isSplit());
     EXPECT_EQ(splitter->secondRect().height, PropertyGridPanel::kDescriptionHeight);
     EXPECT_LT(splitter->firstRect().GetBottom(), splitter->secondRect().GetTop());
+
+    // At 150 % the box grows with its text.
+    const korr::testing::DisplayScale scale(150);
+    auto* scaled = new wxFrame(nullptr, wxID_ANY, "scaled", wxPoint(10, 10), wxSize(420, 500));
+    auto* large = new PropertyGridPanel(scaled);
+    scaled->Show();
+    korr::testing::runPendingCalls(1);
+    EXPECT_EQ(large->splitter()->secondRect().height,
+              PropertyGridPanel::kDescriptionHeight * 150 / 100);
+    scaled->Destroy();
+    korr::testing::runPendingCalls(1);
 }
 
 TEST_F(PropertyGridTest, KeyboardFocusSelectsTheFirstRowOnlyWhenNoneIs)

@@ -16,6 +16,8 @@
 #include "app/session/Session.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
@@ -226,6 +228,36 @@ TEST_F(MainFramePackageInstallTest, ARestoreFailingAMoveKeepsTheOldFiles)
     EXPECT_EQ(korr::testing::readFile(userFolder / "b.txt"), "backed up b");
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), (Row{0, String(L"Completed")}));
+}
+
+TEST_F(MainFramePackageInstallTest, ARestoredStoreIsTheListTheFrameSees)
+{
+    const fs::path fresh = dir / "fresh";
+    fs::create_directories(fresh);
+    const korr::RoamingDataOverrideScope user(pathText(fresh));
+    korr::testing::writeFile(fs::path(korr::userDataFolder().toStdWString()) / "a.txt", "a");
+    const fs::path backup = dir / "backup.txpkg";
+    {
+        txcore::FramePackageHost host(*frame, frame->userSettings());
+        txcore::TxPackage package(&host);
+        ASSERT_TRUE(package.createBackup(pathText(backup), true));
+    }
+    ASSERT_EQ(store->installations().size(), 1u);
+    // A definition installed after the backup was made.
+    vellora::Vdf later;
+    later.setName(String(L"LATER"));
+    const vellora::EcuIdentity laterIdentity = vellora::EcuIdentity::legacy(L"LATER", L"1.0");
+    later.setIdentity(laterIdentity);
+    vellora::saveVdfFile(later, pathText(dir / "later.vdf"), 35);
+    (void)vellora::installEcuFromPath(*store, pathText(dir / "later.vdf"));
+    ASSERT_TRUE(store->isInstalled({laterIdentity}));
+
+    const std::vector<Row> rows = installThroughMenu(backup);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), (Row{0, String(L"Completed")}));
+    // The store took the list the backup carried.
+    EXPECT_EQ(store->installations().size(), 1u);
+    EXPECT_FALSE(store->isInstalled({laterIdentity}));
 }
 
 TEST_F(MainFramePackageInstallTest, InstallDetailsPictures)

@@ -23,6 +23,8 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/PropertyGrid.h"
+#include "gui/windows/PropertyGridPanel.h"
 #include "gui/windows/TaskDialog.h"
 #include "testing/TestSupport.h"
 
@@ -403,6 +405,55 @@ TEST(EHLHistogramScaleTest, RangesAndTicks)
     EXPECT_EQ(ehlHistogramPlotArea(wxSize(10, 10), 50).GetWidth(), 0);
 }
 
+TEST(EHLTickLabelTest, EachNumberSitsOnItsEdgeAndTheOpenEndsReachIntoTheirBars)
+{
+    // Ten bars 50 pixels wide from x = 100; "< " is 16 pixels, a number 24.
+    const wxRect plot(100, 10, 500, 200);
+    EXPECT_EQ(ehlBarEdge(plot, 0, 10), 100);
+    EXPECT_EQ(ehlBarEdge(plot, 1, 10), 150);
+    EXPECT_EQ(ehlBarEdge(plot, 10, 10), 600);
+    const EHLTickExtent first{40, 16, 24}, middle{24, 0, 24}, last{40, 0, 24};
+    std::vector<EHLTickExtent> ticks(9, middle);
+    ticks.front() = first;
+    ticks.back() = last;
+    std::vector<int> lefts = ehlTickLabelLefts(plot, 700, ticks);
+    ASSERT_EQ(lefts.size(), 9u);
+    for (std::size_t k = 0; k < lefts.size(); ++k) {
+        SCOPED_TRACE(k);
+        const int edge = ehlBarEdge(plot, int(k) + 1, 10);
+        EXPECT_EQ(lefts[k] + ticks[k].valueLeft + ticks[k].valueWidth / 2, edge);
+    }
+    // The "< " of the first label stands under the first bar, the " >" of
+    // the last under the last bar.
+    EXPECT_LT(lefts.front(), ehlBarEdge(plot, 1, 10) - 12);
+    EXPECT_GT(lefts.back() + last.width, ehlBarEdge(plot, 9, 10) + 12);
+
+    struct Case
+    {
+        const char* what;
+        wxRect plot;
+        int clientWidth;
+        std::vector<int> lefts;
+    };
+    const int no = kNoTickLabel;
+    const Case cases[] = {
+        // Edges 20 apart: every other number between the ends.
+        {"crowded", wxRect(100, 10, 200, 200), 700, {100, no, 148, no, 188, no, 228, no, 268}},
+        // The last label kept inside the client, the one before it left out.
+        {"narrow client", plot, 550, {122, 188, 238, 288, 338, 388, 438, no, 510}},
+        // The first label does not reach left of the plot.
+        {"first bar narrow",
+         wxRect(100, 10, 100, 200),
+         700,
+         {100, no, no, no, no, 148, no, no, 178}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ehlTickLabelLefts(c.plot, c.clientWidth, ticks), c.lefts);
+    }
+    EXPECT_TRUE(ehlTickLabelLefts(plot, 700, {}).empty());
+}
+
 TEST(EngineHistoryLogDialogPictures, LightDark100And150)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -426,6 +477,8 @@ TEST(EngineHistoryLogDialogPictures, LightDark100And150)
             dialog->Show();
             dialog->loadFile(path);
             dialog->histogramSelector()->setSelection(1);
+            // A row of the coolant histogram explained below the grid.
+            dialog->propertyPanel()->grid()->selectRow(19);
             dialog->Layout();
             dialog->SendSizeEvent();
             for (int round = 0; round < 6; ++round) {
@@ -434,10 +487,13 @@ TEST(EngineHistoryLogDialogPictures, LightDark100And150)
             }
             wxMilliSleep(200);
             korr::testing::settle(20);
-            gw::captureScreen(dialog->GetScreenRect())
-                .SaveFile(
-                    korr::testing::screenshotPath("engine-history-log-" + look + ".png").string(),
-                    wxBITMAP_TYPE_PNG);
+            const std::filesystem::path picture =
+                korr::testing::screenshotPath("engine-history-log-" + look + ".png");
+            std::filesystem::remove(picture);
+            EXPECT_TRUE(gw::captureScreen(dialog->GetScreenRect())
+                            .SaveFile(picture.string(), wxBITMAP_TYPE_PNG));
+            EXPECT_TRUE(std::filesystem::exists(picture) && std::filesystem::file_size(picture) > 0)
+                << picture;
             dialog->Destroy();
             wxTheApp->ProcessIdle();
         }

@@ -17,6 +17,7 @@
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -28,6 +29,7 @@ namespace {
 namespace gw = korr::gui::wx;
 using korr::String;
 using korr::testing::pathText;
+namespace fs = std::filesystem;
 
 class FileConflictDialogTest : public ::testing::Test
 {
@@ -108,6 +110,19 @@ TEST_F(FileConflictDialogTest, NamesTheFileItsFolderAndTheRenamedCopy)
     last->Destroy();
 }
 
+TEST_F(FileConflictDialogTest, ItsTextsAreTranslated)
+{
+    const korr::TranslationDelegateHook::Scope brackets(
+        [](const String& text) { return String("[") + text + "]"; });
+    auto* dialog = new FileConflictDialog(owner, conflict, 2);
+    EXPECT_EQ(dialog->GetTitle(), "[Copy File]");
+    EXPECT_EQ(dialog->headingLabel()->text(),
+              "[There is already a file with the same name in this location.]");
+    EXPECT_EQ(dialog->replaceButton()->GetLabel(), "[Copy and Replace]");
+    EXPECT_EQ(dialog->doForAllCheck()->GetLabel(), "[Do for the remaining 2 conflict(s)]");
+    dialog->Destroy();
+}
+
 TEST_F(FileConflictDialogTest, EachButtonGivesItsAnswerAndTheBoxIsRead)
 {
     struct Case
@@ -158,12 +173,13 @@ TEST_F(FileConflictDialogTest, Pictures)
             dialog->Layout();
             dialog->Update();
             korr::testing::settle(300);
-            gw::captureScreen(dialog->GetScreenRect())
-                .SaveFile(korr::testing::screenshotPath(std::string("copy-file-") +
-                                                        (theme ? "dark-" : "light-") +
-                                                        std::to_string(scale) + ".png")
-                              .string(),
-                          wxBITMAP_TYPE_PNG);
+            const fs::path picture = korr::testing::screenshotPath(std::string("copy-file-") +
+                                                                   (theme ? "dark-" : "light-") +
+                                                                   std::to_string(scale) + ".png");
+            fs::remove(picture);
+            EXPECT_TRUE(gw::captureScreen(dialog->GetScreenRect())
+                            .SaveFile(picture.string(), wxBITMAP_TYPE_PNG));
+            EXPECT_TRUE(fs::exists(picture) && fs::file_size(picture) > 0) << picture;
             dialog->Destroy();
             korr::testing::pumpEvents();
         }

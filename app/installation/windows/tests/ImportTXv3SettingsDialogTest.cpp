@@ -34,6 +34,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -185,6 +186,64 @@ TEST_F(ImportFixture, AllOptionsOffShowOnlyImportCompleteAndChangeNothing)
                      .hasSubKey(L"Software\\KORR\\Vellora\\ECU"));
 }
 
+// Every file of the registry store and its bytes.
+std::map<std::string, std::string> registryFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (fs::exists(folder))
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[entry.path().lexically_relative(folder).string()] =
+                    korr::testing::readFile(entry.path());
+    return files;
+}
+
+TEST_F(ImportFixture, TheDefinitionImportOnlyReadsTheRegistry)
+{
+    // Without the previous generation's list there is nothing to install,
+    // and no list is made.
+    seed(L"Defaults", L"UseECUDirectories", korr::RegistryValue(std::uint32_t(0)));
+    writeDefinition(dir / "old defs" / "first.vdf", "READ-ONLY");
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed);
+        if (listed)
+            seedDefinition(L"unit", L"1", text(dir / "old defs" / "first.vdf"));
+        const std::map<std::string, std::string> before = registryFiles(dir / "registry");
+        ASSERT_FALSE(before.empty());
+        makeDialog();
+        dialog->optionCheck(Dialog::CopySettings)->SetValue(false);
+        dialog->optionCheck(Dialog::CopyCalibrations)->SetValue(false);
+        int steps = 0;
+        dialog->definitionStepped.connect([&](int) { ++steps; });
+        const auto runner = recordBoxes();
+        dialog->accept();
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Import Complete"}));
+        EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+        EXPECT_EQ(steps, listed ? 1 : 0);
+        EXPECT_EQ(korr::RegistryKey(korr::registry::HKEY_CURRENT_USER)
+                      .hasSubKey(L"Software\\KORR\\Vellora\\ECU"),
+                  listed);
+        EXPECT_EQ(registryFiles(dir / "registry"), before);
+        dialog->Destroy();
+        korr::testing::pumpEvents();
+        boxes.clear();
+    }
+}
+
+TEST_F(ImportFixture, ItsTextsAreTranslated)
+{
+    const korr::TranslationDelegateHook::Scope brackets(
+        [](const String& text) { return String("[") + text + "]"; });
+    makeDialog();
+    EXPECT_EQ(dialog->GetTitle(), "[Import TXv3 Settings]");
+    EXPECT_EQ(dialog->optionCheck(Dialog::CopySettings)->GetLabel(), "[Copy Settings]");
+    for (int i = 0; i < Dialog::kOptions; ++i)
+        dialog->optionCheck(static_cast<Dialog::Option>(i))->SetValue(false);
+    const auto runner = recordBoxes();
+    dialog->accept();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"[Import Complete]"}));
+}
+
 TEST_F(ImportFixture, ARunCopiesTheSwitchesInstallsTheDefinitionsAndCopiesTheCalibrations)
 {
     korr::CalBrowserSettings::setUseVersionFolders(false);
@@ -242,9 +301,9 @@ TEST_F(ImportFixture, ATextForTheEcuFolderSwitchFailsTheSettingsAndTheRunGoesOn)
     EXPECT_EQ(boxes, (std::vector<std::string>{"Failed copying settings", "Import Complete"}));
     EXPECT_TRUE(korr::CalBrowserSettings::useEcuFolders());
     EXPECT_FALSE(korr::CalBrowserSettings::useVersionFolders());
-    // The empty list was made, and the install ended at once.
-    EXPECT_TRUE(korr::RegistryKey(korr::registry::HKEY_CURRENT_USER)
-                    .hasSubKey(L"Software\\KORR\\Vellora\\ECU"));
+    // Without a list the install ended at once; none was made.
+    EXPECT_FALSE(korr::RegistryKey(korr::registry::HKEY_CURRENT_USER)
+                     .hasSubKey(L"Software\\KORR\\Vellora\\ECU"));
 }
 
 TEST_F(ImportFixture, AnAbortedInstallEndsTheRunWithTheDialogOpenAndNothingCopied)

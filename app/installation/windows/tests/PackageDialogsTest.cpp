@@ -158,6 +158,19 @@ TEST_F(PackageDialogsTest, CreatePackageEnablesTheFirmwareChoicesByTheRule)
     delete dialog;
 }
 
+TEST_F(PackageDialogsTest, CurrentColourSchemeIsOfferedOnlyWhenTheHostKeepsOne)
+{
+    for (const bool scheme : {true, false}) {
+        SCOPED_TRACE(scheme);
+        host.colourScheme = scheme;
+        auto* dialog = new TxPackageDialog(nullptr, services);
+        EXPECT_EQ(dialog->currentColourScheme()->IsEnabled(), scheme);
+        dialog->currentColourScheme()->SetValue(true);
+        EXPECT_EQ(dialog->choices().currentColourScheme, scheme);
+        delete dialog;
+    }
+}
+
 TEST_F(PackageDialogsTest, ChosenFoldersAreRememberedOnlyWhenTheyChange)
 {
     const fs::path firmware = dir / "firmware", other = dir / "other";

@@ -69,6 +69,7 @@ public:
         registered.push_back(path);
         return true;
     }
+    bool canApplyColourScheme() const override { return colourScheme; }
     bool applyColourScheme(const String& path) override
     {
         colours.push_back(path);
@@ -98,6 +99,7 @@ public:
     }
     void finishRestore() override { ++restoresFinished; }
     bool firmwareUpdateAvailable() const override { return firmware; }
+    bool firmwareUpdateRunning() const override { return firmwareRunning; }
     void startFirmwareUpdate(const FirmwareUpdateRequest& request) override
     {
         started.push_back(request);
@@ -112,6 +114,8 @@ public:
     int reloads = 0, restorePrompts = 0, restoresFinished = 0;
     bool allowRestore = true;
     bool firmware = true;
+    bool firmwareRunning = false;
+    bool colourScheme = true;
     std::vector<FirmwareUpdateRequest> started;
     RestoreFileOperations* ops = nullptr;
 };
@@ -378,19 +382,63 @@ TEST_F(TxPackageInstallDialogTest, TheFirmwareRequestTakesTheLaterFinAndConverts
     EXPECT_TRUE(dialog->finished());
 }
 
-TEST_F(TxPackageInstallDialogTest, WithoutAFirmwareUpdateTheStepIsReportedNotAvailable)
+TEST_F(TxPackageInstallDialogTest, WithoutAFirmwareUpdateNoUpgradeIsOfferedAndTheRestInstalls)
 {
     host.firmware = false;
-    open({{"fin\\a.fin", "1"}, {"cal\\c.cal", "C"}},
-         [](RawPackage& raw) { raw.setEraseCal(true); });
+    open({{"fin\\a.fin", "1"}, {"cal\\c.cal", "C"}, {"vdf\\d.vdf", "D"}, {"conv\\t.cvt", "T"}});
+    EXPECT_EQ(dialog->upgradeFirmware(), nullptr);
+    // Nothing ties the definitions and templates to a firmware update.
+    for (gw::CheckBox* box : {dialog->installDefinitions(), dialog->installTemplates()}) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->GetValue());
+        EXPECT_TRUE(box->IsEnabled());
+    }
     dialog->startInstall();
     EXPECT_TRUE(host.started.empty());
-    EXPECT_FALSE(dialog->firmwareRequest().convert);
-    EXPECT_EQ(dialog->firmwareRequest().calibration, pathText(dir / "temp" / "c.cal"));
-    EXPECT_EQ(dialog->rows(), rows({{0, L"a.fin"},
-                                    {0, L"c.cal"},
-                                    {1, L"Firmware update not available"},
-                                    {1, L"Completed"}}));
+    EXPECT_FALSE(fs::exists(dir / "temp" / "a.fin"));
+    EXPECT_FALSE(fs::exists(dir / "temp" / "c.cal"));
+    EXPECT_EQ(readAll(dir / "store" / "d.vdf"), "D");
+    EXPECT_EQ(dialog->rows(), rows({{0, L"d.vdf"}, {0, L"t.cvt"}, {0, L"Completed"}}));
+    EXPECT_TRUE(dialog->finished());
+}
+
+TEST_F(TxPackageInstallDialogTest, AFirmwareUpdateRunningAlreadyIsAWarningAndNothingStarts)
+{
+    host.firmwareRunning = true;
+    open({{"fin\\a.fin", "1"}, {"vdf\\d.vdf", "D"}});
+    const gw::SilentModeScope silent;
+    dialog->startInstall();
+    EXPECT_EQ(korr::lastMessage(), String(L"Firmware Programming already in progress."));
+    EXPECT_FALSE(dialog->detailsShown());
+    EXPECT_TRUE(dialog->rows().empty());
+    EXPECT_FALSE(fs::exists(dir / "store" / "d.vdf"));
+
+    // Without the firmware the rest installs.
+    dialog->upgradeFirmware()->SetValue(false);
+    dialog->startInstall();
+    EXPECT_TRUE(host.started.empty());
+    EXPECT_EQ(dialog->rows(), rows({{0, L"d.vdf"}, {0, L"Completed"}}));
+}
+
+TEST_F(TxPackageInstallDialogTest, ColourSettingsAreOfferedOnlyWhenTheHostKeepsAScheme)
+{
+    for (const bool scheme : {true, false}) {
+        SCOPED_TRACE(scheme);
+        host.colourScheme = scheme;
+        host.colours.clear();
+        if (dialog)
+            dialog->Destroy();
+        open({{"qcm\\c.qcm", "C"}, {"conv\\t.cvt", "T"}});
+        ASSERT_NE(dialog->installColours(), nullptr);
+        EXPECT_EQ(dialog->installColours()->IsEnabled(), scheme);
+        EXPECT_EQ(dialog->installColours()->GetValue(), scheme);
+        dialog->startInstall();
+        EXPECT_EQ(host.colours.size(), scheme ? 1u : 0u);
+        EXPECT_EQ(fs::exists(dir / "temp" / "c.qcm"), scheme);
+        EXPECT_EQ(dialog->rows().back(), (Row{0, String(L"Completed")}));
+        fs::remove_all(dir / "user");
+        fs::remove_all(dir / "temp");
+    }
 }
 
 TEST_F(TxPackageInstallDialogTest, CancelStopsAfterTheCurrentFileWithoutAFirmwareUpdate)
@@ -439,6 +487,24 @@ TEST_F(TxPackageInstallDialogTest, ARestoreFailingAMoveKeepsTheOldFiles)
     EXPECT_EQ(readAll(dir / "store" / "x.vdf"), "X");
     EXPECT_EQ(host.restoresFinished, 1);
     EXPECT_EQ(dialog->rows().back(), (Row{0, String(L"Completed")}));
+}
+
+TEST_F(TxPackageInstallDialogTest, ItsTextsAreTranslated)
+{
+    const korr::TranslationDelegateHook::Scope brackets(
+        [](const String& text) { return String("[") + text + "]"; });
+    open({{"conv\\t.cvt", "T"}});
+    EXPECT_EQ(dialog->GetTitle(), "[Install Package]");
+    EXPECT_EQ(dialog->installTemplates()->GetLabel(), "[Install Conversion Templates]");
+    dialog->startInstall();
+    EXPECT_EQ(dialog->GetTitle(), "[Package Install Complete]");
+    EXPECT_EQ(dialog->rows(), rows({{0, L"t.cvt"}, {0, L"[Completed]"}}));
+
+    korr::testing::writeFile(dir / "bogus.txpkg", "no zip");
+    const gw::SilentModeScope silent;
+    EXPECT_EQ(installPackage(owner, pathText(dir / "bogus.txpkg"), nullptr, host), wxID_NONE);
+    EXPECT_EQ(korr::lastMessage(),
+              String(L"[Couldn't open package: ]") + pathText(dir / "bogus.txpkg"));
 }
 
 TEST_F(TxPackageInstallDialogTest, AnUnreadableFileIsAnErrorAndNoDialog)

@@ -47,6 +47,32 @@ korr::String latin1Text(const std::uint8_t* bytes, std::size_t length)
     return korr::String(wide);
 }
 
+bool isAscii(const std::uint8_t* bytes, std::size_t length)
+{
+    std::uint8_t any = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        any |= bytes[i];
+    return any < 0x80;
+}
+
+// Texts up to this many characters are widened on the stack.
+constexpr std::size_t kShortText = 256;
+
+// Each byte widened to one character, straight into `value`: a definition
+// holds tens of thousands of short texts, and a temporary wide string for
+// each (allocated, copied, freed) costs more than reading the record.
+void assignWidened(korr::String& value, const std::uint8_t* bytes, std::size_t length)
+{
+    if (length > kShortText) {
+        value = latin1Text(bytes, length);
+        return;
+    }
+    wchar_t wide[kShortText];
+    for (std::size_t i = 0; i < length; ++i)
+        wide[i] = wchar_t(bytes[i]);
+    value.assign(wide, length);
+}
+
 // The text's characters as Latin-1 bytes ('?' for those beyond it).
 std::string latin1Bytes(const korr::String& text)
 {
@@ -65,17 +91,6 @@ bool fitsLatin1(const korr::String& text)
         if (static_cast<std::uint32_t>(ch.GetValue()) > 0xFF)
             return false;
     return true;
-}
-
-template <class T>
-void transferValue(VdfArchive& ar, T& value)
-{
-    std::uint8_t raw[sizeof(T)];
-    if (!ar.loading())
-        std::memcpy(raw, &value, sizeof(T));
-    ar.bytes(raw, sizeof(T));
-    if (ar.loading())
-        std::memcpy(&value, raw, sizeof(T));
 }
 
 } // namespace
@@ -274,51 +289,6 @@ void VdfArchive::reserve(std::size_t bytes)
     writeBuffer_.reserve(bytes);
 }
 
-void VdfArchive::byte(std::uint8_t& value)
-{
-    bytes(&value, 1);
-}
-
-void VdfArchive::flag(bool& value)
-{
-    std::uint8_t b = value ? 1 : 0;
-    byte(b);
-    value = b != 0;
-}
-
-void VdfArchive::int16(std::int16_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::uint16(std::uint16_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::int32(std::int32_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::uint32(std::uint32_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::int64(std::int64_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::uint64(std::uint64_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::float32(float& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::float64(double& value)
-{
-    transferValue(*this, value);
-}
-
 void VdfArchive::unsigned16(std::int32_t& value)
 {
     std::uint16_t v = std::uint16_t(value);
@@ -361,7 +331,11 @@ void VdfArchive::text(korr::String& value)
             uint32(length);
             if (length > kMaxTextLength || length > remaining())
                 corrupted();
-            value = utf8Text(readData_ + position_, length);
+            const std::uint8_t* p = readData_ + position_;
+            if (isAscii(p, length))
+                assignWidened(value, p, length);
+            else
+                value = utf8Text(p, length);
             position_ += length;
         } else {
             // ASCII (most names and units) without the general encoder.
@@ -397,7 +371,7 @@ void VdfArchive::text(korr::String& value)
             }
             value = korr::String::fromUtf16(units.data(), units.size());
         } else {
-            value = latin1Text(readData_ + position_, length);
+            assignWidened(value, readData_ + position_, length);
         }
         position_ += std::uint32_t(length * unit);
         return;
@@ -436,7 +410,7 @@ void VdfArchive::fixedText(korr::String& value, int n)
         need(width);
         const std::uint8_t* p = readData_ + position_;
         const std::size_t length = std::find(p, p + width, std::uint8_t(0)) - p;
-        value = latin1Text(p, length);
+        assignWidened(value, p, length);
         position_ += std::uint32_t(width);
     } else {
         const std::string narrow = latin1Bytes(value);
@@ -564,11 +538,13 @@ void VdfArchive::attributeMap(std::map<korr::String, korr::String>& values)
     count(n, utf8Strings_ ? 8 : 10);
     if (loading()) {
         values.clear();
+        // Files hold the keys in order: each goes in at the end, without a
+        // search or a copy; a repeated key keeps the value read last.
         for (std::uint32_t i = 0; i < n; ++i) {
             korr::String key, value;
             text(key);
             text(value);
-            values[key] = value;
+            values.insert_or_assign(values.end(), std::move(key), std::move(value));
         }
         return;
     }

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -123,16 +124,21 @@ public:
 
     // ---- Primitives ----
     void bytes(void* buffer, std::size_t count);
-    void byte(std::uint8_t& value);
-    void flag(bool& value);
-    void int16(std::int16_t& value);
-    void uint16(std::uint16_t& value);
-    void int32(std::int32_t& value);
-    void uint32(std::uint32_t& value);
-    void int64(std::int64_t& value);
-    void uint64(std::uint64_t& value);
-    void float32(float& value);
-    void float64(double& value);
+    void byte(std::uint8_t& value) { number(value); }
+    void flag(bool& value)
+    {
+        std::uint8_t b = value ? 1 : 0;
+        number(b);
+        value = b != 0;
+    }
+    void int16(std::int16_t& value) { number(value); }
+    void uint16(std::uint16_t& value) { number(value); }
+    void int32(std::int32_t& value) { number(value); }
+    void uint32(std::uint32_t& value) { number(value); }
+    void int64(std::int64_t& value) { number(value); }
+    void uint64(std::uint64_t& value) { number(value); }
+    void float32(float& value) { number(value); }
+    void float64(double& value) { number(value); }
     // Two bytes into an int32: zero-extended, or sign-extended, on reading;
     // the low 16 bits on writing.
     void unsigned16(std::int32_t& value);
@@ -214,6 +220,23 @@ public:
     [[noreturn]] static void corrupted();
 
 private:
+    // A number read in place when the bytes left hold it (records are mostly
+    // numbers: this keeps a call and the mode tests out of each); bytes()
+    // writes, and raises for a read past the end.
+    template <class T>
+    void number(T& value)
+    {
+        if (loading() && position_ <= readSize_ && readSize_ - position_ >= sizeof(T)) {
+            std::memcpy(&value, readData_ + position_, sizeof(T));
+            position_ += std::uint32_t(sizeof(T));
+            return;
+        }
+        std::uint8_t raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        bytes(raw, sizeof(T));
+        if (loading())
+            std::memcpy(&value, raw, sizeof(T));
+    }
     void need(std::size_t count) const;
     std::uint8_t* grow(std::size_t count);
 

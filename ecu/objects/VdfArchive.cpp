@@ -5,6 +5,7 @@
 #include "core/runtime/files/ReplacingFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,9 @@
 
 namespace vellora {
 namespace {
+
+// Numbers are read and written in place: the files are little-endian.
+static_assert(std::endian::native == std::endian::little);
 
 // The seed of the definition key. The key is the seed after a per-byte
 // mixing step; both are part of the file format (FORMAT.md), the same in
@@ -428,22 +432,24 @@ void VdfArchive::typedVar(Var& value)
     const unsigned size = code & VarType::SizeMask;
     if (size > 8)
         corrupted();
-    std::uint8_t raw[8] = {};
-    if (!loading()) {
-        const std::uint64_t payload = value.payload();
-        for (unsigned i = 0; i < 8; ++i)
-            raw[i] = std::uint8_t(payload >> (8 * i));
-    }
-    bytes(raw, size);
     if (loading()) {
+        // The low `size` bytes of the payload, in place (little-endian, as
+        // the file).
+        need(size);
         std::uint64_t payload = 0;
-        for (unsigned i = 0; i < size; ++i)
-            payload |= std::uint64_t(raw[i]) << (8 * i);
+        std::memcpy(&payload, readData_ + position_, size);
+        position_ += size;
         if ((code & VarType::SignedBit) && !(code & VarType::FloatingBit) && size > 0 && size < 8 &&
             (payload >> (8 * size - 1)) & 1)
             payload |= ~std::uint64_t(0) << (8 * size);
         value = Var(payload, code);
+        return;
     }
+    std::uint8_t raw[8] = {};
+    const std::uint64_t payload = value.payload();
+    for (unsigned i = 0; i < 8; ++i)
+        raw[i] = std::uint8_t(payload >> (8 * i));
+    bytes(raw, size);
 }
 
 void VdfArchive::versionedVar(Var& value)
@@ -539,12 +545,12 @@ void VdfArchive::attributeMap(std::map<korr::String, korr::String>& values)
     if (loading()) {
         values.clear();
         // Files hold the keys in order: each goes in at the end, without a
-        // search or a copy; a repeated key keeps the value read last.
+        // search, and its value is read into its place; a repeated key keeps
+        // the value read last.
         for (std::uint32_t i = 0; i < n; ++i) {
-            korr::String key, value;
+            korr::String key;
             text(key);
-            text(value);
-            values.insert_or_assign(values.end(), std::move(key), std::move(value));
+            text(values.try_emplace(values.end(), std::move(key))->second);
         }
         return;
     }

@@ -420,6 +420,46 @@ TEST(VdfArchiveValues, TypedVarsSignExtendAndRefuseOversizes)
     EXPECT_EQ(written(old).size(), 8u);
 }
 
+// Typed Vars are read in place; random codes (every size, signed or not,
+// floating or not) and payloads read back as assembling the bytes one by one
+// and sign-extending gives, and a size past the end still fails.
+TEST(VdfArchiveValues, RandomTypedVarsReadAsTheirBytesAssembled)
+{
+    std::mt19937 random(1343);
+    Bytes bytes;
+    std::vector<std::pair<std::uint16_t, std::uint64_t>> expected;
+    for (int i = 0; i < 2000; ++i) {
+        const unsigned size = random() % 9;
+        const std::uint16_t code = std::uint16_t((random() % 0x100 & ~0x0Fu) | size);
+        bytes.push_back(std::uint8_t(code));
+        bytes.push_back(std::uint8_t(code >> 8));
+        std::uint64_t payload = 0;
+        for (unsigned b = 0; b < size; ++b) {
+            const std::uint8_t byte = std::uint8_t(random());
+            bytes.push_back(byte);
+            payload |= std::uint64_t(byte) << (8 * b);
+        }
+        const bool extend = (code & vellora::VarType::SignedBit) &&
+                            !(code & vellora::VarType::FloatingBit) && size > 0 && size < 8;
+        if (extend && (payload >> (8 * size - 1)) & 1)
+            payload |= ~std::uint64_t(0) << (8 * size);
+        expected.emplace_back(code, payload);
+    }
+    VdfArchive ar;
+    ar.resetForReading(bytes.data(), bytes.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        vellora::Var v;
+        ar.typedVar(v);
+        ASSERT_TRUE(v.isIdentical(vellora::Var(expected[i].second, expected[i].first))) << i;
+    }
+    EXPECT_EQ(ar.remaining(), 0u);
+
+    const Bytes cut = {0x04, 0x00, 1, 2, 3};
+    ar.resetForReading(cut.data(), cut.size());
+    vellora::Var v;
+    EXPECT_THROW(ar.typedVar(v), korr::ArchiveReadFailException);
+}
+
 TEST(VdfArchiveValues, CountsAreBoundedByTheBytesLeft)
 {
     // A list of a billion indices in a 12-byte file is refused before any

@@ -564,6 +564,14 @@ void VdfArchive::attributeMap(std::map<korr::String, korr::String>& values)
 
 void VdfArchive::readHeader()
 {
+    readHeaderUnchecked();
+    position_ = 0;
+    verifySignature();
+    position_ = kHeaderSize;
+}
+
+void VdfArchive::readHeaderUnchecked()
+{
     position_ = 0;
     need(kHeaderSize);
     const char* header = reinterpret_cast<const char*>(readData_);
@@ -578,8 +586,12 @@ void VdfArchive::readHeader()
             vdfHeaderString(reinterpret_cast<const std::uint8_t*>(found.data()), found.size()));
     }
     setVersion(id);
-    verifySignature();
     position_ = kHeaderSize;
+}
+
+bool VdfArchive::checksSignature() const
+{
+    return version_ >= vdfversion::kFirstSigned && !(mode_ & kNoVerify);
 }
 
 void VdfArchive::writeHeader()
@@ -603,13 +615,15 @@ VdfArchive::Bytes VdfArchive::peekHeader() const
 
 void VdfArchive::verifySignature() const
 {
-    if (version_ < vdfversion::kFirstSigned || (mode_ & kNoVerify))
-        return;
-    const Bytes expected = digest();
-    const std::uint8_t* p = data();
-    if (expected.size() != kSignatureSize || size() < kHeaderSize + kSignatureSize ||
-        std::memcmp(p + kHeaderSize, expected.data(), kSignatureSize) != 0)
+    if (checksSignature() && !signatureMatches(data(), size()))
         throw VdfArchiveSignatureException();
+}
+
+bool VdfArchive::signatureMatches(const std::uint8_t* data, std::size_t size)
+{
+    const Bytes expected = digestOf(data, size);
+    return expected.size() == kSignatureSize && size >= kHeaderSize + kSignatureSize &&
+           std::memcmp(data + kHeaderSize, expected.data(), kSignatureSize) == 0;
 }
 
 void VdfArchive::sign()
@@ -636,8 +650,11 @@ std::array<std::uint8_t, 16> VdfArchive::signatureKey()
 
 VdfArchive::Bytes VdfArchive::digest() const
 {
-    const std::uint8_t* p = data();
-    const std::size_t n = size();
+    return digestOf(data(), size());
+}
+
+VdfArchive::Bytes VdfArchive::digestOf(const std::uint8_t* p, std::size_t n)
+{
     if (!p || n < kHeaderSize + kSignatureSize)
         return {};
     const std::array<std::uint8_t, 16> key = signatureKey();

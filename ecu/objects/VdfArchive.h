@@ -201,6 +201,12 @@ public:
     // Reads 64 bytes at 0, takes the version of the header text, sets the
     // encoding, checks the digest and leaves the position at 64.
     void readHeader();
+    // readHeader() without the digest check, for a reader that makes the
+    // check itself (checksSignature(), signatureMatches()).
+    void readHeaderUnchecked();
+    // Whether verifySignature() checks a digest: V3.31 and later, without
+    // mode bit 2.
+    bool checksSignature() const;
     // 64 bytes: the version's header text, then blanks; no terminator.
     void writeHeader();
     // The first 64 bytes (fewer when there are fewer); position unchanged.
@@ -214,6 +220,11 @@ public:
     // HMAC-SHA-256 of bytes 0 to 63 and 96 to the end under the definition
     // key; empty for data of fewer than 96 bytes.
     Bytes digest() const;
+    static Bytes digestOf(const std::uint8_t* data, std::size_t size);
+    // Whether the data holds at least 96 bytes and bytes 64 to 95 are the
+    // digest of the others: the test of verifySignature(). It only reads the
+    // bytes, so that another thread may make it while this archive reads them.
+    static bool signatureMatches(const std::uint8_t* data, std::size_t size);
     // The 16-byte key of the digest (the fixed seed after the mixing step).
     static std::array<std::uint8_t, 16> signatureKey();
 

@@ -176,6 +176,23 @@ void BM_BuildDefinition(benchmark::State& state)
     state.counters["objects"] = kObjects;
 }
 
+// The part of every load that is not parsing: the file read into the
+// archive and its keyed digest checked.
+void BM_ReadAndVerify(benchmark::State& state)
+{
+    BenchFile& f = benchFile();
+    timedBeside(
+        state,
+        [&f] {
+            auto ar = std::make_unique<vellora::VdfArchive>(f.text, vellora::VdfArchive::kReading);
+            ar->readHeader();
+            benchmark::DoNotOptimize(ar->data());
+            return ar;
+        },
+        [&f] { plainRead(f); });
+    state.SetBytesProcessed(std::int64_t(state.iterations() * f.bytes.size()));
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     BenchFile& f = benchFile();
@@ -207,6 +224,7 @@ void BM_PlainWrite(benchmark::State& state)
 
 BENCHMARK(BM_VdfLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDefinition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndVerify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VdfSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,9 @@
 #include "ecu/objects/UserScalar.h"
 
 #include <cstring>
+#include <exception>
+#include <future>
+#include <system_error>
 
 namespace vellora {
 namespace {
@@ -408,8 +411,8 @@ void Vdf::beginLoadingTables()
     loadingAxisSources_.reset();
     // Only a fresh definition: then the tables are the only items with axes
     // so far (the fixed objects have none).
-    if (walkWhileLoading_ == 0 && tables_.count() == 0 && maps_.count() == 0 && parameterTables_.count() == 0 &&
-        logMaps_.count() == 0 && !dataStream_)
+    if (walkWhileLoading_ == 0 && tables_.count() == 0 && maps_.count() == 0 &&
+        parameterTables_.count() == 0 && logMaps_.count() == 0 && !dataStream_)
         loadingAxisSources_ = std::make_unique<LoadingAxisSources>();
 }
 
@@ -485,6 +488,49 @@ std::unique_ptr<Vdf> readDefinition(VdfArchive& ar)
     return vdf;
 }
 
+// Files from this size on are read while another thread checks their
+// digest, which takes about a sixth of the time of reading the definition;
+// smaller ones are checked first, where the thread would cost more than it
+// saves.
+constexpr std::size_t kCheckBesideReadingBytes = std::size_t(1) << 20;
+
+// The header, the digest slot and the definition. What is read is kept only
+// when the digest matches: when it does not, the signature error is raised
+// whatever the reading gave, as when the check comes first.
+std::unique_ptr<Vdf> readCheckedDefinition(VdfArchive& ar)
+{
+    if (ar.size() < kCheckBesideReadingBytes) {
+        ar.readHeader();
+        skipDigestSlot(ar);
+        return readDefinition(ar);
+    }
+    ar.readHeaderUnchecked();
+    std::future<bool> matches;
+    if (ar.checksSignature()) {
+        const std::uint8_t* data = ar.data();
+        const std::size_t size = ar.size();
+        try {
+            matches = std::async(std::launch::async,
+                                 [data, size] { return VdfArchive::signatureMatches(data, size); });
+        } catch (const std::system_error&) {
+            ar.verifySignature();
+        }
+    }
+    std::unique_ptr<Vdf> vdf;
+    std::exception_ptr failure;
+    try {
+        skipDigestSlot(ar);
+        vdf = readDefinition(ar);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (matches.valid() && !matches.get())
+        throw VdfArchiveSignatureException();
+    if (failure)
+        std::rethrow_exception(failure);
+    return vdf;
+}
+
 VdfBytes writeDefinition(const Vdf& vdf, std::int32_t version, std::vector<korr::String>* reports,
                          bool reportDowngrade, bool fixedLayout = false)
 {
@@ -507,17 +553,13 @@ std::unique_ptr<Vdf> loadVdfBytes(const std::uint8_t* data, std::size_t size, st
 {
     VdfArchive ar;
     ar.resetForReading(data, size, mode);
-    ar.readHeader();
-    skipDigestSlot(ar);
-    return readDefinition(ar);
+    return readCheckedDefinition(ar);
 }
 
 std::unique_ptr<Vdf> loadVdfFile(const korr::String& path, std::int32_t mode)
 {
     VdfArchive ar(path, mode | VdfArchive::kReading);
-    ar.readHeader();
-    skipDigestSlot(ar);
-    std::unique_ptr<Vdf> vdf = readDefinition(ar);
+    std::unique_ptr<Vdf> vdf = readCheckedDefinition(ar);
     vdf->setFilePath(path);
     return vdf;
 }

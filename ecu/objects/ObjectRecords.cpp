@@ -169,7 +169,7 @@ void VdfItem::transferDynamicNameSource(VdfArchive& ar)
     ar.int32(source);
     if (ar.loading()) {
         dynamicNameSource_ = source < 0 ? -1 : source;
-        dynamicNameCache_ = korr::String();
+        dynamicNameCache_.clear();
         dynamicNameValue_ = Var();
     }
 }

@@ -5,6 +5,7 @@
 #include "core/runtime/files/ReplacingFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,9 @@
 
 namespace vellora {
 namespace {
+
+// Numbers are read and written in place: the files are little-endian.
+static_assert(std::endian::native == std::endian::little);
 
 // The seed of the definition key. The key is the seed after a per-byte
 // mixing step; both are part of the file format (FORMAT.md), the same in
@@ -47,6 +51,32 @@ korr::String latin1Text(const std::uint8_t* bytes, std::size_t length)
     return korr::String(wide);
 }
 
+bool isAscii(const std::uint8_t* bytes, std::size_t length)
+{
+    std::uint8_t any = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        any |= bytes[i];
+    return any < 0x80;
+}
+
+// Texts up to this many characters are widened on the stack.
+constexpr std::size_t kShortText = 256;
+
+// Each byte widened to one character, straight into `value`: a definition
+// holds tens of thousands of short texts, and a temporary wide string for
+// each (allocated, copied, freed) costs more than reading the record.
+void assignWidened(korr::String& value, const std::uint8_t* bytes, std::size_t length)
+{
+    if (length > kShortText) {
+        value = latin1Text(bytes, length);
+        return;
+    }
+    wchar_t wide[kShortText];
+    for (std::size_t i = 0; i < length; ++i)
+        wide[i] = wchar_t(bytes[i]);
+    value.assign(wide, length);
+}
+
 // The text's characters as Latin-1 bytes ('?' for those beyond it).
 std::string latin1Bytes(const korr::String& text)
 {
@@ -65,17 +95,6 @@ bool fitsLatin1(const korr::String& text)
         if (static_cast<std::uint32_t>(ch.GetValue()) > 0xFF)
             return false;
     return true;
-}
-
-template <class T>
-void transferValue(VdfArchive& ar, T& value)
-{
-    std::uint8_t raw[sizeof(T)];
-    if (!ar.loading())
-        std::memcpy(raw, &value, sizeof(T));
-    ar.bytes(raw, sizeof(T));
-    if (ar.loading())
-        std::memcpy(&value, raw, sizeof(T));
 }
 
 } // namespace
@@ -274,51 +293,6 @@ void VdfArchive::reserve(std::size_t bytes)
     writeBuffer_.reserve(bytes);
 }
 
-void VdfArchive::byte(std::uint8_t& value)
-{
-    bytes(&value, 1);
-}
-
-void VdfArchive::flag(bool& value)
-{
-    std::uint8_t b = value ? 1 : 0;
-    byte(b);
-    value = b != 0;
-}
-
-void VdfArchive::int16(std::int16_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::uint16(std::uint16_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::int32(std::int32_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::uint32(std::uint32_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::int64(std::int64_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::uint64(std::uint64_t& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::float32(float& value)
-{
-    transferValue(*this, value);
-}
-void VdfArchive::float64(double& value)
-{
-    transferValue(*this, value);
-}
-
 void VdfArchive::unsigned16(std::int32_t& value)
 {
     std::uint16_t v = std::uint16_t(value);
@@ -361,7 +335,11 @@ void VdfArchive::text(korr::String& value)
             uint32(length);
             if (length > kMaxTextLength || length > remaining())
                 corrupted();
-            value = utf8Text(readData_ + position_, length);
+            const std::uint8_t* p = readData_ + position_;
+            if (isAscii(p, length))
+                assignWidened(value, p, length);
+            else
+                value = utf8Text(p, length);
             position_ += length;
         } else {
             // ASCII (most names and units) without the general encoder.
@@ -397,7 +375,7 @@ void VdfArchive::text(korr::String& value)
             }
             value = korr::String::fromUtf16(units.data(), units.size());
         } else {
-            value = latin1Text(readData_ + position_, length);
+            assignWidened(value, readData_ + position_, length);
         }
         position_ += std::uint32_t(length * unit);
         return;
@@ -436,7 +414,7 @@ void VdfArchive::fixedText(korr::String& value, int n)
         need(width);
         const std::uint8_t* p = readData_ + position_;
         const std::size_t length = std::find(p, p + width, std::uint8_t(0)) - p;
-        value = latin1Text(p, length);
+        assignWidened(value, p, length);
         position_ += std::uint32_t(width);
     } else {
         const std::string narrow = latin1Bytes(value);
@@ -454,22 +432,24 @@ void VdfArchive::typedVar(Var& value)
     const unsigned size = code & VarType::SizeMask;
     if (size > 8)
         corrupted();
-    std::uint8_t raw[8] = {};
-    if (!loading()) {
-        const std::uint64_t payload = value.payload();
-        for (unsigned i = 0; i < 8; ++i)
-            raw[i] = std::uint8_t(payload >> (8 * i));
-    }
-    bytes(raw, size);
     if (loading()) {
+        // The low `size` bytes of the payload, in place (little-endian, as
+        // the file).
+        need(size);
         std::uint64_t payload = 0;
-        for (unsigned i = 0; i < size; ++i)
-            payload |= std::uint64_t(raw[i]) << (8 * i);
+        std::memcpy(&payload, readData_ + position_, size);
+        position_ += size;
         if ((code & VarType::SignedBit) && !(code & VarType::FloatingBit) && size > 0 && size < 8 &&
             (payload >> (8 * size - 1)) & 1)
             payload |= ~std::uint64_t(0) << (8 * size);
         value = Var(payload, code);
+        return;
     }
+    std::uint8_t raw[8] = {};
+    const std::uint64_t payload = value.payload();
+    for (unsigned i = 0; i < 8; ++i)
+        raw[i] = std::uint8_t(payload >> (8 * i));
+    bytes(raw, size);
 }
 
 void VdfArchive::versionedVar(Var& value)
@@ -564,11 +544,13 @@ void VdfArchive::attributeMap(std::map<korr::String, korr::String>& values)
     count(n, utf8Strings_ ? 8 : 10);
     if (loading()) {
         values.clear();
+        // Files hold the keys in order: each goes in at the end, without a
+        // search, and its value is read into its place; a repeated key keeps
+        // the value read last.
         for (std::uint32_t i = 0; i < n; ++i) {
-            korr::String key, value;
+            korr::String key;
             text(key);
-            text(value);
-            values[key] = value;
+            text(values.try_emplace(values.end(), std::move(key))->second);
         }
         return;
     }
@@ -581,6 +563,14 @@ void VdfArchive::attributeMap(std::map<korr::String, korr::String>& values)
 }
 
 void VdfArchive::readHeader()
+{
+    readHeaderUnchecked();
+    position_ = 0;
+    verifySignature();
+    position_ = kHeaderSize;
+}
+
+void VdfArchive::readHeaderUnchecked()
 {
     position_ = 0;
     need(kHeaderSize);
@@ -596,8 +586,12 @@ void VdfArchive::readHeader()
             vdfHeaderString(reinterpret_cast<const std::uint8_t*>(found.data()), found.size()));
     }
     setVersion(id);
-    verifySignature();
     position_ = kHeaderSize;
+}
+
+bool VdfArchive::checksSignature() const
+{
+    return version_ >= vdfversion::kFirstSigned && !(mode_ & kNoVerify);
 }
 
 void VdfArchive::writeHeader()
@@ -621,13 +615,15 @@ VdfArchive::Bytes VdfArchive::peekHeader() const
 
 void VdfArchive::verifySignature() const
 {
-    if (version_ < vdfversion::kFirstSigned || (mode_ & kNoVerify))
-        return;
-    const Bytes expected = digest();
-    const std::uint8_t* p = data();
-    if (expected.size() != kSignatureSize || size() < kHeaderSize + kSignatureSize ||
-        std::memcmp(p + kHeaderSize, expected.data(), kSignatureSize) != 0)
+    if (checksSignature() && !signatureMatches(data(), size()))
         throw VdfArchiveSignatureException();
+}
+
+bool VdfArchive::signatureMatches(const std::uint8_t* data, std::size_t size)
+{
+    const Bytes expected = digestOf(data, size);
+    return expected.size() == kSignatureSize && size >= kHeaderSize + kSignatureSize &&
+           std::memcmp(data + kHeaderSize, expected.data(), kSignatureSize) == 0;
 }
 
 void VdfArchive::sign()
@@ -654,8 +650,11 @@ std::array<std::uint8_t, 16> VdfArchive::signatureKey()
 
 VdfArchive::Bytes VdfArchive::digest() const
 {
-    const std::uint8_t* p = data();
-    const std::size_t n = size();
+    return digestOf(data(), size());
+}
+
+VdfArchive::Bytes VdfArchive::digestOf(const std::uint8_t* p, std::size_t n)
+{
     if (!p || n < kHeaderSize + kSignatureSize)
         return {};
     const std::array<std::uint8_t, 16> key = signatureKey();

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -123,16 +124,21 @@ public:
 
     // ---- Primitives ----
     void bytes(void* buffer, std::size_t count);
-    void byte(std::uint8_t& value);
-    void flag(bool& value);
-    void int16(std::int16_t& value);
-    void uint16(std::uint16_t& value);
-    void int32(std::int32_t& value);
-    void uint32(std::uint32_t& value);
-    void int64(std::int64_t& value);
-    void uint64(std::uint64_t& value);
-    void float32(float& value);
-    void float64(double& value);
+    void byte(std::uint8_t& value) { number(value); }
+    void flag(bool& value)
+    {
+        std::uint8_t b = value ? 1 : 0;
+        number(b);
+        value = b != 0;
+    }
+    void int16(std::int16_t& value) { number(value); }
+    void uint16(std::uint16_t& value) { number(value); }
+    void int32(std::int32_t& value) { number(value); }
+    void uint32(std::uint32_t& value) { number(value); }
+    void int64(std::int64_t& value) { number(value); }
+    void uint64(std::uint64_t& value) { number(value); }
+    void float32(float& value) { number(value); }
+    void float64(double& value) { number(value); }
     // Two bytes into an int32: zero-extended, or sign-extended, on reading;
     // the low 16 bits on writing.
     void unsigned16(std::int32_t& value);
@@ -195,6 +201,12 @@ public:
     // Reads 64 bytes at 0, takes the version of the header text, sets the
     // encoding, checks the digest and leaves the position at 64.
     void readHeader();
+    // readHeader() without the digest check, for a reader that makes the
+    // check itself (checksSignature(), signatureMatches()).
+    void readHeaderUnchecked();
+    // Whether verifySignature() checks a digest: V3.31 and later, without
+    // mode bit 2.
+    bool checksSignature() const;
     // 64 bytes: the version's header text, then blanks; no terminator.
     void writeHeader();
     // The first 64 bytes (fewer when there are fewer); position unchanged.
@@ -208,12 +220,34 @@ public:
     // HMAC-SHA-256 of bytes 0 to 63 and 96 to the end under the definition
     // key; empty for data of fewer than 96 bytes.
     Bytes digest() const;
+    static Bytes digestOf(const std::uint8_t* data, std::size_t size);
+    // Whether the data holds at least 96 bytes and bytes 64 to 95 are the
+    // digest of the others: the test of verifySignature(). It only reads the
+    // bytes, so that another thread may make it while this archive reads them.
+    static bool signatureMatches(const std::uint8_t* data, std::size_t size);
     // The 16-byte key of the digest (the fixed seed after the mixing step).
     static std::array<std::uint8_t, 16> signatureKey();
 
     [[noreturn]] static void corrupted();
 
 private:
+    // A number read in place when the bytes left hold it (records are mostly
+    // numbers: this keeps a call and the mode tests out of each); bytes()
+    // writes, and raises for a read past the end.
+    template <class T>
+    void number(T& value)
+    {
+        if (loading() && position_ <= readSize_ && readSize_ - position_ >= sizeof(T)) {
+            std::memcpy(&value, readData_ + position_, sizeof(T));
+            position_ += std::uint32_t(sizeof(T));
+            return;
+        }
+        std::uint8_t raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        bytes(raw, sizeof(T));
+        if (loading())
+            std::memcpy(&value, raw, sizeof(T));
+    }
     void need(std::size_t count) const;
     std::uint8_t* grow(std::size_t count);
 

@@ -2,12 +2,14 @@
 
 #include "GoldenVdf.h"
 #include "ecu/definition/Region.h"
+#include "ecu/objects/Parameter.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -370,6 +372,75 @@ TEST(VdfImage, CurrentFormKeepsEverything)
     tampered.back() ^= 0x40;
     EXPECT_THROW(vellora::loadVdfImage(tampered.data(), tampered.size()),
                  vellora::VdfArchiveSignatureException);
+}
+
+// Large files are read while their digest is checked beside the reading:
+// they load as when nothing is checked, a file whose digest differs is
+// refused for it whatever else is wrong with it, and a file that is signed
+// but corrupted gives the reading's error.
+TEST(VdfFile, LargeFilesAreCheckedWhileTheyAreRead)
+{
+    Vdf vdf;
+    vdf.setName("LARGE");
+    vdf.setIdentity(vellora::EcuIdentity::legacy("LARGE", "1.00"));
+    for (int i = 0; i < 4000; ++i) {
+        vellora::Parameter* p = vdf.createParameter();
+        p->setName(korr::String("Parameter_" + std::to_string(i)));
+        p->setAddress(0x1000 + std::uint32_t(i) * 2, 2);
+        p->setDataType(7);
+        p->setDescription(korr::String(std::string(220, char('a' + i % 26))));
+        p->setAttribute("group", korr::String(std::to_string(i % 13)));
+    }
+    vdf.finishLoading();
+    const int id = golden_vdf::allVersionIds().back();
+    const Bytes file = vellora::vdfFileBytes(vdf, id, nullptr);
+    ASSERT_GT(file.size(), std::size_t(1) << 20);
+    const auto resign = [](Bytes bytes) {
+        const Bytes digest = vellora::VdfArchive::digestOf(bytes.data(), bytes.size());
+        std::copy(digest.begin(), digest.end(), bytes.begin() + vellora::VdfArchive::kHeaderSize);
+        return bytes;
+    };
+    ASSERT_EQ(resign(file), file);
+
+    std::unique_ptr<Vdf> checked = vellora::loadVdfBytes(file.data(), file.size());
+    std::unique_ptr<Vdf> unchecked = vellora::loadVdfBytes(
+        file.data(), file.size(), vellora::VdfArchive::kReading | vellora::VdfArchive::kNoVerify);
+    EXPECT_EQ(checked->parameterCount(), 4000);
+    EXPECT_EQ(firstDifference(vellora::vdfFileBytes(*checked, id, nullptr), file), -1);
+    EXPECT_EQ(firstDifference(vellora::vdfFileBytes(*unchecked, id, nullptr), file), -1);
+
+    // The parameter count stands right before the first record's name.
+    const std::string first = "Parameter_0";
+    auto at = std::search(file.begin(), file.end(), first.begin(), first.end());
+    ASSERT_NE(at, file.end());
+    const std::size_t countAt = std::size_t(at - file.begin()) - 8;
+    ASSERT_EQ(file[countAt], 4000 % 256);
+    Bytes corrupted = file;
+    std::memset(corrupted.data() + countAt, 0xFF, 4);
+    Bytes cut = file;
+    cut.resize(file.size() - 100);
+    Bytes renamed = file;
+    renamed[std::size_t(at - file.begin())] = 'p';
+
+    const auto failure = [](const Bytes& bytes) -> std::string {
+        try {
+            vellora::loadVdfBytes(bytes.data(), bytes.size());
+        } catch (const vellora::VdfArchiveSignatureException&) {
+            return "signature";
+        } catch (const vellora::VdfArchiveCorruptedException&) {
+            return "corrupted";
+        } catch (const korr::ArchiveReadFailException&) {
+            return "read";
+        }
+        return "none";
+    };
+    EXPECT_EQ(failure(renamed), "signature");
+    EXPECT_EQ(failure(corrupted), "signature");
+    EXPECT_EQ(failure(cut), "signature");
+    EXPECT_EQ(failure(resign(renamed)), "none");
+    EXPECT_EQ(failure(resign(corrupted)), "corrupted");
+    const std::string cutFailure = failure(resign(cut));
+    EXPECT_TRUE(cutFailure == "read" || cutFailure == "corrupted") << cutFailure;
 }
 
 // Counts that the rest of the file cannot hold are refused before anything

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -264,6 +266,135 @@ TEST(VdfArchiveText, FixedTextsAreCutWithoutTerminator)
     EXPECT_EQ(reader.position(), 6u);
 }
 
+// The plain decodings of a text's bytes: each byte one character (Latin-1,
+// and UTF-8 that is all ASCII); otherwise the general UTF-8 decoder, a last
+// NUL kept.
+korr::String plainLatin1(const Bytes& bytes)
+{
+    std::wstring wide;
+    for (std::uint8_t b : bytes)
+        wide += wchar_t(b);
+    return korr::String(wide);
+}
+
+korr::String plainUtf8(const Bytes& bytes)
+{
+    for (std::uint8_t b : bytes)
+        if (b >= 0x80) {
+            const char* p = reinterpret_cast<const char*>(bytes.data());
+            korr::String text = korr::String::fromUtf8(p, p + bytes.size());
+            if (bytes.back() == 0)
+                text += L'\0';
+            return text;
+        }
+    return plainLatin1(bytes);
+}
+
+void appendWord(Bytes& out, std::uint32_t n)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(n >> (8 * i)));
+}
+
+// Random texts of every kind (ASCII with NULs, Latin-1, UTF-8, stray bytes)
+// and length (empty, short, past the readers' stack buffer), read one after
+// another into the same String in every text form, give the plain decoding.
+TEST(VdfArchiveText, RandomTextsReadAsTheirPlainDecoding)
+{
+    std::mt19937 random(134);
+    const char* const pieces[] = {
+        "a", "Z", "_", "0", "\xC3\xA9", "\xCE\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    std::vector<Bytes> texts;
+    for (int t = 0; t < 400; ++t) {
+        const std::size_t length = t % 10 == 0 ? 200 + random() % 400 : random() % 24;
+        Bytes text;
+        while (text.size() < length) {
+            switch (t % 4) {
+            case 0: // ASCII, NULs included
+                text.push_back(std::uint8_t(random() % 0x80));
+                break;
+            case 1: // any byte
+                text.push_back(std::uint8_t(random()));
+                break;
+            default: { // UTF-8, mostly ASCII
+                const std::string piece = random() % 3 ? std::string(1, char('a' + random() % 26))
+                                                       : std::string(pieces[random() % 8]);
+                text.insert(text.end(), piece.begin(), piece.end());
+            }
+            }
+        }
+        if (t % 7 == 3)
+            text.push_back(0);
+        texts.push_back(text);
+    }
+    Bytes utf8, latin1, fixed;
+    for (const Bytes& text : texts) {
+        appendWord(utf8, std::uint32_t(text.size()));
+        utf8.insert(utf8.end(), text.begin(), text.end());
+        appendWord(latin1, std::uint32_t(text.size()));
+        latin1.push_back(0);
+        latin1.insert(latin1.end(), text.begin(), text.end());
+        fixed.insert(fixed.end(), text.begin(), text.end());
+        fixed.push_back(0);
+    }
+    VdfArchive inUtf8, inLatin1, inFixed;
+    inUtf8.resetForReading(utf8.data(), utf8.size());
+    inUtf8.setVersion(24);
+    inLatin1.resetForReading(latin1.data(), latin1.size());
+    inLatin1.setVersion(23);
+    inFixed.resetForReading(fixed.data(), fixed.size());
+    inFixed.setVersion(23);
+    korr::String a, b, c;
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        const Bytes& text = texts[t];
+        inUtf8.text(a);
+        inLatin1.text(b);
+        inFixed.fixedText(c, int(text.size() + 1));
+        EXPECT_EQ(a.toStdWString(), plainUtf8(text).toStdWString()) << t;
+        EXPECT_EQ(b.toStdWString(), plainLatin1(text).toStdWString()) << t;
+        const Bytes upToNul(text.begin(), std::find(text.begin(), text.end(), 0));
+        EXPECT_EQ(c.toStdWString(), plainLatin1(upToNul).toStdWString()) << t;
+    }
+    EXPECT_EQ(inUtf8.remaining(), 0u);
+    EXPECT_EQ(inLatin1.remaining(), 0u);
+    EXPECT_EQ(inFixed.remaining(), 0u);
+}
+
+// Attributes are read into the map at its end; keys out of order and
+// repeated keys must still give what inserting each pair in turn gives.
+TEST(VdfArchiveValues, RandomAttributeMapsReadAsInsertingEachPair)
+{
+    std::mt19937 random(1342);
+    for (int trial = 0; trial < 60; ++trial) {
+        const std::uint32_t n = random() % 12;
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t k = trial % 3 == 0 ? i : random() % 8;
+            pairs.emplace_back("key" + std::to_string(k), std::to_string(random() % 100));
+        }
+        if (trial % 3 != 0 && trial % 2 == 0)
+            std::sort(pairs.begin(), pairs.end(),
+                      [](const auto& x, const auto& y) { return x.first < y.first; });
+        Bytes bytes;
+        appendWord(bytes, n);
+        std::map<korr::String, korr::String> expected;
+        for (const auto& [key, value] : pairs) {
+            appendWord(bytes, std::uint32_t(key.size()));
+            bytes.insert(bytes.end(), key.begin(), key.end());
+            appendWord(bytes, std::uint32_t(value.size()));
+            bytes.insert(bytes.end(), value.begin(), value.end());
+            expected[korr::String(key)] = korr::String(value);
+        }
+        VdfArchive ar;
+        ar.resetForReading(bytes.data(), bytes.size());
+        ar.setVersion(35);
+        std::map<korr::String, korr::String> read{{"stale", "x"}};
+        ar.attributeMap(read);
+        EXPECT_EQ(read, expected) << trial;
+        EXPECT_EQ(ar.remaining(), 0u);
+    }
+}
+
 // ---- Numbers and lists ------------------------------------------------------
 
 TEST(VdfArchiveValues, TypedVarsSignExtendAndRefuseOversizes)
@@ -287,6 +418,46 @@ TEST(VdfArchiveValues, TypedVarsSignExtendAndRefuseOversizes)
     VdfArchive old(30);
     old.versionedVar(f);
     EXPECT_EQ(written(old).size(), 8u);
+}
+
+// Typed Vars are read in place; random codes (every size, signed or not,
+// floating or not) and payloads read back as assembling the bytes one by one
+// and sign-extending gives, and a size past the end still fails.
+TEST(VdfArchiveValues, RandomTypedVarsReadAsTheirBytesAssembled)
+{
+    std::mt19937 random(1343);
+    Bytes bytes;
+    std::vector<std::pair<std::uint16_t, std::uint64_t>> expected;
+    for (int i = 0; i < 2000; ++i) {
+        const unsigned size = random() % 9;
+        const std::uint16_t code = std::uint16_t((random() % 0x100 & ~0x0Fu) | size);
+        bytes.push_back(std::uint8_t(code));
+        bytes.push_back(std::uint8_t(code >> 8));
+        std::uint64_t payload = 0;
+        for (unsigned b = 0; b < size; ++b) {
+            const std::uint8_t byte = std::uint8_t(random());
+            bytes.push_back(byte);
+            payload |= std::uint64_t(byte) << (8 * b);
+        }
+        const bool extend = (code & vellora::VarType::SignedBit) &&
+                            !(code & vellora::VarType::FloatingBit) && size > 0 && size < 8;
+        if (extend && (payload >> (8 * size - 1)) & 1)
+            payload |= ~std::uint64_t(0) << (8 * size);
+        expected.emplace_back(code, payload);
+    }
+    VdfArchive ar;
+    ar.resetForReading(bytes.data(), bytes.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        vellora::Var v;
+        ar.typedVar(v);
+        ASSERT_TRUE(v.isIdentical(vellora::Var(expected[i].second, expected[i].first))) << i;
+    }
+    EXPECT_EQ(ar.remaining(), 0u);
+
+    const Bytes cut = {0x04, 0x00, 1, 2, 3};
+    ar.resetForReading(cut.data(), cut.size());
+    vellora::Var v;
+    EXPECT_THROW(ar.typedVar(v), korr::ArchiveReadFailException);
 }
 
 TEST(VdfArchiveValues, CountsAreBoundedByTheBytesLeft)

@@ -6,7 +6,9 @@
 // (else /tmp) and is in the page cache for both. The load reports its peak
 // memory (resident set growth during the first load of the process, source
 // text included) as a multiple of the file size; later loads reuse memory
-// the process already holds.
+// the process already holds. Beside it, text_tokens_x_file is what the
+// source text and the token records alone hold (the part of the peak no
+// object tree can avoid), as a multiple of the file size.
 //
 // Each load runs on the generated file (argument 0) and on one of about
 // 2 MB, the size of a real ECU's description (argument 1). Beside its own
@@ -138,6 +140,7 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
     static double peakRatios[2] = {-1, -1};
     double& peakRatio = peakRatios[which];
     std::uint32_t tokens = 0;
+    std::size_t tokenBytes = 0;
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -152,6 +155,7 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
                 a2l.PROJECT->MODULE[0].MEASUREMENT.size() != (which == 0 ? 300000u : 6000u))
                 state.SkipWithError("load failed");
             tokens = a2l.document().tokens().count();
+            tokenBytes = a2l.document().tokens().memoryUsage();
             benchmark::DoNotOptimize(a2l.PROJECT.object());
             if (first) {
                 const std::size_t peak = statusBytes("VmHWM:");
@@ -167,6 +171,8 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
     const double base = floorRate(file);
     state.counters["peak_x_file"] = peakRatio;
     state.counters["aim_peak_x_file"] = 3;
+    state.counters["text_tokens_x_file"] =
+        static_cast<double>(file.size + tokenBytes) / static_cast<double>(file.size);
     state.counters["file_MB"] = static_cast<double>(file.size) / 1e6;
     state.counters["tokens"] = tokens;
     state.counters["MB_s"] = rate;

@@ -7,6 +7,7 @@
 #include "ecu/a2l/Utf8.h"
 
 #include <cstring>
+#include <utility>
 
 namespace A2L {
 namespace {
@@ -190,25 +191,17 @@ Lexer::Lexer(InputStack& input, Mode mode, Reporter* reporter)
 
 bool Lexer::next()
 {
-    previous_.kind = current_.kind;
-    previous_.source = current_.source;
-    previous_.rawBegin = current_.rawBegin;
-    previous_.rawEnd = current_.rawEnd;
-    previous_.viewBegin = current_.viewBegin;
-    previous_.viewEnd = current_.viewEnd;
-    // Only decoded strings carry a value worth moving.
-    if (current_.hasValue || previous_.hasValue)
-        previous_.value.swap(current_.value);
-    previous_.hasValue = current_.hasValue;
-    previous_.escapes = current_.escapes;
-    current_.escapes = true;
-    current_.kind = Undefined;
-    current_.source = nullptr;
-    current_.rawBegin = current_.rawEnd = nullptr;
-    current_.viewBegin = current_.viewEnd = nullptr;
-    if (current_.hasValue) {
-        current_.value.clear();
-        current_.hasValue = false;
+    // The current token becomes the previous one by swapping the two records;
+    // the new current one starts empty.
+    std::swap(current_, previous_);
+    current_->escapes = true;
+    current_->kind = Undefined;
+    current_->source = nullptr;
+    current_->rawBegin = current_->rawEnd = nullptr;
+    current_->viewBegin = current_->viewEnd = nullptr;
+    if (current_->hasValue) {
+        current_->value.clear();
+        current_->hasValue = false;
     }
     atEnd_ = !lex();
     return !atEnd_;
@@ -246,17 +239,18 @@ void Lexer::syntaxError(const std::string& text)
 void Lexer::unexpectedSymbol(Symbol expected)
 {
     const Location location = currentLocation();
-    const std::string found(current_.text());
+    const std::string found(current_->text());
     ok_ = false;
     if (!reporter_)
-        throw UnexpectedSymbolError(location, expected, current_.kind, found);
-    reporter_->report(Report(unexpectedSymbolText(expected, current_.kind, found), 1001, location));
+        throw UnexpectedSymbolError(location, expected, current_->kind, found);
+    reporter_->report(
+        Report(unexpectedSymbolText(expected, current_->kind, found), 1001, location));
     abandon();
 }
 
 void Lexer::illegalIdentifier(const char* at, const std::string& reason)
 {
-    std::string text = "Illegal identifier after:" + std::string(current_.view().sv());
+    std::string text = "Illegal identifier after:" + std::string(current_->view().sv());
     if (!reason.empty())
         text += ": " + reason;
     const Location location = input_.sources().location(at);
@@ -277,12 +271,12 @@ void Lexer::includeError(int code, const std::string& path)
 
 void Lexer::setToken(Symbol kind, const char* rawBegin, const char* rawEnd)
 {
-    current_.kind = kind;
-    current_.source = input_.top().source;
-    current_.rawBegin = rawBegin;
-    current_.rawEnd = rawEnd;
-    current_.viewBegin = rawBegin;
-    current_.viewEnd = rawEnd;
+    current_->kind = kind;
+    current_->source = input_.top().source;
+    current_->rawBegin = rawBegin;
+    current_->rawEnd = rawEnd;
+    current_->viewBegin = rawBegin;
+    current_->viewEnd = rawEnd;
     input_.top().cur = rawEnd;
 }
 
@@ -385,7 +379,7 @@ void Lexer::lexSlash(const char* p, const char* end)
     if (q == end) {
         // A lone slash at the end of the input: kind 0, empty view.
         setToken(Undefined, p, q);
-        current_.viewBegin = q;
+        current_->viewBegin = q;
         return;
     }
     const auto c = static_cast<unsigned char>(*q);
@@ -400,7 +394,7 @@ void Lexer::lexSlash(const char* p, const char* end)
         if (r < end)
             ++r; // the line break ends the comment and belongs to it
         setToken(LineComment, p, r);
-        current_.viewBegin = current_.viewEnd = nullptr;
+        current_->viewBegin = current_->viewEnd = nullptr;
         return;
     }
     if (c == '*') {
@@ -419,7 +413,7 @@ void Lexer::lexSlash(const char* p, const char* end)
             r = s + 1;
         }
         setToken(BlockComment, p, close ? close : end);
-        current_.viewBegin = current_.viewEnd = nullptr;
+        current_->viewBegin = current_->viewEnd = nullptr;
         return;
     }
     // A keyword: everything up to the next whitespace.
@@ -439,7 +433,7 @@ void Lexer::lexSlash(const char* p, const char* end)
         }
     }
     setToken(kind, p, r);
-    current_.viewBegin = q;
+    current_->viewBegin = q;
 }
 
 void Lexer::lexString(const char* p, const char* end, bool escapes)
@@ -473,13 +467,13 @@ void Lexer::lexString(const char* p, const char* end, bool escapes)
         ++q;
     }
     setToken(StringLiteral, p, rawEnd);
-    current_.viewBegin = p + 1;
-    current_.viewEnd = viewEnd;
-    current_.escapes = escapes;
+    current_->viewBegin = p + 1;
+    current_->viewEnd = viewEnd;
+    current_->escapes = escapes;
     if (special)
-        current_.hasValue =
+        current_->hasValue =
             decodeStringText(std::string_view(p + 1, static_cast<std::size_t>(viewEnd - p - 1)),
-                             escapes, current_.value);
+                             escapes, current_->value);
 }
 
 void Lexer::lexIdentifier(const char* p, const char* end)
@@ -644,8 +638,8 @@ void Lexer::lexIncludePath(const char* p, const char* end)
             static_cast<const char*>(std::memchr(r, '"', static_cast<std::size_t>(end - r)));
         const char* viewEnd = close ? close : end;
         setToken(IncludePath, p, close ? close + 1 : end);
-        current_.viewBegin = r;
-        current_.viewEnd = viewEnd;
+        current_->viewBegin = r;
+        current_->viewEnd = viewEnd;
         std::string value;
         bool same = true;
         for (const char* s = r; s < viewEnd;) {
@@ -656,8 +650,8 @@ void Lexer::lexIncludePath(const char* p, const char* end)
             same = appendDecoded(s, viewEnd, value) && same;
         }
         if (!same) {
-            current_.value = value;
-            current_.hasValue = true;
+            current_->value = value;
+            current_->hasValue = true;
         }
         pendingInclude_ = std::move(value);
         hasPendingInclude_ = true;
@@ -665,7 +659,7 @@ void Lexer::lexIncludePath(const char* p, const char* end)
     }
     if (q == end || lexIsPathStop(static_cast<unsigned char>(*q))) {
         setToken(IncludePath, p, q);
-        current_.viewBegin = current_.viewEnd = q;
+        current_->viewBegin = current_->viewEnd = q;
         syntaxError("Expected a valid include file name or quoted path.");
         return;
     }
@@ -673,8 +667,8 @@ void Lexer::lexIncludePath(const char* p, const char* end)
     while (r < end && !lexIsPathStop(static_cast<unsigned char>(*r)))
         ++r;
     setToken(IncludePath, p, r);
-    current_.viewBegin = q;
-    current_.viewEnd = r;
+    current_->viewBegin = q;
+    current_->viewEnd = r;
     pendingInclude_.assign(q, r);
     hasPendingInclude_ = true;
 }

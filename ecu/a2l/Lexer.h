@@ -80,6 +80,8 @@ public:
 
     // Reads the first token unless the input is already exhausted.
     Lexer(InputStack& input, Mode mode = Mode::A2l, Reporter* reporter = nullptr);
+    Lexer(const Lexer&) = delete;
+    Lexer& operator=(const Lexer&) = delete;
 
     // Current token into previous, then reads the following one. False when
     // no token could be read (end of input, or the lexer stopped).
@@ -88,9 +90,9 @@ public:
     bool atEnd() const { return atEnd_; }
     bool ok() const { return ok_; }
 
-    const Lexeme& current() const { return current_; }
-    const Lexeme& previous() const { return previous_; }
-    Symbol kind() const { return current_.kind; }
+    const Lexeme& current() const { return *current_; }
+    const Lexeme& previous() const { return *previous_; }
+    Symbol kind() const { return current_->kind; }
 
     Mode mode() const { return mode_; }
     void setMode(Mode mode) { mode_ = mode; }
@@ -126,8 +128,10 @@ private:
     InputStack& input_;
     Mode mode_;
     Reporter* reporter_;
-    Lexeme current_;
-    Lexeme previous_;
+    // The two token records, swapped as the lexer moves on.
+    Lexeme lexemes_[2];
+    Lexeme* current_ = &lexemes_[0];
+    Lexeme* previous_ = &lexemes_[1];
     bool ok_ = true;
     bool atEnd_ = false;
     bool includePathFlag_ = false;

@@ -8,22 +8,6 @@ TokenCursor::TokenCursor(Document& owner, Token start)
 
 TokenCursor::TokenCursor(Document& owner) : TokenCursor(owner, owner.tokens().head()) {}
 
-void TokenCursor::skipTrivia()
-{
-    const TokenList& list = owner_->tokens();
-    if (!current_)
-        return;
-    std::uint32_t i = current_.index();
-    while (isTrivia(list.kind(i))) {
-        i = list.next(i);
-        if (i == TokenList::npos) {
-            current_ = Token();
-            return;
-        }
-    }
-    current_ = Token(&list, i);
-}
-
 Token TokenCursor::accept(Symbol kind)
 {
     skipTrivia();

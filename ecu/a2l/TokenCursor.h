@@ -57,7 +57,14 @@ public:
     static constexpr int kMaxDepth = 64;
 
     // --- Reading ---
-    void skipTrivia();
+    void skipTrivia()
+    {
+        if (!current_)
+            return;
+        const TokenList& list = owner_->tokens();
+        const std::uint32_t i = list.skipTrivia(current_.index());
+        current_ = i == TokenList::npos ? Token() : Token(&list, i);
+    }
     // The current token when it is of `kind` (and the cursor moves on); a null
     // token otherwise, without a report.
     Token accept(Symbol kind);

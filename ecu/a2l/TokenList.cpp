@@ -292,6 +292,34 @@ std::uint32_t TokenList::viewPosition(std::uint32_t i) const
     return begin;
 }
 
+std::uint32_t TokenList::skipTriviaFrom(std::uint32_t i) const
+{
+    // Records stored in a row link to each other unless flagged: read the
+    // kind bytes of a chunk until a flagged record or the chunk's end.
+    while (i != npos) {
+        const unsigned c = chunkOf(i);
+        const std::uint32_t start = chunkStart(c);
+        const std::uint64_t chunkEnd = start + (std::uint64_t(1) << (kFirstChunkBits + c));
+        const std::uint32_t stop = chunkEnd < size_ ? static_cast<std::uint32_t>(chunkEnd) : size_;
+        const std::uint8_t* kinds = kinds_[c].get();
+        for (;;) {
+            const std::uint8_t k = kinds[i - start];
+            if (!isTrivia(k & kKindMask))
+                return i;
+            if (k & kNextLinked) {
+                i = next_.find(i)->second;
+                break;
+            }
+            if (++i == stop) {
+                if (i == size_)
+                    return npos;
+                break;
+            }
+        }
+    }
+    return npos;
+}
+
 std::string_view TokenList::text(std::uint32_t i) const
 {
     // The usual case: a token read from a source with nothing on the side.

@@ -149,6 +149,26 @@ public:
             return prev_.find(i)->second;
         return i ? i - 1 : npos;
     }
+    // The first token from `i` on, following the links, that is neither a
+    // comment nor whitespace; npos when none is left. Inline: the usual
+    // cases, a token that is no trivia and one run of trivia before the next
+    // record stored; the rest reads the kind bytes of each chunk directly.
+    std::uint32_t skipTrivia(std::uint32_t i) const
+    {
+        if (i == npos)
+            return npos;
+        const unsigned c = chunkOf(i);
+        const std::uint32_t offset = i - chunkStart(c);
+        const std::uint8_t* kinds = kinds_[c].get();
+        const std::uint8_t k = kinds[offset];
+        if (!isTrivia(k & kKindMask))
+            return i;
+        if (!(k & kNextLinked) && i + 1 < size_ &&
+            std::uint64_t(offset) + 1 < (std::uint64_t(1) << (kFirstChunkBits + c)) &&
+            !isTrivia(kinds[offset + 1] & kKindMask))
+            return i + 1;
+        return skipTriviaFrom(i);
+    }
     std::string_view text(std::uint32_t i) const;
     StringView view(std::uint32_t i) const;
     // The token's text as the file holds it (or as it is to be written).
@@ -186,6 +206,7 @@ private:
 
     Token handle(std::uint32_t i) const { return i == npos ? Token() : Token(this, i); }
     Token appendReadSlow(const ReadToken& token);
+    std::uint32_t skipTriviaFrom(std::uint32_t i) const;
     // True when the token's view is the one its kind and raw range imply
     // (kind 0 and include paths always take the slow way).
     static bool impliedView(const ReadToken& t)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 namespace {
 
 using A2L::Symbol;
@@ -185,6 +188,71 @@ TEST(A2lLexer, ZeroBytesAndOtherStrayCharactersStayInTheList)
                                           "' whitespace' ' ident'y'");
     const std::string inString("\"a\0b\"", 5);
     EXPECT_EQ(lexAll(inString)[0].text, std::string("a\0b", 3));
+}
+
+// What a lexeme holds, copied out.
+struct LexemeCopy
+{
+    A2L::Symbol kind;
+    const A2L::Source* source;
+    const char* rawBegin;
+    const char* rawEnd;
+    const char* viewBegin;
+    const char* viewEnd;
+    bool hasValue;
+    bool escapes;
+    std::string text;
+
+    explicit LexemeCopy(const A2L::Lexer::Lexeme& l)
+        : kind(l.kind), source(l.source), rawBegin(l.rawBegin), rawEnd(l.rawEnd),
+          viewBegin(l.viewBegin), viewEnd(l.viewEnd), hasValue(l.hasValue), escapes(l.escapes),
+          text(l.text())
+    {}
+    bool operator==(const LexemeCopy&) const = default;
+};
+
+// After each step the previous token is exactly what the current one was,
+// decoded string values included, in both modes, over random text.
+TEST(A2lLexer, PreviousTokenIsTheCurrentOneBeforeTheStep)
+{
+    std::mt19937 random(134);
+    const char* const pieces[] = {"ident",
+                                  "\"plain\"",
+                                  "\"esc\\n\\\"q\\\"\"",
+                                  "\"\xC3\xA9t\xC3\xA9\"",
+                                  "0x1F",
+                                  "-2.5e3",
+                                  " ",
+                                  "\r\n  ",
+                                  "/* c */",
+                                  "// l\n",
+                                  "/begin",
+                                  "/end",
+                                  "a.b[3]",
+                                  "{",
+                                  "\"\"\"\"",
+                                  "\"a\\qb\""};
+    for (const A2L::Lexer::Mode mode : {A2L::Lexer::Mode::A2l, A2L::Lexer::Mode::A2ml}) {
+        std::string text;
+        for (int k = 0; k < 3000; ++k) {
+            text += pieces[random() % std::size(pieces)];
+            text += random() % 3 ? " " : "\t";
+        }
+        A2L::SourceSet sources;
+        sources.loadMemory("test.a2l", text.data(), text.size());
+        A2L::InputStack input(sources);
+        CollectingReporter reporter;
+        A2L::Lexer lexer(input, mode, &reporter);
+        int steps = 0;
+        while (!lexer.atEnd()) {
+            const LexemeCopy before(lexer.current());
+            lexer.next();
+            ASSERT_TRUE(LexemeCopy(lexer.previous()) == before) << "step " << steps;
+            ++steps;
+        }
+        EXPECT_TRUE(reporter.reports.empty());
+        EXPECT_GT(steps, 4000);
+    }
 }
 
 // Lexes a whole file through the builder under a collecting reporter.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -201,6 +203,60 @@ TEST_F(A2lCursor, TokenListEditsKeepTheLinks)
     list.clear();
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.text(), "");
+}
+
+// The plain walk: one link at a time until a token that is not trivia.
+std::uint32_t skipTriviaOneByOne(const A2L::TokenList& list, std::uint32_t i)
+{
+    while (i != A2L::TokenList::npos && A2L::isTrivia(list.kind(i)))
+        i = list.next(i);
+    return i;
+}
+
+// Random runs of trivia over several record chunks, with edits that move
+// records out of storage order, skip the same way as the plain walk from
+// every token.
+TEST_F(A2lCursor, SkippingTriviaAgreesWithThePlainWalk)
+{
+    std::mt19937 random(134);
+    const char* const pieces[] = {" ", "\r\n    ", "/* c */", "// line\n", "\t", "x", "1"};
+    for (int round = 0; round < 4; ++round) {
+        std::string text;
+        // One run of trivia over the end of the first chunk of records.
+        if (round == 2)
+            for (int k = 0; k < 4200; ++k)
+                text += "/**/";
+        const int count = round == 0 ? 40 : 30000;
+        for (int k = 0; k < count; ++k) {
+            // Longer stretches of trivia now and then.
+            const bool longTrivia = random() % 100 == 0;
+            const int repeat = longTrivia ? 200 : 1;
+            for (int r = 0; r < repeat; ++r)
+                text += pieces[random() % (longTrivia ? 5 : 7)];
+            text += " ";
+        }
+        cursorOver(text);
+        A2L::TokenList& list = document.tokens();
+        // Edits: tokens made by program and removed ones link records anew.
+        std::vector<A2L::Token> all;
+        for (A2L::Token t = list.head(); t; t = t.next())
+            all.push_back(t);
+        for (int e = 0; e < round * 50 && all.size() > 2; ++e) {
+            const std::size_t at = random() % (all.size() - 1);
+            if (random() % 2) {
+                list.insertBefore(all[at], random() % 2 ? A2L::Whitespace : A2L::Ident, " ");
+            } else {
+                list.remove(all[at]);
+                all.erase(all.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        }
+        if (round == 3)
+            list.append(A2L::Whitespace, "  ");
+        for (A2L::Token t = list.head(); t; t = t.next())
+            ASSERT_EQ(list.skipTrivia(t.index()), skipTriviaOneByOne(list, t.index()))
+                << "round " << round << " token " << t.index();
+        EXPECT_EQ(list.skipTrivia(A2L::TokenList::npos), A2L::TokenList::npos);
+    }
 }
 
 } // namespace

@@ -658,7 +658,7 @@ protected:
     // A drag from `from` released over `over`; whether it started.
     bool dragTo(wxWindow* over)
     {
-        if (!from->beginChannelDrag(1, frame->ClientToScreen(wxPoint(10, 10))))
+        if (!from->beginRowDrag(1, frame->ClientToScreen(wxPoint(10, 10))))
             return false;
         hovered = over;
         pinnedTick.set(1300);
@@ -729,7 +729,7 @@ TEST_F(ChannelDrag, TheFrameNamesOneChannelOrMultipleItemsAndALockedListLendsNon
     for (const Case& c : {Case{0, "trim"}, Case{1, "Multiple Items"}}) {
         SCOPED_TRACE(c.shown);
         select(*from, 0, c.last);
-        ASSERT_TRUE(from->beginChannelDrag(1, frame->ClientToScreen(wxPoint(10, 10))));
+        ASSERT_TRUE(from->beginRowDrag(1, frame->ClientToScreen(wxPoint(10, 10))));
         EXPECT_EQ(from->dragImage(), nullptr) << "nothing shows before the drag starts";
         hovered = frame;
         pinnedTick.set(1300);

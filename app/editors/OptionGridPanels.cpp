@@ -85,32 +85,38 @@ void defaultOfSelection(VdfItemGridPanel& panel)
     panel.grid()->Refresh(false);
 }
 
-// Takes the option lists' names dropped on an option list: the panel says
-// what a drag may do, and `drop` takes the names (false: nothing dropped).
+// Takes the option lists' names dragged onto an option list: the toolkit's
+// drag events reach the panel from the grid's windows under the pointer. The
+// panel says what a drag may do, and `drop` takes the names (false: nothing
+// dropped); other drags go on to the panel's parents.
 template <class Panel>
-class OptionNamesDropTarget : public wxDropTarget
+void takeDroppedOptionNames(Panel& panel, bool (*drop)(Panel&, const std::vector<String>&))
 {
-public:
-    using Drop = bool (*)(Panel& panel, const std::vector<String>& names);
-    OptionNamesDropTarget(Panel* panel, Drop drop)
-        : wxDropTarget(new ComponentDragData(kOptionListDragFormat)), panel_(panel), drop_(drop)
-    {}
-    wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override
-    {
-        return panel_->dragOverResult(GetMatchingPair());
-    }
-    wxDragResult OnData(wxCoord, wxCoord, wxDragResult result) override
-    {
-        if (panel_->dragOverResult(GetMatchingPair()) == wxDragNone || !GetData())
-            return wxDragNone;
-        auto* data = static_cast<ComponentDragData*>(GetDataObject());
-        return drop_(*panel_, data->names()) ? result : wxDragNone;
-    }
-
-private:
-    Panel* panel_;
-    Drop drop_;
-};
+    const auto offered = [&panel](gw::DragDropEvent& event) {
+        const wxDataFormat format(wxString::FromUTF8(kOptionListDragFormat));
+        wxDataObject* data = event.dataObject();
+        return data && data->IsSupported(format, wxDataObject::Get) &&
+               panel.dragOverResult(format) != wxDragNone;
+    };
+    panel.Bind(gw::EVT_DRAG_OVER, [offered](gw::DragDropEvent& event) {
+        if (!offered(event)) {
+            event.Skip();
+            return;
+        }
+        event.setResult(wxDragCopy);
+    });
+    panel.Bind(gw::EVT_DRAG_DROP, [&panel, offered, drop](gw::DragDropEvent& event) {
+        if (!offered(event)) {
+            event.Skip();
+            return;
+        }
+        std::vector<String> names;
+        auto* items = dynamic_cast<ComponentDragData*>(event.dataObject());
+        const bool taken =
+            items && items->namesFor(kOptionListDragFormat, names) && drop(panel, names);
+        event.setResult(taken ? wxDragCopy : wxDragNone);
+    });
+}
 
 IWorkPage* workPageOf(wxWindow* window)
 {
@@ -200,11 +206,11 @@ OptionSelectGridPanel::OptionSelectGridPanel(wxWindow* parent)
     grid()->setDisplayMode(1);
     setCellRenderer(new OptionCellRenderer());
     // The user's list takes the names into its rows.
-    grid()->SetDropTarget(new OptionNamesDropTarget<OptionSelectGridPanel>(
-        this, [](OptionSelectGridPanel& panel, const std::vector<String>& names) {
+    takeDroppedOptionNames<OptionSelectGridPanel>(
+        *this, [](OptionSelectGridPanel& panel, const std::vector<String>& names) {
             panel.dropNames(names);
             return true;
-        }));
+        });
     Layout();
 }
 
@@ -400,10 +406,10 @@ OptionsFullGridPanel::OptionsFullGridPanel(wxWindow* parent)
     grid()->setDisplayMode(1);
     setCellRenderer(new OptionCellRenderer());
     // The list of every option opens a new selection list of them.
-    grid()->SetDropTarget(new OptionNamesDropTarget<OptionsFullGridPanel>(
-        this, [](OptionsFullGridPanel& panel, const std::vector<String>& names) {
+    takeDroppedOptionNames<OptionsFullGridPanel>(
+        *this, [](OptionsFullGridPanel& panel, const std::vector<String>& names) {
             return panel.openSelectionList(names) != nullptr;
-        }));
+        });
     Layout();
 }
 

@@ -255,11 +255,6 @@ korr::SimWaveform* ParameterGridPanel::waveformAt(int index) const
 
 ParameterGridPanel::~ParameterGridPanel()
 {
-    // A list closed during its own drag ends the drag, so the tracking
-    // never reaches a dead source.
-    auto& driver = gw::DragEventHandler::instance();
-    if (driver.handler() == static_cast<gw::IDragHandler*>(this))
-        driver.end(true);
     simTick_.disconnect();
     if (grid())
         grid()->closeEditor(korr::CloseEditorAction::Cancel);
@@ -268,97 +263,22 @@ ParameterGridPanel::~ParameterGridPanel()
 
 // ---- drag and drop ----
 
-bool ParameterGridPanel::canDragSelection()
+std::vector<String> ParameterGridPanel::draggedNames()
 {
-    if (grid()->isLocked())
-        return false;
-    for (vellora::MetaObject* object : selectedItems())
-        if (!object->isHidden(nullptr))
-            return true;
-    return false;
-}
-
-bool ParameterGridPanel::startPanelDrag()
-{
-    // The toolkit's own tracking always stands in for the platform's loop.
-    beginChannelDrag(1, wxGetMousePosition());
-    return true;
-}
-
-bool ParameterGridPanel::beginChannelDrag(int button, const wxPoint& screenPosition)
-{
-    auto& driver = gw::DragEventHandler::instance();
-    if (driver.handler() || !canDragSelection())
-        return false;
     std::vector<String> names;
     for (vellora::MetaObject* object : selectedItems())
         if (!object->isHidden(nullptr))
             names.push_back(object->text(vellora::MetaObject::TextKind::Name));
-    dragData_ = std::make_unique<gw::ComponentDragData>(kDragFormat, names);
-    gw::beginDrag(this, button, screenPosition, this);
-    return driver.handler() == static_cast<gw::IDragHandler*>(this);
+    return names;
 }
 
-wxDataObject* ParameterGridPanel::dataObject()
+bool ParameterGridPanel::dropNotTaken(const std::vector<String>& names, const gw::DragInfo* info)
 {
-    return dragData_.get();
+    return dropOnFreeSpace(names, info) != nullptr;
 }
 
-int ParameterGridPanel::sendDragEvent(wxEventType type, const gw::DragInfo* info)
-{
-    wxWindow* target = gw::DragEventHandler::instance().hoverTarget();
-    if (!target && info)
-        target = wxFindWindowAtPoint(info->position);
-    gw::DragDropEvent event(type, const_cast<gw::DragInfo*>(info));
-    for (wxWindow* window = target; window; window = window->GetParent()) {
-        event.SetEventObject(window);
-        if (window->GetEventHandler()->ProcessEvent(event))
-            return event.result();
-        if (window->IsTopLevel())
-            break;
-    }
-    return wxDragNone;
-}
-
-void ParameterGridPanel::onDragStart(const gw::DragInfo* info)
-{
-    if (dragImage_)
-        dragImage_->Destroy();
-    dragImage_ = createDragImage(dragData_ ? dragData_->names() : std::vector<String>());
-    if (!dragImage_)
-        return;
-    moveDragImage(info);
-    // The frame follows the pointer; it never takes the activation from
-    // the list.
-    if (auto* frame = dynamic_cast<wxTopLevelWindow*>(dragImage_.get()))
-        frame->ShowWithoutActivating();
-    else
-        dragImage_->Show();
-}
-
-void ParameterGridPanel::moveDragImage(const gw::DragInfo* info)
-{
-    // Beside the pointer, so that the window under it stays the one found.
-    if (dragImage_ && info)
-        dragImage_->Move(info->position.x + 8, info->position.y + 8);
-}
-
-void ParameterGridPanel::onDragMove(const gw::DragInfo* info)
-{
-    moveDragImage(info);
-    sendDragEvent(gw::EVT_DRAG_OVER, info);
-}
-
-bool ParameterGridPanel::onDragEnd(bool cancelled, const gw::DragInfo* info)
-{
-    if (cancelled)
-        return false;
-    if (sendDragEvent(gw::EVT_DRAG_DROP, info) != wxDragNone)
-        return true;
-    return dropOnFreeSpace(info) != nullptr;
-}
-
-ParameterGridPanel* ParameterGridPanel::dropOnFreeSpace(const gw::DragInfo* info)
+ParameterGridPanel* ParameterGridPanel::dropOnFreeSpace(const std::vector<String>& names,
+                                                        const gw::DragInfo* info)
 {
     IWorkPage* page = nullptr;
     for (wxWindow* window = this; window && !page; window = window->GetParent())
@@ -372,7 +292,6 @@ ParameterGridPanel* ParameterGridPanel::dropOnFreeSpace(const gw::DragInfo* info
     korr::ISession* source = model()->source();
     vellora::Ecu* unit = source ? source->ecu() : nullptr;
     vellora::Vdf* vdf = unit ? unit->vdf() : nullptr;
-    const std::vector<String> names = dragData_ ? dragData_->names() : std::vector<String>();
     if (!vdf || names.empty())
         return nullptr;
     wxWindow* window =
@@ -402,14 +321,6 @@ ParameterGridPanel* ParameterGridPanel::dropOnFreeSpace(const gw::DragInfo* info
     return list;
 }
 
-void ParameterGridPanel::onDragFinished(bool, const gw::DragInfo*)
-{
-    if (dragImage_)
-        dragImage_->Destroy();
-    dragImage_ = nullptr;
-    dragData_.reset();
-}
-
 namespace {
 
 // The dragged channel names, when the drag offers the channel format.
@@ -435,7 +346,7 @@ void ParameterGridPanel::onDragOver(gw::DragDropEvent& event)
     std::vector<String> names;
     bool ofClass = false;
     if (!draggedChannels(event, names, ofClass) ||
-        (event.info() && event.info()->source == static_cast<gw::IDragSource*>(this))) {
+        (event.info() && isOwnRowDrag(event.info()->source))) {
         event.Skip();
         return;
     }
@@ -447,7 +358,7 @@ void ParameterGridPanel::onDrop(gw::DragDropEvent& event)
     std::vector<String> names;
     bool ofClass = false;
     if (!draggedChannels(event, names, ofClass) ||
-        (event.info() && event.info()->source == static_cast<gw::IDragSource*>(this))) {
+        (event.info() && isOwnRowDrag(event.info()->source))) {
         event.Skip();
         return;
     }

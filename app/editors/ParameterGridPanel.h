@@ -104,9 +104,7 @@ public:
 // again), and so does any window that answers the drag's over and drop
 // events for that format. Hidden channels are not dragged; a list does not
 // take its own rows.
-class ParameterGridPanel : public VdfItemGridPanel,
-                           public korr::gui::wx::IDragHandler,
-                           public korr::gui::wx::IDragSource
+class ParameterGridPanel : public VdfItemGridPanel
 {
 public:
     static constexpr const char* kDragFormat = korr::gui::wx::kComponentDragFormat;
@@ -161,12 +159,8 @@ public:
 
     // ---- drag and drop ----
     const char* dragFormat() const override { return kDragFormat; }
-    // True when the list is not locked and a selected row's channel is not
-    // hidden.
-    bool canDragSelection();
-    // Starts the toolkit's drag of the selected channels for a press of
-    // `button` at a screen point; false when nothing can be dragged.
-    bool beginChannelDrag(int button, const wxPoint& screenPosition);
+    // The selected rows' channels that are not hidden.
+    std::vector<korr::String> draggedNames() override;
     // A drag over the list: accepted (copy) when it offers the channel format
     // and is not of the list's own rows; otherwise left unchanged.
     void onDragOver(korr::gui::wx::DragDropEvent& event);
@@ -181,16 +175,10 @@ public:
     // titled as this one ("Channels" without a title), with the dragged
     // channels the unit knows; not on a locked page or without an ECU.
     // The new list, or null.
-    ParameterGridPanel* dropOnFreeSpace(const korr::gui::wx::DragInfo* info);
-
-    wxDataObject* dataObject() override;
-    // Once the drag starts, a frame naming the channel (or "Multiple
-    // Items") follows the pointer until the drag ends.
-    void onDragStart(const korr::gui::wx::DragInfo* info) override;
-    wxWindow* dragImage() const { return dragImage_.get(); }
-    void onDragMove(const korr::gui::wx::DragInfo* info) override;
-    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override;
-    void onDragFinished(bool notTaken, const korr::gui::wx::DragInfo* info) override;
+    ParameterGridPanel* dropOnFreeSpace(const std::vector<korr::String>& names,
+                                        const korr::gui::wx::DragInfo* info);
+    bool dropNotTaken(const std::vector<korr::String>& names,
+                      const korr::gui::wx::DragInfo* info) override;
 
     korr::gui::wx::Icon icon() override;
     void defineProperties(korr::PropertyModel& model) override;
@@ -221,19 +209,6 @@ private:
     SimTickInterval simInterval_;
     korr::RCPtr<korr::gui::wx::AnimTimer> simTimer_;
     korr::SignalConnectionTemporary simTick_;
-
-protected:
-    bool startPanelDrag() override;
-
-private:
-    // Sends a drag event to the window under the pointer and on up its
-    // parents until one handles it; the handler's result (1: none).
-    int sendDragEvent(wxEventType type, const korr::gui::wx::DragInfo* info);
-
-    void moveDragImage(const korr::gui::wx::DragInfo* info);
-
-    std::unique_ptr<korr::gui::wx::ComponentDragData> dragData_;
-    wxWeakRef<wxWindow> dragImage_;
     ISimulatedChannelTarget* ownTarget_ = nullptr;
     bool hasOwnTarget_ = false;
     bool initialFreezable_ = true;

@@ -9,6 +9,7 @@
 #include "app/editors/EditGroup.h"
 #include "app/editors/EditorToolOpeners.h"
 #include "app/editors/GridPanelTypes.h"
+#include "app/editors/ItemRowDrag.h"
 #include "app/editors/ObjectViewMenu.h"
 #include "app/editors/SetValuePopupWindow.h"
 #include "app/session/Session.h"
@@ -1011,6 +1012,8 @@ VdfItemGridPanel::VdfItemGridPanel(wxWindow* parent, const wxString& name, long 
 
 VdfItemGridPanel::~VdfItemGridPanel()
 {
+    // A list closed during its own drag ends the drag first.
+    rowDrag_.reset();
     tickConnection_.disconnect();
     contentConnection_.disconnect();
     if (grid_)
@@ -1088,26 +1091,52 @@ std::vector<vellora::MetaObject*> VdfItemGridPanel::selectedItems()
 
 void VdfItemGridPanel::dragSelection()
 {
-    const char* format = dragFormat();
     // A locked list lends none of its rows.
-    if (!format || draggingOwnRows_ || grid_->isLocked() || startPanelDrag())
+    if (!dragFormat() || isDraggingOwnRows() || grid_->isLocked() || startPanelDrag())
         return;
+    beginRowDrag(1, wxGetMousePosition());
+}
+
+std::vector<String> VdfItemGridPanel::draggedNames()
+{
     std::vector<String> names;
     for (vellora::MetaObject* object : selectedItems())
         names.push_back(object->text(vellora::MetaObject::TextKind::Name));
-    if (names.empty())
-        return;
-    ComponentDragData data(format, names);
-    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
-    draggingOwnRows_ = true;
-    if (const RowDragLoopHook::Value& loop = RowDragLoopHook::get()) {
-        loop(data, *this);
-    } else {
-        wxDropSource source(data, this);
-        source.DoDragDrop(wxDrag_CopyOnly);
-    }
-    if (alive)
-        draggingOwnRows_ = false;
+    return names;
+}
+
+bool VdfItemGridPanel::canDragSelection()
+{
+    return dragFormat() && !grid_->isLocked() && !draggedNames().empty();
+}
+
+bool VdfItemGridPanel::beginRowDrag(int button, const wxPoint& screenPosition)
+{
+    if (!canDragSelection())
+        return false;
+    if (!rowDrag_)
+        rowDrag_ = std::make_unique<ItemRowDrag>(*this);
+    return rowDrag_->begin(dragFormat(), draggedNames(), button, screenPosition);
+}
+
+bool VdfItemGridPanel::isDraggingOwnRows() const
+{
+    return rowDrag_ && rowDrag_->isRunning();
+}
+
+bool VdfItemGridPanel::isOwnRowDrag(const korr::gui::wx::IDragSource* source) const
+{
+    return rowDrag_ && source == static_cast<const korr::gui::wx::IDragSource*>(rowDrag_.get());
+}
+
+wxWindow* VdfItemGridPanel::dragImage() const
+{
+    return rowDrag_ ? rowDrag_->image() : nullptr;
+}
+
+bool VdfItemGridPanel::dropNotTaken(const std::vector<String>&, const korr::gui::wx::DragInfo*)
+{
+    return false;
 }
 
 String VdfItemGridPanel::dragImageText(const std::vector<String>& names)

@@ -39,6 +39,11 @@
 
 class wxTextEntry;
 
+namespace korr::gui::wx {
+struct DragInfo;
+class IDragSource;
+} // namespace korr::gui::wx
+
 namespace vellora {
 class ICalibration;
 class MetaObject;
@@ -47,6 +52,7 @@ class MetaObject;
 namespace txcore {
 
 class DockSourceQueryEvent;
+class ItemRowDrag;
 
 // The names of definition items dragged between the lists.
 using ComponentDragData = korr::gui::wx::ComponentDragData;
@@ -326,8 +332,25 @@ public:
 
     // The drag format of the panel's rows (null: its rows are not dragged).
     virtual const char* dragFormat() const { return nullptr; }
+    // The names a drag of the selected rows carries: every selected row's.
+    virtual std::vector<korr::String> draggedNames();
+    // True when the rows have a drag format, the list is not locked and the
+    // selection has names to drag.
+    bool canDragSelection();
+    // Starts the toolkit's drag of the selected rows (ItemRowDrag.h) for a
+    // press of `button` at a screen point; false when nothing can be
+    // dragged or another drag runs.
+    bool beginRowDrag(int button, const wxPoint& screenPosition);
     // While the panel's own rows are being dragged.
-    bool isDraggingOwnRows() const { return draggingOwnRows_; }
+    bool isDraggingOwnRows() const;
+    // Whether a drag's source is a drag of this panel's rows.
+    bool isOwnRowDrag(const korr::gui::wx::IDragSource* source) const;
+    // The frame that follows the pointer during a drag of the rows.
+    wxWindow* dragImage() const;
+    // A drag of the rows (the names) was dropped where no window took it;
+    // whether the panel took it itself (nothing here).
+    virtual bool dropNotTaken(const std::vector<korr::String>& names,
+                              const korr::gui::wx::DragInfo* info);
 
     // What the frame that follows the pointer says for dragged names: the
     // name for one, "Multiple Items" for several, nothing for none.
@@ -340,12 +363,6 @@ public:
     // names of every row in the panel's drag format, made once per drag
     // and kept until the next; null for a panel whose rows are not dragged.
     wxDataObject* viewDragData();
-
-    // Runs the platform's drag-and-drop loop for a drag of the rows (the
-    // data and the panel): the toolkit's by default; tests stand in for it.
-    struct RowDragLoopTag;
-    using RowDragLoopHook =
-        korr::GlobalHook<RowDragLoopTag, wxDragResult(wxDataObject& data, wxWindow& from)>;
 
     // The objects the Name cell's item selector offers in a session (none
     // here: the list's rows are not chosen by name).
@@ -518,7 +535,7 @@ private:
     bool suspendColumns_ = false;
     bool showLockButton_ = true;
     korr::RCPtr<DockButton> lockButton_;
-    bool draggingOwnRows_ = false;
+    std::unique_ptr<ItemRowDrag> rowDrag_;
     std::unique_ptr<ComponentDragData> viewDragData_;
     korr::String functionExpression_;
     wxWeakRef<wxWindow> functionDialog_;

@@ -95,8 +95,8 @@ DockedWindow::~DockedWindow()
     const wxAppConsole* app = wxAppConsole::GetInstance();
     if (app && app->IsGUI()) {
         auto& driver = korr::gui::wx::DragEventHandler::instance();
-        if (driver.info().source
-            == static_cast<korr::gui::wx::IDragSource*>(static_cast<IDragDockSource*>(this)))
+        if (driver.info().source ==
+            static_cast<korr::gui::wx::IDragSource*>(static_cast<IDragDockSource*>(this)))
             driver.end(true);
     }
     focusConnection_.disconnect();
@@ -479,10 +479,12 @@ void DockedWindow::closeTab(DockedWindowInfo* tab)
     DockComponentPtr keep(this);
     if (tab) {
         styleSheet().setParent(nullptr);
-        if (tab->isNonDestructive())
+        if (tab->isNonDestructive()) {
             tabs_.hideTab(tab);
-        else
+        } else {
+            destroyClosedView(tab->window());
             tabs_.removeTab(tab);
+        }
         updateStyleFallback();
     }
     if (tabs_.entries().empty()) {
@@ -500,6 +502,20 @@ void DockedWindow::closeTab(DockedWindowInfo* tab)
     a->layout();
     if (tab)
         notifyLayoutChanged();
+}
+
+void DockedWindow::destroyClosedView(wxWindow* view)
+{
+    // A view on its page (not inside the panel) outlives the panel: it goes
+    // with its tab, on a later turn of the event loop, as the close may come
+    // from one of its own handlers. One inside the panel goes with it anyway.
+    if (!view)
+        return;
+    korr::MessageDelegateServer::instance().post(
+        korr::makeMessageDelegate([closed = wxWeakRef<wxWindow>(view)] {
+            if (wxWindow* gone = closed.get(); gone && !gone->IsBeingDeleted())
+                gone->Destroy();
+        }));
 }
 
 bool DockedWindow::closeTabOfView(wxWindow* window)
@@ -588,7 +604,7 @@ void DockedWindow::addDecoration(wxSize& size)
     const auto grow = [](int& value, int by) {
         if (value >= 0 && by > 0)
             value = value > std::numeric_limits<int>::max() - by ? std::numeric_limits<int>::max()
-                                                                  : value + by;
+                                                                 : value + by;
     };
     const int inset = panel_ && panelWindow() ? panel_->borderInset() : 2;
     grow(size.x, inset);

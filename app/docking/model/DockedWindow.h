@@ -11,7 +11,9 @@
 //
 // Closing the last tab takes the window out of its parent at once and
 // releases the last reference through the main-thread call queue, so the
-// object outlives the click handler that closed it. A non-destructive tab
+// object outlives the click handler that closed it. A closed tab's view is
+// destroyed through the same queue (a view placed on its page, beside the
+// panel, would otherwise stay there). A non-destructive tab
 // is only hidden; a window whose tabs are all hidden goes "Hidden" and
 // comes back when a tab is activated.
 //
@@ -139,6 +141,7 @@ public:
     void updateWindowLabel();
     void onActiveTabChanged(DockedWindowInfo* oldTab, DockedWindowInfo* newTab);
     void onFocusChanged(wxWindow* window);
+    // Closing a tab that is not non-destructive destroys its view too.
     void closeTab(DockedWindowInfo* tab);
     void closeActiveTab() { closeTab(tabs_.activeTab()); }
     bool closeTabOfView(wxWindow* window);
@@ -151,6 +154,7 @@ public:
     // A view destroyed by someone else takes its tabs out of this window;
     // no tab keeps a pointer to a dead view.
     void onViewDestroyed(wxWindow* view);
+    void destroyClosedView(wxWindow* view);
     void addDecoration(wxSize& size);
     bool canMove();
 

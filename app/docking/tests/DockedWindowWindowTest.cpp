@@ -291,26 +291,41 @@ TEST_F(DockedWindowWindows, PlacedAreasAcceptOnlyCenterAndIntoWhenTheSourceOrThe
     }
 }
 
-TEST_F(DockedWindowWindows, ClosingTheLastTabDeletesTheWindowAndItsPanelAfterTheEvent)
+// The view goes with its closed tab after the event too (also where it lies
+// beside the panel, as on a work page); a non-destructive close only hides
+// it.
+TEST_F(DockedWindowWindows, ClosingTheLastTabDeletesTheWindowItsPanelAndItsViewAfterTheEvent)
 {
     makeArea(0);
     korr::GuardedPtr<DockComponent> watch;
     wxWeakRef<wxWindow> panel;
+    wxWeakRef<wxWindow> shown;
     {
         WindowPtr w = dockedWindow("A");
         area->setContent(w.get());
         watch = w.get();
         panel = w->window();
+        shown = w->tabs().activeTab()->window();
     }
     ASSERT_TRUE(panel.get());
+    ASSERT_TRUE(shown.get());
     // The click on the close button.
     lastCaption->buttons[0]->spec.callback(false);
     EXPECT_EQ(area->content(), nullptr);
     EXPECT_NE(watch.get(), nullptr);
     EXPECT_TRUE(panel.get());
-    korr::testing::runPendingCalls(1);
+    EXPECT_TRUE(shown.get()) << "alive inside the click";
+    korr::testing::runPendingCalls(2);
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_FALSE(panel.get());
+    EXPECT_FALSE(shown.get());
+
+    WindowPtr kept = dockedWindow("B", DockedWindowNonDestructiveClose);
+    area->setContent(kept.get());
+    wxWeakRef<wxWindow> hidden = kept->tabs().activeTab()->window();
+    kept->closeActiveTab();
+    korr::testing::runPendingCalls(2);
+    EXPECT_TRUE(hidden.get()) << "a non-destructive close keeps the view";
 }
 
 TEST_F(DockedWindowWindows, ThePanelOfAPlacedAreaAddsItsBorderToTheSizes)

@@ -38,6 +38,7 @@
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/textentry.h>
 
 #include <cmath>
 #include <functional>
@@ -657,7 +658,7 @@ protected:
     // A drag from `from` released over `over`; whether it started.
     bool dragTo(wxWindow* over)
     {
-        if (!from->beginChannelDrag(1, frame->ClientToScreen(wxPoint(10, 10))))
+        if (!from->beginRowDrag(1, frame->ClientToScreen(wxPoint(10, 10))))
             return false;
         hovered = over;
         pinnedTick.set(1300);
@@ -728,7 +729,7 @@ TEST_F(ChannelDrag, TheFrameNamesOneChannelOrMultipleItemsAndALockedListLendsNon
     for (const Case& c : {Case{0, "trim"}, Case{1, "Multiple Items"}}) {
         SCOPED_TRACE(c.shown);
         select(*from, 0, c.last);
-        ASSERT_TRUE(from->beginChannelDrag(1, frame->ClientToScreen(wxPoint(10, 10))));
+        ASSERT_TRUE(from->beginRowDrag(1, frame->ClientToScreen(wxPoint(10, 10))));
         EXPECT_EQ(from->dragImage(), nullptr) << "nothing shows before the drag starts";
         hovered = frame;
         pinnedTick.set(1300);
@@ -782,21 +783,33 @@ TEST_F(ChannelDrag, ADragOfTheWholeViewCarriesEveryRow)
     EXPECT_EQ(fresh->names().size(), 3u);
 }
 
+// Enter on the panel writes what was typed into the Value cell's editor to
+// the channel; Escape closes the editor and drops it. (The row itself shows
+// the live value, which only the unit on line sends.)
 TEST_F(ChannelList, EnterOnThePanelKeepsTheEditAndEscapeDropsIt)
 {
     ParameterGridPanel* panel = make();
     panel->addObject(trim);
     korr::testing::pumpEvents();
+    const auto value = [&] { return trim->readScaled(vellora::SiteIndex{}).toDouble(); };
     struct Case
     {
         int key;
+        const char* typed;
         bool goesOn;
+        double kept;
     };
-    for (const Case& c :
-         {Case{WXK_RETURN, true}, Case{WXK_NUMPAD_ENTER, true}, Case{WXK_ESCAPE, false}}) {
+    for (const Case& c : {Case{WXK_RETURN, "7", true, 7.0}, Case{WXK_NUMPAD_ENTER, "9", true, 9.0},
+                          Case{WXK_ESCAPE, "3", false, 9.0}}) {
         SCOPED_TRACE(c.key);
         select(*panel, 0, 0);
-        ASSERT_NE(panel->grid()->editorFor(0, 1, false), nullptr);
+        wxWindow* editor = panel->grid()->editorFor(0, 1, false);
+        ASSERT_NE(editor, nullptr);
+        auto* field = dynamic_cast<wxTextEntry*>(
+            wxWindow::FindWindowByName("AbstractKnobEdit::edit_", editor));
+        ASSERT_NE(field, nullptr);
+        field->SelectAll();
+        field->WriteText(wxString(c.typed)); // as typed
         wxKeyEvent key(wxEVT_KEY_DOWN);
         key.m_keyCode = c.key;
         key.SetEventObject(panel);
@@ -804,6 +817,8 @@ TEST_F(ChannelList, EnterOnThePanelKeepsTheEditAndEscapeDropsIt)
         panel->GetEventHandler()->ProcessEvent(key);
         EXPECT_EQ(panel->grid()->editor(), nullptr);
         EXPECT_EQ(key.GetSkipped(), c.goesOn);
+        korr::testing::pumpEvents();
+        EXPECT_DOUBLE_EQ(value(), c.kept);
     }
     wxKeyEvent other(wxEVT_KEY_DOWN);
     other.m_keyCode = 'A';

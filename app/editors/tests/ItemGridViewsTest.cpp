@@ -3,6 +3,8 @@
 // disabled without a writable option, one undo step per state change), the
 // option cells' geometry, the parameter list's bar geometry, its switches
 // written with the view and the minimum and maximum rows.
+#include "app/docking/DockCaption.h"
+#include "app/docking/DragFrame.h"
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockingKinds.h"
@@ -27,16 +29,20 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
+#include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -467,35 +473,104 @@ TEST_F(ItemGridViews, DroppedNamesAddOnlyOptionsAndSelectThem)
     EXPECT_EQ(panel->dropNames({String("nothing")}), 0);
 }
 
-// A drag of a list's rows carries their names; while it runs the list does
-// not take them back, another list does, and afterwards the list takes
-// names again.
-TEST_F(ItemGridViews, OwnRowsAreNotDroppedBack)
+// An option list's selected rows dragged with the toolkit's tracking: a
+// frame naming the option (or "Multiple Items") follows the pointer, another
+// list takes the names at its end, the list itself takes none of its own,
+// and a locked list lends none.
+class OptionDrag : public ItemGridViews
 {
-    auto* own = make<OptionSelectGridPanel>();
-    auto* other = make<OptionSelectGridPanel>();
-    own->addOption(fan);
-    own->addOption(idle);
-    korr::ModelSelection rows;
-    rows.selectRange(korr::ModelIndex(1, 0), korr::ModelIndex(1, 0));
-    own->grid()->setRootSelection(rows);
-    const wxDataFormat format{wxString(txcore::kOptionListDragFormat)};
-    std::vector<String> carried;
-    int loops = 0;
-    const txcore::VdfItemGridPanel::RowDragLoopHook::Scope loop(
-        [&](wxDataObject& data, wxWindow& from) {
-            ++loops;
-            EXPECT_EQ(&from, own);
-            carried = static_cast<txcore::ComponentDragData&>(data).names();
-            EXPECT_EQ(own->dragOverResult(format), wxDragNone);
-            EXPECT_EQ(other->dragOverResult(format), wxDragCopy);
-            return wxDragNone;
-        });
-    korr::gui::wx::GridCellEvent start;
-    own->grid()->dragStarted.emit(start);
-    EXPECT_EQ(loops, 1);
-    EXPECT_EQ(carried, std::vector<String>{String("IdleMode")});
-    EXPECT_EQ(own->dragOverResult(format), wxDragCopy) << "the drag is over";
+protected:
+    void SetUp() override
+    {
+        ItemGridViews::SetUp();
+        pinnedTick.set(1000);
+        wxTheApp->SetTopWindow(frame);
+        from = make<OptionSelectGridPanel>();
+        to = make<OptionSelectGridPanel>();
+        from->SetSize(0, 0, 240, 300);
+        to->SetSize(240, 0, 240, 300);
+        from->setOptions({fan, idle});
+        to->addOption(idle);
+        finder.emplace([this](const wxPoint&) { return hovered; });
+    }
+    void TearDown() override
+    {
+        if (gw::DragEventHandler::instance().handler())
+            gw::DragEventHandler::instance().end(true);
+        finder.reset();
+        wxTheApp->SetTopWindow(nullptr);
+        pinnedTick.release();
+        ItemGridViews::TearDown();
+    }
+    void mouse(wxEventType type, int x)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, 10));
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+    static std::vector<vellora::MetaObject*> objectsOf(OptionSelectGridPanel& panel)
+    {
+        std::vector<vellora::MetaObject*> objects;
+        for (int row = 0; row < panel.optionModel()->itemCount(); ++row)
+            objects.push_back(panel.optionModel()->itemAt(row));
+        return objects;
+    }
+
+    korr::platform::PinnedTick pinnedTick;
+    OptionSelectGridPanel* from = nullptr;
+    OptionSelectGridPanel* to = nullptr;
+    wxWindow* hovered = nullptr;
+    std::optional<gw::DragEventHandler::WindowFinderHook::Scope> finder;
+};
+
+TEST_F(OptionDrag, TheFrameNamesTheOptionsAndOnlyTheOtherListTakesThem)
+{
+    struct Case
+    {
+        int last;
+        const char* shown;
+        bool overOther;
+        std::vector<vellora::MetaObject*> otherAfter;
+    };
+    for (const Case& c :
+         {Case{0, "FanMode", true, {idle, fan}}, Case{1, "Multiple Items", false, {idle, fan}}}) {
+        SCOPED_TRACE(c.shown);
+        selectRows(*from, 0, c.last);
+        ASSERT_TRUE(from->beginRowDrag(1, frame->ClientToScreen(wxPoint(10, 10))));
+        EXPECT_EQ(from->dragImage(), nullptr) << "nothing shows before the drag starts";
+        // Over a child window of a list's grid: the list's panel answers.
+        wxWindow* grid = (c.overOther ? to : from)->grid();
+        hovered = grid->GetChildren().empty() ? grid : grid->GetChildren().front();
+        pinnedTick.set(1300);
+        mouse(wxEVT_MOTION, 40);
+        mouse(wxEVT_MOTION, 41);
+        EXPECT_TRUE(from->isDraggingOwnRows());
+        auto* image = dynamic_cast<txcore::DragFrame*>(from->dragImage());
+        ASSERT_NE(image, nullptr);
+        auto* caption = dynamic_cast<txcore::DockCaption*>(image->content());
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->title(), String(c.shown));
+        EXPECT_TRUE(image->IsShown());
+        EXPECT_EQ(image->GetPosition(), frame->ClientToScreen(wxPoint(41, 10)) + wxPoint(8, 8))
+            << "beside the pointer";
+        mouse(wxEVT_LEFT_UP, 41);
+        korr::testing::pumpEvents();
+        EXPECT_EQ(from->dragImage(), nullptr) << "gone with the drag";
+        EXPECT_EQ(gw::DragEventHandler::instance().handler(), nullptr);
+        EXPECT_FALSE(from->isDraggingOwnRows());
+        EXPECT_EQ(objectsOf(*to), c.otherAfter);
+        EXPECT_EQ(objectsOf(*from), (std::vector<vellora::MetaObject*>{fan, idle}))
+            << "the list keeps its rows and takes none of its own";
+        pinnedTick.set(1000);
+    }
+
+    from->grid()->setLocked(true);
+    selectRows(*from, 0, 1);
+    EXPECT_FALSE(from->canDragSelection());
+    EXPECT_FALSE(from->beginRowDrag(1, frame->ClientToScreen(wxPoint(10, 10))));
+    from->grid()->setLocked(false);
+    EXPECT_TRUE(from->canDragSelection());
 }
 
 TEST_F(ItemGridViews, ParameterListPropertiesSetTheModelsSwitches)

@@ -229,6 +229,43 @@ TEST_F(EditorControlsTest, IntegerEditsOfSeveralObjectsAndOfLockedValues)
     EXPECT_EQ(greyed->text(), String("4"));
 }
 
+// Two values that differ: the spin box shows an empty field with the hint
+// "?" and keeps its number; the empty text is not read as a number, so
+// nothing is written until the user types one, which goes to both.
+TEST_F(EditorControlsTest, ASpinBoxOfDifferingValuesShowsAQuestionMarkAndWritesNothing)
+{
+    BoundedIntPolicy bounded;
+    bounded.minimum = 1;
+    bounded.maximum = 9;
+    std::uint16_t a = 2, b = 7;
+    auto p1 = property(bounded, a);
+    auto p2 = property(bounded, b);
+    Property* both[] = {p1.get(), p2.get()};
+    RefCountedGuardedPtr<Property> multi = p1->makeMulti(both, 2);
+    ASSERT_TRUE(multi);
+    EXPECT_FALSE(multi->isUniform());
+    EditorRequest request;
+    request.parent = frame;
+    auto* spin = dynamic_cast<gw::SpinBox*>(multi->createEditor(request));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(String(spin->edit()->GetValue()), String());
+    EXPECT_EQ(String(spin->edit()->GetHint()), String("?"));
+    const int kept = spin->value();
+    // The field left without typing changes nothing.
+    spin->edit()->commit();
+    EXPECT_EQ(String(spin->edit()->GetValue()), String());
+    EXPECT_EQ(spin->value(), kept);
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 7);
+
+    type(*spin->edit(), "5");
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 5);
+    // Both agree now: the box shows their number.
+    EXPECT_EQ(String(spin->edit()->GetValue()), String("5"));
+}
+
 TEST_F(EditorControlsTest, KnobCheckSpinAndComboWriteTheUsersChoice)
 {
     double ranged = 5.0;

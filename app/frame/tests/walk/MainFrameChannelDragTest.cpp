@@ -130,7 +130,7 @@ TEST_F(MainFrameChannelDragTest, AltLSetsTheLimitsAndADragFillsPcLogging)
         [logging](const wxPoint&) -> wxWindow* { return logging; });
     for (int round = 0; round < 2; ++round) {
         tick.set(1000 + 1000 * round);
-        ASSERT_TRUE(channels->beginChannelDrag(1, top->ClientToScreen(wxPoint(10, 10))));
+        ASSERT_TRUE(channels->beginRowDrag(1, top->ClientToScreen(wxPoint(10, 10))));
         tick.set(1400 + 1000 * round);
         for (const wxEventType type : {wxEVT_MOTION, wxEVT_MOTION, wxEVT_LEFT_UP}) {
             wxMouseEvent event(type);
@@ -184,7 +184,7 @@ TEST_F(MainFrameChannelDragTest, ChannelsDroppedOnFreeSpaceOpenANewList)
     wxWindow* top = wxTheApp->GetTopWindow();
     const auto drag = [&](int round) {
         tick.set(1000 + 1000 * round);
-        if (!channels->beginChannelDrag(1, free->ClientToScreen(wxPoint(5, 5))))
+        if (!channels->beginRowDrag(1, free->ClientToScreen(wxPoint(5, 5))))
             return false;
         tick.set(1400 + 1000 * round);
         for (const wxEventType type : {wxEVT_MOTION, wxEVT_MOTION, wxEVT_LEFT_UP}) {

@@ -26,6 +26,7 @@
 #include "core/foundation/values/Variant.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
@@ -189,6 +190,58 @@ TEST_F(MainFrameItemListsTest, ListsShowLiveValuesAndSurviveTheirTab)
     setRpm(900);
     EXPECT_TRUE(shows(*channels, 0, 1, "900"));
     EXPECT_EQ(model->text(model->index(0, 3), korr::DisplayRole), String("900"));
+}
+
+// A list open while the unit is connected again: on line, while the image
+// does not yet hold what the unit holds, its Value cells stay empty; the
+// connect's synchronise is followed by a change the list is told of, so the
+// grid lays itself out again once the cells have the unit's value to show.
+TEST_F(MainFrameItemListsTest, ValuesHiddenUntilTheSynchroniseFillInAfterIt)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    ASSERT_NE(documents->addWorkPage(String("Again")), nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Again"))));
+    run(frame->menus().options, "actions/addOptionsFull");
+    auto* all = panel<txcore::OptionsFullGridPanel>();
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(shows(*all, 0, 1, "2"));
+    {
+        korr::gui::wx::Action* action = frame->actions()->find("actions/disconnect");
+        ASSERT_NE(action, nullptr);
+        wxCommandEvent click(wxEVT_TOOL, action->id());
+        click.SetEventObject(frame->toolBar());
+        frame->toolBar()->ProcessWindowEvent(click);
+    }
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !frame->session()->isConnected(); },
+                                         std::chrono::seconds(30)));
+    vellora::Ecu* ecu = frame->ecu();
+    ASSERT_NE(ecu, nullptr);
+    // The connection state each time the ECU tells its lists to lay out.
+    std::vector<int> told;
+    const auto note = [&] { told.push_back(ecu->connectionState()); };
+    struct Connections
+    {
+        std::vector<korr::SignalConnectionTemporary> held;
+        ~Connections()
+        {
+            for (korr::SignalConnectionTemporary& c : held)
+                c.disconnect();
+        }
+    } connections;
+    connections.held.push_back(ecu->ecuChanged.connect(note));
+    connections.held.push_back(ecu->calibrationReset.connect(note));
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_EQ(ecu->connectionState(), 2);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), 2) << "the last layout the lists are told of follows the synchronise";
+    ASSERT_EQ(all->optionModel()->itemCount(), 1);
+    EXPECT_TRUE(shows(*all, 0, 1, "2"));
+    // On line but not synchronised (a connect's first state) the value
+    // waits: the cell is empty.
+    ecu->setSynchronised(false);
+    EXPECT_EQ(all->model()->text(all->model()->index(0, 1), korr::DisplayRole), String());
+    ecu->setSynchronised(true);
 }
 
 } // namespace mainframeitemliststest

@@ -16,6 +16,7 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/RichTextEdit.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <utility>
 #include <wx/app.h>
 #include <wx/weakref.h>
@@ -118,6 +120,14 @@ protected:
             std::chrono::seconds(30));
         return status;
     }
+    // Whether the progress dialog's log has the line.
+    bool logHas(const std::string& line)
+    {
+        txcore::EcuProgressDialog* progress = progressDialog();
+        const std::string log =
+            progress ? String(progress->log()->GetValue()).toUtf8() : std::string();
+        return ("\n" + log + "\n").find("\n" + line + "\n") != std::string::npos;
+    }
     // The ended connect's dialog waits for its OK; it closes then.
     void closeEndedDialog()
     {
@@ -170,6 +180,7 @@ TEST_F(MainFrameSimulatorStopTest, AStopDuringTheConnectEndsItAndTheNextConnectS
     // The port never opens: the connect gives up by itself, in an error its
     // dialog shows until the user has read it.
     EXPECT_EQ(errorStatus(), String("Error: Invalid port"));
+    EXPECT_TRUE(logHas("Cannot open port ECU Simulator."));
     EXPECT_EQ(starts, 1);
     EXPECT_FALSE(sim->isRunning());
     EXPECT_FALSE(frame->ecu() && frame->ecu()->synchronised());
@@ -193,7 +204,6 @@ TEST_F(MainFrameSimulatorStopTest, AStopWhileIdentifyingEndsTheConnect)
     const simhooks::FrontHook::Scope counting(
         std::make_shared<ActingFront>(simhooks::front(), [&] { ++starts; }));
     clickConnect();
-    bool stopped = false;
     ASSERT_TRUE(korr::testing::pumpUntil(
         [&] {
             vellora::Ecu* ecu = frame->ecu();
@@ -206,18 +216,16 @@ TEST_F(MainFrameSimulatorStopTest, AStopWhileIdentifyingEndsTheConnect)
             if (!serial || !serial->panel()->isEngineRunning())
                 return false;
             click(serial->panel()->runButton());
-            stopped = true;
             return true;
         },
         std::chrono::seconds(30)));
-    ASSERT_TRUE(stopped);
     EcuSimulation* sim = EcuSimulation::existingInstance(EcuSimulation::Mode::Serial);
     ASSERT_NE(sim, nullptr);
     EXPECT_TRUE(
         korr::testing::pumpUntil([&] { return !sim->isRunning(); }, std::chrono::seconds(10)));
-    EXPECT_FALSE(frame->ecu() && frame->ecu()->synchronised());
 
     EXPECT_EQ(errorStatus(), String("Error: RX: Timeout"));
+    EXPECT_TRUE(logHas("The ECU did not answer."));
     EXPECT_FALSE(sim->isRunning());
     EXPECT_EQ(starts, 1);
     EXPECT_FALSE(frame->ecu() && frame->ecu()->synchronised());

@@ -49,14 +49,23 @@ void Gateway::setRunning(bool running)
 EcuError Gateway::open()
 {
     close();
+    return open(makePort());
+}
+
+std::unique_ptr<Port> Gateway::makePort()
+{
+    return factory_->createPort();
+}
+
+EcuError Gateway::open(std::unique_ptr<Port> made)
+{
+    close();
     usbDevice_ = ethernet_ = batchingCapable_ = fastBlock_ = false;
     deviceValue_ = 1;
     timeoutMultiplier_ = factory_->timeoutMultiplier();
     inputTypes_.clear();
     outputTypes_.clear();
-    port_.reset();
-
-    port_ = factory_->createPort();
+    port_ = std::move(made);
     if (!port_)
         throw korr::Exception(korr::translate("Failed to create port"));
     port_->setMonitor(monitorSink_);

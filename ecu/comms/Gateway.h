@@ -45,7 +45,15 @@ public:
     Gateway(const Gateway&) = delete;
     Gateway& operator=(const Gateway&) = delete;
 
+    // Closes the port there is, has the factory make a new one and opens it.
     EcuError open();
+    // The same with a port made already (makePort); null throws as a
+    // factory that gives none.
+    EcuError open(std::unique_ptr<Port> made);
+    // A new port from the engine's factory (null when it makes none). A
+    // factory may have the main thread make it and wait for that (the
+    // simulator's), so the engine calls this without its send lock.
+    std::unique_ptr<Port> makePort();
     // The port's reopen when there is a port, else open.
     EcuError reopen();
     // Closes and destroys the port.

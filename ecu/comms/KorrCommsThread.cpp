@@ -202,11 +202,7 @@ bool KorrCommsThread::initialOpenPort()
     while (running_.load()) {
         if (throttle_.takeResetRequest())
             throttle_.reset();
-        EcuError result = 0;
-        {
-            std::lock_guard sendGuard(locks_.send);
-            result = gateway_.reopen();
-        }
+        const EcuError result = reopenGateway();
         if (result == 0) {
             copyPortFacts();
             return true;
@@ -222,6 +218,20 @@ bool KorrCommsThread::initialOpenPort()
         first = false;
     }
     return false;
+}
+
+EcuError KorrCommsThread::reopenGateway()
+{
+    // Only this thread changes the gateway's port, so it may look without
+    // the lock. A new port is made before the send lock is taken: the
+    // simulator's factory waits for the main thread to make it, and a
+    // main-thread cancel, which takes the send lock, must not wait for the
+    // factory's time-out meanwhile.
+    std::unique_ptr<Port> made;
+    if (!gateway_.hasPort())
+        made = gateway_.makePort();
+    std::lock_guard sendGuard(locks_.send);
+    return gateway_.hasPort() ? gateway_.reopen() : gateway_.open(std::move(made));
 }
 
 void KorrCommsThread::copyPortFacts()
@@ -277,11 +287,7 @@ void KorrCommsThread::hotplug(korr::DeviceNotifier* notifier)
     throttle_.reset();
     while (running_.load()) {
         deviceChanged_.store(false);
-        EcuError result = 0;
-        {
-            std::lock_guard sendGuard(locks_.send);
-            result = gateway_.reopen();
-        }
+        const EcuError result = reopenGateway();
         if (result == 0) {
             portRecreated_.store(true);
             korr::logging::logInfo("KorrComms::hotplug recreated");

@@ -150,6 +150,8 @@ private:
     void threadEntry();
     void runImpl();
     bool initialOpenPort();
+    // The gateway's reopen, or the open of a new port when it has none.
+    EcuError reopenGateway();
     void copyPortFacts();
     void hotplug(korr::DeviceNotifier* notifier);
     void addressCheck();

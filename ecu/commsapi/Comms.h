@@ -85,6 +85,11 @@ public:
     // request's copy; null when no request has the id.
     virtual TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) = 0;
     virtual RequestId identify() = 0;
+    // Whether identify ends by itself when the unit does not answer (the
+    // engine's own retries are bounded). False for an engine that keeps
+    // identifying until the request is cancelled: the connect then bounds
+    // the wait itself (EcuConnect).
+    virtual bool identifyEndsByItself() const { return false; }
     // Reads the ECU's calibration into the calibration.
     virtual RequestId readCalibration(ICalibration* calibration) = 0;
     // Writes the calibration to the ECU; clearFirst: the full image after a

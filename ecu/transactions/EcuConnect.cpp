@@ -133,6 +133,7 @@ void EcuConnect::complete(EcuError code)
     if (refCount() > 0)
         self = this;
     korr::GuardedPtr<EcuConnect> alive(this);
+    stopSilence();
     EcuTransaction::complete(code);
     if (code != 0 && alive)
         if (IEcuMediator* h = host())
@@ -145,6 +146,7 @@ bool EcuConnect::run()
     retryCount_ = 0;
     doneFlags_ &= ~(kDoneIdentified | kDoneSecurity | kDoneIspEnable);
     ispFailures_ = 0;
+    gaveUp_ = false;
 
     Ecu* e = ecu();
     if (!e || !e->commsApi().isOpen()) {
@@ -157,6 +159,7 @@ bool EcuConnect::run()
 
     connectRequestSignals();
     connectGuarded(*requestSignals().completed, [this](EcuError code) { onIdentify(code); });
+    watchIdentify();
     if (e) {
         const PortKind kind = e->portKind();
         if (kind == PortKind::Com || kind == PortKind::Zsb || kind == PortKind::Ftdi)
@@ -182,6 +185,7 @@ bool EcuConnect::openPort()
         return false;
     }
     const auto* port = dynamic_cast<const KorrCommsFactory*>(factory.get());
+    portName_ = port ? port->portName() : korr::String();
     if (port && !port->portName().empty())
         log(korr::String(korr::translate("Opening Connection on %0..."))
                 .arg(port->portName())
@@ -235,8 +239,104 @@ void EcuConnect::onBeacon(std::uint32_t serial, const korr::String& description)
 
 bool EcuConnect::queueIdentify()
 {
-    return requestStep([this] { return ecu() ? ecu()->commsApi().identify() : RequestId(0); },
-                       [this](EcuError code) { onIdentify(code); });
+    connectRequestSignals();
+    connectGuarded(*requestSignals().completed, [this](EcuError code) { onIdentify(code); });
+    watchIdentify();
+    return requestQueued(ecu() ? ecu()->commsApi().identify() : RequestId(0));
+}
+
+korr::TimerService& EcuConnect::timers()
+{
+    return timers_ ? *timers_ : korr::TimerService::instance();
+}
+
+void EcuConnect::watchIdentify()
+{
+    openFailures_ = 0;
+    stopSilence();
+    Ecu* e = ecu();
+    const Comms* engine = e ? e->commsApi().protocol() : nullptr;
+    if (engine && engine->identifyEndsByItself())
+        return;
+    connectGuarded(*requestSignals().progress,
+                   [this](double fraction) { onIdentifyProgress(fraction); });
+    armSilence();
+}
+
+void EcuConnect::armSilence()
+{
+    // One shot at a time: a report moves the start of the silence, and the
+    // shot, when it finds the silence shorter than the limit, waits for the
+    // rest.
+    lastHeard_ = timers().now();
+    if (!silenceShot_)
+        scheduleSilence(kIdentifySilenceMs);
+}
+
+void EcuConnect::scheduleSilence(std::uint32_t milliseconds)
+{
+    silenceShot_ = timers().scheduleAfter(milliseconds);
+    silenceShot_->fired.connect(this, [this] { guarded([this] { onSilenceShot(); }); });
+}
+
+void EcuConnect::onSilenceShot()
+{
+    silenceShot_.reset();
+    const std::uint64_t quiet = timers().now() - lastHeard_;
+    if (quiet < kIdentifySilenceMs)
+        scheduleSilence(std::uint32_t(kIdentifySilenceMs - quiet));
+    else
+        giveUpIdentify(false);
+}
+
+void EcuConnect::stopSilence()
+{
+    if (!silenceShot_)
+        return;
+    silenceShot_->fired.disconnect(this);
+    silenceShot_.reset();
+}
+
+void EcuConnect::onIdentifyProgress(double fraction)
+{
+    if (!isPending() || gaveUp_ || !silenceShot_)
+        return;
+    // The engine reports every failed open of the port as -1.
+    if (fraction < 0) {
+        if (++openFailures_ >= kMaxOpenFailures) {
+            giveUpIdentify(true);
+            return;
+        }
+    } else {
+        openFailures_ = 0;
+    }
+    armSilence();
+}
+
+void EcuConnect::giveUpIdentify(bool portNotOpen)
+{
+    stopSilence();
+    // An abort under way ends the connect through the cancel's completion.
+    if (!isPending() || gaveUp_ || isAborted())
+        return;
+    EcuTransactionPtr self;
+    if (refCount() > 0)
+        self = this;
+    gaveUp_ = true;
+    if (Ecu* e = ecu(); e && pendingRequestId() != 0)
+        e->commsApi().cancelRequest(pendingRequestId());
+    if (!isPending())
+        return;
+    if (portNotOpen) {
+        log(portName_.empty()
+                ? korr::String(korr::translate("Cannot open the port."))
+                : korr::String(korr::translate("Cannot open port %0.")).arg(portName_).str(),
+            CommsMsgError);
+        complete(ecuerror::kInvalidPort);
+    } else {
+        log(korr::translate("The ECU did not answer."), CommsMsgError);
+        complete(ecuerror::kRx | ecuerror::kTimeout);
+    }
 }
 
 void EcuConnect::retryIdentify()
@@ -270,6 +370,9 @@ void EcuConnect::scheduleIdentify()
 
 void EcuConnect::onIdentify(EcuError code)
 {
+    stopSilence();
+    if (gaveUp_)
+        return;
     if (code != 0) {
         complete(code);
         return;

@@ -10,6 +10,24 @@
 // controlled system is not running (bit 0x20 of "STAT1") before block
 // transfers; it connects first when the ECU is not ready.
 //
+// How long a connect waits for its unit. The native engine identifies
+// until it is cancelled and retries a port that does not open every 500 ms
+// for as long as it runs; the connect bounds both by the identification's
+// own time-out window of 5000 ms (the span in which the engine forgives
+// time-outs of the identity reads):
+// - a port that has not opened after 10 failed attempts (5 s at the
+//   engine's pace; each failure is a progress report of -1 on the identify)
+//   ends the connect with 2 ("Invalid port");
+// - an open port on which the identify hears nothing for 5000 ms (no
+//   identity byte answered, no extended-identity block, no open failure
+//   either) ends it with RX and Timeout.
+// Either logs its reason at level 3, cancels the identify and, as every
+// failed connect does, closes the connection; the progress dialog shows the
+// code. A unit that answers within the window (started while the engine
+// retries) connects as before. The busy retry's 3000 ms wait is no
+// identify and is not counted. Engines whose identify ends by itself
+// (Comms::identifyEndsByItself, the XCP engine) keep their own rule.
+//
 // Passwords (the creator's list, the host's stored one, the default one and
 // what the user types) are handed to the comms engine only; no log line or
 // message of these transactions ever carries one.
@@ -63,6 +81,9 @@ public:
     static constexpr std::uint32_t kBusyRetryMs = 3000;
     // Identify retries after a failed definition lookup before giving up.
     static constexpr std::uint32_t kMaxIdentifyRetries = 3;
+    // The identify's silence, and the failed port opens, that end a connect.
+    static constexpr std::uint32_t kIdentifySilenceMs = 5000;
+    static constexpr int kMaxOpenFailures = 10;
     // Failed writes of the ISP enable code before the connect gives up
     // with the write's code (each pass of the checks writes it again).
     static constexpr int kMaxIspEnableFailures = 3;
@@ -132,7 +153,8 @@ public:
     const std::vector<std::uint8_t>& serialBytes() const { return serialBytes_; }
     std::uint32_t targetSerial() const { return targetSerial_; }
     EcuBeaconListener* broadcastListener() const { return broadcastListener_.get(); }
-    // The timers of the busy retry; the process-wide service unless set.
+    // The timers of the busy retry and of the identify's silence; the
+    // process-wide service unless set.
     void setTimerService(korr::TimerService* service) { timers_ = service; }
 
     // A beacon heard while connecting: a unit other than the target is
@@ -148,6 +170,18 @@ private:
     // retries are used up.
     void retryIdentify();
     void scheduleIdentify();
+    // Follows the progress of the identify whose signals are the current
+    // ones and arms its silence timer.
+    void watchIdentify();
+    void armSilence();
+    void scheduleSilence(std::uint32_t milliseconds);
+    void onSilenceShot();
+    void stopSilence();
+    void onIdentifyProgress(double fraction);
+    // The identify waited long enough: the port did not open, or the unit
+    // did not answer.
+    void giveUpIdentify(bool portNotOpen);
+    korr::TimerService& timers();
     // Whether a newer definition was selected.
     bool checkNewerDefinition(const EcuIdentity& identity);
     void afterIdentified(EcuIdentity identity);
@@ -179,6 +213,13 @@ private:
     int serialCount_ = 0;
     korr::TimerService* timers_ = nullptr;
     korr::RefCountedGuardedPtr<korr::TimerSingleShot> retryShot_;
+    korr::RefCountedGuardedPtr<korr::TimerSingleShot> silenceShot_;
+    // The service time of the identify's last report (or of its queueing).
+    std::uint64_t lastHeard_ = 0;
+    int openFailures_ = 0;
+    // The identify was given up: its cancel's completion is not followed.
+    bool gaveUp_ = false;
+    korr::String portName_;
 };
 
 class EcuCheckNotRunning : public EcuTransaction

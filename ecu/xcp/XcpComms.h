@@ -72,6 +72,8 @@ public:
     bool requestResult(RequestId id, TransactionSignals& out) override;
     TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) override;
     RequestId identify() override;
+    // GET_ID gives up after its passes (XcpRequestIdentify).
+    bool identifyEndsByItself() const override { return true; }
     // 0 when no definition is alive.
     RequestId readCalibration(ICalibration* calibration) override;
     RequestId writeCalibration(ICalibration* calibration, bool clearFirst) override;

@@ -7,6 +7,7 @@
 #include "app/simulator/tests/EcuSimulationTestAccess.h"
 #include "app/simulator/tests/StfFixture.h"
 #include "core/ports/PortCanRunChecker.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/comms/PortProxy.h"
 #include "ecu/comms/testsupport/FakeEcuLine.h"
 #include "ecu/definition/ProtocolSpec.h"
@@ -967,6 +968,39 @@ TEST(EcuSimPortFactoryTest, AStopDuringTheConnectIsKeptUntilTheNextConnect)
     std::unique_ptr<vellora::comms::Port> port = next.createPort();
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(front->shown, 2);
+    EXPECT_EQ(port->open(), 0u);
+    port.reset();
+    EcuSimulation::shutdown();
+}
+
+// A main thread that does not make the port (its sends refused, as while it
+// shuts down) leaves the engine's thread without one, and the simulator
+// untouched; the factory's next making serves again.
+TEST(EcuSimPortFactoryTest, WithoutTheMainThreadTheEnginesThreadGetsNoPort)
+{
+    EcuSimulation::shutdown();
+    auto vdf = makeDefinition();
+    auto front = std::make_shared<RunningFront>(vdf.get());
+    const simhooks::FrontHook::Scope frontGuard(front);
+    EcuSimPortFactory factory(korr::String("Simulator"), 38400);
+    std::unique_ptr<vellora::comms::Port> fromEngine;
+    {
+        const korr::MessageDelegateServer::SendsRefused refused;
+        std::atomic<bool> done{false};
+        std::thread engine([&] {
+            fromEngine = factory.createPort();
+            done = true;
+        });
+        EXPECT_TRUE(korr::testing::pumpUntil([&] { return done.load(); }));
+        engine.join();
+    }
+    EXPECT_EQ(fromEngine, nullptr);
+    EXPECT_EQ(front->shown, 0);
+    EXPECT_FALSE(EcuSimulation::instance(EcuSimulation::Mode::Serial)->isRunning());
+
+    std::unique_ptr<vellora::comms::Port> port = factory.createPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(front->shown, 1);
     EXPECT_EQ(port->open(), 0u);
     port.reset();
     EcuSimulation::shutdown();

@@ -11,6 +11,7 @@
 #include "app/editors/ParameterGridModel.h"
 #include "app/editors/ParameterGridPanel.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/ports/PortKeys.h"
 #include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
@@ -222,9 +224,9 @@ TEST_F(EcuSimPanelTest, ThePickerNamesTheUnitOfTheWindowsOwnStore)
 
 // Set External Port: the serial window's engine answers on the COM port its
 // "sim.settings" selects (here the slave of a pseudo-terminal pair, the test
-// playing the host through the master); a port type that is no device, or a
-// port that does not open, says so and leaves the engine in-process. The
-// Ethernet window has no such port.
+// playing the host through the master); a port type that is no device, a
+// port its factory cannot make, or a port that does not open, says so and
+// leaves the engine in-process. The Ethernet window has no such port.
 TEST_F(EcuSimPanelTest, SetExternalPortServesTheSelectedComPort)
 {
     EcuSimPanel& panel = make(EcuSimKind::Serial);
@@ -237,6 +239,9 @@ TEST_F(EcuSimPanelTest, SetExternalPortServesTheSelectedComPort)
     EXPECT_EQ(String(panel.externalPortButton()->GetLabel()), String("Set External Port"));
     EcuSimulation* sim = EcuSimulation::existingInstance(EcuSimKind::Serial);
     PortSettings ports(*panel.portStore());
+    // A CAN port type whose device kind is no CAN kind: its factory makes
+    // no port.
+    ports.portType(portkey::CanType).setValue(int(korr::PortCOM));
     struct Case
     {
         int type;
@@ -245,6 +250,7 @@ TEST_F(EcuSimPanelTest, SetExternalPortServesTheSelectedComPort)
     };
     for (const Case& c :
          {Case{korr::PortSimulator, "", "Cannot use the selected port type"},
+          Case{korr::PortPCAN, "", "Could not create port"},
           Case{korr::PortCOM, (dir / "no-such-line").string(), "Failed to open port"}}) {
         SCOPED_TRACE(c.box);
         boxes.clear();
@@ -283,6 +289,28 @@ TEST_F(EcuSimPanelTest, SetExternalPortServesTheSelectedComPort)
     korr::testing::pumpUntil([&] { return !running(EcuSimKind::Serial); },
                              std::chrono::seconds(10));
     sim->setExternalPort(nullptr);
+}
+
+// Without the serial engine (gone, as it is while the program shuts down)
+// Set External Port says so and goes no further.
+TEST_F(EcuSimPanelTest, SetExternalPortWithoutTheEngineSaysSo)
+{
+    class EnginelessPanel : public EcuSimPanel
+    {
+    public:
+        using EcuSimPanel::EcuSimPanel;
+        EcuSimulation* simulation() override { return gone ? nullptr : EcuSimPanel::simulation(); }
+        bool gone = false;
+    };
+    wxWeakRef<wxFrame> host(new wxFrame(nullptr, wxID_ANY, "host"));
+    auto* panel = new EnginelessPanel(host.get(), EcuSimKind::Serial, services());
+    ASSERT_NE(panel->portStore(), nullptr);
+    PortSettings(*panel->portStore()).selectedType().setValue(int(korr::PortSimulator));
+    panel->gone = true;
+    panel->externalPortButton()->clicked.emit();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Simulator instance not available"});
+    panel->gone = false;
+    host->Destroy();
 }
 
 TEST_F(EcuSimPanelTest, TheEthernetWindowHasNoExternalPort)

@@ -475,6 +475,37 @@ TEST_F(KorrCommsTest, WithoutHotplugTheFirstOpenFailureEndsTheConnection)
     EXPECT_EQ(client.statuses.back(), std::make_pair(RequestId(0), ecuerror::kDisconnected));
 }
 
+// A factory may wait for the main thread to make its port (the simulator's
+// does): a cancel on the main thread meanwhile does not wait for it.
+TEST_F(KorrCommsTest, ACancelWhileTheFactoryMakesThePortDoesNotWaitForIt)
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    bool creating = false;
+    bool released = false;
+    factory->onCreate = [&] {
+        std::unique_lock guard(lock);
+        creating = true;
+        wake.notify_all();
+        wake.wait_for(guard, std::chrono::seconds(5), [&] { return released; });
+        creating = false;
+    };
+    ScriptedRequest* identify = submit({readCommand(0x1F00, 1)}, RequestList::Identify);
+    const RequestId id = identify->id();
+    ASSERT_EQ(engine->connect(), 0u);
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(wake.wait_for(guard, std::chrono::seconds(10), [&] { return creating; }));
+    }
+    engine->cancelRequest(id);
+    std::unique_lock guard(lock);
+    EXPECT_TRUE(creating) << "the cancel waited for the factory";
+    released = true;
+    wake.notify_all();
+    guard.unlock();
+    ASSERT_TRUE(pumpUntil([&] { return engine->isPortOpen(); }));
+}
+
 TEST_F(KorrCommsTest, AnExceptionEndsTheThreadAndIsReportedBeforeDisconnected)
 {
     factory->failCreate = true;

@@ -256,6 +256,8 @@ public:
     std::unique_ptr<comms::Port> createPort() override
     {
         ++created;
+        if (onCreate)
+            onCreate();
         if (failCreate)
             return nullptr;
         return std::make_unique<FakePort>(state);
@@ -263,6 +265,9 @@ public:
     std::shared_ptr<FakePortState> state;
     std::atomic<int> created{0};
     bool failCreate = false;
+    // Runs in createPort, on the engine's thread (a factory that waits for
+    // another thread to make its port).
+    std::function<void()> onCreate;
 };
 
 // The engine's client: records what it is told, and whether it was told on

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace vellora::txntest {
 namespace {
@@ -494,6 +495,7 @@ TEST(EcuConnectTest, EthernetPortListensForOtherUnitsBeacons)
         return listener;
     };
     b.txn = c;
+    c->setTimerService(&b.timers);
     b.host.runImmediately(c, b.client.signals);
 
     EXPECT_EQ(c->targetSerial(), 1234u);
@@ -583,9 +585,147 @@ TEST(EcuConnectTest, XcpUnitWithoutIdentityIsNotIdentifiedAgain)
     b.host.lookupFailure = [](int) { throw EcuInstallationInProgress(); };
     b.engine().script("identify", {{0}});
     b.connect();
-    EXPECT_EQ(b.engine().count("identify"), 1);
-    EXPECT_EQ(b.timers.waitingCount(), 0u);
     EXPECT_EQ(b.completions(), Strings{completed(ecuerror::kBusy)});
+    b.advance(EcuConnect::kBusyRetryMs);
+    EXPECT_EQ(b.engine().count("identify"), 1);
+    EXPECT_EQ(b.completions(), Strings{completed(ecuerror::kBusy)});
+}
+
+// ---- Waiting for the unit ----
+
+// The identify of the engine that connects: the last one queued.
+FakeComms::Queued& lastIdentify(Bench& b)
+{
+    for (auto it = b.engine().requests.rbegin(); it != b.engine().requests.rend(); ++it)
+        if (it->kind == "identify")
+            return *it;
+    throw std::logic_error("no identify queued");
+}
+
+// A port that keeps failing to open ends the connect at the tenth failure
+// (5 s at the engine's 500 ms pace), a silent unit after 5000 ms without an
+// answer; an answer or a failed open in between starts the wait again. The
+// identify is cancelled, the reason logged and the connection closed.
+TEST(EcuConnectTest, APortThatDoesNotOpenOrASilentUnitEndsTheConnect)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Bench&)> wait;
+        EcuError code;
+        const char* line;
+    };
+    auto openFailures = [](Bench& b, int count) {
+        for (int i = 0; i < count; ++i) {
+            b.advance(500);
+            lastIdentify(b).signals.progress->emit(-1.0);
+        }
+    };
+    const Case cases[] = {
+        {"port", [&](Bench& b) { openFailures(b, EcuConnect::kMaxOpenFailures); },
+         ecuerror::kInvalidPort, "log 3 Cannot open port COM3."},
+        {"silent", [](Bench& b) { b.advance(EcuConnect::kIdentifySilenceMs); },
+         ecuerror::kRx | ecuerror::kTimeout, "log 3 The ECU did not answer."},
+        // Bytes answered, then silence: the wait counts from the last answer.
+        {"answered",
+         [](Bench& b) {
+             b.advance(4000);
+             lastIdentify(b).signals.progress->emit(0.25);
+             b.advance(4999);
+             ASSERT_TRUE(b.txn->isPending());
+             b.advance(1);
+         },
+         ecuerror::kRx | ecuerror::kTimeout, "log 3 The ECU did not answer."},
+        // The port opens after nine failures, and the unit stays silent.
+        {"opened",
+         [&](Bench& b) {
+             openFailures(b, EcuConnect::kMaxOpenFailures - 1);
+             b.advance(EcuConnect::kIdentifySilenceMs - 1);
+             ASSERT_TRUE(b.txn->isPending());
+             b.advance(1);
+         },
+         ecuerror::kRx | ecuerror::kTimeout, "log 3 The ECU did not answer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.engine().setStatus(0);
+        auto factory = std::make_shared<FakePortFactory>("COM3", PortKind::Com, 0);
+        b.host.factory = factory;
+        b.connect();
+        ASSERT_NE(factory->last, nullptr);
+        b.host.engine = factory->last;
+        const RequestId identify = lastIdentify(b).id;
+        c.wait(b);
+        EXPECT_EQ(b.completions(), Strings{completed(c.code)});
+        EXPECT_EQ(b.logs().back(), c.line);
+        EXPECT_EQ(b.engine().cancelled, std::vector<RequestId>{identify});
+        EXPECT_EQ(b.host.closeConnections, 1);
+        // The cancelled identify's own end changes nothing.
+        b.engine().finish(identify, ecuerror::kAborted);
+        b.pump();
+        b.advance(EcuConnect::kIdentifySilenceMs);
+        EXPECT_EQ(b.completions(), Strings{completed(c.code)});
+    }
+}
+
+// A unit that answers while the engine still retries (the port opened at
+// the ninth attempt, the unit started late) connects; so does one whose
+// engine bounds its identify itself, however long it takes.
+TEST(EcuConnectTest, AUnitThatAnswersInTimeConnects)
+{
+    for (const bool endsByItself : {false, true}) {
+        SCOPED_TRACE(endsByItself);
+        Bench b;
+        b.engine().identifyEnds = endsByItself;
+        b.scriptChecks();
+        EcuConnect& c = b.connect();
+        for (int i = 0; i + 1 < EcuConnect::kMaxOpenFailures; ++i) {
+            b.advance(500);
+            lastIdentify(b).signals.progress->emit(-1.0);
+        }
+        b.advance(endsByItself ? 60000 : EcuConnect::kIdentifySilenceMs - 1);
+        EXPECT_TRUE(c.isPending());
+        b.engine().script("identify", {{0}});
+        b.pump();
+        EXPECT_EQ(b.completions(), Strings{completed(0)});
+        EXPECT_EQ(b.engine().cancelled, std::vector<RequestId>{});
+        b.advance(EcuConnect::kIdentifySilenceMs);
+        EXPECT_EQ(b.completions(), Strings{completed(0)});
+    }
+}
+
+// The busy lookup's wait is no identify: the silence counts again from the
+// next identify, and an abort while the unit is silent ends the connect as
+// aborted, not timed out.
+TEST(EcuConnectTest, TheBusyWaitAndAnAbortAreNoSilence)
+{
+    {
+        Bench b;
+        b.host.setVdf(nullptr);
+        b.host.lookupFailure = [](int lookup) {
+            if (lookup <= 1)
+                throw EcuInstallationInProgress();
+        };
+        b.engine().script("identify", {{0}});
+        EcuConnect& c = b.connect();
+        b.advance(EcuConnect::kBusyRetryMs);
+        ASSERT_EQ(b.engine().count("identify"), 2);
+        b.advance(EcuConnect::kIdentifySilenceMs - 1);
+        EXPECT_TRUE(c.isPending());
+        b.advance(1);
+        EXPECT_EQ(b.completions(), Strings{completed(ecuerror::kRx | ecuerror::kTimeout)});
+    }
+    {
+        Bench b;
+        b.engine().onCancel = [&b](RequestId id) { b.engine().finish(id, ecuerror::kAborted); };
+        EcuConnect& c = b.connect();
+        b.advance(1000);
+        c.abort();
+        b.pump();
+        b.advance(EcuConnect::kIdentifySilenceMs);
+        EXPECT_EQ(b.completions(), Strings{completed(ecuerror::kAborted)});
+    }
 }
 
 // ---- Unlocking ----

@@ -151,6 +151,7 @@ public:
         return &q->signals;
     }
     RequestId identify() override { return queue("identify"); }
+    bool identifyEndsByItself() const override { return identifyEnds; }
     RequestId readCalibration(ICalibration*) override { return queue("readCal"); }
     RequestId writeCalibration(ICalibration*, bool) override { return queue("writeCal"); }
     RequestId uploadFirmwareFile(const korr::String&, FirmwareTarget) override
@@ -239,6 +240,8 @@ public:
 
     bool stopping = false;
     EcuError connectCode = 0;
+    // What identifyEndsByItself answers.
+    bool identifyEnds = false;
     // What connecting told the engine (unset: never told).
     std::optional<int> liveDataOption;
     std::optional<bool> writeCacheOption;

@@ -1,5 +1,6 @@
 #include "app/graphs/MapGraphState.h"
 
+#include "core/foundation/base/NumberText.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/ChoicePolicies.h"
 #include "core/foundation/ui/SmartColour.h"
@@ -205,14 +206,7 @@ String mapParameterText(double value)
     std::snprintf(text, sizeof text, "%.6f", rounded);
     std::string s(text);
     // Trailing zeros and a bare point go: 0.5, 40, -0.25.
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
-    }
-    if (s == "-0")
-        s = "0";
+    trimFixedDecimals(s);
     return String(s);
 }
 

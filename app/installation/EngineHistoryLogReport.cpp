@@ -1,5 +1,6 @@
 #include "app/installation/EngineHistoryLogReport.h"
 
+#include "core/foundation/base/NumberText.h"
 #include "app/installation/EngineHistoryLogImage.h"
 
 #include <cmath>
@@ -15,14 +16,7 @@ korr::String twoDecimals(double value)
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.2f", value);
     std::string text(buffer);
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0')
-            text.pop_back();
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-    }
-    if (text == "-0")
-        text = "0";
+    korr::trimFixedDecimals(text);
     return korr::String(text);
 }
 

@@ -1,5 +1,6 @@
 #include "app/logging/LogChannelSetupFile.h"
 
+#include "core/foundation/base/NumberText.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/values/Var.h"
 
@@ -28,14 +29,7 @@ korr::String channelSetupReal(double value)
     if (n <= 0 || std::size_t(n) >= sizeof buffer)
         return korr::String("0");
     std::string text(buffer, std::size_t(n));
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0')
-            text.pop_back();
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-    }
-    if (text == "-0")
-        text = "0";
+    korr::trimFixedDecimals(text);
     return korr::String(text.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "ecu/values/Var.h"
 
+#include "core/foundation/base/NumberText.h"
 #include "core/foundation/base/NarrowCast.h"
 #include "core/foundation/base/StringToNumber.h"
 #include "ecu/memory/EcuComCode.h"
@@ -402,14 +403,7 @@ korr::String Var::toString() const
         std::string text(std::size_t(330), '\0');
         const int n = std::snprintf(text.data(), text.size(), "%.10f", value);
         text.resize(n > 0 ? std::size_t(n) : 0);
-        if (text.find('.') != std::string::npos) {
-            while (!text.empty() && text.back() == '0')
-                text.pop_back();
-            if (!text.empty() && text.back() == '.')
-                text.pop_back();
-        }
-        if (text == "-0")
-            text = "0";
+        korr::trimFixedDecimals(text);
         return korr::String(text);
     }
     if (isSigned())

@@ -1,5 +1,6 @@
 #include "app/installation/windows/EHLHistogramView.h"
 
+#include "core/foundation/base/NumberText.h"
 #include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
@@ -18,10 +19,7 @@ korr::String edgeText(double value)
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.2f", std::round(value * 100.0) / 100.0);
     std::string text(buffer);
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
+    korr::trimFixedDecimals(text);
     return korr::String(text);
 }
 

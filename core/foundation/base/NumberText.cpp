@@ -150,6 +150,18 @@ void trimNumberText(String& text)
     trimTrailingChar(text, point);
 }
 
+void trimFixedDecimals(std::string& text)
+{
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+    }
+    if (text == "-0")
+        text = "0";
+}
+
 String byteSizeText(std::uint64_t bytes)
 {
     if (bytes < 1024)

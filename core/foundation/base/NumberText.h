@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 namespace korr {
 
@@ -36,6 +37,11 @@ void trimTrailingChar(String& text, char c);
 // without a decimal point keeps its zeros ("100"), and so does a number with
 // an exponent ("1.5e100": its zeros are the exponent's).
 void trimNumberText(String& text);
+
+// The same for text printed with a '.' point whatever the locale ("%.2f" and
+// the like): "2.50" reads "2.5", "3.00" "3", "100" keeps its zeros, and a
+// negative zero ("-0.00") reads "0".
+void trimFixedDecimals(std::string& text);
 
 // The decimal point of the stream's locale, read from the locale the stream
 // has now (a stream imbued with another locale answers with that one's).

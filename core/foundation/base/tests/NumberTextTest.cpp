@@ -74,6 +74,22 @@ TEST(NumberText, DecimalPointIsThatOfStandardOutput)
     }
 }
 
+TEST(NumberText, FixedDecimalsKeepTheirPointWhateverTheLocale)
+{
+    CommaOnStdout comma;
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {{"2.50", "2.5"}, {"3.00", "3"}, {"100", "100"}, {"-0.00", "0"},
+                 {"-0.25", "-0.25"}, {"0.", "0"}, {"", ""}};
+    for (const auto& c : cases) {
+        std::string text(c.text);
+        korr::trimFixedDecimals(text);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
 TEST(NumberText, LocaleDecimalPointFollowsTheStream)
 {
     std::ostringstream stream;

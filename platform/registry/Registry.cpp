@@ -226,6 +226,20 @@ std::uint32_t keyOf(RegKey handle, std::uint32_t needed, OpenKey& out)
     return ERROR_SUCCESS;
 }
 
+// The store of the handle's root, loaded, and the handle's key record in it,
+// for an operation that needs `needed`; the caller holds storeMutex.
+std::uint32_t loadKeyRecord(RegKey handle, std::uint32_t needed, OpenKey& key,
+                            RegistryStore& store, RegistryKeyRecord*& record)
+{
+    record = nullptr;
+    if (std::uint32_t code = keyOf(handle, needed, key))
+        return code;
+    if (std::uint32_t code = load(key.root, store))
+        return code;
+    record = store.find(key.path);
+    return record ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 std::uint32_t openOrCreate(RegKey parent, const std::wstring& subKey, std::uint32_t access,
                            RegKey& result, bool create)
 {
@@ -291,14 +305,10 @@ std::uint32_t regQueryValue(RegKey handle, const wchar_t* name, std::uint32_t* t
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(storeMutex);
     OpenKey key;
-    if (std::uint32_t code = keyOf(handle, KEY_QUERY_VALUE, key))
-        return code;
     RegistryStore store;
-    if (std::uint32_t code = load(key.root, store))
+    RegistryKeyRecord* record = nullptr;
+    if (std::uint32_t code = loadKeyRecord(handle, KEY_QUERY_VALUE, key, store, record))
         return code;
-    RegistryKeyRecord* record = store.find(key.path);
-    if (!record)
-        return ERROR_KEY_DELETED;
     const RegistryValueRecord* value = record->findValue(valueName(name));
     if (!value)
         return ERROR_FILE_NOT_FOUND;
@@ -324,14 +334,10 @@ std::uint32_t regSetValue(RegKey handle, const wchar_t* name, std::uint32_t type
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(storeMutex);
     OpenKey key;
-    if (std::uint32_t code = keyOf(handle, KEY_SET_VALUE, key))
-        return code;
     RegistryStore store;
-    if (std::uint32_t code = load(key.root, store))
+    RegistryKeyRecord* record = nullptr;
+    if (std::uint32_t code = loadKeyRecord(handle, KEY_SET_VALUE, key, store, record))
         return code;
-    RegistryKeyRecord* record = store.find(key.path);
-    if (!record)
-        return ERROR_KEY_DELETED;
     RegistryValueRecord value;
     value.name = valueName(name);
     value.type = type;
@@ -365,13 +371,10 @@ std::uint32_t regQueryInfoKey(RegKey handle, std::uint32_t* subKeys, std::uint32
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     OpenKey key;
-    if (std::uint32_t code = keyOf(handle, KEY_QUERY_VALUE, key))
-        return code;
     RegistryStore store;
-    if (std::uint32_t code = load(key.root, store))
+    RegistryKeyRecord* record = nullptr;
+    if (std::uint32_t code = loadKeyRecord(handle, KEY_QUERY_VALUE, key, store, record))
         return code;
-    if (!store.find(key.path))
-        return ERROR_KEY_DELETED;
     const std::vector<std::wstring> names = store.subKeyNames(key.path);
     std::size_t longest = 0;
     for (const std::wstring& name : names)
@@ -389,13 +392,10 @@ std::uint32_t regEnumKey(RegKey handle, std::uint32_t index, wchar_t* name, std:
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(storeMutex);
     OpenKey key;
-    if (std::uint32_t code = keyOf(handle, KEY_ENUMERATE_SUB_KEYS, key))
-        return code;
     RegistryStore store;
-    if (std::uint32_t code = load(key.root, store))
+    RegistryKeyRecord* record = nullptr;
+    if (std::uint32_t code = loadKeyRecord(handle, KEY_ENUMERATE_SUB_KEYS, key, store, record))
         return code;
-    if (!store.find(key.path))
-        return ERROR_KEY_DELETED;
     const std::vector<std::wstring> names = store.subKeyNames(key.path);
     if (index >= names.size())
         return ERROR_NO_MORE_ITEMS;
@@ -412,14 +412,10 @@ std::uint32_t regDeleteValue(RegKey handle, const wchar_t* name)
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     OpenKey key;
-    if (std::uint32_t code = keyOf(handle, KEY_SET_VALUE, key))
-        return code;
     RegistryStore store;
-    if (std::uint32_t code = load(key.root, store))
+    RegistryKeyRecord* record = nullptr;
+    if (std::uint32_t code = loadKeyRecord(handle, KEY_SET_VALUE, key, store, record))
         return code;
-    RegistryKeyRecord* record = store.find(key.path);
-    if (!record)
-        return ERROR_KEY_DELETED;
     if (!record->removeValue(valueName(name)))
         return ERROR_FILE_NOT_FOUND;
     return save(key.root, store);

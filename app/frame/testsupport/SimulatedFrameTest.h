@@ -20,6 +20,7 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
+#include "app/simulator/SimInterfaces.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/value_editors/EditorControls.h"
 #include "core/models/model/CommandHistory.h"
@@ -47,6 +48,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +68,33 @@ T* findWindow(wxWindow* under)
             return inner;
     }
     return nullptr;
+}
+
+// A simulator front that acts once the inner one has shown and started the
+// simulation (a test's Stop, or its dialog, at the moment the connect waits).
+class ActingFront : public ISimulatorFront
+{
+public:
+    ActingFront(std::shared_ptr<ISimulatorFront> inner, std::function<void()> act)
+        : inner_(std::move(inner)), act_(std::move(act))
+    {}
+    void showAndRun(EcuSimulation& simulation) override
+    {
+        inner_->showAndRun(simulation);
+        act_();
+    }
+
+private:
+    std::shared_ptr<ISimulatorFront> inner_;
+    std::function<void()> act_;
+};
+
+// A click on the button as its handlers hear it.
+inline void click(wxWindow* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
 }
 
 

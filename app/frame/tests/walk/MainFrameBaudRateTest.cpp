@@ -34,30 +34,8 @@ namespace mainframebaudratetest {
 namespace gw = korr::gui::wx;
 using korr::String;
 
-// The test's simulator front, which acts once the simulation runs.
-class ActingFront : public ISimulatorFront
-{
-public:
-    ActingFront(std::shared_ptr<ISimulatorFront> inner, std::function<void()> act)
-        : inner_(std::move(inner)), act_(std::move(act))
-    {}
-    void showAndRun(EcuSimulation& simulation) override
-    {
-        inner_->showAndRun(simulation);
-        act_();
-    }
-
-private:
-    std::shared_ptr<ISimulatorFront> inner_;
-    std::function<void()> act_;
-};
-
-void click(wxWindow* button)
-{
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
+using walkframe::ActingFront;
+using walkframe::click;
 
 class MainFrameBaudRateTest : public walkframe::SimulatedFrameTest
 {};

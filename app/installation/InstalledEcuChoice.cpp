@@ -49,8 +49,17 @@ void InstalledEcuChoice::setPath(const korr::String& path)
 
 void InstalledEcuChoice::setIdentity(const vellora::EcuIdentity& identity)
 {
+    setIdentities({identity});
+}
+
+void InstalledEcuChoice::setIdentities(const vellora::EcuIdentityList& identities)
+{
+    vellora::EcuIdentityList wanted;
+    for (const vellora::EcuIdentity& identity : identities)
+        if (!identity.empty())
+            wanted.push_back(identity);
     vellora::InstalledEcu found;
-    const bool ok = !identity.empty() && store_->findInstallation({identity}, found);
+    const bool ok = !wanted.empty() && store_->findInstallation(wanted, found);
     take(ok ? &found : nullptr, true);
 }
 

@@ -34,6 +34,9 @@ public:
     // the identity.
     void setPath(const korr::String& path);
     void setIdentity(const vellora::EcuIdentity& identity);
+    // The installation that best serves any of the identities (empty ones
+    // are passed over).
+    void setIdentities(const vellora::EcuIdentityList& identities);
     // Choose by name and version (the filter does not apply: the pair is the
     // field's stored value).
     void setValue(const EcuNameVersionPair& value);

@@ -10,6 +10,7 @@
 #include "app/ports/windows/PortSelector.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
+#include "app/simulator/EcuSimCal.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
@@ -19,6 +20,8 @@
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/objects/EcuObject.h"
+#include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
@@ -479,6 +482,47 @@ void EcuSimPanel::chooseEcu(const String& name, const String& version)
 {
     state_->chooseEcu(name, version);
     loadDefinition();
+}
+
+void EcuSimPanel::selectEcu(const vellora::EcuIdentityList& identities)
+{
+    picker_->setIdentities(identities);
+    const EcuNameVersionPair& value = picker_->value();
+    chooseEcu(String::fromUtf8(value.first), String::fromUtf8(value.second));
+}
+
+void EcuSimPanel::setChannelValue(const String& name, const korr::Variant& value)
+{
+    EcuSimulation* sim = simulation();
+    vellora::Vdf* unit = sim ? sim->definition() : nullptr;
+    EcuSimCal* memory = sim ? sim->memory() : nullptr;
+    vellora::VdfItem* item = unit && memory ? unit->findItem(name) : nullptr;
+    vellora::EcuObject* object = item ? item->asEcuObject() : nullptr;
+    if (!object)
+        return;
+    if (value.isString() || value.isUtf8String()) {
+        const String text = value.toString();
+        if (vellora::EcuString* string = object->asEcuString())
+            string->setValue(text, memory);
+        else
+            object->setText(text, 0, memory);
+        return;
+    }
+    vellora::Var number;
+    if (value.isBool())
+        number = vellora::Var::ofBool(value.toBool());
+    else if (value.isInt32() || value.isInt64())
+        number = vellora::Var::ofInt64(value.toInt64());
+    else if (value.isUInt32() || value.isUInt64())
+        number = vellora::Var::ofUInt64(value.toUInt64());
+    else {
+        bool ok = false;
+        const double real = value.toDouble(&ok);
+        if (!ok)
+            return;
+        number = vellora::Var::ofDouble(real);
+    }
+    object->setReal(number, 0, memory);
 }
 
 void EcuSimPanel::loadDefinition()

@@ -109,6 +109,15 @@ public:
     // The picker's choice changed (or automation chose).
     void chooseEcu(const korr::String& name, const korr::String& version);
     void loadDefinition();
+    // Automation: the picker takes the first installation that serves one of
+    // the identities (none: an empty choice), applied as the user's choice.
+    void selectEcu(const vellora::EcuIdentityList& identities);
+    // Automation: the value goes into the object of that name of the unit
+    // the engine is set up with, in the engine's memory: a text through the
+    // object's text setter, anything else as a number through its value
+    // setter. No such object, a value that is no number, or an engine not
+    // set up: nothing happens.
+    void setChannelValue(const korr::String& name, const korr::Variant& value);
     // Play Log.
     void playLog();
     void setLogFile(const korr::String& path);

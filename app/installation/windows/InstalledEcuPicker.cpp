@@ -155,6 +155,12 @@ void InstalledEcuPicker::setIdentity(const vellora::EcuIdentity& identity)
     showChoice();
 }
 
+void InstalledEcuPicker::setIdentities(const vellora::EcuIdentityList& identities)
+{
+    choice_.setIdentities(identities);
+    showChoice();
+}
+
 void InstalledEcuPicker::choose()
 {
     InstalledEcuPickerDlg dialog(this, title_, &choice_.store());

@@ -81,6 +81,8 @@ public:
     const EcuNameVersionPair& value() const { return choice_.value(); }
     void setPath(const korr::String& path);
     void setIdentity(const vellora::EcuIdentity& identity);
+    // The installation that best serves any of the identities.
+    void setIdentities(const vellora::EcuIdentityList& identities);
     // The installed identity of the current name and version; empty when
     // none.
     vellora::EcuIdentity identity() const { return choice_.identity(); }

@@ -396,6 +396,68 @@ TEST_F(EcuSimPanelTest, AValueWrittenToTheUnitsMemoryShowsInTheGrid)
     panel.toggleRunning();
 }
 
+// Automation: a value by name goes into the engine's memory (a number
+// through the object's scaling, a text into an ECU string); an unknown name,
+// or a value that is no number for a numeric object, writes nothing.
+TEST_F(EcuSimPanelTest, AutomationWritesAValueByNameIntoTheEnginesMemory)
+{
+    EcuSimPanel& panel = make(EcuSimKind::Serial);
+    panel.chooseEcu(String("SIMHOST"), String("1.00"));
+    EcuSimulation* sim = EcuSimulation::existingInstance(EcuSimKind::Serial);
+    ASSERT_NE(sim, nullptr);
+    ASSERT_NE(sim->definition(), nullptr);
+    const auto byteAt = [sim](std::uint32_t address) {
+        std::uint8_t byte = 0;
+        sim->readMemory(address, 0, &byte, 1);
+        return int(byte);
+    };
+    const struct
+    {
+        const char* name;
+        korr::Variant value;
+        int expected;
+    } cases[] = {
+        {"isp enable code", korr::Variant(42), 42},
+        {"isp enable code", korr::Variant(7.0), 7},
+        {"isp enable code", korr::Variant(String("9")), 9},
+        {"isp enable code", korr::Variant(String("not a number")), 9},
+        {"no such object", korr::Variant(99), 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.setChannelValue(String(c.name), c.value);
+        EXPECT_EQ(byteAt(simtest::kIspEnable), c.expected);
+    }
+    panel.setChannelValue(String("copro version"), korr::Variant(String("V1.2")));
+    char text[5] = {};
+    sim->readMemory(simtest::kCoProAddress, 0, reinterpret_cast<std::uint8_t*>(text), 4);
+    EXPECT_EQ(std::string(text, 4), "V1.2");
+}
+
+// Automation: the first identity that is installed is chosen as the user
+// would choose it; identities of nothing installed leave the choice empty.
+TEST_F(EcuSimPanelTest, AutomationSelectsTheFirstInstalledIdentity)
+{
+    const String file = path("simhost.vdf");
+    vellora::saveVdfFile(*unit, file, 35);
+    vellora::EcuInstallHandler store(path("store"));
+    vellora::InstalledEcu(file).install(store);
+    EcuSimPanelServices own = services();
+    own.store = &store;
+    frame = new EcuSimFrame(nullptr, own);
+    EcuSimPanel& panel = *frame->panel();
+    const vellora::EcuIdentity missing = vellora::EcuIdentity::legacy(String("NOPE"), String("9"));
+    panel.selectEcu({missing, vellora::EcuIdentity(), unit->identity()});
+    EXPECT_EQ(panel.state().definitionName(), unit->name());
+    EXPECT_EQ(panel.state().definitionVersion(), unit->version());
+    EXPECT_TRUE(panel.runButton()->IsEnabled());
+    panel.selectEcu({missing});
+    EXPECT_TRUE(panel.state().definitionName().empty());
+    EXPECT_FALSE(panel.runButton()->IsEnabled());
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
 TEST_F(EcuSimPanelTest, AnEthernetSerialNumberThatIsNoNumberLeavesTheEngineStopped)
 {
     EcuSimPanel& panel = make(EcuSimKind::Ethernet);

@@ -493,6 +493,14 @@ void ParameterGridModel::setSource(korr::ISession* session)
 
 // ---- settings ----
 
+bool ParameterGridModel::valuesLive() const
+{
+    if (live_)
+        return live_();
+    const vellora::Ecu* unit = ecu();
+    return unit && unit->isOnline();
+}
+
 void ParameterGridModel::setFreezable(bool on)
 {
     if (on == freezable_)

@@ -19,6 +19,7 @@
 #include "app/live_data/EcuObjectMonitor.h"
 #include "app/workspace/grids/VdfItemGridModel.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,12 @@ public:
     void setChannelScriptEngine(korr::IChannelScriptEngine* engine);
     korr::IChannelScriptEngine* channelScriptEngine() const { return scriptEngine_; }
 
+    // Whether the values shown are live: the ECU is on line, unless the
+    // owner feeds the values from elsewhere (the simulator window from its
+    // engine) and says so here. Values that are not live are drawn faint.
+    void setLiveValues(std::function<bool()> live) { live_ = std::move(live); }
+    bool valuesLive() const;
+
     void setFreezable(bool on);
     bool freezable() const { return freezable_; }
     void setExpandable(bool on);
@@ -115,6 +122,7 @@ private:
     korr::IChannelScriptEngine* entryScriptEngine() const;
 
     std::vector<Row> rows_;
+    std::function<bool()> live_;
     bool freezable_ = true;
     bool expandable_ = false;
     bool resetting_ = false;

@@ -102,11 +102,10 @@ void ParameterCellRenderer::prepare(korr::ui::GridCellRenderInfo& context)
     const CellFacts facts = factsOf(info);
     if (!facts.model || info.isSelected())
         return;
-    vellora::Ecu* ecu = facts.model->ecu();
     const ParameterCellColours base{korr::RgbaColour::fromWxColour(info.textColour),
                                     korr::RgbaColour::fromWxColour(info.background)};
     const ParameterCellColours colours =
-        pc::cellColours(facts.entry, facts.kind, facts.child, ecu && ecu->isOnline(),
+        pc::cellColours(facts.entry, facts.kind, facts.child, facts.model->valuesLive(),
                         facts.entry ? facts.entry->value.value_or(0.0) : 0.0, base);
     info.textColour = gw::toColour(colours.text);
     info.background = gw::toColour(colours.background);

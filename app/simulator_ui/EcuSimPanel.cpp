@@ -1,6 +1,7 @@
 #include "app/simulator_ui/EcuSimPanel.h"
 #include "app/simulator_ui/EcuSimStringsDialog.h"
 
+#include "app/editors/ParameterGridModel.h"
 #include "app/editors/ParameterGridPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
@@ -157,7 +158,7 @@ EcuSimPanel::EcuSimPanel(wxWindow* parent, EcuSimKind kind, EcuSimPanelServices 
     helpId("EcuSimPanel/ecuPicker", picker_);
     top->Add(row, 0, wxEXPAND);
 
-    auto makeGridPanel = [this](wxWindow* panel, const char* id, int pairs) {
+    auto makeGridPanel = [](wxWindow* panel, const char* id, int pairs) {
         auto* grid = new wxFlexGridSizer(2 * pairs);
         for (int pair = 0; pair < pairs; ++pair)
             grid->AddGrowableCol(2 * pair + 1, 1);
@@ -197,7 +198,8 @@ EcuSimPanel::EcuSimPanel(wxWindow* parent, EcuSimKind kind, EcuSimPanelServices 
 
     wxSizer* fields = runtime->GetSizer();
     {
-        fields->Add(new wxk::Label(runtime, translate("Log File")), 0, wxEXPAND | wxALL, 5);
+        fields->Add(new wxk::Label(runtime, translate("Log File")), 0,
+                    wxALIGN_CENTER_VERTICAL | wxALL, 5);
         logFileField_ = new wxk::FileBrowseEdit(runtime, String("..."));
         logFileField_->setMessage(translate("Select File"));
         logFileField_->setWildcard(translate("Log files (*.stf)|*.stf"));
@@ -258,6 +260,9 @@ EcuSimPanel::EcuSimPanel(wxWindow* parent, EcuSimKind kind, EcuSimPanelServices 
     target_ = std::make_unique<EcuSimulationChannelTarget>(
         [this]() -> EcuSimulation* { return driving_ ? simulation() : nullptr; });
     grid_->setOwnSimulatedChannelTarget(target_.get());
+    // The grid's values come from the running engine, not from its ECU
+    // object (which is never on line): they are live while the engine runs.
+    grid_->parameterModel()->setLiveValues([this] { return isEngineRunning(); });
     helpId("EcuSimPanel/channelsList", grid_);
     top->Add(grid_, 1, wxEXPAND);
 
@@ -373,7 +378,9 @@ EcuSimulation* EcuSimPanel::simulation()
 void EcuSimPanel::addFieldBrowse(wxWindow* parent, wxSizer* sizer, const String& label,
                                  const String& filter, int pathIndex)
 {
-    sizer->Add(new wxk::Label(parent, label), 0, wxEXPAND | wxALL, 5);
+    // The label stands centred beside its field (stretched to the row's
+    // height its text would sit on the field's top edge).
+    sizer->Add(new wxk::Label(parent, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* edit = new wxk::FileBrowseEdit(parent, String("..."));
     edit->setMessage(translate("Select File"));
     edit->setWildcard(filter);

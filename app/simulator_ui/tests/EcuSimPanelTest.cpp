@@ -382,6 +382,9 @@ TEST_F(EcuSimPanelTest, AValueWrittenToTheUnitsMemoryShowsInTheGrid)
     panel.toggleRunning();
     ASSERT_TRUE(running(EcuSimKind::Serial));
     ASSERT_EQ(panel.grid()->insertItemsByName({String("isp enable code")}, -1), 1);
+    // The grid's values are live while the engine runs, though the grid's
+    // own ECU object is never on line (they are drawn as a connected list's).
+    EXPECT_TRUE(panel.grid()->parameterModel()->valuesLive());
     EcuSimulation* sim = EcuSimulation::existingInstance(EcuSimKind::Serial);
     for (const std::uint8_t byte : {std::uint8_t(42), std::uint8_t(7)}) {
         SCOPED_TRACE(int(byte));
@@ -394,6 +397,9 @@ TEST_F(EcuSimPanelTest, AValueWrittenToTheUnitsMemoryShowsInTheGrid)
             std::chrono::seconds(10)));
     }
     panel.toggleRunning();
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return !running(EcuSimKind::Serial); },
+                                         std::chrono::seconds(10)));
+    EXPECT_FALSE(panel.grid()->parameterModel()->valuesLive());
 }
 
 // Automation: a value by name goes into the engine's memory (a number

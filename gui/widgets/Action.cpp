@@ -10,6 +10,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/log.h>
 #include <wx/toolbar.h>
+#include <wx/windowid.h>
 #include <wx/utils.h>
 
 namespace korr::gui::wx {
@@ -51,7 +52,11 @@ int itemPosition(wxMenu& menu, const wxMenuItem* item)
 
 // ---------------------------------------------------------------- Action
 
-Action::Action() : id_(wxNewId())
+// The id comes from the toolkit's pool of automatic ids and goes back to it
+// with the action: ids handed out by a counter that never reuses one leave
+// the range menus accept once a long session (or a test program) has made
+// some tens of thousands of actions.
+Action::Action() : id_(wxIdManager::ReserveId())
 {
     ActionHandler::instance().add(this);
     markTextsDirty();
@@ -60,6 +65,8 @@ Action::Action() : id_(wxNewId())
 Action::~Action()
 {
     ActionHandler::instance().remove(this);
+    if (id_ != wxID_NONE)
+        wxIdManager::UnreserveId(id_);
 }
 
 void Action::set(wxWindow* owner, const String& label, const String& statusText, const Icon& icon)

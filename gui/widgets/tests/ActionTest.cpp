@@ -7,8 +7,10 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -90,12 +92,17 @@ TEST_F(ActionTest, ALabelWithAShortcutGivesThePlainLabelTheTooltipAndTheShortcut
     EXPECT_EQ(odd.shortcut().GetKeyCode(), 0);
 }
 
-TEST_F(ActionTest, ActionsTakeIncreasingIdsOutsideTheReservedRange)
+// Ids come from the toolkit's automatic pool, unique while their action
+// lives and given back with it: a program that makes and drops tens of
+// thousands of actions still builds menu items from them (a counter left
+// the range menus accept).
+TEST_F(ActionTest, ActionsTakeUniqueAutomaticIdsThatGoBackWithThem)
 {
+    const auto automatic = [](int id) { return id >= wxID_AUTO_LOWEST && id <= wxID_AUTO_HIGHEST; };
     Action a;
     Action b;
-    EXPECT_GT(b.id(), a.id());
-    EXPECT_TRUE(a.id() < wxID_LOWEST || a.id() > wxID_HIGHEST);
+    EXPECT_NE(a.id(), b.id());
+    EXPECT_TRUE(automatic(a.id())) << a.id();
     EXPECT_EQ(handler().findAction(a.id()), &a);
     EXPECT_EQ(handler().findAction(b.id()), &b);
     const int gone = [] {
@@ -104,19 +111,29 @@ TEST_F(ActionTest, ActionsTakeIncreasingIdsOutsideTheReservedRange)
     }();
     EXPECT_EQ(handler().findAction(gone), nullptr);
 
-    // Gaps in the ids: only the ids present are found, and nothing past the
-    // last one.
+    // More actions made and dropped than the pool holds: every id stays in
+    // it and a menu takes an item of it.
+    wxMenu menu;
+    for (int i = 0; i < 40000; ++i) {
+        Action passing;
+        ASSERT_TRUE(automatic(passing.id())) << i << ": " << passing.id();
+        ASSERT_NE(passing.id(), a.id());
+        ASSERT_NE(passing.id(), b.id());
+        if (i % 10000 == 0)
+            delete menu.Remove(menu.Append(passing.id(), "item"));
+    }
+
+    // Only the ids present are found, in the sorted list.
     std::vector<std::unique_ptr<Action>> run;
     for (int i = 0; i < 5; ++i)
         run.push_back(std::make_unique<Action>());
-    const int first = run[0]->id();
-    ASSERT_EQ(run[4]->id(), first + 4);
+    const std::vector<int> ids = {run[1]->id(), run[3]->id()};
     run[1].reset();
     run[3].reset();
-    const Action* expected[] = {run[0].get(), nullptr,      run[2].get(),
-                                nullptr,      run[4].get(), nullptr};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(handler().findAction(first + i), expected[i]) << i;
+    for (int i : {0, 2, 4})
+        EXPECT_EQ(handler().findAction(run[i]->id()), run[i].get()) << i;
+    for (int id : ids)
+        EXPECT_EQ(handler().findAction(id), nullptr) << id;
     EXPECT_TRUE(std::is_sorted(handler().actions().begin(), handler().actions().end(),
                                [](auto* x, auto* y) { return x->id() < y->id(); }));
 }
@@ -449,7 +466,10 @@ TEST_F(ActionTest, FloatingFramesShareTheTopWindowsShortcuts)
             out.push_back(e.GetCommand());
         return out;
     };
-    EXPECT_EQ(keys(handler().accelerators(floating)), (std::vector<int>{open.id(), save.id()}));
+    // A copy of the top window's table, in the order of the actions' ids.
+    std::vector<int> topKeys{open.id(), save.id()};
+    std::sort(topKeys.begin(), topKeys.end());
+    EXPECT_EQ(keys(handler().accelerators(floating)), topKeys);
     // Its own Ctrl+S stays; only Ctrl+O is added.
     EXPECT_EQ(keys(handler().accelerators(other)), (std::vector<int>{own.id(), open.id()}));
 

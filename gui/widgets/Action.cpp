@@ -58,6 +58,8 @@ int itemPosition(wxMenu& menu, const wxMenuItem* item)
 // some tens of thousands of actions.
 Action::Action() : id_(wxIdManager::ReserveId())
 {
+    static std::uint64_t made = 0;
+    sequence_ = ++made;
     ActionHandler::instance().add(this);
     markTextsDirty();
 }
@@ -686,6 +688,8 @@ void ActionHandler::fullUpdate()
     accelerators_.clear();
     pruneDeadReferences();
 
+    // Each window's shortcuts in the order their actions were made.
+    std::map<const wxWindow*, std::vector<std::pair<std::uint64_t, wxAcceleratorEntry>>> made;
     for (Action* action : actions_) {
         if (action->flags_ & Action::TextsDirty) {
             action->flags_ &= ~(Action::TextsDirty | Action::StateDirty);
@@ -705,7 +709,15 @@ void ActionHandler::fullUpdate()
             pushState(*action);
         }
         if (wxWindow* owner = action->owner(); owner && action->shortcut_.GetKeyCode() != 0)
-            accelerators_[owner].push_back(action->shortcut_);
+            made[owner].emplace_back(action->sequence_, action->shortcut_);
+    }
+    for (auto& [owner, entries] : made) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<wxAcceleratorEntry>& table = accelerators_[owner];
+        table.reserve(entries.size());
+        for (const auto& entry : entries)
+            table.push_back(entry.second);
     }
 
     // Floating frames share the top window's shortcuts: a copy when they

@@ -24,6 +24,7 @@
 #include "core/foundation/ui/Action.h"
 #include "gui/graphics/Icon.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -181,6 +182,10 @@ private:
 
     wxWeakRef<wxWindow> owner_;
     int id_;
+    // The order the actions were made in: of two actions of one window with
+    // the same shortcut the first made comes first in its table (ids come
+    // back to the pool and say nothing of the order).
+    std::uint64_t sequence_;
     wxAcceleratorEntry shortcut_;
     wxAcceleratorEntry defaultShortcut_;
     String label_;

@@ -466,10 +466,9 @@ TEST_F(ActionTest, FloatingFramesShareTheTopWindowsShortcuts)
             out.push_back(e.GetCommand());
         return out;
     };
-    // A copy of the top window's table, in the order of the actions' ids.
-    std::vector<int> topKeys{open.id(), save.id()};
-    std::sort(topKeys.begin(), topKeys.end());
-    EXPECT_EQ(keys(handler().accelerators(floating)), topKeys);
+    // A copy of the top window's table, its shortcuts in the order their
+    // actions were made (whatever their ids).
+    EXPECT_EQ(keys(handler().accelerators(floating)), (std::vector<int>{open.id(), save.id()}));
     // Its own Ctrl+S stays; only Ctrl+O is added.
     EXPECT_EQ(keys(handler().accelerators(other)), (std::vector<int>{own.id(), open.id()}));
 

@@ -8,7 +8,9 @@
 // - 1, 2, 4 and 8 threads reading the column through the ITLog data source
 //   (read lock, a cached view per request), as throughput beside one;
 // - opening the file (header, channels, time index) beside the record times
-//   of the index read one seek and read at a time through the file stream.
+//   of the index read one seek and read at a time through the file stream,
+//   and beside the floor: the file mapped afresh, the time words of the
+//   index's records read from the mapping and the mapping removed.
 // The file is generated once into a temporary folder (in $TMPDIR, else /tmp)
 // that is removed at exit; reads find it in the page cache. Times are wall
 // times. At the end the ratios and the aims are printed.
@@ -26,9 +28,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -236,10 +240,39 @@ void BM_IndexTimesByStreamReads(benchmark::State& state)
     }
 }
 
+// The floor of the open: a fresh mapping of the file, the two time words of
+// each of the index's records read from it, the mapping removed.
+void BM_IndexTimesFromFreshMapping(benchmark::State& state)
+{
+    lumo::ITLogFileReader& reader = log().reader;
+    const std::uint64_t entries =
+        std::min<std::uint64_t>(reader.recordCount(), lumo::ITLogFileReader::kTimeIndexEntries);
+    const std::size_t size = static_cast<std::size_t>(reader.fileSize());
+    const int fd = ::open(log().file.c_str(), O_RDONLY);
+    for (auto _ : state) {
+        void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (base == MAP_FAILED) {
+            state.SkipWithError("the file does not map");
+            break;
+        }
+        const auto* records = static_cast<const std::uint8_t*>(base) + reader.dataStart();
+        std::int64_t sum = 0;
+        for (std::uint64_t k = 0; k < entries; ++k)
+            sum += reader.timeOfRecord(records + k * reader.indexStep() * reader.recordSize());
+        benchmark::DoNotOptimize(sum);
+        ::munmap(base, size);
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_IndexTimesByStreamReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_IndexTimesFromFreshMapping)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 BENCHMARK(BM_HandStridedLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ColumnThroughView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ThreadsReadOneFile)
@@ -307,5 +340,9 @@ int main(int argc, char** argv)
     if (has(open) && has(byReads))
         std::printf("  open %.2f ms / index times by stream reads %.2f ms  %6.3f\n", s[open] * 1e3,
                     s[byReads] * 1e3, s[open] / s[byReads]);
+    const char* floor = "BM_IndexTimesFromFreshMapping/iterations:20/real_time";
+    if (has(open) && has(floor))
+        std::printf("  open %.2f ms / index times from a fresh mapping %.2f ms  %6.2f\n",
+                    s[open] * 1e3, s[floor] * 1e3, s[open] / s[floor]);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "analysis/logs/ITLogFileReader.h"
 #include "analysis/logs/testsupport/ITLogGenerator.h"
+#include "platform/mmap/MappedMemory.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -161,7 +162,8 @@ TEST(ITLogFileReader, TimeIndex)
 
 // The index read through the mapping holds what the record-by-record reads
 // of the stream give, on files of random times: rising by random steps,
-// some stepping back somewhere, some all noise, in both byte orders.
+// some stepping back somewhere, some all noise, in both byte orders. With
+// no view to be had, the open builds it by those reads, and the same.
 TEST(ITLogFileReader, TimeIndexAgreesWithRecordReads)
 {
     korr::testing::TempDir dir;
@@ -217,6 +219,13 @@ TEST(ITLogFileReader, TimeIndexAgreesWithRecordReads)
             expected.push_back(time);
         }
         EXPECT_EQ(reader.timeIndex(), expected);
+
+        const korr::platform::MapFailureHook::Scope failMaps(&korr::platform::kFailMaps);
+        ITLogFileReader unmapped;
+        unmapped.open(pathText(dir / "random.itlog"));
+        EXPECT_EQ(unmapped.timeIndex(), reader.timeIndex());
+        EXPECT_EQ(unmapped.firstTime(), reader.firstTime());
+        EXPECT_EQ(unmapped.lastTime(), reader.lastTime());
     }
 }
 

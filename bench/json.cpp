@@ -107,6 +107,21 @@ void BM_ParseJsonToVariant(benchmark::State& state)
 }
 BENCHMARK(BM_ParseJsonToVariant)->Unit(benchmark::kMillisecond);
 
+// The floor under parseJson: the same tree of Variants made and freed again
+// without reading any text, as a deep copy of the parsed one (the same
+// allocations, texts copied instead of widened, members in order).
+void BM_VariantTreeCopy(benchmark::State& state)
+{
+    const std::string& text = document();
+    const korr::Variant parsed = korr::parseJson(text);
+    for (auto _ : state) {
+        korr::Variant copy = parsed;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_VariantTreeCopy)->Unit(benchmark::kMillisecond);
+
 void BM_VariantFromJson(benchmark::State& state)
 {
     const std::string& text = document();
@@ -214,6 +229,7 @@ int main(int argc, char** argv)
         double aim; // 0: none
     } rows[] = {
         {"BM_ParseJsonToVariant", "parseJson into Variants   ", 2.0},
+        {"BM_VariantTreeCopy", "copying the same Variants ", 0.0},
         {"BM_RelaxedReaderAlone", "relaxed reader alone      ", 0.0},
         {"BM_VariantFromJson", "Variant::fromJson         ", 0.0},
         {"BM_OurJsonParse", "JsonValue::parse          ", 0.0},

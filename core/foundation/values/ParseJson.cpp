@@ -281,14 +281,21 @@ private:
         return true;
     }
 
-    // The token the reader takes for a number, read by the same conversion.
+    // The token the reader takes for a number. Up to 15 digits without an
+    // exponent are an exact integer divided by an exact power of ten, one
+    // correctly rounded division: the double the reader's conversion gives.
+    // Other tokens go through that conversion.
     bool number(Variant& out)
     {
         const unsigned char* const start = p_;
-        if (*p_ == '-')
+        const bool negative = *p_ == '-';
+        if (negative)
             ++p_;
         if (p_ == end_ || !isDigit(*p_))
             return false;
+        std::uint64_t mantissa = 0;
+        const unsigned char* const first = p_;
+        const unsigned char* point = nullptr;
         if (*p_ == '0') {
             // "0x" starts a hexadecimal number, left to the reader; after a
             // leading zero only a fraction goes on.
@@ -296,14 +303,14 @@ private:
             if (p_ != end_ && *p_ == 'x')
                 return false;
             if (p_ == end_ || *p_ != '.')
-                return finishNumber(start, out);
+                return exact(negative, 0, 0, out);
         }
         while (p_ != end_ && isDigit(*p_))
-            ++p_;
+            mantissa = mantissa * 10 + (*p_++ - '0');
         if (p_ != end_ && *p_ == '.') {
-            ++p_;
+            point = ++p_;
             while (p_ != end_ && isDigit(*p_))
-                ++p_;
+                mantissa = mantissa * 10 + (*p_++ - '0');
         }
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
@@ -312,11 +319,24 @@ private:
             ++p_;
             while (p_ != end_ && isDigit(*p_))
                 ++p_;
+            return converted(start, out);
         }
-        return finishNumber(start, out);
+        const long digits = (p_ - first) - (point ? 1 : 0);
+        if (digits > 15)
+            return converted(start, out);
+        return exact(negative, mantissa, point ? p_ - point : 0, out);
     }
 
-    bool finishNumber(const unsigned char* start, Variant& out)
+    bool exact(bool negative, std::uint64_t mantissa, long decimals, Variant& out)
+    {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = double(mantissa) / kPowersOfTen[decimals];
+        out = Variant(negative ? -value : value);
+        return true;
+    }
+
+    bool converted(const unsigned char* start, Variant& out)
     {
         out = Variant(
             numberValue(std::string_view(reinterpret_cast<const char*>(start), p_ - start)));

@@ -2,7 +2,8 @@
 // readers and writer, beside RapidJSON and nlohmann-json in the same run:
 // the document model, the relaxed reader alone and into Variants
 // (parseJson), and the standard reader into Variants. The ratios to
-// RapidJSON follow the table.
+// RapidJSON follow the table, with the floor under parseJson: the same tree
+// of Variants copied from a parsed one and freed again, and the freeing alone.
 #include "bench/RatioReporter.h"
 #include "core/foundation/json/JsonReader.h"
 #include "core/foundation/json/JsonValue.h"
@@ -16,6 +17,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -106,6 +108,36 @@ void BM_ParseJsonToVariant(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseJsonToVariant)->Unit(benchmark::kMillisecond);
+
+// The floor under parseJson: the same tree of Variants made and freed again
+// without reading any text, as a deep copy of the parsed one (the same
+// allocations, texts copied instead of widened, members in order).
+void BM_VariantTreeCopy(benchmark::State& state)
+{
+    const std::string& text = document();
+    const korr::Variant parsed = korr::parseJson(text);
+    for (auto _ : state) {
+        korr::Variant copy = parsed;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_VariantTreeCopy)->Unit(benchmark::kMillisecond);
+
+// Of that floor, freeing the tree alone: parseJson's tree is made outside
+// the timing and only its destruction is timed.
+void BM_VariantTreeFree(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto value = std::make_unique<korr::Variant>(korr::parseJson(text));
+        state.ResumeTiming();
+        value.reset();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_VariantTreeFree)->Unit(benchmark::kMillisecond);
 
 void BM_VariantFromJson(benchmark::State& state)
 {
@@ -214,6 +246,8 @@ int main(int argc, char** argv)
         double aim; // 0: none
     } rows[] = {
         {"BM_ParseJsonToVariant", "parseJson into Variants   ", 2.0},
+        {"BM_VariantTreeCopy", "copying the same Variants ", 0.0},
+        {"BM_VariantTreeFree", "  of which freeing them   ", 0.0},
         {"BM_RelaxedReaderAlone", "relaxed reader alone      ", 0.0},
         {"BM_VariantFromJson", "Variant::fromJson         ", 0.0},
         {"BM_OurJsonParse", "JsonValue::parse          ", 0.0},

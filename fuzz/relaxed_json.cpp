@@ -1,15 +1,61 @@
 // Reads untrusted bytes as relaxed JSON: the whole-text reading and the
 // byte-by-byte reading must agree on the outcome, its place and the events, the reader
 // alone must agree with parseJson about whether the text reads as a document, parseJson must fail
-// only with its own exception, and the JSON form of what it built must read
-// back.
+// only with its own exception, a text that parseJson reads directly must give
+// the tree the event reading gives, and the JSON form of what it built must
+// read back.
 #include "core/foundation/json/JsonReader.h"
 #include "core/foundation/values/ParseJson.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// Kinds, texts, doubles bit for bit, members and elements in order.
+bool sameTree(const korr::Variant& a, const korr::Variant& b)
+{
+    using Kind = korr::Variant::Kind;
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case Kind::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case Kind::Bool:
+        return a.toBool() == b.toBool();
+    case Kind::String:
+        return a.toString() == b.toString();
+    case Kind::Object: {
+        const auto& x = const_cast<korr::Variant&>(a).objectMembers();
+        const auto& y = const_cast<korr::Variant&>(b).objectMembers();
+        if (x.size() != y.size())
+            return false;
+        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+            if (i->first != j->first || !sameTree(i->second, j->second))
+                return false;
+        return true;
+    }
+    case Kind::Array: {
+        const auto& x = const_cast<korr::Variant&>(a).arrayElements();
+        const auto& y = const_cast<korr::Variant&>(b).arrayElements();
+        if (x.size() != y.size())
+            return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!sameTree(x[i], y[i]))
+                return false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -42,6 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int firstEvent = whole.empty() ? -1 : whole.front() - '0';
     const bool document = readable && (firstEvent == korr::JsonReader::ObjectBegins ||
                                        firstEvent == korr::JsonReader::ArrayBegins);
+
+    // The direct reading takes only documents, and builds what the events build.
+    korr::Variant direct;
+    if (korr::detail::parseJsonDirect(text, direct)) {
+        korr::Variant events;
+        try {
+            korr::detail::parseJsonByEvents(text, events);
+        } catch (const korr::JsonParserException&) {
+            std::abort();
+        }
+        if (!document || !sameTree(direct, events))
+            std::abort();
+    } else if (!direct.isEmpty()) {
+        std::abort();
+    }
 
     korr::Variant value;
     try {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -205,9 +206,275 @@ private:
     std::vector<Variant> items_;
 };
 
+// Reads the common case, standard JSON with at most a comma before "}",
+// straight from the text into Variants, without events and without copying
+// tokens. It declines (false) whatever else it meets: comments, keys without
+// quotes, hexadecimal numbers, a refusal. Whatever it accepts the reader and
+// the Builder take alike and build the same tree from, so a declined text is
+// simply read again by them, with their errors and places.
+class DirectReader
+{
+public:
+    explicit DirectReader(std::string_view text)
+        : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size())
+    {
+        items_.reserve(64);
+    }
+
+    bool read(Variant& root)
+    {
+        skipBlanks();
+        if (p_ == end_ || (*p_ != '{' && *p_ != '['))
+            return false;
+        Variant tree;
+        if (!value(tree, 0))
+            return false;
+        skipBlanks();
+        if (p_ != end_)
+            return false;
+        root = std::move(tree);
+        return true;
+    }
+
+private:
+    static bool isBlank(unsigned char b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; }
+    static bool isDigit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+    void skipBlanks()
+    {
+        while (p_ != end_ && isBlank(*p_))
+            ++p_;
+    }
+
+    // `depth`: the containers open around the value.
+    bool value(Variant& out, int depth)
+    {
+        switch (*p_) {
+        case '{':
+            return depth < JsonReader::maxDepth && object(out, depth + 1);
+        case '[':
+            return depth < JsonReader::maxDepth && array(out, depth + 1);
+        case '"': {
+            std::string_view text;
+            if (!string(text))
+                return false;
+            out = Variant(String::fromUtf8(text));
+            return true;
+        }
+        case 't':
+            return literal("true", out, Variant(true));
+        case 'f':
+            return literal("false", out, Variant(false));
+        case 'n':
+            return literal("null", out, Variant());
+        default:
+            return number(out);
+        }
+    }
+
+    bool literal(std::string_view word, Variant& out, Variant&& made)
+    {
+        if (std::size_t(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+            return false;
+        p_ += word.size();
+        out = std::move(made);
+        return true;
+    }
+
+    // The token the reader takes for a number. Up to 15 digits without an
+    // exponent are an exact integer divided by an exact power of ten, one
+    // correctly rounded division: the double the reader's conversion gives.
+    // Other tokens go through that conversion.
+    bool number(Variant& out)
+    {
+        const unsigned char* const start = p_;
+        const bool negative = *p_ == '-';
+        if (negative)
+            ++p_;
+        if (p_ == end_ || !isDigit(*p_))
+            return false;
+        std::uint64_t mantissa = 0;
+        const unsigned char* const first = p_;
+        const unsigned char* point = nullptr;
+        if (*p_ == '0') {
+            // "0x" starts a hexadecimal number, left to the reader; after a
+            // leading zero only a fraction goes on.
+            ++p_;
+            if (p_ != end_ && *p_ == 'x')
+                return false;
+            if (p_ == end_ || *p_ != '.')
+                return exact(negative, 0, 0, out);
+        }
+        while (p_ != end_ && isDigit(*p_))
+            mantissa = mantissa * 10 + (*p_++ - '0');
+        if (p_ != end_ && *p_ == '.') {
+            point = ++p_;
+            while (p_ != end_ && isDigit(*p_))
+                mantissa = mantissa * 10 + (*p_++ - '0');
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ == end_ || !(*p_ == '+' || *p_ == '-' || isDigit(*p_)))
+                return false;
+            ++p_;
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+            return converted(start, out);
+        }
+        const long digits = (p_ - first) - (point ? 1 : 0);
+        if (digits > 15)
+            return converted(start, out);
+        return exact(negative, mantissa, point ? p_ - point : 0, out);
+    }
+
+    bool exact(bool negative, std::uint64_t mantissa, long decimals, Variant& out)
+    {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = double(mantissa) / kPowersOfTen[decimals];
+        out = Variant(negative ? -value : value);
+        return true;
+    }
+
+    bool converted(const unsigned char* start, Variant& out)
+    {
+        out = Variant(
+            numberValue(std::string_view(reinterpret_cast<const char*>(start), p_ - start)));
+        return true;
+    }
+
+    // A string from its opening quote: its bytes in the text, or decoded into
+    // decoded_ when it holds escapes, which go through the reader's decoder.
+    bool string(std::string_view& out)
+    {
+        const unsigned char* const start = ++p_;
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\')
+            ++p_;
+        if (p_ == end_)
+            return false;
+        if (*p_ == '"') {
+            out = std::string_view(reinterpret_cast<const char*>(start), std::size_t(p_ - start));
+            ++p_;
+            return true;
+        }
+        decoded_.assign(reinterpret_cast<const char*>(start), std::size_t(p_ - start));
+        JsonStringDecoder decoder(false);
+        for (; p_ != end_; ++p_) {
+            switch (decoder.feed(*p_, decoded_)) {
+            case JsonStringDecoder::Continue:
+                continue;
+            case JsonStringDecoder::Invalid:
+                return false;
+            case JsonStringDecoder::Closed:
+                ++p_;
+                out = decoded_;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // From "{"; a repeated key keeps its last value.
+    bool object(Variant& out, int depth)
+    {
+        ++p_;
+        out = Variant(Variant::Map());
+        Variant::Map& members = out.objectMembers();
+        for (;;) {
+            skipBlanks();
+            if (p_ == end_)
+                return false;
+            if (*p_ == '}')
+                break;
+            if (*p_ != '"')
+                return false;
+            std::string_view keyBytes;
+            if (!string(keyBytes))
+                return false;
+            String key = String::fromUtf8(keyBytes);
+            skipBlanks();
+            if (p_ == end_ || *p_ != ':')
+                return false;
+            ++p_;
+            skipBlanks();
+            if (p_ == end_)
+                return false;
+            Variant& slot = members.try_emplace(std::move(key)).first->second;
+            slot = Variant();
+            if (!value(slot, depth))
+                return false;
+            skipBlanks();
+            if (p_ == end_)
+                return false;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ != '}')
+                return false;
+            break;
+        }
+        ++p_;
+        return true;
+    }
+
+    // From "["; the elements wait in items_ and the list is made with its
+    // final size, as the Builder makes it.
+    bool array(Variant& out, int depth)
+    {
+        ++p_;
+        const std::size_t first = items_.size();
+        skipBlanks();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            out = Variant(Variant::List());
+            return true;
+        }
+        for (;;) {
+            skipBlanks();
+            if (p_ == end_)
+                return false;
+            Variant element;
+            if (!value(element, depth))
+                return false;
+            items_.push_back(std::move(element));
+            skipBlanks();
+            if (p_ == end_)
+                return false;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ != ']')
+                return false;
+            break;
+        }
+        ++p_;
+        const auto begin = items_.begin() + std::ptrdiff_t(first);
+        out = Variant(
+            Variant::List(std::make_move_iterator(begin), std::make_move_iterator(items_.end())));
+        items_.erase(begin, items_.end());
+        return true;
+    }
+
+    const unsigned char* p_;
+    const unsigned char* const end_;
+    // The elements read so far of every open array, outermost first.
+    std::vector<Variant> items_;
+    // A string with escapes, decoded.
+    std::string decoded_;
+};
+
 } // namespace
 
-void parseJson(std::string_view text, Variant& root)
+namespace detail {
+
+bool parseJsonDirect(std::string_view text, Variant& root)
+{
+    return DirectReader(text).read(root);
+}
+
+void parseJsonByEvents(std::string_view text, Variant& root)
 {
     Builder builder(root);
     JsonReader reader(&Builder::onEvent, &builder);
@@ -217,6 +484,14 @@ void parseJson(std::string_view text, Variant& root)
                                   ", column " + std::to_string(reader.column());
         throw JsonParserException(where, reader.line(), reader.column(), reader.offset());
     }
+}
+
+} // namespace detail
+
+void parseJson(std::string_view text, Variant& root)
+{
+    if (!detail::parseJsonDirect(text, root))
+        detail::parseJsonByEvents(text, root);
 }
 
 Variant parseJson(std::string_view text)

@@ -20,4 +20,13 @@ namespace korr {
 void parseJson(std::string_view text, Variant& root);
 Variant parseJson(std::string_view text);
 
+namespace detail {
+// The two readings behind parseJson, for the tests and the fuzz target that
+// check they agree. The direct one reads the common case straight from the
+// text and declines (false, the root untouched) whatever else it meets; the
+// other reads through JsonReader's events and throws as parseJson does.
+bool parseJsonDirect(std::string_view text, Variant& root);
+void parseJsonByEvents(std::string_view text, Variant& root);
+} // namespace detail
+
 } // namespace korr

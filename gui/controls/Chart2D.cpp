@@ -49,26 +49,38 @@ double spanOrOne(double low, double high)
 // A step that is not positive (or not a number) would never reach the end,
 // and one lost below the resolution of t would never advance: such a data
 // set plots the end point only (after what it reached). Steps adds, before
-// each point after the first, the point at its x and the previous y.
+// each point after the first, the point at its x and the previous y. The
+// points go to the reducer in blocks, which finds their columns together.
 template <bool Steps>
 void sampleInto(ChartColumnReducer& reducer, const std::function<double(double)>& xMap,
                 const std::function<double(double)>& yMap, const ChartMapping xm,
                 const ChartMapping ym, const double start, const double end, const double step)
 {
+    constexpr std::size_t kBlock = 4096;
+    double xs[kBlock];
+    double ys[kBlock];
+    std::size_t count = 0;
+    auto point = [&](double x, double y) {
+        xs[count] = x;
+        ys[count] = y;
+        if (++count == kBlock) {
+            reducer.addPoints(xs, ys, count);
+            count = 0;
+        }
+    };
     double previousY = 0.0;
     bool any = false;
     auto take = [&](double t) {
         const double u = xMap(t);
         const double x = xm(u);
         const double y = ym(yMap(u));
-        if constexpr (Steps)
-        {
+        if constexpr (Steps) {
             if (any)
-                reducer.add(x, previousY);
+                point(x, previousY);
             previousY = y;
             any = true;
         }
-        reducer.add(x, y);
+        point(x, y);
     };
     if (step > 0.0 && std::isfinite(step) && start < end)
     {
@@ -83,6 +95,7 @@ void sampleInto(ChartColumnReducer& reducer, const std::function<double(double)>
         }
     }
     take(end);
+    reducer.addPoints(xs, ys, count);
 }
 
 } // namespace

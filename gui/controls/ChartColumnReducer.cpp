@@ -286,14 +286,22 @@ void reduceChartSamplesPerSample(const ChartSampleSource& samples, const ChartMa
     reducer.flush();
 }
 
+void ChartColumnReducer::addPoints(const double* x, const double* y, std::size_t count)
+{
+    if (count < 2 || !inOrder(x, count)) {
+        for (std::size_t k = 0; k < count; ++k)
+            add(x[k], y[k]);
+        return;
+    }
+    addColumns(
+        *this, 0, count, [x](std::size_t i) { return x[i]; }, y,
+        [](std::size_t i, double, double, std::size_t previous) { return i + previous; });
+}
+
 void reduceChartSamples(const ChartSampleSource& samples, const ChartMapping xMapping,
                         const ChartMapping yMapping, const bool steps,
                         std::vector<wxPoint2DDouble>& out)
 {
-    if (steps) {
-        reduceChartSamplesPerSample(samples, xMapping, yMapping, steps, out);
-        return;
-    }
     const std::size_t n = samples.size();
     if (n == 0)
         return;
@@ -301,9 +309,9 @@ void reduceChartSamples(const ChartSampleSource& samples, const ChartMapping xMa
     // Regular times with finite terms place the samples in order (each
     // operation rounds monotonically), none at NaN.
     std::optional<ChartRegularTimes> regular = samples.regularTimes();
-    if (regular &&
-        !(std::isfinite(regular->start) && std::isfinite(regular->interval) &&
-          std::isfinite(xMapping.scale) && std::isfinite(xMapping.offset) && xMapping.scale != 0.0))
+    if (regular && !(std::isfinite(regular->start) && std::isfinite(regular->interval) &&
+                     std::isfinite(xMapping.scale) && std::isfinite(xMapping.offset) &&
+                     xMapping.scale != 0.0 && !steps))
         regular.reset();
     // Pixels a sample further on regular times: a column's end is about
     // (edge - x) / pixelsPerSample samples away.
@@ -312,6 +320,11 @@ void reduceChartSamples(const ChartSampleSource& samples, const ChartMapping xMa
     ChartColumnReducer reducer(out);
     std::vector<double> y(std::min(n, kBlock));
     std::vector<double> x(regular ? 0 : y.size());
+    // Steps: the points of a block, each sample after the first preceded by
+    // the point at its x and the previous y.
+    std::vector<double> stepX(steps ? 2 * y.size() : 0);
+    std::vector<double> stepY(stepX.size());
+    double previousY = 0.0;
     for (std::size_t first = 0; first < n; first += kBlock) {
         const std::size_t count = std::min(kBlock, n - first);
         const std::size_t last = first + count;
@@ -334,15 +347,21 @@ void reduceChartSamples(const ChartSampleSource& samples, const ChartMapping xMa
         }
         samples.readTimes(first, count, x.data());
         mapInPlace(x.data(), count, xMapping);
-        if (count < 2 || !inOrder(x.data(), count)) {
-            for (std::size_t k = 0; k < count; ++k)
-                reducer.add(x[k], y[k]);
+        if (!steps) {
+            reducer.addPoints(x.data(), y.data(), count);
             continue;
         }
-        const double* xs = x.data();
-        addColumns(
-            reducer, first, last, [xs, first](std::size_t i) { return xs[i - first]; }, y.data(),
-            [](std::size_t i, double, double, std::size_t previous) { return i + previous; });
+        std::size_t points = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (first + k > 0) {
+                stepX[points] = x[k];
+                stepY[points++] = previousY;
+            }
+            stepX[points] = x[k];
+            stepY[points++] = y[k];
+            previousY = y[k];
+        }
+        reducer.addPoints(stepX.data(), stepY.data(), points);
     }
     reducer.flush();
 }

@@ -8,15 +8,16 @@
 // The stroked picture is the same at one pixel per column.
 //
 // add() takes one point; addRun() takes many points of one column at once
-// and keeps the same points as adding them one by one would.
+// and addPoints() a block of points; both keep the same points as adding
+// them one by one would.
 //
 // reduceChartSamples reduces a sample source: the samples of a pixel column
 // found by index arithmetic on regular times, or by a binary search over
 // the mapped times of a block that is in order; their extremes by a
-// vectorised pass over the mapped values. reduceChartSamplesPerSample adds
-// every sample one by one; both append the same points. In steps (each
-// point after the first preceded by the point at its x and the previous y)
-// the fast one adds every point one by one as well.
+// vectorised pass over the mapped values. In steps (each point after the
+// first preceded by the point at its x and the previous y) the points of a
+// block go through addPoints(). reduceChartSamplesPerSample adds every
+// sample one by one; both append the same points.
 #include "gui/controls/ChartMapping.h"
 
 #include <cstddef>
@@ -104,6 +105,12 @@ public:
         lastY_ = y[count - 1];
         count_ += count - k;
     }
+
+    // Points x[0], y[0] .. x[count - 1], y[count - 1], as add() one by one
+    // would take them: when the block is in order (no NaN x, never both up
+    // and down) its columns are found by a binary search and go in through
+    // addRun().
+    void addPoints(const double* x, const double* y, std::size_t count);
 
     void flush();
 

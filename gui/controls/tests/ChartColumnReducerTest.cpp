@@ -1,10 +1,10 @@
-// The per-column reduction of a sample source: the fast one (columns found
-// by index arithmetic or a binary search, extremes by a vectorised pass)
-// appends bit for bit the points of adding every sample one by one, on random
-// samples with regular and irregular times, repeated and backward times,
-// NaN times and values, infinities, equal values and signed zeros, columns
-// of one sample or none, columns across the reading blocks. A line layer
-// over a sample source draws the points of the same samples through maps.
+// The per-column reduction: the fast one (columns found by index arithmetic
+// or a binary search, extremes by a vectorised pass, steps in blocks)
+// appends bit for bit the points of adding every sample one by one, on
+// random samples with regular and irregular times, repeated and backward
+// times, NaN times and values, infinities, equal values and signed zeros,
+// columns of one sample or none, columns across the reading blocks. A line
+// layer keeps those points both through its maps and from a sample source.
 #include "gui/controls/ChartColumnReducer.h"
 
 #include "core/foundation/base/Exception.h"
@@ -234,16 +234,18 @@ TEST(ChartSampleArrays, TimesAndValuesOfOtherLengthsAreRefused)
     }
 }
 
-// A layer over a sample source keeps the points the same layer keeps when
-// it samples the same values through maps over the sample index.
-TEST(ChartColumnReducer, ALayerOverASourceKeepsThePointsOfItsMaps)
+// A line layer samples through its maps or reads its sample source in
+// blocks; over the same values at the sample index both keep the points of
+// the per-sample reduction, in both drawing modes.
+TEST(ChartColumnReducer, ALayerKeepsThePointsOfThePerSampleReduction)
 {
     std::mt19937 random(5);
     const std::vector<double> values = randomValues(random, 200'001, Values{0.01, true});
-    for (const bool connect : {true, false}) {
-        SCOPED_TRACE(connect ? "direct" : "steps");
-        std::vector<wxPoint2DDouble> points[2];
+    const ChartSampleArrays samples(values, ChartRegularTimes{});
+    for (const bool connect : {true, false})
         for (const bool source : {false, true}) {
+            SCOPED_TRACE(connect ? "direct" : "steps");
+            SCOPED_TRACE(source ? "sample source" : "maps");
             auto x = std::make_shared<ChartAxis>();
             x->maximum = 200'000;
             auto y = std::make_shared<ChartAxis>();
@@ -260,11 +262,12 @@ TEST(ChartColumnReducer, ALayerOverASourceKeepsThePointsOfItsMaps)
             ChartLayer2DLine layer(set);
             layer.connectDirectly = connect;
             layer.sample(wxRect(37, 11, 517, 280));
-            points[source] = layer.points;
+            std::vector<wxPoint2DDouble> perSample;
+            reduceChartSamplesPerSample(samples, layer.xMapping, layer.yMapping, !connect,
+                                        perSample);
+            ASSERT_GT(perSample.size(), 517u);
+            EXPECT_EQ(difference(layer.points, perSample), "same");
         }
-        ASSERT_GT(points[0].size(), 517u);
-        EXPECT_EQ(difference(points[1], points[0]), "same");
-    }
 }
 
 } // namespace

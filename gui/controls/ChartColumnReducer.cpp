@@ -14,8 +14,8 @@ namespace korr::gui::wx {
 
 namespace {
 
-// Samples read, mapped and reduced at a time: the mapped values of a block
-// stay in the first-level cache for the search of a column's extremes.
+// Samples read, mapped and reduced at a time: a block's mapped values (32
+// KiB) stay in the near caches for the search of a column's extremes.
 constexpr std::size_t kBlock = 4096;
 
 // The end of the column that starts at `first`: the first index in

@@ -6,15 +6,22 @@
 //
 // The line layer keeps at most four points of each pixel column (first,
 // minimum, maximum, last); that the picture stays the same within a stated
-// tolerance is checked by the chart's tests.
+// tolerance is checked by the chart's tests. The chart's data set holds the
+// samples as a sample source at regular times (the sample index), read in
+// blocks.
 //
-// Two more rows show the parts of a paint: the line layer's sampling alone
-// (both maps per sample and the per-column reduction) and the stroke of the
-// reduced points alone (clip, pen, the anti-aliased polyline).
+// Three more rows show the parts of a paint: the line layer's sampling alone
+// from the sample source (each column's samples found by index arithmetic,
+// their extremes by a vectorised pass), the same sampling through the data
+// set's maps instead (both maps per sample and the per-sample reduction, as
+// a data set without a sample source is drawn; the points are the same),
+// and the stroke of the reduced points alone (clip, pen, the anti-aliased
+// polyline).
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "gui/controls/Chart2D.h"
 #include "gui/controls/ChartRenderer.h"
+#include "gui/controls/ChartSampleSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +55,11 @@ const std::vector<double>& samples()
 }
 
 // The chart of the benchmark: a sample-index x axis, a value axis of -2..2
-// and one line layer over the samples.
+// and one line layer over the samples: read from a sample source, or
+// through the maps alone.
 struct BenchChart
 {
-    BenchChart()
+    explicit BenchChart(bool source = true)
     {
         const std::vector<double>& y = samples();
         auto x = std::make_shared<ChartAxis>();
@@ -68,6 +76,8 @@ struct BenchChart
             {[&y](double u) { return y[static_cast<std::size_t>(u)]; }, {}, value});
         set->xEnd = static_cast<double>(kSamples - 1);
         set->step = 1.0;
+        if (source)
+            set->samples = std::make_shared<ChartSampleArrays>(y, ChartRegularTimes{0.0, 1.0});
         layer = std::make_shared<ChartLayer2DLine>(set);
         chart.addLayer(layer);
     }
@@ -99,10 +109,11 @@ void BM_ChartPaint(benchmark::State& state)
     state.counters["points"] = static_cast<double>(c.layer->points.size());
 }
 
-// The line layer's sampling over the plot area of the chart's layout.
-void BM_ChartSampling(benchmark::State& state)
+// The line layer's sampling over the plot area of the chart's layout, from
+// the sample source or through the maps.
+void chartSampling(benchmark::State& state, bool source)
 {
-    BenchChart c;
+    BenchChart c(source);
     ChartRendererGC renderer;
     wxBitmap bitmap(kWidth, kHeight, 24);
     c.layOut(renderer, bitmap);
@@ -112,6 +123,16 @@ void BM_ChartSampling(benchmark::State& state)
         benchmark::DoNotOptimize(c.layer->points.data());
     }
     state.counters["points"] = static_cast<double>(c.layer->points.size());
+}
+
+void BM_ChartSampling(benchmark::State& state)
+{
+    chartSampling(state, true);
+}
+
+void BM_ChartSamplingMaps(benchmark::State& state)
+{
+    chartSampling(state, false);
 }
 
 // The stroke of the sampled points as the layer draws them (clip, pen,
@@ -165,6 +186,7 @@ void BM_ColumnMinMaxLoop(benchmark::State& state)
 
 BENCHMARK(BM_ChartPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartSampling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartSamplingMaps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartStroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColumnMinMaxLoop)->Unit(benchmark::kMillisecond);
 
@@ -179,6 +201,7 @@ int main(int argc, char** argv)
         const double loop = reporter.seconds["BM_ColumnMinMaxLoop"];
         const double sampling = reporter.seconds["BM_ChartSampling"];
         const double stroke = reporter.seconds["BM_ChartStroke"];
+        const double maps = reporter.seconds["BM_ChartSamplingMaps"];
         if (chart > 0 && loop > 0)
             std::printf("chart_paint_ratio: %.2f (chart %.1f ms, min/max loop %.1f ms; aims <= 2.0 "
                         "and <= 50 ms)\n",
@@ -187,5 +210,9 @@ int main(int argc, char** argv)
             std::printf("chart_paint_parts: sampling %.1f ms, stroke %.1f ms (of the chart's "
                         "%.1f ms; each row timed on its own)\n",
                         sampling * 1e3, stroke * 1e3, chart * 1e3);
+        if (sampling > 0 && maps > 0)
+            std::printf("chart_sampling_ratio: %.2f (sample source %.1f ms, maps per sample %.1f "
+                        "ms)\n",
+                        sampling / maps, sampling * 1e3, maps * 1e3);
     });
 }

@@ -1,6 +1,7 @@
 #include "gui/controls/Chart2D.h"
 
 #include "core/foundation/base/Exception.h"
+#include "gui/controls/ChartColumnReducer.h"
 #include "gui/graphics/AppGraphics.h"
 
 #include <algorithm>
@@ -43,161 +44,43 @@ double spanOrOne(double low, double high)
     return std::isfinite(span) && span != 0.0 ? span : 1.0;
 }
 
-// Collapses the points of one pixel column to its first, lowest, highest and
-// last point (in their order); a column of up to four points stays whole.
-// The stroked picture is the same at one pixel per column.
-class ColumnReducer
-{
-public:
-    explicit ColumnReducer(std::vector<wxPoint2DDouble>& out) : out_(out) {}
-
-    // Nearly every point of a dense line falls into the open column after
-    // its first four: then two compares find it there, and only the
-    // extremes, the last point and the count change. Everything else (the first points of a column, a new column, a
-    // coordinate that is not finite) goes the long way, out of the loop.
-    void add(double x, double y)
-    {
-        if (x >= fastLow_ && x < fastHigh_)
-        {
-            if (y < minY_)
-            {
-                minX_ = x;
-                minY_ = y;
-                min_ = count_;
-            }
-            else if (y > maxY_)
-            {
-                maxX_ = x;
-                maxY_ = y;
-                max_ = count_;
-            }
-            lastX_ = x;
-            lastY_ = y;
-            ++count_;
-            return;
-        }
-        addSlowly(x, y);
-    }
-
-    void flush()
-    {
-        if (count_ == 0)
-            return;
-        if (count_ <= 4)
-        {
-            out_.insert(out_.end(), head_, head_ + count_);
-        }
-        else
-        {
-            out_.push_back(head_[0]);
-            const bool minFirst = min_ <= max_;
-            const std::size_t a = minFirst ? min_ : max_;
-            const std::size_t b = minFirst ? max_ : min_;
-            const wxPoint2DDouble pa = minFirst ? wxPoint2DDouble(minX_, minY_)
-                                                : wxPoint2DDouble(maxX_, maxY_);
-            const wxPoint2DDouble pb = minFirst ? wxPoint2DDouble(maxX_, maxY_)
-                                                : wxPoint2DDouble(minX_, minY_);
-            if (a != 0 && a != count_ - 1)
-                out_.push_back(pa);
-            if (b != a && b != 0 && b != count_ - 1)
-                out_.push_back(pb);
-            out_.emplace_back(lastX_, lastY_);
-        }
-        count_ = 0;
-        low_ = high_ = fastLow_ = fastHigh_ = std::numeric_limits<double>::quiet_NaN();
-    }
-
-private:
-    [[gnu::noinline]] void addSlowly(double x, double y)
-    {
-        // Inside the column's range two compares stand for the floor.
-        if (!(x >= low_ && x < high_))
-        {
-            const double column = std::floor(x);
-            if (count_ > 0 && !(column == column_))
-                flush();
-            if (count_ == 0)
-            {
-                column_ = column;
-                low_ = column;
-                high_ = column + 1.0;
-                head_[0] = wxPoint2DDouble(x, y);
-                minX_ = maxX_ = lastX_ = x;
-                minY_ = maxY_ = lastY_ = y;
-                min_ = max_ = 0;
-                count_ = 1;
-                return;
-            }
-        }
-        if (count_ < 4)
-            head_[count_] = wxPoint2DDouble(x, y);
-        if (y < minY_)
-        {
-            minX_ = x;
-            minY_ = y;
-            min_ = count_;
-        }
-        else if (y > maxY_)
-        {
-            maxX_ = x;
-            maxY_ = y;
-            max_ = count_;
-        }
-        lastX_ = x;
-        lastY_ = y;
-        if (++count_ == 4)
-        {
-            fastLow_ = low_;
-            fastHigh_ = high_;
-        }
-    }
-
-    std::vector<wxPoint2DDouble>& out_;
-    wxPoint2DDouble head_[4];
-    double minX_ = 0.0;
-    double minY_ = 0.0;
-    double maxX_ = 0.0;
-    double maxY_ = 0.0;
-    double lastX_ = 0.0;
-    double lastY_ = 0.0;
-    std::size_t min_ = 0;
-    std::size_t max_ = 0;
-    std::size_t count_ = 0;
-    double column_ = 0.0;
-    // The current column's pixel range; NaN when no column is open.
-    double low_ = std::numeric_limits<double>::quiet_NaN();
-    double high_ = std::numeric_limits<double>::quiet_NaN();
-    // The same once the column holds four points, else NaN: the range of
-    // the fast path.
-    double fastLow_ = std::numeric_limits<double>::quiet_NaN();
-    double fastHigh_ = std::numeric_limits<double>::quiet_NaN();
-};
-
 // Feeds the reducer the samples start, start + step, ... while below the
 // end, then the end, calling the x map and then the y map once per sample.
 // A step that is not positive (or not a number) would never reach the end,
 // and one lost below the resolution of t would never advance: such a data
 // set plots the end point only (after what it reached). Steps adds, before
-// each point after the first, the point at its x and the previous y.
+// each point after the first, the point at its x and the previous y. The
+// points go to the reducer in blocks, which finds their columns together.
 template <bool Steps>
-void sampleInto(ColumnReducer& reducer, const std::function<double(double)>& xMap,
+void sampleInto(ChartColumnReducer& reducer, const std::function<double(double)>& xMap,
                 const std::function<double(double)>& yMap, const ChartMapping xm,
                 const ChartMapping ym, const double start, const double end, const double step)
 {
+    constexpr std::size_t kBlock = 4096;
+    double xs[kBlock];
+    double ys[kBlock];
+    std::size_t count = 0;
+    auto point = [&](double x, double y) {
+        xs[count] = x;
+        ys[count] = y;
+        if (++count == kBlock) {
+            reducer.addPoints(xs, ys, count);
+            count = 0;
+        }
+    };
     double previousY = 0.0;
     bool any = false;
     auto take = [&](double t) {
         const double u = xMap(t);
         const double x = xm(u);
         const double y = ym(yMap(u));
-        if constexpr (Steps)
-        {
+        if constexpr (Steps) {
             if (any)
-                reducer.add(x, previousY);
+                point(x, previousY);
             previousY = y;
             any = true;
         }
-        reducer.add(x, y);
+        point(x, y);
     };
     if (step > 0.0 && std::isfinite(step) && start < end)
     {
@@ -212,6 +95,7 @@ void sampleInto(ColumnReducer& reducer, const std::function<double(double)>& xMa
         }
     }
     take(end);
+    reducer.addPoints(xs, ys, count);
 }
 
 } // namespace
@@ -263,7 +147,11 @@ void ChartLayer2DLine::sample(const wxRect& plot)
     yMapping.scale = -plot.height / spanOrOne(ymin, ymax);
     yMapping.offset = plot.y + plot.height - ymin * yMapping.scale;
 
-    ColumnReducer reducer(points);
+    if (dataSet->samples) {
+        reduceChartSamples(*dataSet->samples, xMapping, yMapping, !connectDirectly, points);
+        return;
+    }
+    ChartColumnReducer reducer(points);
     const std::function<double(double)>& xMap = xb->map;
     const std::function<double(double)>& yMap = yb->map;
     if (connectDirectly)

@@ -5,7 +5,9 @@
 // grid, zero line, axis lines with ticks and labels, titles and a frame,
 // and its layers draw their data sets inside the plot area. All drawing goes
 // through a ChartRenderer; ticks come from AxisTickGen, measuring through
-// the renderer of the current chart call.
+// the renderer of the current chart call. A line layer samples its data
+// set's maps (or reads its sample source in blocks) and keeps the first,
+// lowest, highest and last point of each pixel column (ChartColumnReducer).
 //
 // Chart2DView hosts one chart on a double-buffered canvas and shows the data
 // coordinates under the mouse as the main frame's status text.
@@ -17,6 +19,7 @@
 #include "core/foundation/ui/ColourText.h"
 #include "gui/controls/AxisTickGen.h"
 #include "gui/controls/AxisTickGenMetrics.h"
+#include "gui/controls/ChartMapping.h"
 #include "gui/controls/ChartRenderer.h"
 #include "gui/controls/StatusTextHook.h"
 #include "gui/widgets/Canvas.h"
@@ -32,6 +35,8 @@
 class wxMouseEvent;
 
 namespace korr::gui::wx {
+
+class ChartSampleSource;
 
 struct ChartAxis
 {
@@ -85,15 +90,10 @@ public:
     // Red, a lighter red in the dark theme.
     ColourRgba colour;
     double step = 1.0;
-};
-
-// value -> pixel: value * scale + offset.
-struct ChartMapping
-{
-    double scale = 1.0;
-    double offset = 0.0;
-    double operator()(double value) const { return value * scale + offset; }
-    double inverse(double pixel) const { return (pixel - offset) / scale; }
+    // When set, the line is these samples (time on the x axis, value on the
+    // y axis), read in blocks; the maps, xStart, xEnd and step then serve
+    // only the readout.
+    std::shared_ptr<const ChartSampleSource> samples;
 };
 
 class Chart2D;
@@ -120,8 +120,9 @@ class ChartLayer2DLine : public ChartLayer2D
 public:
     explicit ChartLayer2DLine(std::shared_ptr<ChartDataSet> dataSet);
 
-    // Samples the data set over its x range and strokes it clipped to the
-    // plot area. A step that is not positive samples only the x end.
+    // Samples the data set over its x range (or reads its samples) and
+    // strokes it clipped to the plot area. A step that is not positive
+    // samples only the x end.
     void draw(Chart2D& chart, ChartRenderer& renderer) override;
     // Makes the points and the mappings for the plot area without drawing.
     void sample(const wxRect& plot);

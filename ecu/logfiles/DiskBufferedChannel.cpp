@@ -106,9 +106,9 @@ void DiskBufferedChannel::spill()
     // file truncated and then written is written out to the disk when it is
     // closed (ext4 allocates its blocks at once), which a spill file deleted
     // after use never needs.
-    file_ = std::make_unique<korr::TFileStream>(
-        fileName_, korr::TFileStream::ModeRead | korr::TFileStream::ModeWrite |
-                       korr::TFileStream::ModeShare);
+    file_ = std::make_unique<korr::TFileStream>(fileName_, korr::TFileStream::ModeRead |
+                                                               korr::TFileStream::ModeWrite |
+                                                               korr::TFileStream::ModeShare);
     flush();
 }
 

@@ -1178,11 +1178,11 @@ TEST(LogSensorInfoBlocks, SpecialisedLoopsEqualTheStepByStepConversion)
     // 5-byte record size without a reader: read from the buffer in place.
     // Then those that go through the block's reader: a layout step, and
     // records wider than the code's samples (whose reader widens them).
-    const Kind kinds[] = {{1, 1},         {129, 1},        {2, 2},    {130, 2},  {3, 3},
-                          {131, 3},       {4, 4},          {132, 4},  {8, 8},    {136, 8},
-                          {0x44, 4},      {0x48, 8},       {0x45, 5}, {2, 2, true},
-                          {130, 2, true}, {0x44, 4, true}, {136, 8, true},
-                          {1, 2},         {130, 4},        {131, 4},  {132, 8}};
+    const Kind kinds[] = {{1, 1},          {129, 1},       {2, 2},    {130, 2},     {3, 3},
+                          {131, 3},        {4, 4},         {132, 4},  {8, 8},       {136, 8},
+                          {0x44, 4},       {0x48, 8},      {0x45, 5}, {2, 2, true}, {130, 2, true},
+                          {0x44, 4, true}, {136, 8, true}, {1, 2},    {130, 4},     {131, 4},
+                          {132, 8}};
     const std::vector<vellora::RationalFunction> scalings = {
         vellora::RationalFunction(),
         vellora::RationalFunction(Var::ofDouble(0.25), Var::ofDouble(-3.5), Var::ofDouble(0.0),
@@ -1250,9 +1250,9 @@ TEST(LogSensorInfoBlocks, SpecialisedLoopsEqualTheStepByStepConversion)
                                 lumo::test::convertBlockStepByStep(sensor, steps);
                                 ASSERT_EQ(loops.decoded, steps.decoded)
                                     << "code " << kind.code << " record " << kind.recordSize
-                                    << " step " << kind.withStep << " signed " << isSigned << " swapped "
-                                    << swapped << " lane " << lane << " mask " << mask << " table "
-                                    << withTable << " scaling " << sc;
+                                    << " step " << kind.withStep << " signed " << isSigned
+                                    << " swapped " << swapped << " lane " << lane << " mask "
+                                    << mask << " table " << withTable << " scaling " << sc;
                                 ++compared;
                             }
     EXPECT_GT(compared, 0u);

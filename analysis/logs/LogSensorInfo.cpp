@@ -355,6 +355,9 @@ korr::TypedNumber LogSensorInfoMixin::toRaw(const korr::TypedNumber& physical, u
 // or an integer of 1 to 8 bytes, signed or not), byte order, byte selection
 // of 2-byte samples, mask, lookup table and scaling form, chosen once per
 // block, so that no test on the sensor's settings is left inside a loop.
+// The loops read the samples of an array code straight from the block's
+// buffer when its layout has no steps: the reader's call per sample cost
+// more than the whole conversion.
 // Each loop does per sample what the steps below say; the loops' results
 // equal those of the plain step-by-step conversion bit for bit (the tests
 // compare them). The scaling runs for every sample:

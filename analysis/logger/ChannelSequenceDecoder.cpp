@@ -60,6 +60,12 @@ void ChannelSequenceDecoder::placeSamples()
         offset += std::uint32_t(entry.channel->sampleLength());
     }
     frameSize_ = offset;
+    std::vector<const RecordChannel*> channels;
+    channels.reserve(schedule_.size());
+    for (const ScheduleEntry& entry : schedule_)
+        channels.push_back(entry.channel);
+    std::sort(channels.begin(), channels.end());
+    channelsDistinct_ = std::adjacent_find(channels.begin(), channels.end()) == channels.end();
 }
 
 void ChannelSequenceDecoder::reset()
@@ -79,13 +85,42 @@ void ChannelSequenceDecoder::flush()
     position_ = 0;
 }
 
+void ChannelSequenceDecoder::decodeWholeFrames(DataReader& cursor)
+{
+    if (position_ != 0 || !channelsDistinct_ || frameSize_ == 0 || cursor.remaining() < frameSize_)
+        return;
+    // The channels' lengths as they are now, as the sample walk reads them.
+    std::size_t frame = 0;
+    for (const ScheduleEntry& entry : schedule_) {
+        const RecordChannel& channel = *entry.channel;
+        if (channel.fillCount() != 0 || !channel.multiplexers().empty())
+            return;
+        frame += channel.sampleLength();
+    }
+    const std::size_t frames = cursor.remaining() / frame;
+    if (frames == 0)
+        return;
+    const std::uint8_t* column = cursor.current();
+    for (const ScheduleEntry& entry : schedule_) {
+        entry.channel->takeSamples(column, frame, frames);
+        column += entry.channel->sampleLength();
+    }
+    cursor.skip(frames * frame);
+    completedCycles_ += std::uint32_t(frames);
+}
+
 void ChannelSequenceDecoder::decode(DataReader& cursor)
 {
+    // Sample by sample to the end of the frame under way, then the whole
+    // frames that follow, then sample by sample again.
+    if (position_ == 0)
+        decodeWholeFrames(cursor);
     const std::size_t size = schedule_.size();
     while (!cursor.atEnd()) {
         if (schedule_[position_].channel->offerBytes(cursor) && ++position_ == size) {
             position_ = 0;
             ++completedCycles_;
+            decodeWholeFrames(cursor);
         }
     }
 }

@@ -87,6 +87,10 @@ public:
     // cycles stay.
     virtual void flush();
     // Hands every byte of the reader to the channels, in schedule order.
+    // The whole frames of a reader after the frame under way go to the channels
+    // a whole sample column at a time when each channel has one place in the
+    // schedule, none holds a partial sample and none has multiplexers (the
+    // same samples in each channel as one by one).
     virtual void decode(DataReader& cursor);
     // The tick (within the cycle) of the schedule entry at the position.
     virtual std::uint32_t currentTick() const { return schedule_[position_].tick; }
@@ -109,12 +113,17 @@ protected:
     // Each sample starts where the one before it ends; the frame size is
     // where the last one ends.
     void placeSamples();
+    // The whole frames at the reader's start in columns (decode), when they
+    // may be; the reader moves past those taken.
+    void decodeWholeFrames(DataReader& cursor);
 
     std::vector<ScheduleEntry> schedule_;
     std::uint32_t completedCycles_ = 0;
     std::uint32_t frameSize_ = 0;
     std::uint32_t ticksPerCycle_ = 0;
     std::size_t position_ = 0;
+    // No channel has two places in the schedule.
+    bool channelsDistinct_ = false;
 };
 
 class ChannelSequenceDecoderCompact : public ChannelSequenceDecoder

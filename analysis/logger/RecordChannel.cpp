@@ -166,6 +166,84 @@ bool RecordChannel::offerBytes(DataReader& reader)
     return true;
 }
 
+namespace {
+
+// A sample of 2, 4 or 8 bytes in the other byte order.
+template <class T>
+T reversed(T value)
+{
+    if constexpr (sizeof(T) == 2)
+        return __builtin_bswap16(value);
+    else if constexpr (sizeof(T) == 4)
+        return __builtin_bswap32(value);
+    else
+        return __builtin_bswap64(value);
+}
+
+// Each of `count` samples of T's size, `stride` bytes apart, into `out` one
+// after the other, its bytes reversed when Reverse is set.
+template <class T, bool Reverse>
+void gatherFixed(const std::uint8_t* in, std::size_t stride, std::size_t count, std::uint8_t* out)
+{
+    for (std::size_t i = 0; i < count; ++i, in += stride, out += sizeof(T)) {
+        T sample;
+        std::memcpy(&sample, in, sizeof(T));
+        if constexpr (Reverse)
+            sample = reversed(sample);
+        std::memcpy(out, &sample, sizeof(T));
+    }
+}
+
+template <class T>
+void gatherFixed(const std::uint8_t* in, std::size_t stride, std::size_t count, bool reverse,
+                 std::uint8_t* out)
+{
+    if (reverse)
+        gatherFixed<T, true>(in, stride, count, out);
+    else
+        gatherFixed<T, false>(in, stride, count, out);
+}
+
+void gather(const std::uint8_t* in, std::size_t length, std::size_t stride, std::size_t count,
+            bool reverse, std::uint8_t* out)
+{
+    switch (length) {
+    case 1:
+        return gatherFixed<std::uint8_t, false>(in, stride, count, out);
+    case 2:
+        return gatherFixed<std::uint16_t>(in, stride, count, reverse, out);
+    case 4:
+        return gatherFixed<std::uint32_t>(in, stride, count, reverse, out);
+    case 8:
+        return gatherFixed<std::uint64_t>(in, stride, count, reverse, out);
+    default:
+        for (std::size_t i = 0; i < count; ++i, in += stride, out += length) {
+            std::memcpy(out, in, length);
+            if (reverse)
+                std::reverse(out, out + length);
+        }
+    }
+}
+
+} // namespace
+
+bool RecordChannel::takeSamples(const std::uint8_t* first, std::size_t stride, std::size_t count)
+{
+    if (fill_ != 0 || !multiplexers_.empty())
+        return false;
+    if (count == 0)
+        return true;
+    gathered_.resize(count * sampleLength_);
+    gather(first, sampleLength_, stride, count, reverse_ && byteMask_ == 0, gathered_.data());
+    samples_.appendRecords(gathered_.data(), count);
+    // The last sample stays the current value, as offerBytes leaves it.
+    std::memcpy(pending_.data(), first + (count - 1) * stride, sampleLength_);
+    value_ = pending_;
+    if (reverse_ && byteMask_ == 0)
+        std::reverse(value_.begin(), value_.begin() + std::ptrdiff_t(sampleLength_));
+    return true;
+}
+
 void RecordChannel::setSample(const std::uint8_t* bytes, std::size_t length)
 {
     value_.fill(0);

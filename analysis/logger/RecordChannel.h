@@ -129,6 +129,11 @@ public:
     // Takes from the reader as many bytes as the unfinished sample needs, or
     // all that remain; true when that completed a sample.
     bool offerBytes(DataReader& reader);
+    // `count` whole samples at once, the first at `first` and each further
+    // one `stride` bytes on: what as many offerBytes of whole samples give,
+    // for a channel without a partial sample and without multiplexers (the
+    // decoders' whole frames); false, taking nothing, for any other channel.
+    bool takeSamples(const std::uint8_t* first, std::size_t stride, std::size_t count);
     // Replaces the current value by `length` bytes (cut or filled with 0 to
     // the sample length) and stores it as a sample.
     void setSample(const std::uint8_t* bytes, std::size_t length);
@@ -252,6 +257,8 @@ private:
     std::int32_t secondBookmark_ = -1;
     korr::Uuid identifier_;
     std::vector<std::unique_ptr<RecordMultiplexer>> multiplexers_;
+    // The samples takeSamples gathers, kept for the next call.
+    std::vector<std::uint8_t> gathered_;
 };
 
 // The channels of a processor by record id, in ascending order.

@@ -355,6 +355,9 @@ korr::TypedNumber LogSensorInfoMixin::toRaw(const korr::TypedNumber& physical, u
 // or an integer of 1 to 8 bytes, signed or not), byte order, byte selection
 // of 2-byte samples, mask, lookup table and scaling form, chosen once per
 // block, so that no test on the sensor's settings is left inside a loop.
+// The loops read the samples of an array code straight from the block's
+// buffer when its layout has no steps: the reader's call per sample cost
+// more than the whole conversion.
 // Each loop does per sample what the steps below say; the loops' results
 // equal those of the plain step-by-step conversion bit for bit (the tests
 // compare them). The scaling runs for every sample:
@@ -566,13 +569,69 @@ void storeSample(PackedValue& out, std::uint64_t raw, const Settings& s)
     storeEntry(out, r.payload(), r.type());
 }
 
+// The low W bytes of a sample as stored, nothing above them.
+template <unsigned W>
+std::uint64_t loadStored(const std::uint8_t* p)
+{
+    if constexpr (W == 1) {
+        return p[0];
+    } else if constexpr (W == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else if constexpr (W == 4) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    } else if constexpr (W == 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    } else {
+        // Byte by byte: a memcpy of an odd width into a wider value costs
+        // several times this.
+        std::uint64_t v = 0;
+        for (unsigned i = 0; i < W; ++i)
+            v |= std::uint64_t(p[i]) << (8 * i);
+        return v;
+    }
+}
+
+// Whether the loop may read the samples straight from the buffer in place
+// of the block's reader: an array code of K's width whose layout has no
+// steps. The reader gives the same low K::kWidth bytes then, and every
+// step of decodeSample reads no more of the raw value than those (the
+// widening of the reader is undone by K::read).
+template <class K>
+bool readsInPlace(const SampleBlock& block)
+{
+    if (block.layout().stepCount() != 0)
+        return false;
+    const std::uint32_t code = block.layout().valueType;
+    if (code >= 0x8000)
+        return false;
+    if constexpr (std::is_same_v<K, FloatKind>)
+        return code == VT::Float;
+    else if constexpr (std::is_same_v<K, DoubleKind>)
+        return false;
+    else
+        return sampleWidth(code) == K::kWidth;
+}
+
 template <class K, bool Swap, bool Select, bool Mask, bool Table, class Scaling>
 void convertLoop(SampleBlock& block, std::size_t count, std::size_t held, const Settings& s)
 {
     PackedValue* out = block.decoded.data();
-    const SampleReader reader = block.reader();
-    for (std::size_t i = 0; i < held; ++i)
-        storeSample<K, Swap, Select, Mask, Table, Scaling>(out[i], reader(block, i).value, s);
+    if (held > 0 && readsInPlace<K>(block)) {
+        const std::uint8_t* in = block.raw.data();
+        for (std::size_t i = 0; i < held; ++i)
+            storeSample<K, Swap, Select, Mask, Table, Scaling>(
+                out[i], loadStored<K::kWidth>(in + i * K::kWidth), s);
+    } else {
+        const SampleReader reader = block.reader();
+        for (std::size_t i = 0; i < held; ++i)
+            storeSample<K, Swap, Select, Mask, Table, Scaling>(out[i], reader(block, i).value, s);
+    }
     // Samples without a stored value read as 0: all alike.
     if (held < count) {
         storeSample<K, Swap, Select, Mask, Table, Scaling>(out[held], 0, s);

@@ -77,13 +77,38 @@ void DiskBufferedChannel::append(const std::uint8_t* record)
         spill();
 }
 
+void DiskBufferedChannel::appendRecords(const std::uint8_t* records, std::size_t count)
+{
+    const std::size_t size = recordSize_;
+    // The records that one append after another would add before the next
+    // flush or spill, those in one copy.
+    const auto before = [size](std::size_t bytes, std::size_t limit) {
+        return bytes >= limit ? std::size_t(1) : (limit - bytes + size - 1) / size;
+    };
+    while (count > 0) {
+        if (file_ && memoryBytes_ >= kFlushBytes)
+            flush();
+        const std::size_t n =
+            std::min(count, before(memoryBytes_, file_ ? kFlushBytes : kSpillBytes));
+        copyMemory(records, n * size);
+        records += n * size;
+        count -= n;
+        if (!file_ && memoryBytes_ >= kSpillBytes)
+            spill();
+    }
+}
+
 void DiskBufferedChannel::spill()
 {
     fileName_ = korr::newTempFileName(filePrefix_);
-    // Readable too, so that the last record can be read back.
-    file_ = std::make_unique<korr::TFileStream>(
-        fileName_, korr::TFileStream::ModeRead | korr::TFileStream::ModeWrite |
-                       korr::TFileStream::ModeCreate | korr::TFileStream::ModeShare);
+    // Readable too, so that the last record can be read back. The file is
+    // new and empty: opened without truncating it (no ModeCreate), since a
+    // file truncated and then written is written out to the disk when it is
+    // closed (ext4 allocates its blocks at once), which a spill file deleted
+    // after use never needs.
+    file_ = std::make_unique<korr::TFileStream>(fileName_, korr::TFileStream::ModeRead |
+                                                               korr::TFileStream::ModeWrite |
+                                                               korr::TFileStream::ModeShare);
     flush();
 }
 

@@ -39,6 +39,9 @@ public:
 
     // Adds one record of recordSize() bytes.
     void append(const std::uint8_t* record);
+    // Adds `count` records of recordSize() bytes, one after the other: the
+    // same file, memory part and counts as `count` appends, in a few copies.
+    void appendRecords(const std::uint8_t* records, std::size_t count);
     void removeLast();
     // Copies the last record into `out` (recordSize() bytes), from memory or
     // read back from the file; false, leaving `out`, when there is none.

@@ -384,4 +384,101 @@ TEST(TableDecoder, RefusesUnknownEntriesAndEmptyOrHugeSchedules)
     EXPECT_EQ(ChannelSequenceDecoderTable(channels, huge).frameSize(), 1048576u);
 }
 
+// Whole frames go to the channels a sample column at a time; pages of any
+// size give the samples, current values, partial samples and cycles that
+// one byte at a time gives (never a whole frame), before and after the frame
+// under way is abandoned. The schedules take the column path, or fall back
+// to samples one by one when a channel has two places in the frame, a
+// multiplexer or a byte mask.
+TEST(Decoders, WholeFramesGiveWhatOneByteAtATimeGives)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint16_t> table; // empty: the compact schedule below
+        std::function<void(RecordChannelMap&)> setUp;
+    };
+    const auto none = [](RecordChannelMap&) {};
+    const Case cases[] = {
+        // The display logger's four channels: 8, 4, 8 and 2 bytes.
+        {"8 4 8 2", {0x1701, 0x1302, 0x00FF, 0x1703, 0x1104, 0xFFFF}, none},
+        // Every length from 1 to 8, and a non-data record.
+        {"1 to 8",
+         {0x1001, 0x1101, 0x1201, 0x1301, 0x00FF, 0x1401, 0x1501, 0x1601, 0x1701, 0x0201, 0xFFFF},
+         none},
+        {"compact", {}, none},
+        {"channel twice", {0x1301, 0x00FF, 0x1101, 0x1301, 0xFFFF}, none},
+        {"byte mask",
+         {0x1301, 0x1101, 0xFFFF},
+         [](RecordChannelMap& channels) { channels.at(0x1301)->setByteMask(0x0F); }},
+        {"multiplexer",
+         {0x1301, 0x1101, 0xFFFF},
+         [](RecordChannelMap& channels) {
+             RecordChannel& parent = *channels.at(0x1301);
+             parent.setByteMask(0x0F);
+             auto& multiplexer = parent.multiplexerFor(0, 2, true);
+             multiplexer.subChannelOrAdd(1, 0x0C, parent);
+             multiplexer.subChannelOrAdd(2, 0x0E, parent);
+         }},
+    };
+    const auto make = [](const Case& c, RecordChannelMap& channels) {
+        std::unique_ptr<ChannelSequenceDecoder> decoder;
+        if (c.table.empty())
+            decoder = std::make_unique<Compact>(
+                channels, std::vector<Compact::Entry>{{12, 0x1301}, {13, 0x1101}, {15, 0x1701}});
+        else
+            decoder = std::make_unique<ChannelSequenceDecoderTable>(channels, c.table);
+        c.setUp(channels);
+        decoder->reset();
+        return decoder;
+    };
+    // Every channel's samples, current value and partial sample, with those
+    // of its multiplexers' sub-channels.
+    const auto stateOf = [](RecordChannelMap& channels) {
+        std::vector<std::vector<Bytes>> state;
+        const auto add = [&](RecordChannel& channel) {
+            std::vector<Bytes> all = samplesOf(channel);
+            all.emplace_back(channel.value(), channel.value() + channel.sampleLength());
+            all.push_back({std::uint8_t(channel.fillCount())});
+            state.push_back(std::move(all));
+        };
+        for (auto& [id, channel] : channels) {
+            add(*channel);
+            for (const auto& multiplexer : channel->multiplexers())
+                for (const auto& [value, sub] : multiplexer->subChannels())
+                    add(*sub);
+        }
+        return state;
+    };
+
+    std::mt19937 random(1302);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordChannelMap pagedChannels;
+        RecordChannelMap byteChannels;
+        const auto paged = make(c, pagedChannels);
+        const auto bytewise = make(c, byteChannels);
+        const std::size_t frame = paged->frameSize();
+        Bytes data(frame * 7 + frame / 2);
+        for (std::uint8_t& b : data)
+            b = std::uint8_t(random());
+        for (std::size_t at = 0; at < data.size();) {
+            const std::size_t n =
+                std::min(data.size() - at, std::size_t(random() % (3 * frame)) + 1);
+            feed(*paged,
+                 Bytes(data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + n)));
+            at += n;
+        }
+        for (const std::uint8_t b : data)
+            feed(*bytewise, {b});
+        EXPECT_EQ(paged->completedCycles(), 7u);
+        EXPECT_EQ(paged->completedCycles(), bytewise->completedCycles());
+        EXPECT_EQ(paged->position(), bytewise->position());
+        EXPECT_EQ(stateOf(pagedChannels), stateOf(byteChannels));
+        paged->flush();
+        bytewise->flush();
+        EXPECT_EQ(stateOf(pagedChannels), stateOf(byteChannels));
+    }
+}
+
 } // namespace channelsequencedecodertest

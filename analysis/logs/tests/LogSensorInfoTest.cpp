@@ -1172,11 +1172,17 @@ TEST(LogSensorInfoBlocks, SpecialisedLoopsEqualTheStepByStepConversion)
     {
         std::uint32_t code;
         std::uint32_t recordSize;
+        bool withStep = false; // a layout step between the buffer and the value
     };
     // The integer codes with a reader, a float, a double (no reader), the
-    // 5-byte record size without a reader.
-    const Kind kinds[] = {{1, 1},   {129, 1}, {2, 2},   {130, 2},  {3, 3},    {131, 3}, {4, 4},
-                          {132, 4}, {8, 8},   {136, 8}, {0x44, 4}, {0x48, 8}, {0x45, 5}};
+    // 5-byte record size without a reader: read from the buffer in place.
+    // Then those that go through the block's reader: a layout step, and
+    // records wider than the code's samples (whose reader widens them).
+    const Kind kinds[] = {{1, 1},          {129, 1},       {2, 2},    {130, 2},     {3, 3},
+                          {131, 3},        {4, 4},         {132, 4},  {8, 8},       {136, 8},
+                          {0x44, 4},       {0x48, 8},      {0x45, 5}, {2, 2, true}, {130, 2, true},
+                          {0x44, 4, true}, {136, 8, true}, {1, 2},    {130, 4},     {131, 4},
+                          {132, 8}};
     const std::vector<vellora::RationalFunction> scalings = {
         vellora::RationalFunction(),
         vellora::RationalFunction(Var::ofDouble(0.25), Var::ofDouble(-3.5), Var::ofDouble(0.0),
@@ -1227,6 +1233,12 @@ TEST(LogSensorInfoBlocks, SpecialisedLoopsEqualTheStepByStepConversion)
                                 lumo::FieldLayout layout;
                                 layout.valueType = kind.code;
                                 layout.recordSize = kind.recordSize;
+                                if (kind.withStep) {
+                                    lumo::FieldStep step;
+                                    step.shiftRight = 3;
+                                    step.mask = 0xF0F0F0F0F0F0F0F0ull;
+                                    layout.addStep(step);
+                                }
                                 lumo::SampleBlock loops;
                                 loops.setLayout(layout);
                                 loops.resize(kCount);
@@ -1237,9 +1249,10 @@ TEST(LogSensorInfoBlocks, SpecialisedLoopsEqualTheStepByStepConversion)
                                 sensor.convertBlock(loops);
                                 lumo::test::convertBlockStepByStep(sensor, steps);
                                 ASSERT_EQ(loops.decoded, steps.decoded)
-                                    << "code " << kind.code << " signed " << isSigned << " swapped "
-                                    << swapped << " lane " << lane << " mask " << mask << " table "
-                                    << withTable << " scaling " << sc;
+                                    << "code " << kind.code << " record " << kind.recordSize
+                                    << " step " << kind.withStep << " signed " << isSigned
+                                    << " swapped " << swapped << " lane " << lane << " mask "
+                                    << mask << " table " << withTable << " scaling " << sc;
                                 ++compared;
                             }
     EXPECT_GT(compared, 0u);

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
 
 using namespace vellora;
 
@@ -215,6 +219,49 @@ TEST(DiskBufferedChannel, ReadLastFromMemoryAndFromTheFile)
     const korr::String name = channel.fileName();
     channel.close();
     EXPECT_EQ(korr::fileSize(name), std::uint64_t(kSpilling + 1) * 3);
+}
+
+// Runs of records appended at once leave what as many single appends leave:
+// the same counts, memory part, file and file content, in memory, across the
+// spill and across the flushes of the file that follow.
+TEST(DiskBufferedChannel, AppendRecordsEqualsAppendingOneByOne)
+{
+    const auto contentOf = [](const korr::String& path) {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    std::mt19937 random(1066);
+    for (const std::uint8_t size : {3, 32}) {
+        SCOPED_TRACE(int(size));
+        DiskBufferedChannel runs(size);
+        DiskBufferedChannel single(size);
+        // Past the spill and some fifty flushes, in runs of 0 to about three
+        // flushes' records.
+        const std::size_t total = DiskBufferedChannel::kSpillBytes / size + 50 * 4096 / size;
+        std::vector<std::uint8_t> pool(1 << 16);
+        for (std::uint8_t& b : pool)
+            b = std::uint8_t(random());
+        const std::size_t longest = (3 * 4096 + 2 * std::size_t(size)) / size;
+        for (std::size_t done = 0; done < total;) {
+            const std::size_t count = random() % (longest + 1);
+            const std::uint8_t* records = pool.data() + random() % (pool.size() - longest * size);
+            runs.appendRecords(records, count);
+            for (std::size_t i = 0; i < count; ++i)
+                single.append(records + i * size);
+            done += count;
+            ASSERT_EQ(runs.hasFile(), single.hasFile()) << done;
+            ASSERT_EQ(runs.flushed(), single.flushed()) << done;
+            ASSERT_EQ(runs.memoryBytes(), single.memoryBytes()) << done;
+            if (runs.hasFile()) // the memory part is small then
+                ASSERT_EQ(runs.memoryChunks(), single.memoryChunks()) << done;
+        }
+        ASSERT_TRUE(runs.hasFile());
+        EXPECT_EQ(runs.recordCount(), single.recordCount());
+        runs.close();
+        single.close();
+        EXPECT_EQ(contentOf(runs.fileName()), contentOf(single.fileName()));
+        EXPECT_EQ(contentOf(runs.fileName()).size(), runs.byteCount());
+    }
 }
 
 TEST(LogChannelFileData, DecodeBufferAndDuration)

@@ -62,7 +62,9 @@ std::unique_ptr<korr::TempFileStream> createCacheFile(std::uint64_t bytes, korr:
                     .arg(folder)
                     .arg(mebibytes(bytes))
                     .arg(mebibytes(space.freeToCaller)));
-        stream = std::make_unique<korr::TempFileStream>(path);
+        // The name is a new empty file: opened as it is, not truncated (see
+        // TempFileStream::Open).
+        stream = std::make_unique<korr::TempFileStream>(path, korr::TempFileStream::Open::AsItIs);
     } catch (...) {
         korr::deleteFile(path);
         throw;

@@ -293,8 +293,9 @@ std::unique_ptr<TStream> TFileStream::clone() const
     return std::make_unique<TFileStream>(*this);
 }
 
-TempFileStream::TempFileStream(const String& path)
-    : TFileStream(path, kTempMode), tempPath_(path.toStdWString())
+TempFileStream::TempFileStream(const String& path, Open open)
+    : TFileStream(path, open == Open::AsItIs ? kFreshMode : kTempMode),
+      tempPath_(path.toStdWString())
 {}
 
 TempFileStream::~TempFileStream()

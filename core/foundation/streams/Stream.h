@@ -163,7 +163,21 @@ class TempFileStream : public TFileStream
 {
 public:
     static constexpr std::uint32_t kTempMode = 0xED;
-    explicit TempFileStream(const String& path);
+    // The file of kTempMode opened without truncating it.
+    static constexpr std::uint32_t kFreshMode = (kTempMode & ~ModeCreate) | ModeWrite;
+    // How the file at `path` is opened.
+    enum class Open
+    {
+        // Created anew, or truncated when it exists.
+        Truncate,
+        // Taken as it is (created when missing): for the empty file that
+        // newTempFileName has just made. Truncating a file, even an empty
+        // one, makes ext4 write out what was written to it when it is
+        // closed, even after it was deleted (about 40 ms for a value cache
+        // of 90 MB); opened as it is, a deleted file's pages are dropped.
+        AsItIs,
+    };
+    explicit TempFileStream(const String& path, Open open = Open::Truncate);
     ~TempFileStream() override;
     std::unique_ptr<TStream> clone() const override;
 

@@ -251,6 +251,35 @@ TEST(FileStream, TemporaryFilesVanish)
     EXPECT_FALSE(std::filesystem::exists(p));
 }
 
+// An existing file: truncated by the default open, taken as it is by the
+// open for a fresh file; either way read/write and deleted with the stream.
+TEST(FileStream, TemporaryFileOpens)
+{
+    struct Case
+    {
+        TempFileStream::Open open;
+        std::uint64_t sizeAtOpen;
+    };
+    const Case cases[] = {{TempFileStream::Open::Truncate, 0}, {TempFileStream::Open::AsItIs, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sizeAtOpen);
+        korr::testing::TempDir dir;
+        auto p = dir / "t.tmp";
+        std::ofstream(p, std::ios::binary) << "abc";
+        {
+            TempFileStream t(pathText(p), c.open);
+            EXPECT_EQ(t.size(), c.sizeAtOpen);
+            t.seek(0, 2);
+            t.write("de", 2);
+            char got[2] = {};
+            t.seek(-2, 2);
+            t.read(got, 2);
+            EXPECT_EQ(std::string(got, 2), "de");
+        }
+        EXPECT_FALSE(std::filesystem::exists(p));
+    }
+}
+
 TEST(Stream, CloneNotImplementedByDefault)
 {
     std::uint8_t block[2];

@@ -22,6 +22,7 @@
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/testsupport/MemoryLogSource.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/SampleCache.h"
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/MathFilterSum.h"
 #include "analysis/math/MathProgram.h"
@@ -415,6 +416,65 @@ void BM_TypedFloor(benchmark::State& state)
     }
 }
 
+// The floor of an in-order channel's three reads: the plain integral loop
+// written to a value cache of its own (a temporary file beyond 1 MiB) as the
+// channel's packed values block by block on the first read, the two reads
+// after it copied from the cache; every read decoded to doubles.
+void BM_CacheFloor(benchmark::State& state)
+{
+    const Inputs& in = world().in;
+    std::vector<double> values(kSamples);
+    std::vector<double> out(kSamples);
+    lumo::TypedSampleCache cache;
+    cache.resize(kSamples);
+    lumo::SampleBlock block;
+    block.resize(kBlock);
+    auto* packed = reinterpret_cast<lumo::PackedTypedNumber*>(block.decoded.data());
+    bool first = true;
+    for (auto _ : state) {
+        if (first)
+            loopIntegrate(in, values);
+        for (std::size_t done = 0; done < kSamples; done += kBlock) {
+            const auto n = static_cast<std::uint32_t>(std::min(kBlock, kSamples - done));
+            const auto at = static_cast<std::uint32_t>(done);
+            if (first) {
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    std::uint8_t* bytes = block.decoded[i].data();
+                    bytes[0] = std::uint8_t(korr::TypedNumber::kDouble);
+                    std::memcpy(bytes + 1, &values[done + i], sizeof(double));
+                }
+                cache.write(at, packed, n);
+            } else if (cache.read(at, packed, n) != n) {
+                state.SkipWithError("the cache lost samples");
+                return;
+            }
+            for (std::uint32_t i = 0; i < n; ++i)
+                out[done + i] = korr::TypedNumber::unpack(block.decoded[i].data()).toDouble();
+        }
+        first = false;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A channel's whole life for one read: compiled, read whole once and
+// released, its value cache's file deleted and closed with it.
+void BM_ChannelLife(benchmark::State& state, const char* script)
+{
+    std::vector<double> out(kSamples);
+    for (auto _ : state) {
+        std::string error;
+        auto channel = compiled(script, error);
+        if (!channel || !readRange(*channel, 0, out.data(), kSamples, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        channel.reset();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // Every class in one script.
 const char* const kCompileScript =
     "x = 'a' * 2.5 + 'b'; y = sqrt('a' * 'a' + 'b' * 'b'); "
@@ -501,6 +561,9 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(nameOf("Channel", s.name).c_str(), BM_Channel, s.script));
         timed(benchmark::RegisterBenchmark(nameOf(s.baseline, s.name).c_str(), BM_Loop, s.loop));
     }
+    timed(benchmark::RegisterBenchmark("BM_CacheFloor/integrate", BM_CacheFloor));
+    timed(benchmark::RegisterBenchmark("BM_ChannelLife/integrate", BM_ChannelLife,
+                                       kSignals[0].script));
     for (const bool bind : {false, true})
         benchmark::RegisterBenchmark(nameOf("ColdCompile", bind ? "bind" : "parse").c_str(),
                                      BM_ColdCompile, bind)
@@ -567,6 +630,17 @@ int main(int argc, char** argv)
         std::printf("  %-10s channel %8.1f  %-11s %8.1f  ratio %.3f %s\n", sig.name, channel,
                     sig.baseline, loop, channel / loop, channel / loop >= 0.5 ? "met" : "missed");
     }
+
+    const double cacheFloor = rate("BM_CacheFloor/integrate");
+    const double integrateLoop = rate(nameOf("Loop", "integrate"));
+    if (cacheFloor > 0 && integrateLoop > 0)
+        std::printf("  the integral loop through a value cache of its own (an in-order read's "
+                    "floor): %.1f M samples/s, floor / loop %.3f, channel / floor %.3f\n",
+                    cacheFloor, cacheFloor / integrateLoop,
+                    rate(nameOf("Channel", "integrate")) / cacheFloor);
+    const double life = seconds("BM_ChannelLife/integrate/iterations:3");
+    if (life > 0)
+        std::printf("  integrate('a') compiled, read once and released: %.1f ms\n", life * 1e3);
 
     const double parse = seconds("BM_ColdCompile/parse/iterations:20/manual_time");
     const double bind = seconds("BM_ColdCompile/bind/iterations:20/manual_time");

@@ -110,29 +110,59 @@ void each(double* a, const double* b, std::int32_t n, F f)
         a[i] = f(a[i], b[i]);
 }
 
-void binary(MathOp op, double* a, const double* b, std::int32_t n)
+// The arithmetic operators as the machine computes them on Reals.
+struct AddOf
+{
+    double operator()(double x, double y) const { return x + y; }
+};
+struct SubtractOf
+{
+    double operator()(double x, double y) const { return x - y; }
+};
+struct MultiplyOf
+{
+    double operator()(double x, double y) const { return x * y; }
+};
+struct DivideOf
+{
+    double operator()(double x, double y) const
+    {
+        return y == 0.0 ? std::numeric_limits<double>::infinity() : x / y;
+    }
+};
+struct PowerOf
+{
+    double operator()(double x, double y) const { return std::pow(x, y); }
+};
+
+// f(a, b) for the binary operator op; false for another op.
+template <class F>
+bool withBinary(MathOp op, F&& f)
 {
     switch (op) {
     case MathOp::Add:
-        each(a, b, n, [](double x, double y) { return x + y; });
-        break;
+        f(AddOf{});
+        return true;
     case MathOp::Subtract:
-        each(a, b, n, [](double x, double y) { return x - y; });
-        break;
+        f(SubtractOf{});
+        return true;
     case MathOp::Multiply:
-        each(a, b, n, [](double x, double y) { return x * y; });
-        break;
+        f(MultiplyOf{});
+        return true;
     case MathOp::Divide:
-        each(a, b, n, [](double x, double y) {
-            return y == 0.0 ? std::numeric_limits<double>::infinity() : x / y;
-        });
-        break;
+        f(DivideOf{});
+        return true;
     case MathOp::Power:
-        each(a, b, n, [](double x, double y) { return std::pow(x, y); });
-        break;
+        f(PowerOf{});
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+void binary(MathOp op, double* a, const double* b, std::int32_t n)
+{
+    withBinary(op, [&](auto f) { each(a, b, n, f); });
 }
 
 void compare(MathOp op, double* a, const double* b, std::int32_t n)
@@ -168,24 +198,44 @@ void constEach(double* a, double k, std::int32_t n, F f)
         a[i] = f(k, a[i]);
 }
 
-void constOperation(MathOp op, double* a, double k, std::int32_t n)
+// The constant forms, k op x.
+template <class F>
+bool withConst(MathOp op, F&& f)
 {
     switch (op) {
     case MathOp::ConstMultiply:
-        constEach(a, k, n, [](double c, double x) { return c * x; });
-        break;
+        f([](double c, double x) { return c * x; });
+        return true;
     case MathOp::ConstAdd:
-        constEach(a, k, n, [](double c, double x) { return c + x; });
-        break;
+        f([](double c, double x) { return c + x; });
+        return true;
     case MathOp::ConstSubtract:
-        constEach(a, k, n, [](double c, double x) { return c - x; });
-        break;
+        f([](double c, double x) { return c - x; });
+        return true;
     case MathOp::ConstDivide:
-        constEach(a, k, n, [](double c, double x) { return c / x; });
-        break;
+        f([](double c, double x) { return c / x; });
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+void constOperation(MathOp op, double* a, double k, std::int32_t n)
+{
+    withConst(op, [&](auto f) { constEach(a, k, n, f); });
+}
+
+// A binary operator and the constant form after it in one pass: each
+// sample gets the same two operations in the same order as in two.
+void binaryThenConst(MathOp op, MathOp constOp, double* a, const double* b, double k,
+                     std::int32_t n)
+{
+    withBinary(op, [&](auto f) {
+        withConst(constOp, [&](auto g) {
+            for (std::int32_t i = 0; i < n; ++i)
+                a[i] = g(k, f(a[i], b[i]));
+        });
+    });
 }
 
 // One value of the planning stack.
@@ -395,6 +445,7 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
     if (!readsChannel)
         return nullptr;
     made->intResult_ = !stack.back().real;
+    made->fuseSteps();
     made->buffers_.resize(made->depth_);
     for (std::vector<double>& buffer : made->buffers_)
         buffer.resize(kRun);
@@ -497,6 +548,27 @@ void MathBlockEvaluator::alignTimes(MathProgram& program, std::int32_t count)
     }
 }
 
+void MathBlockEvaluator::fuseSteps()
+{
+    std::vector<Step> fused;
+    fused.reserve(steps_.size());
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        if (step.code == Code::Binary && i + 1 < steps_.size() &&
+            steps_[i + 1].code == Code::Const && steps_[i + 1].target == step.target) {
+            Step both = step;
+            both.code = Code::BinaryConst;
+            both.constOp = steps_[i + 1].op;
+            both.k = steps_[i + 1].k;
+            fused.push_back(both);
+            ++i;
+            continue;
+        }
+        fused.push_back(step);
+    }
+    steps_.swap(fused);
+}
+
 void MathBlockEvaluator::run(MathProgram& program, std::int32_t count)
 {
     timesAligned_ = false;
@@ -511,6 +583,10 @@ void MathBlockEvaluator::run(MathProgram& program, std::int32_t count)
             break;
         case Code::Binary:
             binary(step.op, a, buffers_[step.target + 1].data(), count);
+            break;
+        case Code::BinaryConst:
+            binaryThenConst(step.op, step.constOp, a, buffers_[step.target + 1].data(), step.k,
+                            count);
             break;
         case Code::Compare:
             compare(step.op, a, buffers_[step.target + 1].data(), count);
@@ -730,6 +806,22 @@ std::int64_t MathBlockEvaluator::derivative(MathProgram& program, std::int64_t f
     return n;
 }
 
+namespace {
+
+// Whether the time base has sample `index`. A channel that reads plain
+// doubles is asked for that one sample: a seek would fill the cursor's
+// block of samples from there, in the packed form nobody reads here.
+bool holdsSample(MathProgram& program, SampleCursor& timeBase, std::int64_t index)
+{
+    if (timeBase.readsPlainDoubles()) {
+        double value = 0;
+        return timeBase.readDoubles(index, 1, &value, nullptr) == 1;
+    }
+    return program.seekTimeBase(index) && timeBase.index() == index;
+}
+
+} // namespace
+
 std::int64_t MathBlockEvaluator::evaluate(MathProgram& program, SampleBlock& block, std::int64_t n,
                                           const std::function<bool()>& stop)
 {
@@ -756,7 +848,7 @@ std::int64_t MathBlockEvaluator::evaluate(MathProgram& program, SampleBlock& blo
             // at its own index and time (one seek per run, not per pass).
             const std::int64_t start = first + done;
             const std::int64_t last = start + (want - 1) / kPass * kPass;
-            if (start >= 0 && program.seekTimeBase(last) && timeBase->index() == last) {
+            if (start >= 0 && holdsSample(program, *timeBase, last)) {
                 for (std::int64_t at = start; at <= last; at += kPass) {
                     passStarts_.push_back(at);
                     passTimes_.push_back(program.timeAtIndex(at));

@@ -71,6 +71,9 @@ private:
         Channel, // buffer <- the samples of the bound channel `payload`
         Fill,    // buffer <- k
         Binary,  // buffer <- buffer op buffer+1
+        // buffer <- k constOp (buffer op buffer+1): a Binary and the Const
+        // on its result, in one pass
+        BinaryConst,
         Compare, // buffer <- (buffer op buffer+1) as 0 or 1
         Logical, // buffer <- truth(buffer) op truth(buffer+1)
         Negate,  // buffer <- -buffer
@@ -85,6 +88,7 @@ private:
     {
         Code code;
         MathOp op = MathOp::Invalid;
+        MathOp constOp = MathOp::Invalid;
         // Per operand, whether it is a Real rather than an Int: the truth
         // test of Logical and Not, the form of Negate.
         bool realTruth[2] = {false, false};
@@ -115,6 +119,8 @@ private:
     MathBlockEvaluator() = default;
 
     static std::unique_ptr<MathBlockEvaluator> build(const MathProgram& program, bool signal);
+    // Joins each Binary with the Const on its result that follows it.
+    void fuseSteps();
     // Whether every channel the argument reads is read at the time base's
     // own indexes.
     bool readsAtTimeBaseIndexes(MathProgram& program) const;

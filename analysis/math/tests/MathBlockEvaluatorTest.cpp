@@ -90,6 +90,12 @@ struct BlockEvaluation : ::testing::Test
         }
         log.add("t", "", times, randomValues(random, times.size()));
         log.updateDuration();
+        openSource();
+    }
+
+    // A new source over the log (with its blocksOnly setting).
+    void openSource()
+    {
         source = lumo::LogDataSourcePtr(new lumo::test::MemoryLogSource(&host, log));
         korr::String error;
         EXPECT_TRUE(source->openFile("blocks.mem", &error)) << error.toStdString();
@@ -208,6 +214,12 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         {"'a' > 1", true},
         {"1 - 'a'", true},
         {"'a' / 4 - 3 * 'b'", true},
+        // Each binary operator with a constant form on its result, which
+        // the plan runs as one step.
+        {"('a' + 'b') * 3 + ('c' - 'd') / 4", true},
+        {"2 - 'a' * 'b' + 3 / ('c' / 'd')", true},
+        {"('a' ** 'b') * 0.5 - 1", true},
+        {"-(('a' / 'b') - 2.5) + (('c' / 0) + 1)", true},
         // Inputs of other rates and times, and a shorter one.
         {"'a' + 'h' * 2", true},
         {"'a' - 't'", true},
@@ -232,16 +244,23 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         // Single samples over the first block run's end (to sample 2100).
         {0, 65'536, false}, {0, 4096, true}, {13, 100, true}, {5, 2049, false}, {1, 1, true, 2100},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        auto blocks = compiled(c.script);
-        auto machine = compiled(c.script);
-        for (const Reading& r : readings) {
-            SCOPED_TRACE("from " + std::to_string(r.first) + " by " + std::to_string(r.size));
-            const Whole fast =
-                expectSameAsMachine(*blocks, *machine, r.first, r.size, r.times, r.end);
-            EXPECT_EQ(blocks->core().evaluatesByBlocks(), c.blocks);
-            EXPECT_FALSE(fast.values.empty());
+    // Channels read straight into doubles, and only through blocks (the
+    // time base's samples then found by seeks).
+    for (const bool blocksOnly : {false, true}) {
+        SCOPED_TRACE(blocksOnly ? "through blocks" : "straight into doubles");
+        log.blocksOnly = blocksOnly;
+        openSource();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.script);
+            auto blocks = compiled(c.script);
+            auto machine = compiled(c.script);
+            for (const Reading& r : readings) {
+                SCOPED_TRACE("from " + std::to_string(r.first) + " by " + std::to_string(r.size));
+                const Whole fast =
+                    expectSameAsMachine(*blocks, *machine, r.first, r.size, r.times, r.end);
+                EXPECT_EQ(blocks->core().evaluatesByBlocks(), c.blocks);
+                EXPECT_FALSE(fast.values.empty());
+            }
         }
     }
 }

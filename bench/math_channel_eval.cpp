@@ -9,7 +9,9 @@
 //  - integrate(a), derivative(a, 0) and filter_lp(a, 10, 51) beside plain
 //    loops (a trapezoid sum, a central difference) and a direct convolution
 //    with a 51-tap windowed-sinc kernel through the filters' own weighted sum
-//    (aim: channel / loop at least 0.5);
+//    (aim: channel / loop at least 0.5), the integral loop through a value
+//    cache of its own as the floor of an in-order channel's reads, and one
+//    integral channel's whole life (compile, one read, release);
 //  - a cold compile of a script of every class, its parse and its bind
 //    timed apart;
 //  - 2, 4 and 8 threads reading disjoint ranges of one parallel channel

@@ -173,8 +173,8 @@ public:
         // Taken as it is (created when missing): for the empty file that
         // newTempFileName has just made. Truncating a file, even an empty
         // one, makes ext4 write out what was written to it when it is
-        // closed, even after it was deleted (about 40 ms for a value cache
-        // of 90 MB); opened as it is, a deleted file's pages are dropped.
+        // closed, even after it was deleted (40-110 ms for a value cache of
+        // 90 MB here); opened as it is, a deleted file's pages are dropped.
         AsItIs,
     };
     explicit TempFileStream(const String& path, Open open = Open::Truncate);

@@ -66,7 +66,7 @@ void A2lObjectFields::applyUnitAndFormat(ComType& object, const A2L::PHYS_UNIT* 
                                          const A2L::FORMAT* format)
 {
     if (unit)
-        conversions_.setUnitFromText(object, a2lText(unit->Unit.value()));
+        conversions_.setUnitFromUtf8(object, unit->Unit.value());
     if (format)
         conversions_.applyFormat(object, format->FormatString.value(), format);
 }

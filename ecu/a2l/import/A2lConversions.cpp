@@ -135,15 +135,16 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
 void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD& m,
                                         const korr::String& objectName)
 {
-    const korr::String methodName = a2lText(m.Name.value());
+    const auto methodName = [&m]() { return a2lText(m.Name.value()); };
     if (!m.COMPU_TAB_REF) {
-        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName), &m);
+        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName()),
+               &m);
         return;
     }
     const A2L::COMPU_TAB* tab =
         lookups_.compuTab ? lookups_.compuTab(m.COMPU_TAB_REF->ConversionTable.value()) : nullptr;
     if (!tab) {
-        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
         return;
     }
     auto table = std::make_shared<FunctionTable>();
@@ -177,9 +178,10 @@ void A2lConversions::noteFractions(ComType& object, bool fractions)
 void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& m,
                                       const korr::String& objectName)
 {
-    const korr::String methodName = a2lText(m.Name.value());
+    const auto methodName = [&m]() { return a2lText(m.Name.value()); };
     if (!m.COMPU_TAB_REF) {
-        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName), &m);
+        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName()),
+               &m);
         return;
     }
     const std::string_view name = m.COMPU_TAB_REF->ConversionTable.value();
@@ -187,7 +189,7 @@ void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& 
     const A2L::COMPU_VTAB_RANGE* rangeTable =
         table || !lookups_.compuVtabRange ? nullptr : lookups_.compuVtabRange(name);
     if (!table && !rangeTable) {
-        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
         return;
     }
     Enumeration* enumeration = enumerationFor(table, rangeTable);

@@ -43,8 +43,9 @@ void A2lObjectFields::setNames(EcuObject& object, std::string_view name,
                                std::string_view longIdentifier,
                                const A2L::DISPLAY_IDENTIFIER* displayIdentifier)
 {
-    object.setName(a2lText(name));
-    object.setIdentifiers(a2lText(name), a2lText(longIdentifier),
+    const korr::String wideName = a2lText(name);
+    object.setName(wideName);
+    object.setIdentifiers(wideName, a2lText(longIdentifier),
                           displayIdentifier ? a2lText(displayIdentifier->DisplayName.value())
                                             : object.displayIdentifier());
 }

@@ -149,11 +149,18 @@ std::string wideToMultiByte(unsigned codePage, const wchar_t* text, std::size_t 
     std::string out;
     switch (codePage) {
     case CP_ACP:
-    case CP_UTF8:
-        out.reserve(length);
-        for (std::size_t i = 0; i < length; ++i)
+    case CP_UTF8: {
+        // The ASCII run at the start, the whole text in most cases, is
+        // copied unit by unit; from the first other unit on each is encoded.
+        out.resize(length);
+        std::size_t i = 0;
+        for (; i < length && static_cast<char32_t>(text[i]) < 0x80; ++i)
+            out[i] = static_cast<char>(text[i]);
+        out.resize(i);
+        for (; i < length; ++i)
             appendUtf8(out, static_cast<char32_t>(text[i]));
         return out;
+    }
     case CP_LATIN1:
         out.resize(length);
         for (std::size_t i = 0; i < length; ++i) {

@@ -76,11 +76,12 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
     if (m.REF_UNIT)
         applyRefUnit(object, m, m.REF_UNIT->Unit.value());
     else if (!m.Unit.value().empty())
-        setUnitFromText(object, a2lText(m.Unit.value()));
+        setUnitFromUtf8(object, m.Unit.value());
 
     applyFormat(object, m.Format.value(), &m);
 
-    const korr::String methodName = a2lText(m.Name.value());
+    // Only the messages name the method.
+    const auto methodName = [&m]() { return a2lText(m.Name.value()); };
     const std::string_view type = m.ConversionType.name();
     if (type == "IDENTICAL")
         return;
@@ -92,7 +93,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         // A factor of 0 maps every raw value to one physical value and has
         // no inverse: the limits could not be converted to raw values.
         if (a == 0.0 || !std::isfinite(a) || !std::isfinite(b)) {
-            report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
+            report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
             return;
         }
         object.setFactor(a);
@@ -110,7 +111,8 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         const double factor = c->b.value != 0.0 ? c->f.value / c->b.value : 0.0;
         const double offset = c->b.value != 0.0 ? -c->c.value / c->b.value : 0.0;
         if (!linear || factor == 0.0 || !std::isfinite(factor) || !std::isfinite(offset)) {
-            report(4004, a2lMessage("%0 COMPU_METHOD Rational Function %1", objectName, methodName),
+            report(4004,
+                   a2lMessage("%0 COMPU_METHOD Rational Function %1", objectName, methodName()),
                    &m);
             return;
         }
@@ -127,21 +129,22 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         applyEnumeration(object, m, objectName);
         return;
     }
-    report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
+    report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
 }
 
 void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD& m,
                                         const korr::String& objectName)
 {
-    const korr::String methodName = a2lText(m.Name.value());
+    const auto methodName = [&m]() { return a2lText(m.Name.value()); };
     if (!m.COMPU_TAB_REF) {
-        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName), &m);
+        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName()),
+               &m);
         return;
     }
     const A2L::COMPU_TAB* tab =
         lookups_.compuTab ? lookups_.compuTab(m.COMPU_TAB_REF->ConversionTable.value()) : nullptr;
     if (!tab) {
-        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
         return;
     }
     auto table = std::make_shared<FunctionTable>();
@@ -175,9 +178,10 @@ void A2lConversions::noteFractions(ComType& object, bool fractions)
 void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& m,
                                       const korr::String& objectName)
 {
-    const korr::String methodName = a2lText(m.Name.value());
+    const auto methodName = [&m]() { return a2lText(m.Name.value()); };
     if (!m.COMPU_TAB_REF) {
-        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName), &m);
+        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName()),
+               &m);
         return;
     }
     const std::string_view name = m.COMPU_TAB_REF->ConversionTable.value();
@@ -185,7 +189,7 @@ void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& 
     const A2L::COMPU_VTAB_RANGE* rangeTable =
         table || !lookups_.compuVtabRange ? nullptr : lookups_.compuVtabRange(name);
     if (!table && !rangeTable) {
-        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
         return;
     }
     Enumeration* enumeration = enumerationFor(table, rangeTable);
@@ -227,7 +231,26 @@ void A2lConversions::setUnitFromText(ComType& object, const korr::String& text)
 {
     if (text == "NO_PHYSICAL_QTY")
         return;
-    korr::units::UnitRef unit = korr::units::UnitRef::fromScriptId(text);
+    mergeUnit(object, korr::units::UnitRef::fromScriptId(text));
+}
+
+void A2lConversions::setUnitFromUtf8(ComType& object, std::string_view utf8)
+{
+    // Objects share few unit texts: each is converted and read once.
+    auto found = unitsByText_.find(utf8);
+    if (found == unitsByText_.end()) {
+        const korr::String text = a2lText(utf8);
+        std::optional<korr::units::UnitRef> unit;
+        if (text != "NO_PHYSICAL_QTY")
+            unit = korr::units::UnitRef::fromScriptId(text);
+        found = unitsByText_.emplace(std::string(utf8), std::move(unit)).first;
+    }
+    if (found->second)
+        mergeUnit(object, *found->second);
+}
+
+void A2lConversions::mergeUnit(ComType& object, korr::units::UnitRef unit)
+{
     const korr::units::UnitRef& present = object.unitRef();
     if (unit.quantity.empty())
         unit.quantity = present.quantity;
@@ -244,7 +267,7 @@ void A2lConversions::applyRefUnit(ComType& object, const A2L::COMPU_METHOD& m,
         report(2005, std::string(unitName), &m);
         return;
     }
-    setUnitFromText(object, a2lText(it->second->Display.value()));
+    setUnitFromUtf8(object, it->second->Display.value());
 }
 
 void A2lConversions::applyUnitAnnotations(ComType& object,
@@ -349,6 +372,19 @@ void A2lConversions::markFloatingPoint(UserScalar* scalar)
 }
 
 korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Object* at)
+{
+    // A text that converts gives its pattern without a message, so the
+    // patterns are kept by text; a text that fails is converted (and
+    // reported) at each use.
+    if (const auto found = formats_.find(text); found != formats_.end())
+        return found->second;
+    korr::String pattern = convertFormatText(text, at);
+    if (!pattern.empty())
+        formats_.emplace(std::string(text), pattern);
+    return pattern;
+}
+
+korr::String A2lConversions::convertFormatText(std::string_view text, const A2L::Object* at)
 {
     const korr::String formatText = a2lText(text);
     const auto fail = [&]() {

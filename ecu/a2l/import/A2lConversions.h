@@ -24,7 +24,8 @@
 //
 // The object is made for one module of one import. It keeps what the
 // conversions share over the module: the enumerations made so far, the
-// module's UNITs by name and the names given to unit user scalars; the
+// module's UNITs by name, the names given to unit user scalars, and the
+// units and display patterns read from the file's texts so far; the
 // module's tables come through the look-ups it is given. Single-threaded.
 #include "core/foundation/base/String.h"
 #include "core/units/UnitRef.h"
@@ -33,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,6 +96,8 @@ public:
     // parts the text leaves empty come from the object's present unit.
     // "NO_PHYSICAL_QTY" leaves the unit as it is.
     void setUnitFromText(ComType& object, const korr::String& text);
+    // The same for a text of the file (UTF-8).
+    void setUnitFromUtf8(ComType& object, std::string_view utf8);
     // The Display text of the UNIT of that name; 2005 at the COMPU_METHOD
     // when the module has none.
     void applyRefUnit(ComType& object, const A2L::COMPU_METHOD& method, std::string_view unitName);
@@ -112,6 +116,10 @@ public:
 
 private:
     void report(int code, const std::string& text, const A2L::Object* at) const;
+    // The unit, its empty parts taken from the object's present unit.
+    void mergeUnit(ComType& object, korr::units::UnitRef unit);
+    // convertFormat without the kept patterns.
+    korr::String convertFormatText(std::string_view formatText, const A2L::Object* at);
     // Makes the object floating point when its conversion gives fractions.
     void noteFractions(ComType& object, bool fractions);
     // The user scalar and its source, made floating point.
@@ -141,6 +149,10 @@ private:
         bool made = false;
     };
     std::map<std::string, LinkedScalar, std::less<>> linkedScalars_;
+    // Unit texts of the file read as script ids (none: "NO_PHYSICAL_QTY").
+    std::map<std::string, std::optional<korr::units::UnitRef>, std::less<>> unitsByText_;
+    // Format texts that convert, with their patterns.
+    std::map<std::string, korr::String, std::less<>> formats_;
 };
 
 } // namespace vellora

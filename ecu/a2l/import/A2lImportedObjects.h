@@ -42,10 +42,12 @@ public:
     EcuObject* findOrImport(const T& object, Import&& import)
     {
         const std::string_view name = object.Name.value();
-        if (auto found = objects_.find(name); found != objects_.end())
-            return found->second;
-        // The placeholder ends a reference back to this object.
-        auto entry = objects_.emplace(std::string(name), nullptr).first;
+        auto entry = objects_.lower_bound(name);
+        if (entry != objects_.end() && entry->first == name)
+            return entry->second;
+        // The placeholder ends a reference back to this object; it goes
+        // where the search ended.
+        entry = objects_.emplace_hint(entry, std::string(name), nullptr);
         EcuObject* created = nullptr;
         {
             const UnderWay current(underWay_, entry->first);

@@ -12,7 +12,9 @@ namespace vellora {
 template <class... Args>
 std::string a2lMessage(const char* pattern, const Args&... args)
 {
-    return korr::formatMessage(korr::String(pattern), args...).toUtf8();
+    // The patterns are ASCII: widened directly, as korr::String(pattern)
+    // would through the code page (UTF-8).
+    return korr::formatMessage(korr::String::fromUtf8(std::string_view(pattern)), args...).toUtf8();
 }
 
 inline korr::String a2lText(std::string_view utf8)

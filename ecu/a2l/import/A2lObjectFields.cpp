@@ -43,8 +43,9 @@ void A2lObjectFields::setNames(EcuObject& object, std::string_view name,
                                std::string_view longIdentifier,
                                const A2L::DISPLAY_IDENTIFIER* displayIdentifier)
 {
-    object.setName(a2lText(name));
-    object.setIdentifiers(a2lText(name), a2lText(longIdentifier),
+    const korr::String wideName = a2lText(name);
+    object.setName(wideName);
+    object.setIdentifiers(wideName, a2lText(longIdentifier),
                           displayIdentifier ? a2lText(displayIdentifier->DisplayName.value())
                                             : object.displayIdentifier());
 }
@@ -66,7 +67,7 @@ void A2lObjectFields::applyUnitAndFormat(ComType& object, const A2L::PHYS_UNIT* 
                                          const A2L::FORMAT* format)
 {
     if (unit)
-        conversions_.setUnitFromText(object, a2lText(unit->Unit.value()));
+        conversions_.setUnitFromUtf8(object, unit->Unit.value());
     if (format)
         conversions_.applyFormat(object, format->FormatString.value(), format);
 }

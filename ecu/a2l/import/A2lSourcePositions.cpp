@@ -4,6 +4,8 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/VdfItem.h"
 
+#include <charconv>
+
 namespace vellora {
 
 int A2lSourcePositions::sourceFileIndex(const std::string& fileName)
@@ -18,9 +20,16 @@ int A2lSourcePositions::sourceFileIndex(const std::string& fileName)
 
 void A2lSourcePositions::setSourcePosition(VdfItem& item, const A2L::Object& object)
 {
+    // Once per imported object: the key is made once and the value written
+    // in decimal straight into a buffer, as "%0,%1" with two numbers gives.
+    static const korr::String key("_f");
     const A2L::Location place = object.location();
     const int file = sourceFileIndex(place.file);
-    item.setAttribute(korr::String("_f"), korr::String("%0,%1").arg(file).arg(place.line));
+    char text[32];
+    char* end = std::to_chars(text, text + 12, file).ptr;
+    *end++ = ',';
+    end = std::to_chars(end, text + sizeof text, place.line).ptr;
+    item.setAttribute(key, korr::String::fromUtf8(std::string_view(text, std::size_t(end - text))));
 }
 
 void A2lSourcePositions::addSourceFileList(Vdf& definition) const

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace korr::platform;
 
 TEST(CodePage, Utf8RoundTripsEveryPlane)
@@ -10,6 +12,68 @@ TEST(CodePage, Utf8RoundTripsEveryPlane)
     std::string bytes = wideToMultiByte(CP_UTF8, text.data(), text.size());
     EXPECT_EQ(bytes, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(multiByteToWide(CP_UTF8, bytes.data(), bytes.size()), text);
+}
+
+namespace {
+
+// Each unit on its own, surrogates and units past the last plane replaced.
+std::string referenceUtf8(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t unit : text) {
+        auto cp = static_cast<char32_t>(unit);
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            cp = 0xFFFD;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Random texts, mostly ASCII (NUL included) with other units among and after
+// the ASCII runs: the copied start and the encoded rest agree with encoding
+// every unit.
+TEST(CodePage, Utf8OfMostlyAsciiTextsAgreesWithEncodingEachUnit)
+{
+    std::mt19937 random(134);
+    const wchar_t others[] = {L'\x7F',
+                              L'\x80',
+                              L'\xE9',
+                              L'\x7FF',
+                              L'\x800',
+                              L'\xD800',
+                              L'\xDFFF',
+                              L'\xFFFF',
+                              static_cast<wchar_t>(0x10000),
+                              static_cast<wchar_t>(0x10FFFF),
+                              static_cast<wchar_t>(0x110000),
+                              static_cast<wchar_t>(-1)};
+    for (int round = 0; round < 2000; ++round) {
+        std::wstring text(random() % 40, L'a');
+        for (wchar_t& unit : text) {
+            const unsigned pick = random() % 10;
+            unit = pick < 8 ? static_cast<wchar_t>(random() % 0x80)
+                            : others[random() % (sizeof others / sizeof others[0])];
+        }
+        SCOPED_TRACE(round);
+        EXPECT_EQ(wideToMultiByte(CP_UTF8, text.data(), text.size()), referenceUtf8(text));
+        EXPECT_EQ(wideToMultiByte(CP_ACP, text.data(), text.size()), referenceUtf8(text));
+    }
 }
 
 TEST(CodePage, InvalidUtf8BecomesReplacementCharacters)

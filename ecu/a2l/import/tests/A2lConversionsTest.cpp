@@ -332,6 +332,56 @@ TEST(A2lConversions, FormatPatterns)
     }
 }
 
+// The import keeps the patterns of format texts and the units of unit texts
+// it has read: a second use of a text gives what the first gave, and a
+// format that fails reports again at each use.
+TEST(A2lConversions, KeptFormatsAndUnitsAgreeWithFirstUse)
+{
+    const char* formats[] = {"%8.3", "%5",     "%.2",   "%x.2",  "%8.3",   "%-3.1", "%.2", "%5",
+                             "%x.2", "%80.40", "%-3.1", "%8.3f", "%80.40", "%8.3f", ""};
+    Fixture kept;
+    for (int round = 0; round < 2; ++round)
+        for (const char* format : formats) {
+            SCOPED_TRACE(format);
+            Fixture fresh;
+            const korr::String expected = fresh.conversions.convertFormat(format, nullptr);
+            kept.messages.clear();
+            EXPECT_EQ(kept.conversions.convertFormat(format, nullptr), expected);
+            EXPECT_EQ(kept.texts(), fresh.texts());
+        }
+
+    const char* units[] = {"distance:km",
+                           "m",
+                           "NO_PHYSICAL_QTY",
+                           "speed:km/h:road",
+                           ":s",
+                           "angle:",
+                           "",
+                           "temperature:\xC2\xB0"
+                           "C",
+                           "distance:km",
+                           "m",
+                           "NO_PHYSICAL_QTY",
+                           "no_physical_qty",
+                           "speed:km/h:road",
+                           ""};
+    const korr::units::UnitRef present[] = {korr::units::UnitRef(),
+                                            korr::units::UnitRef("km", "distance"),
+                                            korr::units::UnitRef("rad", "angle", "g")};
+    for (int round = 0; round < 2; ++round)
+        for (const char* unit : units)
+            for (const korr::units::UnitRef& before : present) {
+                SCOPED_TRACE(unit);
+                vellora::Parameter& plain = kept.parameter("plain");
+                vellora::Parameter& fast = kept.parameter("fast");
+                plain.setUnitRef(before);
+                fast.setUnitRef(before);
+                kept.conversions.setUnitFromText(plain, korr::String::fromUtf8(unit));
+                kept.conversions.setUnitFromUtf8(fast, unit);
+                EXPECT_EQ(fast.unitRef(), plain.unitRef());
+            }
+}
+
 TEST(A2lConversions, UnitUserScalarsOnePairPerUnit)
 {
     Fixture f;

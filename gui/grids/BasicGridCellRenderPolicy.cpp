@@ -146,7 +146,7 @@ void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
     info.ensureColours();
     if (info.background.IsOk())
         dc.SetTextBackground(info.background);
-    if (info.textColour.IsOk())
+    if (info.textColour.IsOk() && dc.GetTextForeground() != info.textColour)
         dc.SetTextForeground(info.textColour);
 
     const int horizontal = info.textAlignment >= 0 ? info.textAlignment : info.alignment();

@@ -94,9 +94,6 @@ AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* row
     viewport_->SetBackgroundColour(colours_[kBackground].toWxColour());
     viewport_->SetFont(GetFont());
     SetTargetWindow(viewport_);
-    // The viewport paints from the back buffer, shifted to where the view
-    // is at the paint: a scroll needs no paint of what was pending before.
-    setPaintsPendingBeforeScroll(false);
 
     for (SmartColour& colour : colours_)
         colour.addObserver(this);

@@ -142,8 +142,7 @@ void ScrolledWindow::DoScroll(int x, int y)
     if (newX == m_xScrollPosition && newY == m_yScrollPosition)
         return;
     // Pending repaints first, so that scrolling moves what is on screen.
-    if (paintsPendingBeforeScroll_)
-        m_targetWindow->Update();
+    m_targetWindow->Update();
     if (newX != m_xScrollPosition) {
         const int dx = (m_xScrollPosition - newX) * m_xScrollPixelsPerLine;
         m_xScrollPosition = newX;

@@ -41,11 +41,6 @@ public:
 
 protected:
     void DoScroll(int x, int y) override;
-    // Whether a scroll first paints what is pending (on by default), so that
-    // it moves what is on screen. A target window that paints from an image
-    // of its own at the position of the paint has nothing to gain from that
-    // paint: GTK 3 repaints all of a window it scrolls.
-    void setPaintsPendingBeforeScroll(bool on) { paintsPendingBeforeScroll_ = on; }
     void DoShowScrollbars(wxScrollbarVisibility horizontal,
                           wxScrollbarVisibility vertical) override;
 #if wxUSE_TOOLTIPS
@@ -57,7 +52,6 @@ private:
     void onWheel(wxMouseEvent& event);
 
     bool adjusting_ = false;
-    bool paintsPendingBeforeScroll_ = true;
 };
 
 } // namespace korr::gui::wx

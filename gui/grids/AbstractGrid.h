@@ -369,8 +369,10 @@ protected:
     void updateVirtualSize();
     // Grows the back buffer (and the spare one) to at least the size.
     void growBuffer(int width, int height);
-    // Draws one anchor cell, clipped to the cell within the area.
+    // Draws one anchor cell, clipped to the cell within the area; the clip
+    // stays so until restoreAreaClip.
     void drawOneCell(wxDC& dc, int row, int column, const wxRect& area);
+    void restoreAreaClip(wxDC& dc, const wxRect& area);
     // Steps a covered cell to the anchor of its span; false when there is
     // none.
     bool anchorOf(int& row, int& column);

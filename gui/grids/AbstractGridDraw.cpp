@@ -279,6 +279,9 @@ void AbstractGrid::drawGridLines(wxDC& dc, const wxRect& rect)
     }
 }
 
+// The clip of the area comes back once after a walk's last cell
+// (restoreAreaClip), not after each one: a context with a Cairo graphics
+// context sets up its clip afresh on every change.
 void AbstractGrid::drawOneCell(wxDC& dc, int row, int column, const wxRect& area)
 {
     const wxRect rect = cellRect(row, column);
@@ -287,6 +290,10 @@ void AbstractGrid::drawOneCell(wxDC& dc, int row, int column, const wxRect& area
     const int state = cellState(row, column);
     GridCellRenderInfo info(this, &dc, rect, row, column, state);
     drawCell(info);
+}
+
+void AbstractGrid::restoreAreaClip(wxDC& dc, const wxRect& area)
+{
     dc.DestroyClippingRegion();
     dc.SetClippingRegion(area);
 }
@@ -330,6 +337,7 @@ void AbstractGrid::drawCells(wxDC& dc, const wxRect& rect)
             drawOneCell(dc, r, c, rect);
         }
     }
+    restoreAreaClip(dc, rect);
 }
 
 void AbstractGrid::drawDirtyCells(wxDC& dc, const wxRect& rect)
@@ -384,6 +392,7 @@ void AbstractGrid::drawDirtyCells(wxDC& dc, const wxRect& rect)
             dirtyCells_.remove(makeCellIndex(row, kWholeRow));
     }
     dirtyCells_.clear();
+    restoreAreaClip(dc, rect);
 }
 
 } // namespace korr::gui::wx

@@ -73,31 +73,34 @@ bool BasicGridCellRenderPolicy::drawShapedOnce(GridCellRenderInfo& info, int hor
     if (!context || context->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || !native ||
         !native->description)
         return false;
-    const wxScopedCharBuffer utf8 = info.text.utf8_str();
-    // A text without a UTF-8 form is the library's to handle.
-    if (utf8.length() == 0)
+    platform::TextLine line(context->GetNativeContext(), native->description);
+    // The shortening measures the way the ordinary one does, through the
+    // line: each text it tries is shaped into the line, and the last one
+    // measured is the one drawn. A text without a UTF-8 form is the
+    // library's to handle.
+    String shaped;
+    bool measured = true;
+    const TextExtent extent = [&](const String& text) {
+        if (measured && (shaped.empty() || text != shaped)) {
+            const wxScopedCharBuffer utf8 = text.utf8_str();
+            measured = utf8.length() > 0 && line.setText(utf8.data(), int(utf8.length()));
+            shaped = text;
+        }
+        return wxSize(line.width(), line.height());
+    };
+    const CellTextFit fit =
+        fitCellText(info.text, info.contentRect, horizontal, vertical, ellipsize, extent);
+    // A line that would be clipped (one character and the ellipsis wider
+    // than the cell) takes the ordinary way, which clips; so does a text
+    // shortened to nothing.
+    if (!measured || fit.clip || fit.text.empty())
         return false;
-    const platform::TextLine line(context->GetNativeContext(), native->description, utf8.data(),
-                                  static_cast<int>(utf8.length()));
-    if (!line.ok())
+    extent(fit.text);
+    if (!measured)
         return false;
-    const wxSize extent(line.width(), line.height());
-    // A text that is shortened is measured again: the ordinary way.
-    const int rightWidth = rightAlignedWidth(info.contentRect);
-    if (ellipsize && horizontal == ui::kAlignEnd &&
-        (rightWidth < 0 || extent.x > rightWidth ||
-         info.text.length() > static_cast<std::size_t>(rightWidth)))
-        return false;
-    const CellTextPlacement placement =
-        placeCellText(info.contentRect, horizontal, vertical, ellipsize, extent);
-    if (ellipsize && (placement.box.width < 0 || extent.x > placement.box.width))
-        return false;
-    const wxPoint origin = labelOrigin(placement.box, placement.flags, extent);
-    // A line that would be clipped takes the ordinary way, which clips.
-    if (lineLeavesArea(info.contentRect, origin, extent))
-        return false;
-    info.contentRect = placement.box;
-    line.draw(origin.x, origin.y, colour.Red() / 255.0, colour.Green() / 255.0,
+    info.text = fit.text;
+    info.contentRect = fit.placement.box;
+    line.draw(fit.origin.x, fit.origin.y, colour.Red() / 255.0, colour.Green() / 255.0,
               colour.Blue() / 255.0, colour.Alpha() / 255.0);
     return true;
 }
@@ -143,7 +146,7 @@ void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
     info.ensureColours();
     if (info.background.IsOk())
         dc.SetTextBackground(info.background);
-    if (info.textColour.IsOk())
+    if (info.textColour.IsOk() && dc.GetTextForeground() != info.textColour)
         dc.SetTextForeground(info.textColour);
 
     const int horizontal = info.textAlignment >= 0 ? info.textAlignment : info.alignment();

@@ -48,18 +48,23 @@ public:
     int bestWidth(GridCellRenderInfo& info) const;
     wxSize measure(GridCellRenderInfo& info) const;
 
-    // Single shaping: a one-line text that fits is shaped once and drawn
-    // from that shape where the ordinary way (measure, place, draw) would
-    // put the same pixels; the device context's drawing shapes it once to
-    // measure and again for each draw. While a guard of OrdinaryShapingHook
-    // holds true, always the ordinary way (for comparing the two).
+    // Single shaping: a one-line text is shaped once and drawn from that
+    // shape where the ordinary way (measure, place, draw) would put the same
+    // pixels; the device context's drawing shapes it once to measure and
+    // again for each draw. A text that is shortened is fitted as the
+    // ordinary way fits it (fitCellText), each text tried shaped into the
+    // same line, and the last one drawn from it. While a guard of
+    // OrdinaryShapingHook holds true, always the ordinary way (for comparing
+    // the two).
     struct OrdinaryShapingTag;
     using OrdinaryShapingHook = korr::GlobalHook<OrdinaryShapingTag, bool>;
     using OrdinaryShapingScope = OrdinaryShapingHook::Scope;
     // The single-shaping way of text(): true when it drew the text, false
-    // (nothing changed) when the text takes the ordinary way: shortened,
-    // several lines, a device context without a Cairo graphics context, a
-    // text background or underlined font.
+    // (nothing changed) when the text takes the ordinary way: a line that
+    // would be clipped (too wide without shortening, or one character and
+    // the ellipsis too wide), a text shortened to nothing, several lines, a
+    // device context without a Cairo graphics context, a text background
+    // or underlined font.
     static bool drawShapedOnce(GridCellRenderInfo& info, int horizontal, int vertical,
                                bool ellipsize);
 

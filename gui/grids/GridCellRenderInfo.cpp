@@ -75,7 +75,9 @@ void GridCellRenderInfo::fillFromGrid()
 {
     text = gridText();
     gridColours(background, textColour);
-    if (dc)
+    // A Cairo context makes its font afresh for every colour set, even the
+    // one it has.
+    if (dc && dc->GetTextForeground() != textColour)
         dc->SetTextForeground(textColour);
 }
 

@@ -25,35 +25,75 @@ double screenResolution()
     return s ? resolution(s) : 0;
 }
 
+// The layout of the last line that ended, for the next one (main thread).
+PangoLayout* spareLayout = nullptr;
+
+// A layout for the Cairo context at the screen's text resolution: the spare
+// one brought up to date, or a new one.
+PangoLayout* layoutFor(cairo_t* cairo)
+{
+    PangoLayout* layout = spareLayout;
+    spareLayout = nullptr;
+    if (layout)
+        pango_cairo_update_layout(cairo, layout);
+    else
+        layout = pango_cairo_create_layout(cairo);
+    if (!layout)
+        return nullptr;
+    // The line takes the screen's text resolution, as the GUI library's own
+    // text does; Pango's default, 96, drew it at two thirds of the ordinary
+    // size on a desktop at 150 %. A context without a resolution of its
+    // own answers a negative one.
+    const double dpi = screenResolution();
+    const double wanted = dpi > 0 ? dpi : -1;
+    PangoContext* context = pango_layout_get_context(layout);
+    if (pango_cairo_context_get_resolution(context) != wanted) {
+        pango_cairo_context_set_resolution(context, wanted);
+        pango_layout_context_changed(layout);
+    }
+    return layout;
+}
+
 } // namespace
 
-TextLine::TextLine(void* cairoContext, const void* fontDescription, const char* text, int length)
+TextLine::TextLine(void* cairoContext, const void* fontDescription)
 {
-    if (!cairoContext || !fontDescription || !text || length < 0)
+    if (!cairoContext || !fontDescription)
         return;
     auto* cairo = static_cast<cairo_t*>(cairoContext);
-    PangoLayout* layout = pango_cairo_create_layout(cairo);
+    PangoLayout* layout = layoutFor(cairo);
     if (!layout)
         return;
     layout_ = layout;
     context_ = cairo;
-    // The line takes the screen's text resolution, as the GUI library's own
-    // text does; Pango's default, 96, drew it at two thirds of the ordinary
-    // size on a desktop at 150 %.
-    if (const double dpi = screenResolution(); dpi > 0) {
-        pango_cairo_context_set_resolution(pango_layout_get_context(layout), dpi);
-        pango_layout_context_changed(layout);
-    }
+    // The same description as the layout's changes nothing.
     pango_layout_set_font_description(layout,
                                       static_cast<const PangoFontDescription*>(fontDescription));
-    pango_layout_set_text(layout, text, length);
-    pango_layout_get_pixel_size(layout, &width_, &height_);
+}
+
+TextLine::TextLine(void* cairoContext, const void* fontDescription, const char* text, int length)
+    : TextLine(text && length >= 0 ? cairoContext : nullptr, fontDescription)
+{
+    setText(text, length);
 }
 
 TextLine::~TextLine()
 {
-    if (layout_)
-        g_object_unref(layout_);
+    if (!layout_)
+        return;
+    if (spareLayout)
+        g_object_unref(spareLayout);
+    spareLayout = static_cast<PangoLayout*>(layout_);
+}
+
+bool TextLine::setText(const char* text, int length)
+{
+    if (!layout_ || !text || length < 0)
+        return false;
+    auto* layout = static_cast<PangoLayout*>(layout_);
+    pango_layout_set_text(layout, text, length);
+    pango_layout_get_pixel_size(layout, &width_, &height_);
+    return true;
 }
 
 void TextLine::draw(double x, double y, double red, double green, double blue, double alpha) const

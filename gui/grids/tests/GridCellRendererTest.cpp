@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 #include <vector>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -449,8 +451,8 @@ TEST_F(GridRendererTest, ShapingATextOnceDrawsTheSamePixelsAsTheOrdinaryWay)
         bool ellipsize;
         int cellWidth;
         int state;
-        // Whether the single-shaping way draws it (a text that is shortened
-        // takes the ordinary way).
+        // Whether the single-shaping way draws it in a cell of that width
+        // (a line that would be clipped takes the ordinary way).
         bool shapedOnce;
     };
     const Case cases[] = {
@@ -458,8 +460,14 @@ TEST_F(GridRendererTest, ShapingATextOnceDrawsTheSamePixelsAsTheOrdinaryWay)
         {"Setting 12.34", ui::kAlignCentre, true, 150, 0, true},
         {"Setting 12.34", ui::kAlignEnd, true, 150, ui::kCellSelected, true},
         {"Gr\u00fc\u00dfe \u2026 \u6e29\u5ea6", ui::kAlignStart, false, 190, 0, true},
-        {"A rather long text for the cell", ui::kAlignStart, true, 60, 0, false},
-        {"A rather long text for the cell", ui::kAlignEnd, true, 60, 0, false},
+        // Shortened: every text tried is shaped into the one line.
+        {"A rather long text for the cell", ui::kAlignStart, true, 60, 0, true},
+        {"A rather long text for the cell", ui::kAlignCentre, true, 60, 0, true},
+        {"A rather long text for the cell", ui::kAlignEnd, true, 60, 0, true},
+        {"R500000 C3", ui::kAlignStart, true, 66, ui::kCellSelected, true},
+        // One character and the ellipsis do not fit: clipped.
+        {"Wide", ui::kAlignStart, true, 9, 0, false},
+        {"Wide", ui::kAlignEnd, true, 9, 0, false},
         // Without shortening a text wider than the cell is cut off at its
         // margins: the ordinary way, which clips.
         {"A rather long text for the cell", ui::kAlignCentre, false, 60, 0, false},
@@ -496,12 +504,54 @@ TEST_F(GridRendererTest, ShapingATextOnceDrawsTheSamePixelsAsTheOrdinaryWay)
             // Which way it went.
             GridCellRenderInfo probe(grid, &dc, cell, 0, 0, c.state);
             probe.text = grid->texts[0];
-            if (!c.ellipsize) {
-                EXPECT_EQ(BasicGridCellRenderPolicy::drawShapedOnce(probe, c.alignment, 0, false),
-                          c.shapedOnce);
-            }
+            EXPECT_EQ(BasicGridCellRenderPolicy::drawShapedOnce(probe, c.alignment, 0, c.ellipsize),
+                      c.shapedOnce);
         }
     }
+}
+
+// Random texts, widths and alignments, shortened or not: the shortening's
+// every try shaped into one line gives what the ordinary measuring gives.
+TEST_F(GridRendererTest, RandomTextsShapedOnceDrawTheSamePixelsAsTheOrdinaryWay)
+{
+    const std::u32string alphabet = U"abcdefghijklmnopqrstuvwxyzAVWTo0123456789 "
+                                    U".,:-_/()%\u00df\u00e9\u2026\u6e29\u5ea6\u0627\u0644";
+    std::mt19937 random(20270101);
+    const auto pick = [&](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    int shortened = 0;
+    for (int round = 0; round < 150; ++round) {
+        wxString text;
+        for (int n = pick(1, 24); n > 0; --n)
+            text += wxUniChar(alphabet[std::size_t(pick(0, int(alphabet.size()) - 1))]);
+        const int alignment = pick(0, 2);
+        const bool ellipsize = pick(0, 3) != 0;
+        const wxRect cell(pick(0, 5), pick(0, 4), pick(6, 190), pick(14, 34));
+        const int state = pick(0, 1) ? ui::kCellSelected : 0;
+        SCOPED_TRACE(::testing::Message()
+                     << text.utf8_str().data() << " width " << cell.width << " alignment "
+                     << alignment << " ellipsize " << ellipsize);
+        grid->texts = {String(text)};
+        grid->setColumnAlignment(alignment, 0);
+        grid->setEllipsize(ellipsize);
+        std::vector<wxImage> images;
+        std::vector<GridCellRenderInfo> infos;
+        for (const bool once : {true, false}) {
+            const BasicGridCellRenderPolicy::OrdinaryShapingScope ordinary(!once);
+            dc.Clear();
+            infos.push_back(drawn(0, cell, state));
+            images.push_back(image());
+        }
+        shortened += infos[1].text != grid->texts[0];
+        EXPECT_EQ(infos[0].text, infos[1].text);
+        EXPECT_EQ(infos[0].contentRect, infos[1].contentRect);
+        ASSERT_EQ(images[0].GetSize(), images[1].GetSize());
+        EXPECT_EQ(0, memcmp(images[0].GetData(), images[1].GetData(),
+                            std::size_t(images[0].GetWidth()) * images[0].GetHeight() * 3));
+    }
+    // The rounds reach the shortening.
+    EXPECT_GT(shortened, 20);
 }
 
 TEST_F(GridRendererTest, ANonCairoOrSolidBackgroundTextTakesTheOrdinaryWay)

@@ -4,8 +4,10 @@
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/grids/tests/TestGrid.h"
+#include "gui/widgets/WindowSnapshot.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 #include <wx/image.h>
 #include <wx/utils.h>
 
@@ -296,6 +298,62 @@ int differingPixels(const wxImage& a, const wxImage& b, wxSize area)
 }
 
 } // namespace
+
+// The window system's paints after one-row scrolls, each painted or
+// several before one paint: the screen shows what a full repaint at the end
+// shows (texts shortened with an ellipsis, grid lines), as does the buffer.
+TEST(GridDraw, OneRowScrollsShowOnScreenWhatAFullRepaintShows)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> steps; // rows below the start, one scroll each
+        bool paintEach;
+    };
+    for (const Case& k : {Case{"down, each painted", {1, 2, 3, 4}, true},
+                          Case{"down and up, each painted", {1, 2, 1, 0, 1}, true},
+                          Case{"several before a paint", {1, 2, 3, 2}, false}}) {
+        SCOPED_TRACE(k.name);
+        DrawFixture d(1000000);
+        d.grid().text = [](int row, int column) {
+            return String(wxString::Format("R%d C%d", row, column));
+        };
+        d.grid().setEllipsize(true);
+        d.grid().setCellSpacing(1);
+        d.grid().SetScrollRate(16, kRowHeight);
+        const int start = 500000;
+        d.grid().Scroll(0, start);
+        paintNow(d.grid());
+        for (int step : k.steps) {
+            d.grid().Scroll(0, start + step);
+            if (k.paintEach)
+                paintNow(d.grid());
+        }
+        paintNow(d.grid());
+        korr::testing::settle(3, korr::testing::Round::Yield);
+        wxWindow* viewport = d.grid().viewport();
+        const wxRect onScreen(viewport->ClientToScreen(wxPoint(0, 0)), viewport->GetClientSize());
+        const wxImage scrolledScreen = captureScreen(onScreen);
+        const wxImage scrolledBuffer = bufferImage(d.grid());
+        d.grid().invalidateLayout();
+        paintNow(d.grid());
+        korr::testing::settle(3, korr::testing::Round::Yield);
+        const wxImage fullScreen = captureScreen(onScreen);
+        const wxImage fullBuffer = bufferImage(d.grid());
+        ASSERT_EQ(scrolledScreen.GetSize(), fullScreen.GetSize());
+        // The screen shows the cells: their texts and lines differ from the
+        // background in many pixels.
+        EXPECT_GT(onScreen.width * onScreen.height -
+                      countColour(scrolledScreen, wxColour(scrolledScreen.GetRed(5, 5),
+                                                           scrolledScreen.GetGreen(5, 5),
+                                                           scrolledScreen.GetBlue(5, 5))),
+                  500);
+        EXPECT_EQ(differingPixels(scrolledScreen, fullScreen, onScreen.GetSize()), 0);
+        EXPECT_EQ(differingPixels(scrolledBuffer, fullBuffer, onScreen.GetSize()), 0);
+        // The rows the scrolls ended at are on the screen, not the start's.
+        EXPECT_EQ(d.grid().viewStart().y, (start + k.steps.back()) * kRowHeight);
+    }
+}
 
 // The window's own paints: a viewport grown by the window shows its new
 // area as a full repaint draws it, whether the buffer grew with it or was

@@ -4,7 +4,8 @@
 // one starts the simulator (through the simulator front, which shows its
 // window) when it is not running. The making runs on the main thread: from
 // another thread createPort hands it to the main thread and waits; the made
-// port is handed over through an atomic exchange.
+// port comes back through a slot of that request's own, so two threads
+// asking at once each get theirs.
 //
 // Only the connect's first port starts the simulator: a port the engine
 // makes again (its open retried after a failure) does not start a simulator
@@ -12,7 +13,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/comms/KorrCommsFactory.h"
 
-#include <atomic>
+#include <memory>
 
 namespace vellora::comms {
 class Port;
@@ -32,11 +33,10 @@ public:
     std::unique_ptr<vellora::comms::Port> createPort() override;
 
 private:
-    // Main thread: drops a port not taken, starts the simulator when it is
-    // not running and stores a new proxy.
-    void makePort();
+    // Main thread: starts the simulator when it is not running and makes a
+    // new proxy (null without a simulator).
+    std::unique_ptr<vellora::comms::Port> makePort();
 
-    std::atomic<vellora::comms::Port*> made_{nullptr};
     // Main thread: a port has been made (the simulator was started for it).
     bool madeOnce_ = false;
 };

@@ -893,6 +893,36 @@ TEST(EcuSimPortFactoryTest, StartsTheSimulatorAndHandsOutItsAdapter)
     EcuSimulation::shutdown();
 }
 
+// Two threads ask at once: the main thread runs both makings before either
+// thread takes its port, and each still gets one of its own.
+TEST(EcuSimPortFactoryTest, TwoThreadsAskingAtOnceEachGetAPort)
+{
+    auto vdf = makeDefinition();
+    auto front = std::make_shared<RunningFront>(vdf.get());
+    const simhooks::FrontHook::Scope frontGuard(front);
+    EcuSimPortFactory factory(korr::String("Simulator"), 38400);
+    std::unique_ptr<vellora::comms::Port> ports[2];
+    std::atomic<int> done{0};
+    std::vector<std::thread> engines;
+    for (auto& port : ports)
+        engines.emplace_back([&] {
+            port = factory.createPort();
+            ++done;
+        });
+    // Both wait in their send before the main thread serves either.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return done.load() == 2; }));
+    for (std::thread& engine : engines)
+        engine.join();
+    ASSERT_NE(ports[0], nullptr);
+    ASSERT_NE(ports[1], nullptr);
+    EXPECT_NE(ports[0].get(), ports[1].get());
+    EXPECT_EQ(front->shown, 1);
+    ports[0].reset();
+    ports[1].reset();
+    EcuSimulation::shutdown();
+}
+
 // The comms engine asks first, with the simulator stopped: the window and
 // the start run on the main thread (the engine's thread waits for them), and
 // each port made is handed out once.

@@ -810,8 +810,24 @@ TEST_F(PortSettings, MultiplierFieldShowsItsWholeValue)
         for (const wchar_t* text : {L"2.5", L"1.75", L"0.888889"}) {
             SCOPED_TRACE(korr::String(text).ToStdString());
             edit->setText(text);
-            // Until the field shows on the screen and its ink has stayed the
-            // same for a few turns of the event loop.
+            const wxSize extent = edit->GetTextExtent(text);
+            wxBitmap full(extent.x + 8, extent.y + 4);
+            {
+                wxMemoryDC dc(full);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                dc.SetFont(edit->GetFont());
+                dc.SetTextForeground(*wxBLACK);
+                dc.DrawText(text, 4, 2);
+            }
+            const wxImage drawn = full.ConvertToImage();
+            const std::pair<int, int> fullInk =
+                inkColumns(drawn, wxRect(0, 0, drawn.GetWidth(), drawn.GetHeight()), *wxWHITE);
+            const int fullLeft = fullInk.first;
+            const int fullRight = fullInk.second;
+            // Until the field shows the new text on the screen (a loaded
+            // display may show the one before for a while) and its ink has
+            // stayed the same for a few turns of the event loop.
             std::pair<int, int> ink{0, -1};
             wxRect inner;
             int same = 0;
@@ -826,25 +842,12 @@ TEST_F(PortSettings, MultiplierFieldShowsItsWholeValue)
                 const std::pair<int, int> now = inkColumns(shot, inner, ground);
                 same = now == ink && now.second >= now.first ? same + 1 : 0;
                 ink = now;
-                return same >= 3;
+                return same >= 3 && now.second - now.first >= fullRight - fullLeft - 1;
             });
             const auto [left, right] = ink;
             ASSERT_GE(right, left);
             EXPECT_LT(right, inner.GetRight());
 
-            const wxSize extent = edit->GetTextExtent(text);
-            wxBitmap full(extent.x + 8, extent.y + 4);
-            {
-                wxMemoryDC dc(full);
-                dc.SetBackground(*wxWHITE_BRUSH);
-                dc.Clear();
-                dc.SetFont(edit->GetFont());
-                dc.SetTextForeground(*wxBLACK);
-                dc.DrawText(text, 4, 2);
-            }
-            const wxImage drawn = full.ConvertToImage();
-            const auto [fullLeft, fullRight] =
-                inkColumns(drawn, wxRect(0, 0, drawn.GetWidth(), drawn.GetHeight()), *wxWHITE);
             EXPECT_GE(right - left, fullRight - fullLeft - 1)
                 << "ink from " << left << " to " << right << ", in full " << fullLeft << " to "
                 << fullRight;

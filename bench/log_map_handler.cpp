@@ -12,6 +12,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/transactions/Ecu.h"
+#include "ecu/values/EcuRaw.h"
 
 #include "bench/RatioReporter.h"
 
@@ -98,6 +99,33 @@ void BM_HandlerSample(benchmark::State& state)
     benchmark::DoNotOptimize(f.handler->siteWeight());
 }
 BENCHMARK(BM_HandlerSample);
+
+// What a sample cannot do without, whatever is cached: the logged channel's
+// bytes decoded, the cell read, the target cell and the base map's value at
+// the site read, the cell stored; all through the ECU and the definition's
+// objects as the handler reaches them, without any conversion.
+void BM_CellAccessFloor(benchmark::State& state)
+{
+    Fixture f;
+    vellora::LogMap& logMap = *f.handler->logMap();
+    vellora::Parameter& logged = *f.handler->logChannel();
+    vellora::Map& base = *f.handler->baseMap();
+    const int element = 5 * 16 + 7;
+    std::uint8_t raw = 0;
+    for (auto _ : state) {
+        raw = std::uint8_t((raw + 7) & 0x7F);
+        const Var x = logged.decodeRaw(vellora::EcuRaw(&raw, 1));
+        float v = 0.0f, w = 0.0f;
+        f.ecu.logMapCell(logMap, 5, 7, v, w);
+        Var target;
+        f.ecu.getLogMapTarget(logMap, 5, 7, target);
+        const Var current = base.getRaw(element, nullptr, &f.ecu);
+        benchmark::DoNotOptimize(target);
+        benchmark::DoNotOptimize(current);
+        f.ecu.setLogMapCell(logMap, 5, 7, float(x.toDouble()), w + 1.0f, 1);
+    }
+}
+BENCHMARK(BM_CellAccessFloor);
 
 // The same weighting by hand: the distance and dwell factors, the running
 // average held at the weight limit, into a float array of values and

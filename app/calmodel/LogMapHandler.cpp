@@ -365,11 +365,12 @@ void LogMapHandler::capture(const Var& raw, std::int64_t time)
     proposedChange_ = proposal.proposedChange;
     proposedPercentRaw_ = proposal.proposedPercentRaw;
 
+    // The cell still holds v: nothing between its read and here writes it.
     if (!automappingEnabled_ || newWeight < weightBeforeChange_ ||
         targetAccuracy_ >= std::fabs(targetError_)) {
-        storeCell(siteX_, siteY_, float(newValue), float(newWeight), 1);
+        storeCellOver(v, siteX_, siteY_, float(newValue), float(newWeight), 1);
     } else {
-        storeCell(siteX_, siteY_, float(newValue), 0.0f, 1);
+        storeCellOver(v, siteX_, siteY_, float(newValue), 0.0f, 1);
         applyProposal(proposal);
     }
     updated();
@@ -382,11 +383,20 @@ void LogMapHandler::storeCell(int x, int y, float value, float weight, std::uint
         return;
     float old = 0.0f;
     float oldWeight = 0.0f;
-    const bool had = ecu->logMapCell(*logMap_, x, y, old, oldWeight);
+    if (!ecu->logMapCell(*logMap_, x, y, old, oldWeight)) {
+        ecu->setLogMapCell(*logMap_, x, y, value, weight, state);
+        return;
+    }
+    storeCellOver(old, x, y, value, weight, state);
+}
+
+void LogMapHandler::storeCellOver(float old, int x, int y, float value, float weight,
+                                  std::uint8_t state)
+{
+    vellora::Ecu* ecu = ecu_.get();
     // The cell's own change signal reaches siteChanged; only whole-number
     // moves are worth a redraw, so the signal is held back otherwise.
-    const bool redraw = !had || std::trunc(old) != std::trunc(value);
-    if (!redraw) {
+    if (std::trunc(old) == std::trunc(value)) {
         const SignalBlocker blocker(siteChanged);
         ecu->setLogMapCell(*logMap_, x, y, value, weight, state);
         return;

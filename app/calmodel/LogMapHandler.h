@@ -202,6 +202,8 @@ private:
                  const vellora::Var& raw) const;
     void capture(const vellora::Var& raw, std::int64_t time);
     void storeCell(int x, int y, float value, float weight, std::uint8_t state);
+    // storeCell for a cell known to hold `old` (the ECU and log map exist).
+    void storeCellOver(float old, int x, int y, float value, float weight, std::uint8_t state);
     int snapshotColumns() const { return snapshotY_; }
 
     vellora::LogMap* logMap_;

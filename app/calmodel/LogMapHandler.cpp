@@ -97,6 +97,9 @@ void LogMapHandler::bind()
     baseMap_ = base;
     secondaryChannel_ = secondary;
     tertiaryChannel_ = tertiary;
+    // Another definition or image: nothing remembered holds.
+    baseMemo_.bind(baseMap_);
+    logMemo_.bind(logChannel_);
     if (baseMap_) {
         IMetaObjectModel* model = models_ ? models_(baseMap_) : nullptr;
         xLookup_ = std::make_unique<AxisLookup>(model, 0);
@@ -198,6 +201,31 @@ void LogMapHandler::setCapturing(bool on)
         registerListeners();
     else
         unregisterListeners();
+}
+
+void LogMapHandler::setRemembersConversions(bool on)
+{
+    remembersConversions_ = on;
+    baseMemo_.clear();
+    logMemo_.clear();
+}
+
+Var LogMapHandler::baseReal(const Var& raw)
+{
+    return remembersConversions_ ? baseMemo_.realFromRaw(raw)
+                                 : baseMap_->realFromRaw(raw, ecu_.get());
+}
+
+Var LogMapHandler::baseRaw(const Var& real)
+{
+    return remembersConversions_ ? baseMemo_.rawFromReal(real)
+                                 : baseMap_->rawFromReal(real, ecu_.get());
+}
+
+Var LogMapHandler::logReal(const Var& raw)
+{
+    return remembersConversions_ ? logMemo_.realFromRaw(raw)
+                                 : logChannel_->realFromRaw(raw, ecu_.get());
 }
 
 void LogMapHandler::setAutomappingEnabled(bool on)
@@ -348,11 +376,13 @@ void LogMapHandler::capture(const Var& raw, std::int64_t time)
     }
     lastSampleWeight_ = h;
     siteWeight_ = newWeight;
+    if (remembersConversions_)
+        logMemo_.refresh(ecu);
 
     double scaled = 0.0;
     if (logChannel_) {
         const Var average = Var::ofDouble(newValue).convertedTo(logChannel_->rawType(ecu));
-        scaled = logChannel_->realFromRaw(average, ecu).toDouble();
+        scaled = logReal(average).toDouble();
     } else {
         scaled = newValue;
     }
@@ -412,28 +442,30 @@ LogMapProposal LogMapHandler::computeProposal()
     if (!baseMap_)
         return p;
     vellora::Ecu* ecu = ecu_.get();
+    if (remembersConversions_)
+        baseMemo_.refresh(ecu);
     const vellora::SiteIndex sites = sitesOf(std::max(siteX_, 0), std::max(siteY_, 0));
     p.currentRaw = baseMap_->readRaw(sites, ecu);
-    p.currentScaled = baseMap_->realFromRaw(p.currentRaw, ecu);
+    p.currentScaled = baseReal(p.currentRaw);
     if (modMethod_ == LogMapModMethod::Percentage)
         p.proposedScaled =
             p.currentScaled + p.currentScaled * Var::ofDouble(mapAdjustment_ / 100.0);
     else
         p.proposedScaled = p.currentScaled + Var::ofDouble(mapAdjustment_);
-    p.proposedRaw = baseMap_->rawFromReal(p.proposedScaled, ecu);
+    p.proposedRaw = baseRaw(p.proposedScaled);
     p.baseRaw = snapshotValue(siteX_, siteY_);
     if (p.baseRaw.isUndefined())
         p.baseRaw = p.currentRaw;
-    p.baseScaled = baseMap_->realFromRaw(p.baseRaw, ecu);
+    p.baseScaled = baseReal(p.baseRaw);
 
     const Var upper = p.baseScaled + Var::ofDouble(maxValueChangePositive_);
     const Var lower = p.baseScaled - Var::ofDouble(maxValueChangeNegative_);
     if (p.proposedScaled > upper) {
         p.proposedScaled = upper;
-        p.proposedRaw = baseMap_->rawFromReal(p.proposedScaled, ecu);
+        p.proposedRaw = baseRaw(p.proposedScaled);
     } else if (p.proposedScaled < lower) {
         p.proposedScaled = lower;
-        p.proposedRaw = baseMap_->rawFromReal(p.proposedScaled, ecu);
+        p.proposedRaw = baseRaw(p.proposedScaled);
     }
 
     const Var& b = p.baseRaw;
@@ -448,7 +480,7 @@ LogMapProposal LogMapHandler::computeProposal()
         p.proposedRaw = rawLower;
 
     p.baseScaledValue = p.baseScaled.toDouble();
-    p.proposedScaledValue = baseMap_->realFromRaw(p.proposedRaw, ecu).toDouble();
+    p.proposedScaledValue = baseReal(p.proposedRaw).toDouble();
     p.proposedChange = p.proposedScaledValue - p.baseScaledValue;
     p.baseRawValue = bv;
     if (bv != 0.0)

@@ -19,34 +19,51 @@ void ConversionMemo::clear()
     reads_.fill(Entry());
     writes_.fill(Entry());
     stamp_ = Stamp();
+    stamp_.drops = ~std::uint32_t(0);
+    ++generation_;
 }
 
-ConversionMemo::Stamp ConversionMemo::currentStamp() const
+ConversionMemo::Holder ConversionMemo::Holder::of(vellora::Ecu* ecu)
+{
+    Holder holder;
+    holder.ecu = ecu;
+    if (ecu) {
+        holder.changeCount = ecu->changeCount();
+        holder.scalingCount = ecu->scalingCount();
+    }
+    return holder;
+}
+
+ConversionMemo::Stamp ConversionMemo::currentStamp(const Holder& holder, const Stamp& last) const
 {
     Stamp s;
-    if (!object_ || !ecu_)
+    if (!object_ || !holder.ecu)
         return s;
-    using Kind = vellora::ComType::ConversionKind;
-    const Kind kind = object_->conversionKind(ecu_);
-    s.remembers = kind != Kind::Delegated && kind != Kind::Tabulated;
     s.drops = object_->converterDrops();
-    s.rawType = object_->rawType(ecu_);
+    if (s.drops == last.drops) {
+        s.remembers = last.remembers;
+    } else {
+        using Kind = vellora::ComType::ConversionKind;
+        const Kind kind = object_->conversionKind(holder.ecu);
+        s.remembers = kind != Kind::Delegated && kind != Kind::Tabulated;
+    }
+    s.rawType = object_->rawType(holder.ecu);
     s.elementSize = object_->elementSize();
     s.flags = object_->flags();
     const vellora::Vdf* vdf = object_->vdf();
     s.scalingRevision = vdf ? vdf->scalingRevision() : -1;
-    s.changeCount = ecu_->changeCount();
-    s.scalingCount = ecu_->scalingCount();
+    s.changeCount = holder.changeCount;
+    s.scalingCount = holder.scalingCount;
     return s;
 }
 
-void ConversionMemo::refresh(vellora::Ecu* ecu)
+void ConversionMemo::refresh(const Holder& holder)
 {
-    if (ecu != ecu_) {
-        ecu_ = ecu;
+    if (holder.ecu != ecu_) {
+        ecu_ = holder.ecu;
         clear();
     }
-    const Stamp now = currentStamp();
+    const Stamp now = currentStamp(holder, stamp_);
     if (now == stamp_)
         return;
     clear();

@@ -34,11 +34,23 @@ public:
     void bind(vellora::ComType* object);
     // Forgets every answer.
     void clear();
+    // The holder's counts, read once for the memos of a run of conversions.
+    struct Holder
+    {
+        vellora::Ecu* ecu = nullptr;
+        std::uint32_t changeCount = 0;
+        std::uint32_t scalingCount = 0;
+        static Holder of(vellora::Ecu* ecu);
+    };
     // The holder of the conversions that follow (null: none, nothing
     // remembered); forgets every answer when it is another one or when one
     // of the counts above moved. Called before a run of conversions in
     // which nothing writes the definition or the calibration.
-    void refresh(vellora::Ecu* ecu);
+    void refresh(const Holder& holder);
+
+    // Grows whenever the answers are forgotten: a caller that keeps values
+    // derived from them compares it.
+    std::uint32_t generation() const { return generation_; }
 
     // realFromRaw and rawFromReal of the object in the bound holder.
     vellora::Var realFromRaw(const vellora::Var& raw);
@@ -66,12 +78,16 @@ private:
         bool remembers = false;
         bool operator==(const Stamp&) const = default;
     };
-    Stamp currentStamp() const;
+    // The stamp now; the conversion kind is asked again only when the
+    // converters were dropped since `last` (every setter that changes it
+    // drops them).
+    Stamp currentStamp(const Holder& holder, const Stamp& last) const;
     static std::size_t slotOf(const vellora::Var& input);
 
     vellora::ComType* object_ = nullptr;
     vellora::Ecu* ecu_ = nullptr;
     Stamp stamp_;
+    std::uint32_t generation_ = 0;
     Table reads_{};
     Table writes_{};
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korr {
 
@@ -136,6 +137,7 @@ void LogMapHandler::takeSnapshot()
 void LogMapHandler::refillSnapshot()
 {
     vellora::Ecu* ecu = ecu_.get();
+    siteLimits_.valid = false;
     if (!baseMap_) {
         snapshotX_ = 0;
         snapshotY_ = 0;
@@ -376,8 +378,11 @@ void LogMapHandler::capture(const Var& raw, std::int64_t time)
     }
     lastSampleWeight_ = h;
     siteWeight_ = newWeight;
-    if (remembersConversions_)
-        logMemo_.refresh(ecu);
+    if (remembersConversions_) {
+        const auto holder = ConversionMemo::Holder::of(ecu);
+        logMemo_.refresh(holder);
+        baseMemo_.refresh(holder);
+    }
 
     double scaled = 0.0;
     if (logChannel_) {
@@ -391,9 +396,9 @@ void LogMapHandler::capture(const Var& raw, std::int64_t time)
     targetError_ = scaled - targetValue;
     mapAdjustment_ = targetError_ * modMultiplier_ + modOffset_;
 
-    const LogMapProposal proposal = computeProposal();
-    proposedChange_ = proposal.proposedChange;
-    proposedPercentRaw_ = proposal.proposedPercentRaw;
+    const LogMapProposal proposed = proposal();
+    proposedChange_ = proposed.proposedChange;
+    proposedPercentRaw_ = proposed.proposedPercentRaw;
 
     // The cell still holds v: nothing between its read and here writes it.
     if (!automappingEnabled_ || newWeight < weightBeforeChange_ ||
@@ -401,7 +406,7 @@ void LogMapHandler::capture(const Var& raw, std::int64_t time)
         storeCellOver(v, siteX_, siteY_, float(newValue), float(newWeight), 1);
     } else {
         storeCellOver(v, siteX_, siteY_, float(newValue), 0.0f, 1);
-        applyProposal(proposal);
+        applyProposal(proposed);
     }
     updated();
 }
@@ -436,14 +441,29 @@ void LogMapHandler::storeCellOver(float old, int x, int y, float value, float we
 
 // ---- Proposals -------------------------------------------------------------
 
+std::array<std::uint64_t, 4> LogMapHandler::limitSettings() const
+{
+    // Bit patterns: a limit of -0.0 gives other limits than one of 0.0.
+    std::array<std::uint64_t, 4> bits{};
+    const double values[] = {maxValueChangePositive_, maxValueChangeNegative_,
+                             maxPercentChangePositive_, maxPercentChangeNegative_};
+    std::memcpy(bits.data(), values, sizeof values);
+    return bits;
+}
+
 LogMapProposal LogMapHandler::computeProposal()
+{
+    if (baseMap_ && remembersConversions_)
+        baseMemo_.refresh(ConversionMemo::Holder::of(ecu_.get()));
+    return proposal();
+}
+
+LogMapProposal LogMapHandler::proposal()
 {
     LogMapProposal p;
     if (!baseMap_)
         return p;
     vellora::Ecu* ecu = ecu_.get();
-    if (remembersConversions_)
-        baseMemo_.refresh(ecu);
     const vellora::SiteIndex sites = sitesOf(std::max(siteX_, 0), std::max(siteY_, 0));
     p.currentRaw = baseMap_->readRaw(sites, ecu);
     p.currentScaled = baseReal(p.currentRaw);
@@ -453,31 +473,48 @@ LogMapProposal LogMapHandler::computeProposal()
     else
         p.proposedScaled = p.currentScaled + Var::ofDouble(mapAdjustment_);
     p.proposedRaw = baseRaw(p.proposedScaled);
-    p.baseRaw = snapshotValue(siteX_, siteY_);
-    if (p.baseRaw.isUndefined())
-        p.baseRaw = p.currentRaw;
-    p.baseScaled = baseReal(p.baseRaw);
 
-    const Var upper = p.baseScaled + Var::ofDouble(maxValueChangePositive_);
-    const Var lower = p.baseScaled - Var::ofDouble(maxValueChangeNegative_);
-    if (p.proposedScaled > upper) {
-        p.proposedScaled = upper;
+    // The snapshot's value, its real and the limits around both; kept for
+    // the site while the snapshot, the base map's conversions and the
+    // limits stay (a missing snapshot value takes the current one, read
+    // anew each time).
+    SiteLimits& limits = siteLimits_;
+    const Var snapshot = snapshotValue(siteX_, siteY_);
+    const bool keep = remembersConversions_ && snapshot.isDefined();
+    if (!keep || !limits.valid || limits.x != siteX_ || limits.y != siteY_ ||
+        limits.generation != baseMemo_.generation() || limits.settings != limitSettings()) {
+        limits.baseRaw = snapshot.isUndefined() ? p.currentRaw : snapshot;
+        limits.baseScaled = baseReal(limits.baseRaw);
+        limits.upper = limits.baseScaled + Var::ofDouble(maxValueChangePositive_);
+        limits.lower = limits.baseScaled - Var::ofDouble(maxValueChangeNegative_);
+        const double bv = limits.baseRaw.toDouble();
+        limits.rawUpper = Var::ofDouble((maxPercentChangePositive_ + 100.0) * bv / 100.0)
+                              .convertedTo(limits.baseRaw.type());
+        limits.rawLower = Var::ofDouble((100.0 - maxPercentChangeNegative_) * bv / 100.0)
+                              .convertedTo(limits.baseRaw.type());
+        limits.valid = keep;
+        limits.x = siteX_;
+        limits.y = siteY_;
+        limits.generation = baseMemo_.generation();
+        limits.settings = limitSettings();
+    }
+    p.baseRaw = limits.baseRaw;
+    p.baseScaled = limits.baseScaled;
+
+    if (p.proposedScaled > limits.upper) {
+        p.proposedScaled = limits.upper;
         p.proposedRaw = baseRaw(p.proposedScaled);
-    } else if (p.proposedScaled < lower) {
-        p.proposedScaled = lower;
+    } else if (p.proposedScaled < limits.lower) {
+        p.proposedScaled = limits.lower;
         p.proposedRaw = baseRaw(p.proposedScaled);
     }
 
     const Var& b = p.baseRaw;
     const double bv = b.toDouble();
-    const Var rawUpper =
-        Var::ofDouble((maxPercentChangePositive_ + 100.0) * bv / 100.0).convertedTo(b.type());
-    const Var rawLower =
-        Var::ofDouble((100.0 - maxPercentChangeNegative_) * bv / 100.0).convertedTo(b.type());
-    if (p.proposedRaw > b && p.proposedRaw > rawUpper)
-        p.proposedRaw = rawUpper;
-    else if (p.proposedRaw < b && p.proposedRaw < rawLower)
-        p.proposedRaw = rawLower;
+    if (p.proposedRaw > b && p.proposedRaw > limits.rawUpper)
+        p.proposedRaw = limits.rawUpper;
+    else if (p.proposedRaw < b && p.proposedRaw < limits.rawLower)
+        p.proposedRaw = limits.rawLower;
 
     p.baseScaledValue = p.baseScaled.toDouble();
     p.proposedScaledValue = baseReal(p.proposedRaw).toDouble();

@@ -216,6 +216,8 @@ private:
     vellora::Var baseReal(const vellora::Var& raw);
     vellora::Var baseRaw(const vellora::Var& real);
     vellora::Var logReal(const vellora::Var& raw);
+    // computeProposal with the memos refreshed.
+    LogMapProposal proposal();
     // storeCell for a cell known to hold `old` (the ECU and log map exist).
     void storeCellOver(float old, int x, int y, float value, float weight, std::uint8_t state);
     int snapshotColumns() const { return snapshotY_; }
@@ -234,6 +236,19 @@ private:
     bool remembersConversions_ = true;
     ConversionMemo baseMemo_;
     ConversionMemo logMemo_;
+    // The parts of a proposal that follow from the snapshot at one site, the
+    // base map's conversions and the limits alone, while they remember.
+    struct SiteLimits
+    {
+        bool valid = false;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint32_t generation = 0;
+        std::array<std::uint64_t, 4> settings{};
+        vellora::Var baseRaw, baseScaled, upper, lower, rawUpper, rawLower;
+    };
+    SiteLimits siteLimits_;
+    std::array<std::uint64_t, 4> limitSettings() const;
     std::unique_ptr<AxisLookup> xLookup_;
     std::unique_ptr<AxisLookup> yLookup_;
     // The channel behind each listener, by Feed.

@@ -440,6 +440,18 @@ TEST(LogMapHandlerTest, RememberedConversionsAnswerAsTheObjects)
              f.ecu.setCalibration(nullptr);
              f.ecu.setCalibration(&f.cal);
          }},
+        {"limits",
+         [](HandlerFixture& f) {
+             f.handler->setMaxValueChangePositive(4.0);
+             f.handler->setMaxValueChangeNegative(25.0);
+             f.handler->setMaxPercentChangePositive(8.0);
+         }},
+        {"resized base map",
+         [](HandlerFixture& f) {
+             f.base->axisObject(1).setCount(2);
+             f.ecu.setCalibration(nullptr);
+             f.ecu.setCalibration(&f.cal);
+         }},
     };
     HandlerFixture fast, plain;
     LogMapHandler& a = fast.make();

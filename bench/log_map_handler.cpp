@@ -2,7 +2,8 @@
 // cell read, the dwell and distance weights, the running average, the
 // target error, the proposal and the cell stored) beside a plain loop doing
 // the same weighting on a float array, in the same run. Aim: 5x or less,
-// and under 2 µs a sample.
+// and under 2 µs a sample. A third row times the accesses a sample cannot
+// do without (the floor of any handler over these objects).
 #include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
@@ -183,10 +184,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.seconds["BM_HandlerSample"];
     const double plain = reporter.seconds["BM_PlainWeighting"];
+    const double floor = reporter.seconds["BM_CellAccessFloor"];
     if (ours > 0 && plain > 0)
         std::printf("log_map_handler: %.2f x the plain loop (%.1f ns a sample, plain %.1f ns; "
                     "aim 5.0 or less, under 2000 ns)\n",
                     ours / plain, ours * 1e9, plain * 1e9);
+    if (floor > 0 && plain > 0)
+        std::printf("log_map_handler: the accesses alone %.2f x the plain loop (%.1f ns)\n",
+                    floor / plain, floor * 1e9);
     benchmark::Shutdown();
     return 0;
 }

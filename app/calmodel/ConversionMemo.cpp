@@ -47,6 +47,9 @@ ConversionMemo::Stamp ConversionMemo::currentStamp(const Holder& holder, const S
         const Kind kind = object_->conversionKind(holder.ecu);
         s.remembers = kind != Kind::Delegated && kind != Kind::Tabulated;
     }
+    // A user scalar reads calibration values, which a batch of writes
+    // changes before the change count moves.
+    s.remembers = s.remembers && !object_->scalingSource(holder.ecu);
     s.rawType = object_->rawType(holder.ecu);
     s.elementSize = object_->elementSize();
     s.flags = object_->flags();

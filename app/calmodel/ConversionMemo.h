@@ -12,8 +12,10 @@
 // type, element size or flags, the definition's scaling revision, the
 // holder's change count or scaling count, another holder or object bound,
 // and clear(). Objects that convert through another object (an axis
-// parameter) or a function table are not remembered: every call goes to the
-// object. Undefined inputs go to the object too. Main thread only.
+// parameter), a function table or a user scalar (whose sources are
+// calibration values) are not remembered: every call goes to the object, so
+// what is remembered follows from the object's own settings alone. Undefined
+// inputs go to the object too. Main thread only.
 #include "ecu/values/Var.h"
 
 #include <array>

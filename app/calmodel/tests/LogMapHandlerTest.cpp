@@ -11,6 +11,7 @@
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/transactions/Ecu.h"
 
@@ -439,6 +440,19 @@ TEST(LogMapHandlerTest, RememberedConversionsAnswerAsTheObjects)
          [](HandlerFixture& f) {
              f.ecu.setCalibration(nullptr);
              f.ecu.setCalibration(&f.cal);
+         }},
+        {"user scalar",
+         [](HandlerFixture& f) {
+             vellora::UserScalar* scalar = f.vdf.createUserScalar();
+             scalar->setScaled(true);
+             scalar->setM(Var::ofDouble(1.5));
+             scalar->setActive(true);
+             f.vdf.setUserScalarsActive(true);
+             f.base->setUserScalarIndex(scalar->vdfIndex());
+         }},
+        {"user scalar factor",
+         [](HandlerFixture& f) {
+             f.vdf.userScalarAt(f.base->scalingSourceIndex())->setM(Var::ofDouble(0.75));
          }},
         {"limits",
          [](HandlerFixture& f) {

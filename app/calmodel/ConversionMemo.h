@@ -53,6 +53,9 @@ public:
     // Grows whenever the answers are forgotten: a caller that keeps values
     // derived from them compares it.
     std::uint32_t generation() const { return generation_; }
+    // Whether answers are remembered since the last refresh (false for the
+    // objects that are not, and without a holder).
+    bool remembers() const { return stamp_.remembers; }
 
     // realFromRaw and rawFromReal of the object in the bound holder.
     vellora::Var realFromRaw(const vellora::Var& raw);

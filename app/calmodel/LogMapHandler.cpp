@@ -475,12 +475,12 @@ LogMapProposal LogMapHandler::proposal()
     p.proposedRaw = baseRaw(p.proposedScaled);
 
     // The snapshot's value, its real and the limits around both; kept for
-    // the site while the snapshot, the base map's conversions and the
-    // limits stay (a missing snapshot value takes the current one, read
-    // anew each time).
+    // the site while the snapshot, the base map's remembered conversions
+    // and the limits stay (a missing snapshot value takes the current one,
+    // and conversions that are not remembered are asked again, each time).
     SiteLimits& limits = siteLimits_;
     const Var snapshot = snapshotValue(siteX_, siteY_);
-    const bool keep = remembersConversions_ && snapshot.isDefined();
+    const bool keep = remembersConversions_ && baseMemo_.remembers() && snapshot.isDefined();
     if (!keep || !limits.valid || limits.x != siteX_ || limits.y != siteY_ ||
         limits.generation != baseMemo_.generation() || limits.settings != limitSettings()) {
         limits.baseRaw = snapshot.isUndefined() ? p.currentRaw : snapshot;

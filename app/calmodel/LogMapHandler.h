@@ -216,7 +216,7 @@ private:
     vellora::Var baseReal(const vellora::Var& raw);
     vellora::Var baseRaw(const vellora::Var& real);
     vellora::Var logReal(const vellora::Var& raw);
-    // computeProposal with the memos refreshed.
+    // computeProposal once the memos were refreshed for the sample.
     LogMapProposal proposal();
     // storeCell for a cell known to hold `old` (the ECU and log map exist).
     void storeCellOver(float old, int x, int y, float value, float weight, std::uint8_t state);

@@ -6,12 +6,12 @@
 // site and the proposal's limits).
 //
 // An answer is what the object answered for the identical input (type and
-// payload, bit for bit), given in the holder the memo was bound with. Every
-// answer is forgotten when what a conversion reads may have moved: the
+// payload, bit for bit) in the holder of the last refresh(). refresh()
+// forgets every answer when what a conversion reads may have moved: the
 // object's converters dropped (each scaling setter, resetCache), its raw
 // type, element size or flags, the definition's scaling revision, the
-// holder's change count or scaling count, another holder or object bound,
-// and clear(). Objects that convert through another object (an axis
+// holder's change count or scaling count, or another holder; bind() and
+// clear() forget them too. Objects that convert through another object (an axis
 // parameter), a function table or a user scalar (whose sources are
 // calibration values) are not remembered: every call goes to the object, so
 // what is remembered follows from the object's own settings alone. Undefined

@@ -2,7 +2,8 @@
 // cell read, the dwell and distance weights, the running average, the
 // target error, the proposal and the cell stored) beside a plain loop doing
 // the same weighting on a float array, in the same run. Aim: 5x or less,
-// and under 2 µs a sample.
+// and under 2 µs a sample. A third row times the accesses a sample cannot
+// do without (the floor of any handler over these objects).
 #include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
@@ -12,6 +13,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/transactions/Ecu.h"
+#include "ecu/values/EcuRaw.h"
 
 #include "bench/RatioReporter.h"
 
@@ -99,6 +101,33 @@ void BM_HandlerSample(benchmark::State& state)
 }
 BENCHMARK(BM_HandlerSample);
 
+// What a sample cannot do without, whatever is cached: the logged channel's
+// bytes decoded, the cell read, the target cell and the base map's value at
+// the site read, the cell stored; all through the ECU and the definition's
+// objects as the handler reaches them, without any conversion.
+void BM_CellAccessFloor(benchmark::State& state)
+{
+    Fixture f;
+    vellora::LogMap& logMap = *f.handler->logMap();
+    vellora::Parameter& logged = *f.handler->logChannel();
+    vellora::Map& base = *f.handler->baseMap();
+    const int element = 5 * 16 + 7;
+    std::uint8_t raw = 0;
+    for (auto _ : state) {
+        raw = std::uint8_t((raw + 7) & 0x7F);
+        const Var x = logged.decodeRaw(vellora::EcuRaw(&raw, 1));
+        float v = 0.0f, w = 0.0f;
+        f.ecu.logMapCell(logMap, 5, 7, v, w);
+        Var target;
+        f.ecu.getLogMapTarget(logMap, 5, 7, target);
+        const Var current = base.getRaw(element, nullptr, &f.ecu);
+        benchmark::DoNotOptimize(target);
+        benchmark::DoNotOptimize(current);
+        f.ecu.setLogMapCell(logMap, 5, 7, float(x.toDouble()), w + 1.0f, 1);
+    }
+}
+BENCHMARK(BM_CellAccessFloor);
+
 // The same weighting by hand: the distance and dwell factors, the running
 // average held at the weight limit, into a float array of values and
 // weights.
@@ -155,10 +184,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.seconds["BM_HandlerSample"];
     const double plain = reporter.seconds["BM_PlainWeighting"];
+    const double floor = reporter.seconds["BM_CellAccessFloor"];
     if (ours > 0 && plain > 0)
         std::printf("log_map_handler: %.2f x the plain loop (%.1f ns a sample, plain %.1f ns; "
                     "aim 5.0 or less, under 2000 ns)\n",
                     ours / plain, ours * 1e9, plain * 1e9);
+    if (floor > 0 && plain > 0)
+        std::printf("log_map_handler: the accesses alone %.2f x the plain loop (%.1f ns)\n",
+                    floor / plain, floor * 1e9);
     benchmark::Shutdown();
     return 0;
 }

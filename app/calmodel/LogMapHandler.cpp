@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korr {
 
@@ -97,6 +98,9 @@ void LogMapHandler::bind()
     baseMap_ = base;
     secondaryChannel_ = secondary;
     tertiaryChannel_ = tertiary;
+    // Another definition or image: nothing remembered holds.
+    baseMemo_.bind(baseMap_);
+    logMemo_.bind(logChannel_);
     if (baseMap_) {
         IMetaObjectModel* model = models_ ? models_(baseMap_) : nullptr;
         xLookup_ = std::make_unique<AxisLookup>(model, 0);
@@ -133,6 +137,7 @@ void LogMapHandler::takeSnapshot()
 void LogMapHandler::refillSnapshot()
 {
     vellora::Ecu* ecu = ecu_.get();
+    siteLimits_.valid = false;
     if (!baseMap_) {
         snapshotX_ = 0;
         snapshotY_ = 0;
@@ -198,6 +203,31 @@ void LogMapHandler::setCapturing(bool on)
         registerListeners();
     else
         unregisterListeners();
+}
+
+void LogMapHandler::setRemembersConversions(bool on)
+{
+    remembersConversions_ = on;
+    baseMemo_.clear();
+    logMemo_.clear();
+}
+
+Var LogMapHandler::baseReal(const Var& raw)
+{
+    return remembersConversions_ ? baseMemo_.realFromRaw(raw)
+                                 : baseMap_->realFromRaw(raw, ecu_.get());
+}
+
+Var LogMapHandler::baseRaw(const Var& real)
+{
+    return remembersConversions_ ? baseMemo_.rawFromReal(real)
+                                 : baseMap_->rawFromReal(real, ecu_.get());
+}
+
+Var LogMapHandler::logReal(const Var& raw)
+{
+    return remembersConversions_ ? logMemo_.realFromRaw(raw)
+                                 : logChannel_->realFromRaw(raw, ecu_.get());
 }
 
 void LogMapHandler::setAutomappingEnabled(bool on)
@@ -348,11 +378,16 @@ void LogMapHandler::capture(const Var& raw, std::int64_t time)
     }
     lastSampleWeight_ = h;
     siteWeight_ = newWeight;
+    if (remembersConversions_) {
+        const auto holder = ConversionMemo::Holder::of(ecu);
+        logMemo_.refresh(holder);
+        baseMemo_.refresh(holder);
+    }
 
     double scaled = 0.0;
     if (logChannel_) {
         const Var average = Var::ofDouble(newValue).convertedTo(logChannel_->rawType(ecu));
-        scaled = logChannel_->realFromRaw(average, ecu).toDouble();
+        scaled = logReal(average).toDouble();
     } else {
         scaled = newValue;
     }
@@ -361,16 +396,17 @@ void LogMapHandler::capture(const Var& raw, std::int64_t time)
     targetError_ = scaled - targetValue;
     mapAdjustment_ = targetError_ * modMultiplier_ + modOffset_;
 
-    const LogMapProposal proposal = computeProposal();
-    proposedChange_ = proposal.proposedChange;
-    proposedPercentRaw_ = proposal.proposedPercentRaw;
+    const LogMapProposal proposed = proposal();
+    proposedChange_ = proposed.proposedChange;
+    proposedPercentRaw_ = proposed.proposedPercentRaw;
 
+    // The cell still holds v: nothing between its read and here writes it.
     if (!automappingEnabled_ || newWeight < weightBeforeChange_ ||
         targetAccuracy_ >= std::fabs(targetError_)) {
-        storeCell(siteX_, siteY_, float(newValue), float(newWeight), 1);
+        storeCellOver(v, siteX_, siteY_, float(newValue), float(newWeight), 1);
     } else {
-        storeCell(siteX_, siteY_, float(newValue), 0.0f, 1);
-        applyProposal(proposal);
+        storeCellOver(v, siteX_, siteY_, float(newValue), 0.0f, 1);
+        applyProposal(proposed);
     }
     updated();
 }
@@ -382,11 +418,20 @@ void LogMapHandler::storeCell(int x, int y, float value, float weight, std::uint
         return;
     float old = 0.0f;
     float oldWeight = 0.0f;
-    const bool had = ecu->logMapCell(*logMap_, x, y, old, oldWeight);
+    if (!ecu->logMapCell(*logMap_, x, y, old, oldWeight)) {
+        ecu->setLogMapCell(*logMap_, x, y, value, weight, state);
+        return;
+    }
+    storeCellOver(old, x, y, value, weight, state);
+}
+
+void LogMapHandler::storeCellOver(float old, int x, int y, float value, float weight,
+                                  std::uint8_t state)
+{
+    vellora::Ecu* ecu = ecu_.get();
     // The cell's own change signal reaches siteChanged; only whole-number
     // moves are worth a redraw, so the signal is held back otherwise.
-    const bool redraw = !had || std::trunc(old) != std::trunc(value);
-    if (!redraw) {
+    if (std::trunc(old) == std::trunc(value)) {
         const SignalBlocker blocker(siteChanged);
         ecu->setLogMapCell(*logMap_, x, y, value, weight, state);
         return;
@@ -396,7 +441,24 @@ void LogMapHandler::storeCell(int x, int y, float value, float weight, std::uint
 
 // ---- Proposals -------------------------------------------------------------
 
+std::array<std::uint64_t, 4> LogMapHandler::limitSettings() const
+{
+    // Bit patterns: a limit of -0.0 gives other limits than one of 0.0.
+    std::array<std::uint64_t, 4> bits{};
+    const double values[] = {maxValueChangePositive_, maxValueChangeNegative_,
+                             maxPercentChangePositive_, maxPercentChangeNegative_};
+    std::memcpy(bits.data(), values, sizeof values);
+    return bits;
+}
+
 LogMapProposal LogMapHandler::computeProposal()
+{
+    if (baseMap_ && remembersConversions_)
+        baseMemo_.refresh(ConversionMemo::Holder::of(ecu_.get()));
+    return proposal();
+}
+
+LogMapProposal LogMapHandler::proposal()
 {
     LogMapProposal p;
     if (!baseMap_)
@@ -404,41 +466,58 @@ LogMapProposal LogMapHandler::computeProposal()
     vellora::Ecu* ecu = ecu_.get();
     const vellora::SiteIndex sites = sitesOf(std::max(siteX_, 0), std::max(siteY_, 0));
     p.currentRaw = baseMap_->readRaw(sites, ecu);
-    p.currentScaled = baseMap_->realFromRaw(p.currentRaw, ecu);
+    p.currentScaled = baseReal(p.currentRaw);
     if (modMethod_ == LogMapModMethod::Percentage)
         p.proposedScaled =
             p.currentScaled + p.currentScaled * Var::ofDouble(mapAdjustment_ / 100.0);
     else
         p.proposedScaled = p.currentScaled + Var::ofDouble(mapAdjustment_);
-    p.proposedRaw = baseMap_->rawFromReal(p.proposedScaled, ecu);
-    p.baseRaw = snapshotValue(siteX_, siteY_);
-    if (p.baseRaw.isUndefined())
-        p.baseRaw = p.currentRaw;
-    p.baseScaled = baseMap_->realFromRaw(p.baseRaw, ecu);
+    p.proposedRaw = baseRaw(p.proposedScaled);
 
-    const Var upper = p.baseScaled + Var::ofDouble(maxValueChangePositive_);
-    const Var lower = p.baseScaled - Var::ofDouble(maxValueChangeNegative_);
-    if (p.proposedScaled > upper) {
-        p.proposedScaled = upper;
-        p.proposedRaw = baseMap_->rawFromReal(p.proposedScaled, ecu);
-    } else if (p.proposedScaled < lower) {
-        p.proposedScaled = lower;
-        p.proposedRaw = baseMap_->rawFromReal(p.proposedScaled, ecu);
+    // The snapshot's value, its real and the limits around both; kept for
+    // the site while the snapshot, the base map's remembered conversions
+    // and the limits stay (a missing snapshot value takes the current one,
+    // and conversions that are not remembered are asked again, each time).
+    SiteLimits& limits = siteLimits_;
+    const Var snapshot = snapshotValue(siteX_, siteY_);
+    const bool keep = remembersConversions_ && baseMemo_.remembers() && snapshot.isDefined();
+    if (!keep || !limits.valid || limits.x != siteX_ || limits.y != siteY_ ||
+        limits.generation != baseMemo_.generation() || limits.settings != limitSettings()) {
+        limits.baseRaw = snapshot.isUndefined() ? p.currentRaw : snapshot;
+        limits.baseScaled = baseReal(limits.baseRaw);
+        limits.upper = limits.baseScaled + Var::ofDouble(maxValueChangePositive_);
+        limits.lower = limits.baseScaled - Var::ofDouble(maxValueChangeNegative_);
+        const double bv = limits.baseRaw.toDouble();
+        limits.rawUpper = Var::ofDouble((maxPercentChangePositive_ + 100.0) * bv / 100.0)
+                              .convertedTo(limits.baseRaw.type());
+        limits.rawLower = Var::ofDouble((100.0 - maxPercentChangeNegative_) * bv / 100.0)
+                              .convertedTo(limits.baseRaw.type());
+        limits.valid = keep;
+        limits.x = siteX_;
+        limits.y = siteY_;
+        limits.generation = baseMemo_.generation();
+        limits.settings = limitSettings();
+    }
+    p.baseRaw = limits.baseRaw;
+    p.baseScaled = limits.baseScaled;
+
+    if (p.proposedScaled > limits.upper) {
+        p.proposedScaled = limits.upper;
+        p.proposedRaw = baseRaw(p.proposedScaled);
+    } else if (p.proposedScaled < limits.lower) {
+        p.proposedScaled = limits.lower;
+        p.proposedRaw = baseRaw(p.proposedScaled);
     }
 
     const Var& b = p.baseRaw;
     const double bv = b.toDouble();
-    const Var rawUpper =
-        Var::ofDouble((maxPercentChangePositive_ + 100.0) * bv / 100.0).convertedTo(b.type());
-    const Var rawLower =
-        Var::ofDouble((100.0 - maxPercentChangeNegative_) * bv / 100.0).convertedTo(b.type());
-    if (p.proposedRaw > b && p.proposedRaw > rawUpper)
-        p.proposedRaw = rawUpper;
-    else if (p.proposedRaw < b && p.proposedRaw < rawLower)
-        p.proposedRaw = rawLower;
+    if (p.proposedRaw > b && p.proposedRaw > limits.rawUpper)
+        p.proposedRaw = limits.rawUpper;
+    else if (p.proposedRaw < b && p.proposedRaw < limits.rawLower)
+        p.proposedRaw = limits.rawLower;
 
     p.baseScaledValue = p.baseScaled.toDouble();
-    p.proposedScaledValue = baseMap_->realFromRaw(p.proposedRaw, ecu).toDouble();
+    p.proposedScaledValue = baseReal(p.proposedRaw).toDouble();
     p.proposedChange = p.proposedScaledValue - p.baseScaledValue;
     p.baseRawValue = bv;
     if (bv != 0.0)

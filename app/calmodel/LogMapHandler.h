@@ -14,6 +14,7 @@
 // nothing proposed; a missing target reads 0. Times are the samples' own
 // stamps unless a clock is handed in. Main thread only.
 #include "app/calmodel/AxisLookup.h"
+#include "app/calmodel/ConversionMemo.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -105,6 +106,14 @@ public:
 
     // Replaces the time source (an empty one goes back to the stamps).
     void setClock(Clock clock) { clock_ = std::move(clock); }
+
+    // On (the default), the conversions of a sample (the average into the
+    // logged channel's raw type and real, the base map's values at the site
+    // and the proposal's limits) are remembered by their input as
+    // ConversionMemo describes; off sends each one to its object. Both give
+    // the same values bit for bit.
+    void setRemembersConversions(bool on);
+    bool remembersConversions() const { return remembersConversions_; }
 
     // Registers the listeners of the channels that exist with the ECU, or
     // unregisters them; nothing when unchanged.
@@ -202,6 +211,15 @@ private:
                  const vellora::Var& raw) const;
     void capture(const vellora::Var& raw, std::int64_t time);
     void storeCell(int x, int y, float value, float weight, std::uint8_t state);
+    // The base map's and the logged channel's conversions, through their
+    // memos while they remember.
+    vellora::Var baseReal(const vellora::Var& raw);
+    vellora::Var baseRaw(const vellora::Var& real);
+    vellora::Var logReal(const vellora::Var& raw);
+    // computeProposal once the memos were refreshed for the sample.
+    LogMapProposal proposal();
+    // storeCell for a cell known to hold `old` (the ECU and log map exist).
+    void storeCellOver(float old, int x, int y, float value, float weight, std::uint8_t state);
     int snapshotColumns() const { return snapshotY_; }
 
     vellora::LogMap* logMap_;
@@ -215,6 +233,22 @@ private:
     vellora::Parameter* tertiaryChannel_ = nullptr;
     vellora::EcuObject* xAxisChannel_ = nullptr;
     vellora::EcuObject* yAxisChannel_ = nullptr;
+    bool remembersConversions_ = true;
+    ConversionMemo baseMemo_;
+    ConversionMemo logMemo_;
+    // The parts of a proposal that follow from the snapshot at one site, the
+    // base map's conversions and the limits alone, while they remember.
+    struct SiteLimits
+    {
+        bool valid = false;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint32_t generation = 0;
+        std::array<std::uint64_t, 4> settings{};
+        vellora::Var baseRaw, baseScaled, upper, lower, rawUpper, rawLower;
+    };
+    SiteLimits siteLimits_;
+    std::array<std::uint64_t, 4> limitSettings() const;
     std::unique_ptr<AxisLookup> xLookup_;
     std::unique_ptr<AxisLookup> yLookup_;
     // The channel behind each listener, by Feed.

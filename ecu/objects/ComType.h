@@ -215,6 +215,10 @@ public:
     // unsigned object with an enumeration.
     void buildConverters(ICalibration* context);
     void dropConverters();
+    // Grows with every dropConverters (each scaling setter, resetCache and
+    // a new scaling revision seen): callers that remember conversions of
+    // the object compare it.
+    std::uint32_t converterDrops() const { return converterDrops_; }
     // Drops the converters when the definition's generation moved on.
     void checkGeneration(ICalibration* context = nullptr);
     Converter readConverter() const { return readConverter_; }
@@ -404,6 +408,7 @@ private:
     friend struct ComTypeConversion;
     Converter readConverter_ = nullptr;
     Converter writeConverter_ = nullptr;
+    std::uint32_t converterDrops_ = 0;
     bool writeThroughUserScalar_ = false;
     std::uint64_t maskedReadMask_ = 0;
     std::int64_t generationSeen_ = -1;

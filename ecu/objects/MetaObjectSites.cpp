@@ -10,6 +10,7 @@
 #include "ecu/values/Dimensions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -49,19 +50,29 @@ int MetaObject::siteElement(const SiteIndex& sites, ICalibration* calibration) c
     if (axes <= 0 || sites.count <= 0)
         return 0;
     const std::size_t count = std::size_t(std::min(sites.count, 3));
-    std::vector<std::uint32_t> positions(sites.index.begin(), sites.index.begin() + count);
-    if (int(count) != axes)
+    if (int(count) != axes) {
+        const std::vector<std::uint32_t> positions(sites.index.begin(),
+                                                   sites.index.begin() + count);
         Dimensions(std::vector<std::uint32_t>(std::size_t(std::min(axes, 3)), 1u))
             .toOffset(positions, 1); // throws the axis count mismatch
-    if (const EcuObject* object = asEcuObject())
-        return object->siteOffset(positions, calibration);
-    std::vector<std::uint32_t> sizes;
-    for (int i = 0; i < axes; ++i)
-        sizes.push_back(std::uint32_t(clampedSites(axis(i, calibration), calibration)));
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        if (positions[i] >= sizes[i])
+        // More than three axes: the definition's own offset rule.
+        if (const EcuObject* object = asEcuObject())
+            return object->siteOffset(positions, calibration);
+    }
+    // One position per axis, at most three: the sizes stay on the stack
+    // (reads and writes by site list are on the live paths).
+    const EcuObject* object = asEcuObject();
+    std::array<std::uint32_t, 3> sizes{};
+    for (std::size_t i = 0; i < count; ++i) {
+        MetaObject* a = object ? object->axisAt(int(i), calibration) : axis(int(i), calibration);
+        sizes[i] = std::uint32_t(clampedSites(a, calibration));
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (sites.index[i] >= sizes[i])
             return std::max(siteCount(calibration) - 1, 0);
-    const std::uint64_t offset = Dimensions(sizes).toOffset(positions, 1);
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        offset = offset * sizes[i] + sites.index[i];
     return int(std::min<std::uint64_t>(offset, 0x7FFFFFFF));
 }
 

@@ -663,6 +663,7 @@ void ComType::buildConverters(ICalibration* context)
 
 void ComType::dropConverters()
 {
+    ++converterDrops_;
     readConverter_ = nullptr;
     writeConverter_ = nullptr;
     writeThroughUserScalar_ = false;

@@ -11,12 +11,16 @@
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace korr {
@@ -401,6 +405,155 @@ TEST(LogMapHandlerTest, SettingsTravelInTheArchive)
     }
     EXPECT_EQ(back.maxValueChangePositive(), 6);
     EXPECT_EQ(back.maxPercentChangeNegative(), 50);
+}
+
+// The remembered conversions against every conversion asked of its object:
+// two fixtures fed the same random samples, one handler remembering, the
+// other not, must keep the same cells, base map and state bit for bit, also
+// after each change below has reached the definition or the image (a
+// remembered conversion that outlives one shows as a difference).
+TEST(LogMapHandlerTest, RememberedConversionsAnswerAsTheObjects)
+{
+    struct Change
+    {
+        const char* what;
+        void (*apply)(HandlerFixture& f);
+    };
+    const Change changes[] = {
+        {"none", [](HandlerFixture&) {}},
+        {"base map factor", [](HandlerFixture& f) { f.base->setFactor(0.5); }},
+        {"base map offset", [](HandlerFixture& f) { f.base->setOffsetValue(-20.0); }},
+        {"base map raw type", [](HandlerFixture& f) { f.base->setDataType(10); }},
+        {"logged channel factor", [](HandlerFixture& f) { f.logged->setFactor(0.25); }},
+        {"logged channel offset", [](HandlerFixture& f) { f.logged->setOffsetValue(3.0); }},
+        {"base map values",
+         [](HandlerFixture& f) {
+             for (std::uint32_t i = 0; i < 12; ++i)
+                 f.cal.poke(0x200 + i, {std::uint8_t(40 + 17 * i)});
+         }},
+        {"announced scaling",
+         [](HandlerFixture& f) {
+             f.base->setFactor(2.0);
+             f.ecu.emitScalingChanged();
+         }},
+        {"another image",
+         [](HandlerFixture& f) {
+             f.ecu.setCalibration(nullptr);
+             f.ecu.setCalibration(&f.cal);
+         }},
+        {"user scalar",
+         [](HandlerFixture& f) {
+             vellora::UserScalar* scalar = f.vdf.createUserScalar();
+             scalar->setScaled(true);
+             scalar->setM(Var::ofDouble(1.5));
+             scalar->setActive(true);
+             f.vdf.setUserScalarsActive(true);
+             f.base->setUserScalarIndex(scalar->vdfIndex());
+         }},
+        {"user scalar factor",
+         [](HandlerFixture& f) {
+             f.vdf.userScalarAt(f.base->scalingSourceIndex())->setM(Var::ofDouble(0.75));
+         }},
+        {"limits",
+         [](HandlerFixture& f) {
+             f.handler->setMaxValueChangePositive(4.0);
+             f.handler->setMaxValueChangeNegative(25.0);
+             f.handler->setMaxPercentChangePositive(8.0);
+         }},
+        {"resized base map",
+         [](HandlerFixture& f) {
+             f.base->axisObject(1).setCount(2);
+             f.ecu.setCalibration(nullptr);
+             f.ecu.setCalibration(&f.cal);
+         }},
+    };
+    HandlerFixture fast, plain;
+    LogMapHandler& a = fast.make();
+    LogMapHandler& b = plain.make();
+    b.setRemembersConversions(false);
+    ASSERT_TRUE(a.remembersConversions());
+    for (LogMapHandler* h : {&a, &b}) {
+        h->setAutomappingEnabled(true);
+        h->setWeightBeforeChange(3.0);
+        h->setTargetAccuracy(0.2);
+        h->setMaxPercentChangePositive(20.0);
+        h->setMaxPercentChangeNegative(15.0);
+    }
+    for (HandlerFixture* f : {&fast, &plain})
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 3; ++y)
+                f->cal.setLogMapTarget(
+                    *f->logMap, x, y,
+                    Var(std::uint64_t(40 + 9 * x + 5 * y), vellora::VarType::UInt8));
+
+    const auto bits = [](double v) {
+        std::uint64_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    const auto fbits = [](float v) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    std::mt19937 random(20270101);
+    std::int64_t t = 0;
+    int step = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply(fast);
+        change.apply(plain);
+        const bool additive = step++ % 2 == 1;
+        for (LogMapHandler* h : {&a, &b}) {
+            h->setModMethod(additive ? LogMapModMethod::Additive : LogMapModMethod::Percentage);
+            h->setModMultiplier(additive ? 1.5 : -4.0);
+        }
+        for (int n = 0; n < 300; ++n) {
+            SCOPED_TRACE(n);
+            const unsigned event = random() % 8;
+            t += std::int64_t(random() % 250);
+            const auto raw = std::uint8_t(random());
+            for (HandlerFixture* f : {&fast, &plain}) {
+                if (event == 0)
+                    f->arrive(std::uint8_t(raw % 130), std::uint8_t((raw * 7) % 220), t);
+                else
+                    f->sample(raw, t);
+            }
+            ASSERT_EQ(a.siteX(), b.siteX());
+            ASSERT_EQ(a.siteY(), b.siteY());
+            ASSERT_EQ(bits(a.siteWeight()), bits(b.siteWeight()));
+            ASSERT_EQ(bits(a.lastSampleWeight()), bits(b.lastSampleWeight()));
+            ASSERT_EQ(bits(a.targetError()), bits(b.targetError()));
+            ASSERT_EQ(bits(a.mapAdjustment()), bits(b.mapAdjustment()));
+            ASSERT_EQ(bits(a.proposedChange()), bits(b.proposedChange()));
+            ASSERT_EQ(bits(a.proposedPercentRaw()), bits(b.proposedPercentRaw()));
+            ASSERT_EQ(a.arrivalTime(), b.arrivalTime());
+            const LogMapProposal p = a.computeProposal();
+            const LogMapProposal q = b.computeProposal();
+            for (const auto& [x, y] : {std::pair{p.currentRaw, q.currentRaw},
+                                       {p.currentScaled, q.currentScaled},
+                                       {p.proposedScaled, q.proposedScaled},
+                                       {p.proposedRaw, q.proposedRaw},
+                                       {p.baseRaw, q.baseRaw},
+                                       {p.baseScaled, q.baseScaled}})
+                ASSERT_TRUE(x.isIdentical(y)) << x.toTypedString() << " " << y.toTypedString();
+            ASSERT_EQ(bits(p.proposedScaledValue), bits(q.proposedScaledValue));
+            for (int x = 0; x < 4; ++x)
+                for (int y = 0; y < 3; ++y) {
+                    ASSERT_EQ(fast.baseAt(x, y), plain.baseAt(x, y)) << x << ", " << y;
+                    const auto [fv, fw] = fast.cell(x, y);
+                    const auto [pv, pw] = plain.cell(x, y);
+                    ASSERT_EQ(fbits(fv), fbits(pv)) << x << ", " << y;
+                    ASSERT_EQ(fbits(fw), fbits(pw)) << x << ", " << y;
+                }
+        }
+    }
+    // The samples reached the map: the comparison saw proposals applied.
+    bool moved = false;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y)
+            moved = moved || fast.baseAt(x, y) != 40 + 17 * (x * 3 + y);
+    EXPECT_TRUE(moved);
 }
 
 } // namespace log_map_handler_test

@@ -9,12 +9,18 @@
 #include "ecu/objects/PinNames.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/values/Dimensions.h"
 
 #include "core/foundation/base/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace object_sites_test {
 
@@ -106,6 +112,73 @@ TEST(ObjectSitesTest, SiteListsSelectElements)
     }
     EXPECT_THROW(f.table->readScaled(sites({3, 9, 9})), korr::Exception);
     EXPECT_EQ(f.map->readRaw(sites({1, 3})).toDouble(), 70.0);
+}
+
+// The element of a site list as worked out through position and size
+// vectors and Dimensions, which the stack arrays of siteElement replace.
+int referenceSiteElement(const MetaObject& object, const SiteIndex& sites)
+{
+    const int axes = object.axisCount();
+    if (axes <= 0 || sites.count <= 0)
+        return 0;
+    const std::size_t count = std::size_t(std::min(sites.count, 3));
+    std::vector<std::uint32_t> positions(sites.index.begin(), sites.index.begin() + count);
+    if (int(count) != axes)
+        Dimensions(std::vector<std::uint32_t>(std::size_t(std::min(axes, 3)), 1u))
+            .toOffset(positions, 1);
+    if (const EcuObject* ecuObject = const_cast<MetaObject&>(object).asEcuObject())
+        return ecuObject->siteOffset(positions);
+    std::vector<std::uint32_t> sizes;
+    for (int i = 0; i < axes; ++i) {
+        const MetaObject* a = object.axis(i);
+        sizes.push_back(std::uint32_t(a ? std::max(a->siteCount(), 0) : 0));
+    }
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        if (positions[i] >= sizes[i])
+            return std::max(object.siteCount() - 1, 0);
+    const std::uint64_t offset = Dimensions(sizes).toOffset(positions, 1);
+    return int(std::min<std::uint64_t>(offset, 0x7FFFFFFF));
+}
+
+// Random shapes (empty axes among them) and site lists of every length, with
+// positions inside, on and past the ends of their axes: the same element,
+// or the same refusal, as the reference above.
+TEST(ObjectSitesTest, SiteElementsMatchTheVectorReference)
+{
+    Fixture f;
+    LogMap* logMap = f.vdf.createLogMap();
+    logMap->setBaseMap(f.map);
+    std::mt19937 random(7);
+    const auto outcome = [](auto&& element) -> std::string {
+        try {
+            return std::to_string(element());
+        } catch (const korr::Exception& e) {
+            return e.message().utf8_str().data();
+        }
+    };
+    for (int shape = 0; shape < 40; ++shape) {
+        f.map->axisObject(0).setCount(std::int32_t(random() % 6));
+        f.map->axisObject(1).setCount(std::int32_t(random() % 6));
+        f.table->xAxis().setCount(std::int32_t(random() % 6));
+        const std::pair<const char*, MetaObject*> objects[] = {{"map", f.map},
+                                                               {"table", f.table},
+                                                               {"option", f.option},
+                                                               {"target", &logMap->target()}};
+        for (const auto& entry : objects) {
+            SCOPED_TRACE(entry.first);
+            MetaObject* object = entry.second;
+            for (int n = 0; n < 30; ++n) {
+                SiteIndex s;
+                s.count = std::int32_t(random() % 5);
+                for (std::uint32_t& i : s.index)
+                    i = random() % 8;
+                SCOPED_TRACE(testing::Message() << s.count << ": " << s.index[0] << ", "
+                                                << s.index[1] << ", " << s.index[2]);
+                EXPECT_EQ(outcome([&] { return object->siteElement(s); }),
+                          outcome([&] { return referenceSiteElement(*object, s); }));
+            }
+        }
+    }
 }
 
 TEST(ObjectSitesTest, WritesStoreTheirFlagsAndNoHolderGivesNothing)

@@ -4,62 +4,15 @@
 #include "ecu/a2l/String.h"
 #include "ecu/a2l/TokenCursor.h"
 
-#include <iterator>
-#include <memory>
-#include <vector>
-
 namespace A2L {
 namespace {
-
-using Items = std::vector<std::unique_ptr<Dynamic::Impl>>;
-
-// The items of the blocks being read on this thread, innermost block last.
-// A block's content is gathered here and moved into its own vector once, at
-// the exact size: growing every block's vector by doubling left up to half
-// of it unused and a trail of freed smaller copies.
-Items& pendingItems()
-{
-    thread_local Items pending;
-    return pending;
-}
-
-// Moves the items gathered since `base` into the block when its content
-// ends, also when the reading leaves by an exception (the block keeps what
-// was read, as the items read so far always stayed in it).
-class PendingItemsScope
-{
-public:
-    explicit PendingItemsScope(DynamicBlock& block)
-        : block_(block), pending_(pendingItems()), base_(pending_.size())
-    {}
-    PendingItemsScope(const PendingItemsScope&) = delete;
-    PendingItemsScope& operator=(const PendingItemsScope&) = delete;
-    ~PendingItemsScope()
-    {
-        const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(base_);
-        try {
-            Items& items = block_.items;
-            items.reserve(items.size() + (pending_.size() - base_));
-            items.insert(items.end(), std::make_move_iterator(first),
-                         std::make_move_iterator(pending_.end()));
-        } catch (...) {
-            // Out of memory: the gathered items are dropped with the stack.
-        }
-        pending_.erase(first, pending_.end());
-    }
-
-private:
-    DynamicBlock& block_;
-    Items& pending_;
-    std::size_t base_;
-};
 
 template <class T>
 void readDynamicItem(DynamicBlock& block, TokenCursor& cursor)
 {
     auto holder = std::make_unique<Dynamic::TImpl<T>>(&block);
     holder->value.parse(cursor);
-    pendingItems().push_back(std::move(holder));
+    block.items.push_back(std::move(holder));
 }
 
 // Counts one level of nested content on the cursor.
@@ -79,7 +32,6 @@ private:
 
 void DynamicBlock::readContent(TokenCursor& cursor)
 {
-    const PendingItemsScope pending(*this);
     for (;;) {
         cursor.skipTrivia();
         const Token t = cursor.current();

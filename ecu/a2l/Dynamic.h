@@ -14,9 +14,11 @@
 #include "ecu/a2l/Number.h"
 #include "ecu/a2l/Object.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -69,7 +71,13 @@ class TImpl final : public Impl
 public:
     template <class... Args>
     explicit TImpl(Args&&... args) : value(std::forward<Args>(args)...)
-    {}
+    {
+        static_assert(std::is_base_of_v<Object, T>);
+        // object() relies on it (a value class with a base before Object
+        // would move it).
+        assert(static_cast<const void*>(static_cast<Object*>(&value)) ==
+               static_cast<const void*>(this));
+    }
 
     T value;
 };

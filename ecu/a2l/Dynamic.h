@@ -14,8 +14,11 @@
 #include "ecu/a2l/Number.h"
 #include "ecu/a2l/Object.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -25,13 +28,24 @@ namespace Dynamic {
 class Impl
 {
 public:
-    virtual ~Impl() = default;
     static void* operator new(std::size_t size) { return detail::allocateNode(size); }
-    static void operator delete(void* p, std::size_t size) { detail::freeNode(p, size); }
-    virtual Object& object() = 0;
+    // The holder has no table of its own: the value's virtual destructor
+    // ends it, then the bytes go back where allocateNode took them from.
+    static void operator delete(Impl* p, std::destroying_delete_t)
+    {
+        p->object().~Object();
+        detail::freeNode(p, 1);
+    }
+
+    // The value sits at the holder's own address (TImpl<T> holds nothing
+    // else, and Object is the first base of every value class), so the
+    // value's own table answers for it and a holder costs no more than its
+    // value.
+    Object& object() { return *std::launder(reinterpret_cast<Object*>(this)); }
+    const Object& object() const { return *std::launder(reinterpret_cast<const Object*>(this)); }
     Object& value() { return object(); }
-    virtual void write(TokenCursor& cursor) = 0;
-    virtual const std::type_info& type() const = 0;
+    void write(TokenCursor& cursor) { object().write(cursor); }
+    const std::type_info& type() const { return typeid(object()); }
 
     template <class T>
     T* as()
@@ -43,6 +57,12 @@ public:
     {
         return const_cast<Impl*>(this)->as<T>();
     }
+
+    // Not virtual: deleting goes through the destroying operator delete.
+    ~Impl() = default;
+
+protected:
+    Impl() = default;
 };
 
 template <class T>
@@ -51,10 +71,13 @@ class TImpl final : public Impl
 public:
     template <class... Args>
     explicit TImpl(Args&&... args) : value(std::forward<Args>(args)...)
-    {}
-    Object& object() override { return value; }
-    void write(TokenCursor& cursor) override { value.write(cursor); }
-    const std::type_info& type() const override { return typeid(T); }
+    {
+        static_assert(std::is_base_of_v<Object, T>);
+        // object() relies on it (a value class with a base before Object
+        // would move it).
+        assert(static_cast<const void*>(static_cast<Object*>(&value)) ==
+               static_cast<const void*>(this));
+    }
 
     T value;
 };

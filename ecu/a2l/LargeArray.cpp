@@ -15,8 +15,12 @@ void* allocateLargeBytes(std::size_t bytes)
     if (bytes >= kHugePage) {
         const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         p = std::aligned_alloc(kHugePage, rounded);
+        // Only the huge pages the array fills are advised: a huge page over
+        // the tail would be backed whole by its first touch, up to 2 MiB of
+        // resident memory past the array's end (almost a second copy of a
+        // 2.3 MB text). The tail keeps ordinary pages.
         if (p)
-            korr::platform::adviseLargePages(p, rounded); // advice only: failure changes nothing
+            korr::platform::adviseLargePages(p, bytes / kHugePage * kHugePage); // advice only
     } else {
         p = std::malloc(bytes);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Uninitialised arrays for the reader's big blocks (source texts, token
 // records). From 2 MiB on they are aligned to 2 MiB and the system is asked
-// to back them with huge pages, which makes filling tens of megabytes much
-// cheaper than touching them page by page. Allocation failure raises
+// to back the whole huge pages they fill with huge pages (the tail stays in
+// ordinary pages, so a partly used huge page is not made resident whole),
+// which makes filling tens of megabytes much cheaper than touching them page
+// by page. Allocation failure raises
 // std::bad_alloc. Thread-safe.
 #include <cstddef>
 #include <cstdlib>

@@ -5,8 +5,10 @@
 // a new element and reads it; write() writes every element in order;
 // child(i) is the i-th element. Iteration yields the elements' objects.
 //
-// An empty list is 16 bytes: it keeps its owner, and the elements' storage is
-// made with the first element. Not copyable. Single-threaded.
+// An empty list is 16 bytes: it keeps its owner. A list of one element keeps
+// just that element (whose parent is the owner), as most lists of a file
+// hold one; the elements' storage is made with the second. Not copyable.
+// Single-threaded.
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/Object.h"
 #include "ecu/a2l/TokenCursor.h"
@@ -22,34 +24,58 @@ class GenericList : public Object
 public:
     static constexpr std::uint16_t kKind = 0x6002;
 
-    explicit GenericList(Object* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | 1) {}
+    explicit GenericList(Object* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | kEmpty) {}
     GenericList(const GenericList&) = delete;
     GenericList& operator=(const GenericList&) = delete;
     ~GenericList() override { clear(); }
 
     std::uint16_t kind() const override { return kKind; }
-    Object* parent() const override { return items() ? items()->owner : ownerWhileEmpty(); }
+    Object* parent() const override
+    {
+        if (word_ & kEmpty)
+            return ownerWhileEmpty();
+        if (word_ & kSingle)
+            return single()->parent();
+        return items()->owner;
+    }
     Object* child(int index) const override
     {
         const auto i = static_cast<std::size_t>(static_cast<unsigned>(index));
         return i < size() ? at(i) : nullptr;
     }
 
-    std::size_t size() const { return items() ? items()->elements.size() : 0; }
+    std::size_t size() const
+    {
+        if (word_ & kEmpty)
+            return 0;
+        if (word_ & kSingle)
+            return 1;
+        return items()->elements.size();
+    }
     bool empty() const { return size() == 0; }
-    Object* at(std::size_t i) const { return items()->elements[i]; }
+    Object* at(std::size_t i) const
+    {
+        if (word_ & kSingle)
+            return single();
+        return items()->elements[i];
+    }
     // Appends a new element made with the list's owner as parent.
     virtual Object* createChild() = 0;
     // Destroys every element.
     void clear()
     {
-        if (Items* s = items()) {
-            Object* owner = s->owner;
+        if (word_ & kEmpty)
+            return;
+        Object* owner = parent();
+        if (word_ & kSingle) {
+            delete single();
+        } else {
+            Items* s = items();
             for (Object* e : s->elements)
                 delete e;
             delete s;
-            word_ = reinterpret_cast<std::uintptr_t>(owner) | 1;
         }
+        word_ = reinterpret_cast<std::uintptr_t>(owner) | kEmpty;
     }
 
     void parse(TokenCursor& cursor) override { createChild()->parse(cursor); }
@@ -60,14 +86,28 @@ public:
     }
 
 protected:
+    // Takes an element made with the list's owner as parent.
     void push(Object* element)
     {
-        Items* s = items();
-        if (!s) {
-            s = new Items{ownerWhileEmpty(), {}};
-            word_ = reinterpret_cast<std::uintptr_t>(s);
+        if (word_ & kEmpty) {
+            word_ = reinterpret_cast<std::uintptr_t>(element) | kSingle;
+            return;
         }
-        s->elements.push_back(element);
+        if (word_ & kSingle) {
+            Object* first = single();
+            auto* s = new Items{first->parent(), {}};
+            try {
+                s->elements.reserve(2);
+            } catch (...) {
+                delete s;
+                throw;
+            }
+            s->elements.push_back(first);
+            s->elements.push_back(element);
+            word_ = reinterpret_cast<std::uintptr_t>(s);
+            return;
+        }
+        items()->elements.push_back(element);
     }
 
 private:
@@ -76,11 +116,14 @@ private:
         Object* owner;
         std::vector<Object*> elements;
     };
-    Items* items() const { return (word_ & 1) ? nullptr : reinterpret_cast<Items*>(word_); }
-    Object* ownerWhileEmpty() const
-    {
-        return reinterpret_cast<Object*>(word_ & ~std::uintptr_t(1));
-    }
+    // The low bits of the word (objects are at least 8-byte aligned): the
+    // owner of an empty list, the one element, or else the storage.
+    static constexpr std::uintptr_t kEmpty = 1;
+    static constexpr std::uintptr_t kSingle = 2;
+
+    Items* items() const { return reinterpret_cast<Items*>(word_); }
+    Object* single() const { return reinterpret_cast<Object*>(word_ & ~kSingle); }
+    Object* ownerWhileEmpty() const { return reinterpret_cast<Object*>(word_ & ~kEmpty); }
 
     std::uintptr_t word_;
 };

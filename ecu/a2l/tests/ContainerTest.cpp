@@ -101,6 +101,53 @@ TEST(A2lContainers, ListsKeepFileOrderAndIndexUnsigned)
     EXPECT_EQ(file->typeWord(), 0xFFFF3001u);
 }
 
+// A list keeps no storage while empty and only its element while it holds
+// one: through every count its owner, order, indexing and clearing hold.
+TEST(A2lContainers, ListsOfEveryCountKeepTheirOwnerAndOrder)
+{
+    for (int count = 0; count <= 4; ++count) {
+        SCOPED_TRACE(count);
+        std::string text = "/begin PROJECT p \"\"";
+        for (int i = 0; i < count; ++i)
+            text += " /begin MODULE m" + std::to_string(i) + " \"\" /end MODULE";
+        text += " /end PROJECT";
+        int result = 0;
+        auto file = loadFile(text, nullptr, result);
+        ASSERT_EQ(result, 0);
+        A2L::PROJECT& project = *file->PROJECT;
+        A2L::List<A2L::MODULE>& modules = project.MODULE;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(modules.size(), static_cast<std::size_t>(count));
+            EXPECT_EQ(modules.empty(), count == 0);
+            EXPECT_EQ(modules.parent(), &project);
+            std::string names;
+            for (const A2L::MODULE& m : modules) {
+                EXPECT_EQ(m.parent(), &project);
+                names += m.Name.value();
+            }
+            std::string expected;
+            for (int i = 0; i < count; ++i) {
+                expected += "m" + std::to_string(i);
+                EXPECT_EQ(modules.child(i), &modules[static_cast<std::size_t>(i)]);
+            }
+            EXPECT_EQ(names, expected);
+            EXPECT_EQ(modules.child(count), nullptr);
+            EXPECT_EQ(file->write(), text);
+            // Made in memory, the same counts again.
+            modules.clear();
+            EXPECT_TRUE(modules.empty());
+            EXPECT_EQ(modules.parent(), &project);
+            text = "/begin PROJECT p \"\"";
+            for (int i = 0; i < count; ++i) {
+                A2L::MODULE* m = modules.create();
+                EXPECT_EQ(m->parent(), &project);
+                m->Name.set("m" + std::to_string(i));
+            }
+            text = file->write();
+        }
+    }
+}
+
 TEST(A2lContainers, CreateOnAFilledPtrThrowsAndParentsAreTheKeywords)
 {
     int result = 0;

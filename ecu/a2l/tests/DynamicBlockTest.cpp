@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace dynamic_block_tests {
 
@@ -221,6 +224,121 @@ TEST(A2lDynamicBlock, ContentMadeInMemory)
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(A2L::Dynamic::integerValue<std::uint32_t>(*reread->valueAfter("CAN_ID_MASTER")),
               0x7E0u);
+}
+
+// Random generic content against the tree it must read into: item classes,
+// texts and order at every level, each holder's value reached through the
+// holder at the holder's own address, and the text written back unchanged.
+struct ExpectedItem
+{
+    const std::type_info* type;
+    std::string text;                // an identifier, the string's value, a number's literal
+    std::vector<ExpectedItem> items; // a nested block's content (text: its name)
+};
+
+std::string randomContent(std::mt19937& random, int depth, std::vector<ExpectedItem>& out)
+{
+    std::string text;
+    const int count = static_cast<int>(random() % 9);
+    for (int i = 0; i < count; ++i) {
+        const unsigned n = random() % 100000;
+        ExpectedItem item{nullptr, {}, {}};
+        switch (random() % (depth < 4 ? 7 : 6)) {
+        case 0:
+            item = {&typeid(A2L::Identifier), "ID_" + std::to_string(n), {}};
+            text += item.text;
+            break;
+        case 1:
+            item = {&typeid(A2L::String), "s" + std::to_string(n), {}};
+            text += "\"" + item.text + "\"";
+            break;
+        case 2:
+            item = {&typeid(A2L::Integer<unsigned int>), std::to_string(n), {}};
+            text += item.text;
+            break;
+        case 3:
+            item = {&typeid(A2L::Integer<int>), "-" + std::to_string(n + 1), {}};
+            text += item.text;
+            break;
+        case 4:
+            item = {&typeid(A2L::Integer<unsigned long long>),
+                    "0x1" + std::to_string(n) + "0000000",
+                    {}};
+            text += item.text;
+            break;
+        case 5:
+            item = {&typeid(A2L::Float<double>), std::to_string(n) + ".25e-3", {}};
+            text += item.text;
+            break;
+        default:
+            item = {&typeid(A2L::DynamicBlock), "B" + std::to_string(n), {}};
+            text += "/begin " + item.text + " " + randomContent(random, depth + 1, item.items) +
+                    " /end " + item.text;
+            break;
+        }
+        text += random() % 3 ? " " : "\n  ";
+        out.push_back(std::move(item));
+    }
+    return text;
+}
+
+void expectContent(const A2L::DynamicBlock& block, const std::vector<ExpectedItem>& expected)
+{
+    ASSERT_EQ(block.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ExpectedItem& e = expected[i];
+        SCOPED_TRACE(e.text);
+        const A2L::Dynamic::Impl& item = *block.items[i];
+        ASSERT_EQ(item.type(), *e.type);
+        const A2L::Object& value = const_cast<A2L::Dynamic::Impl&>(item).value();
+        EXPECT_EQ(static_cast<const void*>(&value), static_cast<const void*>(&item));
+        EXPECT_EQ(typeid(value), *e.type);
+        EXPECT_EQ(value.parent(), &block);
+        EXPECT_EQ(block.child(static_cast<int>(i) + 1), &value);
+        if (const auto* id = item.as<A2L::Identifier>())
+            EXPECT_EQ(id->value(), e.text);
+        else if (const auto* string = item.as<A2L::String>())
+            EXPECT_EQ(string->value(), e.text);
+        else if (const auto* nested = item.as<A2L::DynamicBlock>()) {
+            EXPECT_EQ(nested->name.value(), e.text);
+            expectContent(*nested, e.items);
+        } else
+            EXPECT_EQ(value.token().text(), e.text);
+    }
+}
+
+TEST(A2lDynamicBlock, RandomContentReadsIntoItsTree)
+{
+    std::mt19937 random(20270101);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<ExpectedItem> expected{{&typeid(A2L::Identifier), "XCP", {}}};
+        const std::string content = randomContent(random, 0, expected);
+        LoadedIfData d("/begin IF_DATA XCP " + content + "/end IF_DATA");
+        SCOPED_TRACE(content);
+        ASSERT_EQ(d.result, 0);
+        EXPECT_TRUE(d.reporter.reports.empty());
+        expectContent(d.content(), expected);
+        EXPECT_EQ(d.file.write(), d.text);
+    }
+}
+
+TEST(A2lDynamicBlock, AnErrorInsideKeepsWhatWasReadBeforeIt)
+{
+    // The throwing reporter ends the reading inside the nested blocks: the
+    // outer content keeps the items before them, every nested level is
+    // freed (the sanitizer build checks that).
+    std::string text = "a \"s\" 1 ";
+    for (int i = 0; i < A2L::DynamicBlock::kMaxDepth + 2; ++i)
+        text += "/begin B x" + std::to_string(i) + " ";
+    A2L::Document document;
+    a2ltest::tokenize(document, text);
+    A2L::TokenCursor cursor(document);
+    A2L::DynamicBlock content(nullptr);
+    EXPECT_THROW(content.readContent(cursor), A2L::ReporterError);
+    ASSERT_EQ(content.items.size(), 3u);
+    EXPECT_EQ(A2L::asIdentifier(content.item(0))->value(), "a");
+    EXPECT_EQ(content.items[1]->as<A2L::String>()->value(), "s");
+    EXPECT_EQ(content.items[2]->as<A2L::Integer<unsigned int>>()->value, 1u);
 }
 
 } // namespace dynamic_block_tests

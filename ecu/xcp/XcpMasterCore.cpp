@@ -229,6 +229,8 @@ void XcpMasterCore::setLinkState(XcpLinkState state)
     if (state == linkState_)
         return;
     linkState_ = state;
+    if (state != XcpLinkState::Connected)
+        forgetMta();
     if (state == XcpLinkState::Connected)
         wasConnected_ = true;
     postEvent(xcpevent::ConnectionState{linkState_, errorLevel_ != 0});
@@ -236,6 +238,7 @@ void XcpMasterCore::setLinkState(XcpLinkState state)
 
 void XcpMasterCore::resetLink()
 {
+    forgetMta();
     failPendingOperations();
     parameters_ = XcpConnectionParameters{};
 }
@@ -243,6 +246,7 @@ void XcpMasterCore::resetLink()
 void XcpMasterCore::applyConnectionParameters(const XcpConnectionParameters& parameters)
 {
     parameters_ = parameters;
+    forgetMta();
     const unsigned granularity = parameters.addressGranularity();
     std::uint16_t kind = XcpTransport::kFrameKindXcp;
     if (granularity == 1)
@@ -349,6 +353,7 @@ void XcpMasterCore::step()
             clock_->sleepMs(kOpenRetryMs);
         else
             transport_->flush();
+        forgetMta();
         return;
     }
     wasOpen_ = true;
@@ -366,6 +371,7 @@ void XcpMasterCore::stepWhileDown()
         // The connection went with the transport: whatever comes back is a
         // new one, and the slave wants a new CONNECT.
         linkDown_ = true;
+        forgetMta();
         setLinkState(XcpLinkState::Disconnected);
         lastOpenMs_ = now - kOpenRetryMs; // tried at once
     }
@@ -405,6 +411,7 @@ void XcpMasterCore::loseSends()
         awaiting_.push_back(slot);
         slot->inList = XcpCommandSlot::List::Awaiting;
         slot->sendTimeMs = clock_->milliseconds();
+        followMtaOnSend(*slot);
         if (slot->expectsNoReply)
             releaseSlot(*slot);
         else if (slot->repliesRemaining == 0)
@@ -480,6 +487,7 @@ void XcpMasterCore::sendBurst()
         slot->inList = XcpCommandSlot::List::Awaiting;
         slot->sendTimeMs = clock_->milliseconds();
         transport_->setFrameKind(slot->expectsNoReply ? 0 : XcpTransport::kFrameKindXcp);
+        followMtaOnSend(*slot);
         slot->status = transport_->send(*slot);
         const std::uint8_t gap = std::min(slot->gap, XcpCommandSlot::kMaxGap);
         if (slot->expectsNoReply && slot->status == 0) {
@@ -533,6 +541,8 @@ void XcpMasterCore::receive()
 
 void XcpMasterCore::receiveDirect(XcpRequest& request)
 {
+    // What an exclusive request exchanges past the slots is not followed.
+    forgetMta();
     record_.packet.clear();
     record_.replyTimeUs = 0;
     record_.directDelivery = true;
@@ -622,8 +632,67 @@ void XcpMasterCore::lowerLevel()
         --errorLevel_;
 }
 
+void XcpMasterCore::followMtaOnSend(const XcpCommandSlot& slot)
+{
+    if (slot.packet.empty() || slot.expectsNoReply) {
+        forgetMta();
+        return;
+    }
+    switch (slot.packet.cmd()) {
+    case xcp::kGetStatus:
+    case xcp::kUpload:
+    case xcp::kSetMta:
+    case xcp::kShortUpload:
+        break; // followed when answered
+    default:
+        forgetMta();
+        break;
+    }
+}
+
+void XcpMasterCore::followMtaOnCompletion(const XcpCommandSlot& slot)
+{
+    if (slot.packet.empty())
+        return;
+    if (slot.status != 0) {
+        // Whether the slave moved the MTA before it refused, or got the
+        // command at all, is not known.
+        forgetMta();
+        return;
+    }
+    const XcpPacket& p = slot.packet;
+    const std::uint32_t ag = parameters_.addressGranularity();
+    switch (p.cmd()) {
+    case xcp::kSetMta:
+        mtaKnown_ = p.size() >= 8;
+        if (mtaKnown_) {
+            mtaExtension_ = p[3];
+            mtaAddress_ = ecuValue32(p.data() + 4);
+        }
+        break;
+    case xcp::kShortUpload:
+        mtaKnown_ = p.size() >= 8;
+        if (mtaKnown_) {
+            mtaExtension_ = p[3];
+            mtaAddress_ = ecuValue32(p.data() + 4) + std::uint32_t(p[1]) * ag;
+        }
+        break;
+    case xcp::kUpload:
+        if (p.size() < 2)
+            forgetMta();
+        else
+            mtaAddress_ += std::uint32_t(p[1]) * ag;
+        break;
+    default:
+        break;
+    }
+}
+
 void XcpMasterCore::dispatch(XcpCommandSlot& slot)
 {
+    // Before the owner sees the slot: it may queue the next command at once.
+    if (slot.repliesRemaining == 0 || slot.status != 0)
+        followMtaOnCompletion(slot);
     if (statusMonitor_)
         statusMonitor_->onSlotDone(slot);
     if (slot.errorCode == XcpError::CmdUnknown && !slot.packet.empty())

@@ -521,6 +521,7 @@ void XcpMasterCore::receive()
     record_.replyTimeUs = 0;
     record_.directDelivery = false;
     record_.doNotWait = awaiting_.empty() && !toSend_.empty();
+    record_.replyAwaited = !awaiting_.empty();
     if (!awaiting_.empty()) {
         // Wake in time for the awaited command's time-out.
         const XcpCommandSlot* slot = awaiting_.front();
@@ -548,6 +549,7 @@ void XcpMasterCore::receiveDirect(XcpRequest& request)
     record_.directDelivery = true;
     record_.canId = 0;
     record_.doNotWait = false;
+    record_.replyAwaited = false;
     record_.waitMs = kIdleWaitConnectedMs;
     const EcuError status = transport_->receive(record_);
     record_.directDelivery = false;
@@ -818,6 +820,7 @@ void XcpMasterCore::disconnectExchange()
         record_.replyTimeUs = 0;
         record_.directDelivery = false;
         record_.doNotWait = false;
+        record_.replyAwaited = false;
         const std::uint32_t elapsedBefore = clock_->milliseconds() - start;
         record_.waitMs = elapsedBefore >= limit ? 0 : std::min(limit - elapsedBefore, kIdleWaitMs);
         transport_->receive(record_);

@@ -82,9 +82,19 @@ long XcpTransportUdp::sendBytes(const std::uint8_t* data, std::size_t size)
 
 long XcpTransportUdp::receiveBytes(std::uint8_t* buffer, std::size_t size)
 {
+    return readDatagram(buffer, size, 0);
+}
+
+long XcpTransportUdp::receiveBytesWithin(std::uint8_t* buffer, std::size_t size, int timeoutMs)
+{
+    return readDatagram(buffer, size, timeoutMs);
+}
+
+long XcpTransportUdp::readDatagram(std::uint8_t* buffer, std::size_t size, int timeoutMs)
+{
     std::size_t length = 0;
     korr::platform::Ipv4Endpoint from;
-    switch (socket_->receive(buffer, size, length, from, 0)) {
+    switch (socket_->receiveWithin(buffer, size, length, from, timeoutMs)) {
     case korr::platform::ReceiveResult::Datagram:
         // Only the slave's datagrams count: anyone else on the network could
         // otherwise answer the master's commands.

@@ -34,11 +34,16 @@ public:
 protected:
     long sendBytes(const std::uint8_t* data, std::size_t size) override;
     long receiveBytes(std::uint8_t* buffer, std::size_t size) override;
+    long receiveBytesWithin(std::uint8_t* buffer, std::size_t size, int timeoutMs) override;
     bool readable() const override;
     int descriptor() const override;
     bool isStream() const override { return false; }
 
 private:
+    // One datagram of the slave (0 for one of anybody else), waiting up to
+    // timeoutMs in the read.
+    long readDatagram(std::uint8_t* buffer, std::size_t size, int timeoutMs);
+
     std::unique_ptr<korr::platform::UdpSocket> socket_;
     std::uint32_t remoteAddress_ = 0;
     std::uint16_t remotePort_ = 0;

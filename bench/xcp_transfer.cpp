@@ -7,7 +7,8 @@
 // Each iteration measures, in this order: the raw client's GET_STATUS round
 // trip and its UPLOAD round trip (the fastest of some blocks each), the
 // master's GET_STATUS round trip (likewise), and the throughput of XcpRequestRead,
-// XcpRequestReadCal and XcpRequestWriteCal over 4 MiB. Each command waits for its reply, so the
+// XcpRequestReadCal and XcpRequestWriteCal over 4 MiB, then the raw client's
+// round trips again (the mean of both counts). Each command waits for its reply, so the
 // bound of a read is one UPLOAD of MAX_CTO - 1 bytes (of a write one DOWNLOAD of MAX_CTO - 2) per
 // raw round trip. Counters:
 //   rtt_ratio      the master's round trip over the raw client's (aim: 1.1
@@ -264,36 +265,53 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
     slave.setMemory(kAddress, std::vector<std::uint8_t>(kSize, 0x5A));
     Sums sums;
     std::int64_t runs = 0;
-    for (auto _ : state) {
-        double raw = 0, rawUpload = 0;
-        {
-            // Over TCP the slave serves one connection at a time: the raw
-            // client goes first and closes before the master connects.
-            RawClient client(medium, slave.port());
-            for (int i = 0; client.ok() && i < kBlocks; ++i) {
-                const double block = client.roundTrip(kPings);
-                raw = i == 0 || block < raw ? block : raw;
-                const double uploads = client.uploadRoundTrip(kPings, kAddress);
-                rawUpload = i == 0 || uploads < rawUpload ? uploads : rawUpload;
-            }
+    // The raw client's fastest blocks of GET_STATUS and of UPLOAD; false
+    // when the link failed. Over TCP the slave serves one connection at a
+    // time: the raw client closes before the master connects.
+    const auto measureRaw = [&](double& raw, double& rawUpload) {
+        RawClient client(medium, slave.port());
+        for (int i = 0; client.ok() && i < kBlocks; ++i) {
+            const double block = client.roundTrip(kPings);
+            raw = i == 0 || block < raw ? block : raw;
+            const double uploads = client.uploadRoundTrip(kPings, kAddress);
+            rawUpload = i == 0 || uploads < rawUpload ? uploads : rawUpload;
         }
-        Master master(medium, slave.port());
-        if (raw <= 0 || rawUpload <= 0 || !master.ok()) {
+        return client.ok() && raw > 0 && rawUpload > 0;
+    };
+    for (auto _ : state) {
+        // The raw client runs before and after the master, and the mean of
+        // the two counts: a machine whose pace drifts while the master reads
+        // moves the bound with it.
+        double rawBefore = 0, rawUploadBefore = 0, rawAfter = 0, rawUploadAfter = 0;
+        if (!measureRaw(rawBefore, rawUploadBefore)) {
             state.SkipWithError("no link to the test slave");
             return;
         }
-        double rtt = 0;
-        for (int i = 0; i < kBlocks; ++i) {
-            const double block =
-                master.run(std::make_unique<XcpStatusPinger>(master.core(), kPings));
-            rtt = i == 0 || block < rtt ? block : rtt;
+        double rtt = 0, read = 0, readCal = 0, writeCal = 0;
+        {
+            Master master(medium, slave.port());
+            if (!master.ok()) {
+                state.SkipWithError("no link to the test slave");
+                return;
+            }
+            for (int i = 0; i < kBlocks; ++i) {
+                const double block =
+                    master.run(std::make_unique<XcpStatusPinger>(master.core(), kPings));
+                rtt = i == 0 || block < rtt ? block : rtt;
+            }
+            read = master.run(std::make_unique<XcpRequestRead>(
+                master.core(), 2, XcpAddressRange{kAddress, kSize, 0}, 0));
+            readCal = master.run(
+                std::make_unique<XcpRequestReadCal>(master.core(), 3, oneRegion(false), nullptr));
+            writeCal = master.run(
+                std::make_unique<XcpRequestWriteCal>(master.core(), 4, oneRegion(true), nullptr));
         }
-        const double read = master.run(std::make_unique<XcpRequestRead>(
-            master.core(), 2, XcpAddressRange{kAddress, kSize, 0}, 0));
-        const double readCal = master.run(
-            std::make_unique<XcpRequestReadCal>(master.core(), 3, oneRegion(false), nullptr));
-        const double writeCal = master.run(
-            std::make_unique<XcpRequestWriteCal>(master.core(), 4, oneRegion(true), nullptr));
+        if (!measureRaw(rawAfter, rawUploadAfter)) {
+            state.SkipWithError("no link to the test slave");
+            return;
+        }
+        const double raw = (rawBefore + rawAfter) / 2;
+        const double rawUpload = (rawUploadBefore + rawUploadAfter) / 2;
         if (rtt <= 0 || read <= 0 || readCal <= 0 || writeCal <= 0) {
             state.SkipWithError("a request failed");
             return;

@@ -61,6 +61,13 @@ EcuError XcpTransportUdp::open()
         socket_->close();
         return kUdpGenericError;
     }
+    // Connected to the slave: the system keeps the route and drops other
+    // senders' datagrams; the sender check below stays for the record.
+    if (!socket_->connect(korr::platform::Ipv4Endpoint{remoteAddress_, remotePort_})) {
+        logSystemError(korr::String(korr::translate("UDP socket connect failed")));
+        socket_->close();
+        return kUdpGenericError;
+    }
     boundPort_ = settings_.localPort ? settings_.localPort : socket_->localPort();
     log(korr::String(korr::translate("UDP socket bound on port %0"))
             .arg(unsigned(boundPort_))
@@ -77,7 +84,7 @@ EcuError XcpTransportUdp::close()
 
 long XcpTransportUdp::sendBytes(const std::uint8_t* data, std::size_t size)
 {
-    return socket_->sendTo(data, size, korr::platform::Ipv4Endpoint{remoteAddress_, remotePort_});
+    return socket_->send(data, size);
 }
 
 long XcpTransportUdp::receiveBytes(std::uint8_t* buffer, std::size_t size)

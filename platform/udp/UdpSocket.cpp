@@ -116,6 +116,7 @@ bool UdpSocket::open()
     close();
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     receiveTimeoutMs_ = 0;
+    connected_ = false;
     if (fd_ < 0) {
         setSocketError();
         return false;
@@ -167,6 +168,34 @@ long UdpSocket::sendTo(const void* data, std::size_t size, const Ipv4Endpoint& t
     return static_cast<long>(n);
 }
 
+bool UdpSocket::connect(const Ipv4Endpoint& to)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(to.address);
+    a.sin_port = htons(to.port);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        setSocketError();
+        return false;
+    }
+    connected_ = true;
+    return true;
+}
+
+long UdpSocket::send(const void* data, std::size_t size)
+{
+    ssize_t n = ::send(fd_, data, size, MSG_DONTWAIT);
+    // A refusal learnt from an earlier datagram comes back once, from the
+    // next call: this datagram still goes.
+    if (n < 0 && errno == ECONNREFUSED && connected_)
+        n = ::send(fd_, data, size, MSG_DONTWAIT);
+    if (n < 0) {
+        setSocketError();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
 ReceiveResult UdpSocket::receive(void* buffer, std::size_t size, std::size_t& length,
                                  Ipv4Endpoint& from, int timeoutMs)
 {
@@ -185,11 +214,13 @@ ReceiveResult UdpSocket::receive(void* buffer, std::size_t size, std::size_t& le
             from.port = ntohs(a.sin_port);
             return ReceiveResult::Datagram;
         }
-        if (errno != EAGAIN && errno != EINTR) {
+        // A refusal learnt by a connected socket counts as nothing read.
+        const bool refused = errno == ECONNREFUSED && connected_;
+        if (errno != EAGAIN && errno != EINTR && !refused) {
             setSocketError();
             return ReceiveResult::Failed;
         }
-        if (errno == EINTR)
+        if (errno == EINTR || refused)
             continue;
         if (timeoutMs == 0)
             return ReceiveResult::TimedOut; // nothing there, and no wait asked
@@ -237,7 +268,7 @@ ReceiveResult UdpSocket::receiveWithin(void* buffer, std::size_t size, std::size
     }
     // A signal counts as the end of the wait: the caller keeps its own
     // deadline.
-    if (errno == EAGAIN || errno == EINTR)
+    if (errno == EAGAIN || errno == EINTR || (errno == ECONNREFUSED && connected_))
         return ReceiveResult::TimedOut;
     setSocketError();
     return ReceiveResult::Failed;

@@ -51,6 +51,13 @@ public:
 
     // The bytes sent, or -1.
     long sendTo(const void* data, std::size_t size, const Ipv4Endpoint& to);
+    // Takes datagrams from `to` only and sends there with send (the
+    // system's connected socket: no look-up of the address per datagram).
+    // A refusal the system learns of (nobody listens at `to`) is dropped, so
+    // that sends still go out and reads find nothing, as without connect.
+    bool connect(const Ipv4Endpoint& to);
+    // To the connected peer: the bytes sent, or -1.
+    long send(const void* data, std::size_t size);
     // One datagram: its bytes up to `size`, its real length (larger when it
     // did not fit) and its sender. Waits up to timeoutMs for one; 0 makes a
     // single read without a wait.
@@ -72,6 +79,7 @@ private:
     // The descriptor blocks (so that receiveWithin can wait in the read);
     // every other call passes MSG_DONTWAIT and never waits there.
     int fd_ = -1;
+    bool connected_ = false;
     // The receive time-out set on the descriptor (0: none).
     int receiveTimeoutMs_ = 0;
 };

@@ -586,6 +586,33 @@ TEST(XcpTransportUdp, TakesOnlyTheSlavesDatagramsAndEveryFrameOfThem)
     EXPECT_TRUE(sink->hasText("UDP socket bind failed on port "));
 }
 
+// A slave that is not there is no error over UDP: the frames go out and
+// nothing comes back, as over a wire, until the commands time out.
+TEST(XcpTransportUdp, ASlaveThatIsNotThereAnswersNothing)
+{
+    korr::platform::UdpSocket gone;
+    ASSERT_TRUE(gone.open());
+    ASSERT_TRUE(gone.bind(0));
+    XcpEthernetSettings settings;
+    settings.host = "127.0.0.1";
+    settings.remotePort = gone.localPort();
+    gone.close();
+    vellora::XcpTransportUdp transport(settings);
+    auto sink = std::make_shared<XcpRecordingSink>();
+    transport.setMonitor(sink);
+    ASSERT_EQ(transport.open(), 0u);
+    for (const bool awaited : {false, true, true}) {
+        SCOPED_TRACE(awaited ? "awaited" : "idle");
+        EXPECT_EQ(transport.send(netSlot({0xFD})), 0u);
+        XcpReceiveRecord record;
+        record.replyAwaited = awaited;
+        record.waitMs = 30;
+        EXPECT_EQ(transport.receive(record), 0x4000001u);
+    }
+    EXPECT_FALSE(sink->hasText("XCP UDP read failed"));
+    EXPECT_FALSE(sink->hasText("XCP UDP write failed"));
+}
+
 TEST(XcpTransportUdp, TheCounterWrapsAfter65535)
 {
     korr::platform::UdpSocket peer;

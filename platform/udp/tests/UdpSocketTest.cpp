@@ -74,4 +74,41 @@ TEST(UdpSocket, ReadsWithoutAWaitDoNotWait)
     EXPECT_EQ(length, 1u);
 }
 
+// Connected to a peer: only the peer's datagrams come in, and a peer that
+// is gone (its port refuses) is no error: sends still go and reads find
+// nothing.
+TEST(UdpSocket, AConnectedSocketHearsItsPeerOnly)
+{
+    Pair p;
+    UdpSocket stranger;
+    ASSERT_TRUE(stranger.open() && stranger.bind(0));
+    ASSERT_TRUE(p.a.connect({0x7F000001, p.b.localPort()}));
+    char buffer[16];
+    std::size_t length = 0;
+    Ipv4Endpoint from;
+    EXPECT_EQ(stranger.sendTo("no", 2, p.toA()), 2);
+    EXPECT_EQ(p.b.sendTo("yes", 3, p.toA()), 3);
+    EXPECT_EQ(p.a.receiveWithin(buffer, sizeof buffer, length, from, 30000),
+              ReceiveResult::Datagram);
+    EXPECT_EQ(std::string(buffer, length), "yes");
+    EXPECT_EQ(p.a.send("out", 3), 3);
+    EXPECT_EQ(p.b.receive(buffer, sizeof buffer, length, from, 30000), ReceiveResult::Datagram);
+    EXPECT_EQ(std::string(buffer, length), "out");
+
+    UdpSocket gone;
+    ASSERT_TRUE(gone.open() && gone.bind(0));
+    const Ipv4Endpoint nobody{0x7F000001, gone.localPort()};
+    gone.close();
+    UdpSocket c;
+    ASSERT_TRUE(c.open() && c.bind(0) && c.connect(nobody));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.send("x", 1), 1);
+        EXPECT_EQ(c.receiveWithin(buffer, sizeof buffer, length, from, 20),
+                  ReceiveResult::TimedOut);
+        EXPECT_EQ(c.send("x", 1), 1);
+        EXPECT_EQ(c.receive(buffer, sizeof buffer, length, from, 20), ReceiveResult::TimedOut);
+    }
+}
+
 } // namespace

@@ -1,13 +1,14 @@
 #pragma once
-// vellora::XcpTransportUdp: XCP on UDP. open resolves the host and keeps
-// its address, opens a non-blocking datagram socket and binds it to the
-// local port (0: one the system picks, read back and kept), then connects
-// it to the slave; an open transport is closed first. Failures are logged
-// with the system's text and answer 45 ("Generic error"). Frames go to the
-// resolved address; only datagrams from that address and port are taken,
-// others are dropped unread. A slave that is not there is not an error:
-// the sends go out and nothing comes back, as over a wire. Framing and results as
-// XcpTransportEthernet. Worker thread only, except wake.
+// vellora::XcpTransportUdp: XCP on UDP. open resolves the host and keeps its
+// address, opens a datagram socket (no call waits but the read for an awaited
+// reply, see XcpTransportEthernet) and binds it to the local port (0: one the
+// system picks, read back and kept), then connects it to the slave; an open
+// transport is closed first. Failures are logged with the system's text and
+// answer 45 ("Generic error"). Frames go to the resolved address; only
+// datagrams from that address and port are taken, others are dropped unread.
+// A slave that is not there is not an error: the sends go out and nothing
+// comes back, as over a wire. Framing and results as XcpTransportEthernet.
+// Worker thread only, except wake.
 #include "ecu/xcp/XcpTransportEthernet.h"
 
 #include <memory>

@@ -1,11 +1,14 @@
 // The XCP master against the XCP test slave on loopback, over TCP and over
 // UDP, at MAX_CTO 248 without block mode, beside a raw socket client to the
 // same slave in the same run: a blocking socket that sends CONNECT, then
-// GET_STATUS frames, each followed by a blocking read of the reply.
+// GET_STATUS frames, and SET_MTA and UPLOAD frames, each followed by a
+// blocking read of the reply.
 //
 // Each iteration measures, in this order: the raw client's GET_STATUS round
-// trip (the fastest of some blocks), the master's (likewise), and the throughput of XcpRequestRead,
-// XcpRequestReadCal and XcpRequestWriteCal over 4 MiB. Each command waits for its reply, so the
+// trip and its UPLOAD round trip (the fastest of some blocks each), the
+// master's GET_STATUS round trip (likewise), and the throughput of XcpRequestRead,
+// XcpRequestReadCal and XcpRequestWriteCal over 4 MiB, then the raw client's
+// round trips again (the mean of both counts). Each command waits for its reply, so the
 // bound of a read is one UPLOAD of MAX_CTO - 1 bytes (of a write one DOWNLOAD of MAX_CTO - 2) per
 // raw round trip. Counters:
 //   rtt_ratio      the master's round trip over the raw client's (aim: 1.1
@@ -15,6 +18,13 @@
 //                  more);
 //   aim_rtt_ratio, aim_read_ratio
 //                  the aims, printed beside the ratios;
+//   raw_upload_us, raw_read_ratio
+//                  the raw client's UPLOAD of MAX_CTO - 1 bytes (the fastest
+//                  block, after one SET_MTA), and its throughput over the
+//                  bound: what a read of a master without any cost of its
+//                  own reaches, the ceiling of read_ratio on this machine
+//                  (a longer reply costs the slave and the kernel more than
+//                  a GET_STATUS's);
 //   upload_us, upload_x_rtt
 //                  XcpRequestRead's time per command (its UPLOADs and the
 //                  SET_MTA before them), and that over the master's own
@@ -82,7 +92,7 @@ public:
         to.sin_port = htons(port);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ok_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
-              exchange(xcp::kConnect, 0x00);
+              exchange({std::uint8_t(xcp::kConnect), 0x00});
     }
     ~RawClient()
     {
@@ -99,28 +109,35 @@ public:
     {
         const auto start = Clock::now();
         for (int i = 0; i < count; ++i)
-            if (!exchange(xcp::kGetStatus))
+            if (!exchange({xcp::kGetStatus}))
+                return 0;
+        return secondsSince(start) / count;
+    }
+
+    // Seconds per UPLOAD of MAX_CTO - 1 bytes, after one SET_MTA to
+    // `address`: the fastest a read can go on this link with one command
+    // awaited at a time; 0 on a failure.
+    double uploadRoundTrip(int count, std::uint32_t address)
+    {
+        const auto mta = buildSetMta(0, address, 0);
+        if (!exchange({mta.begin(), mta.end()}))
+            return 0;
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            if (!exchange({std::uint8_t(xcp::kUpload), std::uint8_t(kMaxCto - 1)}))
                 return 0;
         return secondsSince(start) / count;
     }
 
 private:
-    // One command of one or two bytes and its positive reply.
-    bool exchange(std::uint8_t command, int argument = -1)
+    // One command and its positive reply.
+    bool exchange(const std::vector<std::uint8_t>& command)
     {
-        std::uint8_t frame[6] = {1,
-                                 0,
-                                 std::uint8_t(counter_),
-                                 std::uint8_t(counter_ >> 8),
-                                 command,
-                                 std::uint8_t(argument)};
+        frame_.assign(
+            {std::uint8_t(command.size()), 0, std::uint8_t(counter_), std::uint8_t(counter_ >> 8)});
+        frame_.insert(frame_.end(), command.begin(), command.end());
         ++counter_;
-        std::size_t size = 5;
-        if (argument >= 0) {
-            frame[0] = 2;
-            size = 6;
-        }
-        if (::send(fd_, frame, size, 0) != ssize_t(size))
+        if (::send(fd_, frame_.data(), frame_.size(), 0) != ssize_t(frame_.size()))
             return false;
         std::size_t have = 0;
         for (;;) {
@@ -141,6 +158,7 @@ private:
     int fd_ = -1;
     bool ok_ = false;
     std::uint16_t counter_ = 0;
+    std::vector<std::uint8_t> frame_;
     std::uint8_t reply_[1024] = {};
 };
 
@@ -232,7 +250,7 @@ std::shared_ptr<CalibrationTransfer> oneRegion(bool filled)
 
 struct Sums
 {
-    double raw = 0, master = 0, read = 0, readCal = 0, writeCal = 0;
+    double raw = 0, rawUpload = 0, master = 0, read = 0, readCal = 0, writeCal = 0;
 };
 
 // range(0): the medium.
@@ -247,40 +265,60 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
     slave.setMemory(kAddress, std::vector<std::uint8_t>(kSize, 0x5A));
     Sums sums;
     std::int64_t runs = 0;
-    for (auto _ : state) {
-        double raw = 0;
-        {
-            // Over TCP the slave serves one connection at a time: the raw
-            // client goes first and closes before the master connects.
-            RawClient client(medium, slave.port());
-            for (int i = 0; client.ok() && i < kBlocks; ++i) {
-                const double block = client.roundTrip(kPings);
-                raw = i == 0 || block < raw ? block : raw;
-            }
+    // The raw client's fastest blocks of GET_STATUS and of UPLOAD; false
+    // when the link failed. Over TCP the slave serves one connection at a
+    // time: the raw client closes before the master connects.
+    const auto measureRaw = [&](double& raw, double& rawUpload) {
+        RawClient client(medium, slave.port());
+        for (int i = 0; client.ok() && i < kBlocks; ++i) {
+            const double block = client.roundTrip(kPings);
+            raw = i == 0 || block < raw ? block : raw;
+            const double uploads = client.uploadRoundTrip(kPings, kAddress);
+            rawUpload = i == 0 || uploads < rawUpload ? uploads : rawUpload;
         }
-        Master master(medium, slave.port());
-        if (raw <= 0 || !master.ok()) {
+        return client.ok() && raw > 0 && rawUpload > 0;
+    };
+    for (auto _ : state) {
+        // The raw client runs before and after the master, and the mean of
+        // the two counts: a machine whose pace drifts while the master reads
+        // moves the bound with it.
+        double rawBefore = 0, rawUploadBefore = 0, rawAfter = 0, rawUploadAfter = 0;
+        if (!measureRaw(rawBefore, rawUploadBefore)) {
             state.SkipWithError("no link to the test slave");
             return;
         }
-        double rtt = 0;
-        for (int i = 0; i < kBlocks; ++i) {
-            const double block =
-                master.run(std::make_unique<XcpStatusPinger>(master.core(), kPings));
-            rtt = i == 0 || block < rtt ? block : rtt;
+        double rtt = 0, read = 0, readCal = 0, writeCal = 0;
+        {
+            Master master(medium, slave.port());
+            if (!master.ok()) {
+                state.SkipWithError("no link to the test slave");
+                return;
+            }
+            for (int i = 0; i < kBlocks; ++i) {
+                const double block =
+                    master.run(std::make_unique<XcpStatusPinger>(master.core(), kPings));
+                rtt = i == 0 || block < rtt ? block : rtt;
+            }
+            read = master.run(std::make_unique<XcpRequestRead>(
+                master.core(), 2, XcpAddressRange{kAddress, kSize, 0}, 0));
+            readCal = master.run(
+                std::make_unique<XcpRequestReadCal>(master.core(), 3, oneRegion(false), nullptr));
+            writeCal = master.run(
+                std::make_unique<XcpRequestWriteCal>(master.core(), 4, oneRegion(true), nullptr));
         }
-        const double read = master.run(std::make_unique<XcpRequestRead>(
-            master.core(), 2, XcpAddressRange{kAddress, kSize, 0}, 0));
-        const double readCal = master.run(
-            std::make_unique<XcpRequestReadCal>(master.core(), 3, oneRegion(false), nullptr));
-        const double writeCal = master.run(
-            std::make_unique<XcpRequestWriteCal>(master.core(), 4, oneRegion(true), nullptr));
+        if (!measureRaw(rawAfter, rawUploadAfter)) {
+            state.SkipWithError("no link to the test slave");
+            return;
+        }
+        const double raw = (rawBefore + rawAfter) / 2;
+        const double rawUpload = (rawUploadBefore + rawUploadAfter) / 2;
         if (rtt <= 0 || read <= 0 || readCal <= 0 || writeCal <= 0) {
             state.SkipWithError("a request failed");
             return;
         }
         state.SetIterationTime(read + readCal);
         sums.raw += raw;
+        sums.rawUpload += rawUpload;
         sums.master += rtt / kPings;
         sums.read += read;
         sums.readCal += readCal;
@@ -304,6 +342,8 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
     const double readCommands = std::ceil(bytes / (kMaxCto - 1)) + 1;
     state.counters["upload_us"] = sums.read / n / readCommands * 1e6;
     state.counters["upload_x_rtt"] = sums.read / readCommands / sums.master;
+    state.counters["raw_upload_us"] = sums.rawUpload / n * 1e6;
+    state.counters["raw_read_ratio"] = sums.raw / sums.rawUpload;
     state.counters["aim_rtt_ratio"] = 1.1;
     state.counters["aim_read_ratio"] = 0.9;
 }

@@ -229,6 +229,8 @@ void XcpMasterCore::setLinkState(XcpLinkState state)
     if (state == linkState_)
         return;
     linkState_ = state;
+    if (state != XcpLinkState::Connected)
+        forgetMta();
     if (state == XcpLinkState::Connected)
         wasConnected_ = true;
     postEvent(xcpevent::ConnectionState{linkState_, errorLevel_ != 0});
@@ -236,6 +238,7 @@ void XcpMasterCore::setLinkState(XcpLinkState state)
 
 void XcpMasterCore::resetLink()
 {
+    forgetMta();
     failPendingOperations();
     parameters_ = XcpConnectionParameters{};
 }
@@ -243,6 +246,7 @@ void XcpMasterCore::resetLink()
 void XcpMasterCore::applyConnectionParameters(const XcpConnectionParameters& parameters)
 {
     parameters_ = parameters;
+    forgetMta();
     const unsigned granularity = parameters.addressGranularity();
     std::uint16_t kind = XcpTransport::kFrameKindXcp;
     if (granularity == 1)
@@ -349,6 +353,7 @@ void XcpMasterCore::step()
             clock_->sleepMs(kOpenRetryMs);
         else
             transport_->flush();
+        forgetMta();
         return;
     }
     wasOpen_ = true;
@@ -366,6 +371,7 @@ void XcpMasterCore::stepWhileDown()
         // The connection went with the transport: whatever comes back is a
         // new one, and the slave wants a new CONNECT.
         linkDown_ = true;
+        forgetMta();
         setLinkState(XcpLinkState::Disconnected);
         lastOpenMs_ = now - kOpenRetryMs; // tried at once
     }
@@ -405,6 +411,7 @@ void XcpMasterCore::loseSends()
         awaiting_.push_back(slot);
         slot->inList = XcpCommandSlot::List::Awaiting;
         slot->sendTimeMs = clock_->milliseconds();
+        followMtaOnSend(*slot);
         if (slot->expectsNoReply)
             releaseSlot(*slot);
         else if (slot->repliesRemaining == 0)
@@ -480,6 +487,7 @@ void XcpMasterCore::sendBurst()
         slot->inList = XcpCommandSlot::List::Awaiting;
         slot->sendTimeMs = clock_->milliseconds();
         transport_->setFrameKind(slot->expectsNoReply ? 0 : XcpTransport::kFrameKindXcp);
+        followMtaOnSend(*slot);
         slot->status = transport_->send(*slot);
         const std::uint8_t gap = std::min(slot->gap, XcpCommandSlot::kMaxGap);
         if (slot->expectsNoReply && slot->status == 0) {
@@ -513,6 +521,7 @@ void XcpMasterCore::receive()
     record_.replyTimeUs = 0;
     record_.directDelivery = false;
     record_.doNotWait = awaiting_.empty() && !toSend_.empty();
+    record_.replyAwaited = !awaiting_.empty();
     if (!awaiting_.empty()) {
         // Wake in time for the awaited command's time-out.
         const XcpCommandSlot* slot = awaiting_.front();
@@ -533,11 +542,14 @@ void XcpMasterCore::receive()
 
 void XcpMasterCore::receiveDirect(XcpRequest& request)
 {
+    // What an exclusive request exchanges past the slots is not followed.
+    forgetMta();
     record_.packet.clear();
     record_.replyTimeUs = 0;
     record_.directDelivery = true;
     record_.canId = 0;
     record_.doNotWait = false;
+    record_.replyAwaited = false;
     record_.waitMs = kIdleWaitConnectedMs;
     const EcuError status = transport_->receive(record_);
     record_.directDelivery = false;
@@ -622,8 +634,67 @@ void XcpMasterCore::lowerLevel()
         --errorLevel_;
 }
 
+void XcpMasterCore::followMtaOnSend(const XcpCommandSlot& slot)
+{
+    if (slot.packet.empty() || slot.expectsNoReply) {
+        forgetMta();
+        return;
+    }
+    switch (slot.packet.cmd()) {
+    case xcp::kGetStatus:
+    case xcp::kUpload:
+    case xcp::kSetMta:
+    case xcp::kShortUpload:
+        break; // followed when answered
+    default:
+        forgetMta();
+        break;
+    }
+}
+
+void XcpMasterCore::followMtaOnCompletion(const XcpCommandSlot& slot)
+{
+    if (slot.packet.empty())
+        return;
+    if (slot.status != 0) {
+        // Whether the slave moved the MTA before it refused, or got the
+        // command at all, is not known.
+        forgetMta();
+        return;
+    }
+    const XcpPacket& p = slot.packet;
+    const std::uint32_t ag = parameters_.addressGranularity();
+    switch (p.cmd()) {
+    case xcp::kSetMta:
+        mtaKnown_ = p.size() >= 8;
+        if (mtaKnown_) {
+            mtaExtension_ = p[3];
+            mtaAddress_ = ecuValue32(p.data() + 4);
+        }
+        break;
+    case xcp::kShortUpload:
+        mtaKnown_ = p.size() >= 8;
+        if (mtaKnown_) {
+            mtaExtension_ = p[3];
+            mtaAddress_ = ecuValue32(p.data() + 4) + std::uint32_t(p[1]) * ag;
+        }
+        break;
+    case xcp::kUpload:
+        if (p.size() < 2)
+            forgetMta();
+        else
+            mtaAddress_ += std::uint32_t(p[1]) * ag;
+        break;
+    default:
+        break;
+    }
+}
+
 void XcpMasterCore::dispatch(XcpCommandSlot& slot)
 {
+    // Before the owner sees the slot: it may queue the next command at once.
+    if (slot.repliesRemaining == 0 || slot.status != 0)
+        followMtaOnCompletion(slot);
     if (statusMonitor_)
         statusMonitor_->onSlotDone(slot);
     if (slot.errorCode == XcpError::CmdUnknown && !slot.packet.empty())
@@ -749,6 +820,7 @@ void XcpMasterCore::disconnectExchange()
         record_.replyTimeUs = 0;
         record_.directDelivery = false;
         record_.doNotWait = false;
+        record_.replyAwaited = false;
         const std::uint32_t elapsedBefore = clock_->milliseconds() - start;
         record_.waitMs = elapsedBefore >= limit ? 0 : std::min(limit - elapsedBefore, kIdleWaitMs);
         transport_->receive(record_);

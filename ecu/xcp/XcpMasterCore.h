@@ -30,6 +30,13 @@
 //   fails at once with kNotConnected (21, "Disconnected") instead of sending
 //   into a slave that ignores it until a new CONNECT. Requests that were
 //   running when the link went down end as above.
+// - The core follows where the slave's MTA stands: a SET_MTA or
+//   SHORT_UPLOAD answered positively sets it, each UPLOAD answered
+//   positively moves it on by the elements it asked for, and GET_STATUS
+//   leaves it; any other command sent, any command that fails or times out,
+//   an exclusive request at the head, a new link or new connection
+//   parameters make it unknown. A transfer whose start the MTA already
+//   stands at (the upload before ended there) needs no SET_MTA.
 // - Whatever the slave sends (empty packets, an ERR without its code, an
 //   event without its code, replies to nothing) never raises: such packets
 //   are dropped or fail the awaited command. Exceptions out of step mark
@@ -190,6 +197,15 @@ public:
     void applyConnectionParameters(const XcpConnectionParameters& parameters);
     const XcpConnectionParameters& connectionParameters() const { return parameters_; }
 
+    // Whether the slave's MTA is known to stand at that address (see the
+    // header comment).
+    bool mtaStandsAt(std::uint8_t extension, std::uint32_t address) const
+    {
+        return mtaKnown_ && mtaExtension_ == extension && mtaAddress_ == address;
+    }
+    bool mtaKnown() const { return mtaKnown_; }
+    void forgetMta() { mtaKnown_ = false; }
+
     bool claimMta(XcpRequest& request);
     // korr::Exception "Unlock MTA: Invalid request" when `request` is not
     // the owner.
@@ -259,6 +275,9 @@ private:
     bool scanTimeouts();
     void reportLevel();
     void dispatch(XcpCommandSlot& slot);
+    // The MTA as a command sent leaves it, and as its completion leaves it.
+    void followMtaOnSend(const XcpCommandSlot& slot);
+    void followMtaOnCompletion(const XcpCommandSlot& slot);
     // Fails every queued and awaiting command with `status`.
     void failPendingOperations(EcuError status = kFailedPending);
     // A step while the transport that was open has closed (the slave
@@ -296,6 +315,10 @@ private:
     // The link has been connected at least once.
     bool wasConnected_ = false;
     XcpRequest* mtaOwner_ = nullptr;
+    // Where the slave's MTA stands, while known.
+    bool mtaKnown_ = false;
+    std::uint8_t mtaExtension_ = 0;
+    std::uint32_t mtaAddress_ = 0;
     bool interleaved_ = false;
     unsigned errorLevel_ = 0;
     bool degradedReported_ = false;

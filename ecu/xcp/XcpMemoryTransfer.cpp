@@ -111,6 +111,18 @@ bool XcpMemoryTransfer::startUpload(const XcpAddressRange& range, XcpRequest& re
     reset();
     const XcpAddressRange target = core.translateAddress(range);
     const std::uint32_t unitBytes = uploadUnit_ * granularity_;
+    if (range.size > unitBytes && core.mtaStandsAt(target.extension, target.address)) {
+        // The upload before ended where this one starts (consecutive
+        // chunks): the UPLOADs go on from there without a SET_MTA.
+        buffer_.assign(range.size, 0);
+        offset_ = 0;
+        if (!queueUpload(request)) {
+            holder_.release();
+            return false;
+        }
+        state_ = kRunning;
+        return true;
+    }
     XcpCommandSlot* slot = core.allocateSlot(&request);
     if (!slot) {
         holder_.release();
@@ -244,6 +256,11 @@ bool XcpMemoryTransfer::onUploadSlot(XcpCommandSlot& slot, XcpRequest& request)
         fail(slot, kShortReply);
         state_ = kUploadRunningFailed;
         done = true;
+    }
+    if (state_ == kUploadRunningFailed) {
+        // Where the slave's MTA stands after a failure is not known: the
+        // next attempt sets it again.
+        request.core().forgetMta();
     }
     if (!done)
         return true;

@@ -12,7 +12,10 @@
 // SET_MTA or a failed command never lets data go to, or come from, a wrong
 // address. Each command moves whole elements of the address granularity
 // (AG); element counts round up, and downloads pad the last element with
-// zero bytes.
+// zero bytes. An upload that starts where the core knows the slave's MTA to
+// stand (XcpMasterCore::mtaStandsAt: the chunk before ended there) sends its
+// UPLOADs without a SET_MTA; a failed upload makes the MTA unknown, so the
+// next attempt sets it again.
 //
 // Upload states: 0 idle, 1 running, 2 running after a failure, 3 completed,
 // 4 failed. Download states: 0 idle, 1 running, 2 running after a soft

@@ -40,6 +40,10 @@ struct XcpReceiveRecord
     bool directDelivery = false;
     bool doNotWait = false;
     std::uint32_t waitMs = 100;
+    // A command awaits its reply: a transport may first wait in the read
+    // itself for a short while, which a wake does not end (see the
+    // transport's header).
+    bool replyAwaited = false;
 };
 
 class XcpTransport

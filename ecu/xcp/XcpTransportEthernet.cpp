@@ -70,6 +70,8 @@ EcuError XcpTransportEthernet::receive(XcpReceiveRecord& record)
     // receive that may wait waits first and reads once the socket is
     // readable, instead of a read that finds nothing before the wait.
     bool readableNow = false;
+    // An awaited reply is first waited for in the read itself.
+    bool waitInRead = record.replyAwaited;
     // A bounded number of reads per call, so that a flood of datagrams from
     // strangers cannot hold the worker here.
     for (int reads = 0;; ++reads) {
@@ -77,14 +79,21 @@ EcuError XcpTransportEthernet::receive(XcpReceiveRecord& record)
             return 0;
         if (reads == 256)
             return 1 | ecuerror::kRx;
+        int readWaitMs = 0;
         if (mayWait && !readableNow) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !waitReadable(std::uint32_t(left.count())))
+            if (left.count() <= 0)
                 return 1 | ecuerror::kRx;
+            if (waitInRead) {
+                waitInRead = false;
+                readWaitMs = int(std::min<std::int64_t>(left.count(), kReplyWaitMs));
+            } else if (!waitReadable(std::uint32_t(left.count()))) {
+                return 1 | ecuerror::kRx;
+            }
         }
         readableNow = false;
-        const EcuError result = readMore();
+        const EcuError result = readMore(readWaitMs);
         if (result == 0) {
             // Bytes came: whatever else is there is read without a wait;
             // only part of a frame, or nothing more, waits again.
@@ -109,9 +118,11 @@ bool XcpTransportEthernet::takeFrame(XcpReceiveRecord& record)
     return true;
 }
 
-EcuError XcpTransportEthernet::readMore()
+EcuError XcpTransportEthernet::readMore(int waitMs)
 {
-    const long n = receiveBytes(receiveBuffer_.data(), receiveBuffer_.size());
+    const long n = waitMs > 0
+                       ? receiveBytesWithin(receiveBuffer_.data(), receiveBuffer_.size(), waitMs)
+                       : receiveBytes(receiveBuffer_.data(), receiveBuffer_.size());
     if (n < 0) {
         const auto error = korr::platform::lastError();
         if (error == korr::platform::WSAEWOULDBLOCK)

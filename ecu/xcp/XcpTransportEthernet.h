@@ -9,7 +9,13 @@
 // A receive that may wait (the record's waitMs, unless doNotWait) waits on
 // the socket and the wake event (an event descriptor) before it reads, and
 // reads again without a wait only after bytes came; one that may not wait
-// makes one read. The CTR received is kept in the record, never compared.
+// makes one read. While a command awaits its reply (the record's
+// replyAwaited), the first wait of a receive is a read that waits by itself
+// for at most kReplyWaitMs, without the wake event: a reply that comes
+// within it costs one call to the system instead of a wait and a read, and
+// a wake in that time is seen when the read ends (the reply came, or the
+// read ran out and the usual wait on the socket and the wake event goes
+// on). The CTR received is kept in the record, never compared.
 //
 // Opening is bounded: name resolution and the TCP connect each give up after
 // kOpenLimitMs, so a worker that is told to stop never waits long.
@@ -50,6 +56,8 @@ class XcpTransportEthernet : public XcpTransport
 {
 public:
     static constexpr std::size_t kReceiveBuffer = 1024;
+    // The longest wait in a read for an awaited reply.
+    static constexpr std::uint32_t kReplyWaitMs = 5;
     // The longest name resolution and TCP connect.
     static constexpr int kOpenLimitMs = 3000;
 
@@ -96,6 +104,9 @@ protected:
     // -1 with the last error set (WSAEWOULDBLOCK: nothing there). TCP:
     // a stream the slave closed answers -1 with WSAECONNRESET.
     virtual long receiveBytes(std::uint8_t* buffer, std::size_t size) = 0;
+    // As receiveBytes, but the read itself waits up to timeoutMs for bytes
+    // (nothing else ends the wait): -1 with WSAEWOULDBLOCK when none came.
+    virtual long receiveBytesWithin(std::uint8_t* buffer, std::size_t size, int timeoutMs) = 0;
     virtual bool readable() const = 0;
     // The socket's descriptor for waits, -1 when closed.
     virtual int descriptor() const = 0;
@@ -123,8 +134,9 @@ protected:
     korr::PortMonitor monitor_;
 
 private:
-    // Reads what is there: 0 when bytes came, 1 when nothing, else a status.
-    EcuError readMore();
+    // Reads what is there (or, with a wait, what comes within waitMs): 0
+    // when bytes came, 1 when nothing, else a status.
+    EcuError readMore(int waitMs = 0);
     bool takeFrame(XcpReceiveRecord& record);
     // Waits for the socket or the wake event; false when woken or when the
     // time ran out.

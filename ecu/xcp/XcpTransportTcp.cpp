@@ -20,6 +20,16 @@ const XcpTransportEthernet::Texts kTcpTexts = {
     "XCP TCP read: Invalid size (len field less than packet data) TODO implement multi-read",
 };
 
+// A read of nothing is an orderly close by the slave.
+long closedAsReset(long n)
+{
+    if (n == 0) {
+        korr::platform::setLastError(korr::platform::WSAECONNRESET);
+        return -1;
+    }
+    return n;
+}
+
 } // namespace
 
 XcpTransportTcp::XcpTransportTcp(const XcpEthernetSettings& settings)
@@ -75,13 +85,12 @@ long XcpTransportTcp::sendBytes(const std::uint8_t* data, std::size_t size)
 
 long XcpTransportTcp::receiveBytes(std::uint8_t* buffer, std::size_t size)
 {
-    const long n = socket_->receive(buffer, size);
-    if (n == 0) {
-        // An orderly close by the slave.
-        korr::platform::setLastError(korr::platform::WSAECONNRESET);
-        return -1;
-    }
-    return n;
+    return closedAsReset(socket_->receive(buffer, size));
+}
+
+long XcpTransportTcp::receiveBytesWithin(std::uint8_t* buffer, std::size_t size, int timeoutMs)
+{
+    return closedAsReset(socket_->receiveWithin(buffer, size, timeoutMs));
 }
 
 bool XcpTransportTcp::readable() const

@@ -30,6 +30,7 @@ public:
 protected:
     long sendBytes(const std::uint8_t* data, std::size_t size) override;
     long receiveBytes(std::uint8_t* buffer, std::size_t size) override;
+    long receiveBytesWithin(std::uint8_t* buffer, std::size_t size, int timeoutMs) override;
     bool readable() const override;
     int descriptor() const override;
     bool isStream() const override { return true; }

@@ -61,6 +61,13 @@ EcuError XcpTransportUdp::open()
         socket_->close();
         return kUdpGenericError;
     }
+    // Connected to the slave: the system keeps the route and drops other
+    // senders' datagrams; the sender check below stays for the record.
+    if (!socket_->connect(korr::platform::Ipv4Endpoint{remoteAddress_, remotePort_})) {
+        logSystemError(korr::String(korr::translate("UDP socket connect failed")));
+        socket_->close();
+        return kUdpGenericError;
+    }
     boundPort_ = settings_.localPort ? settings_.localPort : socket_->localPort();
     log(korr::String(korr::translate("UDP socket bound on port %0"))
             .arg(unsigned(boundPort_))
@@ -77,14 +84,24 @@ EcuError XcpTransportUdp::close()
 
 long XcpTransportUdp::sendBytes(const std::uint8_t* data, std::size_t size)
 {
-    return socket_->sendTo(data, size, korr::platform::Ipv4Endpoint{remoteAddress_, remotePort_});
+    return socket_->send(data, size);
 }
 
 long XcpTransportUdp::receiveBytes(std::uint8_t* buffer, std::size_t size)
 {
+    return readDatagram(buffer, size, 0);
+}
+
+long XcpTransportUdp::receiveBytesWithin(std::uint8_t* buffer, std::size_t size, int timeoutMs)
+{
+    return readDatagram(buffer, size, timeoutMs);
+}
+
+long XcpTransportUdp::readDatagram(std::uint8_t* buffer, std::size_t size, int timeoutMs)
+{
     std::size_t length = 0;
     korr::platform::Ipv4Endpoint from;
-    switch (socket_->receive(buffer, size, length, from, 0)) {
+    switch (socket_->receiveWithin(buffer, size, length, from, timeoutMs)) {
     case korr::platform::ReceiveResult::Datagram:
         // Only the slave's datagrams count: anyone else on the network could
         // otherwise answer the master's commands.

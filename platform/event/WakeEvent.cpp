@@ -2,6 +2,7 @@
 
 #include "platform/errors/WinError.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -43,18 +44,25 @@ void WakeEvent::reset()
     [[maybe_unused]] ssize_t n = ::read(fd_, &value, sizeof value);
 }
 
-int waitForAny(const std::vector<int>& fds, int timeoutMs)
+int waitForAny(const int* fds, std::size_t count, int timeoutMs)
 {
     if (WaitFailureHook::get()) {
         ++failedWaits;
         setLastError(ERROR_INVALID_HANDLE);
         return kWaitFailed;
     }
-    std::vector<pollfd> polled(fds.size());
-    for (std::size_t i = 0; i < fds.size(); ++i)
+    constexpr std::size_t kInline = 8;
+    std::array<pollfd, kInline> inlined;
+    std::vector<pollfd> spilled;
+    pollfd* polled = inlined.data();
+    if (count > kInline) {
+        spilled.resize(count);
+        polled = spilled.data();
+    }
+    for (std::size_t i = 0; i < count; ++i)
         polled[i] = {fds[i], POLLIN, 0};
     for (;;) {
-        int r = ::poll(polled.data(), polled.size(), timeoutMs);
+        int r = ::poll(polled, nfds_t(count), timeoutMs);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0) {
@@ -63,11 +71,21 @@ int waitForAny(const std::vector<int>& fds, int timeoutMs)
         }
         if (r == 0)
             return kWaitTimeout;
-        for (std::size_t i = 0; i < polled.size(); ++i)
+        for (std::size_t i = 0; i < count; ++i)
             if (polled[i].revents != 0)
                 return static_cast<int>(i);
         return kWaitTimeout;
     }
+}
+
+int waitForAny(std::initializer_list<int> fds, int timeoutMs)
+{
+    return waitForAny(fds.begin(), fds.size(), timeoutMs);
+}
+
+int waitForAny(const std::vector<int>& fds, int timeoutMs)
+{
+    return waitForAny(fds.data(), fds.size(), timeoutMs);
 }
 
 unsigned long injectedWaitFailures()

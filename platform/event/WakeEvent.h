@@ -4,6 +4,8 @@
 // the objects are descriptors that poll readable while they are signalled.
 #include "platform/hooks/GlobalHook.h"
 
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 namespace korr::platform {
@@ -33,7 +35,11 @@ inline constexpr int kWaitTimeout = -2;
 
 // Waits at most timeoutMs (-1: no limit) until one of the descriptors polls
 // readable (or reports an error or a hang-up) and returns the lowest such
-// index; kWaitTimeout, or kWaitFailed with the last error set.
+// index; kWaitTimeout, or kWaitFailed with the last error set. Up to eight
+// descriptors are waited on without an allocation (the XCP transports wait
+// once per command).
+int waitForAny(const int* fds, std::size_t count, int timeoutMs);
+int waitForAny(std::initializer_list<int> fds, int timeoutMs);
 int waitForAny(const std::vector<int>& fds, int timeoutMs);
 
 // Tests only: while the switch is on, waitForAny fails with

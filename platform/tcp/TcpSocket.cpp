@@ -9,6 +9,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace korr::platform {
@@ -71,6 +72,8 @@ bool TcpSocket::open()
 {
     close();
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    nonBlocking_ = false;
+    receiveTimeoutMs_ = 0;
     if (fd_ < 0) {
         setTcpError();
         return false;
@@ -103,11 +106,14 @@ bool TcpSocket::connect(const Ipv4Endpoint& to)
 
 bool TcpSocket::connect(const Ipv4Endpoint& to, int timeoutMs)
 {
-    if (!setNonBlocking())
+    // The connect itself must not block; afterwards the descriptor blocks
+    // again and send and receive keep from waiting by their flags.
+    if (!setDescriptorNonBlocking(true))
         return false;
+    nonBlocking_ = true;
     const sockaddr_in a = tcpAddress(to);
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
-        return true;
+        return setDescriptorNonBlocking(false);
     if (errno != EINPROGRESS && errno != EINTR) {
         setTcpError();
         return false;
@@ -135,16 +141,28 @@ bool TcpSocket::connect(const Ipv4Endpoint& to, int timeoutMs)
         setLastError(tcpWinsockError(err));
         return false;
     }
+    return setDescriptorNonBlocking(false);
+}
+
+bool TcpSocket::setDescriptorNonBlocking(bool on)
+{
+    const int flags = ::fcntl(fd_, F_GETFL, 0);
+    const int wanted = on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, wanted) != 0) {
+        setTcpError();
+        return false;
+    }
     return true;
 }
 
 bool TcpSocket::setNonBlocking()
 {
-    const int flags = ::fcntl(fd_, F_GETFL, 0);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
+    if (fd_ < 0) {
+        errno = EBADF;
         setTcpError();
         return false;
     }
+    nonBlocking_ = true;
     return true;
 }
 
@@ -152,7 +170,7 @@ long TcpSocket::send(const void* data, std::size_t size)
 {
     ssize_t n;
     do
-        n = ::send(fd_, data, size, MSG_NOSIGNAL);
+        n = ::send(fd_, data, size, MSG_NOSIGNAL | (nonBlocking_ ? MSG_DONTWAIT : 0));
     while (n < 0 && errno == EINTR);
     if (n < 0) {
         setTcpError();
@@ -165,9 +183,33 @@ long TcpSocket::receive(void* buffer, std::size_t size)
 {
     ssize_t n;
     do
-        n = ::recv(fd_, buffer, size, 0);
+        n = ::recv(fd_, buffer, size, nonBlocking_ ? MSG_DONTWAIT : 0);
     while (n < 0 && errno == EINTR);
     if (n < 0) {
+        setTcpError();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+long TcpSocket::receiveWithin(void* buffer, std::size_t size, int timeoutMs)
+{
+    if (timeoutMs <= 0)
+        return receive(buffer, size);
+    if (timeoutMs != receiveTimeoutMs_) {
+        const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+            setTcpError();
+            return -1;
+        }
+        receiveTimeoutMs_ = timeoutMs;
+    }
+    const ssize_t n = ::recv(fd_, buffer, size, 0);
+    if (n < 0) {
+        // A signal counts as the end of the wait: the caller keeps its own
+        // deadline.
+        if (errno == EINTR)
+            errno = EAGAIN;
         setTcpError();
         return -1;
     }

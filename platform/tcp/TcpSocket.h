@@ -35,6 +35,12 @@ public:
     long send(const void* data, std::size_t size);
     // The bytes read (0 when the peer closed the stream), or -1.
     long receive(void* buffer, std::size_t size);
+    // As receive, but the read itself waits up to timeoutMs for bytes, also
+    // after setNonBlocking (the socket's receive time-out): one call to the
+    // system where a wait and a read make two. Nothing else ends the wait;
+    // -1 with WSAEWOULDBLOCK when nothing came. The time-out is kept by the
+    // system's clock ticks, so it may run a few milliseconds long.
+    long receiveWithin(void* buffer, std::size_t size, int timeoutMs);
     // Whether a read would not wait (data waiting, or the stream closed).
     bool readable() const;
     // The descriptor, for waits on several objects (platform/event); -1
@@ -42,7 +48,15 @@ public:
     int descriptor() const { return fd_; }
 
 private:
+    // Sets or clears O_NONBLOCK on the descriptor.
+    bool setDescriptorNonBlocking(bool on);
+
+    // After a connect the descriptor blocks (so that receiveWithin can wait
+    // in the read); `nonBlocking_` makes send and receive pass MSG_DONTWAIT.
     int fd_ = -1;
+    bool nonBlocking_ = false;
+    // The receive time-out set on the descriptor (0: none).
+    int receiveTimeoutMs_ = 0;
 };
 
 // A listening socket on the loopback address, for tests and local peers:

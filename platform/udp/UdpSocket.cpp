@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -113,7 +114,9 @@ std::uint32_t resolveIPv4Within(const std::string& host, int timeoutMs)
 bool UdpSocket::open()
 {
     close();
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    receiveTimeoutMs_ = 0;
+    connected_ = false;
     if (fd_ < 0) {
         setSocketError();
         return false;
@@ -156,7 +159,36 @@ long UdpSocket::sendTo(const void* data, std::size_t size, const Ipv4Endpoint& t
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(to.address);
     a.sin_port = htons(to.port);
-    const ssize_t n = ::sendto(fd_, data, size, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    const ssize_t n =
+        ::sendto(fd_, data, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    if (n < 0) {
+        setSocketError();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+bool UdpSocket::connect(const Ipv4Endpoint& to)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(to.address);
+    a.sin_port = htons(to.port);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        setSocketError();
+        return false;
+    }
+    connected_ = true;
+    return true;
+}
+
+long UdpSocket::send(const void* data, std::size_t size)
+{
+    ssize_t n = ::send(fd_, data, size, MSG_DONTWAIT);
+    // A refusal learnt from an earlier datagram comes back once, from the
+    // next call: this datagram still goes.
+    if (n < 0 && errno == ECONNREFUSED && connected_)
+        n = ::send(fd_, data, size, MSG_DONTWAIT);
     if (n < 0) {
         setSocketError();
         return -1;
@@ -174,19 +206,21 @@ ReceiveResult UdpSocket::receive(void* buffer, std::size_t size, std::size_t& le
     for (;;) {
         sockaddr_in a{};
         socklen_t alen = sizeof a;
-        const ssize_t n =
-            ::recvfrom(fd_, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &alen);
+        const ssize_t n = ::recvfrom(fd_, buffer, size, MSG_TRUNC | MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&a), &alen);
         if (n >= 0) {
             length = static_cast<std::size_t>(n);
             from.address = ntohl(a.sin_addr.s_addr);
             from.port = ntohs(a.sin_port);
             return ReceiveResult::Datagram;
         }
-        if (errno != EAGAIN && errno != EINTR) {
+        // A refusal learnt by a connected socket counts as nothing read.
+        const bool refused = errno == ECONNREFUSED && connected_;
+        if (errno != EAGAIN && errno != EINTR && !refused) {
             setSocketError();
             return ReceiveResult::Failed;
         }
-        if (errno == EINTR)
+        if (errno == EINTR || refused)
             continue;
         if (timeoutMs == 0)
             return ReceiveResult::TimedOut; // nothing there, and no wait asked
@@ -205,10 +239,45 @@ ReceiveResult UdpSocket::receive(void* buffer, std::size_t size, std::size_t& le
     }
 }
 
+ReceiveResult UdpSocket::receiveWithin(void* buffer, std::size_t size, std::size_t& length,
+                                       Ipv4Endpoint& from, int timeoutMs)
+{
+    if (fd_ < 0) {
+        setLastError(ERROR_INVALID_HANDLE);
+        return ReceiveResult::Failed;
+    }
+    if (timeoutMs <= 0)
+        return receive(buffer, size, length, from, 0);
+    if (timeoutMs != receiveTimeoutMs_) {
+        const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+            setSocketError();
+            return ReceiveResult::Failed;
+        }
+        receiveTimeoutMs_ = timeoutMs;
+    }
+    sockaddr_in a{};
+    socklen_t alen = sizeof a;
+    const ssize_t n =
+        ::recvfrom(fd_, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &alen);
+    if (n >= 0) {
+        length = static_cast<std::size_t>(n);
+        from.address = ntohl(a.sin_addr.s_addr);
+        from.port = ntohs(a.sin_port);
+        return ReceiveResult::Datagram;
+    }
+    // A signal counts as the end of the wait: the caller keeps its own
+    // deadline.
+    if (errno == EAGAIN || errno == EINTR || (errno == ECONNREFUSED && connected_))
+        return ReceiveResult::TimedOut;
+    setSocketError();
+    return ReceiveResult::Failed;
+}
+
 void UdpSocket::drain()
 {
     char scratch[1024];
-    while (fd_ >= 0 && ::recv(fd_, scratch, sizeof scratch, 0) >= 0) {
+    while (fd_ >= 0 && ::recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT) >= 0) {
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Stands in for the Winsock datagram calls (socket, bind, sendto, recvfrom,
-// WSAPoll, getaddrinfo): one IPv4 UDP socket with waits kept by poll.
+// WSAPoll, getaddrinfo): one IPv4 UDP socket with waits kept by poll, or by
+// the read itself (receiveWithin).
 // Failures set the thread's last error to the Winsock code (WSAEADDRINUSE, ...).
 #include "platform/hooks/GlobalHook.h"
 
@@ -50,11 +51,24 @@ public:
 
     // The bytes sent, or -1.
     long sendTo(const void* data, std::size_t size, const Ipv4Endpoint& to);
+    // Takes datagrams from `to` only and sends there with send (the
+    // system's connected socket: no look-up of the address per datagram).
+    // A refusal the system learns of (nobody listens at `to`) is dropped, so
+    // that sends still go out and reads find nothing, as without connect.
+    bool connect(const Ipv4Endpoint& to);
+    // To the connected peer: the bytes sent, or -1.
+    long send(const void* data, std::size_t size);
     // One datagram: its bytes up to `size`, its real length (larger when it
     // did not fit) and its sender. Waits up to timeoutMs for one; 0 makes a
     // single read without a wait.
     ReceiveResult receive(void* buffer, std::size_t size, std::size_t& length, Ipv4Endpoint& from,
                           int timeoutMs);
+    // As receive, but the read itself waits (the socket's receive time-out):
+    // one call to the system where receive makes three when the datagram is
+    // not there yet. Nothing else ends the wait; the time-out is kept by the
+    // system's clock ticks, so it may run a few milliseconds long.
+    ReceiveResult receiveWithin(void* buffer, std::size_t size, std::size_t& length,
+                                Ipv4Endpoint& from, int timeoutMs);
     // Drops every datagram waiting.
     void drain();
     // The descriptor, for waits on several objects (platform/event); -1
@@ -62,7 +76,12 @@ public:
     int descriptor() const { return fd_; }
 
 private:
+    // The descriptor blocks (so that receiveWithin can wait in the read);
+    // every other call passes MSG_DONTWAIT and never waits there.
     int fd_ = -1;
+    bool connected_ = false;
+    // The receive time-out set on the descriptor (0: none).
+    int receiveTimeoutMs_ = 0;
 };
 
 // The plain Winsock calls on a socket handle, for callers that keep the

@@ -66,8 +66,9 @@ Bytes pattern(std::size_t n, std::uint8_t seed)
     return b;
 }
 
-// At MAX_CTO 248 a chunk is 33 whole UPLOADs of 247 bytes behind one
-// SET_MTA; a region of exactly two chunks ends without an empty upload and
+// At MAX_CTO 248 a chunk is 33 whole UPLOADs of 247 bytes; the first chunk
+// of a region goes behind a SET_MTA, the next one goes on from where the MTA
+// stands; a region of exactly two chunks ends without an empty upload and
 // the next region starts with its own SET_MTA.
 TEST(XcpRequestReadCal, ReadsEveryRegionInWholeUploads)
 {
@@ -86,7 +87,7 @@ TEST(XcpRequestReadCal, ReadsEveryRegionInWholeUploads)
     bench.core->addRequest(
         std::make_unique<XcpRequestReadCal>(*bench.core, 11, transfer, recordInto(outcome)));
     bench.run();
-    EXPECT_EQ(bench.sentCount(0xF6), 3u);
+    EXPECT_EQ(bench.sentCount(0xF6), 2u);
     EXPECT_EQ(bench.sentCount(0xF5), 2 * 33u + 2u);
     for (const Bytes& command : bench.transport->sent) {
         if (command[0] == 0xF5) {

@@ -213,6 +213,49 @@ TEST(XcpMemoryLink, CalibrationWriteAndReadOfTwoRegions)
     }
 }
 
+// A calibration read of many chunks over two regions back to back: one
+// SET_MTA carries the whole read, each chunk going on where the MTA stands;
+// a refused UPLOAD in the middle makes its chunk start again behind a
+// SET_MTA. The bytes are the slave's either way.
+TEST(XcpMemoryLink, CalibrationReadOfConsecutiveChunks)
+{
+    for (const LinkSetup& s : kSetups) {
+        SCOPED_TRACE(s.name);
+        Link link(optionsOf(s));
+        const LinkBytes bytes = pattern(24000, 11);
+        link.slave.setMemory(0x40000, bytes);
+        const std::vector<CalibrationTransfer::Region> regions{{0x40000, 20000, 0, 0},
+                                                               {0x40000 + 20000, 4000, 0, 20000}};
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(refused ? "a refused UPLOAD" : "no failure");
+            link.slave.clearCommands();
+            link.slave.clearRules();
+            if (refused) {
+                vellora::test::XcpSlaveRule rule;
+                rule.command = 0xF5;
+                rule.occurrence = 40;
+                rule.action = vellora::test::XcpSlaveRule::Action::Error;
+                rule.errorCode = vellora::XcpError::OutOfRange;
+                link.slave.addRule(rule);
+            }
+            auto in =
+                std::make_shared<CalibrationTransfer>(std::make_unique<korr::TDynamicMemStream>());
+            in->setRegions(regions);
+            LinkBytes read;
+            ASSERT_EQ(link.run(std::make_unique<vellora::XcpRequestReadCal>(
+                          link.async->core(), refused ? 34 : 33, in,
+                          [&](EcuError, CalibrationTransfer& transfer) {
+                              read.resize(transfer.stream().size());
+                              transfer.stream().seek(0, 0);
+                              transfer.stream().read(read.data(), std::uint32_t(read.size()));
+                          })),
+                      0u);
+            EXPECT_EQ(read, bytes);
+            EXPECT_EQ(link.slave.count(0xF6), refused ? 2u : 1u);
+        }
+    }
+}
+
 // A master core stepped by the test over a real transport, so that a test
 // sees in which step a request completes.
 struct SteppedLink

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace xcp_memory_test {
 
 using vellora::XcpAddressRange;
@@ -378,6 +381,163 @@ TEST(XcpMemoryTransfer, ResetWhileCommandsAreOutRaises)
     std::vector<std::uint8_t> data{1};
     EXPECT_THROW(third.startDownload({0, 2, 0}, std::move(data), request), korr::InternalException);
     EXPECT_FALSE(third.holdsMta());
+}
+
+// The core follows the slave's MTA through the commands it sends and their
+// answers; anything it cannot follow makes the MTA unknown, so that no
+// UPLOAD goes out from a wrong address.
+TEST(XcpMasterCore, FollowsTheSlavesMta)
+{
+    struct Step
+    {
+        Bytes command;
+        // The slave's answer; empty: none (the command times out); nullopt:
+        // the slave model's.
+        std::optional<Bytes> reply;
+    };
+    struct Case
+    {
+        const char* name;
+        std::uint8_t ag;
+        bool motorola;
+        std::vector<Step> steps;
+        bool known;
+        std::uint8_t extension;
+        std::uint32_t address;
+    };
+    const Bytes setMta{0xF6, 0, 0, 0, 0x00, 0x10, 0x00, 0x00};         // 0x1000
+    const Bytes setMtaExt{0xF6, 0, 0, 3, 0x00, 0x10, 0x00, 0x00};      // 3:0x1000
+    const Bytes setMtaMotorola{0xF6, 0, 0, 0, 0x00, 0x00, 0x10, 0x00}; // 0x1000
+    const Bytes shortUpload{0xF4, 4, 0, 0, 0x00, 0x20, 0x00, 0x00};    // 4 at 0x2000
+    const std::optional<Bytes> asModel;
+    const Case cases[] = {
+        {"set", 1, false, {{setMta, asModel}}, true, 0, 0x1000},
+        {"extension", 1, false, {{setMtaExt, asModel}}, true, 3, 0x1000},
+        {"motorola", 1, true, {{setMtaMotorola, asModel}}, true, 0, 0x1000},
+        {"uploads move it",
+         1,
+         false,
+         {{setMta, asModel}, {{0xF5, 7}, asModel}, {{0xF5, 2}, asModel}},
+         true,
+         0,
+         0x1009},
+        {"by whole elements", 4, false, {{setMta, asModel}, {{0xF5, 3}, asModel}}, true, 0, 0x100C},
+        {"short upload", 2, false, {{shortUpload, asModel}}, true, 0, 0x2008},
+        {"status leaves it", 1, false, {{setMta, asModel}, {{0xFD}, asModel}}, true, 0, 0x1000},
+        {"not before a set", 1, false, {{{0xF5, 7}, asModel}}, false, 0, 0},
+        {"another command", 1, false, {{setMta, asModel}, {{0xF9, 0}, asModel}}, false, 0, 0},
+        {"a download", 1, false, {{setMta, asModel}, {{0xF0, 1, 9}, asModel}}, false, 0, 0},
+        {"a refused upload",
+         1,
+         false,
+         {{setMta, asModel}, {{0xF5, 7}, Bytes{0xFE, 0x22}}},
+         false,
+         0,
+         0},
+        {"a refused set",
+         1,
+         false,
+         {{setMta, asModel}, {setMtaExt, Bytes{0xFE, 0x22}}},
+         false,
+         0,
+         0},
+        {"a timed-out upload", 1, false, {{setMta, asModel}, {{0xF5, 7}, Bytes{}}}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlaveModel model;
+        model.ag = c.ag;
+        model.motorola = c.motorola;
+        Bench bench(model);
+        for (const Step& step : c.steps) {
+            bench.transport->responder =
+                [&step](const Bytes&) -> std::optional<std::vector<Bytes>> {
+                if (!step.reply)
+                    return std::nullopt;
+                if (step.reply->empty())
+                    return std::vector<Bytes>{};
+                return std::vector<Bytes>{*step.reply};
+            };
+            bench.core->addRequest(
+                std::make_unique<XcpRequestRawPacket>(*bench.core, 8, step.command));
+            bench.run();
+        }
+        EXPECT_EQ(bench.core->mtaKnown(), c.known);
+        if (c.known)
+            EXPECT_TRUE(bench.core->mtaStandsAt(c.extension, c.address));
+    }
+}
+
+// A read that follows one ending where it starts sends no SET_MTA; after a
+// failed UPLOAD the retry sets the MTA again, and the bytes are the slave's
+// either way.
+TEST(XcpMemoryTransfer, ConsecutiveReadsShareTheMtaUntilAFailure)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t ag;
+        bool blockMode;
+        // The n-th UPLOAD of the second read fails (0: none); its reply, or
+        // none (a time-out).
+        unsigned failing;
+        Bytes failure;
+        std::size_t setMtas;
+    };
+    const Case cases[] = {
+        {"consecutive", 1, false, 0, {}, 1},
+        {"consecutive, AG 4", 4, false, 0, {}, 1},
+        {"consecutive, block mode", 1, true, 0, {}, 1},
+        {"first upload refused", 1, false, 1, {0xFE, 0x10}, 2},
+        {"third upload refused", 2, false, 3, {0xFE, 0x10}, 2},
+        {"upload timed out", 1, false, 2, {}, 2},
+        {"short reply", 1, false, 2, {0xFF, 1, 2}, 2},
+        // The first of the block's replies is short: the UPLOAD never ends
+        // on the link.
+        {"short reply, block mode", 1, true, 1, {0xFF, 1, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlaveModel model;
+        model.ag = c.ag;
+        model.maxCto = 16;
+        model.blockMode = c.blockMode;
+        Bench bench(model);
+        const Bytes bytes = counting(400, 3);
+        fill(bench.slave, 0x3000, bytes);
+        unsigned uploads = 0;
+        bool second = false;
+        bench.transport->responder =
+            [&](const Bytes& command) -> std::optional<std::vector<Bytes>> {
+            if (second && command[0] == 0xF5 && ++uploads == c.failing)
+                return c.failure.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{c.failure};
+            return std::nullopt;
+        };
+        bench.core->addRequest(
+            std::make_unique<XcpRequestRead>(*bench.core, 4, XcpAddressRange{0x3000, 200, 0}, 0));
+        bench.run();
+        second = true;
+        const std::size_t firstSent = bench.transport->sent.size();
+        bench.core->addRequest(std::make_unique<XcpRequestRead>(
+            *bench.core, 5, XcpAddressRange{0x3000 + 200, 200, 0}, 1));
+        bench.run();
+        const auto results = bench.events.all<xcpevent::MemoryResult>();
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(results[0].bytes, Bytes(bytes.begin(), bytes.begin() + 200));
+        EXPECT_EQ(results[1].bytes, Bytes(bytes.begin() + 200, bytes.end()));
+        EXPECT_EQ(bench.sentCount(0xF6), c.setMtas);
+        // The second read starts with an UPLOAD; a retry starts with a
+        // SET_MTA to the read's start.
+        ASSERT_GT(bench.transport->sent.size(), firstSent);
+        EXPECT_EQ(bench.transport->sent[firstSent][0], 0xF5);
+        if (c.failing != 0) {
+            const auto retry = std::find_if(
+                bench.transport->sent.begin() + std::ptrdiff_t(firstSent),
+                bench.transport->sent.end(), [](const Bytes& b) { return b[0] == 0xF6; });
+            ASSERT_NE(retry, bench.transport->sent.end());
+            EXPECT_EQ(*retry, (Bytes{0xF6, 0, 0, 0, 0xC8, 0x30, 0, 0}));
+        }
+    }
 }
 
 TEST(XcpRequestRawPacket, SendsThePacketAndCompletesWithItsStatus)

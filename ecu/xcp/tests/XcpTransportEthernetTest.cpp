@@ -330,6 +330,14 @@ protected:
         ++reads;
         return Transport::receiveBytes(buffer, size);
     }
+    long receiveBytesWithin(std::uint8_t* buffer, std::size_t size, int timeoutMs) override
+    {
+        ++waitingReads;
+        return Transport::receiveBytesWithin(buffer, size, timeoutMs);
+    }
+
+public:
+    int waitingReads = 0;
 };
 
 // A receive that may wait waits before it reads: the reply that comes
@@ -383,6 +391,86 @@ TEST(XcpTransportEthernet, AWaitingReceiveReadsOnceTheReplyIsThere)
         ASSERT_EQ(transport.open(), 0u);
         const korr::platform::Ipv4Endpoint master{0x7F000001, transport.boundPort()};
         expectOneReadPerReply(transport, [&] {
+            EXPECT_EQ(peer.sendTo(frame.data(), frame.size(), master), long(frame.size()));
+        });
+    }
+}
+
+// While a reply is awaited the receive waits in one read: a reply already
+// there takes that read alone, without a wait on the wake event; when none
+// comes within the read's wait, the usual wait follows, which a reply or a
+// wake ends.
+template <class Transport>
+void expectAwaitedReplies(CountingReads<Transport>& transport, std::function<void()> reply)
+{
+    XcpReceiveRecord record;
+    record.replyAwaited = true;
+    record.waitMs = 60000;
+    transport.reads = 0;
+    transport.waitingReads = 0;
+    const auto waits = transport.waitsBegun();
+    reply();
+    EXPECT_EQ(transport.receive(record), 0u);
+    EXPECT_EQ(record.packet, XcpNetBytes{0xFC});
+    EXPECT_EQ(transport.waitingReads, 1);
+    EXPECT_EQ(transport.waitsBegun(), waits);
+
+    std::thread replier = onceWaiting(transport, reply);
+    EXPECT_EQ(transport.receive(record), 0u);
+    replier.join();
+    EXPECT_EQ(record.packet, XcpNetBytes{0xFC});
+    EXPECT_EQ(transport.waitingReads, 2);
+
+    std::thread waker = onceWaiting(transport, [&] { transport.wake(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(transport.receive(record), 0x4000001u);
+    waker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(transport.waitingReads, 3);
+}
+
+TEST(XcpTransportEthernet, AnAwaitedReplyTakesOneWaitingRead)
+{
+    const XcpNetBytes frame{0x01, 0x00, 0x00, 0x00, 0xFC};
+    {
+        SCOPED_TRACE("TCP");
+        korr::platform::TcpListener listener;
+        ASSERT_TRUE(listener.listen(0));
+        XcpEthernetSettings settings;
+        settings.host = "127.0.0.1";
+        settings.remotePort = listener.localPort();
+        CountingReads<vellora::XcpTransportTcp> transport(settings);
+        ASSERT_EQ(transport.open(), 0u);
+        const int peer = listener.accept(5000);
+        ASSERT_GE(peer, 0);
+        expectAwaitedReplies(transport, [&] {
+            EXPECT_EQ(korr::platform::tcpWriteAll(peer, frame.data(), frame.size()),
+                      long(frame.size()));
+        });
+        // The slave's close ends an awaited read too.
+        korr::platform::tcpCloseDescriptor(peer);
+        XcpReceiveRecord record;
+        record.replyAwaited = true;
+        record.waitMs = 60000;
+        EXPECT_EQ(transport.receive(record), 0x4000000u | 23);
+        EXPECT_FALSE(transport.isOpen());
+    }
+    {
+        SCOPED_TRACE("UDP");
+        korr::platform::UdpSocket peer, stranger;
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.bind(0));
+        ASSERT_TRUE(stranger.open());
+        ASSERT_TRUE(stranger.bind(0));
+        XcpEthernetSettings settings;
+        settings.host = "127.0.0.1";
+        settings.remotePort = peer.localPort();
+        CountingReads<vellora::XcpTransportUdp> transport(settings);
+        ASSERT_EQ(transport.open(), 0u);
+        const korr::platform::Ipv4Endpoint master{0x7F000001, transport.boundPort()};
+        // A stranger's datagram ahead of each reply is dropped.
+        expectAwaitedReplies(transport, [&] {
+            EXPECT_EQ(stranger.sendTo(frame.data(), frame.size(), master), long(frame.size()));
             EXPECT_EQ(peer.sendTo(frame.data(), frame.size(), master), long(frame.size()));
         });
     }
@@ -496,6 +584,33 @@ TEST(XcpTransportUdp, TakesOnlyTheSlavesDatagramsAndEveryFrameOfThem)
     second.setMonitor(sink);
     EXPECT_EQ(second.open(), 45u);
     EXPECT_TRUE(sink->hasText("UDP socket bind failed on port "));
+}
+
+// A slave that is not there is no error over UDP: the frames go out and
+// nothing comes back, as over a wire, until the commands time out.
+TEST(XcpTransportUdp, ASlaveThatIsNotThereAnswersNothing)
+{
+    korr::platform::UdpSocket gone;
+    ASSERT_TRUE(gone.open());
+    ASSERT_TRUE(gone.bind(0));
+    XcpEthernetSettings settings;
+    settings.host = "127.0.0.1";
+    settings.remotePort = gone.localPort();
+    gone.close();
+    vellora::XcpTransportUdp transport(settings);
+    auto sink = std::make_shared<XcpRecordingSink>();
+    transport.setMonitor(sink);
+    ASSERT_EQ(transport.open(), 0u);
+    for (const bool awaited : {false, true, true}) {
+        SCOPED_TRACE(awaited ? "awaited" : "idle");
+        EXPECT_EQ(transport.send(netSlot({0xFD})), 0u);
+        XcpReceiveRecord record;
+        record.replyAwaited = awaited;
+        record.waitMs = 30;
+        EXPECT_EQ(transport.receive(record), 0x4000001u);
+    }
+    EXPECT_FALSE(sink->hasText("XCP UDP read failed"));
+    EXPECT_FALSE(sink->hasText("XCP UDP write failed"));
 }
 
 TEST(XcpTransportUdp, TheCounterWrapsAfter65535)

@@ -6,8 +6,9 @@
 
 #include <chrono>
 #include <memory>
-#include <vector>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,43 @@ TEST(TcpSocket, ConnectsSendsAndReadsWithoutWaiting)
     EXPECT_EQ(socket.receive(buffer, sizeof buffer), 5);
 
     korr::platform::tcpCloseDescriptor(peer);
+}
+
+// A read that waits in itself: it returns the bytes that come during its
+// wait, runs out with WSAEWOULDBLOCK when none come, and leaves the other
+// reads of a non-blocking socket as they were (no wait).
+TEST(TcpSocket, AReadWaitsWithinItsLimit)
+{
+    TcpListener listener;
+    ASSERT_TRUE(listener.listen(0));
+    TcpSocket socket;
+    ASSERT_TRUE(socket.open());
+    ASSERT_TRUE(socket.connect(Ipv4Endpoint{0x7F000001, listener.localPort()}, 2000));
+    const int peer = listener.accept(5000);
+    ASSERT_GE(peer, 0);
+    char buffer[16];
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(socket.receiveWithin(buffer, sizeof buffer, 50), -1);
+    EXPECT_EQ(korr::platform::lastError(), korr::platform::WSAEWOULDBLOCK);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(40));
+
+    std::thread writer([peer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        korr::platform::tcpWriteAll(peer, "late", 4);
+    });
+    EXPECT_EQ(socket.receiveWithin(buffer, sizeof buffer, 30000), 4);
+    writer.join();
+    EXPECT_EQ(std::string(buffer, 4), "late");
+
+    EXPECT_EQ(socket.receive(buffer, sizeof buffer), -1);
+    EXPECT_EQ(korr::platform::lastError(), korr::platform::WSAEWOULDBLOCK);
+    EXPECT_EQ(socket.send("ok", 2), 2);
+    EXPECT_EQ(korr::platform::tcpReadSome(peer, buffer, sizeof buffer, 5000), 2);
+
+    // The peer's close ends the wait with a read of nothing.
+    korr::platform::tcpCloseDescriptor(peer);
+    EXPECT_EQ(socket.receiveWithin(buffer, sizeof buffer, 30000), 0);
 }
 
 TEST(TcpSocket, RefusedConnection)

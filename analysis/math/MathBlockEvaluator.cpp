@@ -169,6 +169,25 @@ template <class F>
         out[i] = f(x[i], y[i], z[i]);
 }
 
+template <class F>
+[[gnu::always_inline]] inline void map4(double* out, const double* x, const double* y,
+                                        const double* z, const double* w, std::int32_t n, F f)
+{
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double t0 = f(x[i], y[i], z[i], w[i]);
+        const double t1 = f(x[i + 1], y[i + 1], z[i + 1], w[i + 1]);
+        const double t2 = f(x[i + 2], y[i + 2], z[i + 2], w[i + 2]);
+        const double t3 = f(x[i + 3], y[i + 3], z[i + 3], w[i + 3]);
+        out[i] = t0;
+        out[i + 1] = t1;
+        out[i + 2] = t2;
+        out[i + 3] = t3;
+    }
+    for (; i < n; ++i)
+        out[i] = f(x[i], y[i], z[i], w[i]);
+}
+
 // The arithmetic operators as the machine computes them on Reals.
 struct AddOf
 {
@@ -732,13 +751,19 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
         std::size_t(std::stable_partition(made->steps_.begin(), made->steps_.end(),
                                           [](const Step& s) { return s.code == Code::Channel; }) -
                     made->steps_.begin());
-    made->fuseSteps();
-    made->buffers_.resize(made->depth_ + sources.size());
-    for (std::size_t i = 0; i < made->buffers_.size(); ++i) {
+    while (made->fuseSteps()) {
+    }
+    // All buffers in one block, each kBufferPad doubles after the one
+    // before: buffers a whole number of pages apart would meet in the same
+    // cache sets, and a store to one would seem to the processor to hit a
+    // load from another at the same offset.
+    const std::size_t count = made->depth_ + sources.size();
+    made->arena_.assign(count * kBufferStride, 0.0);
+    made->buffers_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        made->buffers_[i] = made->arena_.data() + i * kBufferStride;
         if (i >= made->depth_ && !sources[i - made->depth_].channel)
-            made->buffers_[i].assign(kReadRun, sources[i - made->depth_].k);
-        else
-            made->buffers_[i].resize(kReadRun);
+            std::fill_n(made->buffers_[i], kReadRun, sources[i - made->depth_].k);
     }
     made->times_.resize(kReadRun);
     return made;
@@ -839,7 +864,7 @@ void MathBlockEvaluator::alignTimes(MathProgram& program, std::int32_t count)
     }
 }
 
-void MathBlockEvaluator::fuseSteps()
+bool MathBlockEvaluator::fuseSteps()
 {
     std::vector<Step> fused;
     fused.reserve(steps_.size());
@@ -852,6 +877,35 @@ void MathBlockEvaluator::fuseSteps()
         // The next step, when it writes where this one does and reads its
         // result: the value between the two is never stored.
         const Step& next = steps_[i + 1];
+        // Two folds of one max or min: the first into the last argument's
+        // position, which is popped after the second.
+        if (step.code == Code::MaxMin && next.code == Code::MaxMin && next.op == step.op &&
+            next.in[0] == step.target && next.in[1] != step.target && step.target > next.target) {
+            Step both = step;
+            both.code = Code::MaxMin3;
+            both.in[2] = next.in[1];
+            both.target = next.target;
+            fused.push_back(both);
+            ++i;
+            continue;
+        }
+        // A MaxMin3 into the position above the next step's target, that
+        // step a - or / taking it as its right operand: the position is
+        // popped there, so nothing reads it after.
+        if (step.code == Code::MaxMin3 && next.code == Code::Binary &&
+            (next.op == MathOp::Subtract || next.op == MathOp::Divide) &&
+            next.in[1] == step.target && next.in[0] != step.target &&
+            step.target == next.target + 1) {
+            Step both = next;
+            both.code = Code::BinaryMaxMin3;
+            both.constOp = step.op;
+            both.in[1] = step.in[0];
+            both.in[2] = step.in[1];
+            both.in[3] = step.in[2];
+            fused.push_back(both);
+            ++i;
+            continue;
+        }
         const bool onResult = next.target == step.target && next.in[0] == step.target;
         Step both = step;
         if (!onResult) {
@@ -862,10 +916,6 @@ void MathBlockEvaluator::fuseSteps()
             both.code = step.code == Code::Binary ? Code::BinaryConst : Code::ConstConst;
             both.constOp = next.op;
             (step.code == Code::Binary ? both.k : both.k2) = next.k;
-        } else if (next.code == Code::MaxMin && step.code == Code::MaxMin && next.op == step.op &&
-                   next.in[0] == step.target) {
-            both.code = Code::MaxMin3;
-            both.in[2] = next.in[1];
         } else {
             fused.push_back(step);
             continue;
@@ -874,7 +924,9 @@ void MathBlockEvaluator::fuseSteps()
         fused.push_back(both);
         ++i;
     }
+    const bool joined = fused.size() < steps_.size();
     steps_.swap(fused);
+    return joined;
 }
 
 namespace {
@@ -915,14 +967,15 @@ bool hasWideVectors()
 
 void MathBlockEvaluator::compute(const Step& step, std::int32_t from, std::int32_t n)
 {
-    double* out = buffers_[step.target].data() + from;
-    const double* x = buffers_[step.in[0]].data() + from;
-    const double* y = buffers_[step.in[1]].data() + from;
-    const double* z = buffers_[step.in[2]].data() + from;
+    double* out = buffers_[step.target] + from;
+    const double* x = buffers_[step.in[0]] + from;
+    const double* y = buffers_[step.in[1]] + from;
+    const double* z = buffers_[step.in[2]] + from;
+    const double* w = buffers_[step.in[3]] + from;
     if (hasWideVectors() && !BaseVectorEvaluation::active())
-        computeWide(step, out, x, y, z, n);
+        computeWide(step, out, x, y, z, w, n);
     else
-        computeNarrow(step, out, x, y, z, n);
+        computeNarrow(step, out, x, y, z, w, n);
 }
 
 // The visitors of computeBody's operators are inlined too, so that their
@@ -935,21 +988,22 @@ void MathBlockEvaluator::compute(const Step& step, std::int32_t from, std::int32
 [[gnu::target("avx2")]]
 #endif
 void MathBlockEvaluator::computeWide(const Step& step, double* out, const double* x,
-                                     const double* y, const double* z, std::int32_t n)
+                                     const double* y, const double* z, const double* w, std::int32_t n)
 {
-    computeBody(true, step, out, x, y, z, n);
+    computeBody(true, step, out, x, y, z, w, n);
 }
 
 void MathBlockEvaluator::computeNarrow(const Step& step, double* out, const double* x,
-                                       const double* y, const double* z, std::int32_t n)
+                                       const double* y, const double* z, const double* w,
+                                       std::int32_t n)
 {
-    computeBody(false, step, out, x, y, z, n);
+    computeBody(false, step, out, x, y, z, w, n);
 }
 
 [[gnu::always_inline]] inline void MathBlockEvaluator::computeBody(bool wide, const Step& step,
                                                                    double* out, const double* x,
                                                                    const double* y, const double* z,
-                                                                   std::int32_t n)
+                                                                   const double* w, std::int32_t n)
 {
     switch (step.code) {
     case Code::Channel:
@@ -1008,7 +1062,17 @@ void MathBlockEvaluator::computeNarrow(const Step& step, double* out, const doub
         });
         break;
     case Code::Unary:
-        if (step.function) {
+        // The library's functions called straight from the loop, not each
+        // through the plan's pointer to a function that calls them.
+        if (step.function == sinOf) {
+            map1(out, x, n, [](double u) { return std::sin(u); });
+        } else if (step.function == cosOf) {
+            map1(out, x, n, [](double u) { return std::cos(u); });
+        } else if (step.function == expOf) {
+            map1(out, x, n, [](double u) { return std::exp(u); });
+        } else if (step.function == lnOf) {
+            map1(out, x, n, [](double u) { return std::log(u); });
+        } else if (step.function) {
             for (std::int32_t i = 0; i < n; ++i)
                 out[i] = step.function(x[i]);
         } else if (step.op == MathOp::Power) {
@@ -1025,14 +1089,36 @@ void MathBlockEvaluator::computeNarrow(const Step& step, double* out, const doub
         break;
     case Code::MaxMin3: {
         if (step.op == MathOp::Greater)
-            map3(out, x, y, z, n, [](double u, double v, double w) {
+            map3(out, x, y, z, n, [](double u, double v, double t) {
                 const double m = u > v ? u : v;
-                return m > w ? m : w;
+                return m > t ? m : t;
             });
         else
-            map3(out, x, y, z, n, [](double u, double v, double w) {
+            map3(out, x, y, z, n, [](double u, double v, double t) {
                 const double m = u < v ? u : v;
-                return m < w ? m : w;
+                return m < t ? m : t;
+            });
+        break;
+    }
+    case Code::BinaryMaxMin3: {
+        const auto fold = [&](auto f) KORR_INLINE {
+            if (step.op == MathOp::Subtract)
+                map4(out, x, y, z, w, n,
+                     [&](double u, double a, double b, double c) { return u - f(a, b, c); });
+            else
+                map4(out, x, y, z, w, n, [&](double u, double a, double b, double c) {
+                    return DivideOf{}(u, f(a, b, c));
+                });
+        };
+        if (step.constOp == MathOp::Greater)
+            fold([](double u, double v, double t) {
+                const double m = u > v ? u : v;
+                return m > t ? m : t;
+            });
+        else
+            fold([](double u, double v, double t) {
+                const double m = u < v ? u : v;
+                return m < t ? m : t;
             });
         break;
     }
@@ -1049,7 +1135,7 @@ void MathBlockEvaluator::run(MathProgram& program, std::int32_t count,
 {
     timesAligned_ = false;
     for (std::size_t s = 0; s < firstCompute_; ++s)
-        readChannel(program, steps_[s], buffers_[steps_[s].target].data(), count);
+        readChannel(program, steps_[s], buffers_[steps_[s].target], count);
     const double* values = result();
     for (std::int32_t from = 0; from < count; from += kStretch) {
         const std::int32_t n = std::min(kStretch, count - from);

@@ -120,6 +120,9 @@ private:
         // buffer <- the same of (the same of x and y) and z: two MaxMins,
         // the second on the first's result, in one pass
         MaxMin3,
+        // buffer <- x op (a MaxMin3 of y, z and w), op - or /: a MaxMin3
+        // and the Binary on its result as the right operand, in one pass
+        BinaryMaxMin3,
         Choose, // buffer <- x != 0 ? y : z
     };
 
@@ -132,8 +135,8 @@ private:
         // test of Logical and Not, the form of Negate.
         bool realTruth[2] = {false, false};
         std::uint32_t target = 0;
-        // The buffers of x, y and z.
-        std::uint32_t in[3] = {0, 0, 0};
+        // The buffers of x, y, z and w.
+        std::uint32_t in[4] = {0, 0, 0, 0};
         std::uint64_t payload = 0;
         double k = 0;
         double k2 = 0;
@@ -162,10 +165,10 @@ private:
     static std::unique_ptr<MathBlockEvaluator> build(const MathProgram& program, bool signal);
     // Joins a step with the one after it that works on its result: a
     // Binary or a Const with a Const after it, a MaxMin with a MaxMin after
-    // it. Never a value worked out in the pass with a channel's value or
-    // another's by + or *: the compiler may then swap the two, and of two
-    // NaNs the other would be kept.
-    void fuseSteps();
+    // it, a MaxMin3 with a Binary - or / on its result after it. Never a value worked out in the
+    // pass with a channel's value or another's by + or *: the compiler may then swap the two, and
+    // of two NaNs the other would be kept. Whether it joined any; joined steps may join again.
+    bool fuseSteps();
     // Whether every channel the argument reads is read at the time base's
     // own indexes.
     bool readsAtTimeBaseIndexes(MathProgram& program) const;
@@ -189,12 +192,12 @@ private:
     // vector instructions that keep each operation as it is (no fused
     // multiply-add), and in those every x86-64 processor has.
     static void computeWide(const Step& step, double* out, const double* x, const double* y,
-                            const double* z, std::int32_t n);
+                            const double* z, const double* w, std::int32_t n);
     static void computeNarrow(const Step& step, double* out, const double* x, const double* y,
-                              const double* z, std::int32_t n);
+                              const double* z, const double* w, std::int32_t n);
     static void computeBody(bool wide, const Step& step, double* out, const double* x,
-                            const double* y, const double* z, std::int32_t n);
-    const double* result() const { return buffers_[result_].data(); }
+                            const double* y, const double* z, const double* w, std::int32_t n);
+    const double* result() const { return buffers_[result_]; }
 
     // Channel reads first, then the rest; firstCompute_ the first of the
     // rest.
@@ -203,7 +206,11 @@ private:
     std::uint32_t depth_ = 0;
     std::uint32_t result_ = 0;
     bool intResult_ = false;
-    std::vector<std::vector<double>> buffers_;
+    // A run's values, kReadRun a buffer, in one block.
+    static constexpr std::size_t kBufferPad = 72;
+    static constexpr std::size_t kBufferStride = std::size_t(kReadRun) + kBufferPad;
+    std::vector<double> arena_;
+    std::vector<double*> buffers_;
     // The lane times of one run (lane 0 of each pass the time base's own).
     std::vector<TimeValue> times_;
     bool timesAligned_ = false;

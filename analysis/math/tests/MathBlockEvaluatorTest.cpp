@@ -230,9 +230,10 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         {"if('a' > 'b', 1, 2)", true},
         {"max('a' > 'b') + -max('c' > 0)", true},
         // Folds of max and min into an argument worked out first, three
-        // at once and two after them.
+        // at once and two after them, three at once under - and /.
         {"max('a' + 1, 'b') - min('a', 'b' * 2, 'a' - 1)", true},
         {"max('a', 'b', 'c', 'd', 'a') + min('d' - 'c', 'b', 'a', 'c')", true},
+        {"'c' / max('a', 'b', 'd') - min('a' * 'b', 'c', 0) / min('b', 'd', 'a')", true},
         // Two constant forms as one step, a constant form on either side
         // of an operator.
         {"'b' + 'a' * 2.5 - 'c' / 4", true},

@@ -68,6 +68,10 @@ public:
     // Samples of one stretch of a run's arithmetic.
     static constexpr std::int32_t kStretch = 256;
 
+    // Its buffers point into one block of its own.
+    MathBlockEvaluator(const MathBlockEvaluator&) = delete;
+    MathBlockEvaluator& operator=(const MathBlockEvaluator&) = delete;
+
     // The plan of a bound program; null when it holds anything not covered.
     static std::unique_ptr<MathBlockEvaluator> plan(const MathProgram& program);
 
@@ -164,10 +168,9 @@ private:
 
     static std::unique_ptr<MathBlockEvaluator> build(const MathProgram& program, bool signal);
     // Joins a step with the one after it that works on its result: a
-    // Binary or a Const with a Const after it, a MaxMin with a MaxMin after
-    // it, a MaxMin3 with a Binary - or / on its result after it. Never a value worked out in the
-    // pass with a channel's value or another's by + or *: the compiler may then swap the two, and
-    // of two NaNs the other would be kept. Whether it joined any; joined steps may join again.
+    // Binary or a Const with a Const after it, two folds of one max or
+    // min, a three-way max or min with a - or / that takes it as its right
+    // operand. Whether it joined any: joined steps may join again.
     bool fuseSteps();
     // Whether every channel the argument reads is read at the time base's
     // own indexes.

@@ -5,7 +5,9 @@
 //    itself (bench/math_numpy.py, the same expressions over float64 arrays
 //    of the same size, run by Debian's python3 in the same run), the
 //    numpy-style vector loops and fused loops (aims: channel at least as
-//    fast as numpy, and within 2x of the fused loop);
+//    fast as numpy, and within 2x of the fused loop), and each class's
+//    floor: its channels read through cursors as a channel reads them, the
+//    fused loop, the results packed as typed entries and decoded;
 //  - integrate(a), derivative(a, 0) and filter_lp(a, 10, 51) beside plain
 //    loops (a trapezoid sum, a central difference) and a direct convolution
 //    with a 51-tap windowed-sinc kernel through the filters' own weighted sum
@@ -22,9 +24,11 @@
 // are compared with the vector loops' on the first 1 M samples.
 #include "analysis/logdata/LayerEntry.h"
 #include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/SampleCursor.h"
 #include "analysis/logdata/testsupport/MemoryLogSource.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/SampleCache.h"
+#include "analysis/math/MathBlockEvaluator.h"
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/MathFilterSum.h"
 #include "analysis/math/MathProgram.h"
@@ -197,22 +201,80 @@ bool readRange(lumo::MathChannel& channel, std::int64_t first, double* out, std:
 
 // ---- The classes of expression ----
 
+// The floor of a class's channel: the channels it uses read through
+// cursors straight into doubles in runs of a read's run (as the channel
+// reads them), the fused loop over each run written block by block as the
+// typed entries a channel hands out, then read back to doubles as
+// readRange reads them. The time left to a channel beyond it is its own
+// arithmetic.
+template <const auto& F>
+void BM_ReadFloor(benchmark::State& state, const char* uses)
+{
+    World& w = world();
+    constexpr auto kRun = static_cast<std::size_t>(lumo::MathBlockEvaluator::kReadRun);
+    const char* names[4] = {"a", "b", "c", "d"};
+    std::unique_ptr<lumo::SampleCursor> cursors[4];
+    std::vector<double> values[4];
+    for (int k = 0; k < 4; ++k) {
+        values[k].assign(kRun, 0.0);
+        if (std::strchr(uses, names[k][0]))
+            cursors[k] = std::make_unique<lumo::SampleCursor>(
+                w.source->channelByName(korr::String(names[k])));
+    }
+    std::vector<double> out(kSamples);
+    lumo::SampleBlock block;
+    block.resize(kBlock);
+    for (auto _ : state) {
+        for (std::size_t done = 0; done < kSamples; done += kBlock) {
+            const std::size_t n = std::min(kBlock, kSamples - done);
+            for (std::size_t run = 0; run < n; run += kRun) {
+                const std::size_t m = std::min(kRun, n - run);
+                for (int k = 0; k < 4; ++k)
+                    if (cursors[k] && cursors[k]->readDoubles(std::int64_t(done + run), m,
+                                                              values[k].data(), nullptr) != m) {
+                        state.SkipWithError("a cursor read stopped short");
+                        return;
+                    }
+                for (std::size_t i = 0; i < m; ++i) {
+                    const double v = F(values[0][i], values[1][i], values[2][i], values[3][i]);
+                    std::uint8_t* bytes = block.decoded[run + i].data();
+                    bytes[0] = std::uint8_t(korr::TypedNumber::kDouble);
+                    std::memcpy(bytes + 1, &v, sizeof v);
+                }
+            }
+            benchmark::ClobberMemory();
+            for (std::size_t i = 0; i < n; ++i)
+                out[done + i] = korr::TypedNumber::unpack(block.decoded[i].data()).toDouble();
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 struct Class
 {
     const char* name;
     const char* script;
     Array (*numpy)(const Inputs&);
     void (*fused)(const Inputs&, std::vector<double>&);
+    // The channels it reads, and its floor.
+    const char* uses;
+    void (*floor)(benchmark::State&, const char*);
 };
 
 const Class kClasses[] = {
-    {"linear", "'a' * 2.5 + 'b'", numpyLinear, fusedInto<fusedLinear>},
-    {"hypot", "sqrt('a' * 'a' + 'b' * 'b')", numpyHypot, fusedInto<fusedHypot>},
-    {"trig", "sin('a') * cos('b') + exp(-'a' * 'a')", numpyTrig, fusedInto<fusedTrig>},
+    {"linear", "'a' * 2.5 + 'b'", numpyLinear, fusedInto<fusedLinear>, "ab",
+     BM_ReadFloor<fusedLinear>},
+    {"hypot", "sqrt('a' * 'a' + 'b' * 'b')", numpyHypot, fusedInto<fusedHypot>, "ab",
+     BM_ReadFloor<fusedHypot>},
+    {"trig", "sin('a') * cos('b') + exp(-'a' * 'a')", numpyTrig, fusedInto<fusedTrig>, "ab",
+     BM_ReadFloor<fusedTrig>},
     {"horner5", "(((('d' * 0.25 - 1.5) * 'd' + 0.75) * 'd' + 2.0) * 'd' - 3.25) * 'd' + 1.125",
-     numpyHorner, fusedInto<fusedHorner>},
-    {"if", "if('a' > 'b', 'a' - 'b', ('b' - 'a') * 0.5)", numpyWhere, fusedInto<fusedWhere>},
-    {"maxmin", "max('a', 'b', 'c') - min('a', 'b', 'c')", numpyRange, fusedInto<fusedRange>},
+     numpyHorner, fusedInto<fusedHorner>, "d", BM_ReadFloor<fusedHorner>},
+    {"if", "if('a' > 'b', 'a' - 'b', ('b' - 'a') * 0.5)", numpyWhere, fusedInto<fusedWhere>, "ab",
+     BM_ReadFloor<fusedWhere>},
+    {"maxmin", "max('a', 'b', 'c') - min('a', 'b', 'c')", numpyRange, fusedInto<fusedRange>, "abc",
+     BM_ReadFloor<fusedRange>},
 };
 
 bool sameBits(double x, double y)
@@ -556,6 +618,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(nameOf("Channel", c.name).c_str(), BM_Channel, c.script));
         timed(benchmark::RegisterBenchmark(nameOf("Numpy", c.name).c_str(), BM_Numpy, &c));
         timed(benchmark::RegisterBenchmark(nameOf("Fused", c.name).c_str(), BM_Loop, c.fused));
+        timed(benchmark::RegisterBenchmark(nameOf("ReadFloor", c.name).c_str(), c.floor, c.uses));
     }
     timed(benchmark::RegisterBenchmark("BM_TypedFloor/linear", BM_TypedFloor));
     for (const Signal& s : kSignals) {
@@ -614,6 +677,15 @@ int main(int argc, char** argv)
             std::printf(" %16s", "no numpy");
         std::printf(" %9.3f %-6s\n", channel / loop, channel / loop >= 0.5 ? "met" : "missed");
     }
+
+    std::printf("  each class's floor (its channels read through cursors, the fused loop, the "
+                "typed entries decoded), M samples/s, and channel / floor:\n   ");
+    for (const Class& c : kClasses) {
+        const double floor = rate(nameOf("ReadFloor", c.name));
+        if (floor > 0)
+            std::printf(" %s %.1f (%.3f)", c.name, floor, rate(nameOf("Channel", c.name)) / floor);
+    }
+    std::printf("\n");
 
     const double floor = rate("BM_TypedFloor/linear");
     if (floor > 0)

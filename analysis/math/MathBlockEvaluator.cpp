@@ -10,10 +10,16 @@
 #include "core/foundation/values/TypedNumber.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace lumo {
 
@@ -103,11 +109,83 @@ bool truthOf(double x, bool real)
     return real ? realIsTrueAtRunTime(x) : x != 0.0;
 }
 
+// The loops below work four samples at a time, each four read before any
+// is written: the target may be one of the operands, and so the compiler
+// can use vector instructions for the four without checking how the
+// buffers overlap. Each sample gets the same operations either way.
 template <class F>
-void each(double* a, const double* b, std::int32_t n, F f)
+[[gnu::always_inline]] inline void map1(double* out, const double* x, std::int32_t n, F f)
 {
-    for (std::int32_t i = 0; i < n; ++i)
-        a[i] = f(a[i], b[i]);
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double t0 = f(x[i]);
+        const double t1 = f(x[i + 1]);
+        const double t2 = f(x[i + 2]);
+        const double t3 = f(x[i + 3]);
+        out[i] = t0;
+        out[i + 1] = t1;
+        out[i + 2] = t2;
+        out[i + 3] = t3;
+    }
+    for (; i < n; ++i)
+        out[i] = f(x[i]);
+}
+
+template <class F>
+[[gnu::always_inline]] inline void map2(double* out, const double* x, const double* y,
+                                        std::int32_t n, F f)
+{
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double t0 = f(x[i], y[i]);
+        const double t1 = f(x[i + 1], y[i + 1]);
+        const double t2 = f(x[i + 2], y[i + 2]);
+        const double t3 = f(x[i + 3], y[i + 3]);
+        out[i] = t0;
+        out[i + 1] = t1;
+        out[i + 2] = t2;
+        out[i + 3] = t3;
+    }
+    for (; i < n; ++i)
+        out[i] = f(x[i], y[i]);
+}
+
+template <class F>
+[[gnu::always_inline]] inline void map3(double* out, const double* x, const double* y,
+                                        const double* z, std::int32_t n, F f)
+{
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double t0 = f(x[i], y[i], z[i]);
+        const double t1 = f(x[i + 1], y[i + 1], z[i + 1]);
+        const double t2 = f(x[i + 2], y[i + 2], z[i + 2]);
+        const double t3 = f(x[i + 3], y[i + 3], z[i + 3]);
+        out[i] = t0;
+        out[i + 1] = t1;
+        out[i + 2] = t2;
+        out[i + 3] = t3;
+    }
+    for (; i < n; ++i)
+        out[i] = f(x[i], y[i], z[i]);
+}
+
+template <class F>
+[[gnu::always_inline]] inline void map4(double* out, const double* x, const double* y,
+                                        const double* z, const double* w, std::int32_t n, F f)
+{
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double t0 = f(x[i], y[i], z[i], w[i]);
+        const double t1 = f(x[i + 1], y[i + 1], z[i + 1], w[i + 1]);
+        const double t2 = f(x[i + 2], y[i + 2], z[i + 2], w[i + 2]);
+        const double t3 = f(x[i + 3], y[i + 3], z[i + 3], w[i + 3]);
+        out[i] = t0;
+        out[i + 1] = t1;
+        out[i + 2] = t2;
+        out[i + 3] = t3;
+    }
+    for (; i < n; ++i)
+        out[i] = f(x[i], y[i], z[i], w[i]);
 }
 
 // The arithmetic operators as the machine computes them on Reals.
@@ -137,7 +215,7 @@ struct PowerOf
 
 // f(a, b) for the binary operator op; false for another op.
 template <class F>
-bool withBinary(MathOp op, F&& f)
+[[gnu::always_inline]] inline bool withBinary(MathOp op, F&& f)
 {
     switch (op) {
     case MathOp::Add:
@@ -160,47 +238,37 @@ bool withBinary(MathOp op, F&& f)
     }
 }
 
-void binary(MathOp op, double* a, const double* b, std::int32_t n)
-{
-    withBinary(op, [&](auto f) { each(a, b, n, f); });
-}
-
-void compare(MathOp op, double* a, const double* b, std::int32_t n)
+// f(x, y) for the comparison op, as 1 or 0.
+template <class F>
+[[gnu::always_inline]] inline bool withCompare(MathOp op, F&& f)
 {
     switch (op) {
     case MathOp::Equal:
-        each(a, b, n, [](double x, double y) { return x == y ? 1.0 : 0.0; });
-        break;
+        f([](double x, double y) { return x == y ? 1.0 : 0.0; });
+        return true;
     case MathOp::NotEqual:
-        each(a, b, n, [](double x, double y) { return x != y ? 1.0 : 0.0; });
-        break;
+        f([](double x, double y) { return x != y ? 1.0 : 0.0; });
+        return true;
     case MathOp::Greater:
-        each(a, b, n, [](double x, double y) { return x > y ? 1.0 : 0.0; });
-        break;
+        f([](double x, double y) { return x > y ? 1.0 : 0.0; });
+        return true;
     case MathOp::Less:
-        each(a, b, n, [](double x, double y) { return x < y ? 1.0 : 0.0; });
-        break;
+        f([](double x, double y) { return x < y ? 1.0 : 0.0; });
+        return true;
     case MathOp::GreaterEqual:
-        each(a, b, n, [](double x, double y) { return x >= y ? 1.0 : 0.0; });
-        break;
+        f([](double x, double y) { return x >= y ? 1.0 : 0.0; });
+        return true;
     case MathOp::LessEqual:
-        each(a, b, n, [](double x, double y) { return x <= y ? 1.0 : 0.0; });
-        break;
+        f([](double x, double y) { return x <= y ? 1.0 : 0.0; });
+        return true;
     default:
-        break;
+        return false;
     }
-}
-
-template <class F>
-void constEach(double* a, double k, std::int32_t n, F f)
-{
-    for (std::int32_t i = 0; i < n; ++i)
-        a[i] = f(k, a[i]);
 }
 
 // The constant forms, k op x.
 template <class F>
-bool withConst(MathOp op, F&& f)
+[[gnu::always_inline]] inline bool withConst(MathOp op, F&& f)
 {
     switch (op) {
     case MathOp::ConstMultiply:
@@ -220,28 +288,200 @@ bool withConst(MathOp op, F&& f)
     }
 }
 
-void constOperation(MathOp op, double* a, double k, std::int32_t n)
+// Square roots, two at a time where the processor has the instruction: a
+// correctly rounded root is the same double however it is computed, and
+// a negative or NaN argument gets the NaN the one-at-a-time instruction
+// gives (the library function returns that instruction's result too).
+[[gnu::always_inline]] inline void squareRoots(double* out, const double* x, std::int32_t n)
 {
-    withConst(op, [&](auto f) { constEach(a, k, n, f); });
+    std::int32_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, _mm_sqrt_pd(_mm_loadu_pd(x + i)));
+#endif
+    for (; i < n; ++i)
+        out[i] = std::sqrt(x[i]);
 }
 
-// A binary operator and the constant form after it in one pass: each
-// sample gets the same two operations in the same order as in two.
-void binaryThenConst(MathOp op, MathOp constOp, double* a, const double* b, double k,
-                     std::int32_t n)
+// + and * over buffers, with a constant form on each result or none.
+// The compiler takes both as commutative and may put either operand first
+// in the instruction, and of two NaNs the instruction keeps the first one:
+// so the instructions are written out here, the left operand first, as
+// the machine's one-at-a-time operation runs them.
+enum class Post : std::uint8_t
 {
-    withBinary(op, [&](auto f) {
-        withConst(constOp, [&](auto g) {
-            for (std::int32_t i = 0; i < n; ++i)
-                a[i] = g(k, f(a[i], b[i]));
-        });
-    });
+    None,
+    Multiply,
+    Add,
+    Subtract,
+    Divide,
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+template <bool Multiply, Post P>
+void orderedBase(double* out, const double* x, const double* y, std::int32_t n, double k)
+{
+    const __m128d kk = _mm_set1_pd(k);
+    const auto post = [&](__m128d r) {
+        if constexpr (P == Post::Multiply)
+            return _mm_mul_pd(kk, r);
+        else if constexpr (P == Post::Add)
+            return _mm_add_pd(kk, r);
+        else if constexpr (P == Post::Subtract)
+            return _mm_sub_pd(kk, r);
+        else if constexpr (P == Post::Divide)
+            return _mm_div_pd(kk, r);
+        else
+            return r;
+    };
+    std::int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        __m128d a = _mm_loadu_pd(x + i);
+        const __m128d b = _mm_loadu_pd(y + i);
+        if constexpr (Multiply)
+            asm("mulpd %1, %0" : "+x"(a) : "x"(b));
+        else
+            asm("addpd %1, %0" : "+x"(a) : "x"(b));
+        _mm_storeu_pd(out + i, post(a));
+    }
+    for (; i < n; ++i) {
+        __m128d a = _mm_load_sd(x + i);
+        const __m128d b = _mm_load_sd(y + i);
+        if constexpr (Multiply)
+            asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+        else
+            asm("addsd %1, %0" : "+x"(a) : "x"(b));
+        _mm_store_sd(out + i, post(a));
+    }
 }
 
-// One value of the planning stack.
+template <bool Multiply, Post P>
+[[gnu::target("avx2")]] void orderedWide(double* out, const double* x, const double* y,
+                                         std::int32_t n, double k)
+{
+    const __m256d kk = _mm256_set1_pd(k);
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d a = _mm256_loadu_pd(x + i);
+        const __m256d b = _mm256_loadu_pd(y + i);
+        __m256d r;
+        if constexpr (Multiply)
+            asm("vmulpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+        else
+            asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+        if constexpr (P == Post::Multiply)
+            r = _mm256_mul_pd(kk, r);
+        else if constexpr (P == Post::Add)
+            r = _mm256_add_pd(kk, r);
+        else if constexpr (P == Post::Subtract)
+            r = _mm256_sub_pd(kk, r);
+        else if constexpr (P == Post::Divide)
+            r = _mm256_div_pd(kk, r);
+        _mm256_storeu_pd(out + i, r);
+    }
+    // The rest one at a time, in the same encoding: the base function's
+    // older one would wait for the wide registers' upper halves.
+    const __m128d k1 = _mm_set_sd(k);
+    for (; i < n; ++i) {
+        const __m128d a = _mm_load_sd(x + i);
+        const __m128d b = _mm_load_sd(y + i);
+        __m128d r;
+        if constexpr (Multiply)
+            asm("vmulsd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+        else
+            asm("vaddsd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+        if constexpr (P == Post::Multiply)
+            r = _mm_mul_sd(k1, r);
+        else if constexpr (P == Post::Add)
+            r = _mm_add_sd(k1, r);
+        else if constexpr (P == Post::Subtract)
+            r = _mm_sub_sd(k1, r);
+        else if constexpr (P == Post::Divide)
+            r = _mm_div_sd(k1, r);
+        _mm_store_sd(out + i, r);
+    }
+}
+
+#else
+
+template <bool Multiply, Post P>
+void orderedBase(double* out, const double* x, const double* y, std::int32_t n, double k)
+{
+    for (std::int32_t i = 0; i < n; ++i) {
+        double r = Multiply ? x[i] * y[i] : x[i] + y[i];
+        if constexpr (P == Post::Multiply)
+            r = k * r;
+        else if constexpr (P == Post::Add)
+            r = k + r;
+        else if constexpr (P == Post::Subtract)
+            r = k - r;
+        else if constexpr (P == Post::Divide)
+            r = k / r;
+        out[i] = r;
+    }
+}
+
+template <bool Multiply, Post P>
+void orderedWide(double* out, const double* x, const double* y, std::int32_t n, double k)
+{
+    orderedBase<Multiply, P>(out, x, y, n, k);
+}
+
+#endif
+
+template <bool Multiply, Post P>
+void ordered(bool wide, double* out, const double* x, const double* y, std::int32_t n, double k)
+{
+    if (wide)
+        orderedWide<Multiply, P>(out, x, y, n, k);
+    else
+        orderedBase<Multiply, P>(out, x, y, n, k);
+}
+
+// x op y, then k constOp on it unless constOp is Invalid; false for an op
+// other than + and *.
+bool orderedStep(bool wide, MathOp op, MathOp constOp, double* out, const double* x,
+                 const double* y, std::int32_t n, double k)
+{
+    if (op != MathOp::Add && op != MathOp::Multiply)
+        return false;
+    const bool multiply = op == MathOp::Multiply;
+    const auto run = [&](auto post) {
+        constexpr Post P = decltype(post)::value;
+        if (multiply)
+            ordered<true, P>(wide, out, x, y, n, k);
+        else
+            ordered<false, P>(wide, out, x, y, n, k);
+    };
+    switch (constOp) {
+    case MathOp::ConstMultiply:
+        run(std::integral_constant<Post, Post::Multiply>{});
+        return true;
+    case MathOp::ConstAdd:
+        run(std::integral_constant<Post, Post::Add>{});
+        return true;
+    case MathOp::ConstSubtract:
+        run(std::integral_constant<Post, Post::Subtract>{});
+        return true;
+    case MathOp::ConstDivide:
+        run(std::integral_constant<Post, Post::Divide>{});
+        return true;
+    default:
+        run(std::integral_constant<Post, Post::None>{});
+        return true;
+    }
+}
+
+// Buffers of values pushed unchanged (channels, constants) while planning:
+// numbered after the stack's own once the plan knows its depth.
+constexpr std::uint32_t kSourceBuffer = 0x8000'0000u;
+
+// One value of the planning stack: its kind and the buffer that holds it.
 struct Planned
 {
     bool real = true;
+    std::uint32_t buffer = 0;
 };
 
 } // namespace
@@ -263,12 +503,24 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
         return nullptr;
     std::unique_ptr<MathBlockEvaluator> made(new MathBlockEvaluator());
     std::vector<Planned> stack;
-    const auto need = [&](std::size_t count) { return stack.size() >= count; };
-    const auto push = [&](bool real) {
-        stack.push_back({real});
-        made->depth_ = std::max<std::uint32_t>(made->depth_, std::uint32_t(stack.size()));
-        return std::uint32_t(stack.size() - 1);
+    // The channels read (by payload) and the constants, in the order of
+    // their source buffers.
+    struct Source
+    {
+        bool channel = false;
+        std::uint64_t payload = 0;
+        double k = 0;
     };
+    std::vector<Source> sources;
+    const auto need = [&](std::size_t count) { return stack.size() >= count; };
+    const auto pushSource = [&](bool real, std::uint32_t source) {
+        stack.push_back({real, kSourceBuffer | source});
+        made->depth_ = std::max<std::uint32_t>(made->depth_, std::uint32_t(stack.size()));
+    };
+    // The stack position `back` from the top (0 the top one) and the buffer
+    // that holds its value.
+    const auto position = [&](std::size_t back) { return std::uint32_t(stack.size() - 1 - back); };
+    const auto buffer = [&](std::size_t back) { return stack[stack.size() - 1 - back].buffer; };
 
     const std::vector<MathInstruction>& instructions = program.instructions();
     bool ended = false;
@@ -281,38 +533,50 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
             ended = true;
             continue;
         case MathOp::PushReal:
-            step.code = Code::Fill;
-            step.k = instruction.operand.realPayload();
-            step.target = push(true);
-            break;
+            sources.push_back({false, 0, instruction.operand.realPayload()});
+            pushSource(true, std::uint32_t(sources.size() - 1));
+            continue;
         case MathOp::PushInt: {
             // Held exactly as a double, or left to the machine.
             const std::int64_t value = instruction.operand.intPayload();
             if (value < -(std::int64_t(1) << 53) || value > (std::int64_t(1) << 53))
                 return nullptr;
-            step.code = Code::Fill;
-            step.k = double(value);
-            step.target = push(false);
+            sources.push_back({false, 0, double(value)});
+            pushSource(false, std::uint32_t(sources.size() - 1));
+            continue;
+        }
+        case MathOp::PushChannel: {
+            // Read once a run, however often the program pushes it.
+            const std::uint64_t payload = instruction.operand.payload;
+            const auto read = std::find_if(sources.begin(), sources.end(), [&](const Source& s) {
+                return s.channel && s.payload == payload;
+            });
+            if (read != sources.end()) {
+                pushSource(true, std::uint32_t(read - sources.begin()));
+                continue;
+            }
+            sources.push_back({true, payload, 0});
+            pushSource(true, std::uint32_t(sources.size() - 1));
+            step.code = Code::Channel;
+            step.payload = payload;
+            step.target = stack.back().buffer;
             break;
         }
-        case MathOp::PushChannel:
-            step.code = Code::Channel;
-            step.payload = instruction.operand.payload;
-            step.target = push(true);
-            break;
         case MathOp::Negate:
             if (!need(1))
                 return nullptr;
             step.code = Code::Negate;
             step.realTruth[0] = stack.back().real;
-            step.target = std::uint32_t(stack.size() - 1);
+            step.in[0] = buffer(0);
+            step.target = position(0);
             break;
         case MathOp::LogicalNot:
             if (!need(1))
                 return nullptr;
             step.code = Code::Not;
             step.realTruth[0] = stack.back().real;
-            step.target = std::uint32_t(stack.size() - 1);
+            step.in[0] = buffer(0);
+            step.target = position(0);
             stack.back().real = false;
             break;
         case MathOp::LogicalAnd:
@@ -323,9 +587,11 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
             step.op = op;
             step.realTruth[0] = stack[stack.size() - 2].real;
             step.realTruth[1] = stack.back().real;
+            step.in[0] = buffer(1);
+            step.in[1] = buffer(0);
             stack.pop_back();
             stack.back().real = false;
-            step.target = std::uint32_t(stack.size() - 1);
+            step.target = position(0);
             break;
         case MathOp::Call: {
             const auto count = std::uint32_t(instruction.operand.payload >> 32);
@@ -346,7 +612,7 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
                     // The window: a whole constant, its low 32 bits' magnitude (a
                     // Real one small and whole, so that any cast keeps it).
                     const MathInstruction& pushed = instructions[pc - 1];
-                    if (!derivative || made->steps_.empty())
+                    if (!derivative)
                         return nullptr;
                     if (pushed.op() == MathOp::PushInt) {
                         const auto low = static_cast<std::int32_t>(
@@ -362,7 +628,8 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
                     }
                     if (made->window_ > kRun)
                         return nullptr;
-                    made->steps_.pop_back();
+                    // The window's constant is no value of the argument.
+                    sources.pop_back();
                     stack.pop_back();
                 } else if (count != 1) {
                     return nullptr;
@@ -381,19 +648,32 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
                 // sqr and sqrt have no function: told apart by the handler.
                 step.op =
                     handler == machineOperation<&MathVM::fnSqrt> ? MathOp::Power : MathOp::Multiply;
-                step.target = std::uint32_t(stack.size() - 1);
+                step.in[0] = buffer(0);
+                step.target = position(0);
                 stack.back().real = true;
             } else if (handler == machineOperation<&MathVM::fnMax> ||
                        handler == machineOperation<&MathVM::fnMin>) {
                 if (count == 0 || !need(count))
                     return nullptr;
-                step.code = Code::MaxMin;
-                step.op =
+                // From the last argument to the first, as the machine folds;
+                // the folds before the last one into the last argument's
+                // own position, the last one into the first's.
+                const MathOp fold =
                     handler == machineOperation<&MathVM::fnMax> ? MathOp::Greater : MathOp::Less;
-                step.count = count;
+                std::uint32_t folded = buffer(0);
+                for (std::uint32_t k = count - 1; k >= 1; --k) {
+                    Step each;
+                    each.code = Code::MaxMin;
+                    each.op = fold;
+                    each.in[0] = folded;
+                    each.in[1] = buffer(count - k);
+                    each.target = k == 1 ? position(count - 1) : position(0);
+                    folded = each.target;
+                    made->steps_.push_back(each);
+                }
                 stack.resize(stack.size() - count + 1);
-                stack.back().real = true;
-                step.target = std::uint32_t(stack.size() - 1);
+                stack.back() = {true, folded};
+                continue;
             } else if (handler == machineOperation<&MathVM::fnIf>) {
                 if (count != 3 || !need(3))
                     return nullptr;
@@ -402,9 +682,12 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
                     return nullptr;
                 const bool real = stack.back().real;
                 step.code = Code::Choose;
+                step.in[0] = buffer(2);
+                step.in[1] = buffer(1);
+                step.in[2] = buffer(0);
                 stack.resize(stack.size() - 2);
                 stack.back().real = real;
-                step.target = std::uint32_t(stack.size() - 1);
+                step.target = position(0);
             } else {
                 return nullptr;
             }
@@ -416,22 +699,28 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
                     return nullptr;
                 step.code = isComparison(op) ? Code::Compare : Code::Binary;
                 step.op = op;
+                step.in[0] = buffer(1);
+                step.in[1] = buffer(0);
                 stack.pop_back();
                 stack.back().real = !isComparison(op);
-                step.target = std::uint32_t(stack.size() - 1);
+                step.target = position(0);
             } else if (isConstOp(op)) {
                 if (!need(1))
                     return nullptr;
                 step.code = Code::Const;
                 step.op = op;
                 step.k = instruction.operand.realPayload();
+                step.in[0] = buffer(0);
                 stack.back().real = true;
-                step.target = std::uint32_t(stack.size() - 1);
+                step.target = position(0);
             } else {
                 return nullptr;
             }
             break;
         }
+        // The step's value is in its target's own buffer now.
+        if (step.code != Code::Channel)
+            stack.back().buffer = step.target;
         made->steps_.push_back(step);
         if (made->depth_ > kMaxDepth)
             return nullptr;
@@ -440,16 +729,43 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
     // is not evaluated per sample.
     if (!ended || stack.empty() || signal != (made->signal_ != Signal::None))
         return nullptr;
-    const bool readsChannel = std::any_of(made->steps_.begin(), made->steps_.end(),
-                                          [](const Step& s) { return s.code == Code::Channel; });
+    const bool readsChannel =
+        std::any_of(sources.begin(), sources.end(), [](const Source& s) { return s.channel; });
     if (!readsChannel)
         return nullptr;
     made->intResult_ = !stack.back().real;
-    made->fuseSteps();
-    made->buffers_.resize(made->depth_);
-    for (std::vector<double>& buffer : made->buffers_)
-        buffer.resize(kRun);
-    made->times_.resize(kRun);
+
+    // The source buffers after the stack's own; the channel reads first.
+    const auto resolve = [&](std::uint32_t& b) {
+        if (b & kSourceBuffer)
+            b = made->depth_ + (b & ~kSourceBuffer);
+    };
+    for (Step& step : made->steps_) {
+        resolve(step.target);
+        for (std::uint32_t& b : step.in)
+            resolve(b);
+    }
+    made->result_ = stack.back().buffer;
+    resolve(made->result_);
+    made->firstCompute_ =
+        std::size_t(std::stable_partition(made->steps_.begin(), made->steps_.end(),
+                                          [](const Step& s) { return s.code == Code::Channel; }) -
+                    made->steps_.begin());
+    while (made->fuseSteps()) {
+    }
+    // All buffers in one block, each kBufferPad doubles after the one
+    // before: buffers a whole number of pages apart would meet in the same
+    // cache sets, and a store to one would seem to the processor to hit a
+    // load from another at the same offset.
+    const std::size_t count = made->depth_ + sources.size();
+    made->arena_.assign(count * kBufferStride, 0.0);
+    made->buffers_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        made->buffers_[i] = made->arena_.data() + i * kBufferStride;
+        if (i >= made->depth_ && !sources[i - made->depth_].channel)
+            std::fill_n(made->buffers_[i], kReadRun, sources[i - made->depth_].k);
+    }
+    made->times_.resize(kReadRun);
     return made;
 }
 
@@ -548,114 +864,301 @@ void MathBlockEvaluator::alignTimes(MathProgram& program, std::int32_t count)
     }
 }
 
-void MathBlockEvaluator::fuseSteps()
+bool MathBlockEvaluator::fuseSteps()
 {
     std::vector<Step> fused;
     fused.reserve(steps_.size());
     for (std::size_t i = 0; i < steps_.size(); ++i) {
         const Step& step = steps_[i];
-        if (step.code == Code::Binary && i + 1 < steps_.size() &&
-            steps_[i + 1].code == Code::Const && steps_[i + 1].target == step.target) {
+        if (i < firstCompute_ || i + 1 == steps_.size()) {
+            fused.push_back(step);
+            continue;
+        }
+        // The next step, when it writes where this one does and reads its
+        // result: the value between the two is never stored.
+        const Step& next = steps_[i + 1];
+        // Two folds of one max or min: the first into the last argument's
+        // position, which is popped after the second.
+        if (step.code == Code::MaxMin && next.code == Code::MaxMin && next.op == step.op &&
+            next.in[0] == step.target && next.in[1] != step.target && step.target > next.target) {
             Step both = step;
-            both.code = Code::BinaryConst;
-            both.constOp = steps_[i + 1].op;
-            both.k = steps_[i + 1].k;
+            both.code = Code::MaxMin3;
+            both.in[2] = next.in[1];
+            both.target = next.target;
             fused.push_back(both);
             ++i;
             continue;
         }
-        fused.push_back(step);
+        // A MaxMin3 into the position above the next step's target, that
+        // step a - or / taking it as its right operand: the position is
+        // popped there, so nothing reads it after.
+        if (step.code == Code::MaxMin3 && next.code == Code::Binary &&
+            (next.op == MathOp::Subtract || next.op == MathOp::Divide) &&
+            next.in[1] == step.target && next.in[0] != step.target &&
+            step.target == next.target + 1) {
+            Step both = next;
+            both.code = Code::BinaryMaxMin3;
+            both.constOp = step.op;
+            both.in[1] = step.in[0];
+            both.in[2] = step.in[1];
+            both.in[3] = step.in[2];
+            fused.push_back(both);
+            ++i;
+            continue;
+        }
+        const bool onResult = next.target == step.target && next.in[0] == step.target;
+        Step both = step;
+        if (!onResult) {
+            fused.push_back(step);
+            continue;
+        }
+        if (next.code == Code::Const && (step.code == Code::Binary || step.code == Code::Const)) {
+            both.code = step.code == Code::Binary ? Code::BinaryConst : Code::ConstConst;
+            both.constOp = next.op;
+            (step.code == Code::Binary ? both.k : both.k2) = next.k;
+        } else {
+            fused.push_back(step);
+            continue;
+        }
+        both.target = next.target;
+        fused.push_back(both);
+        ++i;
     }
+    const bool joined = fused.size() < steps_.size();
     steps_.swap(fused);
+    return joined;
 }
 
-void MathBlockEvaluator::run(MathProgram& program, std::int32_t count)
+namespace {
+
+std::atomic<bool> baseVectorsOnly{false};
+
+} // namespace
+
+BaseVectorEvaluation::BaseVectorEvaluation()
+    : previous_(baseVectorsOnly.exchange(true, std::memory_order_acq_rel))
+{}
+
+BaseVectorEvaluation::~BaseVectorEvaluation()
+{
+    baseVectorsOnly.store(previous_, std::memory_order_release);
+}
+
+bool BaseVectorEvaluation::active()
+{
+    return baseVectorsOnly.load(std::memory_order_acquire);
+}
+
+namespace {
+
+// Whether the processor has AVX2: its 256-bit instructions do four of the
+// same operations at once, each rounded as one at a time would be.
+bool hasWideVectors()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+void MathBlockEvaluator::compute(const Step& step, std::int32_t from, std::int32_t n)
+{
+    double* out = buffers_[step.target] + from;
+    const double* x = buffers_[step.in[0]] + from;
+    const double* y = buffers_[step.in[1]] + from;
+    const double* z = buffers_[step.in[2]] + from;
+    const double* w = buffers_[step.in[3]] + from;
+    if (hasWideVectors() && !BaseVectorEvaluation::active())
+        computeWide(step, out, x, y, z, w, n);
+    else
+        computeNarrow(step, out, x, y, z, w, n);
+}
+
+// The visitors of computeBody's operators are inlined too, so that their
+// loops are compiled for the instructions of the function they are in.
+#define KORR_INLINE __attribute__((always_inline))
+
+// The same body compiled twice: for AVX2 (without FMA, so that a multiply
+// and an add stay two roundings), and for the base instruction set.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]]
+#endif
+void MathBlockEvaluator::computeWide(const Step& step, double* out, const double* x,
+                                     const double* y, const double* z, const double* w, std::int32_t n)
+{
+    computeBody(true, step, out, x, y, z, w, n);
+}
+
+void MathBlockEvaluator::computeNarrow(const Step& step, double* out, const double* x,
+                                       const double* y, const double* z, const double* w,
+                                       std::int32_t n)
+{
+    computeBody(false, step, out, x, y, z, w, n);
+}
+
+[[gnu::always_inline]] inline void MathBlockEvaluator::computeBody(bool wide, const Step& step,
+                                                                   double* out, const double* x,
+                                                                   const double* y, const double* z,
+                                                                   const double* w, std::int32_t n)
+{
+    switch (step.code) {
+    case Code::Channel:
+        break;
+    case Code::Binary:
+        if (!orderedStep(wide, step.op, MathOp::Invalid, out, x, y, n, 0.0))
+            withBinary(step.op, [&](auto f) KORR_INLINE { map2(out, x, y, n, f); });
+        break;
+    case Code::BinaryConst:
+        if (orderedStep(wide, step.op, step.constOp, out, x, y, n, step.k))
+            break;
+        withBinary(step.op, [&](auto f) KORR_INLINE {
+            withConst(step.constOp, [&](auto g) KORR_INLINE {
+                const double k = step.k;
+                map2(out, x, y, n, [&](double u, double v) { return g(k, f(u, v)); });
+            });
+        });
+        break;
+    case Code::ConstConst:
+        withConst(step.op, [&](auto f) KORR_INLINE {
+            withConst(step.constOp, [&](auto g) KORR_INLINE {
+                const double k = step.k;
+                const double k2 = step.k2;
+                map1(out, x, n, [&](double u) { return g(k2, f(k, u)); });
+            });
+        });
+        break;
+    case Code::Compare:
+        withCompare(step.op, [&](auto f) KORR_INLINE { map2(out, x, y, n, f); });
+        break;
+    case Code::Logical: {
+        const bool and_ = step.op == MathOp::LogicalAnd;
+        const bool realX = step.realTruth[0];
+        const bool realY = step.realTruth[1];
+        for (std::int32_t i = 0; i < n; ++i) {
+            const bool p = truthOf(x[i], realX);
+            const bool q = truthOf(y[i], realY);
+            out[i] = (and_ ? (p && q) : (p || q)) ? 1.0 : 0.0;
+        }
+        break;
+    }
+    case Code::Negate:
+        if (step.realTruth[0])
+            map1(out, x, n, [](double u) { return -u; });
+        else // An Int stays an Int, exact as a double and never -0.
+            map1(out, x, n, [](double u) { return 0.0 - u; });
+        break;
+    case Code::Not:
+        for (std::int32_t i = 0; i < n; ++i)
+            out[i] = truthOf(x[i], step.realTruth[0]) ? 0.0 : 1.0;
+        break;
+    case Code::Const:
+        withConst(step.op, [&](auto f) KORR_INLINE {
+            const double k = step.k;
+            map1(out, x, n, [&](double u) { return f(k, u); });
+        });
+        break;
+    case Code::Unary:
+        // The library's functions called straight from the loop, not each
+        // through the plan's pointer to a function that calls them.
+        if (step.function == sinOf) {
+            map1(out, x, n, [](double u) { return std::sin(u); });
+        } else if (step.function == cosOf) {
+            map1(out, x, n, [](double u) { return std::cos(u); });
+        } else if (step.function == expOf) {
+            map1(out, x, n, [](double u) { return std::exp(u); });
+        } else if (step.function == lnOf) {
+            map1(out, x, n, [](double u) { return std::log(u); });
+        } else if (step.function) {
+            for (std::int32_t i = 0; i < n; ++i)
+                out[i] = step.function(x[i]);
+        } else if (step.op == MathOp::Power) {
+            squareRoots(out, x, n);
+        } else {
+            map1(out, x, n, [](double u) { return u * u; });
+        }
+        break;
+    case Code::MaxMin:
+        if (step.op == MathOp::Greater)
+            map2(out, x, y, n, [](double m, double v) { return m > v ? m : v; });
+        else
+            map2(out, x, y, n, [](double m, double v) { return m < v ? m : v; });
+        break;
+    case Code::MaxMin3: {
+        if (step.op == MathOp::Greater)
+            map3(out, x, y, z, n, [](double u, double v, double t) {
+                const double m = u > v ? u : v;
+                return m > t ? m : t;
+            });
+        else
+            map3(out, x, y, z, n, [](double u, double v, double t) {
+                const double m = u < v ? u : v;
+                return m < t ? m : t;
+            });
+        break;
+    }
+    case Code::BinaryMaxMin3: {
+        const auto fold = [&](auto f) KORR_INLINE {
+            if (step.op == MathOp::Subtract)
+                map4(out, x, y, z, w, n,
+                     [&](double u, double a, double b, double c) { return u - f(a, b, c); });
+            else
+                map4(out, x, y, z, w, n, [&](double u, double a, double b, double c) {
+                    return DivideOf{}(u, f(a, b, c));
+                });
+        };
+        if (step.constOp == MathOp::Greater)
+            fold([](double u, double v, double t) {
+                const double m = u > v ? u : v;
+                return m > t ? m : t;
+            });
+        else
+            fold([](double u, double v, double t) {
+                const double m = u < v ? u : v;
+                return m < t ? m : t;
+            });
+        break;
+    }
+    case Code::Choose:
+        // Both values read for every sample: a choice without a branch.
+        map3(out, x, y, z, n,
+             [](double c, double t, double f) { return c != 0.0 ? t : f; }); // NaN is true
+        break;
+    }
+}
+
+void MathBlockEvaluator::run(MathProgram& program, std::int32_t count,
+                             std::array<std::uint8_t, 9>* packed)
 {
     timesAligned_ = false;
-    for (const Step& step : steps_) {
-        double* a = buffers_[step.target].data();
-        switch (step.code) {
-        case Code::Channel:
-            readChannel(program, step, a, count);
-            break;
-        case Code::Fill:
-            std::fill(a, a + count, step.k);
-            break;
-        case Code::Binary:
-            binary(step.op, a, buffers_[step.target + 1].data(), count);
-            break;
-        case Code::BinaryConst:
-            binaryThenConst(step.op, step.constOp, a, buffers_[step.target + 1].data(), step.k,
-                            count);
-            break;
-        case Code::Compare:
-            compare(step.op, a, buffers_[step.target + 1].data(), count);
-            break;
-        case Code::Logical: {
-            const double* b = buffers_[step.target + 1].data();
-            const bool and_ = step.op == MathOp::LogicalAnd;
-            for (std::int32_t i = 0; i < count; ++i) {
-                const bool x = truthOf(a[i], step.realTruth[0]);
-                const bool y = truthOf(b[i], step.realTruth[1]);
-                a[i] = (and_ ? (x && y) : (x || y)) ? 1.0 : 0.0;
+    for (std::size_t s = 0; s < firstCompute_; ++s)
+        readChannel(program, steps_[s], buffers_[steps_[s].target], count);
+    const double* values = result();
+    for (std::int32_t from = 0; from < count; from += kStretch) {
+        const std::int32_t n = std::min(kStretch, count - from);
+        for (std::size_t s = firstCompute_; s < steps_.size(); ++s)
+            compute(steps_[s], from, n);
+        if (!packed)
+            continue;
+        std::array<std::uint8_t, 9>* out = packed + from;
+        if (intResult_) {
+            for (std::int32_t i = 0; i < n; ++i)
+                out[i] = korr::TypedNumber::fromInt64(std::int64_t(values[from + i])).pack();
+        } else {
+            static_assert(std::endian::native == std::endian::little);
+            for (std::int32_t i = 0; i < n; ++i) {
+                std::uint8_t* bytes = out[i].data();
+                bytes[0] = std::uint8_t(korr::TypedNumber::kDouble);
+                std::memcpy(bytes + 1, &values[from + i], sizeof(double));
             }
-            break;
-        }
-        case Code::Negate:
-            if (step.realTruth[0]) {
-                for (std::int32_t i = 0; i < count; ++i)
-                    a[i] = -a[i];
-            } else {
-                // An Int stays an Int, exact as a double and never -0.
-                for (std::int32_t i = 0; i < count; ++i)
-                    a[i] = 0.0 - a[i];
-            }
-            break;
-        case Code::Not:
-            for (std::int32_t i = 0; i < count; ++i)
-                a[i] = truthOf(a[i], step.realTruth[0]) ? 0.0 : 1.0;
-            break;
-        case Code::Const:
-            constOperation(step.op, a, step.k, count);
-            break;
-        case Code::Unary:
-            if (step.function) {
-                for (std::int32_t i = 0; i < count; ++i)
-                    a[i] = step.function(a[i]);
-            } else if (step.op == MathOp::Power) {
-                for (std::int32_t i = 0; i < count; ++i)
-                    a[i] = std::sqrt(a[i]);
-            } else {
-                for (std::int32_t i = 0; i < count; ++i)
-                    a[i] = a[i] * a[i];
-            }
-            break;
-        case Code::MaxMin: {
-            // From the last argument to the first, as the machine folds.
-            double* last = buffers_[step.target + step.count - 1].data();
-            if (step.count > 1) {
-                const bool max = step.op == MathOp::Greater;
-                for (std::uint32_t k = step.count - 1; k >= 1; --k) {
-                    const double* x = buffers_[step.target + k - 1].data();
-                    if (max)
-                        each(last, x, count, [](double m, double v) { return m > v ? m : v; });
-                    else
-                        each(last, x, count, [](double m, double v) { return m < v ? m : v; });
-                }
-                std::memcpy(a, last, std::size_t(count) * sizeof(double));
-            }
-            break;
-        }
-        case Code::Choose: {
-            const double* whenTrue = buffers_[step.target + 1].data();
-            const double* whenFalse = buffers_[step.target + 2].data();
-            for (std::int32_t i = 0; i < count; ++i)
-                a[i] = a[i] != 0.0 ? whenTrue[i] : whenFalse[i]; // NaN is true
-            break;
-        }
         }
     }
 }
+
+#undef KORR_INLINE
 
 // ---- Signal programs ----
 
@@ -679,7 +1182,7 @@ void MathBlockEvaluator::argumentAt(MathProgram& program, std::int64_t from, std
         passStarts_.push_back(from + i);
         passTimes_.push_back(program.timeAtIndex(from + i));
     }
-    run(program, count);
+    run(program, count, nullptr);
 }
 
 std::int64_t MathBlockEvaluator::evaluateSignal(MathProgram& program, std::int64_t first,
@@ -711,7 +1214,7 @@ std::int64_t MathBlockEvaluator::integral(MathProgram& program, std::int64_t fir
             state = at->second;
     }
     const std::int64_t end = first + n;
-    const double* x = buffers_.front().data();
+    const double* x = result();
     while (state.next < end) {
         const std::int64_t from = state.next;
         const std::int64_t to = std::min(end, (from / kRun + 1) * kRun);
@@ -779,8 +1282,7 @@ std::int64_t MathBlockEvaluator::derivative(MathProgram& program, std::int64_t f
     for (std::int64_t from = lo; from < hi; from += kRun) {
         const auto m = std::int32_t(std::min<std::int64_t>(kRun, hi - from));
         argumentAt(program, from, m);
-        std::memcpy(&values_[std::size_t(from - lo)], buffers_.front().data(),
-                    std::size_t(m) * sizeof(double));
+        std::memcpy(&values_[std::size_t(from - lo)], result(), std::size_t(m) * sizeof(double));
     }
     // A fixed rate: every step spans the same seconds.
     if (lo + 1 < hi) {
@@ -830,7 +1332,6 @@ std::int64_t MathBlockEvaluator::evaluate(MathProgram& program, SampleBlock& blo
         return 0;
     const std::int64_t first = block.firstIndex;
     const bool fixed = isFixed(*timeBase);
-    const std::vector<double>& result = buffers_.front();
 
     std::int64_t done = 0;
     while (done < n) {
@@ -838,7 +1339,7 @@ std::int64_t MathBlockEvaluator::evaluate(MathProgram& program, SampleBlock& blo
             return -1;
         // The passes of the run, each where the machine would start one;
         // the run ends at the first pass without a time base sample.
-        const auto want = std::int32_t(std::min<std::int64_t>(n - done, kRun));
+        const auto want = std::int32_t(std::min<std::int64_t>(n - done, kReadRun));
         passStarts_.clear();
         passTimes_.clear();
         std::int32_t count = 0;
@@ -865,20 +1366,7 @@ std::int64_t MathBlockEvaluator::evaluate(MathProgram& program, SampleBlock& blo
         }
         if (count == 0)
             break;
-        run(program, count);
-
-        auto* out = block.decoded.data() + done;
-        if (intResult_) {
-            for (std::int32_t i = 0; i < count; ++i)
-                out[i] = korr::TypedNumber::fromInt64(std::int64_t(result[std::size_t(i)])).pack();
-        } else {
-            static_assert(std::endian::native == std::endian::little);
-            for (std::int32_t i = 0; i < count; ++i) {
-                std::uint8_t* bytes = out[i].data();
-                bytes[0] = std::uint8_t(korr::TypedNumber::kDouble);
-                std::memcpy(bytes + 1, &result[std::size_t(i)], sizeof(double));
-            }
-        }
+        run(program, count, block.decoded.data() + done);
         if (!block.times.empty()) {
             for (std::int32_t i = 0; i < count; ++i)
                 block.times[std::size_t(done + i)] = program.timeAtIndex(first + done + i);

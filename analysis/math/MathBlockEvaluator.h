@@ -1,8 +1,14 @@
 #pragma once
 // The block evaluation of plain math programs: each instruction runs over a
-// run of up to kRun consecutive samples at once, in buffers of doubles that
-// are kept from run to run, instead of the machine's 64 lanes of tagged
-// values per pass.
+// run of consecutive samples at once (up to kReadRun for a read, kRun for
+// a signal's argument), in buffers of doubles that are kept from run to
+// run, instead of the machine's 64 lanes of tagged values per pass. Each
+// channel is read once a run, however often the program pushes it; then
+// every other step runs a stretch of kStretch samples at a time, so that
+// its buffers stay in the first-level cache from step to step, and a read's
+// results are packed stretch by stretch. The loops are written for vector
+// instructions: the base ones of x86-64, or AVX2 where the processor has
+// it (never fused multiply-adds, which round once for two operations).
 //
 // It takes the programs that only combine channels bound directly, real
 // and integer constants, the arithmetic and comparison operators, the
@@ -14,12 +20,14 @@
 // every channel sample read as the machine reads it (the same cursor calls
 // and the same lane times, 64 lanes from the first sample of a read), and
 // the same kind for every value (Real, or Int for truth values and integer
-// constants).
+// constants). Where two NaNs meet in + or *, the left one is kept, as the
+// machine's operation written out keeps it.
 //
 // A plan belongs to one thread at a time, with the program it was made for.
 #include "analysis/logs/TimeValue.h"
 #include "analysis/math/MathOp.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,11 +40,37 @@ class MathProgram;
 class SampleBlock;
 class SampleCursor;
 
+// While one lives, block plans compute with the vector instructions every
+// x86-64 processor has, never wider ones the processor may have (a
+// comparison of the two); the setting before it comes back with its end.
+class BaseVectorEvaluation
+{
+public:
+    BaseVectorEvaluation();
+    ~BaseVectorEvaluation();
+    BaseVectorEvaluation(const BaseVectorEvaluation&) = delete;
+    BaseVectorEvaluation& operator=(const BaseVectorEvaluation&) = delete;
+
+    static bool active();
+
+private:
+    bool previous_;
+};
+
 class MathBlockEvaluator
 {
 public:
     // Samples of one run: a multiple of the machine's 64 lanes.
     static constexpr std::int32_t kRun = 2048;
+    // Samples of one run of a plain program's read: a multiple of kRun, so
+    // that each channel is read in longer pieces.
+    static constexpr std::int32_t kReadRun = 4 * kRun;
+    // Samples of one stretch of a run's arithmetic.
+    static constexpr std::int32_t kStretch = 256;
+
+    // Its buffers point into one block of its own.
+    MathBlockEvaluator(const MathBlockEvaluator&) = delete;
+    MathBlockEvaluator& operator=(const MathBlockEvaluator&) = delete;
 
     // The plan of a bound program; null when it holds anything not covered.
     static std::unique_ptr<MathBlockEvaluator> plan(const MathProgram& program);
@@ -66,22 +100,34 @@ public:
                           const std::function<bool()>& stop);
 
 private:
+    // Each step reads its operands from buffers and writes one buffer: a
+    // stack position's own buffer, or one that holds a channel's samples
+    // (read once per run however often the program pushes the channel) or
+    // a constant (filled once, when the plan is made). A value pushed and
+    // not yet changed stays where it is read from.
     enum class Code : std::uint8_t
     {
         Channel, // buffer <- the samples of the bound channel `payload`
-        Fill,    // buffer <- k
-        Binary,  // buffer <- buffer op buffer+1
-        // buffer <- k constOp (buffer op buffer+1): a Binary and the Const
-        // on its result, in one pass
+        Binary,  // buffer <- x op y
+        // buffer <- k constOp (x op y): a Binary and the Const on its
+        // result, in one pass
         BinaryConst,
-        Compare, // buffer <- (buffer op buffer+1) as 0 or 1
-        Logical, // buffer <- truth(buffer) op truth(buffer+1)
-        Negate,  // buffer <- -buffer
-        Not,     // buffer <- !truth(buffer)
-        Const,   // buffer <- k op buffer
-        Unary,   // buffer <- f(buffer)
-        MaxMin,  // buffer <- max or min of `count` buffers, from the last
-        Choose,  // buffer <- buffer != 0 ? buffer+1 : buffer+2
+        // buffer <- k2 constOp (k op x): two Consts in one pass
+        ConstConst,
+        Compare, // buffer <- (x op y) as 0 or 1
+        Logical, // buffer <- truth(x) op truth(y)
+        Negate,  // buffer <- -x
+        Not,     // buffer <- !truth(x)
+        Const,   // buffer <- k op x
+        Unary,   // buffer <- f(x)
+        MaxMin,  // buffer <- x > y ? x : y, or x < y ? x : y
+        // buffer <- the same of (the same of x and y) and z: two MaxMins,
+        // the second on the first's result, in one pass
+        MaxMin3,
+        // buffer <- x op (a MaxMin3 of y, z and w), op - or /: a MaxMin3
+        // and the Binary on its result as the right operand, in one pass
+        BinaryMaxMin3,
+        Choose, // buffer <- x != 0 ? y : z
     };
 
     struct Step
@@ -93,9 +139,11 @@ private:
         // test of Logical and Not, the form of Negate.
         bool realTruth[2] = {false, false};
         std::uint32_t target = 0;
-        std::uint32_t count = 0;
+        // The buffers of x, y, z and w.
+        std::uint32_t in[4] = {0, 0, 0, 0};
         std::uint64_t payload = 0;
         double k = 0;
+        double k2 = 0;
         double (*function)(double) = nullptr;
     };
 
@@ -119,13 +167,16 @@ private:
     MathBlockEvaluator() = default;
 
     static std::unique_ptr<MathBlockEvaluator> build(const MathProgram& program, bool signal);
-    // Joins each Binary with the Const on its result that follows it.
-    void fuseSteps();
+    // Joins a step with the one after it that works on its result: a
+    // Binary or a Const with a Const after it, two folds of one max or
+    // min, a three-way max or min with a - or / that takes it as its right
+    // operand. Whether it joined any: joined steps may join again.
+    bool fuseSteps();
     // Whether every channel the argument reads is read at the time base's
     // own indexes.
     bool readsAtTimeBaseIndexes(MathProgram& program) const;
     // The argument over samples from to from + count - 1 (count at most
-    // kRun) into the first buffer.
+    // kRun) into the result buffer.
     void argumentAt(MathProgram& program, std::int64_t from, std::int32_t count);
     std::int64_t integral(MathProgram& program, std::int64_t first, std::int64_t n, double* out);
     std::int64_t derivative(MathProgram& program, std::int64_t first, std::int64_t n, double* out);
@@ -134,12 +185,35 @@ private:
     // The lane times of the run, once per run and only when a channel is
     // read by time.
     void alignTimes(MathProgram& program, std::int32_t count);
-    void run(MathProgram& program, std::int32_t count);
+    // The channels of the run, then every other step a stretch of kStretch
+    // samples at a time (its buffers stay in the first-level cache from
+    // step to step); `packed`, when not null, gets the results as the
+    // block's entries stretch by stretch.
+    void run(MathProgram& program, std::int32_t count, std::array<std::uint8_t, 9>* packed);
+    void compute(const Step& step, std::int32_t from, std::int32_t n);
+    // The step over n samples of its buffers, in the processor's widest
+    // vector instructions that keep each operation as it is (no fused
+    // multiply-add), and in those every x86-64 processor has.
+    static void computeWide(const Step& step, double* out, const double* x, const double* y,
+                            const double* z, const double* w, std::int32_t n);
+    static void computeNarrow(const Step& step, double* out, const double* x, const double* y,
+                              const double* z, const double* w, std::int32_t n);
+    static void computeBody(bool wide, const Step& step, double* out, const double* x,
+                            const double* y, const double* z, const double* w, std::int32_t n);
+    const double* result() const { return buffers_[result_]; }
 
+    // Channel reads first, then the rest; firstCompute_ the first of the
+    // rest.
     std::vector<Step> steps_;
+    std::size_t firstCompute_ = 0;
     std::uint32_t depth_ = 0;
+    std::uint32_t result_ = 0;
     bool intResult_ = false;
-    std::vector<std::vector<double>> buffers_;
+    // A run's values, kReadRun a buffer, in one block.
+    static constexpr std::size_t kBufferPad = 72;
+    static constexpr std::size_t kBufferStride = std::size_t(kReadRun) + kBufferPad;
+    std::vector<double> arena_;
+    std::vector<double*> buffers_;
     // The lane times of one run (lane 0 of each pass the time base's own).
     std::vector<TimeValue> times_;
     bool timesAligned_ = false;

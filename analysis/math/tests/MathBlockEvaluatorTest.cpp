@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ using lumo::LogChannelInfoPtr;
 using lumo::MathChannel;
 using lumo::TimeValue;
 
-constexpr std::size_t kSamples = 5037; // over two block runs, not a whole pass
+constexpr std::size_t kSamples = 9037; // over two runs of a read, not a whole pass
 constexpr TimeValue kMs = 1'000'000;
 
 std::vector<double> randomValues(std::mt19937_64& random, std::size_t n)
@@ -220,6 +221,25 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         {"2 - 'a' * 'b' + 3 / ('c' / 'd')", true},
         {"('a' ** 'b') * 0.5 - 1", true},
         {"-(('a' / 'b') - 2.5) + (('c' / 0) + 1)", true},
+        // A channel pushed again and again (read once a run), constants
+        // and channels as operands as they are, a pushed value the result.
+        {"'a' + 'a' * 'a' - 'a' / 'a'", true},
+        {"'a'", true},
+        {"'t'", true},
+        {"if('a' > 'b', 'c', 2) + if('d', 1, 'a')", true},
+        {"if('a' > 'b', 1, 2)", true},
+        {"max('a' > 'b') + -max('c' > 0)", true},
+        // Folds of max and min into an argument worked out first, three
+        // at once and two after them, three at once under - and /.
+        {"max('a' + 1, 'b') - min('a', 'b' * 2, 'a' - 1)", true},
+        {"max('a', 'b', 'c', 'd', 'a') + min('d' - 'c', 'b', 'a', 'c')", true},
+        {"'c' / max('a', 'b', 'd') - min('a' * 'b', 'c', 0) / min('b', 'd', 'a')", true},
+        // Two constant forms as one step, a constant form on either side
+        // of an operator.
+        {"'b' + 'a' * 2.5 - 'c' / 4", true},
+        {"('a' * 2 + 1) / 4 - 'b'", true},
+        {"3 - ('a' + 2) * 'b' + 'c' ** ('d' * 0.5)", true},
+        {"sqrt('a') + sqrt('b' * 'c')", true},
         // Inputs of other rates and times, and a shorter one.
         {"'a' + 'h' * 2", true},
         {"'a' - 't'", true},
@@ -242,14 +262,30 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
     };
     const Reading readings[] = {
         // Single samples over the first block run's end (to sample 2100).
-        {0, 65'536, false}, {0, 4096, true}, {13, 100, true}, {5, 2049, false}, {1, 1, true, 2100},
+        {0, 65'536, false}, {0, 4096, true}, {13, 100, true},
+        {5, 2049, false},   {7, 9000, true}, {1, 1, true, 2100},
     };
     // Channels read straight into doubles, and only through blocks (the
-    // time base's samples then found by seeks).
-    for (const bool blocksOnly : {false, true}) {
-        SCOPED_TRACE(blocksOnly ? "through blocks" : "straight into doubles");
-        log.blocksOnly = blocksOnly;
+    // time base's samples then found by seeks); the arithmetic in the
+    // widest vector instructions the processor has, and in the base ones.
+    struct Mode
+    {
+        const char* name;
+        bool blocksOnly;
+        bool baseVectors;
+    };
+    const Mode modes[] = {
+        {"straight into doubles", false, false},
+        {"through blocks", true, false},
+        {"straight into doubles, base vector instructions", false, true},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        log.blocksOnly = mode.blocksOnly;
         openSource();
+        std::optional<lumo::BaseVectorEvaluation> base;
+        if (mode.baseVectors)
+            base.emplace();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.script);
             auto blocks = compiled(c.script);
@@ -283,6 +319,8 @@ TEST_F(BlockEvaluation, SignalProgramsAgreeWithTheMachineBitForBit)
         {"derivative('b', -4)", true},
         {"derivative('a' + 'e', 1)", true},
         {"integrate('h')", true},
+        {"integrate(max('a', 'b', 'c') - 'a' * 'a')", true},
+        {"derivative(sqrt('b') + 'b', 3)", true},
         {"derivative('a', 2.0)", true},
         // Inputs read by time, windows not whole, other
         // arguments: the machine's.
@@ -337,18 +375,25 @@ TEST_F(BlockEvaluation, ADroppedProgramNoLongerRunsByBlocks)
     EXPECT_FALSE(m->core().evaluatesByBlocks());
 }
 
+template <class Guard>
+void expectRestoresTheSettingBeforeIt()
+{
+    EXPECT_FALSE(Guard::active());
+    {
+        Guard outer;
+        {
+            Guard inner;
+            EXPECT_TRUE(Guard::active());
+        }
+        EXPECT_TRUE(Guard::active());
+    }
+    EXPECT_FALSE(Guard::active());
+}
+
 TEST_F(BlockEvaluation, AGuardRestoresTheSettingBeforeIt)
 {
-    EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
-    {
-        lumo::MachineOnlyEvaluation outer;
-        {
-            lumo::MachineOnlyEvaluation inner;
-            EXPECT_TRUE(lumo::MachineOnlyEvaluation::active());
-        }
-        EXPECT_TRUE(lumo::MachineOnlyEvaluation::active());
-    }
-    EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
+    expectRestoresTheSettingBeforeIt<lumo::MachineOnlyEvaluation>();
+    expectRestoresTheSettingBeforeIt<lumo::BaseVectorEvaluation>();
 }
 
 } // namespace blocktest

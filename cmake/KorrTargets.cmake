@@ -33,10 +33,20 @@ if(KORR_SANITIZE)
     set(KORR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
         -fno-omit-frame-pointer)
     if(KORR_FUZZ)
-        list(APPEND KORR_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
-        # The fuzzers follow coverage of the code they reach; test programs
-        # need none.
-        set(KORR_TEST_NO_COVERAGE -fno-sanitize=fuzzer-no-link)
+        # The fuzzers follow coverage of the code they reach: what
+        # -fsanitize=fuzzer-no-link gives (edge counters, indirect calls,
+        # comparisons, the table of edges, and the comparison functions left
+        # to libFuzzer's hooks) but the stack depth, whose code at every
+        # function entry took a tenth of the libraries' compile time and
+        # which libFuzzer uses only as one more signal beside the edges.
+        # Test programs need none.
+        set(coverage inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+        list(APPEND KORR_SANITIZER_FLAGS -fsanitize-coverage=${coverage})
+        foreach(function bcmp memcmp memmem strcasecmp strcasestr strcmp strncasecmp
+                strncmp strstr)
+            list(APPEND KORR_SANITIZER_FLAGS -fno-builtin-${function})
+        endforeach()
+        set(KORR_TEST_NO_COVERAGE -fno-sanitize-coverage=${coverage})
     endif()
     add_compile_options(${KORR_SANITIZER_FLAGS})
     add_link_options(-fsanitize=address,undefined)
@@ -50,6 +60,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
     add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-copy
         -Wno-unused-private-field -Wno-potentially-evaluated-expression)
+endif()
+
+# The sanitizer builds keep line tables (-g1) in the libraries, the program
+# and the fuzz targets, where the faults their reports point at lie; the test
+# programs' own code goes without (a frame of it names its function, and a
+# failed expectation its file and line): their line tables took about a
+# tenth of the time of compiling them.
+set(KORR_TEST_DEBUG)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_CXX_FLAGS_DEBUG MATCHES "-g1"
+        AND (KORR_SANITIZE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread"))
+    set(KORR_TEST_DEBUG -g0)
 endif()
 
 function(korr_setup_pch)
@@ -76,7 +97,8 @@ function(korr_setup_pch)
     # The test programs' own: their optimisation, and GoogleTest, which every
     # test file includes.
     add_library(korr_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
-    target_compile_options(korr_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE})
+    target_compile_options(korr_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE}
+        ${KORR_TEST_DEBUG})
     target_link_libraries(korr_test_pch PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(korr_test_pch PRIVATE ${KORR_PCH_HEADERS} ${KORR_TEST_PCH_HEADERS})
     # The same two with the toolkit's headers, for the toolkit and
@@ -84,7 +106,8 @@ function(korr_setup_pch)
     add_library(korr_gui_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
     target_precompile_headers(korr_gui_pch PRIVATE ${KORR_PCH_HEADERS} ${KORR_GUI_PCH_HEADERS})
     add_library(korr_gui_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
-    target_compile_options(korr_gui_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE})
+    target_compile_options(korr_gui_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE}
+        ${KORR_TEST_DEBUG})
     target_link_libraries(korr_gui_test_pch PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(korr_gui_test_pch PRIVATE
         ${KORR_PCH_HEADERS} ${KORR_GUI_PCH_HEADERS} ${KORR_TEST_PCH_HEADERS})
@@ -114,6 +137,18 @@ function(korr_gui_folders out)
     set(${out} ${gui} PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to GUI for a fuzz target or benchmark that links a library of
+# the toolkit or application layers (empty otherwise), for korr_use_pch.
+function(korr_deps_layer out)
+    set(layer)
+    foreach(dep IN LISTS ARGN)
+        if(dep MATCHES "^(gui|app)_")
+            set(layer GUI)
+        endif()
+    endforeach()
+    set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
 #   korr_use_pch(<target> [GUI])
 function(korr_use_pch target)
     cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
@@ -130,7 +165,8 @@ endfunction()
 #   korr_test_compile(<target> [GUI])
 function(korr_test_compile target)
     cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
-    target_compile_options(${target} PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE})
+    target_compile_options(${target} PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE}
+        ${KORR_TEST_DEBUG})
     set(prefix korr)
     if(ARG_GUI)
         set(prefix korr_gui)
@@ -336,7 +372,8 @@ function(korr_fuzzer name)
     add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    korr_use_pch(fuzz_${name})
+    korr_deps_layer(layer ${ARG_DEPS})
+    korr_use_pch(fuzz_${name} ${layer})
     set_property(GLOBAL APPEND PROPERTY KORR_FUZZERS ${name})
 endfunction()
 
@@ -345,7 +382,8 @@ function(korr_benchmark name)
     add_executable(bench_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
     if(NOT ARG_NO_PCH)
-        korr_use_pch(bench_${name})
+        korr_deps_layer(layer ${ARG_DEPS})
+        korr_use_pch(bench_${name} ${layer})
     endif()
 endfunction()
 
@@ -485,7 +523,8 @@ endfunction()
 # (-g1, line tables): korr_sanitizer_probe commits one fault per sanitizer it
 # is built with and fails unless each report names the file and the line
 # (CTest test sanitizer_reports; the test command also runs it under
-# ThreadSanitizer). It is compiled as the test programs are.
+# ThreadSanitizer). It is compiled as the test programs are, but with the
+# line tables of the libraries.
 function(korr_sanitizer_probe)
     if(NOT KORR_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
         return()

@@ -33,10 +33,20 @@ if(KORR_SANITIZE)
     set(KORR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
         -fno-omit-frame-pointer)
     if(KORR_FUZZ)
-        list(APPEND KORR_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
-        # The fuzzers follow coverage of the code they reach; test programs
-        # need none.
-        set(KORR_TEST_NO_COVERAGE -fno-sanitize=fuzzer-no-link)
+        # The fuzzers follow coverage of the code they reach: what
+        # -fsanitize=fuzzer-no-link gives (edge counters, indirect calls,
+        # comparisons, the table of edges, and the comparison functions left
+        # to libFuzzer's hooks) but the stack depth, whose code at every
+        # function entry took a tenth of the libraries' compile time and
+        # which libFuzzer uses only as one more signal beside the edges.
+        # Test programs need none.
+        set(coverage inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+        list(APPEND KORR_SANITIZER_FLAGS -fsanitize-coverage=${coverage})
+        foreach(function bcmp memcmp memmem strcasecmp strcasestr strcmp strncasecmp
+                strncmp strstr)
+            list(APPEND KORR_SANITIZER_FLAGS -fno-builtin-${function})
+        endforeach()
+        set(KORR_TEST_NO_COVERAGE -fno-sanitize-coverage=${coverage})
     endif()
     add_compile_options(${KORR_SANITIZER_FLAGS})
     add_link_options(-fsanitize=address,undefined)
@@ -50,6 +60,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
     add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-copy
         -Wno-unused-private-field -Wno-potentially-evaluated-expression)
+endif()
+
+# The sanitizer builds keep line tables (-g1) in the libraries, the program
+# and the fuzz targets, where the faults their reports point at lie; the test
+# programs' own code goes without (a frame of it names its function, and a
+# failed expectation its file and line): their line tables took about a
+# tenth of the time of compiling them.
+set(KORR_TEST_DEBUG)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_CXX_FLAGS_DEBUG MATCHES "-g1"
+        AND (KORR_SANITIZE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread"))
+    set(KORR_TEST_DEBUG -g0)
 endif()
 
 function(korr_setup_pch)
@@ -76,22 +97,64 @@ function(korr_setup_pch)
     # The test programs' own: their optimisation, and GoogleTest, which every
     # test file includes.
     add_library(korr_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
-    target_compile_options(korr_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE})
+    target_compile_options(korr_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE}
+        ${KORR_TEST_DEBUG})
     target_link_libraries(korr_test_pch PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(korr_test_pch PRIVATE ${KORR_PCH_HEADERS} ${KORR_TEST_PCH_HEADERS})
-    if(NOT KORR_TESTS)
-        set_target_properties(korr_test_pch PROPERTIES EXCLUDE_FROM_ALL ON)
-    endif()
+    # The same two with the toolkit's headers, for the toolkit and
+    # application layers (korr_gui_folders).
+    add_library(korr_gui_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    target_precompile_headers(korr_gui_pch PRIVATE ${KORR_PCH_HEADERS} ${KORR_GUI_PCH_HEADERS})
+    add_library(korr_gui_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    target_compile_options(korr_gui_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE}
+        ${KORR_TEST_DEBUG})
+    target_link_libraries(korr_gui_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(korr_gui_test_pch PRIVATE
+        ${KORR_PCH_HEADERS} ${KORR_GUI_PCH_HEADERS} ${KORR_TEST_PCH_HEADERS})
+    # Built when a target that uses one is.
+    foreach(pch korr_gui_pch korr_test_pch korr_gui_test_pch)
+        set_target_properties(${pch} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endforeach()
     # Each compiled header gets the sum the compiler cache hashes it by
     # (scripts/pch-sum), the same in every clone.
-    foreach(pch korr_pch korr_test_pch)
+    foreach(pch korr_pch korr_test_pch korr_gui_pch korr_gui_test_pch)
         set_target_properties(${pch} PROPERTIES CXX_COMPILER_LAUNCHER
             "${PROJECT_SOURCE_DIR}/scripts/pch-sum;${CMAKE_CXX_COMPILER_LAUNCHER}")
     endforeach()
 endfunction()
 
+# Sets <out> to TRUE when one of the folders (relative to the root) lies in
+# the toolkit or application layer, whose files get the precompiled header
+# with the toolkit's headers.
+function(korr_gui_folders out)
+    set(gui FALSE)
+    foreach(folder IN LISTS ARGN)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder})
+        if(relative MATCHES "^(gui|app)/")
+            set(gui TRUE)
+        endif()
+    endforeach()
+    set(${out} ${gui} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to GUI for a fuzz target or benchmark that links a library of
+# the toolkit or application layers (empty otherwise), for korr_use_pch.
+function(korr_deps_layer out)
+    set(layer)
+    foreach(dep IN LISTS ARGN)
+        if(dep MATCHES "^(gui|app)_")
+            set(layer GUI)
+        endif()
+    endforeach()
+    set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+#   korr_use_pch(<target> [GUI])
 function(korr_use_pch target)
-    if(KORR_PCH)
+    cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
+    if(KORR_PCH AND ARG_GUI)
+        target_precompile_headers(${target} REUSE_FROM korr_gui_pch)
+    elseif(KORR_PCH)
         target_precompile_headers(${target} REUSE_FROM korr_pch)
     endif()
 endfunction()
@@ -99,12 +162,19 @@ endfunction()
 # Compiles a test program's own sources (or the test entry points) as tests
 # are: with the test optimisation, the test precompiled header and in unity
 # batches.
+#   korr_test_compile(<target> [GUI])
 function(korr_test_compile target)
-    target_compile_options(${target} PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE})
+    cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
+    target_compile_options(${target} PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE}
+        ${KORR_TEST_DEBUG})
+    set(prefix korr)
+    if(ARG_GUI)
+        set(prefix korr_gui)
+    endif()
     if(KORR_PCH AND KORR_TEST_PCH)
-        target_precompile_headers(${target} REUSE_FROM korr_test_pch)
+        target_precompile_headers(${target} REUSE_FROM ${prefix}_test_pch)
     elseif(KORR_PCH)
-        target_precompile_headers(${target} REUSE_FROM korr_pch)
+        target_precompile_headers(${target} REUSE_FROM ${prefix}_pch)
     endif()
     korr_use_unity(${target})
 endfunction()
@@ -206,8 +276,13 @@ function(korr_library name)
         add_library(${name} STATIC ${ARG_SOURCES})
     endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    korr_gui_folders(gui ${folders})
+    set(layer)
+    if(gui)
+        set(layer GUI)
+    endif()
     if(NOT ARG_NO_PCH)
-        korr_use_pch(${name})
+        korr_use_pch(${name} ${layer})
     endif()
     korr_use_unity(${name})
     korr_header_check(${name} FOLDERS ${folders})
@@ -222,11 +297,11 @@ function(korr_tests name)
     if(ARG_OWNER)
         set(owner ${ARG_OWNER})
     endif()
+    get_property(folders GLOBAL PROPERTY KORR_LAYER_FOLDERS_${owner})
+    if(NOT folders)
+        file(RELATIVE_PATH folders ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     if(NOT ARG_SOURCES)
-        get_property(folders GLOBAL PROPERTY KORR_LAYER_FOLDERS_${owner})
-        if(NOT folders)
-            set(folders ${CMAKE_CURRENT_SOURCE_DIR})
-        endif()
         foreach(folder IN LISTS folders)
             file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/tests/*.cpp)
             list(APPEND ARG_SOURCES ${found})
@@ -244,7 +319,12 @@ function(korr_tests name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} korr_test_main)
     endif()
-    korr_test_compile(${name})
+    korr_gui_folders(gui ${folders})
+    set(layer)
+    if(gui)
+        set(layer GUI)
+    endif()
+    korr_test_compile(${name} ${layer})
     if(NOT KORR_TESTS)
         return()
     endif()
@@ -277,7 +357,13 @@ function(korr_executable name)
     add_executable(${name} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY KORR_PROGRAMS ${name})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    korr_use_pch(${name})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    korr_gui_folders(gui ${folder})
+    set(layer)
+    if(gui)
+        set(layer GUI)
+    endif()
+    korr_use_pch(${name} ${layer})
 endfunction()
 
 # A libFuzzer target: fuzz/<name>.cpp with its seed corpus in fuzz/corpus/<name>/.
@@ -286,7 +372,8 @@ function(korr_fuzzer name)
     add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    korr_use_pch(fuzz_${name})
+    korr_deps_layer(layer ${ARG_DEPS})
+    korr_use_pch(fuzz_${name} ${layer})
     set_property(GLOBAL APPEND PROPERTY KORR_FUZZERS ${name})
 endfunction()
 
@@ -295,7 +382,8 @@ function(korr_benchmark name)
     add_executable(bench_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
     if(NOT ARG_NO_PCH)
-        korr_use_pch(bench_${name})
+        korr_deps_layer(layer ${ARG_DEPS})
+        korr_use_pch(bench_${name} ${layer})
     endif()
 endfunction()
 
@@ -349,10 +437,15 @@ function(korr_header_check target)
     # Built only through korr_header_check (the test command builds it).
     add_library(${target}_header_check OBJECT EXCLUDE_FROM_ALL ${sources})
     target_link_libraries(${target}_header_check PRIVATE ${target})
+    korr_gui_folders(gui ${ARG_FOLDERS})
+    set(layer)
+    if(gui)
+        set(layer GUI)
+    endif()
     if(ARG_TEST)
-        korr_test_compile(${target}_header_check)
+        korr_test_compile(${target}_header_check ${layer})
     else()
-        korr_use_pch(${target}_header_check)
+        korr_use_pch(${target}_header_check ${layer})
     endif()
     # One file per header, never batched. The compiler checks each without
     # generating code (scripts/compile-only): what it is meant to find, a
@@ -430,7 +523,8 @@ endfunction()
 # (-g1, line tables): korr_sanitizer_probe commits one fault per sanitizer it
 # is built with and fails unless each report names the file and the line
 # (CTest test sanitizer_reports; the test command also runs it under
-# ThreadSanitizer). It is compiled as the test programs are.
+# ThreadSanitizer). It is compiled as the test programs are, but with the
+# line tables of the libraries.
 function(korr_sanitizer_probe)
     if(NOT KORR_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
         return()

@@ -268,10 +268,13 @@ TEST(PastedNames, EachObjectOnceUnknownAndOverlongNamesSkipped)
     alignas(8) static char storage[3];
     auto* a = reinterpret_cast<vellora::MetaObject*>(&storage[0]);
     auto* b = reinterpret_cast<vellora::MetaObject*>(&storage[1]);
+    // Made once: the huge list below asks for a name 100,000 times.
+    const korr::String shortA("a"), longA(std::string(1024, 'a'));
+    const korr::String shortB("b"), longB(std::string(1025, 'b'));
     const auto find = [&](const korr::String& name) -> vellora::MetaObject* {
-        if (name == korr::String("a") || name == korr::String(std::string(1024, 'a')))
+        if (name == shortA || name == longA)
             return a;
-        if (name == korr::String("b") || name == korr::String(std::string(1025, 'b')))
+        if (name == shortB || name == longB)
             return b;
         return nullptr;
     };

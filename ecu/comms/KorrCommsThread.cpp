@@ -1,6 +1,7 @@
 #include "ecu/comms/KorrCommsThread.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "core/runtime/threads/Thread.h"
 #include "core/runtime/watch/DeviceNotifier.h"
 #include "ecu/comms/CommsThrottle.h"
@@ -15,6 +16,7 @@
 #include "platform/clock/PacingTimer.h"
 
 #include <exception>
+#include <optional>
 
 namespace vellora::comms {
 namespace {
@@ -68,6 +70,12 @@ bool KorrCommsThread::join()
 {
     if (!thread_.joinable())
         return false;
+    // The thread may be asking the main thread for something (a factory
+    // that has it make the port): while the main thread waits here, such
+    // asks fail at once instead of holding the wait for their time-out.
+    std::optional<korr::MessageDelegateServer::SendsRefused> refused;
+    if (korr::isMainThread())
+        refused.emplace();
     joining_.store(true);
     stop();
     thread_.join();

@@ -2,6 +2,7 @@
 #include "ecu/comms/testsupport/ScriptedPort.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
+#include "core/runtime/threads/MessageDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,38 @@ TEST_F(KorrCommsTest, ACancelWhileTheFactoryMakesThePortDoesNotWaitForIt)
     wake.notify_all();
     guard.unlock();
     ASSERT_TRUE(pumpUntil([&] { return engine->isPortOpen(); }));
+}
+
+// A factory that has the main thread make its port asks it while the main
+// thread waits for the engine's thread to end (a disconnect, or the engine
+// destroyed with its unit): the ask is refused at once instead of holding the
+// wait for its whole time-out.
+TEST_F(KorrCommsTest, AWaitingDisconnectRefusesTheFactorysAskToTheMainThread)
+{
+    std::atomic<bool> asking = false;
+    std::atomic<int> served = 0;
+    std::atomic<int> answered = -1;
+    const auto timeout = std::chrono::seconds(20);
+    factory->onCreate = [&] {
+        asking = true;
+        answered = korr::MessageDelegateServer::instance().send(
+            korr::makeMessageDelegate([&] { ++served; }),
+            std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
+    };
+    factory->failCreate = true;
+    ASSERT_EQ(engine->connect(), 0u);
+    // Not pumped: the ask stays queued until the disconnect.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!asking && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(asking);
+    const auto start = std::chrono::steady_clock::now();
+    engine->disconnect(DisconnectMode::StopAndWait);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, timeout / 2)
+        << "the disconnect sat out the ask's time-out";
+    EXPECT_EQ(answered.load(), 0);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(served.load(), 0) << "a refused ask never runs";
 }
 
 TEST_F(KorrCommsTest, AnExceptionEndsTheThreadAndIsReportedBeforeDisconnected)

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -154,15 +155,23 @@ struct BlockEvaluation : ::testing::Test
     }
 
     // The same read of the machine alone; every sample and time of both
-    // the same. Returns the fast read.
+    // the same. Returns the fast read. With `known`, the machine's read of
+    // the same samples made before (the machine's arithmetic does not
+    // depend on the vector instructions the blocks use); without, `made`
+    // receives it when given.
     Whole expectSameAsMachine(lumo::MathChannel& blocks, lumo::MathChannel& machine,
-                              std::int64_t first, std::size_t size, bool times, std::int64_t end)
+                              std::int64_t first, std::size_t size, bool times, std::int64_t end,
+                              const Whole* known = nullptr, Whole* made = nullptr)
     {
         Whole fast = readAll(blocks, first, size, times, end);
         Whole slow;
-        {
+        if (known) {
+            slow = *known;
+        } else {
             lumo::MachineOnlyEvaluation only;
             slow = readAll(machine, first, size, times, end);
+            if (made)
+                *made = slow;
         }
         EXPECT_FALSE(lumo::MachineOnlyEvaluation::active());
         EXPECT_EQ(fast.written, slow.written);
@@ -279,6 +288,9 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         {"through blocks", true, false},
         {"straight into doubles, base vector instructions", false, true},
     };
+    // The machine's reads straight into doubles, made in the first mode and
+    // compared again in the last, by case and reading.
+    std::map<std::pair<std::size_t, std::size_t>, Whole> straight;
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
         log.blocksOnly = mode.blocksOnly;
@@ -286,14 +298,21 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         std::optional<lumo::BaseVectorEvaluation> base;
         if (mode.baseVectors)
             base.emplace();
-        for (const Case& c : cases) {
+        for (std::size_t ci = 0; ci < std::size(cases); ++ci) {
+            const Case& c = cases[ci];
             SCOPED_TRACE(c.script);
             auto blocks = compiled(c.script);
             auto machine = compiled(c.script);
-            for (const Reading& r : readings) {
+            for (std::size_t ri = 0; ri < std::size(readings); ++ri) {
+                const Reading& r = readings[ri];
                 SCOPED_TRACE("from " + std::to_string(r.first) + " by " + std::to_string(r.size));
-                const Whole fast =
-                    expectSameAsMachine(*blocks, *machine, r.first, r.size, r.times, r.end);
+                const auto key = std::make_pair(ci, ri);
+                const auto made = straight.find(key);
+                const Whole* known =
+                    !mode.blocksOnly && made != straight.end() ? &made->second : nullptr;
+                Whole* into = !mode.blocksOnly && !known ? &straight[key] : nullptr;
+                const Whole fast = expectSameAsMachine(*blocks, *machine, r.first, r.size,
+                                                       r.times, r.end, known, into);
                 EXPECT_EQ(blocks->core().evaluatesByBlocks(), c.blocks);
                 EXPECT_FALSE(fast.values.empty());
             }

@@ -82,30 +82,27 @@ std::size_t ConversionMemo::slotOf(const Var& input)
     return std::size_t(mixed >> 58);
 }
 
-Var ConversionMemo::realFromRaw(const Var& raw)
+Var ConversionMemo::remembered(Table& table, const Var& input, Conversion convert)
 {
-    if (!stamp_.remembers || raw.isUndefined())
-        return object_ ? object_->realFromRaw(raw, ecu_) : raw;
-    Entry& e = reads_[slotOf(raw)];
-    if (e.type != raw.type() || e.payload != raw.payload()) {
-        e.value = object_->realFromRaw(raw, ecu_);
-        e.payload = raw.payload();
-        e.type = raw.type();
+    if (!stamp_.remembers || input.isUndefined())
+        return object_ ? (object_->*convert)(input, ecu_) : input;
+    Entry& e = table[slotOf(input)];
+    if (e.type != input.type() || e.payload != input.payload()) {
+        e.value = (object_->*convert)(input, ecu_);
+        e.payload = input.payload();
+        e.type = input.type();
     }
     return e.value;
 }
 
+Var ConversionMemo::realFromRaw(const Var& raw)
+{
+    return remembered(reads_, raw, &vellora::ComType::realFromRaw);
+}
+
 Var ConversionMemo::rawFromReal(const Var& real)
 {
-    if (!stamp_.remembers || real.isUndefined())
-        return object_ ? object_->rawFromReal(real, ecu_) : real;
-    Entry& e = writes_[slotOf(real)];
-    if (e.type != real.type() || e.payload != real.payload()) {
-        e.value = object_->rawFromReal(real, ecu_);
-        e.payload = real.payload();
-        e.type = real.type();
-    }
-    return e.value;
+    return remembered(writes_, real, &vellora::ComType::rawFromReal);
 }
 
 } // namespace korr

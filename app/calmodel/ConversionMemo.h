@@ -24,6 +24,7 @@
 namespace vellora {
 class ComType;
 class Ecu;
+class ICalibration;
 } // namespace vellora
 
 namespace korr {
@@ -88,6 +89,11 @@ private:
     // drops them).
     Stamp currentStamp(const Holder& holder, const Stamp& last) const;
     static std::size_t slotOf(const vellora::Var& input);
+    // The answer remembered in `table` for `input`, or `convert`'s (of the
+    // object in the bound holder) remembered there.
+    using Conversion = vellora::Var (vellora::ComType::*)(const vellora::Var&,
+                                                          vellora::ICalibration*);
+    vellora::Var remembered(Table& table, const vellora::Var& input, Conversion convert);
 
     vellora::ComType* object_ = nullptr;
     vellora::Ecu* ecu_ = nullptr;

@@ -753,10 +753,13 @@ bool XcpMasterCore::scanTimeouts()
     if (!expired)
         return false;
     // Neither the command nor the SYNCH after it got an answer: the slave is
-    // gone. On a link that is down a SYNCH would be lost as well.
+    // gone. On a link that is down a SYNCH would be lost as well, and once the
+    // session has ended (a transport open again after it closed reaches a
+    // slave that waits for a new CONNECT) there is nothing to resynchronise.
     const bool synchUnanswered =
         !expired->owner && !expired->packet.empty() && expired->packet.cmd() == xcp::kSynch;
-    const bool linkDown = !transport_->isOpen();
+    const bool linkDown =
+        !transport_->isOpen() || (wasConnected_ && linkState_ == XcpLinkState::Disconnected);
     expired->repliesRemaining = 0;
     expired->status = kTimedOut;
     postEvent(xcpevent::Failure{expired->owner ? expired->owner->transactionId() : 0, kTimedOut});

@@ -978,6 +978,31 @@ TEST_F(DeadSlaveTest, ATransportThatClosesTakesTheLinkDown)
     }
 }
 
+// The slave drops the connection while a command awaits its reply and is
+// back before the command's time-out (a restarted slave): the command times
+// out as on a lost link, and the new connection hears no SYNCH for it: it
+// has no session to resynchronise until a new CONNECT.
+TEST_F(DeadSlaveTest, ACommandLostWithTheConnectionSendsNoSynchOnTheNextOne)
+{
+    DeadSlave t;
+    const vellora::XcpAddressRange range{0x1000, 4, 0};
+    t.h.core->addRequest(std::make_unique<vellora::XcpRequestRead>(*t.h.core, 7, range, 0));
+    t.h.transport->advanceOnIdle = false;
+    t.h.steps(); // SHORT_UPLOAD sent
+    ASSERT_EQ(t.h.core->awaitingCount(), 1u);
+    t.h.transport->setOpen(false);
+    t.h.steps(); // the link goes down and the transport opens again at once
+    ASSERT_TRUE(t.h.transport->isOpen());
+    EXPECT_EQ(t.h.core->linkState(), XcpLinkState::Disconnected);
+    t.h.transport->advanceOnIdle = true;
+    const std::size_t sentBefore = t.h.transport->sent.size();
+    EXPECT_EQ(t.runUntilDone(7), XcpMasterCore::kTimedOut);
+    t.h.steps(20);
+    EXPECT_EQ(t.sentCount(0xFC), 0u);
+    EXPECT_EQ(t.h.transport->sent.size(), sentBefore);
+    EXPECT_EQ(t.h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+}
+
 // Which requests fail at once with the not-connected code: those that need
 // the session, not yet served, while the link is known down (it was
 // connected, and is not now). Everything else is sent as before.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -89,6 +90,23 @@ void takeTestDisplay()
     }
 }
 
+// GTK animates scrolls: a text view's scroll to its end moves over several
+// frames of its frame clock, and a test that waits for the position to stop
+// moving can see it stand still between two frames on a busy machine. Tests
+// look at where a scroll ends, so scrolls end at once. The GTK symbols are
+// the ones the GUI library loaded; without them there is nothing to turn off.
+void endScrollsAtOnce()
+{
+    using SettingsGetDefault = void* (*)();
+    using ObjectSet = void (*)(void*, const char*, ...);
+    const auto get =
+        reinterpret_cast<SettingsGetDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    const auto set = reinterpret_cast<ObjectSet>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    if (get && set)
+        if (void* settings = get())
+            set(settings, "gtk-enable-animations", 0, static_cast<const char*>(nullptr));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,6 +124,7 @@ int main(int argc, char** argv)
     char* wxArgv[] = {argv[0], nullptr};
     if (!wxEntryStart(wxArgc, wxArgv))
         startAgainOrFail(originalArgv);
+    endScrollsAtOnce();
     int result = 2;
     if (wxTheApp->CallOnInit()) {
         result = RUN_ALL_TESTS();

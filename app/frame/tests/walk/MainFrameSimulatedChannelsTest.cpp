@@ -221,7 +221,11 @@ TEST_F(MainFrameSimulatedChannelsTest, Pictures)
             saw->waveShape = korr::SimWaveformShape::SawUp;
             saw->waveMin = 1000;
             saw->waveMax = 5000;
-            saw->waveStep = 250;
+            // 1,250 a second, so that the list's readings of the unit see
+            // it rise between two wraps whatever their rate (a step of 250
+            // wrapped every 320 ms, and readings in step with the wraps
+            // took seconds to see the span).
+            saw->waveStep = 25;
             saw->waveRateMs = 20;
             korr::ParamEntry* sine = list->parameterModel()->entry(1);
             sine->waveShape = korr::SimWaveformShape::Sine;

@@ -330,6 +330,8 @@ function(korr_tests name)
         list(APPEND ARG_PROPERTIES RESOURCE_GROUPS "displays:1")
     endif()
     if(KORR_TEST_WHOLE_PROGRAMS)
+        korr_test_cost(cost ${name})
+        list(APPEND ARG_PROPERTIES COST ${cost})
         add_test(NAME ${name}
             COMMAND ${name} --gtest_brief=1
                 --gtest_output=json:${CMAKE_BINARY_DIR}/test-results/${name}.json
@@ -342,6 +344,35 @@ function(korr_tests name)
             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
             PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}" ${ARG_PROPERTIES})
     endif()
+endfunction()
+
+# The seconds a test program took in a whole-program run, from
+# testing/test-costs.txt (0 when it is not listed): CTest starts the costliest
+# programs first, so that a long one never starts last and runs on alone.
+# Without a record of its own (a fresh build folder) CTest has no other
+# measure; once it has run the tests, its record takes over.
+function(korr_test_cost out name)
+    get_property(loaded GLOBAL PROPERTY KORR_TEST_COSTS_LOADED)
+    if(NOT loaded)
+        set(table ${PROJECT_SOURCE_DIR}/testing/test-costs.txt)
+        set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+            ${table})
+        if(EXISTS ${table})
+            file(STRINGS ${table} lines REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
+            foreach(line IN LISTS lines)
+                string(REPLACE " " ";" fields "${line}")
+                list(GET fields 0 program)
+                list(GET fields 1 seconds)
+                set_property(GLOBAL PROPERTY KORR_TEST_COST_${program} ${seconds})
+            endforeach()
+        endif()
+        set_property(GLOBAL PROPERTY KORR_TEST_COSTS_LOADED TRUE)
+    endif()
+    get_property(seconds GLOBAL PROPERTY KORR_TEST_COST_${name})
+    if(NOT seconds)
+        set(seconds 0)
+    endif()
+    set(${out} ${seconds} PARENT_SCOPE)
 endfunction()
 
 function(korr_executable name)

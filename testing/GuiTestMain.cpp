@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/init.h>
 
 namespace {
@@ -107,6 +108,23 @@ void endScrollsAtOnce()
             set(settings, "gtk-enable-animations", 0, static_cast<const char*>(nullptr));
 }
 
+// Text selected in a styled text editor goes to the display's primary
+// selection as a data object the clipboard keeps while it owns the
+// selection; the toolkit frees it when another window takes the selection
+// over, but its clean-up at exit clears only the clipboard proper. A run
+// whose last selection was the program's own (a test run alone) would end
+// with that object lost: the run gives the selection up before it ends.
+void releasePrimarySelection()
+{
+    wxClipboard* clipboard = wxClipboard::Get();
+    if (!clipboard)
+        return;
+    const bool primary = clipboard->IsUsingPrimarySelection();
+    clipboard->UsePrimarySelection(true);
+    clipboard->Clear();
+    clipboard->UsePrimarySelection(primary);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +146,7 @@ int main(int argc, char** argv)
     int result = 2;
     if (wxTheApp->CallOnInit()) {
         result = RUN_ALL_TESTS();
+        releasePrimarySelection();
         wxTheApp->OnExit();
     }
     wxEntryCleanup();

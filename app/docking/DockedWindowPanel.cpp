@@ -12,6 +12,7 @@
 #include "app/docking/model/DockedWindow.h"
 #include "core/foundation/base/Exception.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/ScreenMetrics.h"
 
@@ -36,6 +37,9 @@ DockFrameColours::DockFrameColours()
 
 DockFrameColours& DockFrameColours::instance()
 {
+    // The colours follow System entries: taken before any window made the
+    // platform's colours their source, they would start as black.
+    korr::gui::wx::ensureSystemColourSource();
     static DockFrameColours colours;
     return colours;
 }

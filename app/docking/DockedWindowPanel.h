@@ -48,10 +48,12 @@ namespace txcore {
 class ResizeHandleWin;
 struct DockHooks;
 
-// The five process-wide colours of the frame border, made on first use.
-// Until bound to a colour scheme they keep their defaults: active border
-// highlight (13), inactive border button shadow (16), outer ring button
-// shadow, inner ring button face (15), background button face.
+// The five process-wide colours of the frame border, made on first use
+// (which installs the platform's system colours when no source is in
+// effect, as the first window does). Until bound to a colour scheme they
+// keep their defaults: active border highlight (13), inactive border button
+// shadow (16), outer ring button shadow, inner ring button face (15),
+// background button face.
 struct DockFrameColours
 {
     static DockFrameColours& instance();

@@ -516,8 +516,10 @@ void CodeEditor::replaceSelectionAndMoveCaret(const String& text)
 
 void CodeEditor::setCaret(int position)
 {
-    SetCurrentPos(position);
-    SetSelection(position, position);
+    // Caret and anchor in one step: moving the caret first would select the
+    // text up to the old anchor for a moment, and the control hands every
+    // selection to the display's primary selection.
+    GotoPos(position);
 }
 
 } // namespace korr::gui::wx

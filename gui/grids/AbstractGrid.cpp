@@ -8,6 +8,7 @@
 #include "core/foundation/ui/ColourSourceTint.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
+#include "gui/grids/GridCellPainter.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridHeader.h"
 #include "gui/grids/GridViewport.h"
@@ -50,6 +51,10 @@ AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* row
       rendererRef_(new DefaultGridCellRenderer), renderer_(rendererRef_.get()),
       columnAxis_(columnAxis), rowAxis_(rowAxis)
 {
+    // Core renderers measure through the process-wide painter: a row height
+    // asked before the first cell is drawn (a first layout, a test's hit
+    // test) needs it installed as much as the drawing does.
+    installGridCellPainter();
     // The grid's own routing comes first, so that what the constructor and
     // derived grids bind later runs before it.
     Bind(wxEVT_SYS_COLOUR_CHANGED, &AbstractGrid::onSysColourChanged, this);

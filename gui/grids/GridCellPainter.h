@@ -10,8 +10,9 @@
 //
 // installGridCellPainter() installs one process-wide painter and font hook
 // unless others are installed, through guards kept for the rest of the
-// process; the first render record calls it, so a grid that draws core
-// renderers always has them. Main thread only.
+// process; every grid and the first render record call it, so a grid that
+// measures or draws core renderers always has them (a row height asked
+// before any cell is drawn included). Main thread only.
 #include "core/models/model/GridCellPainter.h"
 #include "gui/grids/BitmapGridCellRenderPolicy.h"
 

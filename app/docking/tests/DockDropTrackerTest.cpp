@@ -20,6 +20,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <stdexcept>
@@ -269,24 +270,38 @@ TEST_F(DockDropFeedback, OutlineIsARedBorderThatLetsTheWindowsBelowShowAndClick)
     EXPECT_EQ(shape.Contains(120, 95), wxOutRegion);
     EXPECT_EQ(shape.GetBox(), wxRect(0, 0, 240, 190));
 
+    // The area's green, the red edge, and inside the frame the blue window
+    // below and the area's green beside it. The windows made after the area
+    // was shown (the one below, the outline) are painted on later turns than
+    // the area itself: the capture waits for all of them.
+    struct Pixel
+    {
+        const char* label;
+        wxWindow* window;
+        wxPoint inside;
+        wxColour colour;
+    };
+    const Pixel pixels[] = {
+        {"the area", panel, wxPoint(2, 2), wxColour(0, 128, 0)},
+        {"the edge", outline, wxPoint(0, 50), wxColour(255, 0, 0)},
+        {"the window below", outline, wxPoint(120, 95), wxColour(0, 0, 255)},
+        {"the area inside the frame", outline, wxPoint(5, 5), wxColour(0, 128, 0)},
+    };
     wxImage shot;
-    const bool painted = korr::testing::pumpUntil([&] {
+    const auto shows = [&](const Pixel& p) {
+        return korr::testing::nearColour(korr::testing::pixelAt(shot, panel, p.window, p.inside),
+                                         p.colour);
+    };
+    korr::testing::pumpUntil([&] {
         panel->Refresh();
         wxTheApp->Yield(true);
         shot = korr::gui::wx::captureScreen(panel->GetScreenRect());
-        return korr::testing::nearColour(korr::testing::pixelAt(shot, panel, panel, wxPoint(2, 2)),
-                                         wxColour(0, 128, 0));
+        return std::all_of(std::begin(pixels), std::end(pixels), shows);
     });
-    EXPECT_TRUE(painted);
     shot.SaveFile(korr::testing::screenshotPath("dock-sizer-outline.png").string(),
                   wxBITMAP_TYPE_PNG);
-    EXPECT_TRUE(korr::testing::nearColour(
-        korr::testing::pixelAt(shot, panel, outline, wxPoint(0, 50)), wxColour(255, 0, 0)));
-    // Inside the frame: the blue window below, and the area's green beside it.
-    EXPECT_TRUE(korr::testing::nearColour(
-        korr::testing::pixelAt(shot, panel, outline, wxPoint(120, 95)), wxColour(0, 0, 255)));
-    EXPECT_TRUE(korr::testing::nearColour(
-        korr::testing::pixelAt(shot, panel, outline, wxPoint(5, 5)), wxColour(0, 128, 0)));
+    for (const Pixel& p : pixels)
+        EXPECT_TRUE(shows(p)) << p.label;
 
     wxUIActionSimulator mouse;
     mouse.MouseMove(outline->ClientToScreen(wxPoint(120, 95)));

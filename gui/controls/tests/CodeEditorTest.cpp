@@ -432,6 +432,46 @@ TEST_F(EditorWindowTest, TypedCharactersAndOwnKeysBeatTheAccelerators)
     EXPECT_EQ(editor->GetText(), "    alpha betaa");
 }
 
+// The caret moved by the program (a name inserted, a position restored)
+// selects nothing on its way: what another window put into the display's
+// primary selection stays there.
+TEST_F(EditorWindowTest, MovingTheCaretLeavesThePrimarySelectionAlone)
+{
+    // Text of another window; it is freed once something else takes the
+    // selection over.
+    class Watched : public wxTextDataObject
+    {
+    public:
+        explicit Watched(bool& gone) : wxTextDataObject("kept"), gone_(gone) {}
+        ~Watched() override { gone_ = true; }
+
+    private:
+        bool& gone_;
+    };
+    bool replaced = false;
+    wxTheClipboard->UsePrimarySelection(true);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new Watched(replaced));
+    wxTheClipboard->Close();
+    wxTheClipboard->UsePrimarySelection(false);
+
+    editor->SetText("v * range");
+    for (int caret : {4, 0, 9, 2}) {
+        SCOPED_TRACE(caret);
+        editor->setCaret(caret);
+        EXPECT_EQ(editor->GetCurrentPos(), caret);
+        EXPECT_EQ(editor->GetSelectionStart(), caret);
+        EXPECT_EQ(editor->GetSelectionEnd(), caret);
+    }
+    editor->replaceSelectionAndMoveCaret(String("x"));
+    EXPECT_EQ(editor->GetText(), "v x* range");
+    EXPECT_EQ(editor->GetCurrentPos(), 3);
+    EXPECT_FALSE(replaced) << "a move of the caret took the primary selection";
+    // The watch itself: the selection given up frees the text.
+    releasePrimarySelection();
+    EXPECT_TRUE(replaced);
+}
+
 TEST_F(EditorWindowTest, TellsOfTextChangesAndTheLostFocus)
 {
     auto* other = new wxButton(frame, wxID_ANY, "other");

@@ -351,12 +351,12 @@ endfunction()
 # programs first, so that a long one never starts last and runs on alone.
 # Without a record of its own (a fresh build folder) CTest has no other
 # measure; once it has run the tests, its record takes over.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/testing/test-costs.txt)
 function(korr_test_cost out name)
     get_property(loaded GLOBAL PROPERTY KORR_TEST_COSTS_LOADED)
     if(NOT loaded)
         set(table ${PROJECT_SOURCE_DIR}/testing/test-costs.txt)
-        set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-            ${table})
         if(EXISTS ${table})
             file(STRINGS ${table} lines REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
             foreach(line IN LISTS lines)

@@ -13,6 +13,7 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/testsupport/SettleText.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
@@ -72,27 +73,6 @@ void click(wxWindow* button)
 bool containsWindow(wxSizer* sizer, wxWindow* window)
 {
     return sizer->GetItem(window, true) != nullptr;
-}
-
-// The window as the screen shows it once it has settled: shown, and the same
-// picture for a few turns of the event loop in a row.
-wxImage settledCapture(wxWindow* window)
-{
-    wxImage last;
-    int same = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        wxImage now = korr::testing::captureWindow(window);
-        const bool equal =
-            window->IsShownOnScreen() && now.IsOk() && last.IsOk() &&
-            now.GetSize() == last.GetSize() &&
-            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
-                       last.GetData());
-        same = equal ? same + 1 : 0;
-        last = now;
-        return same >= 3;
-    });
-    return last;
 }
 
 // The rectangle of the log's text line `line` (its text `text`) in a capture
@@ -543,7 +523,7 @@ TEST(Screenshots, ProgressDialogWithErrorsAndWarnings)
         dialog->Move(20, 20);
         dialog->Show();
         korr::testing::settleRichText(dialog->log());
-        const wxImage shot = settledCapture(dialog);
+        const wxImage shot = korr::testing::settledCapture(dialog);
         ASSERT_TRUE(shot.IsOk());
         const std::string name = std::string("progress-dialog") + (darkMode ? "-dark" : "") +
                                  (percent == 150 ? "-150" : "") + ".png";

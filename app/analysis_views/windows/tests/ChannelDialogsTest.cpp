@@ -25,19 +25,20 @@
 #include "app/analysis_views/MathChannelEdit.h"
 #include "app/analysis_views/testsupport/LogContextTesting.h"
 #include "gui/controls/ColourPicker.h"
-#include "gui/grids/GridCellRenderInfo.h"
-#include "gui/grids/GridViewport.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/GridCellRenderInfo.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/HtmlView.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/HtmlPrintFrame.h"
-#include "gui/widgets/WindowSnapshot.h"
-#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/imagpng.h>
 #include <wx/listbox.h>
@@ -57,7 +59,6 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/dcmemory.h>
 
 #include <algorithm>
 
@@ -125,9 +126,7 @@ void savePicture(wxWindow& window, const std::string& name)
     korr::testing::settleSteady([&] { return window.IsShownOnScreen(); });
     window.Refresh();
     window.Update();
-    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(400));
-    wxTheApp->Yield(true);
-    const wxImage shot = korr::gui::wx::captureScreen(window.GetScreenRect());
+    const wxImage shot = korr::testing::settledCapture(&window);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     EXPECT_TRUE(shot.IsOk() && shot.SaveFile(wxString(korr::testing::screenshotPath(name).string()),
@@ -600,8 +599,8 @@ TEST_F(ChannelDialogsTest, TheLaneTreeDrawsItsOwnCellsByColumnAndKind)
     const auto drawnHere = [&](int row) {
         std::vector<int> columns;
         for (int column = 0; column < lumo::LogTraceTraits::kColumnCount; ++column) {
-            korr::gui::wx::GridCellRenderInfo info(&tree, &dc, wxRect(0, 0, 120, 24), row,
-                                                   column, 0);
+            korr::gui::wx::GridCellRenderInfo info(&tree, &dc, wxRect(0, 0, 120, 24), row, column,
+                                                   0);
             if (tree.renderTraceCell(*tree.nodeAt(row), info))
                 columns.push_back(column);
         }

@@ -25,6 +25,7 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
@@ -64,9 +65,7 @@ void savePicture(wxWindow& window, const std::string& name)
     korr::testing::settleSteady([&] { return window.IsShownOnScreen(); });
     window.Refresh();
     window.Update();
-    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(400));
-    wxTheApp->Yield(true);
-    const wxImage shot = korr::gui::wx::captureScreen(window.GetScreenRect());
+    const wxImage shot = korr::testing::settledCapture(&window);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     EXPECT_TRUE(shot.IsOk() && shot.SaveFile(wxString(korr::testing::screenshotPath(name).string()),

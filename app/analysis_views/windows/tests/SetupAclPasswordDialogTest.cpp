@@ -8,6 +8,7 @@
 #include "analysis/logs/SetupAccessList.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +90,7 @@ TEST_F(SetupAclPasswordDialogTest, ARefusalShowsTheErrorAndAGrantingPasswordEnds
     EXPECT_EQ(to, 5) << "the whole text selected";
     dialog.Refresh();
     dialog.Update();
-    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(500));
-    wxTheApp->Yield(true);
-    const wxImage shot = korr::gui::wx::captureScreen(dialog.GetScreenRect());
+    const wxImage shot = korr::testing::settledCapture(&dialog);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     EXPECT_TRUE(

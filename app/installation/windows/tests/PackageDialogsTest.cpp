@@ -21,6 +21,7 @@
 #include "gui/widgets/RadioButton.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileSelectionList.h"
@@ -349,8 +350,7 @@ TEST_F(PackageDialogsTest, PicturesOfCreatePackage)
             korr::testing::settleSteady([&] { return dialog->IsShownOnScreen(); });
             dialog->Refresh();
             dialog->Update();
-            korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(400));
-            const wxImage shot = gw::captureScreen(dialog->GetScreenRect());
+            const wxImage shot = korr::testing::settledCapture(dialog);
             if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
                 wxImage::AddHandler(new wxPNGHandler);
             EXPECT_TRUE(shot.IsOk() &&

@@ -12,6 +12,7 @@
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/SettleText.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <algorithm>
@@ -108,27 +109,6 @@ wxRect lineArea(wxWindow* root, korr::gui::wx::RichTextEdit* log, int line,
     const wxPoint at =
         log->GetScreenPosition() - root->GetScreenPosition() + start + wxPoint(edge, edge + 1);
     return wxRect(at, wxSize(dc.GetTextExtent(text).x, log->lineHeight() - 2));
-}
-
-// The window as the screen shows it once it has settled: shown, and the same
-// picture for a few turns of the event loop in a row.
-wxImage settledCapture(wxWindow* window)
-{
-    wxImage last;
-    int same = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        wxImage now = korr::gui::wx::captureScreen(window->GetScreenRect());
-        const bool equal =
-            window->IsShownOnScreen() && now.IsOk() && last.IsOk() &&
-            now.GetSize() == last.GetSize() &&
-            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
-                       last.GetData());
-        same = equal ? same + 1 : 0;
-        last = now;
-        return same >= 3;
-    });
-    return last;
 }
 
 // The colour most pixels of the area have: the ground text is drawn on.
@@ -526,7 +506,7 @@ TEST_F(EcuProgressDialogTest, Screenshots)
             if (shot.result != vellora::EcuTransaction::kPending)
                 run.completed->emit(shot.result);
             korr::testing::settleRichText(dialog->log());
-            const wxImage picture = settledCapture(dialog);
+            const wxImage picture = korr::testing::settledCapture(dialog);
             picture.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
             korr::gui::wx::RichTextEdit* log = dialog->log();
             const wxColour surface = korr::testing::pixelAt(

@@ -98,8 +98,9 @@ public:
     std::uint32_t count() const { return count_; }
     bool empty() const { return count_ == 0; }
 
-    // Appends a token read from a source at the tail.
-    Token appendRead(const ReadToken& token)
+    // Appends a token read from a source at the tail (inline into the
+    // lexer's loops).
+    [[gnu::always_inline]] Token appendRead(const ReadToken& token)
     {
         // The common case inline: the token follows the last one read, in
         // storage and in text, and its view is the one its kind implies.

@@ -1,7 +1,10 @@
 #pragma once
 // Scans over bytes that need no attention, eight at a time: the lexer's run
-// through a string's text and the token list's check whether a string's
-// text must be decoded. Pure functions.
+// through a string's text, the token list's check whether a string's text
+// must be decoded and the count of bytes a Latin-1 source widens by. Pure
+// functions.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -46,6 +49,24 @@ inline bool hasBackslashOrHigh(const char* p, const char* end)
             return true;
     }
     return false;
+}
+
+// The number of bytes of 128 or more (each widens to two in UTF-8 when the
+// text is read as ISO-8859-1).
+inline std::size_t countHigh(const char* p, std::size_t size)
+{
+    std::size_t high = 0;
+    std::size_t i = 0;
+    for (; size - i >= 8; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        // Usually none: no count then (the build may lack a popcount instruction).
+        if (const std::uint64_t h = w & kHighs)
+            high += static_cast<std::size_t>(std::popcount(h));
+    }
+    for (; i < size; ++i)
+        high += static_cast<unsigned char>(p[i]) >> 7;
+    return high;
 }
 
 } // namespace byteScan

@@ -4,6 +4,7 @@
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/Reporter.h"
 #include "ecu/a2l/SourceSet.h"
+#include "ecu/a2l/TokenList.h"
 #include "ecu/a2l/Utf8.h"
 
 #include <cstring>
@@ -114,6 +115,87 @@ Symbol punctuationKind(unsigned char c)
     }
 }
 
+// The end of a token at p (p < end, A2L mode) that the lexer reads
+// without any check that could fail, and its kind: whitespace, a name of
+// letters, digits and "_" ending at whitespace or the end and no longer
+// than a partial may be, a number, or punctuation. Null for any other token,
+// which the lexer reads the usual way; where it is not null, lex() reads the
+// same token.
+inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
+{
+    const auto c = static_cast<unsigned char>(*p);
+    switch (lexTable.cls[c]) {
+    case LexSpace: {
+        const char* q = p + 1;
+        while (q < end && lexIsSpace(static_cast<unsigned char>(*q)))
+            ++q;
+        kind = Whitespace;
+        return q;
+    }
+    case LexLetter: {
+        const char* q = p + 1;
+        while (q < end && lexIsNameChar(static_cast<unsigned char>(*q)))
+            ++q;
+        if ((q < end && !lexIsSpace(static_cast<unsigned char>(*q))) ||
+            q - p > Lexer::kMaxPartialIdent)
+            return nullptr;
+        kind = Ident;
+        return q;
+    }
+    case LexDigit: {
+        // As lexNumber.
+        const char* q = p + 1;
+        while (q < end) {
+            const auto d = static_cast<unsigned char>(*q);
+            if (lexIsDigit(d) || lexIsLetter(d) || d == '.')
+                ++q;
+            else if ((d == '+' || d == '-') && (q[-1] == 'e' || q[-1] == 'E'))
+                ++q;
+            else
+                break;
+        }
+        kind = q - p >= 2 && p[0] == '0' && p[1] == 'x' ? Hex : Decimal;
+        return q;
+    }
+    case LexOther:
+        if (c < 0x80 && (kind = punctuationKind(c)) != Undefined)
+            return p + 1;
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// The kinds scanPlain gives.
+inline bool isPlainKind(Symbol kind)
+{
+    switch (kind) {
+    case Ident:
+    case Decimal:
+    case Hex:
+    case Whitespace:
+    case Ampersand:
+    case LeftParen:
+    case RightParen:
+    case Star:
+    case Plus:
+    case Comma:
+    case Dot:
+    case Semicolon:
+    case Equals:
+    case LeftBracket:
+    case RightBracket:
+    case Caret:
+    case LeftBrace:
+    case Bar:
+    case RightBrace:
+    case Tilde:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Appends one decoded character of [p, end) to the value, moving p on.
 // Returns false when the bytes were not the UTF-8 form of what they decode
 // to (the value then differs from the raw text).
@@ -205,6 +287,46 @@ bool Lexer::next()
     }
     atEnd_ = !lex();
     return !atEnd_;
+}
+
+void Lexer::takePlainRun(TokenList& tokens)
+{
+    if (!ok_ || atEnd_ || mode_ != Mode::A2l || includePathFlag_ || hasPendingInclude_ ||
+        input_.empty() || current_->hasValue || !isPlainKind(current_->kind))
+        return;
+    InputStack::Frame& frame = input_.top();
+    // The current token must be the last one read from the top source (an
+    // abandoned input has moved on to its end).
+    if (frame.source != current_->source || frame.cur != current_->rawEnd)
+        return;
+    const std::uint32_t base = frame.source->base();
+    const char* text = frame.source->begin();
+    const char* const end = frame.end;
+    Symbol kind = current_->kind;
+    const char* first = current_->rawBegin;
+    const char* last = current_->rawEnd;
+    const char* p = last;
+    bool moved = false;
+    while (p < end) {
+        Symbol nextKind;
+        const char* q = scanPlain(p, end, nextKind);
+        if (!q)
+            break;
+        // The token before this one is complete: append it as appendLexeme
+        // does (its view is its whole text, it has no value).
+        TokenList::ReadToken token;
+        token.kind = kind;
+        token.rawBegin = token.viewBegin = base + static_cast<std::uint32_t>(first - text);
+        token.rawEnd = token.viewEnd = base + static_cast<std::uint32_t>(last - text);
+        tokens.appendRead(token);
+        kind = nextKind;
+        first = p;
+        last = q;
+        p = q;
+        moved = true;
+    }
+    if (moved)
+        setToken(kind, first, last);
 }
 
 const char* Lexer::cursor() const

@@ -33,6 +33,7 @@
 namespace A2L {
 
 class Reporter;
+class TokenList;
 
 // The value of a string's text between its quotes: with `escapes` (A2L mode)
 // the escapes \" \' \\ \n \r \t are replaced and other escaped characters
@@ -86,6 +87,14 @@ public:
     // Current token into previous, then reads the following one. False when
     // no token could be read (end of input, or the lexer stopped).
     bool next();
+    // The fast way through a run of tokens that cannot fail (whitespace,
+    // names of letters, digits and "_" up to 128 characters that end at
+    // whitespace, numbers, punctuation) in A2L mode: when the current token
+    // is one, appends it and each such token after it to `tokens` but the
+    // last, which becomes the current one. The next() that follows reads on
+    // from there, so tokens, reports and their places come out as they do
+    // token by token. Does nothing in any other state.
+    void takePlainRun(TokenList& tokens);
     // True when the last read found no token.
     bool atEnd() const { return atEnd_; }
     bool ok() const { return ok_; }

@@ -1,5 +1,7 @@
 #include "ecu/a2l/NodeArena.h"
 
+#include "ecu/a2l/LargeArray.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -22,6 +24,18 @@ void* NodeArena::allocateSlow(std::size_t size)
     next_ = block + size;
     end_ = block + bytes;
     return block;
+}
+
+void NodeArena::reserve(std::size_t bytes)
+{
+    bytes = (bytes + 7) & ~std::size_t(7);
+    if (!blocks_.empty() || bytes <= nextBlock_)
+        return;
+    char* block = static_cast<char*>(allocateLargeBytes(bytes));
+    blocks_.push_back(block);
+    capacity_ += bytes;
+    next_ = block;
+    end_ = block + bytes;
 }
 
 void NodeArena::release()

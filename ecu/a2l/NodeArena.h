@@ -41,6 +41,13 @@ public:
         next_ += size;
         return p;
     }
+    // Makes the next block hold at least `bytes` (when the arena holds no
+    // block yet and that is more than the first block would). Such a block
+    // comes from allocateLarge: its full huge pages are backed by huge pages,
+    // which a tree of hundreds of megabytes fills far faster than ordinary
+    // pages. A hint above what the tree takes leaves the rest untouched (at
+    // most one huge page of it resident).
+    void reserve(std::size_t bytes);
     // Frees every block; nothing may live in them any more.
     void release();
     // Bytes held in blocks.

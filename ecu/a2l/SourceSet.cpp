@@ -1,5 +1,6 @@
 #include "ecu/a2l/SourceSet.h"
 
+#include "ecu/a2l/ByteScan.h"
 #include "ecu/a2l/Utf8.h"
 #include "platform/fileio/FileIo.h"
 
@@ -121,10 +122,7 @@ SourceSet::LoadResult SourceSet::loadFile(const std::string& name)
         std::memmove(bytes.get(), bytes.get() + markLength, length - markLength);
         return add(name, std::move(bytes), length - markLength);
     case SourceEncoding::Latin1: {
-        std::size_t high = 0;
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.get());
-        for (std::size_t i = 0; i < length; ++i)
-            high += b[i] >> 7;
+        const std::size_t high = byteScan::countHigh(bytes.get(), length);
         if (!high)
             return add(name, std::move(bytes), length);
         if (totalBytes_ + length + high > maxTotalBytes_)
@@ -180,15 +178,13 @@ void SourceSet::clear()
     lastHit_ = 0;
 }
 
-const Source* SourceSet::sourceAt(std::uint32_t position) const
+const Source* SourceSet::sourceAtSlow(std::uint32_t position) const
 {
     if (sources_.empty() || position == kNoPosition)
         return nullptr;
     auto holds = [position](const Source& s) {
         return position >= s.base() && position - s.base() <= s.size();
     };
-    if (lastHit_ < sources_.size() && holds(*sources_[lastHit_]))
-        return sources_[lastHit_].get();
     // Bases grow with the index: bisect for the last base not after the position.
     std::size_t lo = 0, hi = sources_.size();
     while (hi - lo > 1) {
@@ -223,12 +219,6 @@ std::uint32_t SourceSet::positionOf(const char* p) const
 {
     const Source* s = sourceContaining(p);
     return s ? s->base() + static_cast<std::uint32_t>(p - s->begin()) : kNoPosition;
-}
-
-const char* SourceSet::pointerAt(std::uint32_t position) const
-{
-    const Source* s = sourceAt(position);
-    return s ? s->begin() + (position - s->base()) : nullptr;
 }
 
 Location SourceSet::location(const char* p) const

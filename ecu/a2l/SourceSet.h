@@ -54,12 +54,26 @@ public:
 
     // The source whose range (its text and its end) holds the position or
     // pointer; null when none does.
-    const Source* sourceAt(std::uint32_t position) const;
+    const Source* sourceAt(std::uint32_t position) const
+    {
+        // Inline: the source of the last look-up, which holds nearly every
+        // position a parse asks for.
+        if (lastHit_ < sources_.size()) {
+            const Source* s = sources_[lastHit_].get();
+            if (position >= s->base() && position - s->base() <= s->size())
+                return s;
+        }
+        return sourceAtSlow(position);
+    }
     const Source* sourceContaining(const char* p) const;
     // Position of a pointer into a source's text (kNoPosition when in none).
     std::uint32_t positionOf(const char* p) const;
     // Pointer of a position (null when in no source).
-    const char* pointerAt(std::uint32_t position) const;
+    const char* pointerAt(std::uint32_t position) const
+    {
+        const Source* s = sourceAt(position);
+        return s ? s->begin() + (position - s->base()) : nullptr;
+    }
 
     // File, line and column of a text position; an empty file name with line 0
     // and column 0 when no source holds it.
@@ -90,6 +104,7 @@ public:
     static std::string resolveInclude(const std::string& includingName, const std::string& path);
 
 private:
+    const Source* sourceAtSlow(std::uint32_t position) const;
     LoadResult add(const std::string& name, LargeArray<char> text, std::size_t size);
 
     std::vector<std::unique_ptr<Source>> sources_;

@@ -39,6 +39,11 @@ std::uint32_t TokenList::newSlot(std::uint8_t kind, std::uint32_t position, bool
     const std::uint32_t offset = i - chunkStart(c);
     kinds_[c][offset] = kind;
     positions_[c][offset] = position;
+    fillStart_ = chunkStart(c);
+    fillEnd_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::uint64_t(fillStart_) + (std::uint64_t(1) << (kFirstChunkBits + c)), capacity_));
+    fillKinds_ = kinds_[c].get();
+    fillPositions_ = positions_[c].get();
     return i;
 }
 
@@ -192,6 +197,9 @@ void TokenList::clear()
     kinds_.shrink_to_fit();
     size_ = 0;
     capacity_ = 0;
+    fillStart_ = fillEnd_ = 0;
+    fillKinds_ = nullptr;
+    fillPositions_ = nullptr;
     head_ = tail_ = npos;
     count_ = 0;
     lastRead_ = lastReadEnd_ = npos;
@@ -325,12 +333,20 @@ std::string_view TokenList::text(std::uint32_t i) const
     // The usual case: a token read from a source with nothing on the side.
     // Its text runs from its position to the next read token's (a name or
     // number all of it, a string between its quotes).
-    const std::uint8_t k = kindByte(i);
+    // One chunk look-up for the record and, within the chunk, its successor.
+    const unsigned c = chunkOf(i);
+    const std::uint32_t offset = i - chunkStart(c);
+    const std::uint8_t k = kinds_[c][offset];
     std::string_view raw;
     if (!(k & kHasExtra) && static_cast<Symbol>(k & kKindMask) != Undefined) {
         const auto kind = static_cast<Symbol>(k & kKindMask);
-        const std::uint32_t b = pos(i);
-        const std::uint32_t e = i == lastRead_ ? lastReadEnd_ : pos(i + 1);
+        const std::uint32_t* positions = positions_[c].get();
+        const std::uint32_t b = positions[offset];
+        const std::uint32_t e =
+            i == lastRead_ ? lastReadEnd_
+            : std::uint64_t(offset) + 1 < (std::uint64_t(1) << (kFirstChunkBits + c))
+                ? positions[offset + 1]
+                : pos(i + 1);
         if (kind == Ident || kind == Decimal || kind == Hex)
             return {sources_->pointerAt(b), e - b};
         if (kind != StringLiteral)

@@ -98,19 +98,21 @@ public:
     std::uint32_t count() const { return count_; }
     bool empty() const { return count_ == 0; }
 
-    // Appends a token read from a source at the tail.
-    Token appendRead(const ReadToken& token)
+    // Appends a token read from a source at the tail (inline into the
+    // lexer's loops).
+    [[gnu::always_inline]] Token appendRead(const ReadToken& token)
     {
         // The common case inline: the token follows the last one read, in
         // storage and in text, and its view is the one its kind implies.
+        // The record before it lies in the chunk being filled (the first
+        // record of a chunk takes the slow way).
         const std::uint32_t i = size_;
-        if (i < capacity_ && i > 0 && tail_ == i - 1 && lastRead_ == i - 1 &&
+        if (i > fillStart_ && i < fillEnd_ && tail_ == i - 1 && lastRead_ == i - 1 &&
             lastReadEnd_ == token.rawBegin && !token.value && impliedView(token) &&
-            !(kindByte(i - 1) & kNextLinked)) {
-            const unsigned c = chunkOf(i);
-            const std::uint32_t offset = i - chunkStart(c);
-            kinds_[c][offset] = static_cast<std::uint8_t>(token.kind);
-            positions_[c][offset] = token.rawBegin;
+            !(fillKinds_[i - 1 - fillStart_] & kNextLinked)) {
+            const std::uint32_t offset = i - fillStart_;
+            fillKinds_[offset] = static_cast<std::uint8_t>(token.kind);
+            fillPositions_[offset] = token.rawBegin;
             size_ = i + 1;
             tail_ = i;
             ++count_;
@@ -239,7 +241,8 @@ private:
     {
         return ((1u << chunk) - 1) << kFirstChunkBits;
     }
-    std::uint8_t kindByte(std::uint32_t i) const
+    // Read for every step of the parser's cursor: always inline.
+    [[gnu::always_inline]] std::uint8_t kindByte(std::uint32_t i) const
     {
         const unsigned c = chunkOf(i);
         return kinds_[c][i - chunkStart(c)];
@@ -271,6 +274,12 @@ private:
     std::vector<LargeArray<std::uint32_t>> positions_;
     std::vector<LargeArray<std::uint8_t>> kinds_;
     std::uint32_t capacity_ = 0;
+    // The chunk that holds the last record stored: [fillStart_, fillEnd_)
+    // and its arrays (none while fillEnd_ is 0).
+    std::uint32_t fillStart_ = 0;
+    std::uint32_t fillEnd_ = 0;
+    std::uint8_t* fillKinds_ = nullptr;
+    std::uint32_t* fillPositions_ = nullptr;
     std::uint32_t size_ = 0;
     std::uint32_t head_ = npos;
     std::uint32_t tail_ = npos;

@@ -90,6 +90,9 @@ void TokenListBuilder::pass(int depth)
     while (!lexer_.atEnd()) {
         if (lexer_.kind() == End)
             return;
+        // Most tokens: straight into the list, the last of the run current.
+        if (plainRuns_)
+            lexer_.takePlainRun(tokens_);
         const Symbol kind = lexer_.kind();
         lexer_.next();
         appendPrevious(kind);

@@ -24,6 +24,9 @@ public:
 
     void run() { pass(0); }
     bool ok() const { return ok_; }
+    // Off: every token the lexer's usual way, none through its plain runs
+    // (for tests that compare the two).
+    void setPlainRuns(bool on) { plainRuns_ = on; }
 
     // Appends one lexeme as a token of `kind` (`scratch` holds a value while
     // it is appended).
@@ -40,6 +43,7 @@ private:
     Lexer& lexer_;
     TokenList& tokens_;
     bool ok_ = true;
+    bool plainRuns_ = true;
     std::string rawValue_;
 };
 

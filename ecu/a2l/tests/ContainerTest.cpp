@@ -3,10 +3,17 @@
 
 #include "ecu/a2l/Array.h"
 #include "ecu/a2l/File.h"
+#include "ecu/a2l/NodeArena.h"
 #include "ecu/a2l/Number.h"
 #include "ecu/a2l/TokenCursor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -387,6 +394,39 @@ TEST(A2lIdentifiers, NamesSetByProgram)
         FAIL();
     } catch (const A2L::IllegalIdentifierError& e) {
         EXPECT_STREQ(e.what(), "A2L::IllegalIdentifier: \"a-b\"");
+    }
+}
+
+// A reserved first block (of huge pages) hands out nodes like the growing
+// blocks: aligned, apart, and on into new blocks once it is full; a reserve
+// after the first block changes nothing.
+TEST(A2lNodeArena, AReservedBlockIsFilledThenTheArenaGrows)
+{
+    for (const std::size_t reserved : {std::size_t(0), std::size_t(5) << 20}) {
+        SCOPED_TRACE(reserved);
+        A2L::NodeArena arena;
+        arena.reserve(reserved);
+        EXPECT_EQ(arena.capacity(), reserved);
+        std::mt19937 random(3);
+        std::vector<std::pair<std::uintptr_t, std::size_t>> taken;
+        std::size_t total = 0;
+        while (total < (std::size_t(7) << 20)) {
+            const std::size_t size = 1 + random() % 300;
+            auto* p = static_cast<char*>(arena.allocate(size));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u);
+            p[0] = p[size - 1] = 1;
+            taken.emplace_back(reinterpret_cast<std::uintptr_t>(p), size);
+            total += size;
+        }
+        EXPECT_GE(arena.capacity(), total);
+        const std::size_t capacity = arena.capacity();
+        arena.reserve(std::size_t(64) << 20);
+        EXPECT_EQ(arena.capacity(), capacity);
+        std::sort(taken.begin(), taken.end());
+        for (std::size_t k = 1; k < taken.size(); ++k)
+            ASSERT_GE(taken[k].first, taken[k - 1].first + taken[k - 1].second) << k;
+        arena.release();
+        EXPECT_EQ(arena.capacity(), 0u);
     }
 }
 

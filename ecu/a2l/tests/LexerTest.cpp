@@ -13,6 +13,8 @@
 
 #include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -358,6 +360,86 @@ TEST(A2lTokenListBuilder, NestingIsBounded)
     for (int i = 0; i < 255; ++i)
         fine += "/end B ";
     EXPECT_EQ(build(fine)->result, 0);
+}
+
+// What a builder run leaves: every record and each report, or the error
+// raised without a reporter.
+struct BuiltTokens
+{
+    std::vector<std::string> records;
+    std::vector<std::string> reports;
+    std::string raised;
+    bool ok = false;
+};
+
+BuiltTokens buildTokens(const std::string& text, bool plainRuns, bool withReporter)
+{
+    BuiltTokens out;
+    A2L::Document document;
+    document.sources().loadMemory("test.a2l", text.data(), text.size());
+    CollectingReporter reporter;
+    A2L::InputStack input(document.sources());
+    try {
+        A2L::Lexer lexer(input, A2L::Lexer::Mode::A2l, withReporter ? &reporter : nullptr);
+        A2L::TokenListBuilder builder(lexer, document.tokens());
+        builder.setPlainRuns(plainRuns);
+        builder.run();
+        out.ok = builder.ok();
+    } catch (const A2L::Error& e) {
+        out.raised = e.what();
+    }
+    const A2L::TokenList& list = document.tokens();
+    for (std::uint32_t i = 0; i < list.count(); ++i) {
+        const A2L::StringView view = list.view(i);
+        out.records.push_back(
+            std::string(A2L::to_string(list.kind(i))) + "'" + std::string(list.text(i)) +
+            "' view " + std::to_string(list.viewPosition(i)) + "+" +
+            std::to_string(view.sv().size()) + " next " + std::to_string(list.next(i)));
+    }
+    for (const A2L::Report& r : reporter.reports)
+        out.reports.push_back(std::to_string(r.code) + " " + r.text + " at " + r.file + ":" +
+                              std::to_string(r.line) + ":" + std::to_string(r.column));
+    return out;
+}
+
+// Random texts of plain tokens among the others, bad names (too long, bad
+// array specifiers, not ending at whitespace), blocks, A2ML and zero bytes:
+// the builder's plain runs give the records, reports and errors that reading
+// token by token gives, with a reporter and with errors raised.
+TEST(A2lTokenListBuilder, PlainRunsAgreeWithReadingTokenByToken)
+{
+    const std::string longName(128, 'n');
+    // Whitespace and plain tokens first, the others after them.
+    const std::string pieces[] = {
+        " ", "\r\n  ", "\t", "name", "_x9", longName, "12", "-3.5e-2", "0x1f", "0xZ", "1+2", "1e+5",
+        ",", ";", "(", ")", "{", "}", "=", "*", "|", "&", "~", "^", "[", "]", ".", "+",
+        // not plain:
+        longName + "n", "a.b[3]", "a[0x1F].c", "x[", "ab,", "!", std::string(1, '\0'), "\xC3\xA9",
+        "\"s\"", "\"e\\\"\"", "/* c */", "// l\n", "/ ", "/begin B", "/end B", "/begin A2ML",
+        "/end A2ML", "/x"};
+    constexpr std::size_t kPlain = 28;
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int count = round < 290 ? 1 + static_cast<int>(random() % 40) : 6000;
+        // Other tokens now and then only, so that most texts run long.
+        const bool anyPiece = round % 3 == 0;
+        for (int k = 0; k < count; ++k) {
+            const bool other = anyPiece || random() % 20 == 0;
+            text += pieces[random() % (other ? std::size(pieces) : kPlain)];
+            if (random() % 2)
+                text += ' ';
+        }
+        SCOPED_TRACE(text.size() < 400 ? text : std::to_string(text.size()) + " bytes");
+        for (const bool withReporter : {true, false}) {
+            const BuiltTokens plain = buildTokens(text, true, withReporter);
+            const BuiltTokens single = buildTokens(text, false, withReporter);
+            ASSERT_EQ(plain.records, single.records) << withReporter;
+            ASSERT_EQ(plain.reports, single.reports) << withReporter;
+            ASSERT_EQ(plain.raised, single.raised) << withReporter;
+            ASSERT_EQ(plain.ok, single.ok) << withReporter;
+        }
+    }
 }
 
 TEST(A2lTokenListBuilder, JoinedTokensGiveBackTheBytes)

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,74 @@ TEST(A2lSource, EncodingsByMark)
         const auto loaded = sources.loadFile(path.string());
         ASSERT_EQ(loaded.code, 0);
         EXPECT_EQ(loaded.source->text(), c.text) << n;
+    }
+}
+
+// Files without a mark of random bytes (so with high bytes anywhere, in the
+// words the count reads at once and in the tail after them) widen as the
+// byte-by-byte conversion does.
+TEST(A2lSource, Latin1FilesWidenEveryHighByte)
+{
+    korr::testing::TempDir dir;
+    std::mt19937 random(1);
+    for (const std::size_t size : {1, 7, 8, 9, 16, 23, 1000, 4099}) {
+        SCOPED_TRACE(size);
+        for (const int highShare : {0, 1, 50}) {
+            std::string bytes(size, 'a');
+            for (std::size_t i = 1; i < size; ++i)
+                if (static_cast<int>(random() % 100) < highShare)
+                    bytes[i] = static_cast<char>(0x80 + random() % 0x80);
+            if (highShare == 1 && size > 1)
+                bytes.back() = '\xFF';
+            std::string expected;
+            for (char c : bytes) {
+                const auto b = static_cast<unsigned char>(c);
+                if (b < 0x80) {
+                    expected += c;
+                } else {
+                    expected += static_cast<char>(0xC0 | (b >> 6));
+                    expected += static_cast<char>(0x80 | (b & 0x3F));
+                }
+            }
+            const auto path = dir / "latin1.a2l";
+            writeFile(path, bytes);
+            A2L::SourceSet sources;
+            const auto loaded = sources.loadFile(path.string());
+            ASSERT_EQ(loaded.code, 0);
+            EXPECT_EQ(loaded.source->text(), expected) << highShare;
+        }
+    }
+}
+
+// Positions asked for in random order (so from any source found last) find
+// the source a scan of all sources finds, the gaps and the end of each
+// text included.
+TEST(A2lSource, PositionsFindTheSourceThatHoldsThem)
+{
+    A2L::SourceSet sources;
+    for (const std::string text : {"abcde", "", "xyz", "0123456789"})
+        sources.loadMemory("s" + std::to_string(sources.count()), text.data(), text.size());
+    const A2L::Source* last = sources.at(sources.count() - 1);
+    std::vector<std::uint32_t> positions;
+    for (std::uint32_t p = 0; p < last->base() + last->size() + 4; ++p)
+        positions.push_back(p);
+    positions.push_back(A2L::SourceSet::kNoPosition);
+    std::mt19937 random(2);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(positions.begin(), positions.end(), random);
+        for (const std::uint32_t p : positions) {
+            const A2L::Source* holder = nullptr;
+            for (std::size_t k = 0; k < sources.count(); ++k) {
+                const A2L::Source* s = sources.at(k);
+                if (p != A2L::SourceSet::kNoPosition && p >= s->base() &&
+                    p <= s->base() + s->size())
+                    holder = s;
+            }
+            ASSERT_EQ(sources.sourceAt(p), holder) << p;
+            ASSERT_EQ(sources.pointerAt(p),
+                      holder ? holder->begin() + (p - holder->base()) : nullptr)
+                << p;
+        }
     }
 }
 

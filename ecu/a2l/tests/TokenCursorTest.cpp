@@ -3,7 +3,9 @@
 #include "A2lTestSupport.h"
 
 #include "ecu/a2l/NumberText.h"
+#include "ecu/a2l/SourceSet.h"
 #include "ecu/a2l/TokenCursor.h"
+#include "ecu/a2l/TokenListBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +258,70 @@ TEST_F(A2lCursor, SkippingTriviaAgreesWithThePlainWalk)
             ASSERT_EQ(list.skipTrivia(t.index()), skipTriviaOneByOne(list, t.index()))
                 << "round " << round << " token " << t.index();
         EXPECT_EQ(list.skipTrivia(A2L::TokenList::npos), A2L::TokenList::npos);
+    }
+}
+
+// Appends the lexer's tokens the slow way: a value equal to the token's view
+// keeps every record as appendLexeme would make it, but takes no fast path.
+void appendAllTheSlowWay(A2L::Document& document, A2L::TokenList& list)
+{
+    A2L::InputStack input(document.sources());
+    A2L::Lexer lexer(input, A2L::Lexer::Mode::A2l, nullptr);
+    const A2L::SourceSet& sources = document.sources();
+    std::string value;
+    while (!lexer.atEnd()) {
+        const A2L::Lexer::Lexeme& lexeme = lexer.current();
+        A2L::TokenList::ReadToken token;
+        token.kind = lexeme.kind;
+        token.rawBegin = sources.positionOf(lexeme.rawBegin);
+        token.rawEnd = sources.positionOf(lexeme.rawEnd);
+        if (lexeme.viewBegin) {
+            token.viewBegin = sources.positionOf(lexeme.viewBegin);
+            token.viewEnd = sources.positionOf(lexeme.viewEnd);
+        }
+        value.assign(lexeme.view().sv());
+        token.value = &value;
+        list.appendRead(token);
+        lexer.next();
+    }
+}
+
+// Random texts of every kind of A2L token over several record chunks: the
+// list the lexer's appends make (the fast way for nearly every token) and the
+// one made the slow way hold the same records, texts, views and links.
+TEST_F(A2lCursor, FastAppendsAgreeWithTheSlowWay)
+{
+    std::mt19937 random(7);
+    const char* const pieces[] = {" ",        "\r\n  ", "name",      "a.b[3].c",    "0x1F",
+                                  "-1.5e+3",  "42",     "\"plain\"", "\"e\\\"sc\"", "\"h\xC3\xA9\"",
+                                  "/* c */",  "// l\n", "/begin",    "/end",        ",",
+                                  "\xC3\xA9", ";",      "\"\"\"x\""};
+    for (const int count : {10, 5000, 40000}) {
+        SCOPED_TRACE(count);
+        std::string text;
+        for (int k = 0; k < count; ++k) {
+            // Names end at whitespace; other tokens may touch.
+            const std::size_t piece = random() % std::size(pieces);
+            text += pieces[piece];
+            if (piece == 2 || piece == 3 || random() % 3)
+                text += ' ';
+        }
+        cursorOver(text);
+        const A2L::TokenList& fast = document.tokens();
+        A2L::TokenList slow(&document.sources());
+        appendAllTheSlowWay(document, slow);
+        ASSERT_EQ(fast.count(), slow.count());
+        EXPECT_EQ(fast.text(), text);
+        EXPECT_EQ(slow.text(), text);
+        EXPECT_EQ(fast.memoryUsage(), slow.memoryUsage());
+        for (std::uint32_t i = 0; i < fast.count(); ++i) {
+            ASSERT_EQ(fast.kind(i), slow.kind(i)) << i;
+            ASSERT_EQ(fast.text(i), slow.text(i)) << i;
+            ASSERT_EQ(fast.view(i).sv().data(), slow.view(i).sv().data()) << i;
+            ASSERT_EQ(fast.view(i).sv().size(), slow.view(i).sv().size()) << i;
+            ASSERT_EQ(fast.next(i), slow.next(i)) << i;
+            ASSERT_EQ(fast.prev(i), slow.prev(i)) << i;
+        }
     }
 }
 

@@ -684,7 +684,18 @@ bool CompoundFile::readDirectory()
         if (!directory.seek(next))
             return false;
     }
+    indexNames();
     return true;
+}
+
+void CompoundFile::indexNames()
+{
+    // The names' storage stays put: entries_ is complete before the keys
+    // point into it.
+    firstEntry_.clear();
+    firstEntry_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        firstEntry_.emplace(entries_[i].name, i);
 }
 
 CompoundFileWriter* CompoundFile::createStream(const String& name, std::uint32_t blockSize)
@@ -730,13 +741,13 @@ CompoundFileWriter* CompoundFile::createStream(const String& name, std::uint32_t
 CompoundFileReader* CompoundFile::openStream(const String& name)
 {
     const std::string narrow = name.toStdString();
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&narrow](const Entry& e) { return e.name == narrow; });
-    if (!isOpen() || it == entries_.end()) {
+    const auto found = firstEntry_.find(narrow);
+    if (!isOpen() || found == firstEntry_.end()) {
         errorCode_ = StreamNotFound;
         systemError_ = 0;
         return nullptr;
     }
+    const Entry* it = &entries_[found->second];
     readers_.push_back(std::unique_ptr<CompoundFileReader>(new CompoundFileReader(
         *this, it->firstBlock, it->length, it->blockSize, readerBlockIndex_)));
     return readers_.back().get();
@@ -755,7 +766,13 @@ void CompoundFile::closeStream(CompoundFileWriter* writer)
 
 void CompoundFile::closeStream(CompoundFileReader* reader)
 {
-    readers_.remove_if([reader](const auto& r) { return r.get() == reader; });
+    // From the newest: a reader opened for a short look is closed while the
+    // long-lived ones opened before it stay.
+    for (auto it = readers_.rbegin(); it != readers_.rend(); ++it)
+        if (it->get() == reader) {
+            readers_.erase(std::next(it).base());
+            return;
+        }
 }
 
 bool CompoundFile::flush()
@@ -830,6 +847,7 @@ void CompoundFile::reset()
     writers_.clear();
     readers_.clear();
     directory_.reset();
+    firstEntry_.clear();
     entries_.clear();
     created_.clear();
     file_.close();

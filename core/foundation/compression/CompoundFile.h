@@ -21,6 +21,8 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korr {
@@ -234,6 +236,7 @@ private:
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
     std::uint64_t allocateBlock(std::uint32_t blockSize);
     bool readDirectory();
+    void indexNames();
     void reset();
     // The view of the whole file for walking links, made on first use;
     // null when it is off, cannot be made or failed once.
@@ -245,7 +248,10 @@ private:
     std::list<std::unique_ptr<CompoundFileWriter>> writers_;
     std::list<std::unique_ptr<CompoundFileReader>> readers_;
     std::unique_ptr<CompoundFileWriter> directory_;
-    std::vector<Entry> entries_;       // read by open
+    std::vector<Entry> entries_; // read by open
+    // Each name's first entry (the one openStream finds), so opening the
+    // streams of a file of many costs no search of the directory each.
+    std::unordered_map<std::string_view, std::size_t> firstEntry_;
     std::vector<std::string> created_; // names of the streams created
     static constexpr std::uint64_t kUnknownPosition = ~std::uint64_t(0);
     std::uint64_t filePosition_ = kUnknownPosition; // of the descriptor

@@ -421,6 +421,48 @@ TEST_F(CompoundFileTest, DuplicateNamesAreRefused)
     EXPECT_EQ(readStream(file, "LOG"), "");
 }
 
+// The writer refuses a second stream of a name, but a damaged or foreign
+// file may hold one: a name opens its first stream in directory order, and
+// only an exact name opens anything.
+TEST_F(CompoundFileTest, ANameOpensItsFirstStreamInTheDirectory)
+{
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        const char* names[] = {"alpha", "gamma", "beta", "gamma2"};
+        const char* contents[] = {"first", "second", "third", "fourth"};
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE(file.createStream(names[k], 64)->write(contents[k], 5 + k % 2));
+    }
+    std::string bytes = readFile(path());
+    const std::size_t at = bytes.find("gamma");
+    ASSERT_LT(at, 4096u);
+    bytes.replace(at, 5, "alpha"); // the second stream is now a second "alpha"
+    writeFile(path(), bytes);
+
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    ASSERT_EQ(file.streamCount(), 4u);
+    EXPECT_EQ(file.streamName(1), "alpha");
+    const struct
+    {
+        const char* name;
+        const char* expected;
+    } cases[] = {{"alpha", "first"},  {"beta", "third"},  {"gamma2", "fourth"},
+                 {"gamma", "<none>"}, {"alph", "<none>"}, {"alphaa", "<none>"},
+                 {"ALPHA", "<none>"}, {"", "<none>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readStream(file, c.name), c.expected);
+        if (std::string(c.expected) == "<none>")
+            EXPECT_EQ(file.errorCode(), CompoundFile::StreamNotFound);
+    }
+    // Opened again, the same file finds the same streams.
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_EQ(readStream(file, "alpha"), "first");
+    EXPECT_EQ(readStream(file, "gamma"), "<none>");
+}
+
 TEST_F(CompoundFileTest, OneDamagedLengthCopyIsOutvoted)
 {
     const std::string data = pattern(3000, 5);

@@ -10,7 +10,24 @@
 
 namespace lumo {
 
-QloChannelHeader::QloChannelHeader(std::uint32_t channelIndex) : channelIndex_(channelIndex) {}
+QloChannelHeader::QloChannelHeader(std::uint32_t channelIndex)
+    : channelIndex_(channelIndex), channelInfo_(std::make_unique<ParsedInfo>())
+{}
+
+const QloChannelInfo& QloChannelHeader::channelInfo() const
+{
+    ParsedInfo& parsed = *channelInfo_;
+    std::call_once(parsed.parsed, [this, &parsed] {
+        // A description that does not read leaves the channel without
+        // outputs: its samples stay readable as raw values.
+        try {
+            parsed.info.fromXml(description_);
+        } catch (const korr::Exception&) {
+            parsed.info = QloChannelInfo();
+        }
+    });
+    return parsed.info;
+}
 
 bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
 {
@@ -42,14 +59,6 @@ bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
     korr::String description;
     if (!reader.readString(description))
         return false;
-    // A description that does not read leaves the channel without outputs:
-    // its samples stay readable as raw values.
-    QloChannelInfo info;
-    try {
-        info.fromXml(description);
-    } catch (const korr::Exception&) {
-        info = QloChannelInfo();
-    }
 
     std::uint32_t code = 0, structureSize = kQloLongStructureSize, ticksPerSecond = 0, width = 2,
                   dataSize = 2;
@@ -104,7 +113,8 @@ bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
     version_ = version;
     structureSize_ = structureSize;
     description_ = std::move(description);
-    channelInfo_ = std::move(info);
+    // The description is parsed when it is first asked for.
+    channelInfo_ = std::make_unique<ParsedInfo>();
     indexRecords();
     return true;
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <thread>
+
 namespace qloreaderstreamtest {
 
 using namespace qloassembly;
@@ -303,6 +306,84 @@ TEST_F(QloStream, ReadValueThroughTheFirstOutput)
     s = open(h, d.b);
     EXPECT_TRUE(s->header().channelInfo().outputs.empty());
     EXPECT_TRUE(s->readValue(time, raw, value));
+}
+
+// The description is parsed when first asked for, not when the header is
+// read: what it gives is what parsing at once gives (an empty channel for
+// a text that does not read), for descriptions that read, cut short ones
+// and ones with characters changed, asked for by several threads at once,
+// and a header read again gives its new description's channel.
+TEST_F(QloStream, ChannelInfoParsedOnFirstUseIsTheDescriptionParsedAtOnce)
+{
+    auto parsedAtOnce = [](const korr::String& text) {
+        lumo::QloChannelInfo info;
+        try {
+            info.fromXml(text);
+        } catch (const korr::Exception&) {
+            info = lumo::QloChannelInfo();
+        }
+        return info.toXml().toUtf16();
+    };
+    std::mt19937 random(134);
+    std::vector<std::u16string> descriptions;
+    for (int k = 0; k < 12; ++k) {
+        lumo::QloChannelInfo info;
+        info.sourceName = korr::String::fromUtf8("ch" + std::to_string(k));
+        info.address = static_cast<std::uint32_t>(random());
+        info.size = 1 + random() % 8;
+        for (unsigned o = 0; o < random() % 4; ++o) {
+            lumo::QloChannelOutput output;
+            output.name = korr::String::fromUtf8("out" + std::to_string(o));
+            output.size = info.size;
+            output.rawType = random() % 2 ? 0x82 : 0x04;
+            output.units = L"rpm";
+            info.outputs.push_back(output);
+        }
+        std::u16string xml = info.toXml().toUtf16();
+        descriptions.push_back(xml);
+        descriptions.push_back(xml.substr(0, random() % xml.size()));
+        for (int c = 0; c < 3; ++c)
+            xml[random() % xml.size()] = u"<>\"= /&x"[random() % 8];
+        descriptions.push_back(xml);
+    }
+    descriptions.push_back(u"");
+    descriptions.push_back(u"<channel");
+
+    for (const std::u16string& description : descriptions) {
+        SCOPED_TRACE(korr::String::fromUtf16(description.data(), description.size()).toStdString());
+        Header h;
+        h.records = {{0, 0}};
+        h.description = description;
+        auto s = open(h, twoBlocksData());
+        ASSERT_TRUE(s);
+        const std::u16string expected = parsedAtOnce(s->header().description());
+        std::vector<std::u16string> seen(4);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < seen.size(); ++t)
+            threads.emplace_back([&, t] { seen[t] = s->header().channelInfo().toXml().toUtf16(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::u16string& one : seen)
+            EXPECT_EQ(one, expected);
+    }
+
+    // Parsed, then read again from another entry: the new description's.
+    Header first;
+    first.description = descriptions[0];
+    Header second;
+    second.description = descriptions[3];
+    korr::testing::writeFile(dir_ / "two.qlo",
+                             compoundFile({{"A.qcf", first.bytes()}, {"B.qcf", second.bytes()}}));
+    korr::CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(dir_ / "two.qlo")));
+    QloChannelHeader header(0);
+    ASSERT_TRUE(header.read(file, "A.qcf"));
+    EXPECT_EQ(header.channelInfo().toXml().toUtf16(), parsedAtOnce(header.description()));
+    ASSERT_TRUE(header.read(file, "B.qcf"));
+    EXPECT_EQ(header.channelInfo().toXml().toUtf16(), parsedAtOnce(header.description()));
+    EXPECT_NE(
+        header.channelInfo().toXml().toUtf16(),
+        parsedAtOnce(korr::String::fromUtf16(descriptions[0].data(), descriptions[0].size())));
 }
 
 TEST_F(QloStream, NextSampleTimeAndEmptyChannels)

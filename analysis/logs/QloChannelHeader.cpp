@@ -10,6 +10,25 @@
 
 namespace lumo {
 
+namespace {
+
+// A position record from its 24 bytes (little-endian).
+QloPositionRecord positionRecordAt(const std::uint8_t* bytes)
+{
+    QloPositionRecord record;
+    std::uint16_t words[4];
+    std::memcpy(&record.tick, bytes, 8);
+    std::memcpy(&record.position, bytes + 8, 8);
+    std::memcpy(words, bytes + 16, sizeof words);
+    record.reserved0 = words[0];
+    record.reserved1 = words[1];
+    record.reserved2 = static_cast<std::int16_t>(words[2]);
+    record.reserved3 = static_cast<std::int16_t>(words[3]);
+    return record;
+}
+
+} // namespace
+
 QloChannelHeader::QloChannelHeader(std::uint32_t channelIndex)
     : channelIndex_(channelIndex), channelInfo_(std::make_unique<ParsedInfo>())
 {}
@@ -95,9 +114,19 @@ bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
                 .arg(recordVersion));
 
     // Records are taken as they are read, never reserved from the entry's
-    // length (which the file states); one cut short ends the list.
+    // length (which the file states); one cut short ends the list. The
+    // whole records of a page are taken straight from it; one that runs on
+    // into the next page is read field by field.
     records_.clear();
     while (reader.left() >= kQloPositionRecordSize) {
+        const std::uint8_t* page = nullptr;
+        const std::size_t inPage = reader.peek(page) / kQloPositionRecordSize;
+        if (inPage > 0) {
+            for (std::size_t i = 0; i < inPage; ++i)
+                records_.push_back(positionRecordAt(page + i * kQloPositionRecordSize));
+            reader.skip(inPage * kQloPositionRecordSize);
+            continue;
+        }
         QloPositionRecord record;
         std::uint16_t words[4];
         if (!reader.read(record.tick) || !reader.read(record.position) ||

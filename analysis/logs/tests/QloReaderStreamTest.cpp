@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -384,6 +386,51 @@ TEST_F(QloStream, ChannelInfoParsedOnFirstUseIsTheDescriptionParsedAtOnce)
     EXPECT_NE(
         header.channelInfo().toXml().toUtf16(),
         parsedAtOnce(korr::String::fromUtf16(descriptions[0].data(), descriptions[0].size())));
+}
+
+// Position records are taken a page of the entry at a time, and one that
+// runs into the next page field by field: random records, starting at any
+// place of a page (descriptions of any length), in entries of any block
+// size, with a cut-short record at the end or none, read as the bytes
+// written say, the cut one dropped.
+TEST_F(QloStream, PositionRecordsReadAcrossPagesAsWritten)
+{
+    std::mt19937_64 random(134);
+    const std::size_t counts[] = {0, 1, 2, 169, 170, 171, 341, 1000, 2731};
+    for (int round = 0; round < 24; ++round) {
+        const std::size_t count = counts[round % std::size(counts)];
+        const std::size_t cut = round % 3 == 0 ? 1 + random() % 23 : 0;
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " records");
+        Header h;
+        h.description = std::u16string(random() % 2100, u'x');
+        std::string bytes = h.bytes();
+        std::string records(count * lumo::kQloPositionRecordSize + cut, '\0');
+        for (char& c : records)
+            c = static_cast<char>(random());
+        bytes += records;
+        const std::uint32_t blockSize = 16u + static_cast<std::uint32_t>(random() % 5000);
+        korr::testing::writeFile(dir_ / "records.qlo", compoundFile({{"A.qcf", bytes, blockSize}}));
+
+        std::vector<lumo::QloPositionRecord> expected;
+        for (std::size_t at = 0; at + lumo::kQloPositionRecordSize <= records.size();
+             at += lumo::kQloPositionRecordSize) {
+            lumo::QloPositionRecord r;
+            std::uint16_t words[4];
+            std::memcpy(&r.tick, records.data() + at, 8);
+            std::memcpy(&r.position, records.data() + at + 8, 8);
+            std::memcpy(words, records.data() + at + 16, 8);
+            r.reserved0 = words[0];
+            r.reserved1 = words[1];
+            r.reserved2 = static_cast<std::int16_t>(words[2]);
+            r.reserved3 = static_cast<std::int16_t>(words[3]);
+            expected.push_back(r);
+        }
+        korr::CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(dir_ / "records.qlo")));
+        QloChannelHeader header(0);
+        ASSERT_TRUE(header.read(file, "A.qcf"));
+        EXPECT_EQ(header.positionRecords(), expected);
+    }
 }
 
 TEST_F(QloStream, NextSampleTimeAndEmptyChannels)

@@ -211,6 +211,23 @@ public:
     // instead of one read each. Results are the same either way; a file
     // that loses bytes under the view is read by reads from then on.
     void setReaderLinkView(bool on) { readerLinkView_ = on; }
+    // A reader and the byte position it is about to read.
+    struct ReaderTarget
+    {
+        CompoundFileReader* reader;
+        std::uint64_t position;
+    };
+    // Follows the chains of readers of this file that have entered no block
+    // yet towards the blocks holding their positions, all in step through
+    // the file's view: one link of each chain, then the next of each, so
+    // the loads of different chains overlap and the view's pages are met
+    // in about the order of the file. Each reader is left where the walk of
+    // its own next read there would leave it (the block before the one
+    // wanted, whose bytes that read brings). Results are the same as
+    // without it; other readers, positions in a stream's first two blocks
+    // and links the walk by reads must judge are left to the reads, and a
+    // view that loses bytes stops it where it got to.
+    void walkReadersTowards(const std::vector<ReaderTarget>& targets);
     bool throwOnError() const { return throwOnError_; }
     void setThrowOnError(bool value) { throwOnError_ = value; }
 

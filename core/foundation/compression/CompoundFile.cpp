@@ -279,7 +279,7 @@ CompoundFileReader::CompoundFileReader(CompoundFile& file, std::uint64_t firstBl
                                        std::uint64_t length, std::uint32_t blockSize,
                                        bool blockIndex)
     : file_(&file), blockSize_(blockSize), payloadSize_(blockSize - 8), length_(length),
-      firstBlock_(firstBlock), indexBlocks_(blockIndex), window_(new std::uint8_t[kReadWindow])
+      firstBlock_(firstBlock), indexBlocks_(blockIndex)
 {}
 
 bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
@@ -290,6 +290,15 @@ bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
         return true;
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::uint64_t>(file_->fileSize_ - offset, std::min(size, kReadWindow)));
+    if (want > windowCapacity_) {
+        // Grown as reads ask for more: a stream of many open at once that
+        // is read near one place holds a few pages, not the whole window.
+        std::size_t capacity = 4096;
+        while (capacity < want)
+            capacity *= 2;
+        window_.reset(new std::uint8_t[capacity]);
+        windowCapacity_ = capacity;
+    }
     const long n = file_->readAt(offset, window_.get(), want);
     if (n < 0)
         return false;

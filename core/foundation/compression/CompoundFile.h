@@ -141,8 +141,10 @@ private:
     bool indexBlocks_;
     std::vector<std::uint64_t> blockOffsets_;
     // File bytes read ahead in one call, from the current block on; only
-    // its first windowLength_ bytes are ever read, so it is not zeroed.
+    // its first windowLength_ bytes are ever read, so it is not zeroed. Made
+    // on the first read and grown up to kReadWindow as reads need.
     std::unique_ptr<std::uint8_t[]> window_;
+    std::size_t windowCapacity_ = 0;
     std::uint64_t windowOffset_ = 0;
     std::size_t windowLength_ = 0;
 };

@@ -258,17 +258,32 @@ void BM_FloorWalkChainsInMemory(benchmark::State& state)
     }
     const std::vector<ChainStart> chains = dataChains(file);
     std::uint64_t blocks = 0;
+    struct Walk
+    {
+        std::uint64_t block;
+        std::uint64_t left; // links to follow
+    };
+    std::vector<Walk> walks;
     for (auto _ : state) {
+        // All chains in step, one link of each in turn, as the open walks
+        // them.
+        walks.clear();
+        for (const ChainStart& chain : chains)
+            if (chain.length > 0)
+                walks.push_back({chain.firstBlock, (chain.length - 1) / (chain.blockSize - 8)});
         blocks = 0;
-        for (const ChainStart& chain : chains) {
-            if (chain.length == 0)
-                continue;
-            const std::uint64_t last = (chain.length - 1) / (chain.blockSize - 8);
-            std::uint64_t block = chain.firstBlock;
-            for (std::uint64_t i = 0; i < last && block + 8 <= file.size(); ++i, ++blocks)
-                block = load64(file.data() + block);
-            benchmark::DoNotOptimize(block);
+        for (bool more = true; more;) {
+            more = false;
+            for (Walk& walk : walks) {
+                if (walk.left == 0 || walk.block + 8 > file.size())
+                    continue;
+                walk.block = load64(file.data() + walk.block);
+                --walk.left;
+                ++blocks;
+                more = true;
+            }
         }
+        benchmark::DoNotOptimize(walks.data());
     }
     state.counters["chains"] = static_cast<double>(chains.size());
     state.counters["links"] = static_cast<double>(blocks);

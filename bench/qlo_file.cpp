@@ -2,7 +2,12 @@
 // - opening a generated log of about 200 MB with 500 channels to its channel
 //   list (the file reader's open: directory, channel headers, data entries,
 //   markers, texts and end time) beside a plain read of the same file, and
-//   beside the same open reading every chain link it passes one at a time;
+//   beside the same open reading every chain link it passes one at a time,
+//   and beside two floors of any open that finds the end time: the data
+//   entries' chains walked to their last blocks over an in-memory copy of
+//   the file (the walk alone), and a word read from every page of a fresh
+//   mapping of the file in file order (what reaching every block through a
+//   view costs, as the walks' links are spread over every page);
 // - 10 M samples through readSamples (with and without their times) beside
 //   a plain read of the same file;
 // - random backward seeks of a channel with the compound-file readers' block
@@ -27,10 +32,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -190,6 +198,120 @@ void BM_ReadLargeLogChannelHeaders(benchmark::State& state)
     state.counters["channels"] = static_cast<double>(channels);
 }
 
+std::uint64_t load64(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The data entries of a compound file held in memory: first block, length
+// and block size, read from its directory by the layout CompoundFile.h
+// gives.
+struct ChainStart
+{
+    std::uint64_t firstBlock;
+    std::uint64_t length;
+    std::uint32_t blockSize;
+};
+
+std::vector<ChainStart> dataChains(const std::vector<std::uint8_t>& file)
+{
+    constexpr std::uint32_t kDirectoryBlock = korr::CompoundFile::kDirectoryBlockSize;
+    std::vector<std::uint8_t> directory;
+    for (std::uint64_t block = 0;;) {
+        directory.insert(directory.end(), file.begin() + block + 8,
+                         file.begin() + block + kDirectoryBlock);
+        block = load64(file.data() + block);
+        if (block == 0 || block + kDirectoryBlock > file.size())
+            break;
+    }
+    std::vector<ChainStart> chains;
+    const std::uint64_t length = load64(directory.data());
+    for (std::size_t at = 54; at + 44 <= length;) {
+        std::uint32_t recordSize, nameLength;
+        std::memcpy(&recordSize, directory.data() + at + 36, 4);
+        std::memcpy(&nameLength, directory.data() + at + 40, 4);
+        const std::string name(reinterpret_cast<const char*>(directory.data() + at + 44),
+                               nameLength);
+        ChainStart chain{load64(directory.data() + at), load64(directory.data() + at + 8), 0};
+        std::memcpy(&chain.blockSize, directory.data() + at + 32, 4);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, lumo::kQloDataExtension) == 0)
+            chains.push_back(chain);
+        at += 40 + recordSize;
+    }
+    return chains;
+}
+
+// Floor: every data entry's chain followed to the block of its last byte
+// over a copy of the file in memory (read before the timing), as the open's
+// end time does through the file's view, without the view's page faults.
+void BM_FloorWalkChainsInMemory(benchmark::State& state)
+{
+    std::vector<std::uint8_t> file(logs().largeSize);
+    {
+        std::FILE* in = std::fopen(logs().large.c_str(), "rb");
+        if (!in || std::fread(file.data(), 1, file.size(), in) != file.size())
+            state.SkipWithError("the copy could not be read");
+        if (in)
+            std::fclose(in);
+    }
+    const std::vector<ChainStart> chains = dataChains(file);
+    std::uint64_t blocks = 0;
+    struct Walk
+    {
+        std::uint64_t block;
+        std::uint64_t left; // links to follow
+    };
+    std::vector<Walk> walks;
+    for (auto _ : state) {
+        // All chains in step, one link of each in turn, as the open walks
+        // them.
+        walks.clear();
+        for (const ChainStart& chain : chains)
+            if (chain.length > 0)
+                walks.push_back({chain.firstBlock, (chain.length - 1) / (chain.blockSize - 8)});
+        blocks = 0;
+        for (bool more = true; more;) {
+            more = false;
+            for (Walk& walk : walks) {
+                if (walk.left == 0 || walk.block + 8 > file.size())
+                    continue;
+                walk.block = load64(file.data() + walk.block);
+                --walk.left;
+                ++blocks;
+                more = true;
+            }
+        }
+        benchmark::DoNotOptimize(walks.data());
+    }
+    state.counters["chains"] = static_cast<double>(chains.size());
+    state.counters["links"] = static_cast<double>(blocks);
+}
+
+// Floor: the first word of every page of the file read through a fresh
+// read-only mapping, in file order, and the mapping removed.
+void BM_FloorTouchEveryPageOfAFreshView(benchmark::State& state)
+{
+    const int fd = ::open(logs().large.c_str(), O_RDONLY);
+    const std::size_t size = static_cast<std::size_t>(logs().largeSize);
+    for (auto _ : state) {
+        void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (view == MAP_FAILED) {
+            state.SkipWithError("no view");
+            break;
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(view);
+        std::uint64_t sum = 0;
+        for (std::size_t at = 0; at + 8 <= size; at += 4096)
+            sum += load64(bytes + at);
+        benchmark::DoNotOptimize(sum);
+        ::munmap(view, size);
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
 void BM_PlainReadOfTheSampleLog(benchmark::State& state)
 {
     const fs::path path = logs().single;
@@ -275,6 +397,11 @@ BENCHMARK(BM_ReadLargeLogChannelHeaders)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_FloorWalkChainsInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FloorTouchEveryPageOfAFreshView)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_PlainReadOfTheSampleLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadSamples)
     ->ArgName("times")
@@ -321,6 +448,12 @@ int main(int argc, char** argv)
             std::printf("  of the open: %.4f s directory and channel headers, %.4f s data "
                         "entries and end time\n",
                         s[headers], open - s[headers]);
+        const char* walk = "BM_FloorWalkChainsInMemory/iterations:5/real_time";
+        const char* touch = "BM_FloorTouchEveryPageOfAFreshView/iterations:5/real_time";
+        if (has(walk) && has(touch))
+            std::printf("  floors: the chains walked in memory %.4f s (%.2fx the plain read), "
+                        "every page of a fresh view touched %.4f s (%.2fx)\n",
+                        s[walk], s[walk] / plain, s[touch], s[touch] / plain);
     }
     const char* plainSamples = "BM_PlainReadOfTheSampleLog/iterations:5/real_time";
     for (const char* name : {"BM_ReadSamples/times:0/iterations:5/real_time",

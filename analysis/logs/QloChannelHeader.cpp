@@ -10,7 +10,43 @@
 
 namespace lumo {
 
-QloChannelHeader::QloChannelHeader(std::uint32_t channelIndex) : channelIndex_(channelIndex) {}
+namespace {
+
+// A position record from its 24 bytes (little-endian).
+QloPositionRecord positionRecordAt(const std::uint8_t* bytes)
+{
+    QloPositionRecord record;
+    std::uint16_t words[4];
+    std::memcpy(&record.tick, bytes, 8);
+    std::memcpy(&record.position, bytes + 8, 8);
+    std::memcpy(words, bytes + 16, sizeof words);
+    record.reserved0 = words[0];
+    record.reserved1 = words[1];
+    record.reserved2 = static_cast<std::int16_t>(words[2]);
+    record.reserved3 = static_cast<std::int16_t>(words[3]);
+    return record;
+}
+
+} // namespace
+
+QloChannelHeader::QloChannelHeader(std::uint32_t channelIndex)
+    : channelIndex_(channelIndex), channelInfo_(std::make_unique<ParsedInfo>())
+{}
+
+const QloChannelInfo& QloChannelHeader::channelInfo() const
+{
+    ParsedInfo& parsed = *channelInfo_;
+    std::call_once(parsed.parsed, [this, &parsed] {
+        // A description that does not read leaves the channel without
+        // outputs: its samples stay readable as raw values.
+        try {
+            parsed.info.fromXml(description_);
+        } catch (const korr::Exception&) {
+            parsed.info = QloChannelInfo();
+        }
+    });
+    return parsed.info;
+}
 
 bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
 {
@@ -42,14 +78,6 @@ bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
     korr::String description;
     if (!reader.readString(description))
         return false;
-    // A description that does not read leaves the channel without outputs:
-    // its samples stay readable as raw values.
-    QloChannelInfo info;
-    try {
-        info.fromXml(description);
-    } catch (const korr::Exception&) {
-        info = QloChannelInfo();
-    }
 
     std::uint32_t code = 0, structureSize = kQloLongStructureSize, ticksPerSecond = 0, width = 2,
                   dataSize = 2;
@@ -86,9 +114,19 @@ bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
                 .arg(recordVersion));
 
     // Records are taken as they are read, never reserved from the entry's
-    // length (which the file states); one cut short ends the list.
+    // length (which the file states); one cut short ends the list. The
+    // whole records of a page are taken straight from it; one that runs on
+    // into the next page is read field by field.
     records_.clear();
     while (reader.left() >= kQloPositionRecordSize) {
+        const std::uint8_t* page = nullptr;
+        const std::size_t inPage = reader.peek(page) / kQloPositionRecordSize;
+        if (inPage > 0) {
+            for (std::size_t i = 0; i < inPage; ++i)
+                records_.push_back(positionRecordAt(page + i * kQloPositionRecordSize));
+            reader.skip(inPage * kQloPositionRecordSize);
+            continue;
+        }
         QloPositionRecord record;
         std::uint16_t words[4];
         if (!reader.read(record.tick) || !reader.read(record.position) ||
@@ -104,7 +142,8 @@ bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
     version_ = version;
     structureSize_ = structureSize;
     description_ = std::move(description);
-    channelInfo_ = std::move(info);
+    // The description is parsed when it is first asked for.
+    channelInfo_ = std::make_unique<ParsedInfo>();
     indexRecords();
     return true;
 }

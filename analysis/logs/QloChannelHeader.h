@@ -7,6 +7,8 @@
 #include "core/foundation/values/Rational.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,10 @@ public:
     void setSampleCount(std::uint64_t count) { sampleCount_ = count; }
     std::uint32_t channelIndex() const { return channelIndex_; }
     const korr::String& description() const { return description_; }
-    // The description parsed; empty when its text does not read.
-    const QloChannelInfo& channelInfo() const { return channelInfo_; }
+    // The description parsed; empty when its text does not read. Parsed on
+    // the first call (from any thread), as opening a log needs no more than
+    // the description's text.
+    const QloChannelInfo& channelInfo() const;
     std::uint32_t valueTypeCode() const { return valueTypeCode_; }
     // Seconds per tick.
     const korr::RationalU64& timeBase() const { return timeBase_; }
@@ -68,7 +72,12 @@ private:
     std::uint32_t valueTypeCode_ = 0;
     korr::RationalU64 timeBase_{1, kQloDefaultTicksPerSecond};
     std::uint8_t offsetWidth_ = 255;
-    QloChannelInfo channelInfo_;
+    struct ParsedInfo
+    {
+        std::once_flag parsed;
+        QloChannelInfo info;
+    };
+    std::unique_ptr<ParsedInfo> channelInfo_;
     std::vector<QloPositionRecord> records_;
     std::uint32_t uniformStep_ = 0;
     std::uint64_t firstTick_ = 0;

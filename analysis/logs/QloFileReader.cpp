@@ -83,6 +83,17 @@ void QloFileReader::readMarkers()
 
 std::uint64_t QloFileReader::computeEndTime()
 {
+    // Each end reads near its data entry's end, whose chain runs through
+    // blocks spread over the whole file: the chains are walked all at once
+    // first.
+    std::vector<korr::CompoundFile::ReaderTarget> targets;
+    targets.reserve(streams_.size());
+    for (const auto& stream : streams_) {
+        std::uint64_t position = 0;
+        if (stream->endTickReadPosition(position))
+            targets.push_back({stream->dataEntry(), position});
+    }
+    walkReadersTowards(targets);
     std::uint64_t end = 0;
     for (const auto& stream : streams_)
         end = std::max(end, stream->endTime());

@@ -185,6 +185,15 @@ void QloReaderStream::seekTime(std::uint64_t microseconds)
     seekTick(mulDiv(microseconds, inverseRate_.numerator, inverseRate_.denominator));
 }
 
+bool QloReaderStream::endTickReadPosition(std::uint64_t& position) const
+{
+    if (cachedEndTick_ != 0 || fixedRate_ || !dataEntry_ || header_->positionRecords().empty() ||
+        reader_.length() < recordSize_)
+        return false;
+    position = (reader_.length() - recordSize_) & ~std::uint64_t(QloEntryReader::kPageSize - 1);
+    return true;
+}
+
 std::uint64_t QloReaderStream::endTick()
 {
     if (cachedEndTick_ == 0)

@@ -72,6 +72,12 @@ public:
     bool seekByte(std::uint64_t position);
     // seekTick at the tick of a time in microseconds.
     void seekTime(std::uint64_t microseconds);
+    // The position of the data entry that the first endTick() reads at (the
+    // start of the entry reader's page that holds the last sample's
+    // offset); false when it reads nothing there (fixed rate, no records,
+    // no whole record, no data entry, or the tick known already).
+    bool endTickReadPosition(std::uint64_t& position) const;
+    korr::CompoundFileReader* dataEntry() const { return dataEntry_; }
     // The last tick (computed once), and its time in microseconds.
     std::uint64_t endTick();
     std::uint64_t endTime();

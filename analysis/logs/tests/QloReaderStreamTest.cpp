@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <thread>
+
 namespace qloreaderstreamtest {
 
 using namespace qloassembly;
@@ -303,6 +308,129 @@ TEST_F(QloStream, ReadValueThroughTheFirstOutput)
     s = open(h, d.b);
     EXPECT_TRUE(s->header().channelInfo().outputs.empty());
     EXPECT_TRUE(s->readValue(time, raw, value));
+}
+
+// The description is parsed when first asked for, not when the header is
+// read: what it gives is what parsing at once gives (an empty channel for
+// a text that does not read), for descriptions that read, cut short ones
+// and ones with characters changed, asked for by several threads at once,
+// and a header read again gives its new description's channel.
+TEST_F(QloStream, ChannelInfoParsedOnFirstUseIsTheDescriptionParsedAtOnce)
+{
+    auto parsedAtOnce = [](const korr::String& text) {
+        lumo::QloChannelInfo info;
+        try {
+            info.fromXml(text);
+        } catch (const korr::Exception&) {
+            info = lumo::QloChannelInfo();
+        }
+        return info.toXml().toUtf16();
+    };
+    std::mt19937 random(134);
+    std::vector<std::u16string> descriptions;
+    for (int k = 0; k < 12; ++k) {
+        lumo::QloChannelInfo info;
+        info.sourceName = korr::String::fromUtf8("ch" + std::to_string(k));
+        info.address = static_cast<std::uint32_t>(random());
+        info.size = 1 + random() % 8;
+        for (unsigned o = 0; o < random() % 4; ++o) {
+            lumo::QloChannelOutput output;
+            output.name = korr::String::fromUtf8("out" + std::to_string(o));
+            output.size = info.size;
+            output.rawType = random() % 2 ? 0x82 : 0x04;
+            output.units = L"rpm";
+            info.outputs.push_back(output);
+        }
+        std::u16string xml = info.toXml().toUtf16();
+        descriptions.push_back(xml);
+        descriptions.push_back(xml.substr(0, random() % xml.size()));
+        for (int c = 0; c < 3; ++c)
+            xml[random() % xml.size()] = u"<>\"= /&x"[random() % 8];
+        descriptions.push_back(xml);
+    }
+    descriptions.push_back(u"");
+    descriptions.push_back(u"<channel");
+
+    for (const std::u16string& description : descriptions) {
+        SCOPED_TRACE(korr::String::fromUtf16(description.data(), description.size()).toStdString());
+        Header h;
+        h.records = {{0, 0}};
+        h.description = description;
+        auto s = open(h, twoBlocksData());
+        ASSERT_TRUE(s);
+        const std::u16string expected = parsedAtOnce(s->header().description());
+        std::vector<std::u16string> seen(4);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < seen.size(); ++t)
+            threads.emplace_back([&, t] { seen[t] = s->header().channelInfo().toXml().toUtf16(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::u16string& one : seen)
+            EXPECT_EQ(one, expected);
+    }
+
+    // Parsed, then read again from another entry: the new description's.
+    Header first;
+    first.description = descriptions[0];
+    Header second;
+    second.description = descriptions[3];
+    korr::testing::writeFile(dir_ / "two.qlo",
+                             compoundFile({{"A.qcf", first.bytes()}, {"B.qcf", second.bytes()}}));
+    korr::CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(dir_ / "two.qlo")));
+    QloChannelHeader header(0);
+    ASSERT_TRUE(header.read(file, "A.qcf"));
+    EXPECT_EQ(header.channelInfo().toXml().toUtf16(), parsedAtOnce(header.description()));
+    ASSERT_TRUE(header.read(file, "B.qcf"));
+    EXPECT_EQ(header.channelInfo().toXml().toUtf16(), parsedAtOnce(header.description()));
+    EXPECT_NE(
+        header.channelInfo().toXml().toUtf16(),
+        parsedAtOnce(korr::String::fromUtf16(descriptions[0].data(), descriptions[0].size())));
+}
+
+// Position records are taken a page of the entry at a time, and one that
+// runs into the next page field by field: random records, starting at any
+// place of a page (descriptions of any length), in entries of any block
+// size, with a cut-short record at the end or none, read as the bytes
+// written say, the cut one dropped.
+TEST_F(QloStream, PositionRecordsReadAcrossPagesAsWritten)
+{
+    std::mt19937_64 random(134);
+    const std::size_t counts[] = {0, 1, 2, 169, 170, 171, 341, 1000, 2731};
+    for (int round = 0; round < 24; ++round) {
+        const std::size_t count = counts[round % std::size(counts)];
+        const std::size_t cut = round % 3 == 0 ? 1 + random() % 23 : 0;
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " records");
+        Header h;
+        h.description = std::u16string(random() % 2100, u'x');
+        std::string bytes = h.bytes();
+        std::string records(count * lumo::kQloPositionRecordSize + cut, '\0');
+        for (char& c : records)
+            c = static_cast<char>(random());
+        bytes += records;
+        const std::uint32_t blockSize = 16u + static_cast<std::uint32_t>(random() % 5000);
+        korr::testing::writeFile(dir_ / "records.qlo", compoundFile({{"A.qcf", bytes, blockSize}}));
+
+        std::vector<lumo::QloPositionRecord> expected;
+        for (std::size_t at = 0; at + lumo::kQloPositionRecordSize <= records.size();
+             at += lumo::kQloPositionRecordSize) {
+            lumo::QloPositionRecord r;
+            std::uint16_t words[4];
+            std::memcpy(&r.tick, records.data() + at, 8);
+            std::memcpy(&r.position, records.data() + at + 8, 8);
+            std::memcpy(words, records.data() + at + 16, 8);
+            r.reserved0 = words[0];
+            r.reserved1 = words[1];
+            r.reserved2 = static_cast<std::int16_t>(words[2]);
+            r.reserved3 = static_cast<std::int16_t>(words[3]);
+            expected.push_back(r);
+        }
+        korr::CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(dir_ / "records.qlo")));
+        QloChannelHeader header(0);
+        ASSERT_TRUE(header.read(file, "A.qcf"));
+        EXPECT_EQ(header.positionRecords(), expected);
+    }
 }
 
 TEST_F(QloStream, NextSampleTimeAndEmptyChannels)

@@ -279,7 +279,7 @@ CompoundFileReader::CompoundFileReader(CompoundFile& file, std::uint64_t firstBl
                                        std::uint64_t length, std::uint32_t blockSize,
                                        bool blockIndex)
     : file_(&file), blockSize_(blockSize), payloadSize_(blockSize - 8), length_(length),
-      firstBlock_(firstBlock), indexBlocks_(blockIndex), window_(new std::uint8_t[kReadWindow])
+      firstBlock_(firstBlock), indexBlocks_(blockIndex)
 {}
 
 bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
@@ -290,6 +290,15 @@ bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
         return true;
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::uint64_t>(file_->fileSize_ - offset, std::min(size, kReadWindow)));
+    if (want > windowCapacity_) {
+        // Grown as reads ask for more: a stream of many open at once that
+        // is read near one place holds a few pages, not the whole window.
+        std::size_t capacity = 4096;
+        while (capacity < want)
+            capacity *= 2;
+        window_.reset(new std::uint8_t[capacity]);
+        windowCapacity_ = capacity;
+    }
     const long n = file_->readAt(offset, window_.get(), want);
     if (n < 0)
         return false;
@@ -426,6 +435,119 @@ void CompoundFileReader::walkThroughView(std::uint64_t index)
         blockOffset_ = walk.offset;
         nextLink_ = walk.link;
         blockIndex_ = walk.at;
+    }
+}
+
+void CompoundFile::walkReadersTowards(const std::vector<ReaderTarget>& targets)
+{
+    const std::uint8_t* view = linkView();
+    if (!view)
+        return;
+    struct Chain
+    {
+        CompoundFileReader* reader;
+        std::uint64_t offset; // of the block at `at`
+        std::uint64_t link;   // its link
+        std::uint64_t at;
+        std::uint64_t last; // the block to stop at
+        std::size_t count;  // blocks passed in this round
+        std::uint64_t firstLink;
+        bool entered; // the first block's link is read
+        bool running;
+    };
+    std::vector<Chain> chains;
+    for (const ReaderTarget& target : targets) {
+        CompoundFileReader* r = target.reader;
+        if (!r || r->file_ != this || r->blockOffset_ != CompoundFileReader::kNoBlock ||
+            !r->blockOffsets_.empty() || r->firstBlock_ == CompoundFileReader::kNoBlock ||
+            target.position >= r->length_)
+            continue;
+        const std::uint64_t index = target.position / r->payloadSize_;
+        // The first block is entered by a read unless the view holds its
+        // link; a block within two of the first takes no walk of the view.
+        if (index < 2 || r->firstBlock_ >= fileSize_ || r->firstBlock_ > linkViewLength_ - 8)
+            continue;
+        chains.push_back({r, r->firstBlock_, 0, 0, index - 1, 0, 0, false, true});
+    }
+    if (chains.empty())
+        return;
+    // Rounds of a few links of every chain, each on copies taken over once
+    // it is done, so a round cut off by a lost page changes nothing; its
+    // body allocates nothing.
+    constexpr std::size_t kRound = 64;
+    std::vector<std::uint64_t> passed(chains.size() * kRound);
+    struct Walk
+    {
+        const std::uint8_t* view;
+        std::uint64_t viewLength;
+        std::uint64_t fileSize;
+        Chain* chains;
+        std::size_t chainCount;
+        std::uint64_t* passed;
+        bool running;
+    } walk{view, linkViewLength_, fileSize_, chains.data(), chains.size(), passed.data(), true};
+    for (bool first = true; walk.running; first = false) {
+        const bool whole = platform::guardMappedAccess(
+            view, static_cast<std::size_t>(walk.viewLength),
+            [](void* context) {
+                Walk& w = *static_cast<Walk*>(context);
+                w.running = false;
+                for (std::size_t c = 0; c < w.chainCount; ++c) {
+                    Chain& chain = w.chains[c];
+                    chain.count = 0;
+                    if (!chain.entered) {
+                        chain.link = chain.firstLink = load64(w.view + chain.offset);
+                        chain.entered = true;
+                    }
+                }
+                for (std::size_t step = 0; step < kRound; ++step) {
+                    bool any = false;
+                    for (std::size_t c = 0; c < w.chainCount; ++c) {
+                        Chain& chain = w.chains[c];
+                        if (!chain.running)
+                            continue;
+                        const std::uint64_t offset = chain.link;
+                        if (chain.at >= chain.last || offset == 0 || offset <= chain.offset ||
+                            offset >= w.fileSize || offset > w.viewLength - 8) {
+                            chain.running = false;
+                            continue;
+                        }
+                        chain.link = load64(w.view + offset);
+                        chain.offset = offset;
+                        ++chain.at;
+                        w.passed[c * kRound + chain.count++] = offset;
+                        any = true;
+                    }
+                    if (!any)
+                        return;
+                }
+                w.running = true;
+            },
+            &walk);
+        if (!whole) {
+            dropLinkView();
+            return;
+        }
+        for (std::size_t c = 0; c < chains.size(); ++c) {
+            Chain& chain = chains[c];
+            CompoundFileReader& r = *chain.reader;
+            if (first) {
+                // The first block, entered as a read enters it.
+                r.blockOffset_ = r.firstBlock_;
+                r.nextLink_ = chain.firstLink;
+                r.blockIndex_ = 0;
+                if (r.indexBlocks_ && r.blockOffsets_.empty())
+                    r.blockOffsets_.push_back(r.firstBlock_);
+            }
+            for (std::size_t k = 0; k < chain.count; ++k)
+                if (r.indexBlocks_ && r.blockIndex_ + 1 + k == r.blockOffsets_.size())
+                    r.blockOffsets_.push_back(passed[c * kRound + k]);
+            if (chain.count == 0)
+                continue;
+            r.blockOffset_ = chain.offset;
+            r.nextLink_ = chain.link;
+            r.blockIndex_ = chain.at;
+        }
     }
 }
 
@@ -684,7 +806,18 @@ bool CompoundFile::readDirectory()
         if (!directory.seek(next))
             return false;
     }
+    indexNames();
     return true;
+}
+
+void CompoundFile::indexNames()
+{
+    // The names' storage stays put: entries_ is complete before the keys
+    // point into it.
+    firstEntry_.clear();
+    firstEntry_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        firstEntry_.emplace(entries_[i].name, i);
 }
 
 CompoundFileWriter* CompoundFile::createStream(const String& name, std::uint32_t blockSize)
@@ -730,13 +863,13 @@ CompoundFileWriter* CompoundFile::createStream(const String& name, std::uint32_t
 CompoundFileReader* CompoundFile::openStream(const String& name)
 {
     const std::string narrow = name.toStdString();
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&narrow](const Entry& e) { return e.name == narrow; });
-    if (!isOpen() || it == entries_.end()) {
+    const auto found = firstEntry_.find(narrow);
+    if (!isOpen() || found == firstEntry_.end()) {
         errorCode_ = StreamNotFound;
         systemError_ = 0;
         return nullptr;
     }
+    const Entry* it = &entries_[found->second];
     readers_.push_back(std::unique_ptr<CompoundFileReader>(new CompoundFileReader(
         *this, it->firstBlock, it->length, it->blockSize, readerBlockIndex_)));
     return readers_.back().get();
@@ -755,7 +888,13 @@ void CompoundFile::closeStream(CompoundFileWriter* writer)
 
 void CompoundFile::closeStream(CompoundFileReader* reader)
 {
-    readers_.remove_if([reader](const auto& r) { return r.get() == reader; });
+    // From the newest: a reader opened for a short look is closed while the
+    // long-lived ones opened before it stay.
+    for (auto it = readers_.rbegin(); it != readers_.rend(); ++it)
+        if (it->get() == reader) {
+            readers_.erase(std::next(it).base());
+            return;
+        }
 }
 
 bool CompoundFile::flush()
@@ -830,6 +969,7 @@ void CompoundFile::reset()
     writers_.clear();
     readers_.clear();
     directory_.reset();
+    firstEntry_.clear();
     entries_.clear();
     created_.clear();
     file_.close();

@@ -21,6 +21,8 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korr {
@@ -139,8 +141,10 @@ private:
     bool indexBlocks_;
     std::vector<std::uint64_t> blockOffsets_;
     // File bytes read ahead in one call, from the current block on; only
-    // its first windowLength_ bytes are ever read, so it is not zeroed.
+    // its first windowLength_ bytes are ever read, so it is not zeroed. Made
+    // on the first read and grown up to kReadWindow as reads need.
     std::unique_ptr<std::uint8_t[]> window_;
+    std::size_t windowCapacity_ = 0;
     std::uint64_t windowOffset_ = 0;
     std::size_t windowLength_ = 0;
 };
@@ -209,6 +213,23 @@ public:
     // instead of one read each. Results are the same either way; a file
     // that loses bytes under the view is read by reads from then on.
     void setReaderLinkView(bool on) { readerLinkView_ = on; }
+    // A reader and the byte position it is about to read.
+    struct ReaderTarget
+    {
+        CompoundFileReader* reader;
+        std::uint64_t position;
+    };
+    // Follows the chains of readers of this file that have entered no block
+    // yet towards the blocks holding their positions, all in step through
+    // the file's view: one link of each chain, then the next of each, so
+    // the loads of different chains overlap and the view's pages are met
+    // in about the order of the file. Each reader is left where the walk of
+    // its own next read there would leave it (the block before the one
+    // wanted, whose bytes that read brings). Results are the same as
+    // without it; other readers, positions in a stream's first two blocks
+    // and links the walk by reads must judge are left to the reads, and a
+    // view that loses bytes stops it where it got to.
+    void walkReadersTowards(const std::vector<ReaderTarget>& targets);
     bool throwOnError() const { return throwOnError_; }
     void setThrowOnError(bool value) { throwOnError_ = value; }
 
@@ -234,6 +255,7 @@ private:
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
     std::uint64_t allocateBlock(std::uint32_t blockSize);
     bool readDirectory();
+    void indexNames();
     void reset();
     // The view of the whole file for walking links, made on first use;
     // null when it is off, cannot be made or failed once.
@@ -245,7 +267,10 @@ private:
     std::list<std::unique_ptr<CompoundFileWriter>> writers_;
     std::list<std::unique_ptr<CompoundFileReader>> readers_;
     std::unique_ptr<CompoundFileWriter> directory_;
-    std::vector<Entry> entries_;       // read by open
+    std::vector<Entry> entries_; // read by open
+    // Each name's first entry (the one openStream finds), so opening the
+    // streams of a file of many costs no search of the directory each.
+    std::unordered_map<std::string_view, std::size_t> firstEntry_;
     std::vector<std::string> created_; // names of the streams created
     static constexpr std::uint64_t kUnknownPosition = ~std::uint64_t(0);
     std::uint64_t filePosition_ = kUnknownPosition; // of the descriptor

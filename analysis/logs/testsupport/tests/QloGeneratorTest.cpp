@@ -253,6 +253,42 @@ TEST_F(QloGenerated, TheFileReaderShowsTheSame)
     EXPECT_EQ(read.texts[3], log_.metaNotes);
 }
 
+// The open walks the channels' chains towards their ends all together
+// through the file's view: the end times are those of an open that reads
+// each link, on the log and on its copies with a broken chain and unequal
+// lengths, and the samples read after it are the same.
+TEST_F(QloGenerated, EndTimesWalkedTogetherAreThoseOfLinksReadOneByOne)
+{
+    std::vector<std::filesystem::path> files = {path()};
+    for (QloDamage damage : {QloDamage::BrokenChain, QloDamage::UnequalLengths})
+        for (std::size_t channel : {0u, 5u}) {
+            files.push_back(dir_ / ("damaged" + std::to_string(files.size()) + ".qlo"));
+            ASSERT_GE(
+                writeDamagedQlo(log_, pathText(path()), pathText(files.back()), damage, channel),
+                0);
+        }
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        auto ends = [&file](bool view) {
+            QloFileReader reader;
+            reader.setReaderLinkView(view);
+            EXPECT_TRUE(reader.open(pathText(file)));
+            std::vector<std::uint64_t> times = {reader.endTime()};
+            for (std::size_t i = 0; i < reader.channelCount(); ++i) {
+                times.push_back(reader.channel(i).endTime());
+                reader.channel(i).seekByte(0);
+                std::uint64_t values[64];
+                while (std::uint32_t n = reader.channel(i).readSamples8(values, nullptr, 64))
+                    times.insert(times.end(), values, values + n);
+            }
+            return times;
+        };
+        const std::vector<std::uint64_t> byReads = ends(false);
+        EXPECT_GT(byReads.size(), log_.channels.size());
+        EXPECT_EQ(ends(true), byReads);
+    }
+}
+
 TEST_F(QloGenerated, CoversTheCasesItPromises)
 {
     // What the other tests rely on: the generator still makes these.

@@ -270,6 +270,108 @@ TEST_F(CompoundFileTest, LinksThroughTheViewReadAsLinksReadOneByOne)
     }
 }
 
+// Readers walked all together towards their next positions read what
+// readers that walk alone read: random interleaved streams, some with
+// damaged links, each reader walked towards a random position (in its
+// first blocks, far in, past its end), then read there and at random
+// places after, block index on or off; readers that moved before the walk
+// are left alone.
+TEST_F(CompoundFileTest, ReadersWalkedTogetherReadAsReadersWalkedAlone)
+{
+    std::mt19937_64 random(135);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const int streams = 1 + static_cast<int>(random() % 8);
+        std::vector<std::string> data;
+        {
+            CompoundFile file;
+            ASSERT_TRUE(file.create(pathText(path())));
+            std::vector<CompoundFileWriter*> writers;
+            for (int k = 0; k < streams; ++k) {
+                const std::uint32_t blockSize = 16 + static_cast<std::uint32_t>(random() % 300);
+                writers.push_back(file.createStream(("s" + std::to_string(k)).c_str(), blockSize));
+                data.push_back(pattern(random() % 40000, static_cast<unsigned>(random())));
+            }
+            std::vector<std::size_t> written(streams, 0);
+            for (bool more = true; more;) {
+                more = false;
+                for (int k = 0; k < streams; ++k) {
+                    const std::size_t n =
+                        std::min<std::size_t>(random() % 500, data[k].size() - written[k]);
+                    ASSERT_TRUE(writers[k]->write(data[k].data() + written[k], n));
+                    written[k] += n;
+                    more = more || written[k] < data[k].size();
+                }
+            }
+        }
+        if (round % 3 == 2) {
+            std::string bytes = readFile(path());
+            for (int k = 0; k < 4 && bytes.size() > 4200; ++k) {
+                const std::size_t at = 4096 + random() % (bytes.size() - 4104);
+                put64(bytes, at, random() % 3 == 0 ? random() : random() % bytes.size());
+            }
+            writeFile(path(), bytes);
+        }
+        std::vector<std::uint64_t> targets;
+        for (int k = 0; k < streams; ++k) {
+            const std::uint64_t size = data[k].size();
+            const int kind = static_cast<int>(random() % 4);
+            targets.push_back(kind == 0   ? random() % 600
+                              : kind == 3 ? size + random() % 3
+                                          : (size ? random() % size : 0));
+        }
+        const bool moveFirst = round % 4 == 1; // stream 0 reads before the walk
+        std::vector<std::pair<int, std::uint64_t>> moves;
+        for (int m = 0; m < 60; ++m) {
+            const int k = static_cast<int>(random() % streams);
+            moves.emplace_back(k, data[k].empty() ? 0 : random() % data[k].size());
+        }
+        auto readAll = [&](bool together, bool view, bool index) {
+            CompoundFile file;
+            file.setThrowOnError(false);
+            if (!file.open(pathText(path())))
+                return std::string("<no open>");
+            file.setReaderLinkView(view);
+            file.setReaderBlockIndex(index);
+            std::vector<CompoundFileReader*> readers;
+            for (int k = 0; k < streams; ++k)
+                readers.push_back(file.openStream(("s" + std::to_string(k)).c_str()));
+            std::string out;
+            auto readAt = [&](int k, std::uint64_t position) {
+                CompoundFileReader* reader = readers[k];
+                char buffer[300];
+                const std::size_t n = std::min<std::uint64_t>(
+                    1 + position % sizeof buffer,
+                    reader->length() - std::min(position, reader->length()));
+                if (!reader->seek(position))
+                    out += "<no seek>";
+                else if (!reader->read(buffer, n))
+                    out += "<no read>";
+                else
+                    out.append(buffer, n);
+            };
+            if (moveFirst)
+                readAt(0, data[0].size() / 2);
+            if (together) {
+                std::vector<CompoundFile::ReaderTarget> walk;
+                for (int k = 0; k < streams; ++k)
+                    walk.push_back({readers[k], targets[k]});
+                file.walkReadersTowards(walk);
+            }
+            for (int k = 0; k < streams; ++k)
+                readAt(k, targets[k]);
+            for (const auto& [k, position] : moves)
+                readAt(k, position);
+            return out;
+        };
+        const std::string expected = readAll(false, false, true);
+        EXPECT_TRUE(same(readAll(false, true, true), expected));
+        EXPECT_TRUE(same(readAll(true, true, true), expected));
+        EXPECT_TRUE(same(readAll(true, true, false), expected));
+        EXPECT_TRUE(same(readAll(true, false, true), expected));
+    }
+}
+
 // A stream's last block is read without the bytes after it, which belong
 // to other streams or to nothing: reads at random positions, most of them
 // in or around the last block, of random interleaved streams give the bytes
@@ -419,6 +521,48 @@ TEST_F(CompoundFileTest, DuplicateNamesAreRefused)
     ASSERT_TRUE(file.open(pathText(path())));
     EXPECT_EQ(readStream(file, "log"), "abc");
     EXPECT_EQ(readStream(file, "LOG"), "");
+}
+
+// The writer refuses a second stream of a name, but a damaged or foreign
+// file may hold one: a name opens its first stream in directory order, and
+// only an exact name opens anything.
+TEST_F(CompoundFileTest, ANameOpensItsFirstStreamInTheDirectory)
+{
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        const char* names[] = {"alpha", "gamma", "beta", "gamma2"};
+        const char* contents[] = {"first", "second", "third", "fourth"};
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE(file.createStream(names[k], 64)->write(contents[k], 5 + k % 2));
+    }
+    std::string bytes = readFile(path());
+    const std::size_t at = bytes.find("gamma");
+    ASSERT_LT(at, 4096u);
+    bytes.replace(at, 5, "alpha"); // the second stream is now a second "alpha"
+    writeFile(path(), bytes);
+
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    ASSERT_EQ(file.streamCount(), 4u);
+    EXPECT_EQ(file.streamName(1), "alpha");
+    const struct
+    {
+        const char* name;
+        const char* expected;
+    } cases[] = {{"alpha", "first"},  {"beta", "third"},  {"gamma2", "fourth"},
+                 {"gamma", "<none>"}, {"alph", "<none>"}, {"alphaa", "<none>"},
+                 {"ALPHA", "<none>"}, {"", "<none>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readStream(file, c.name), c.expected);
+        if (std::string(c.expected) == "<none>")
+            EXPECT_EQ(file.errorCode(), CompoundFile::StreamNotFound);
+    }
+    // Opened again, the same file finds the same streams.
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_EQ(readStream(file, "alpha"), "first");
+    EXPECT_EQ(readStream(file, "gamma"), "<none>");
 }
 
 TEST_F(CompoundFileTest, OneDamagedLengthCopyIsOutvoted)

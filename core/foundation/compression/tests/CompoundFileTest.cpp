@@ -62,10 +62,63 @@ std::string readStream(CompoundFile& file, const char* name)
     return bytes;
 }
 
+// The shape of a file of random interleaved streams: how many streams, and
+// the bounds of their block sizes (16 bytes more), lengths and writes.
+struct InterleavedShape
+{
+    unsigned maxStreams;
+    unsigned blockSizes;
+    std::size_t lengths;
+    std::size_t writes;
+};
+
 class CompoundFileTest : public ::testing::Test
 {
 protected:
     std::filesystem::path path() const { return dir_ / "file.cmp"; }
+
+    // Writes the file: streams "s0", "s1"... of random patterns, written a
+    // random piece of each in turn so that their blocks interleave. Returns
+    // what each stream holds.
+    std::vector<std::string> writeInterleaved(std::mt19937_64& random,
+                                              const InterleavedShape& shape)
+    {
+        const int streams = 1 + static_cast<int>(random() % shape.maxStreams);
+        std::vector<std::string> data;
+        CompoundFile file;
+        EXPECT_TRUE(file.create(pathText(path())));
+        std::vector<CompoundFileWriter*> writers;
+        for (int k = 0; k < streams; ++k) {
+            const std::uint32_t blockSize =
+                16 + static_cast<std::uint32_t>(random() % shape.blockSizes);
+            writers.push_back(file.createStream(("s" + std::to_string(k)).c_str(), blockSize));
+            data.push_back(pattern(random() % shape.lengths, static_cast<unsigned>(random())));
+        }
+        std::vector<std::size_t> written(streams, 0);
+        for (bool more = true; more;) {
+            more = false;
+            for (int k = 0; k < streams; ++k) {
+                const std::size_t n =
+                    std::min<std::size_t>(random() % shape.writes, data[k].size() - written[k]);
+                EXPECT_TRUE(writers[k]->write(data[k].data() + written[k], n));
+                written[k] += n;
+                more = more || written[k] < data[k].size();
+            }
+        }
+        return data;
+    }
+
+    // A few links anywhere past the directory: back, forward, off the file.
+    void damageLinks(std::mt19937_64& random)
+    {
+        std::string bytes = readFile(path());
+        for (int k = 0; k < 4 && bytes.size() > 4200; ++k) {
+            const std::size_t at = 4096 + random() % (bytes.size() - 4104);
+            put64(bytes, at, random() % 3 == 0 ? random() : random() % bytes.size());
+        }
+        writeFile(path(), bytes);
+    }
+
     korr::testing::TempDir dir_;
 };
 
@@ -188,38 +241,11 @@ TEST_F(CompoundFileTest, LinksThroughTheViewReadAsLinksReadOneByOne)
     std::mt19937_64 random(134);
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
-        const int streams = 1 + static_cast<int>(random() % 5);
-        std::vector<std::string> data;
-        {
-            CompoundFile file;
-            ASSERT_TRUE(file.create(pathText(path())));
-            std::vector<CompoundFileWriter*> writers;
-            for (int k = 0; k < streams; ++k) {
-                const std::uint32_t blockSize = 16 + static_cast<std::uint32_t>(random() % 600);
-                writers.push_back(file.createStream(("s" + std::to_string(k)).c_str(), blockSize));
-                data.push_back(pattern(random() % 60000, static_cast<unsigned>(random())));
-            }
-            std::vector<std::size_t> written(streams, 0);
-            for (bool more = true; more;) {
-                more = false;
-                for (int k = 0; k < streams; ++k) {
-                    const std::size_t n =
-                        std::min<std::size_t>(random() % 700, data[k].size() - written[k]);
-                    ASSERT_TRUE(writers[k]->write(data[k].data() + written[k], n));
-                    written[k] += n;
-                    more = more || written[k] < data[k].size();
-                }
-            }
-        }
-        if (round % 3 == 2) {
-            // A few links anywhere: back, forward, off the file.
-            std::string bytes = readFile(path());
-            for (int k = 0; k < 4 && bytes.size() > 4200; ++k) {
-                const std::size_t at = 4096 + random() % (bytes.size() - 4104);
-                put64(bytes, at, random() % 3 == 0 ? random() : random() % bytes.size());
-            }
-            writeFile(path(), bytes);
-        }
+        const std::vector<std::string> data = writeInterleaved(random, {5, 600, 60000, 700});
+        ASSERT_FALSE(HasFailure());
+        const int streams = static_cast<int>(data.size());
+        if (round % 3 == 2)
+            damageLinks(random);
         std::vector<std::pair<int, std::uint64_t>> moves;
         for (int m = 0; m < 300; ++m) {
             const int k = static_cast<int>(random() % streams);
@@ -281,37 +307,11 @@ TEST_F(CompoundFileTest, ReadersWalkedTogetherReadAsReadersWalkedAlone)
     std::mt19937_64 random(135);
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
-        const int streams = 1 + static_cast<int>(random() % 8);
-        std::vector<std::string> data;
-        {
-            CompoundFile file;
-            ASSERT_TRUE(file.create(pathText(path())));
-            std::vector<CompoundFileWriter*> writers;
-            for (int k = 0; k < streams; ++k) {
-                const std::uint32_t blockSize = 16 + static_cast<std::uint32_t>(random() % 300);
-                writers.push_back(file.createStream(("s" + std::to_string(k)).c_str(), blockSize));
-                data.push_back(pattern(random() % 40000, static_cast<unsigned>(random())));
-            }
-            std::vector<std::size_t> written(streams, 0);
-            for (bool more = true; more;) {
-                more = false;
-                for (int k = 0; k < streams; ++k) {
-                    const std::size_t n =
-                        std::min<std::size_t>(random() % 500, data[k].size() - written[k]);
-                    ASSERT_TRUE(writers[k]->write(data[k].data() + written[k], n));
-                    written[k] += n;
-                    more = more || written[k] < data[k].size();
-                }
-            }
-        }
-        if (round % 3 == 2) {
-            std::string bytes = readFile(path());
-            for (int k = 0; k < 4 && bytes.size() > 4200; ++k) {
-                const std::size_t at = 4096 + random() % (bytes.size() - 4104);
-                put64(bytes, at, random() % 3 == 0 ? random() : random() % bytes.size());
-            }
-            writeFile(path(), bytes);
-        }
+        const std::vector<std::string> data = writeInterleaved(random, {8, 300, 40000, 500});
+        ASSERT_FALSE(HasFailure());
+        const int streams = static_cast<int>(data.size());
+        if (round % 3 == 2)
+            damageLinks(random);
         std::vector<std::uint64_t> targets;
         for (int k = 0; k < streams; ++k) {
             const std::uint64_t size = data[k].size();

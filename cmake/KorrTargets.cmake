@@ -346,28 +346,23 @@ function(korr_tests name)
     endif()
 endfunction()
 
-# The seconds a test program took in a whole-program run, from
-# testing/test-costs.txt (0 when it is not listed): CTest starts the costliest
-# programs first, so that a long one never starts last and runs on alone.
-# Without a record of its own (a fresh build folder) CTest has no other
-# measure; once it has run the tests, its record takes over.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/testing/test-costs.txt)
+# The seconds each test program took in a whole-program run, from
+# testing/test-costs.txt (0 for one not listed), read once here: CTest starts
+# the costliest programs first, so that a long one never starts last and
+# runs on alone. A build folder's own record of the tests' times, once CTest
+# has run them there, takes over.
+set(KORR_TEST_COSTS ${PROJECT_SOURCE_DIR}/testing/test-costs.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORR_TEST_COSTS})
+if(EXISTS ${KORR_TEST_COSTS})
+    file(STRINGS ${KORR_TEST_COSTS} korr_cost_lines REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
+    foreach(line IN LISTS korr_cost_lines)
+        string(REPLACE " " ";" fields "${line}")
+        list(GET fields 0 program)
+        list(GET fields 1 seconds)
+        set_property(GLOBAL PROPERTY KORR_TEST_COST_${program} ${seconds})
+    endforeach()
+endif()
 function(korr_test_cost out name)
-    get_property(loaded GLOBAL PROPERTY KORR_TEST_COSTS_LOADED)
-    if(NOT loaded)
-        set(table ${PROJECT_SOURCE_DIR}/testing/test-costs.txt)
-        if(EXISTS ${table})
-            file(STRINGS ${table} lines REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
-            foreach(line IN LISTS lines)
-                string(REPLACE " " ";" fields "${line}")
-                list(GET fields 0 program)
-                list(GET fields 1 seconds)
-                set_property(GLOBAL PROPERTY KORR_TEST_COST_${program} ${seconds})
-            endforeach()
-        endif()
-        set_property(GLOBAL PROPERTY KORR_TEST_COSTS_LOADED TRUE)
-    endif()
     get_property(seconds GLOBAL PROPERTY KORR_TEST_COST_${name})
     if(NOT seconds)
         set(seconds 0)

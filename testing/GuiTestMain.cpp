@@ -1,12 +1,13 @@
 // Test entry point of suites that need the GUI library: a wxApp is created and
 // initialised (a display is needed; scripts/test starts a virtual one).
+#include "platform/dynlib/DynamicLibrary.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -100,9 +101,9 @@ void endScrollsAtOnce()
 {
     using SettingsGetDefault = void* (*)();
     using ObjectSet = void (*)(void*, const char*, ...);
-    const auto get =
-        reinterpret_cast<SettingsGetDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
-    const auto set = reinterpret_cast<ObjectSet>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    const auto get = reinterpret_cast<SettingsGetDefault>(
+        korr::platform::processSymbol("gtk_settings_get_default"));
+    const auto set = reinterpret_cast<ObjectSet>(korr::platform::processSymbol("g_object_set"));
     if (get && set)
         if (void* settings = get())
             set(settings, "gtk-enable-animations", 0, static_cast<const char*>(nullptr));

@@ -52,6 +52,31 @@ void setSocketError()
     setLastError(winsockError(errno));
 }
 
+sockaddr_in socketAddress(std::uint32_t address, std::uint16_t port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(address);
+    a.sin_port = htons(port);
+    return a;
+}
+
+// One recvfrom: on a datagram, its real length (MSG_TRUNC) and its sender.
+ssize_t receiveDatagram(int fd, void* buffer, std::size_t size, int flags, std::size_t& length,
+                        Ipv4Endpoint& from)
+{
+    sockaddr_in a{};
+    socklen_t alen = sizeof a;
+    const ssize_t n =
+        ::recvfrom(fd, buffer, size, MSG_TRUNC | flags, reinterpret_cast<sockaddr*>(&a), &alen);
+    if (n >= 0) {
+        length = static_cast<std::size_t>(n);
+        from.address = ntohl(a.sin_addr.s_addr);
+        from.port = ntohs(a.sin_port);
+    }
+    return n;
+}
+
 } // namespace
 
 std::uint32_t resolveIPv4(const std::string& host)
@@ -155,10 +180,7 @@ std::uint16_t UdpSocket::localPort() const
 
 long UdpSocket::sendTo(const void* data, std::size_t size, const Ipv4Endpoint& to)
 {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(to.address);
-    a.sin_port = htons(to.port);
+    const sockaddr_in a = socketAddress(to.address, to.port);
     const ssize_t n =
         ::sendto(fd_, data, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&a), sizeof a);
     if (n < 0) {
@@ -170,10 +192,7 @@ long UdpSocket::sendTo(const void* data, std::size_t size, const Ipv4Endpoint& t
 
 bool UdpSocket::connect(const Ipv4Endpoint& to)
 {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(to.address);
-    a.sin_port = htons(to.port);
+    const sockaddr_in a = socketAddress(to.address, to.port);
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
         setSocketError();
         return false;
@@ -204,16 +223,8 @@ ReceiveResult UdpSocket::receive(void* buffer, std::size_t size, std::size_t& le
         return ReceiveResult::Failed;
     }
     for (;;) {
-        sockaddr_in a{};
-        socklen_t alen = sizeof a;
-        const ssize_t n = ::recvfrom(fd_, buffer, size, MSG_TRUNC | MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&a), &alen);
-        if (n >= 0) {
-            length = static_cast<std::size_t>(n);
-            from.address = ntohl(a.sin_addr.s_addr);
-            from.port = ntohs(a.sin_port);
+        if (receiveDatagram(fd_, buffer, size, MSG_DONTWAIT, length, from) >= 0)
             return ReceiveResult::Datagram;
-        }
         // A refusal learnt by a connected socket counts as nothing read.
         const bool refused = errno == ECONNREFUSED && connected_;
         if (errno != EAGAIN && errno != EINTR && !refused) {
@@ -256,16 +267,8 @@ ReceiveResult UdpSocket::receiveWithin(void* buffer, std::size_t size, std::size
         }
         receiveTimeoutMs_ = timeoutMs;
     }
-    sockaddr_in a{};
-    socklen_t alen = sizeof a;
-    const ssize_t n =
-        ::recvfrom(fd_, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &alen);
-    if (n >= 0) {
-        length = static_cast<std::size_t>(n);
-        from.address = ntohl(a.sin_addr.s_addr);
-        from.port = ntohs(a.sin_port);
+    if (receiveDatagram(fd_, buffer, size, 0, length, from) >= 0)
         return ReceiveResult::Datagram;
-    }
     // A signal counts as the end of the wait: the caller keeps its own
     // deadline.
     if (errno == EAGAIN || errno == EINTR || (errno == ECONNREFUSED && connected_))

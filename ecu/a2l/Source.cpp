@@ -5,7 +5,7 @@
 
 namespace A2L {
 
-void Source::lineAndColumn(std::uint32_t offset, int& line, int& column) const
+const std::vector<std::uint32_t>& Source::lineStarts() const
 {
     if (lineStarts_.empty()) {
         lineStarts_.push_back(0);
@@ -17,11 +17,41 @@ void Source::lineAndColumn(std::uint32_t offset, int& line, int& column) const
             lineStarts_.push_back(static_cast<std::uint32_t>(p - text_.get()));
         }
     }
+    return lineStarts_;
+}
+
+void Source::lineAndColumn(std::uint32_t offset, int& line, int& column) const
+{
+    const std::vector<std::uint32_t>& starts = lineStarts();
     // The last line start not after the offset.
-    const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    const std::size_t index = static_cast<std::size_t>(it - lineStarts_.begin()) - 1;
+    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+    const std::size_t index = static_cast<std::size_t>(it - starts.begin()) - 1;
     line = static_cast<int>(index + 1);
-    column = static_cast<int>(offset - lineStarts_[index] + 1);
+    column = static_cast<int>(offset - starts[index] + 1);
+}
+
+int Source::lineAt(std::uint32_t offset, std::size_t& hint) const
+{
+    const std::vector<std::uint32_t>& starts = lineStarts();
+    std::size_t index = hint < starts.size() ? hint : 0;
+    if (starts[index] > offset) {
+        index = static_cast<std::size_t>(
+                    std::upper_bound(starts.begin(), starts.begin() + std::ptrdiff_t(index), offset) -
+                    starts.begin()) -
+                1;
+    } else {
+        // A few lines on is the common case; further on, a search of the rest.
+        std::size_t next = index + 1;
+        for (int step = 0; step < 8 && next < starts.size() && starts[next] <= offset; ++step)
+            index = next++;
+        if (next < starts.size() && starts[next] <= offset)
+            index = static_cast<std::size_t>(
+                        std::upper_bound(starts.begin() + std::ptrdiff_t(next), starts.end(), offset) -
+                        starts.begin()) -
+                    1;
+    }
+    hint = index;
+    return static_cast<int>(index + 1);
 }
 
 } // namespace A2L

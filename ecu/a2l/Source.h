@@ -36,12 +36,18 @@ public:
 
     // Line (from 1) and byte column (from 1) of a byte offset of the text.
     void lineAndColumn(std::uint32_t offset, int& line, int& column) const;
+    // The line (from 1) of a byte offset, searched from the line index in
+    // `hint` outwards and leaving the answer's index there: a caller that
+    // asks for offsets in text order finds each in a step or two.
+    int lineAt(std::uint32_t offset, std::size_t& hint) const;
 
 private:
     std::string name_;
     LargeArray<char> text_;
     std::uint32_t size_;
     std::uint32_t base_;
+    const std::vector<std::uint32_t>& lineStarts() const;
+
     mutable std::vector<std::uint32_t> lineStarts_;
 };
 

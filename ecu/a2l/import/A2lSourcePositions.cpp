@@ -1,6 +1,8 @@
 #include "ecu/a2l/import/A2lSourcePositions.h"
 
 #include "ecu/a2l/Object.h"
+#include "ecu/a2l/SourceSet.h"
+#include "ecu/a2l/TokenList.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/VdfItem.h"
 
@@ -18,17 +20,40 @@ int A2lSourcePositions::sourceFileIndex(const std::string& fileName)
     return index;
 }
 
+void A2lSourcePositions::placeOf(const A2L::Object& object, int& file, int& line)
+{
+    const A2L::Token token = object.token();
+    const A2L::TokenList* tokens = token.list();
+    const std::uint32_t position = tokens ? tokens->viewPosition(token.index()) : A2L::TokenList::npos;
+    const A2L::Source* source =
+        position != A2L::TokenList::npos && tokens->sources() ? tokens->sources()->sourceAt(position)
+                                                              : nullptr;
+    if (!source) {
+        file = sourceFileIndex(std::string());
+        line = 0;
+        return;
+    }
+    if (source != lastSource_) {
+        lastSource_ = source;
+        lastFile_ = sourceFileIndex(source->name());
+        lineHint_ = 0;
+    }
+    file = lastFile_;
+    line = source->lineAt(position - source->base(), lineHint_);
+}
+
 void A2lSourcePositions::setSourcePosition(VdfItem& item, const A2L::Object& object)
 {
     // Once per imported object: the key is made once and the value written
     // in decimal straight into a buffer, as "%0,%1" with two numbers gives.
     static const korr::String key("_f");
-    const A2L::Location place = object.location();
-    const int file = sourceFileIndex(place.file);
+    int file = 0;
+    int line = 0;
+    placeOf(object, file, line);
     char text[32];
     char* end = std::to_chars(text, text + 12, file).ptr;
     *end++ = ',';
-    end = std::to_chars(end, text + sizeof text, place.line).ptr;
+    end = std::to_chars(end, text + sizeof text, line).ptr;
     item.setAttribute(key, korr::String::fromUtf8(std::string_view(text, std::size_t(end - text))));
 }
 

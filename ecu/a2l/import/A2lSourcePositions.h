@@ -4,12 +4,14 @@
 // index>,<line>") that traces an imported item to the first token of its A2L
 // object. The definition lists the files as its "_srcfiles" string list.
 // Single-threaded.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace A2L {
 class Object;
+class Source;
 } // namespace A2L
 
 namespace vellora {
@@ -30,8 +32,17 @@ public:
     void addSourceFileList(Vdf& definition) const;
 
 private:
+    // The file index and line of the object's first token (0 and 0 for an
+    // object that came from no source, and its file counted as "").
+    void placeOf(const A2L::Object& object, int& file, int& line);
+
     std::vector<std::string> sourceFiles_;
     std::map<std::string, int, std::less<>> sourceFileIndexes_;
+    // The source of the last object placed, its file index and the line
+    // index found there: the objects of a module come mostly in text order.
+    const A2L::Source* lastSource_ = nullptr;
+    int lastFile_ = 0;
+    std::size_t lineHint_ = 0;
 };
 
 } // namespace vellora

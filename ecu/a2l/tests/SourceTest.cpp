@@ -153,6 +153,41 @@ TEST(A2lSource, PositionsFindTheSourceThatHoldsThem)
     }
 }
 
+TEST(A2lSource, LinesFromAHintAgreeWithTheSearch)
+{
+    // Lines of every length from empty up, a text that ends inside a line
+    // and one that ends with a line feed; offsets walked forwards in steps
+    // of every size, backwards, and at random.
+    std::mt19937 random(5);
+    for (const bool finalBreak : {false, true}) {
+        std::string text;
+        for (int line = 0; line < 400; ++line) {
+            text.append(std::size_t(random() % 30 == 0 ? 0 : random() % 90), 'x');
+            text += '\n';
+        }
+        if (!finalBreak)
+            text += "tail";
+        A2L::SourceSet sources;
+        sources.loadMemory("lines", text.data(), text.size());
+        const A2L::Source& source = *sources.at(0);
+        std::vector<std::uint32_t> offsets;
+        for (std::uint32_t step : {1u, 7u, 90u, 700u, 5000u})
+            for (std::uint32_t o = 0; o <= source.size(); o += step)
+                offsets.push_back(o);
+        for (std::uint32_t o = source.size() + 1; o-- > 0;)
+            offsets.push_back(o);
+        for (int i = 0; i < 2000; ++i)
+            offsets.push_back(std::uint32_t(random() % (source.size() + 1)));
+        std::size_t hint = std::size_t(random());
+        for (const std::uint32_t o : offsets) {
+            int line = 0, column = 0;
+            source.lineAndColumn(o, line, column);
+            ASSERT_EQ(source.lineAt(o, hint), line) << o;
+            ASSERT_EQ(hint, std::size_t(line - 1));
+        }
+    }
+}
+
 TEST(A2lSource, Utf16LoadsLikeItsUtf8Form)
 {
     korr::testing::TempDir dir;

@@ -71,7 +71,7 @@ void A2lConversions::report(int code, const std::string& text, const A2L::Object
 }
 
 void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m,
-                                     const korr::String& objectName)
+                                     std::string_view objectName)
 {
     if (m.REF_UNIT)
         applyRefUnit(object, m, m.REF_UNIT->Unit.value());
@@ -93,7 +93,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         // A factor of 0 maps every raw value to one physical value and has
         // no inverse: the limits could not be converted to raw values.
         if (a == 0.0 || !std::isfinite(a) || !std::isfinite(b)) {
-            report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
+            report(4004, a2lMessage("%0 COMPU_METHOD %1", a2lText(objectName), methodName()), &m);
             return;
         }
         object.setFactor(a);
@@ -112,7 +112,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         const double offset = c->b.value != 0.0 ? -c->c.value / c->b.value : 0.0;
         if (!linear || factor == 0.0 || !std::isfinite(factor) || !std::isfinite(offset)) {
             report(4004,
-                   a2lMessage("%0 COMPU_METHOD Rational Function %1", objectName, methodName()),
+                   a2lMessage("%0 COMPU_METHOD Rational Function %1", a2lText(objectName), methodName()),
                    &m);
             return;
         }
@@ -129,11 +129,11 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         applyEnumeration(object, m, objectName);
         return;
     }
-    report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
+    report(4004, a2lMessage("%0 COMPU_METHOD %1", a2lText(objectName), methodName()), &m);
 }
 
 void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD& m,
-                                        const korr::String& objectName)
+                                        std::string_view objectName)
 {
     const auto methodName = [&m]() { return a2lText(m.Name.value()); };
     if (!m.COMPU_TAB_REF) {
@@ -144,7 +144,7 @@ void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD
     const A2L::COMPU_TAB* tab =
         lookups_.compuTab ? lookups_.compuTab(m.COMPU_TAB_REF->ConversionTable.value()) : nullptr;
     if (!tab) {
-        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", a2lText(objectName), methodName()), &m);
         return;
     }
     auto table = std::make_shared<FunctionTable>();
@@ -176,7 +176,7 @@ void A2lConversions::noteFractions(ComType& object, bool fractions)
 }
 
 void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& m,
-                                      const korr::String& objectName)
+                                      std::string_view objectName)
 {
     const auto methodName = [&m]() { return a2lText(m.Name.value()); };
     if (!m.COMPU_TAB_REF) {
@@ -189,7 +189,7 @@ void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& 
     const A2L::COMPU_VTAB_RANGE* rangeTable =
         table || !lookups_.compuVtabRange ? nullptr : lookups_.compuVtabRange(name);
     if (!table && !rangeTable) {
-        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", a2lText(objectName), methodName()), &m);
         return;
     }
     Enumeration* enumeration = enumerationFor(table, rangeTable);

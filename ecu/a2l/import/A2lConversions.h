@@ -91,7 +91,7 @@ public:
     // The COMPU_METHOD's unit, display format and scaling (see the header
     // comment); `objectName` names the object in the messages.
     void applyConversion(ComType& object, const A2L::COMPU_METHOD& method,
-                         const korr::String& objectName);
+                         std::string_view objectName);
     // A unit script id ("quantity:unit[:group]" or a bare unit id); the
     // parts the text leaves empty come from the object's present unit.
     // "NO_PHYSICAL_QTY" leaves the unit as it is.
@@ -125,9 +125,9 @@ private:
     // The user scalar and its source, made floating point.
     void markFloatingPoint(UserScalar* scalar);
     void applyFunctionTable(ComType& object, const A2L::COMPU_METHOD& method,
-                            const korr::String& objectName);
+                            std::string_view objectName);
     void applyEnumeration(ComType& object, const A2L::COMPU_METHOD& method,
-                          const korr::String& objectName);
+                          std::string_view objectName);
     Enumeration* enumerationFor(const A2L::COMPU_VTAB* table,
                                 const A2L::COMPU_VTAB_RANGE* rangeTable);
 

@@ -60,7 +60,7 @@ void A2lObjectFields::applyConversionNamed(ComType& object, const A2L::Object& o
                                            const A2L::Identifier& conversion, std::string_view name)
 {
     if (A2L::COMPU_METHOD* method = lookup_.findConversion(owner, conversion))
-        conversions_.applyConversion(object, *method, a2lText(name));
+        conversions_.applyConversion(object, *method, name);
 }
 
 void A2lObjectFields::applyUnitAndFormat(ComType& object, const A2L::PHYS_UNIT* unit,

@@ -6,7 +6,7 @@
 //
 // BM_A2lParseAndImport times A2L::File::load and the import together;
 // BM_A2lImportPasses times the import passes alone (the parse of each
-// iteration is left out of the timing). Each runs with the module's hash
+// iteration is left out of the timing), BM_A2lParseAlone the parse alone. Each runs with the module's hash
 // indexes (the import as built) and with them off, the import's look-ups by
 // name then scanning their lists (the baseline: what the look-ups cost
 // without the indexes). Aims: parse and import below 1 s and the passes below
@@ -149,8 +149,35 @@ void BM_A2lImportPasses_NoIndexes(benchmark::State& state)
     runImport(state, false, false);
 }
 
+// The parse alone, as BM_A2lParseAndImport does it (the loader made, the
+// text loaded), without the passes: the part of its time the passes cannot
+// take back. Its rate counts the same steps; the loader is released outside
+// the timing.
+void BM_A2lParseAlone(benchmark::State& state)
+{
+    const std::string& text = importText(int(state.range(0)));
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QuietReporter reporter;
+        vellora::LoaderA2L::Options options;
+        options.reporter = &reporter;
+        auto loader = std::make_unique<vellora::LoaderA2L>(options);
+        benchmark::DoNotOptimize(loader->file().load("generated.a2l", text.data(), text.size()));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds += took.count();
+        state.PauseTiming();
+        loader.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB_s"] =
+        static_cast<double>(text.size()) / 1e6 * static_cast<double>(state.iterations()) / seconds;
+    state.counters["MB"] = double(text.size()) / 1e6;
+}
+
 BENCHMARK(BM_A2lParseAndImport)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A2lParseAndImport_NoIndexes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A2lParseAlone)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A2lImportPasses)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A2lImportPasses_NoIndexes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 

@@ -73,9 +73,11 @@ std::int32_t Table::axisChannel() const
 
 void Table::applyAttributes()
 {
-    if (!hasAttribute("axis_x_param_cc"))
+    // Read on every attribute change: the key is made once.
+    static const korr::String key("axis_x_param_cc");
+    if (!hasAttribute(key))
         return;
-    const korr::String text = attribute("axis_x_param_cc");
+    const korr::String text = attribute(key);
     if (text.empty())
         return;
     std::int32_t index = -1;

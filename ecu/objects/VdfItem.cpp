@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <typeindex>
+#include <utility>
 
 namespace vellora {
 namespace {
@@ -163,12 +164,12 @@ void VdfItem::setAttribute(const korr::String& key, const korr::String& value)
     refresh();
 }
 
-void VdfItem::setIdentifiers(const korr::String& identifier, const korr::String& longIdentifier,
-                             const korr::String& displayIdentifier)
+void VdfItem::setIdentifiers(korr::String identifier, korr::String longIdentifier,
+                             korr::String displayIdentifier)
 {
-    identifier_ = identifier;
-    longIdentifier_ = longIdentifier;
-    displayIdentifier_ = displayIdentifier;
+    identifier_ = std::move(identifier);
+    longIdentifier_ = std::move(longIdentifier);
+    displayIdentifier_ = std::move(displayIdentifier);
 }
 
 bool VdfItem::matchesName(const korr::String& text) const

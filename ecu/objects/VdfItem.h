@@ -128,8 +128,8 @@ public:
     const korr::String& description() const { return description_; }
     void setToolTip(const korr::String& text) { toolTip_ = text; }
     const korr::String& toolTip() const { return toolTip_; }
-    void setIdentifiers(const korr::String& identifier, const korr::String& longIdentifier,
-                        const korr::String& displayIdentifier);
+    void setIdentifiers(korr::String identifier, korr::String longIdentifier,
+                        korr::String displayIdentifier);
     const korr::String& identifier() const { return identifier_; }
     const korr::String& longIdentifier() const { return longIdentifier_; }
     const korr::String& displayIdentifier() const { return displayIdentifier_; }

@@ -1,8 +1,11 @@
 // Argument texts and substitution of the message-format chain.
 #include "core/foundation/base/String.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <iomanip>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace korr {
@@ -44,18 +47,44 @@ struct Placeholder
     std::size_t end;
 };
 
+// The placeholders of one format: a message's few are kept in place.
+class Placeholders
+{
+public:
+    void push_back(const Placeholder& p)
+    {
+        if (size_ < kLocal && more_.empty()) {
+            local_[size_++] = p;
+            return;
+        }
+        if (more_.empty())
+            more_.assign(local_, local_ + size_);
+        more_.push_back(p);
+        ++size_;
+    }
+    Placeholder* begin() { return more_.empty() ? local_ : more_.data(); }
+    Placeholder* end() { return begin() + size_; }
+
+private:
+    static constexpr std::size_t kLocal = 16;
+    Placeholder local_[kLocal];
+    std::vector<Placeholder> more_;
+    std::size_t size_ = 0;
+};
+
 // Literal text: every '%' is dropped and the unit after it copied as it is.
-void writeLiteral(String& out, const wchar_t* p, std::size_t from, std::size_t to)
+template <class Text, class Unit>
+void writeLiteral(Text& out, const Unit* p, std::size_t from, std::size_t to)
 {
     std::size_t i = from;
     std::size_t runStart = from;
     while (i < to) {
-        if (p[i] == L'%') {
+        if (p[i] == Unit('%')) {
             if (i > runStart)
-                out.wxString::append(p + runStart, i - runStart);
+                out.append(p + runStart, i - runStart);
             ++i; // drop the '%'
             if (i < to) {
-                out.wxString::append(1, p[i]);
+                out.append(1, p[i]);
                 ++i;
             }
             runStart = i;
@@ -64,7 +93,109 @@ void writeLiteral(String& out, const wchar_t* p, std::size_t from, std::size_t t
         }
     }
     if (to > runStart)
-        out.wxString::append(p + runStart, to - runStart);
+        out.append(p + runStart, to - runStart);
+}
+
+const wchar_t* unitsOf(const String& text)
+{
+    return text.wc_str();
+}
+
+const char* unitsOf(std::string_view text)
+{
+    return text.data();
+}
+
+bool isDigitUnit(wchar_t unit)
+{
+    return std::iswdigit(static_cast<wint_t>(unit)) != 0;
+}
+
+// A byte of UTF-8: only ASCII digits are digits (as for the wide units).
+bool isDigitUnit(char unit)
+{
+    return unit >= '0' && unit <= '9';
+}
+
+// The substitution on units of one width: `Text` appends units (wxString's
+// base or std::string), an argument gives its units and their count.
+template <class Text, class Unit, class Arg>
+void substitute(Text& out, const Unit* p, std::size_t n, const Arg* const* args, int count)
+{
+    // 1. Scan.
+    Placeholders found;
+    std::size_t i = 0;
+    while (i < n) {
+        if (p[i] != Unit('%')) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n)
+            break;
+        const Unit next = p[i + 1];
+        if (next == Unit('%')) {
+            i += 2;
+            continue;
+        }
+        if (next == Unit('{')) {
+            std::size_t j = i + 2;
+            long number = 0;
+            while (j < n && p[j] != Unit('}')) {
+                // The units are not checked to be digits; the arithmetic is
+                // kept in range, both ways, so a long brace group of digits or
+                // of units below '0' cannot overflow.
+                long digit = static_cast<long>(p[j]) - long('0');
+                if (number > 100000000L)
+                    number = 100000000L;
+                else if (number < -100000000L)
+                    number = -100000000L;
+                number = number * 10 + digit;
+                ++j;
+            }
+            std::size_t end = j < n ? j + 1 : n;
+            found.push_back({number, i, end});
+            i = end;
+            continue;
+        }
+        if (isDigitUnit(next)) {
+            found.push_back({static_cast<long>(next - Unit('0')), i, i + 2});
+            i += 2;
+            continue;
+        }
+        break; // a '%' followed by anything else ends the scan
+    }
+
+    // 2. Renumber relatively: the distinct numbers in ascending order take
+    //    the arguments 0, 1, 2, ...
+    for (int k = 0; k < count; ++k) {
+        long smallest = -1;
+        for (const auto& ph : found)
+            if (ph.number >= k && (smallest < 0 || ph.number < smallest))
+                smallest = ph.number;
+        if (smallest < 0)
+            break;
+        if (smallest != k)
+            for (auto& ph : found)
+                if (ph.number == smallest)
+                    ph.number = k;
+    }
+
+    // 3./4. Substitute.
+    std::size_t reserve = n;
+    for (int k = 0; k < count; ++k)
+        reserve += args[k]->length();
+    out.reserve(reserve);
+    std::size_t cursor = 0;
+    for (const auto& ph : found) {
+        if (ph.number < 0)
+            break;
+        if (ph.number < count) {
+            writeLiteral(out, p, cursor, ph.start);
+            out.append(unitsOf(*args[ph.number]), args[ph.number]->length());
+            cursor = ph.end;
+        }
+    }
+    writeLiteral(out, p, cursor, n);
 }
 
 } // namespace
@@ -206,84 +337,27 @@ String FormatArgs::doubleText(double value, char mode, int precision)
 
 String FormatArgs::evaluate(const String& format, const String* const* args, int count)
 {
-    const wchar_t* p = format.wc_str();
-    const std::size_t n = format.length();
-
-    // 1. Scan.
-    std::vector<Placeholder> found;
-    std::size_t i = 0;
-    while (i < n) {
-        if (p[i] != L'%') {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= n)
-            break;
-        wchar_t next = p[i + 1];
-        if (next == L'%') {
-            i += 2;
-            continue;
-        }
-        if (next == L'{') {
-            std::size_t j = i + 2;
-            long number = 0;
-            while (j < n && p[j] != L'}') {
-                // The units are not checked to be digits; the arithmetic is
-                // kept in range, both ways, so a long brace group of digits or
-                // of units below '0' cannot overflow.
-                long digit = static_cast<long>(p[j]) - L'0';
-                if (number > 100000000L)
-                    number = 100000000L;
-                else if (number < -100000000L)
-                    number = -100000000L;
-                number = number * 10 + digit;
-                ++j;
-            }
-            std::size_t end = j < n ? j + 1 : n;
-            found.push_back({number, i, end});
-            i = end;
-            continue;
-        }
-        if (std::iswdigit(static_cast<wint_t>(next))) {
-            found.push_back({static_cast<long>(next - L'0'), i, i + 2});
-            i += 2;
-            continue;
-        }
-        break; // a '%' followed by anything else ends the scan
-    }
-
-    // 2. Renumber relatively: the distinct numbers in ascending order take
-    //    the arguments 0, 1, 2, ...
-    for (int k = 0; k < count; ++k) {
-        long smallest = -1;
-        for (const auto& ph : found)
-            if (ph.number >= k && (smallest < 0 || ph.number < smallest))
-                smallest = ph.number;
-        if (smallest < 0)
-            break;
-        if (smallest != k)
-            for (auto& ph : found)
-                if (ph.number == smallest)
-                    ph.number = k;
-    }
-
-    // 3./4. Substitute.
-    std::size_t reserve = n;
-    for (int k = 0; k < count; ++k)
-        reserve += args[k]->length();
     String out;
-    out.reserve(reserve);
-    std::size_t cursor = 0;
-    for (const auto& ph : found) {
-        if (ph.number < 0)
-            break;
-        if (ph.number < count) {
-            writeLiteral(out, p, cursor, ph.start);
-            out.wxString::append(*args[ph.number]);
-            cursor = ph.end;
-        }
+    wxString& text = out;
+    substitute(text, format.wc_str(), format.length(), args, count);
+    return out;
+}
+
+std::string FormatArgs::evaluateUtf8(std::string_view format, const std::string_view* args,
+                                     int count)
+{
+    constexpr int kLocal = 8;
+    const std::string_view* local[kLocal];
+    std::vector<const std::string_view*> more;
+    const std::string_view** pointers = local;
+    if (count > kLocal) {
+        more.resize(static_cast<std::size_t>(count));
+        pointers = more.data();
     }
-    writeLiteral(out, p, cursor, n);
+    for (int k = 0; k < count; ++k)
+        pointers[k] = &args[k];
+    std::string out;
+    substitute(out, format.data(), format.size(), pointers, count);
     return out;
 }
 

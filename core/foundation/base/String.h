@@ -94,6 +94,11 @@ struct FormatArgs
     // Substitutes the arguments into the format text by the relative numbering
     // rules: the lowest placeholder number present takes the first argument.
     static String evaluate(const String& format, const String* const* args, int count);
+    // The same substitution on UTF-8: the format's bytes and the arguments'
+    // texts as they are. For texts that widen one unit a character (ASCII
+    // without NUL), the UTF-8 of evaluate()'s result.
+    static std::string evaluateUtf8(std::string_view format, const std::string_view* args,
+                                    int count);
 
     // format1 .. formatN: the evaluation of a complete chain.
     template <int N>

@@ -80,8 +80,9 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
 
     applyFormat(object, m.Format.value(), &m);
 
-    // Only the messages name the method.
-    const auto methodName = [&m]() { return a2lText(m.Name.value()); };
+    // Only the messages name the method; names go into them as the file's
+    // text (UTF-8), which the formatter reads as such.
+    const auto methodName = [&m]() { return m.Name.value(); };
     const std::string_view type = m.ConversionType.name();
     if (type == "IDENTICAL")
         return;
@@ -93,7 +94,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         // A factor of 0 maps every raw value to one physical value and has
         // no inverse: the limits could not be converted to raw values.
         if (a == 0.0 || !std::isfinite(a) || !std::isfinite(b)) {
-            report(4004, a2lMessage("%0 COMPU_METHOD %1", a2lText(objectName), methodName()), &m);
+            report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
             return;
         }
         object.setFactor(a);
@@ -112,7 +113,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         const double offset = c->b.value != 0.0 ? -c->c.value / c->b.value : 0.0;
         if (!linear || factor == 0.0 || !std::isfinite(factor) || !std::isfinite(offset)) {
             report(4004,
-                   a2lMessage("%0 COMPU_METHOD Rational Function %1", a2lText(objectName), methodName()),
+                   a2lMessage("%0 COMPU_METHOD Rational Function %1", objectName, methodName()),
                    &m);
             return;
         }
@@ -129,13 +130,13 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         applyEnumeration(object, m, objectName);
         return;
     }
-    report(4004, a2lMessage("%0 COMPU_METHOD %1", a2lText(objectName), methodName()), &m);
+    report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
 }
 
 void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD& m,
                                         std::string_view objectName)
 {
-    const auto methodName = [&m]() { return a2lText(m.Name.value()); };
+    const auto methodName = [&m]() { return m.Name.value(); };
     if (!m.COMPU_TAB_REF) {
         report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName()),
                &m);
@@ -144,7 +145,7 @@ void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD
     const A2L::COMPU_TAB* tab =
         lookups_.compuTab ? lookups_.compuTab(m.COMPU_TAB_REF->ConversionTable.value()) : nullptr;
     if (!tab) {
-        report(4004, a2lMessage("%0 COMPU_METHOD %1", a2lText(objectName), methodName()), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
         return;
     }
     auto table = std::make_shared<FunctionTable>();
@@ -178,7 +179,7 @@ void A2lConversions::noteFractions(ComType& object, bool fractions)
 void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& m,
                                       std::string_view objectName)
 {
-    const auto methodName = [&m]() { return a2lText(m.Name.value()); };
+    const auto methodName = [&m]() { return m.Name.value(); };
     if (!m.COMPU_TAB_REF) {
         report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName()),
                &m);
@@ -189,7 +190,7 @@ void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& 
     const A2L::COMPU_VTAB_RANGE* rangeTable =
         table || !lookups_.compuVtabRange ? nullptr : lookups_.compuVtabRange(name);
     if (!table && !rangeTable) {
-        report(4004, a2lMessage("%0 COMPU_METHOD %1", a2lText(objectName), methodName()), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName()), &m);
         return;
     }
     Enumeration* enumeration = enumerationFor(table, rangeTable);

@@ -13,6 +13,8 @@
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 
+#include <utility>
+
 namespace vellora {
 
 A2lObjectFields::A2lObjectFields(Vdf& definition, A2lImportMessages& messages,
@@ -43,9 +45,9 @@ void A2lObjectFields::setNames(EcuObject& object, std::string_view name,
                                std::string_view longIdentifier,
                                const A2L::DISPLAY_IDENTIFIER* displayIdentifier)
 {
-    const korr::String wideName = a2lText(name);
+    korr::String wideName = a2lText(name);
     object.setName(wideName);
-    object.setIdentifiers(wideName, a2lText(longIdentifier),
+    object.setIdentifiers(std::move(wideName), a2lText(longIdentifier),
                           displayIdentifier ? a2lText(displayIdentifier->DisplayName.value())
                                             : object.displayIdentifier());
 }

@@ -54,7 +54,12 @@ void A2lSourcePositions::setSourcePosition(VdfItem& item, const A2L::Object& obj
     char* end = std::to_chars(text, text + 12, file).ptr;
     *end++ = ',';
     end = std::to_chars(end, text + sizeof text, line).ptr;
-    item.setAttribute(key, korr::String::fromUtf8(std::string_view(text, std::size_t(end - text))));
+    // Digits, a comma and a minus sign at most: widened unit by unit.
+    wchar_t wide[32];
+    const std::size_t length = std::size_t(end - text);
+    for (std::size_t i = 0; i < length; ++i)
+        wide[i] = wchar_t(static_cast<unsigned char>(text[i]));
+    item.setAttribute(key, korr::String(wide, length));
 }
 
 void A2lSourcePositions::addSourceFileList(Vdf& definition) const

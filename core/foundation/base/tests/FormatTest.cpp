@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <locale>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using korr::FormatArgs;
 using korr::String;
@@ -38,6 +42,44 @@ TEST(Format, RelativePlaceholders)
         EXPECT_EQ(FormatArgs::evaluate(c.format, ptrs.data(), static_cast<int>(ptrs.size())),
                   c.expected)
             << String(c.format);
+        std::vector<std::string> utf8;
+        for (const auto& a : c.args)
+            utf8.push_back(a.toUtf8());
+        const std::vector<std::string_view> views(utf8.begin(), utf8.end());
+        EXPECT_EQ(FormatArgs::evaluateUtf8(String(c.format).toUtf8(), views.data(),
+                                           static_cast<int>(views.size())),
+                  String(c.expected).toUtf8())
+            << String(c.format);
+    }
+}
+
+TEST(Format, SubstitutionOnBytesAgreesWithTheWideOne)
+{
+    // Random formats of the characters the substitution reads ('%', braces,
+    // digits, letters, blanks) and random ASCII arguments, two to five
+    // placeholders' worth of either too few or too many arguments.
+    std::mt19937 random(11);
+    const std::string alphabet = "%%%{}0123456789ab -";
+    for (int round = 0; round < 3000; ++round) {
+        std::string format;
+        const int length = int(random() % 24);
+        for (int i = 0; i < length; ++i)
+            format += alphabet[random() % alphabet.size()];
+        std::vector<std::string> args(random() % 5);
+        for (std::string& a : args)
+            for (int i = int(random() % 4); i > 0; --i)
+                a += char('A' + random() % 26);
+        std::vector<String> wide;
+        for (const std::string& a : args)
+            wide.push_back(String::fromUtf8(a));
+        std::vector<const String*> pointers;
+        for (const String& w : wide)
+            pointers.push_back(&w);
+        const std::vector<std::string_view> views(args.begin(), args.end());
+        const int count = static_cast<int>(args.size());
+        ASSERT_EQ(FormatArgs::evaluateUtf8(format, views.data(), count),
+                  FormatArgs::evaluate(String::fromUtf8(format), pointers.data(), count).toUtf8())
+            << format << " with " << count << " arguments";
     }
 }
 

@@ -199,8 +199,11 @@ void ITLogFileReader::buildTimeIndex()
             if (!mapped_)
                 file_.init(korr::TFileStream::ModeRead);
             mapped_ = file_.size() != 0;
-            view = mapped_ && mapStart + mapLength <= file_.size() ? file_.map(mapStart, mapLength)
-                                                                   : nullptr;
+            // The walk touches one record in thousands: the system reads
+            // only the pages it touches.
+            view = mapped_ && mapStart + mapLength <= file_.size()
+                       ? file_.map(mapStart, mapLength, korr::MemoryMappedFile::MapScattered)
+                       : nullptr;
         } catch (const korr::WinApiException&) {
             view = nullptr;
         }

@@ -140,6 +140,15 @@ bool adviseLargePages(void* base, std::size_t length)
     return true;
 }
 
+bool adviseRandomAccess(void* base, std::size_t length)
+{
+    if (::madvise(base, length, MADV_RANDOM) != 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
 bool guardMappedAccess(const void* base, std::size_t length, void (*body)(void*), void* context)
 {
     std::call_once(busHandlerInstalled, installBusHandler);

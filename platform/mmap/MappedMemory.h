@@ -46,6 +46,13 @@ void unmapView(void* base, std::size_t length, bool flushToFile);
 // a range that is not mapped, or a kernel without huge pages.
 bool adviseLargePages(void* base, std::size_t length);
 
+// Tells the system that [base, base + length) of a file view is read at
+// scattered places: a touched page is read in alone, without the pages
+// around it that a read from start to end would want next. Advice only;
+// false (last error set) when the system declines, as for a base not
+// aligned to a page.
+bool adviseRandomAccess(void* base, std::size_t length);
+
 // Tests only: while the switch is on, mapView refuses every view with
 // ERROR_NOT_ENOUGH_MEMORY, as the system does when address space runs out.
 // A switch is on while a guard holds its one value (a pointer hook: read in

@@ -77,6 +77,8 @@ void* MemoryMappedFile::map(std::uint64_t offset, std::size_t length, std::uint3
     if (length == 0 && offset < size_)
         length = static_cast<std::size_t>(size_ - offset);
     void* view = platform::mapView(duplicate_, offset, length, size_, access);
+    if (view && (flags & MapScattered))
+        platform::adviseRandomAccess(view, length); // advice only
     if (view && std::none_of(views_.begin(), views_.end(),
                              [view](const View& v) { return v.base == view; }))
         views_.push_back({view, length, access == platform::ViewAccess::Write});

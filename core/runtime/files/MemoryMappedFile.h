@@ -17,6 +17,9 @@ public:
     {
         // A private view: writable, but writes never reach the file.
         MapCopyOnWrite = 0x1,
+        // A view read at scattered places: a page touched is read in alone,
+        // not with the pages after it that a walk from start to end wants.
+        MapScattered = 0x2,
     };
 
     MemoryMappedFile() = default;

@@ -35,3 +35,18 @@ TEST(MappedMemory, LargePageAdviceLeavesTheBytesAndNeedsAnAlignedRange)
     EXPECT_FALSE(adviseLargePages(block.get() + 1, kHugePage));
     EXPECT_EQ(lastError(), ERROR_INVALID_PARAMETER);
 }
+
+TEST(MappedMemory, ScatteredReadAdviceLeavesTheBytesAndNeedsAnAlignedRange)
+{
+    constexpr std::size_t kPage = 4096;
+    const std::unique_ptr<unsigned char[], FreeBlock> block(
+        static_cast<unsigned char*>(std::aligned_alloc(kPage, 4 * kPage)));
+    ASSERT_TRUE(block);
+    for (std::size_t i = 0; i < 4 * kPage; i += 97)
+        block[i] = static_cast<unsigned char>(i * 3);
+    EXPECT_TRUE(adviseRandomAccess(block.get(), 4 * kPage));
+    for (std::size_t i = 0; i < 4 * kPage; i += 97)
+        ASSERT_EQ(block[i], static_cast<unsigned char>(i * 3)) << i;
+    EXPECT_FALSE(adviseRandomAccess(block.get() + 1, kPage));
+    EXPECT_EQ(lastError(), ERROR_INVALID_PARAMETER);
+}

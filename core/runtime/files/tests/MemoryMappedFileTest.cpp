@@ -86,6 +86,10 @@ TEST(MemoryMappedFile, ViewsShowTheFileAtAlignedOffsets)
     auto* tail = static_cast<const char*>(file.map(g, 0)); // to the end
     ASSERT_NE(tail, nullptr);
     EXPECT_EQ(std::string(tail, bytes.size() - g), bytes.substr(g));
+    // A view for scattered reads shows the same bytes.
+    auto* scattered = static_cast<const char*>(file.map(g, 0, MemoryMappedFile::MapScattered));
+    ASSERT_NE(scattered, nullptr);
+    EXPECT_EQ(std::string(scattered, bytes.size() - g), bytes.substr(g));
     // Views beyond the end are refused, not handed out to fault later.
     EXPECT_EQ(file.map(2 * g, g + 101), nullptr);
     EXPECT_EQ(file.map(4 * g, 1), nullptr);

@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 namespace korr::testing {
 
@@ -117,13 +119,62 @@ inline void sendCloseRequest(Display* display, Window window)
     XFlush(display);
 }
 
-// File > Exit from the keyboard: the window takes the focus, Alt+F opens
-// the File menu and X (Exit's mnemonic) chooses Exit.
-inline bool chooseFileExit(Window window)
+// The shown top-level windows of the process (its open menus among them).
+inline std::vector<Window> shownWindows(Display* display, pid_t pid)
 {
-    const std::string id = std::to_string(window);
-    return std::system(("xdotool windowfocus --sync " + id + " key alt+f sleep 1 key x").c_str()) ==
-           0;
+    std::vector<Window> shown;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return shown;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (windowPid(display, children[i]) == (unsigned long)pid &&
+            XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            shown.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
+// A top-level window of the process shown after `before` was taken (a menu,
+// a message box), waiting up to a minute; 0 when none showed.
+inline Window waitForNewWindow(Display* display, pid_t pid, const std::vector<Window>& before)
+{
+    Window found = 0;
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (Window w : shownWindows(display, pid))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    found = w;
+            return found != 0;
+        },
+        std::chrono::seconds(60));
+    return found;
+}
+
+// Runs xdotool with `arguments` (keys that open a menu or a submenu), then
+// waits for the window they open; 0 when xdotool failed or nothing showed.
+inline Window xdotoolOpeningWindow(Display* display, pid_t pid, const std::string& arguments)
+{
+    const std::vector<Window> before = shownWindows(display, pid);
+    if (std::system(("xdotool " + arguments).c_str()) != 0)
+        return 0;
+    return waitForNewWindow(display, pid, before);
+}
+
+// File > Exit from the keyboard: the window takes the focus, Alt+F opens
+// the File menu and, once it shows, X (Exit's mnemonic) chooses Exit.
+inline bool chooseFileExit(Display* display, pid_t pid, Window window)
+{
+    const std::string focus = "windowfocus --sync " + std::to_string(window);
+    return xdotoolOpeningWindow(display, pid, focus + " key alt+f") != 0 &&
+           std::system("xdotool key x") == 0;
 }
 
 // Waits for the child; -1 when it did not end within the wait (it is then

@@ -127,8 +127,8 @@ protected:
                                              std::chrono::seconds(20)));
         gw::NotificationPtr n = notices->discoveryNotice();
         if (n && n->panel)
-            EXPECT_TRUE(korr::testing::settleUntil(
-                [&] { return !n->panel || !n->panel->fading(); }, std::chrono::seconds(5)));
+            EXPECT_TRUE(korr::testing::settleUntil([&] { return !n->panel || !n->panel->fading(); },
+                                                   std::chrono::seconds(5)));
         return n;
     }
 
@@ -180,8 +180,8 @@ TEST_F(EthernetNoticesBeaconTest, TheSimulatorsBeaconOnLoopbackRaisesTheNotice)
     EXPECT_NE(n->message.Find("SIMTEST 1.00"), wxNOT_FOUND);
     // Its beacons keep coming: still the one notice.
     const int seen = beacons;
-    EXPECT_TRUE(korr::testing::pumpUntil([&] { return beacons >= seen + 3; },
-                                         std::chrono::seconds(20)));
+    EXPECT_TRUE(
+        korr::testing::pumpUntil([&] { return beacons >= seen + 3; }, std::chrono::seconds(20)));
     EXPECT_EQ(controller().notifications().size(), 1u);
     EXPECT_EQ(notices->discoveryNotice(), n);
     screenshot("ethernet-notice.png");

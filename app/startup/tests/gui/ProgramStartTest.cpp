@@ -492,9 +492,8 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
         // go once it shows (it takes them from then on).
         {
             const std::vector<Window> before = shownWindows(display.get(), pid);
-            ASSERT_NE(korr::testing::xdotoolOpeningWindow(display.get(), pid,
-                                                          "windowfocus --sync " + id +
-                                                              " key alt+v"),
+            ASSERT_NE(korr::testing::xdotoolOpeningWindow(
+                          display.get(), pid, "windowfocus --sync " + id + " key alt+v"),
                       0u)
                 << "the View menu did not open";
             for (const char* level : {"Maps", "Fuel Map"})

@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace korr::testing {
@@ -103,6 +104,30 @@ inline Window waitForMainWindow(Display* display, pid_t pid)
         },
         std::chrono::seconds(60));
     return found;
+}
+
+// The size of the window's opaque region (_NET_WM_OPAQUE_REGION), which
+// GTK writes in the same layout pass that gives the frame a new size (the
+// program takes its size there); 0 by 0 without one.
+inline std::pair<long, long> opaqueRegionSize(Display* display, Window window)
+{
+    static const Atom regionAtom = XInternAtom(display, "_NET_WM_OPAQUE_REGION", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::pair<long, long> size{0, 0};
+    if (XGetWindowProperty(display, window, regionAtom, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+        if (items == 4 && format == 32) {
+            const auto* values = reinterpret_cast<unsigned long*>(data);
+            size = {long(values[2]), long(values[3])};
+        }
+        XFree(data);
+    }
+    return size;
 }
 
 // The window manager's close request, as the close box sends it.

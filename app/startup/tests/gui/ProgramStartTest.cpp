@@ -517,9 +517,14 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
                          std::to_string(placed.x) + " " + std::to_string(placed.y))
                             .c_str()),
             0);
-        // The program takes the new size when GTK next lays the frame out,
-        // which shows nowhere outside it.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // The program takes the new size when GTK next lays the frame out.
+        korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return korr::testing::opaqueRegionSize(display.get(), window) ==
+                       std::pair<long, long>(placed.width, placed.height);
+            },
+            std::chrono::seconds(30));
         korr::testing::chooseFileExit(display.get(), pid, window);
         EXPECT_EQ(korr::testing::waitForEnd(pid), 0)
             << korr::testing::readFile(home / "first-stderr.txt");

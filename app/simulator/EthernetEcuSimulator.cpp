@@ -136,7 +136,7 @@ struct EthernetEcuSimulator::Impl
             boost::system::error_code ignored;
             socket->send_to(asio::buffer(beacon), beaconDestination(), 0, ignored);
         }
-        beaconTimer.expires_after(std::chrono::milliseconds(kBeaconIntervalMs));
+        beaconTimer.expires_after(std::chrono::milliseconds(options.beaconIntervalMs));
         beaconTimer.async_wait([this](const boost::system::error_code& error) {
             if (!error)
                 sendBeacon();

@@ -2,9 +2,9 @@
 // EthernetEcuSimulator: the simulator's Ethernet instance on a UDP socket.
 // It answers ECU-protocol requests carried in datagrams (EthernetSimProtocol),
 // serves the simulator's files through the stream commands and announces
-// itself with a discovery beacon every 2 s. Everything runs on the simulator
-// thread, inside the engine's device reads; only `stopEventLoop` may be
-// called from elsewhere.
+// itself with a discovery beacon every 2 s (or at its options' interval).
+// Everything runs on the simulator thread, inside the engine's device reads;
+// only `stopEventLoop` may be called from elsewhere.
 //
 // Network defaults: it binds 127.0.0.1 unless the user names an IPv4 address;
 // beacons go to 127.0.0.1 with the loopback default and to the limited
@@ -34,6 +34,8 @@ public:
         std::uint16_t beaconPort = 37372;
         // Local port to bind (0: the system chooses).
         std::uint16_t localPort = 0;
+        // Time between two beacons.
+        unsigned beaconIntervalMs = kBeaconIntervalMs;
         // The file co-processor uploads go to; empty: "SimCoProISP.bin" in
         // the per-user application-data folder.
         korr::String coProImagePath;

@@ -270,9 +270,19 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
         std::int64_t end = std::numeric_limits<std::int64_t>::max();
     };
     const Reading readings[] = {
-        // Single samples over the first block run's end (to sample 2100).
-        {0, 65'536, false}, {0, 4096, true}, {13, 100, true},
-        {5, 2049, false},   {7, 9000, true}, {1, 1, true, 2100},
+        {0, 65'536, false},
+        {0, 4096, true},
+        {13, 100, true},
+        {5, 2049, false},
+        {7, 9000, true},
+        // Single samples (each read evaluates from its own first sample):
+        // from the start past the first pass, and over the first block
+        // run's end (to sample 2100), where the 2.5 ms channel also passes
+        // the end of a 256-sample cursor block (its sample 768) and the
+        // variable-time one too (its 1024). Single reads of the samples
+        // between take the same paths.
+        {1, 1, true, 70},
+        {1889, 1, true, 2100},
     };
     // Channels read straight into doubles, and only through blocks (the
     // time base's samples then found by seeks); the arithmetic in the

@@ -91,11 +91,15 @@ protected:
         listener = std::make_unique<vellora::ZEthernetBroadcastListener>(loopbackListener());
         notices = std::make_unique<EthernetNotices>(host, *settings, *listener);
         notices->connectListener();
+        // After the notices' own handler: counts the beacons they have seen.
+        listener->beaconReceived.connect([this](const vellora::ZEthernetBroadcast&) { ++beacons; });
 
         const std::uint16_t port = listener->service()->thread().localPort();
         ASSERT_NE(port, 0);
         EthernetEcuSimulator::Options options;
         options.beaconPort = port;
+        // Beacons come often: the waits for the next ones stay short.
+        options.beaconIntervalMs = 200;
         options.coProImagePath = korr::testing::pathText(dir / "SimCoProISP.bin");
         transportGuard.emplace([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
             return std::make_unique<EthernetEcuSimulator>(sim, options);
@@ -116,15 +120,15 @@ protected:
     }
 
     // Waits for the simulator's beacon to raise the notice, then for its
-    // fade-in to end.
+    // fade-in to end (the fade's timer ticks in the event loop's rounds).
     gw::NotificationPtr awaitNotice()
     {
         EXPECT_TRUE(korr::testing::pumpUntil([&] { return bool(notices->discoveryNotice()); },
                                              std::chrono::seconds(20)));
         gw::NotificationPtr n = notices->discoveryNotice();
         if (n && n->panel)
-            korr::testing::pumpUntil([&] { return !n->panel || !n->panel->fading(); },
-                                     std::chrono::seconds(5));
+            EXPECT_TRUE(korr::testing::settleUntil([&] { return !n->panel || !n->panel->fading(); },
+                                                   std::chrono::seconds(5)));
         return n;
     }
 
@@ -158,6 +162,7 @@ protected:
     std::shared_ptr<vellora::Vdf> vdf;
     EcuSimulation sim{EcuSimulation::Mode::Ethernet};
     std::optional<simhooks::TransportFactoryHook::Scope> transportGuard;
+    int beacons = 0;
 };
 
 TEST_F(EthernetNoticesBeaconTest, TheSimulatorsBeaconOnLoopbackRaisesTheNotice)
@@ -174,9 +179,9 @@ TEST_F(EthernetNoticesBeaconTest, TheSimulatorsBeaconOnLoopbackRaisesTheNotice)
     EXPECT_EQ(n->message, String("<b>Ethernet ECU Discovered</b><br/>") + b->description());
     EXPECT_NE(n->message.Find("SIMTEST 1.00"), wxNOT_FOUND);
     // Its beacons keep coming: still the one notice.
-    const auto stillOne = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
-    korr::testing::pumpUntil([&] { return std::chrono::steady_clock::now() > stillOne; },
-                             std::chrono::seconds(10));
+    const int seen = beacons;
+    EXPECT_TRUE(
+        korr::testing::pumpUntil([&] { return beacons >= seen + 3; }, std::chrono::seconds(20)));
     EXPECT_EQ(controller().notifications().size(), 1u);
     EXPECT_EQ(notices->discoveryNotice(), n);
     screenshot("ethernet-notice.png");

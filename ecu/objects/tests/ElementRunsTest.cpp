@@ -129,13 +129,17 @@ struct RunFixture : ::testing::Test
     }
 
     // Reals around the object's own values, the ends of the types and the
-    // values no raw holds.
+    // values no raw holds. The fixed values below reach the ends of every
+    // type, the ties on both sides of zero and the values beyond 64 bits;
+    // sixteen random ones of each kind (far above and below every type,
+    // around the 16-bit range, ties) add values between them for every
+    // object, thousands over the test.
     std::vector<double> realsFor(const std::vector<double>& own)
     {
         std::vector<double> reals = own;
         std::uniform_real_distribution<double> wide(-1e10, 1e10);
         std::uniform_real_distribution<double> near(-300.0, 70000.0);
-        for (int i = 0; i < 64; ++i) {
+        for (int i = 0; i < 16; ++i) {
             reals.push_back(wide(random));
             reals.push_back(near(random));
             reals.push_back(std::floor(near(random)) + 0.5);

@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace korr::testing {
 
@@ -103,6 +106,30 @@ inline Window waitForMainWindow(Display* display, pid_t pid)
     return found;
 }
 
+// The size of the window's opaque region (_NET_WM_OPAQUE_REGION), which
+// GTK writes in the same layout pass that gives the frame a new size (the
+// program takes its size there); 0 by 0 without one.
+inline std::pair<long, long> opaqueRegionSize(Display* display, Window window)
+{
+    static const Atom regionAtom = XInternAtom(display, "_NET_WM_OPAQUE_REGION", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::pair<long, long> size{0, 0};
+    if (XGetWindowProperty(display, window, regionAtom, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+        if (items == 4 && format == 32) {
+            const auto* values = reinterpret_cast<unsigned long*>(data);
+            size = {long(values[2]), long(values[3])};
+        }
+        XFree(data);
+    }
+    return size;
+}
+
 // The window manager's close request, as the close box sends it.
 inline void sendCloseRequest(Display* display, Window window)
 {
@@ -117,13 +144,62 @@ inline void sendCloseRequest(Display* display, Window window)
     XFlush(display);
 }
 
-// File > Exit from the keyboard: the window takes the focus, Alt+F opens
-// the File menu and X (Exit's mnemonic) chooses Exit.
-inline bool chooseFileExit(Window window)
+// The shown top-level windows of the process (its open menus among them).
+inline std::vector<Window> shownWindows(Display* display, pid_t pid)
 {
-    const std::string id = std::to_string(window);
-    return std::system(("xdotool windowfocus --sync " + id + " key alt+f sleep 1 key x").c_str()) ==
-           0;
+    std::vector<Window> shown;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return shown;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (windowPid(display, children[i]) == (unsigned long)pid &&
+            XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            shown.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
+// A top-level window of the process shown after `before` was taken (a menu,
+// a message box), waiting up to a minute; 0 when none showed.
+inline Window waitForNewWindow(Display* display, pid_t pid, const std::vector<Window>& before)
+{
+    Window found = 0;
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (Window w : shownWindows(display, pid))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    found = w;
+            return found != 0;
+        },
+        std::chrono::seconds(60));
+    return found;
+}
+
+// Runs xdotool with `arguments` (keys that open a menu or a submenu), then
+// waits for the window they open; 0 when xdotool failed or nothing showed.
+inline Window xdotoolOpeningWindow(Display* display, pid_t pid, const std::string& arguments)
+{
+    const std::vector<Window> before = shownWindows(display, pid);
+    if (std::system(("xdotool " + arguments).c_str()) != 0)
+        return 0;
+    return waitForNewWindow(display, pid, before);
+}
+
+// File > Exit from the keyboard: the window takes the focus, Alt+F opens
+// the File menu and, once it shows, X (Exit's mnemonic) chooses Exit.
+inline bool chooseFileExit(Display* display, pid_t pid, Window window)
+{
+    const std::string focus = "windowfocus --sync " + std::to_string(window);
+    return xdotoolOpeningWindow(display, pid, focus + " key alt+f") != 0 &&
+           std::system("xdotool key x") == 0;
 }
 
 // Waits for the child; -1 when it did not end within the wait (it is then

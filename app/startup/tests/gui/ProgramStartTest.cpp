@@ -26,6 +26,8 @@
 
 namespace fs = std::filesystem;
 using korr::testing::ProgramRun;
+using korr::testing::shownWindows;
+using korr::testing::waitForNewWindow;
 
 namespace {
 
@@ -94,7 +96,7 @@ korr::testing::ChildResult runAndClose(const fs::path& home, const ProgramRun& r
         if (ending == Ending::CloseBox)
             korr::testing::sendCloseRequest(display.get(), window);
         else
-            korr::testing::chooseFileExit(window);
+            korr::testing::chooseFileExit(display.get(), pid, window);
         result.exitCode = korr::testing::waitForEnd(pid);
     } else {
         kill(pid, SIGKILL);
@@ -347,45 +349,6 @@ fs::path findFile(const fs::path& folder, const std::string& prefix)
     return {};
 }
 
-// The shown top-level windows of the process.
-std::vector<Window> shownWindows(Display* display, pid_t pid)
-{
-    std::vector<Window> shown;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return shown;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (korr::testing::windowPid(display, children[i]) == (unsigned long)pid &&
-            XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable)
-            shown.push_back(children[i]);
-    }
-    if (children)
-        XFree(children);
-    return shown;
-}
-
-// A top-level window of the process shown after `before` was taken (a
-// message box), waiting up to a minute; 0 when none showed.
-Window waitForNewWindow(Display* display, pid_t pid, const std::vector<Window>& before)
-{
-    Window found = 0;
-    korr::testing::waitUntil(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            for (Window w : shownWindows(display, pid))
-                if (std::find(before.begin(), before.end(), w) == before.end())
-                    found = w;
-            return found != 0;
-        },
-        std::chrono::seconds(60));
-    return found;
-}
-
 // The trace logs of `home` by file name.
 std::vector<fs::path> traceLogFiles(const fs::path& home)
 {
@@ -525,22 +488,44 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
             << korr::testing::traceLogs(home);
         // A grid of the unit's first map in it: View > Maps (the fifth
         // entry), past its four "Add Map ..." commands to the first map
-        // ("Fuel Map"), and that map's first entry, "Grid".
-        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id +
-                               " key alt+v sleep 1 key Down Down Down Down sleep 0.3 key Right "
-                               "sleep 0.5 key Down Down Down Down sleep 0.3 key Right sleep 0.5 "
-                               "key Return")
-                                  .c_str()),
-                  0);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // ("Fuel Map"), and that map's first entry, "Grid". Each menu's keys
+        // go once it shows (it takes them from then on).
+        {
+            const std::vector<Window> before = shownWindows(display.get(), pid);
+            ASSERT_NE(korr::testing::xdotoolOpeningWindow(
+                          display.get(), pid, "windowfocus --sync " + id + " key alt+v"),
+                      0u)
+                << "the View menu did not open";
+            for (const char* level : {"Maps", "Fuel Map"})
+                ASSERT_NE(korr::testing::xdotoolOpeningWindow(display.get(), pid,
+                                                              "key Down Down Down Down Right"),
+                          0u)
+                    << "the " << level << " submenu did not open";
+            ASSERT_EQ(std::system("xdotool key Return"), 0);
+            // The menus close as the command runs.
+            ASSERT_TRUE(korr::testing::waitUntil(
+                [&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    return shownWindows(display.get(), pid).size() <= before.size();
+                },
+                std::chrono::seconds(30)))
+                << "the menus stayed open";
+        }
         ASSERT_EQ(
             std::system(("xdotool windowsize --sync " + id + " " + std::to_string(placed.width) +
                          " " + std::to_string(placed.height) + " windowmove --sync " + id + " " +
                          std::to_string(placed.x) + " " + std::to_string(placed.y))
                             .c_str()),
             0);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        korr::testing::chooseFileExit(window);
+        // The program takes the new size when GTK next lays the frame out.
+        korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return korr::testing::opaqueRegionSize(display.get(), window) ==
+                       std::pair<long, long>(placed.width, placed.height);
+            },
+            std::chrono::seconds(30));
+        korr::testing::chooseFileExit(display.get(), pid, window);
         EXPECT_EQ(korr::testing::waitForEnd(pid), 0)
             << korr::testing::readFile(home / "first-stderr.txt");
     }
@@ -575,13 +560,21 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
             },
             std::chrono::seconds(30)))
             << newTraceLogs(home, firstLogs);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const Geometry restored = geometryOf(display.get(), window);
+        // The frame at the first run's place and size.
+        Geometry restored;
+        korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                restored = geometryOf(display.get(), window);
+                return restored.x == placed.x && restored.y == placed.y &&
+                       restored.width == placed.width && restored.height == placed.height;
+            },
+            std::chrono::seconds(30));
         EXPECT_EQ(restored.x, placed.x);
         EXPECT_EQ(restored.y, placed.y);
         EXPECT_EQ(restored.width, placed.width);
         EXPECT_EQ(restored.height, placed.height);
-        korr::testing::chooseFileExit(window);
+        korr::testing::chooseFileExit(display.get(), pid, window);
         EXPECT_EQ(korr::testing::waitForEnd(pid), 0)
             << korr::testing::readFile(home / "second-stderr.txt");
     }

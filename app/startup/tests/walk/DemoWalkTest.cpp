@@ -618,6 +618,7 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
         loads.push_back(20.0 + 10.0 * i);
     int followed = 0;
     for (int sample = 0; sample < 5; ++sample) {
+        const int speedBefore = ecuWord(speed->baseAddress());
         const bool near = korr::testing::pumpUntil(
             [&] {
                 const korr::SiteSelection& s = grid->selection();
@@ -632,7 +633,9 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
             },
             std::chrono::seconds(5));
         followed += near ? 1 : 0;
-        korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        // The next sample at another operating point: once the engine moved on.
+        korr::testing::pumpUntil([&] { return ecuWord(speed->baseAddress()) != speedBefore; },
+                                 std::chrono::seconds(30));
     }
     EXPECT_EQ(followed, 5);
 
@@ -652,6 +655,7 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
     std::set<int> seenSpeeds;
     int tachoFollowed = 0;
     for (int sample = 0; sample < 3; ++sample) {
+        int sampled = -1;
         const bool near = korr::testing::pumpUntil(
             [&] {
                 const double shown = tacho->handler().currentValue().toDouble();
@@ -661,12 +665,17 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
                     tacho->renderer().valueAngle(vellora::Var::ofDouble(actual));
                 if (std::abs(shown - actual) > 500 || std::abs(angle - expected) > 0.25)
                     return false;
-                seenSpeeds.insert(int(shown));
+                sampled = int(shown);
+                seenSpeeds.insert(sampled);
                 return true;
             },
             std::chrono::seconds(5));
         tachoFollowed += near ? 1 : 0;
-        korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(700));
+        // The next sample once the tachometer shows another value (a needle
+        // that never moves runs out this wait and fails below).
+        korr::testing::pumpUntil(
+            [&] { return int(tacho->handler().currentValue().toDouble()) != sampled; },
+            std::chrono::seconds(30));
     }
     EXPECT_EQ(tachoFollowed, 3);
     EXPECT_GE(seenSpeeds.size(), 2u) << "the needle did not move";

@@ -116,11 +116,13 @@ Symbol punctuationKind(unsigned char c)
 }
 
 // The end of a token at p (p < end, A2L mode) that the lexer reads
-// without any check that could fail, and its kind: whitespace, a name of
-// letters, digits and "_" ending at whitespace or the end and no longer
-// than a partial may be, a number, or punctuation. Null for any other token,
-// which the lexer reads the usual way; where it is not null, lex() reads the
-// same token.
+// without any check that could fail, and its kind: whitespace; a name of
+// parts of letters, digits and "_" joined by single dots, ending at
+// whitespace or the end, each part no longer than a partial may be and the
+// whole no longer than a name; a number; a string closed by its quote
+// without backslash, doubled quote or byte of 128 or more; or punctuation.
+// Null for any other token, which the lexer reads the usual way; where it is
+// not null, lex() reads the same token with no report and no value.
 inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
 {
     const auto c = static_cast<unsigned char>(*p);
@@ -133,11 +135,22 @@ inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
         return q;
     }
     case LexLetter: {
+        const char* part = p;
         const char* q = p + 1;
-        while (q < end && lexIsNameChar(static_cast<unsigned char>(*q)))
-            ++q;
-        if ((q < end && !lexIsSpace(static_cast<unsigned char>(*q))) ||
-            q - p > Lexer::kMaxPartialIdent)
+        for (;;) {
+            while (q < end && lexIsNameChar(static_cast<unsigned char>(*q)))
+                ++q;
+            if (q - part > Lexer::kMaxPartialIdent)
+                return nullptr;
+            if (q == end || *q != '.')
+                break;
+            // A dot starts the next part, which must not be empty.
+            if (q + 1 == end || !lexIsNameChar(static_cast<unsigned char>(q[1])))
+                return nullptr;
+            part = q + 1;
+            q += 2;
+        }
+        if ((q < end && !lexIsSpace(static_cast<unsigned char>(*q))) || q - p > Lexer::kMaxIdent)
             return nullptr;
         kind = Ident;
         return q;
@@ -157,6 +170,16 @@ inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
         kind = q - p >= 2 && p[0] == '0' && p[1] == 'x' ? Hex : Decimal;
         return q;
     }
+    case LexQuote: {
+        // As lexString: the closing quote, and before it nothing to decode.
+        const char* q = byteScan::skipPlain(p + 1, end, '"', '\\');
+        while (q < end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) < 0x80)
+            ++q;
+        if (q == end || *q != '"' || (q + 1 < end && q[1] == '"'))
+            return nullptr;
+        kind = StringLiteral;
+        return q + 1;
+    }
     case LexOther:
         if (c < 0x80 && (kind = punctuationKind(c)) != Undefined)
             return p + 1;
@@ -174,6 +197,7 @@ inline bool isPlainKind(Symbol kind)
     case Decimal:
     case Hex:
     case Whitespace:
+    case StringLiteral:
     case Ampersand:
     case LeftParen:
     case RightParen:
@@ -302,31 +326,55 @@ void Lexer::takePlainRun(TokenList& tokens)
     const std::uint32_t base = frame.source->base();
     const char* text = frame.source->begin();
     const char* const end = frame.end;
-    Symbol kind = current_->kind;
-    const char* first = current_->rawBegin;
-    const char* last = current_->rawEnd;
-    const char* p = last;
-    bool moved = false;
-    while (p < end) {
-        Symbol nextKind;
-        const char* q = scanPlain(p, end, nextKind);
-        if (!q)
-            break;
-        // The token before this one is complete: append it as appendLexeme
-        // does (its view is its whole text, it has no value).
-        TokenList::ReadToken token;
-        token.kind = kind;
-        token.rawBegin = token.viewBegin = base + static_cast<std::uint32_t>(first - text);
-        token.rawEnd = token.viewEnd = base + static_cast<std::uint32_t>(last - text);
-        tokens.appendRead(token);
-        kind = nextKind;
-        first = p;
-        last = q;
+    auto at = [&](const char* c) { return base + static_cast<std::uint32_t>(c - text); };
+    const char* p = current_->rawEnd;
+    Symbol kind;
+    const char* q = p < end ? scanPlain(p, end, kind) : nullptr;
+    if (!q)
+        return;
+    // The current token is complete: append it as appendLexeme does (it has
+    // no value).
+    TokenList::ReadToken token;
+    token.kind = current_->kind;
+    token.rawBegin = at(current_->rawBegin);
+    token.rawEnd = at(current_->rawEnd);
+    token.viewBegin = at(current_->viewBegin);
+    token.viewEnd = at(current_->viewEnd);
+    tokens.appendRead(token);
+    // The tokens after it go into the list's records in place while they
+    // can; the last one found becomes the current token.
+    TokenList::ReadRun run = tokens.beginReadRun(at(p));
+    const char* first = p;
+    for (;;) {
+        const char* last = q;
+        const Symbol lastKind = kind;
         p = q;
-        moved = true;
+        q = p < end ? scanPlain(p, end, kind) : nullptr;
+        if (!q) {
+            tokens.endReadRun(run, at(first));
+            setToken(lastKind, first, last);
+            if (lastKind == StringLiteral) {
+                current_->viewBegin = first + 1;
+                current_->viewEnd = last - 1;
+            }
+            return;
+        }
+        if (!run.full()) {
+            run.put(lastKind, at(first));
+        } else {
+            tokens.endReadRun(run, at(first));
+            token.kind = lastKind;
+            token.rawBegin = token.viewBegin = at(first);
+            token.rawEnd = token.viewEnd = at(last);
+            if (lastKind == StringLiteral) {
+                ++token.viewBegin;
+                --token.viewEnd;
+            }
+            tokens.appendRead(token);
+            run = tokens.beginReadRun(at(last));
+        }
+        first = p;
     }
-    if (moved)
-        setToken(kind, first, last);
 }
 
 const char* Lexer::cursor() const

@@ -122,6 +122,58 @@ public:
         }
         return appendReadSlow(token);
     }
+    // Records stored in place for a run of read tokens (the lexer's plain
+    // runs): each token of the run starts where the one before it ends, the
+    // first where the last token read ends, and its view is the one its kind
+    // implies (see appendRead). Records [next, stop) of the chunk being
+    // filled are free for it; next == stop when the run cannot go on in
+    // place (the caller appends that token with appendRead, then asks for a
+    // new run).
+    struct ReadRun
+    {
+        std::uint8_t* kinds = nullptr;
+        std::uint32_t* positions = nullptr;
+        // Index of the chunk's first record; offsets into the chunk.
+        std::uint32_t chunkStart = 0;
+        std::uint32_t first = 0;
+        std::uint32_t next = 0;
+        std::uint32_t stop = 0;
+
+        bool full() const { return next == stop; }
+        // Stores a token of `kind` whose text starts at `rawBegin`.
+        void put(Symbol kind, std::uint32_t rawBegin)
+        {
+            kinds[next] = static_cast<std::uint8_t>(kind);
+            positions[next] = rawBegin;
+            ++next;
+        }
+    };
+    // A run after the tail; `rawBegin` is where its first token starts.
+    ReadRun beginReadRun(std::uint32_t rawBegin)
+    {
+        ReadRun run;
+        const std::uint32_t i = size_;
+        if (i > fillStart_ && i < fillEnd_ && tail_ == i - 1 && lastRead_ == i - 1 &&
+            lastReadEnd_ == rawBegin && !(fillKinds_[i - 1 - fillStart_] & kNextLinked)) {
+            run.kinds = fillKinds_;
+            run.positions = fillPositions_;
+            run.chunkStart = fillStart_;
+            run.first = run.next = i - fillStart_;
+            run.stop = fillEnd_ - fillStart_;
+        }
+        return run;
+    }
+    // Takes the records of the run into the list; `rawEnd` is where the text
+    // of its last token ends (unused when the run stored none).
+    void endReadRun(const ReadRun& run, std::uint32_t rawEnd)
+    {
+        if (run.next == run.first)
+            return;
+        count_ += run.next - run.first;
+        size_ = run.chunkStart + run.next;
+        tail_ = lastRead_ = size_ - 1;
+        lastReadEnd_ = rawEnd;
+    }
     // Appends a token made by program (kind and owned text) at the tail.
     Token append(Symbol kind, std::string text);
     // Inserts a token made by program before `before` (at the tail when null).

@@ -403,21 +403,31 @@ BuiltTokens buildTokens(const std::string& text, bool plainRuns, bool withReport
 }
 
 // Random texts of plain tokens among the others, bad names (too long, bad
-// array specifiers, not ending at whitespace), blocks, A2ML and zero bytes:
-// the builder's plain runs give the records, reports and errors that reading
-// token by token gives, with a reporter and with errors raised.
+// array specifiers, bad dots, not ending at whitespace), strings with and
+// without escapes, blocks, A2ML and zero bytes: the builder's plain runs
+// give the records, reports and errors that reading token by token gives,
+// with a reporter and with errors raised.
 TEST(A2lTokenListBuilder, PlainRunsAgreeWithReadingTokenByToken)
 {
     const std::string longName(128, 'n');
+    // A name of 1024 characters in parts of 128 (one more is too long).
+    std::string longDotted = longName;
+    while (longDotted.size() + 129 <= 1024)
+        longDotted += "." + longName;
+    longDotted += "." + std::string(1024 - longDotted.size() - 1, 'd');
     // Whitespace and plain tokens first, the others after them.
     const std::string pieces[] = {
         " ", "\r\n  ", "\t", "name", "_x9", longName, "12", "-3.5e-2", "0x1f", "0xZ", "1+2", "1e+5",
-        ",", ";", "(", ")", "{", "}", "=", "*", "|", "&", "~", "^", "[", "]", ".", "+",
+        ",", ";", "(", ")", "{", "}", "=", "*", "|", "&", "~", "^", "[", "]", ".", "+", "a.b",
+        "CM.12", "E.S_1.value", "x.9", longName + "." + longName, longDotted, "\"s\"", "\"\"",
+        "\"a b\tc\"",
         // not plain:
         longName + "n", "a.b[3]", "a[0x1F].c", "x[", "ab,", "!", std::string(1, '\0'), "\xC3\xA9",
-        "\"s\"", "\"e\\\"\"", "/* c */", "// l\n", "/ ", "/begin B", "/end B", "/begin A2ML",
-        "/end A2ML", "/x"};
-    constexpr std::size_t kPlain = 28;
+        "\"e\\\"\"", "/* c */", "// l\n", "/ ", "/begin B", "/end B", "/begin A2ML",
+        "/end A2ML", "/x", "a.", "a..b", ".a", "a._", "a.b.", "a.b,", "a." + longName + "n",
+        longDotted + "d", longName + "n.b", "\"a\"\"b\"", "\"\xC3\xA9\"", "\"\xE9\"", "\"open",
+        "\"a\"b", "\"\\\\\""};
+    constexpr std::size_t kPlain = 37;
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         std::string text;

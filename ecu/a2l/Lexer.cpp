@@ -189,6 +189,25 @@ inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
     }
 }
 
+// As scanPlain, and "/begin" and "/end" before whitespace (kinds Begin and
+// End, as lexSlash reads them).
+inline const char* scanPlainOrBlock(const char* p, const char* end, Symbol& kind)
+{
+    if (*p != '/')
+        return scanPlain(p, end, kind);
+    if (end - p > 6 && std::memcmp(p + 1, "begin", 5) == 0 &&
+        lexIsSpace(static_cast<unsigned char>(p[6]))) {
+        kind = Begin;
+        return p + 6;
+    }
+    if (end - p > 4 && std::memcmp(p + 1, "end", 3) == 0 &&
+        lexIsSpace(static_cast<unsigned char>(p[4]))) {
+        kind = End;
+        return p + 4;
+    }
+    return nullptr;
+}
+
 // The kinds scanPlain gives.
 inline bool isPlainKind(Symbol kind)
 {
@@ -313,7 +332,7 @@ bool Lexer::next()
     return !atEnd_;
 }
 
-void Lexer::takePlainRun(TokenList& tokens)
+void Lexer::takePlainRun(TokenList& tokens, int blockRoom)
 {
     if (!ok_ || atEnd_ || mode_ != Mode::A2l || includePathFlag_ || hasPendingInclude_ ||
         input_.empty() || current_->hasValue || !isPlainKind(current_->kind))
@@ -329,8 +348,8 @@ void Lexer::takePlainRun(TokenList& tokens)
     auto at = [&](const char* c) { return base + static_cast<std::uint32_t>(c - text); };
     const char* p = current_->rawEnd;
     Symbol kind;
-    const char* q = p < end ? scanPlain(p, end, kind) : nullptr;
-    if (!q)
+    const char* q = p < end ? scanPlainOrBlock(p, end, kind) : nullptr;
+    if (!q || kind == End)
         return;
     // The current token is complete: append it as appendLexeme does (it has
     // no value).
@@ -341,26 +360,106 @@ void Lexer::takePlainRun(TokenList& tokens)
     token.viewBegin = at(current_->viewBegin);
     token.viewEnd = at(current_->viewEnd);
     tokens.appendRead(token);
+
+    // The blocks the run has opened, and where it stood last outside them:
+    // the records stored by then and the token that was to become current.
+    // A block the run cannot finish is given back from there.
+    constexpr int kMaxOpen = 32;
+    const int room = blockRoom < kMaxOpen ? blockRoom : kMaxOpen;
+    std::string_view open[kMaxOpen];
+    int depth = 0;
+    // After "/begin" or "/end": 1 when the name comes next, 2 when one
+    // whitespace token has stood before it; 0 otherwise.
+    int name = 0;
+    bool closing = false;
+    std::uint32_t savedNext = 0;
+    Symbol savedKind = Undefined;
+    const char* savedFirst = nullptr;
+    const char* savedLast = nullptr;
+
     // The tokens after it go into the list's records in place while they
     // can; the last one found becomes the current token.
     TokenList::ReadRun run = tokens.beginReadRun(at(p));
     const char* first = p;
+    const char* last = q;
+    Symbol lastKind = kind;
+    auto finish = [&](Symbol k, const char* f, const char* l) {
+        setToken(k, f, l);
+        if (k == StringLiteral) {
+            current_->viewBegin = f + 1;
+            current_->viewEnd = l - 1;
+        } else if (k == Begin || k == End) {
+            current_->viewBegin = f + 1;
+        }
+    };
+    auto giveBack = [&] {
+        run.next = savedNext;
+        tokens.endReadRun(run, at(savedFirst));
+        finish(savedKind, savedFirst, savedLast);
+    };
     for (;;) {
-        const char* last = q;
-        const Symbol lastKind = kind;
-        p = q;
-        q = p < end ? scanPlain(p, end, kind) : nullptr;
-        if (!q) {
-            tokens.endReadRun(run, at(first));
-            setToken(lastKind, first, last);
-            if (lastKind == StringLiteral) {
-                current_->viewBegin = first + 1;
-                current_->viewEnd = last - 1;
+        // The token [first, last) is the one found last. Outside the run's
+        // blocks it is where a block that cannot be finished is given back
+        // from.
+        if (depth == 0 && name == 0) {
+            savedNext = run.next;
+            savedKind = lastKind;
+            savedFirst = first;
+            savedLast = last;
+        }
+        // Whether it keeps the run's blocks as the builder would.
+        if (name) {
+            if (lastKind == Whitespace && name == 1) {
+                name = 2;
+            } else if (lastKind != Ident) {
+                giveBack();
+                return;
+            } else {
+                const std::string_view word(first, static_cast<std::size_t>(last - first));
+                if (!closing) {
+                    if (depth == room || word == "A2ML") {
+                        giveBack();
+                        return;
+                    }
+                    open[depth++] = word;
+                } else {
+                    if (open[depth - 1] != word) {
+                        giveBack();
+                        return;
+                    }
+                    --depth;
+                }
+                name = 0;
             }
+        } else if (lastKind == Begin) {
+            name = 1;
+            closing = false;
+        } else if (lastKind == End) {
+            if (depth == 0) {
+                // The end of a block the builder opened: it takes it on.
+                tokens.endReadRun(run, at(first));
+                finish(End, first, last);
+                return;
+            }
+            name = 1;
+            closing = true;
+        }
+        p = last;
+        q = p < end ? scanPlainOrBlock(p, end, kind) : nullptr;
+        if (!q) {
+            if (depth != 0 || name != 0) {
+                giveBack();
+                return;
+            }
+            tokens.endReadRun(run, at(first));
+            finish(lastKind, first, last);
             return;
         }
         if (!run.full()) {
             run.put(lastKind, at(first));
+        } else if (depth != 0 || name != 0) {
+            giveBack();
+            return;
         } else {
             tokens.endReadRun(run, at(first));
             token.kind = lastKind;
@@ -374,6 +473,8 @@ void Lexer::takePlainRun(TokenList& tokens)
             run = tokens.beginReadRun(at(last));
         }
         first = p;
+        last = q;
+        lastKind = kind;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -155,6 +156,38 @@ TEST(A2lNumberText, Conversions)
     EXPECT_EQ(A2L::findName(table, 4, "GAMMA"), 3);
     EXPECT_EQ(A2L::findName(table, 4, "B_X"), 2);
     EXPECT_EQ(A2L::findName(table, 4, "DELTA"), -1);
+}
+
+// Random literals in the forms the lexer gives and near them (signs, hex
+// prefixes, letters, too many digits, blanks, long texts): the integer
+// conversions give what the C library gives for the first 63 bytes.
+TEST(A2lNumberText, IntegerConversionsAgreeWithTheCLibrary)
+{
+    const char alphabet[] = "0123456789abcdefxX+- .eEG";
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int form = round % 4;
+        if (form == 0)
+            text = random() % 2 ? "-" : "";
+        else if (form == 1)
+            text = "0x";
+        const std::size_t length =
+            round % 100 == 0 ? 55 + random() % 15 : static_cast<std::size_t>(random() % 22);
+        for (std::size_t k = 0; k < length; ++k) {
+            const bool digitOnly = form < 2 && random() % 16 != 0;
+            text += digitOnly ? alphabet[random() % (form == 0 ? 10 : 16)]
+                              : alphabet[random() % (sizeof alphabet - 1)];
+        }
+        const std::string cut = text.substr(0, A2L::kMaxNumberText);
+        SCOPED_TRACE(text);
+        for (const int base : {10, 16}) {
+            EXPECT_EQ(A2L::textToUInt64(text, base), std::strtoull(cut.c_str(), nullptr, base))
+                << base;
+            EXPECT_EQ(A2L::textToInt64(text, base), std::strtoll(cut.c_str(), nullptr, base))
+                << base;
+        }
+    }
 }
 
 TEST_F(A2lCursor, InsertedTokensGetTheirSeparators)

@@ -15,6 +15,7 @@
 // valid until clear(); a removed token's handle must not be used any more.
 // Not thread-safe.
 #include "ecu/a2l/LargeArray.h"
+#include "ecu/a2l/SourceSet.h"
 #include "ecu/a2l/StringView.h"
 #include "ecu/a2l/Symbol.h"
 
@@ -223,7 +224,22 @@ public:
             return i + 1;
         return skipTriviaFrom(i);
     }
-    std::string_view text(std::uint32_t i) const;
+    // Inline: a name or number read from a source with nothing on the side,
+    // whose successor is stored in the same chunk (the parser asks for the
+    // text of nearly every such token); the rest out of line.
+    std::string_view text(std::uint32_t i) const
+    {
+        const unsigned c = chunkOf(i);
+        const std::uint32_t offset = i - chunkStart(c);
+        const std::uint8_t k = kinds_[c][offset];
+        if ((k == Ident || k == Decimal || k == Hex) && i != lastRead_ &&
+            std::uint64_t(offset) + 1 < (std::uint64_t(1) << (kFirstChunkBits + c))) {
+            const std::uint32_t* positions = positions_[c].get();
+            const std::uint32_t b = positions[offset];
+            return {sources_->pointerAt(b), positions[offset + 1] - b};
+        }
+        return textOutOfLine(i);
+    }
     StringView view(std::uint32_t i) const;
     // The token's text as the file holds it (or as it is to be written).
     void appendOutput(std::uint32_t i, std::string& out) const;
@@ -259,6 +275,7 @@ private:
     };
 
     Token handle(std::uint32_t i) const { return i == npos ? Token() : Token(this, i); }
+    std::string_view textOutOfLine(std::uint32_t i) const;
     Token appendReadSlow(const ReadToken& token);
     std::uint32_t skipTriviaFrom(std::uint32_t i) const;
     // True when the token's view is the one its kind and raw range imply

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -291,6 +292,62 @@ TEST_F(A2lCursor, SkippingTriviaAgreesWithThePlainWalk)
             ASSERT_EQ(list.skipTrivia(t.index()), skipTriviaOneByOne(list, t.index()))
                 << "round " << round << " token " << t.index();
         EXPECT_EQ(list.skipTrivia(A2L::TokenList::npos), A2L::TokenList::npos);
+    }
+}
+
+// Random names and numbers over several record chunks, some renamed,
+// replaced or removed by program, tokens inserted and appended: the text of
+// every name and number is the one a program gave it, else its view's bytes
+// (the view is found without the inline path the parser's reads take).
+TEST_F(A2lCursor, NameAndNumberTextsAreTheirViewsOrTheirNewTexts)
+{
+    std::mt19937 random(29);
+    const char* const pieces[] = {"name", "a.b[3].c", "0x1F", "-1.5e+3", "42", "\"s\"", ",", "/* c */"};
+    for (const int count : {10, 9000}) {
+        SCOPED_TRACE(count);
+        std::string text;
+        for (int k = 0; k < count; ++k) {
+            text += pieces[random() % std::size(pieces)];
+            if (random() % 4)
+                text += random() % 2 ? " " : "\r\n  ";
+        }
+        cursorOver(text);
+        A2L::TokenList& list = document.tokens();
+        std::vector<A2L::Token> all;
+        for (A2L::Token t = list.head(); t; t = t.next())
+            all.push_back(t);
+        std::map<std::uint32_t, std::string> given;
+        for (int e = 0; e < count / 20 && all.size() > 2; ++e) {
+            const std::size_t at = random() % (all.size() - 1);
+            const std::string name = "n" + std::to_string(e);
+            switch (random() % 4) {
+            case 0:
+                list.setText(all[at], name);
+                given[all[at].index()] = name;
+                break;
+            case 1:
+                list.replace(all[at], A2L::Decimal, std::to_string(e));
+                given[all[at].index()] = std::to_string(e);
+                break;
+            case 2:
+                given[list.insertBefore(all[at], A2L::Ident, name).index()] = name;
+                break;
+            default:
+                list.remove(all[at]);
+                all.erase(all.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            }
+        }
+        given[list.append(A2L::Hex, "0x2").index()] = "0x2";
+        for (A2L::Token t = list.head(); t; t = t.next()) {
+            const A2L::Symbol kind = t.kind();
+            if (kind != A2L::Ident && kind != A2L::Decimal && kind != A2L::Hex)
+                continue;
+            const auto it = given.find(t.index());
+            ASSERT_EQ(list.text(t.index()),
+                      it != given.end() ? std::string_view(it->second) : list.view(t.index()).sv())
+                << t.index();
+        }
     }
 }
 

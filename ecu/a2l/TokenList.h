@@ -191,8 +191,12 @@ public:
     void setText(Token token, std::string text);
 
     // Record access by index.
-    Symbol kind(std::uint32_t i) const { return static_cast<Symbol>(kindByte(i) & kKindMask); }
-    std::uint32_t next(std::uint32_t i) const
+    // Inline everywhere: the parser's cursor steps with these.
+    [[gnu::always_inline]] Symbol kind(std::uint32_t i) const
+    {
+        return static_cast<Symbol>(kindByte(i) & kKindMask);
+    }
+    [[gnu::always_inline]] std::uint32_t next(std::uint32_t i) const
     {
         if (kindByte(i) & kNextLinked)
             return next_.find(i)->second;
@@ -208,7 +212,7 @@ public:
     // comment nor whitespace; npos when none is left. Inline: the usual
     // cases, a token that is no trivia and one run of trivia before the next
     // record stored; the rest reads the kind bytes of each chunk directly.
-    std::uint32_t skipTrivia(std::uint32_t i) const
+    [[gnu::always_inline]] std::uint32_t skipTrivia(std::uint32_t i) const
     {
         if (i == npos)
             return npos;
@@ -227,7 +231,7 @@ public:
     // Inline: a name or number read from a source with nothing on the side,
     // whose successor is stored in the same chunk (the parser asks for the
     // text of nearly every such token); the rest out of line.
-    std::string_view text(std::uint32_t i) const
+    [[gnu::always_inline]] std::string_view text(std::uint32_t i) const
     {
         const unsigned c = chunkOf(i);
         const std::uint32_t offset = i - chunkStart(c);
@@ -364,11 +368,11 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> prev_;
 };
 
-inline Symbol Token::kind() const
+[[gnu::always_inline]] inline Symbol Token::kind() const
 {
     return list_->kind(index_);
 }
-inline std::string_view Token::text() const
+[[gnu::always_inline]] inline std::string_view Token::text() const
 {
     return list_->text(index_);
 }
@@ -376,7 +380,7 @@ inline StringView Token::view() const
 {
     return list_->view(index_);
 }
-inline Token Token::next() const
+[[gnu::always_inline]] inline Token Token::next() const
 {
     const std::uint32_t n = list_->next(index_);
     return n == TokenList::npos ? Token() : Token(list_, n);

@@ -124,6 +124,26 @@ std::int64_t textToInt64(std::string_view text, int base)
 
 double textToDouble(std::string_view text)
 {
+    // A whole number of up to 15 digits is a double exactly: no need to ask
+    // the general conversion (which gives the same).
+    if (!text.empty() && text.size() <= 16) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+        if (p != end && end - p <= 15) {
+            std::uint64_t value = 0;
+            for (; p < end; ++p) {
+                const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+                if (d > 9)
+                    break;
+                value = value * 10 + d;
+            }
+            if (p == end)
+                return negative ? -static_cast<double>(value) : static_cast<double>(value);
+        }
+    }
     if (text.size() > kMaxNumberText)
         text = text.substr(0, kMaxNumberText);
     std::size_t i = 0;

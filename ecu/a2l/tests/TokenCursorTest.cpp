@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -160,9 +161,10 @@ TEST(A2lNumberText, Conversions)
 }
 
 // Random literals in the forms the lexer gives and near them (signs, hex
-// prefixes, letters, too many digits, blanks, long texts): the integer
-// conversions give what the C library gives for the first 63 bytes.
-TEST(A2lNumberText, IntegerConversionsAgreeWithTheCLibrary)
+// prefixes, letters, too many digits, blanks, long texts): the conversions
+// give what the C library gives for the first 63 bytes (doubles bit for bit,
+// on texts without a hex prefix, which doubles do not take).
+TEST(A2lNumberText, ConversionsAgreeWithTheCLibrary)
 {
     const char alphabet[] = "0123456789abcdefxX+- .eEG";
     std::mt19937 random(5);
@@ -188,6 +190,9 @@ TEST(A2lNumberText, IntegerConversionsAgreeWithTheCLibrary)
             EXPECT_EQ(A2L::textToInt64(text, base), std::strtoll(cut.c_str(), nullptr, base))
                 << base;
         }
+        if (cut.find_first_of("xX") == std::string::npos)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(A2L::textToDouble(text)),
+                      std::bit_cast<std::uint64_t>(std::strtod(cut.c_str(), nullptr)));
     }
 }
 

@@ -7,8 +7,13 @@
 #include "ecu/a2l/TokenList.h"
 #include "ecu/a2l/Utf8.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace A2L {
 namespace {
@@ -115,6 +120,52 @@ Symbol punctuationKind(unsigned char c)
     }
 }
 
+// The first byte from p on that is not whitespace / not a name character
+// (letters, digits, "_"), as the lexer's own loops find it: sixteen bytes at
+// a time where the processor has the instructions and sixteen bytes remain.
+inline const char* skipSpaces(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)),
+                                              _mm_cmplt_epi8(v, _mm_set1_epi8(14)));
+        const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(space));
+        if (mask != 0xFFFF)
+            return p + std::countr_one(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && lexIsSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+inline const char* skipNameChars(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes of 128 and more are negative here and fall outside every range.
+        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        const __m128i name = _mm_or_si128(_mm_or_si128(letter, digit),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(name));
+        if (mask != 0xFFFF)
+            return p + std::countr_one(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && lexIsNameChar(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
 // The end of a token at p (p < end, A2L mode) that the lexer reads
 // without any check that could fail, and its kind: whitespace; a name of
 // parts of letters, digits and "_" joined by single dots, ending at
@@ -127,19 +178,14 @@ inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
 {
     const auto c = static_cast<unsigned char>(*p);
     switch (lexTable.cls[c]) {
-    case LexSpace: {
-        const char* q = p + 1;
-        while (q < end && lexIsSpace(static_cast<unsigned char>(*q)))
-            ++q;
+    case LexSpace:
         kind = Whitespace;
-        return q;
-    }
+        return skipSpaces(p + 1, end);
     case LexLetter: {
         const char* part = p;
         const char* q = p + 1;
         for (;;) {
-            while (q < end && lexIsNameChar(static_cast<unsigned char>(*q)))
-                ++q;
+            q = skipNameChars(q, end);
             if (q - part > Lexer::kMaxPartialIdent)
                 return nullptr;
             if (q == end || *q != '.')

@@ -44,7 +44,7 @@ public:
     void setCurrent(Token token) { current_ = token; }
     // The current kind; "end" when there is no current token.
     Symbol currentKind() const { return current_ ? current_.kind() : End; }
-    void advance()
+    [[gnu::always_inline]] void advance()
     {
         if (current_)
             current_ = current_.next();
@@ -67,7 +67,7 @@ public:
     }
     // The current token when it is of `kind` (and the cursor moves on); a null
     // token otherwise, without a report.
-    Token accept(Symbol kind)
+    [[gnu::always_inline]] Token accept(Symbol kind)
     {
         skipTrivia();
         if (!current_ || current_.kind() != kind)
@@ -78,7 +78,7 @@ public:
     }
     // As accept, but a different kind reports 1001 "Expected <kind>, got
     // symbol: <current kind>" and records it in lastCode.
-    Token expect(Symbol kind)
+    [[gnu::always_inline]] Token expect(Symbol kind)
     {
         skipTrivia();
         if (current_ && current_.kind() == kind) {

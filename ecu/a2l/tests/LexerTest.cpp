@@ -421,14 +421,14 @@ TEST(A2lTokenListBuilder, PlainRunsAgreeWithReadingTokenByToken)
         " ", "\r\n  ", "\t", "name", "_x9", longName, "12", "-3.5e-2", "0x1f", "0xZ", "1+2", "1e+5",
         ",", ";", "(", ")", "{", "}", "=", "*", "|", "&", "~", "^", "[", "]", ".", "+", "a.b",
         "CM.12", "E.S_1.value", "x.9", longName + "." + longName, longDotted, "\"s\"", "\"\"",
-        "\"a b\tc\"",
+        "\"a b\tc\"", "\v\f \t  \r\n                  ",
         // not plain:
         longName + "n", "a.b[3]", "a[0x1F].c", "x[", "ab,", "!", std::string(1, '\0'), "\xC3\xA9",
         "\"e\\\"\"", "/* c */", "// l\n", "/ ", "/begin B", "/end B", "/begin A2ML",
         "/end A2ML", "/x", "a.", "a..b", ".a", "a._", "a.b.", "a.b,", "a." + longName + "n",
         longDotted + "d", longName + "n.b", "\"a\"\"b\"", "\"\xC3\xA9\"", "\"\xE9\"", "\"open",
-        "\"a\"b", "\"\\\\\""};
-    constexpr std::size_t kPlain = 37;
+        "\"a\"b", "\"\\\\\"", "@", "`", ":", "\x08", "\x0E", "\x7F", "\xFF"};
+    constexpr std::size_t kPlain = 38;
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         std::string text;

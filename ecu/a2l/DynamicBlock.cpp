@@ -7,33 +7,12 @@
 namespace A2L {
 namespace {
 
-// The items read so far at each level of nested content: a level keeps its
-// own above the ones of the levels around it, and its block takes them when
-// the level ends, in one allocation instead of one for each time its vector
-// would grow.
-thread_local std::vector<std::unique_ptr<Dynamic::Impl>> pendingItems;
-
 template <class T>
 void readDynamicItem(DynamicBlock& block, TokenCursor& cursor)
 {
     auto holder = std::make_unique<Dynamic::TImpl<T>>(&block);
     holder->value.parse(cursor);
-    pendingItems.push_back(std::move(holder));
-}
-
-// Moves the items from `base` on to the block's, in their order.
-void takePendingItems(DynamicBlock& block, std::size_t base)
-{
-    std::vector<std::unique_ptr<Dynamic::Impl>>& pending = pendingItems;
-    try {
-        block.items.reserve(block.items.size() + (pending.size() - base));
-    } catch (...) {
-        pending.resize(base);
-        throw;
-    }
-    for (std::size_t i = base; i < pending.size(); ++i)
-        block.items.push_back(std::move(pending[i]));
-    pending.resize(base);
+    block.items.push_back(std::move(holder));
 }
 
 // Counts one level of nested content on the cursor.
@@ -52,19 +31,6 @@ private:
 } // namespace
 
 void DynamicBlock::readContent(TokenCursor& cursor)
-{
-    const std::size_t base = pendingItems.size();
-    try {
-        readItems(cursor);
-    } catch (...) {
-        // What was read stays in the block, as if each item had gone there.
-        takePendingItems(*this, base);
-        throw;
-    }
-    takePendingItems(*this, base);
-}
-
-void DynamicBlock::readItems(TokenCursor& cursor)
 {
     for (;;) {
         cursor.skipTrivia();

@@ -74,7 +74,6 @@ public:
     std::vector<std::unique_ptr<Dynamic::Impl>> items;
 
 private:
-    void readItems(TokenCursor& cursor);
     void readNumber(TokenCursor& cursor, Token literal);
     void readNested(TokenCursor& cursor);
 

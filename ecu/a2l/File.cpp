@@ -85,13 +85,15 @@ int File::parse()
     }
 
     // The nodes of a typical description take about 22 bytes a token: a
-    // first block of 16 a token is filled by nearly every file, and its huge
-    // pages spare the faults of the growing blocks. Past 64 MiB the blocks of
-    // a tree released before, which malloc hands out again, are cheaper than
-    // fresh huge pages (zeroed on first touch), so the arena grows as usual.
+    // first block of 24 a token holds the whole tree of nearly every file,
+    // and its huge pages spare the faults of the growing blocks (what the
+    // tree leaves of it is not touched). Past 64 MiB at 16 bytes a token the
+    // blocks of a tree released before, which malloc hands out again, are
+    // cheaper than fresh huge pages (zeroed on first touch), so the arena
+    // grows as usual.
     constexpr std::size_t kMaxReserve = std::size_t(64) << 20;
-    if (const std::size_t expected = std::size_t(tokens.count()) * 16; expected <= kMaxReserve)
-        arena_.reserve(expected);
+    if (const std::size_t tokenCount = tokens.count(); tokenCount * 16 <= kMaxReserve)
+        arena_.reserve(tokenCount * 24);
     TokenCursor cursor(document_, tokens.head());
     const NodeArena::Scope scope(arena_);
     parse(cursor);

@@ -82,12 +82,24 @@ private:
     {
         return code >= 0x3000 && code < 0x6000 ? code - 0x3000 : -1;
     }
+    // The length and the first and last four bytes (every byte of a shorter
+    // name): keyword names differ there, and the hash costs the same for
+    // every name.
     static std::size_t hash(std::string_view name)
     {
-        std::uint32_t h = 2166136261u;
-        for (const char c : name)
-            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-        return (h ^ (h >> 15)) & (kBuckets - 1);
+        const std::size_t n = name.size();
+        std::uint64_t h = n;
+        if (n >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, name.data(), 4);
+            std::memcpy(&tail, name.data() + n - 4, 4);
+            h = (h * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(head) << 32 | tail);
+        } else {
+            for (const char c : name)
+                h = (h << 8) | static_cast<unsigned char>(c);
+        }
+        h *= 0xD6E8FEB86659FD93ull;
+        return static_cast<std::size_t>(h >> 54) & (kBuckets - 1);
     }
     void insert(std::string_view name)
     {

@@ -7,8 +7,13 @@
 #include "ecu/a2l/TokenList.h"
 #include "ecu/a2l/Utf8.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace A2L {
 namespace {
@@ -115,29 +120,83 @@ Symbol punctuationKind(unsigned char c)
     }
 }
 
+// The first byte from p on that is not whitespace / not a name character
+// (letters, digits, "_"), as the lexer's own loops find it: sixteen bytes at
+// a time where the processor has the instructions and sixteen bytes remain.
+inline const char* skipSpaces(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)),
+                                              _mm_cmplt_epi8(v, _mm_set1_epi8(14)));
+        const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(space));
+        if (mask != 0xFFFF)
+            return p + std::countr_one(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && lexIsSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+inline const char* skipNameChars(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes of 128 and more are negative here and fall outside every range.
+        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        const __m128i name = _mm_or_si128(_mm_or_si128(letter, digit),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(name));
+        if (mask != 0xFFFF)
+            return p + std::countr_one(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && lexIsNameChar(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
 // The end of a token at p (p < end, A2L mode) that the lexer reads
-// without any check that could fail, and its kind: whitespace, a name of
-// letters, digits and "_" ending at whitespace or the end and no longer
-// than a partial may be, a number, or punctuation. Null for any other token,
-// which the lexer reads the usual way; where it is not null, lex() reads the
-// same token.
+// without any check that could fail, and its kind: whitespace; a name of
+// parts of letters, digits and "_" joined by single dots, ending at
+// whitespace or the end, each part no longer than a partial may be and the
+// whole no longer than a name; a number; a string closed by its quote
+// without backslash, doubled quote or byte of 128 or more; or punctuation.
+// Null for any other token, which the lexer reads the usual way; where it is
+// not null, lex() reads the same token with no report and no value.
 inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
 {
     const auto c = static_cast<unsigned char>(*p);
     switch (lexTable.cls[c]) {
-    case LexSpace: {
-        const char* q = p + 1;
-        while (q < end && lexIsSpace(static_cast<unsigned char>(*q)))
-            ++q;
+    case LexSpace:
         kind = Whitespace;
-        return q;
-    }
+        return skipSpaces(p + 1, end);
     case LexLetter: {
+        const char* part = p;
         const char* q = p + 1;
-        while (q < end && lexIsNameChar(static_cast<unsigned char>(*q)))
-            ++q;
-        if ((q < end && !lexIsSpace(static_cast<unsigned char>(*q))) ||
-            q - p > Lexer::kMaxPartialIdent)
+        for (;;) {
+            q = skipNameChars(q, end);
+            if (q - part > Lexer::kMaxPartialIdent)
+                return nullptr;
+            if (q == end || *q != '.')
+                break;
+            // A dot starts the next part, which must not be empty.
+            if (q + 1 == end || !lexIsNameChar(static_cast<unsigned char>(q[1])))
+                return nullptr;
+            part = q + 1;
+            q += 2;
+        }
+        if ((q < end && !lexIsSpace(static_cast<unsigned char>(*q))) || q - p > Lexer::kMaxIdent)
             return nullptr;
         kind = Ident;
         return q;
@@ -157,6 +216,16 @@ inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
         kind = q - p >= 2 && p[0] == '0' && p[1] == 'x' ? Hex : Decimal;
         return q;
     }
+    case LexQuote: {
+        // As lexString: the closing quote, and before it nothing to decode.
+        const char* q = byteScan::skipPlain(p + 1, end, '"', '\\');
+        while (q < end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) < 0x80)
+            ++q;
+        if (q == end || *q != '"' || (q + 1 < end && q[1] == '"'))
+            return nullptr;
+        kind = StringLiteral;
+        return q + 1;
+    }
     case LexOther:
         if (c < 0x80 && (kind = punctuationKind(c)) != Undefined)
             return p + 1;
@@ -164,6 +233,25 @@ inline const char* scanPlain(const char* p, const char* end, Symbol& kind)
     default:
         return nullptr;
     }
+}
+
+// As scanPlain, and "/begin" and "/end" before whitespace (kinds Begin and
+// End, as lexSlash reads them).
+inline const char* scanPlainOrBlock(const char* p, const char* end, Symbol& kind)
+{
+    if (*p != '/')
+        return scanPlain(p, end, kind);
+    if (end - p > 6 && std::memcmp(p + 1, "begin", 5) == 0 &&
+        lexIsSpace(static_cast<unsigned char>(p[6]))) {
+        kind = Begin;
+        return p + 6;
+    }
+    if (end - p > 4 && std::memcmp(p + 1, "end", 3) == 0 &&
+        lexIsSpace(static_cast<unsigned char>(p[4]))) {
+        kind = End;
+        return p + 4;
+    }
+    return nullptr;
 }
 
 // The kinds scanPlain gives.
@@ -174,6 +262,7 @@ inline bool isPlainKind(Symbol kind)
     case Decimal:
     case Hex:
     case Whitespace:
+    case StringLiteral:
     case Ampersand:
     case LeftParen:
     case RightParen:
@@ -289,7 +378,7 @@ bool Lexer::next()
     return !atEnd_;
 }
 
-void Lexer::takePlainRun(TokenList& tokens)
+void Lexer::takePlainRun(TokenList& tokens, int blockRoom)
 {
     if (!ok_ || atEnd_ || mode_ != Mode::A2l || includePathFlag_ || hasPendingInclude_ ||
         input_.empty() || current_->hasValue || !isPlainKind(current_->kind))
@@ -302,31 +391,137 @@ void Lexer::takePlainRun(TokenList& tokens)
     const std::uint32_t base = frame.source->base();
     const char* text = frame.source->begin();
     const char* const end = frame.end;
-    Symbol kind = current_->kind;
-    const char* first = current_->rawBegin;
-    const char* last = current_->rawEnd;
-    const char* p = last;
-    bool moved = false;
-    while (p < end) {
-        Symbol nextKind;
-        const char* q = scanPlain(p, end, nextKind);
-        if (!q)
-            break;
-        // The token before this one is complete: append it as appendLexeme
-        // does (its view is its whole text, it has no value).
-        TokenList::ReadToken token;
-        token.kind = kind;
-        token.rawBegin = token.viewBegin = base + static_cast<std::uint32_t>(first - text);
-        token.rawEnd = token.viewEnd = base + static_cast<std::uint32_t>(last - text);
-        tokens.appendRead(token);
-        kind = nextKind;
+    auto at = [&](const char* c) { return base + static_cast<std::uint32_t>(c - text); };
+    const char* p = current_->rawEnd;
+    Symbol kind;
+    const char* q = p < end ? scanPlainOrBlock(p, end, kind) : nullptr;
+    if (!q || kind == End)
+        return;
+    // The current token is complete: append it as appendLexeme does (it has
+    // no value).
+    TokenList::ReadToken token;
+    token.kind = current_->kind;
+    token.rawBegin = at(current_->rawBegin);
+    token.rawEnd = at(current_->rawEnd);
+    token.viewBegin = at(current_->viewBegin);
+    token.viewEnd = at(current_->viewEnd);
+    tokens.appendRead(token);
+
+    // The blocks the run has opened, and where it stood last outside them:
+    // the records stored by then and the token that was to become current.
+    // A block the run cannot finish is given back from there.
+    constexpr int kMaxOpen = 32;
+    const int room = blockRoom < kMaxOpen ? blockRoom : kMaxOpen;
+    std::string_view open[kMaxOpen];
+    int depth = 0;
+    // After "/begin" or "/end": 1 when the name comes next, 2 when one
+    // whitespace token has stood before it; 0 otherwise.
+    int name = 0;
+    bool closing = false;
+    std::uint32_t savedNext = 0;
+    Symbol savedKind = Undefined;
+    const char* savedFirst = nullptr;
+    const char* savedLast = nullptr;
+
+    // The tokens after it go into the list's records in place while they
+    // can; the last one found becomes the current token.
+    TokenList::ReadRun run = tokens.beginReadRun(at(p));
+    const char* first = p;
+    const char* last = q;
+    Symbol lastKind = kind;
+    auto finish = [&](Symbol k, const char* f, const char* l) {
+        setToken(k, f, l);
+        if (k == StringLiteral) {
+            current_->viewBegin = f + 1;
+            current_->viewEnd = l - 1;
+        } else if (k == Begin || k == End) {
+            current_->viewBegin = f + 1;
+        }
+    };
+    auto giveBack = [&] {
+        run.next = savedNext;
+        tokens.endReadRun(run, at(savedFirst));
+        finish(savedKind, savedFirst, savedLast);
+    };
+    for (;;) {
+        // The token [first, last) is the one found last. Outside the run's
+        // blocks it is where a block that cannot be finished is given back
+        // from.
+        if (depth == 0 && name == 0) {
+            savedNext = run.next;
+            savedKind = lastKind;
+            savedFirst = first;
+            savedLast = last;
+        }
+        // Whether it keeps the run's blocks as the builder would.
+        if (name) {
+            if (lastKind == Whitespace && name == 1) {
+                name = 2;
+            } else if (lastKind != Ident) {
+                giveBack();
+                return;
+            } else {
+                const std::string_view word(first, static_cast<std::size_t>(last - first));
+                if (!closing) {
+                    if (depth == room || word == "A2ML") {
+                        giveBack();
+                        return;
+                    }
+                    open[depth++] = word;
+                } else {
+                    if (open[depth - 1] != word) {
+                        giveBack();
+                        return;
+                    }
+                    --depth;
+                }
+                name = 0;
+            }
+        } else if (lastKind == Begin) {
+            name = 1;
+            closing = false;
+        } else if (lastKind == End) {
+            if (depth == 0) {
+                // The end of a block the builder opened: it takes it on.
+                tokens.endReadRun(run, at(first));
+                finish(End, first, last);
+                return;
+            }
+            name = 1;
+            closing = true;
+        }
+        p = last;
+        q = p < end ? scanPlainOrBlock(p, end, kind) : nullptr;
+        if (!q) {
+            if (depth != 0 || name != 0) {
+                giveBack();
+                return;
+            }
+            tokens.endReadRun(run, at(first));
+            finish(lastKind, first, last);
+            return;
+        }
+        if (!run.full()) {
+            run.put(lastKind, at(first));
+        } else if (depth != 0 || name != 0) {
+            giveBack();
+            return;
+        } else {
+            tokens.endReadRun(run, at(first));
+            token.kind = lastKind;
+            token.rawBegin = token.viewBegin = at(first);
+            token.rawEnd = token.viewEnd = at(last);
+            if (lastKind == StringLiteral) {
+                ++token.viewBegin;
+                --token.viewEnd;
+            }
+            tokens.appendRead(token);
+            run = tokens.beginReadRun(at(last));
+        }
         first = p;
         last = q;
-        p = q;
-        moved = true;
+        lastKind = kind;
     }
-    if (moved)
-        setToken(kind, first, last);
 }
 
 const char* Lexer::cursor() const

@@ -88,13 +88,20 @@ public:
     // no token could be read (end of input, or the lexer stopped).
     bool next();
     // The fast way through a run of tokens that cannot fail (whitespace,
-    // names of letters, digits and "_" up to 128 characters that end at
-    // whitespace, numbers, punctuation) in A2L mode: when the current token
-    // is one, appends it and each such token after it to `tokens` but the
-    // last, which becomes the current one. The next() that follows reads on
+    // names of parts joined by dots that end at whitespace, numbers, strings
+    // with nothing to decode, punctuation) in A2L mode: when the current
+    // token is one, appends it and each such token after it to `tokens` but
+    // the last, which becomes the current one. With `blockRoom` above 0 the
+    // run also takes whole blocks of such tokens, "/begin NAME" (one
+    // whitespace token before the name may stand; not A2ML) up to its
+    // "/end NAME", nested at most `blockRoom` levels, as TokenListBuilder
+    // would check them; a block that does not end so (another token in it,
+    // a name that does not match, the input ending first) is left to the
+    // builder from its "/begin" on. An "/end" outside the run's blocks ends
+    // the run and is the current token. The next() that follows reads on
     // from there, so tokens, reports and their places come out as they do
     // token by token. Does nothing in any other state.
-    void takePlainRun(TokenList& tokens);
+    void takePlainRun(TokenList& tokens, int blockRoom = 0);
     // True when the last read found no token.
     bool atEnd() const { return atEnd_; }
     bool ok() const { return ok_; }

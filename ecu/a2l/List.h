@@ -27,7 +27,12 @@ public:
     explicit GenericList(Object* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | kEmpty) {}
     GenericList(const GenericList&) = delete;
     GenericList& operator=(const GenericList&) = delete;
-    ~GenericList() override { clear(); }
+    // Inline: a keyword object's empty lists cost a test each.
+    [[gnu::always_inline]] ~GenericList() override
+    {
+        if (!(word_ & kEmpty))
+            clear();
+    }
 
     std::uint16_t kind() const override { return kKind; }
     Object* parent() const override

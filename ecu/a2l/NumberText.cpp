@@ -22,10 +22,49 @@ int numberDigitValue(char c)
     return 99;
 }
 
+// The literals the lexer gives in their usual forms: an optional minus and
+// up to 19 decimal digits, or "0x" and up to 16 hex digits, and nothing
+// else. False for any other text (numberMagnitude then takes it).
+inline bool plainMagnitude(std::string_view text, int base, bool& negative, std::uint64_t& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    negative = false;
+    value = 0;
+    if (base == 10) {
+        if (p < end && *p == '-') {
+            negative = true;
+            ++p;
+        }
+        if (p == end || end - p > 19)
+            return false;
+        for (; p < end; ++p) {
+            const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+            if (d > 9)
+                return false;
+            value = value * 10 + d;
+        }
+        return true;
+    }
+    if (base != 16 || end - p < 3 || end - p > 18 || p[0] != '0' || p[1] != 'x')
+        return false;
+    for (p += 2; p < end; ++p) {
+        const int d = numberDigitValue(*p);
+        if (d >= 16)
+            return false;
+        value = (value << 4) | static_cast<unsigned>(d);
+    }
+    return true;
+}
+
 // The common part of the integer conversions: sign, base prefix, digits.
 // Sets `overflow` when the magnitude does not fit 64 bits.
 std::uint64_t numberMagnitude(std::string_view text, int base, bool& negative, bool& overflow)
 {
+    if (std::uint64_t value; plainMagnitude(text, base, negative, value)) {
+        overflow = false;
+        return value;
+    }
     if (text.size() > kMaxNumberText)
         text = text.substr(0, kMaxNumberText);
     if (base == 0)
@@ -85,6 +124,26 @@ std::int64_t textToInt64(std::string_view text, int base)
 
 double textToDouble(std::string_view text)
 {
+    // A whole number of up to 15 digits is a double exactly: no need to ask
+    // the general conversion (which gives the same).
+    if (!text.empty() && text.size() <= 16) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+        if (p != end && end - p <= 15) {
+            std::uint64_t value = 0;
+            for (; p < end; ++p) {
+                const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+                if (d > 9)
+                    break;
+                value = value * 10 + d;
+            }
+            if (p == end)
+                return negative ? -static_cast<double>(value) : static_cast<double>(value);
+        }
+    }
     if (text.size() > kMaxNumberText)
         text = text.substr(0, kMaxNumberText);
     std::size_t i = 0;

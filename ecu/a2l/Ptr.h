@@ -30,7 +30,12 @@ public:
     explicit GenericPtr(Object* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | 1) {}
     GenericPtr(const GenericPtr&) = delete;
     GenericPtr& operator=(const GenericPtr&) = delete;
-    ~GenericPtr() override { delete get(); }
+    // Inline: a keyword object's empty slots cost a test each.
+    [[gnu::always_inline]] ~GenericPtr() override
+    {
+        if (!(word_ & 1))
+            delete reinterpret_cast<Object*>(word_);
+    }
 
     std::uint16_t kind() const override { return kKind; }
     Object* parent() const override

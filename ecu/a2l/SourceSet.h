@@ -54,7 +54,7 @@ public:
 
     // The source whose range (its text and its end) holds the position or
     // pointer; null when none does.
-    const Source* sourceAt(std::uint32_t position) const
+    [[gnu::always_inline]] const Source* sourceAt(std::uint32_t position) const
     {
         // Inline: the source of the last look-up, which holds nearly every
         // position a parse asks for.
@@ -69,7 +69,7 @@ public:
     // Position of a pointer into a source's text (kNoPosition when in none).
     std::uint32_t positionOf(const char* p) const;
     // Pointer of a position (null when in no source).
-    const char* pointerAt(std::uint32_t position) const
+    [[gnu::always_inline]] const char* pointerAt(std::uint32_t position) const
     {
         const Source* s = sourceAt(position);
         return s ? s->begin() + (position - s->base()) : nullptr;

@@ -8,24 +8,11 @@ TokenCursor::TokenCursor(Document& owner, Token start)
 
 TokenCursor::TokenCursor(Document& owner) : TokenCursor(owner, owner.tokens().head()) {}
 
-Token TokenCursor::accept(Symbol kind)
+Token TokenCursor::expectFailed(Symbol kind)
 {
-    skipTrivia();
-    if (currentKind() != kind)
+    // Past the last token the kind "end" stands for the missing one.
+    if (currentKind() == kind)
         return Token();
-    const Token token = current_;
-    advance();
-    return token;
-}
-
-Token TokenCursor::expect(Symbol kind)
-{
-    skipTrivia();
-    if (currentKind() == kind) {
-        const Token token = current_;
-        advance();
-        return token;
-    }
     lastCode = 1001;
     reportText(1001, std::string("Expected ") + to_string(kind) +
                          ", got symbol: " + to_string(currentKind()));

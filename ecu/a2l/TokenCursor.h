@@ -44,7 +44,7 @@ public:
     void setCurrent(Token token) { current_ = token; }
     // The current kind; "end" when there is no current token.
     Symbol currentKind() const { return current_ ? current_.kind() : End; }
-    void advance()
+    [[gnu::always_inline]] void advance()
     {
         if (current_)
             current_ = current_.next();
@@ -57,7 +57,7 @@ public:
     static constexpr int kMaxDepth = 64;
 
     // --- Reading ---
-    void skipTrivia()
+    [[gnu::always_inline]] void skipTrivia()
     {
         if (!current_)
             return;
@@ -67,10 +67,27 @@ public:
     }
     // The current token when it is of `kind` (and the cursor moves on); a null
     // token otherwise, without a report.
-    Token accept(Symbol kind);
+    [[gnu::always_inline]] Token accept(Symbol kind)
+    {
+        skipTrivia();
+        if (!current_ || current_.kind() != kind)
+            return Token();
+        const Token token = current_;
+        current_ = current_.next();
+        return token;
+    }
     // As accept, but a different kind reports 1001 "Expected <kind>, got
     // symbol: <current kind>" and records it in lastCode.
-    Token expect(Symbol kind);
+    [[gnu::always_inline]] Token expect(Symbol kind)
+    {
+        skipTrivia();
+        if (current_ && current_.kind() == kind) {
+            const Token token = current_;
+            current_ = current_.next();
+            return token;
+        }
+        return expectFailed(kind);
+    }
     // A decimal or hex literal; else reports 1001 "Expected number, got
     // symbol: <kind>".
     Token expectNumber();
@@ -157,6 +174,8 @@ public:
     void unindent();
 
 private:
+    // expect() when the current token is not of `kind` (or there is none).
+    Token expectFailed(Symbol kind);
     std::string symbolText();
     void send(int code, const std::string& text, const Location& location);
 

@@ -328,7 +328,7 @@ std::uint32_t TokenList::skipTriviaFrom(std::uint32_t i) const
     return npos;
 }
 
-std::string_view TokenList::text(std::uint32_t i) const
+std::string_view TokenList::textOutOfLine(std::uint32_t i) const
 {
     // The usual case: a token read from a source with nothing on the side.
     // Its text runs from its position to the next read token's (a name or

@@ -15,6 +15,7 @@
 // valid until clear(); a removed token's handle must not be used any more.
 // Not thread-safe.
 #include "ecu/a2l/LargeArray.h"
+#include "ecu/a2l/SourceSet.h"
 #include "ecu/a2l/StringView.h"
 #include "ecu/a2l/Symbol.h"
 
@@ -122,6 +123,58 @@ public:
         }
         return appendReadSlow(token);
     }
+    // Records stored in place for a run of read tokens (the lexer's plain
+    // runs): each token of the run starts where the one before it ends, the
+    // first where the last token read ends, and its view is the one its kind
+    // implies (see appendRead). Records [next, stop) of the chunk being
+    // filled are free for it; next == stop when the run cannot go on in
+    // place (the caller appends that token with appendRead, then asks for a
+    // new run).
+    struct ReadRun
+    {
+        std::uint8_t* kinds = nullptr;
+        std::uint32_t* positions = nullptr;
+        // Index of the chunk's first record; offsets into the chunk.
+        std::uint32_t chunkStart = 0;
+        std::uint32_t first = 0;
+        std::uint32_t next = 0;
+        std::uint32_t stop = 0;
+
+        bool full() const { return next == stop; }
+        // Stores a token of `kind` whose text starts at `rawBegin`.
+        void put(Symbol kind, std::uint32_t rawBegin)
+        {
+            kinds[next] = static_cast<std::uint8_t>(kind);
+            positions[next] = rawBegin;
+            ++next;
+        }
+    };
+    // A run after the tail; `rawBegin` is where its first token starts.
+    ReadRun beginReadRun(std::uint32_t rawBegin)
+    {
+        ReadRun run;
+        const std::uint32_t i = size_;
+        if (i > fillStart_ && i < fillEnd_ && tail_ == i - 1 && lastRead_ == i - 1 &&
+            lastReadEnd_ == rawBegin && !(fillKinds_[i - 1 - fillStart_] & kNextLinked)) {
+            run.kinds = fillKinds_;
+            run.positions = fillPositions_;
+            run.chunkStart = fillStart_;
+            run.first = run.next = i - fillStart_;
+            run.stop = fillEnd_ - fillStart_;
+        }
+        return run;
+    }
+    // Takes the records of the run into the list; `rawEnd` is where the text
+    // of its last token ends (unused when the run stored none).
+    void endReadRun(const ReadRun& run, std::uint32_t rawEnd)
+    {
+        if (run.next == run.first)
+            return;
+        count_ += run.next - run.first;
+        size_ = run.chunkStart + run.next;
+        tail_ = lastRead_ = size_ - 1;
+        lastReadEnd_ = rawEnd;
+    }
     // Appends a token made by program (kind and owned text) at the tail.
     Token append(Symbol kind, std::string text);
     // Inserts a token made by program before `before` (at the tail when null).
@@ -138,8 +191,12 @@ public:
     void setText(Token token, std::string text);
 
     // Record access by index.
-    Symbol kind(std::uint32_t i) const { return static_cast<Symbol>(kindByte(i) & kKindMask); }
-    std::uint32_t next(std::uint32_t i) const
+    // Inline everywhere: the parser's cursor steps with these.
+    [[gnu::always_inline]] Symbol kind(std::uint32_t i) const
+    {
+        return static_cast<Symbol>(kindByte(i) & kKindMask);
+    }
+    [[gnu::always_inline]] std::uint32_t next(std::uint32_t i) const
     {
         if (kindByte(i) & kNextLinked)
             return next_.find(i)->second;
@@ -155,7 +212,7 @@ public:
     // comment nor whitespace; npos when none is left. Inline: the usual
     // cases, a token that is no trivia and one run of trivia before the next
     // record stored; the rest reads the kind bytes of each chunk directly.
-    std::uint32_t skipTrivia(std::uint32_t i) const
+    [[gnu::always_inline]] std::uint32_t skipTrivia(std::uint32_t i) const
     {
         if (i == npos)
             return npos;
@@ -171,7 +228,22 @@ public:
             return i + 1;
         return skipTriviaFrom(i);
     }
-    std::string_view text(std::uint32_t i) const;
+    // Inline: a name or number read from a source with nothing on the side,
+    // whose successor is stored in the same chunk (the parser asks for the
+    // text of nearly every such token); the rest out of line.
+    [[gnu::always_inline]] std::string_view text(std::uint32_t i) const
+    {
+        const unsigned c = chunkOf(i);
+        const std::uint32_t offset = i - chunkStart(c);
+        const std::uint8_t k = kinds_[c][offset];
+        if ((k == Ident || k == Decimal || k == Hex) && i != lastRead_ &&
+            std::uint64_t(offset) + 1 < (std::uint64_t(1) << (kFirstChunkBits + c))) {
+            const std::uint32_t* positions = positions_[c].get();
+            const std::uint32_t b = positions[offset];
+            return {sources_->pointerAt(b), positions[offset + 1] - b};
+        }
+        return textOutOfLine(i);
+    }
     StringView view(std::uint32_t i) const;
     // The token's text as the file holds it (or as it is to be written).
     void appendOutput(std::uint32_t i, std::string& out) const;
@@ -207,6 +279,7 @@ private:
     };
 
     Token handle(std::uint32_t i) const { return i == npos ? Token() : Token(this, i); }
+    std::string_view textOutOfLine(std::uint32_t i) const;
     Token appendReadSlow(const ReadToken& token);
     std::uint32_t skipTriviaFrom(std::uint32_t i) const;
     // True when the token's view is the one its kind and raw range imply
@@ -295,11 +368,11 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> prev_;
 };
 
-inline Symbol Token::kind() const
+[[gnu::always_inline]] inline Symbol Token::kind() const
 {
     return list_->kind(index_);
 }
-inline std::string_view Token::text() const
+[[gnu::always_inline]] inline std::string_view Token::text() const
 {
     return list_->text(index_);
 }
@@ -307,7 +380,7 @@ inline StringView Token::view() const
 {
     return list_->view(index_);
 }
-inline Token Token::next() const
+[[gnu::always_inline]] inline Token Token::next() const
 {
     const std::uint32_t n = list_->next(index_);
     return n == TokenList::npos ? Token() : Token(list_, n);

@@ -90,9 +90,14 @@ void TokenListBuilder::pass(int depth)
     while (!lexer_.atEnd()) {
         if (lexer_.kind() == End)
             return;
-        // Most tokens: straight into the list, the last of the run current.
-        if (plainRuns_)
-            lexer_.takePlainRun(tokens_);
+        // Most tokens: straight into the list, the last of the run current,
+        // with the blocks that hold nothing else. A run may end on the
+        // "/end" of this level.
+        if (plainRuns_) {
+            lexer_.takePlainRun(tokens_, kMaxBlockDepth - 1 - depth);
+            if (lexer_.kind() == End)
+                return;
+        }
         const Symbol kind = lexer_.kind();
         lexer_.next();
         appendPrevious(kind);

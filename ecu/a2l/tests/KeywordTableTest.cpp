@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 
 namespace keyword_table_tests {
@@ -223,6 +224,45 @@ TEST(A2lKeywordTable, EveryListedKeywordHasItsClass)
                       0);
     }
     EXPECT_EQ(enumsSeen.size(), 24u);
+}
+
+// Every class asked for the child names of every class, and for names near
+// them (cut short, one byte changed, one added, empty), in random order: the
+// hashed look-up finds what a walk through the class's own names finds.
+TEST(A2lKeywordTable, ChildLookUpsAgreeWithTheClassesOwnNames)
+{
+    std::vector<std::string> names{""};
+    for (const A2L::KeywordInfo* info : A2L::keywordInfos())
+        for (const A2L::kw::ChildEntry& c : info->children)
+            names.push_back(c.name);
+    std::mt19937 random(41);
+    const std::size_t known = names.size();
+    for (std::size_t k = 0; k < known; ++k) {
+        std::string near = names[random() % known];
+        switch (random() % 3) {
+        case 0:
+            near.resize(near.size() / 2);
+            break;
+        case 1:
+            if (!near.empty())
+                near[random() % near.size()] ^= 1;
+            break;
+        default:
+            near += static_cast<char>('A' + random() % 26);
+            break;
+        }
+        names.push_back(near);
+    }
+    for (const A2L::KeywordInfo* info : A2L::keywordInfos()) {
+        SCOPED_TRACE(info->name);
+        for (const std::string& name : names) {
+            int expected = -1;
+            for (const A2L::kw::ChildEntry& c : info->children)
+                if (name == c.name)
+                    expected = c.slot;
+            ASSERT_EQ(info->findChild(name), expected) << name;
+        }
+    }
 }
 
 TEST(A2lKeywordTable, EveryKeywordNameHasAClass)

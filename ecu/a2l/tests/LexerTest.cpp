@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -403,21 +404,31 @@ BuiltTokens buildTokens(const std::string& text, bool plainRuns, bool withReport
 }
 
 // Random texts of plain tokens among the others, bad names (too long, bad
-// array specifiers, not ending at whitespace), blocks, A2ML and zero bytes:
-// the builder's plain runs give the records, reports and errors that reading
-// token by token gives, with a reporter and with errors raised.
+// array specifiers, bad dots, not ending at whitespace), strings with and
+// without escapes, blocks, A2ML and zero bytes: the builder's plain runs
+// give the records, reports and errors that reading token by token gives,
+// with a reporter and with errors raised.
 TEST(A2lTokenListBuilder, PlainRunsAgreeWithReadingTokenByToken)
 {
     const std::string longName(128, 'n');
+    // A name of 1024 characters in parts of 128 (one more is too long).
+    std::string longDotted = longName;
+    while (longDotted.size() + 129 <= 1024)
+        longDotted += "." + longName;
+    longDotted += "." + std::string(1024 - longDotted.size() - 1, 'd');
     // Whitespace and plain tokens first, the others after them.
     const std::string pieces[] = {
         " ", "\r\n  ", "\t", "name", "_x9", longName, "12", "-3.5e-2", "0x1f", "0xZ", "1+2", "1e+5",
-        ",", ";", "(", ")", "{", "}", "=", "*", "|", "&", "~", "^", "[", "]", ".", "+",
+        ",", ";", "(", ")", "{", "}", "=", "*", "|", "&", "~", "^", "[", "]", ".", "+", "a.b",
+        "CM.12", "E.S_1.value", "x.9", longName + "." + longName, longDotted, "\"s\"", "\"\"",
+        "\"a b\tc\"", "\v\f \t  \r\n                  ",
         // not plain:
         longName + "n", "a.b[3]", "a[0x1F].c", "x[", "ab,", "!", std::string(1, '\0'), "\xC3\xA9",
-        "\"s\"", "\"e\\\"\"", "/* c */", "// l\n", "/ ", "/begin B", "/end B", "/begin A2ML",
-        "/end A2ML", "/x"};
-    constexpr std::size_t kPlain = 28;
+        "\"e\\\"\"", "/* c */", "// l\n", "/ ", "/begin B", "/end B", "/begin A2ML",
+        "/end A2ML", "/x", "a.", "a..b", ".a", "a._", "a.b.", "a.b,", "a." + longName + "n",
+        longDotted + "d", longName + "n.b", "\"a\"\"b\"", "\"\xC3\xA9\"", "\"\xE9\"", "\"open",
+        "\"a\"b", "\"\\\\\"", "@", "`", ":", "\x08", "\x0E", "\x7F", "\xFF"};
+    constexpr std::size_t kPlain = 38;
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         std::string text;
@@ -438,6 +449,81 @@ TEST(A2lTokenListBuilder, PlainRunsAgreeWithReadingTokenByToken)
             ASSERT_EQ(plain.reports, single.reports) << withReporter;
             ASSERT_EQ(plain.raised, single.raised) << withReporter;
             ASSERT_EQ(plain.ok, single.ok) << withReporter;
+        }
+    }
+}
+
+// Random nested blocks of plain tokens, now and then with what the plain
+// runs leave to the builder: a comment or no blank before a name, names that
+// do not match, A2ML, other tokens inside, text that ends inside a block and
+// nesting past what a run or the builder takes.
+TEST(A2lTokenListBuilder, PlainRunsThroughBlocksAgreeWithReadingTokenByToken)
+{
+    const std::string plain[] = {"name", "E.S_1.value", "12", "-3.5e-2", "0x1f", "\"s\"", ",", "="};
+    const std::string other[] = {"a.b[3]", "\"e\\\"\"", "/* c */", "!", "/x", "\xC3\xA9", "/begin"};
+    const std::string names[] = {"B", "IF_DATA", "C.d", "A2ML"};
+    const std::string separators[] = {" ", "\r\n  ", "\t"};
+    std::mt19937 random(23);
+    std::function<void(std::string&, int, int)> block = [&](std::string& text, int depth,
+                                                             int maxDepth) {
+        const std::string name = names[random() % (random() % 8 == 0 ? 4 : 3)];
+        text += "/begin";
+        const unsigned beforeName = random() % 24;
+        text += beforeName == 0 ? "/* c */ " : beforeName == 1 ? "" : separators[random() % 3];
+        text += name;
+        const int items = static_cast<int>(random() % 6);
+        for (int k = 0; k < items; ++k) {
+            text += separators[random() % 3];
+            if (depth < maxDepth && random() % 3 == 0)
+                block(text, depth + 1, maxDepth);
+            else if (random() % 30 == 0)
+                text += other[random() % std::size(other)];
+            else
+                text += plain[random() % std::size(plain)];
+        }
+        text += separators[random() % 3];
+        text += "/end";
+        text += random() % 24 == 0 ? "/* c */ " : separators[random() % 3];
+        text += random() % 20 == 0 ? names[random() % 4] : name;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        // Mostly shallow; a few rounds nest past what a run or the builder
+        // takes (a run's own limit, the builder's 256 levels).
+        const int maxDepth = round < 390 ? 1 + round % 5 : round < 395 ? 40 : 300;
+        // Now and then enough blocks to fill more than one chunk of records.
+        const int count = round % 50 == 7 ? 1500 : 1 + static_cast<int>(random() % 8);
+        for (int k = 0; k < count; ++k) {
+            text += separators[random() % 3];
+            if (maxDepth > 5) {
+                for (int d = 0; d < maxDepth; ++d)
+                    text += "/begin B ";
+                text += "x";
+                for (int d = 0; d < maxDepth; ++d)
+                    text += " /end B";
+            } else {
+                block(text, 0, maxDepth);
+            }
+        }
+        // A first chunk of records that fills up inside a block given back.
+        if (round % 50 == 11) {
+            std::string filler;
+            for (int k = 0; k < 2035 + round % 13; ++k)
+                filler += "x ";
+            text = filler + "/begin B a b c d e ! /end B " + text;
+        }
+        if (random() % 10 == 0)
+            text.resize(random() % (text.size() + 1));
+        else if (random() % 10 == 0)
+            text += " /end B";
+        SCOPED_TRACE(text.size() < 400 ? text : std::to_string(text.size()) + " bytes");
+        for (const bool withReporter : {true, false}) {
+            const BuiltTokens plainRuns = buildTokens(text, true, withReporter);
+            const BuiltTokens single = buildTokens(text, false, withReporter);
+            ASSERT_EQ(plainRuns.records, single.records) << withReporter;
+            ASSERT_EQ(plainRuns.reports, single.reports) << withReporter;
+            ASSERT_EQ(plainRuns.raised, single.raised) << withReporter;
+            ASSERT_EQ(plainRuns.ok, single.ok) << withReporter;
         }
     }
 }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -157,6 +160,42 @@ TEST(A2lNumberText, Conversions)
     EXPECT_EQ(A2L::findName(table, 4, "DELTA"), -1);
 }
 
+// Random literals in the forms the lexer gives and near them (signs, hex
+// prefixes, letters, too many digits, blanks, long texts): the conversions
+// give what the C library gives for the first 63 bytes (doubles bit for bit,
+// on texts without a hex prefix, which doubles do not take).
+TEST(A2lNumberText, ConversionsAgreeWithTheCLibrary)
+{
+    const char alphabet[] = "0123456789abcdefxX+- .eEG";
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int form = round % 4;
+        if (form == 0)
+            text = random() % 2 ? "-" : "";
+        else if (form == 1)
+            text = "0x";
+        const std::size_t length =
+            round % 100 == 0 ? 55 + random() % 15 : static_cast<std::size_t>(random() % 22);
+        for (std::size_t k = 0; k < length; ++k) {
+            const bool digitOnly = form < 2 && random() % 16 != 0;
+            text += digitOnly ? alphabet[random() % (form == 0 ? 10 : 16)]
+                              : alphabet[random() % (sizeof alphabet - 1)];
+        }
+        const std::string cut = text.substr(0, A2L::kMaxNumberText);
+        SCOPED_TRACE(text);
+        for (const int base : {10, 16}) {
+            EXPECT_EQ(A2L::textToUInt64(text, base), std::strtoull(cut.c_str(), nullptr, base))
+                << base;
+            EXPECT_EQ(A2L::textToInt64(text, base), std::strtoll(cut.c_str(), nullptr, base))
+                << base;
+        }
+        if (cut.find_first_of("xX") == std::string::npos)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(A2L::textToDouble(text)),
+                      std::bit_cast<std::uint64_t>(std::strtod(cut.c_str(), nullptr)));
+    }
+}
+
 TEST_F(A2lCursor, InsertedTokensGetTheirSeparators)
 {
     auto c = cursorOver("a b");
@@ -258,6 +297,62 @@ TEST_F(A2lCursor, SkippingTriviaAgreesWithThePlainWalk)
             ASSERT_EQ(list.skipTrivia(t.index()), skipTriviaOneByOne(list, t.index()))
                 << "round " << round << " token " << t.index();
         EXPECT_EQ(list.skipTrivia(A2L::TokenList::npos), A2L::TokenList::npos);
+    }
+}
+
+// Random names and numbers over several record chunks, some renamed,
+// replaced or removed by program, tokens inserted and appended: the text of
+// every name and number is the one a program gave it, else its view's bytes
+// (the view is found without the inline path the parser's reads take).
+TEST_F(A2lCursor, NameAndNumberTextsAreTheirViewsOrTheirNewTexts)
+{
+    std::mt19937 random(29);
+    const char* const pieces[] = {"name", "a.b[3].c", "0x1F", "-1.5e+3", "42", "\"s\"", ",", "/* c */"};
+    for (const int count : {10, 9000}) {
+        SCOPED_TRACE(count);
+        std::string text;
+        for (int k = 0; k < count; ++k) {
+            text += pieces[random() % std::size(pieces)];
+            if (random() % 4)
+                text += random() % 2 ? " " : "\r\n  ";
+        }
+        cursorOver(text);
+        A2L::TokenList& list = document.tokens();
+        std::vector<A2L::Token> all;
+        for (A2L::Token t = list.head(); t; t = t.next())
+            all.push_back(t);
+        std::map<std::uint32_t, std::string> given;
+        for (int e = 0; e < count / 20 && all.size() > 2; ++e) {
+            const std::size_t at = random() % (all.size() - 1);
+            const std::string name = "n" + std::to_string(e);
+            switch (random() % 4) {
+            case 0:
+                list.setText(all[at], name);
+                given[all[at].index()] = name;
+                break;
+            case 1:
+                list.replace(all[at], A2L::Decimal, std::to_string(e));
+                given[all[at].index()] = std::to_string(e);
+                break;
+            case 2:
+                given[list.insertBefore(all[at], A2L::Ident, name).index()] = name;
+                break;
+            default:
+                list.remove(all[at]);
+                all.erase(all.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            }
+        }
+        given[list.append(A2L::Hex, "0x2").index()] = "0x2";
+        for (A2L::Token t = list.head(); t; t = t.next()) {
+            const A2L::Symbol kind = t.kind();
+            if (kind != A2L::Ident && kind != A2L::Decimal && kind != A2L::Hex)
+                continue;
+            const auto it = given.find(t.index());
+            ASSERT_EQ(list.text(t.index()),
+                      it != given.end() ? std::string_view(it->second) : list.view(t.index()).sv())
+                << t.index();
+        }
     }
 }
 

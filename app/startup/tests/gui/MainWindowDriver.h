@@ -22,24 +22,35 @@
 
 namespace korr::testing {
 
-// The process id the window names (_NET_WM_PID), or 0.
-inline unsigned long windowPid(Display* display, Window window)
+// The `count` 32-bit values of a window's CARDINAL property; empty when the
+// window has no such property or holds another number of values.
+inline std::vector<unsigned long> cardinalProperty(Display* display, Window window, Atom property,
+                                                   long count)
 {
-    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Atom type = 0;
     int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    unsigned long pid = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL, &type, &format,
                            &items, &after, &data) == Success &&
         data) {
-        if (items == 1 && format == 32)
-            pid = *reinterpret_cast<unsigned long*>(data);
+        if (items == static_cast<unsigned long>(count) && format == 32) {
+            const auto* first = reinterpret_cast<const unsigned long*>(data);
+            values.assign(first, first + count);
+        }
         XFree(data);
     }
-    return pid;
+    return values;
+}
+
+// The process id the window names (_NET_WM_PID), or 0.
+inline unsigned long windowPid(Display* display, Window window)
+{
+    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const std::vector<unsigned long> pid = cardinalProperty(display, window, pidAtom, 1);
+    return pid.empty() ? 0 : pid[0];
 }
 
 // Whether a window title is the program's: "TXv4", or the main frame's
@@ -112,22 +123,10 @@ inline Window waitForMainWindow(Display* display, pid_t pid)
 inline std::pair<long, long> opaqueRegionSize(Display* display, Window window)
 {
     static const Atom regionAtom = XInternAtom(display, "_NET_WM_OPAQUE_REGION", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::pair<long, long> size{0, 0};
-    if (XGetWindowProperty(display, window, regionAtom, 0, 4, False, XA_CARDINAL, &type, &format,
-                           &items, &after, &data) == Success &&
-        data) {
-        if (items == 4 && format == 32) {
-            const auto* values = reinterpret_cast<unsigned long*>(data);
-            size = {long(values[2]), long(values[3])};
-        }
-        XFree(data);
-    }
-    return size;
+    const std::vector<unsigned long> region = cardinalProperty(display, window, regionAtom, 4);
+    if (region.empty())
+        return {0, 0};
+    return {long(region[2]), long(region[3])};
 }
 
 // The window manager's close request, as the close box sends it.

@@ -6,8 +6,10 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <wx/app.h>
 
@@ -65,6 +67,26 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes)
     out.close();
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+void letTheFileClockPass(const std::filesystem::path& marker)
+{
+    std::error_code ignored;
+    std::filesystem::remove(marker, ignored);
+    writeFile(marker, {});
+    struct stat st
+    {};
+    if (::lstat(marker.c_str(), &st) != 0)
+        throw std::runtime_error("cannot read the change time of " + marker.string());
+    auto passed = [&] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec > st.st_ctim.tv_sec ||
+               (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+    };
+    // The clock's tick is a few milliseconds.
+    while (!passed())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void pumpEvents()

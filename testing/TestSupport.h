@@ -43,6 +43,15 @@ std::string readFile(const std::filesystem::path& path);
 // std::runtime_error when the file cannot be written.
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Waits until the file system's clock has moved past everything made so far,
+// so that none of it counts as changed after a folder watch that begins now
+// (the watch counts a change in the clock's current tick as a change, as the
+// stamps are coarse). The marker, outside what is watched, is made afresh
+// last and so has the latest change time: stamps may be finer than the
+// clock, which then has to catch up. Throws std::runtime_error when the
+// marker cannot be made.
+void letTheFileClockPass(const std::filesystem::path& marker);
+
 // Runs the pending events of the application object (the main-thread queue).
 void pumpEvents();
 // Rounds of the pending calls and then the idle time (which deletes

@@ -550,6 +550,9 @@ TEST_F(FileListModelTest, AFilterChangeGivesTheRowsOfAFreshReadWithoutReadingAga
             korr::testing::writeFile(folder / name, "x");
         ++entries;
     }
+    // Nothing made above counts as a change once the folder is watched: a
+    // change notice would read the folder again.
+    korr::testing::letTheFileClockPass(dir / "marker");
     show(folder, entries);
     const auto paths = [](const FileListModel& m) {
         std::vector<String> out;

@@ -154,36 +154,6 @@ TEST_F(DirectoryWatcherTest, AWatchDroppedBeforeItsFolderWasReadIsClosed)
     EXPECT_TRUE(calls.paths.empty());
 }
 
-namespace {
-
-timespec coarseNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now;
-}
-
-// Waits until the file system's clock has moved past everything made so far,
-// so that none of it counts as changed after a watch that begins now. The
-// marker (outside what is watched) is made last and has the latest change
-// time: stamps may be finer than the clock, which then has to catch up.
-void letTheFileClockPass(const fs::path& marker)
-{
-    touch(marker);
-    struct stat st
-    {};
-    ASSERT_EQ(::lstat(marker.c_str(), &st), 0);
-    auto passed = [&] {
-        const timespec now = coarseNow();
-        return now.tv_sec > st.st_ctim.tv_sec ||
-               (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
-    };
-    while (!passed())
-        std::this_thread::yield();
-}
-
-} // namespace
-
 TEST_F(DirectoryWatcherTest, AWalkLeftForLaterFindsWhatChangedBelowBeforeItsFolderWasWatched)
 {
     // Between the folder's own watch and the walk that watches its
@@ -216,7 +186,7 @@ TEST_F(DirectoryWatcherTest, AWalkLeftForLaterFindsWhatChangedBelowBeforeItsFold
         fs::create_directories(data / "old/deep");
         fs::create_directories(data / "old/gone");
         touch(data / "old/deep/file.txt");
-        letTheFileClockPass(dir / "marker");
+        korr::testing::letTheFileClockPass(dir / "marker");
         auto handle = platform::FolderChangeHandle::open(data.string(), true, true);
         ASSERT_TRUE(handle);
         ASSERT_TRUE(handle->subtreePending());

@@ -52,14 +52,17 @@ if(KORR_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The aggregates here give their members defaults and are often filled from
+# the front only ({id, label}): the rest keep their defaults, not a fault.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unity batches include source files, which g++ then judges as headers:
     # types of a file's anonymous namespace used by its tests' classes warn.
     add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-copy
-        -Wno-cast-function-type -Wno-subobject-linkage)
+        -Wno-cast-function-type -Wno-subobject-linkage -Wno-missing-field-initializers)
 else()
     add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-copy
-        -Wno-unused-private-field -Wno-potentially-evaluated-expression)
+        -Wno-unused-private-field -Wno-potentially-evaluated-expression
+        -Wno-missing-field-initializers)
 endif()
 
 # The sanitizer builds keep line tables (-g1) in the libraries, the program

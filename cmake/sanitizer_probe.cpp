@@ -51,7 +51,7 @@ int signedOverflow(int step)
     return value;
 }
 
-constexpr int kRaceLine = __LINE__ + 3;
+[[maybe_unused]] constexpr int kRaceLine = __LINE__ + 3;
 void bump()
 {
     shared = shared + 1;

@@ -72,6 +72,9 @@ public:
     bool hasAccessList() const { return hasAccessControl(); }
 
 private:
+    // A protected session opens through the overloads above, which build the
+    // access-control list; the library session's own open stays hidden.
+    using Zephrin5::Session::open;
     int openFrom(ZP5_IoOptions& source, StoreOpenMode mode, const StoreAccessOptions& options);
 
     StoreOpenMode mode_ = StoreOpenMode::Update;

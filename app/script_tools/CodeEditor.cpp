@@ -117,7 +117,7 @@ CodeEditor::CodeEditor(wxWindow* parent)
     control_->Bind(wxEVT_STC_MARGINCLICK, &CodeEditor::onMarginClick, this);
     control_->Bind(wxEVT_STC_CHARADDED, &CodeEditor::onCharAdded, this);
     control_->Bind(wxEVT_KEY_DOWN, &CodeEditor::onKeyDown, this);
-    Bind(korr::gui::wx::KORR_EVT_SETTINGS_CHANGED, &CodeEditor::onSettingsChanged, this);
+    Bind(korr::gui::wx::KORR_EVT_SETTINGS_CHANGED, &CodeEditor::onStyleSettingsChanged, this);
     control_->completionHandler().accepted.connect(
         this, [this](const korr::ModelIndex& index) { onCompletionChosen(index.row()); });
 }
@@ -292,7 +292,7 @@ void CodeEditor::collectObjects(ViewObjectList&) {}
 
 void CodeEditor::setPageBackground(const wxColour&) {}
 
-void CodeEditor::onSettingsChanged(korr::gui::wx::SettingsChangedEvent& event)
+void CodeEditor::onStyleSettingsChanged(korr::gui::wx::SettingsChangedEvent& event)
 {
     event.Skip();
     applyStyles();

@@ -96,7 +96,7 @@ private:
     void onMarginClick(wxStyledTextEvent& event);
     void onCharAdded(wxStyledTextEvent& event);
     void onKeyDown(wxKeyEvent& event);
-    void onSettingsChanged(korr::gui::wx::SettingsChangedEvent& event);
+    void onStyleSettingsChanged(korr::gui::wx::SettingsChangedEvent& event);
     void onCompletionChosen(int row);
     std::string raw() const;
 

@@ -141,7 +141,7 @@ void LogMapControlView::build()
 {
     const int dpi = gw::dpiPercent(this);
     const auto px = [dpi](int n) { return n * dpi / 100; };
-    const auto label = [this](wxWindow* parent, const char* text) {
+    const auto label = [](wxWindow* parent, const char* text) {
         return new wxStaticText(parent, wxID_ANY, wxString(t(text)));
     };
     const auto grid = [&] {

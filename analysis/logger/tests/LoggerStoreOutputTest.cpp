@@ -106,7 +106,7 @@ public:
     void writeRunBeacons() override { beaconWrites.push_back(output().writeRunBeacons()); }
     bool store() { return output().writeChannels(notes, summary); }
 
-    bool run(const FlashImageWriter& image)
+    bool runImage(const FlashImageWriter& image)
     {
         korr::TConstMemRefStream source(image.bytes().data(), std::uint32_t(image.bytes().size()));
         return processLogRun(source, 0);
@@ -151,7 +151,7 @@ TEST(LoggerStoreBeacons, TheLimitCountsWhatTheLoggerItemHoldsAndEveryRun)
             std::make_unique<ChannelSequenceDecoderTable>(processor.recordChannels(), kTable));
         processor.logger().appendChildren(stf::TID_MARKER, c.existing);
         for (const std::size_t run : c.runs)
-            EXPECT_TRUE(processor.run(beaconRun(run)));
+            EXPECT_TRUE(processor.runImage(beaconRun(run)));
         EXPECT_EQ(processor.logger().childCount(stf::TID_MARKER), c.stored);
         EXPECT_EQ(processor.beaconWrites, std::vector<bool>(c.runs.size(), true));
         std::vector<std::string> texts;
@@ -187,7 +187,7 @@ TEST(LoggerStoreBeacons, EachBeaconItemHoldsItsDateTimeAndType)
         page.beacon(c.type, c.ms, c.fields);
     page.endBeacons();
     image.addPage(page);
-    ASSERT_TRUE(processor.run(image));
+    ASSERT_TRUE(processor.runImage(image));
 
     ASSERT_EQ(processor.logger().childCount(stf::TID_MARKER), std::size(cases));
     std::uint32_t index = 0;
@@ -266,7 +266,7 @@ protected:
         const Bytes data = frames(27);
         EXPECT_EQ(page.frameData(data), data.size());
         image.addPage(page);
-        EXPECT_TRUE(processor.run(image));
+        EXPECT_TRUE(processor.runImage(image));
         EXPECT_EQ(processor.totalCycles(), 27u);
     }
 

@@ -147,10 +147,11 @@ std::string listing(const std::vector<MathInstruction>& code)
     std::string text;
     for (const MathInstruction& instruction : code) {
         text += std::to_string(int(instruction.op()));
-        text += instruction.op() == MathOp::PushReal || instruction.op() >= MathOp::ConstMultiply &&
-                                                            instruction.op() <= MathOp::ConstDivide
-                    ? "(" + std::to_string(instruction.operand.realPayload()) + ") "
-                    : "(" + std::to_string(instruction.operand.payload) + ") ";
+        text +=
+            instruction.op() == MathOp::PushReal || (instruction.op() >= MathOp::ConstMultiply &&
+                                                     instruction.op() <= MathOp::ConstDivide)
+                ? "(" + std::to_string(instruction.operand.realPayload()) + ") "
+                : "(" + std::to_string(instruction.operand.payload) + ") ";
     }
     return text;
 }

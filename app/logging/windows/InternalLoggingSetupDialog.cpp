@@ -514,7 +514,7 @@ void InternalLoggingSetupDialog::buildMenus()
 void InternalLoggingSetupDialog::buildToolBar()
 {
     toolBar_ = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
-    const auto icon = [this](const char* name, const wxArtID& fallback) {
+    const auto icon = [](const char* name, const wxArtID& fallback) {
         wxBitmapBundle bundle = gw::loadIconBundle(name);
         if (!bundle.IsOk())
             bundle = wxArtProvider::GetBitmapBundle(fallback, wxART_TOOLBAR);

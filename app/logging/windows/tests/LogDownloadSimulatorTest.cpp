@@ -711,7 +711,7 @@ TEST_F(LogDownloadBranchesTest, ProcessDataWhileRunningProcessesWithoutAsking)
 {
     korr::gui::wx::ProgramGraphicsScope graphics;
     answer = [](const AskedQuestion&) { return wxID_YES; };
-    duringErase = [this] {
+    duringErase = [] {
         if (auto* running = dynamic_cast<txcore::LogDownloadDialog*>(
                 wxWindow::FindWindowByName("LogDownloadDialog"))) {
             EXPECT_TRUE(running->transactionAlive());

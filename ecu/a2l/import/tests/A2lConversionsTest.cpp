@@ -357,8 +357,7 @@ TEST(A2lConversions, KeptFormatsAndUnitsAgreeWithFirstUse)
                            ":s",
                            "angle:",
                            "",
-                           "temperature:\xC2\xB0"
-                           "C",
+                           "temperature:\u00B0C",
                            "distance:km",
                            "m",
                            "NO_PHYSICAL_QTY",

@@ -162,6 +162,21 @@ function(korr_use_pch target)
     endif()
 endfunction()
 
+# Names a file of the checkout or of the build in a test program's compile
+# definitions: relative to the top of the build tree, where the test finds it
+# at run time (korr::testing::inBuildTree). An absolute path would give each
+# clone a compile command of its own, which the compiler cache cannot share.
+#   korr_build_tree_path(<variable> <absolute path>)
+#   korr_build_tree_file(<variable> <target>)   (the target's built file)
+function(korr_build_tree_path variable path)
+    file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${path})
+    set(${variable} "${relative}" PARENT_SCOPE)
+endfunction()
+function(korr_build_tree_file variable target)
+    set(${variable} "$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,${CMAKE_BINARY_DIR}>"
+        PARENT_SCOPE)
+endfunction()
+
 # Compiles a test program's own sources (or the test entry points) as tests
 # are: with the test optimisation, the test precompiled header and in unity
 # batches.

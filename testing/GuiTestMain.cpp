@@ -1,6 +1,7 @@
 // Test entry point of suites that need the GUI library: a wxApp is created and
 // initialised (a display is needed; scripts/test starts a virtual one).
 #include "platform/dynlib/DynamicLibrary.h"
+#include "testing/TestSupport.h"
 
 #include <cctype>
 #include <cerrno>
@@ -51,7 +52,7 @@ public:
 // machine happens to have: pixel checks of text then hold on every machine.
 void useTestFonts()
 {
-    setenv("FONTCONFIG_FILE", KORR_TEST_FONTCONFIG_FILE, 1);
+    setenv("FONTCONFIG_FILE", korr::testing::inBuildTree(KORR_TEST_FONTCONFIG_FILE), 1);
 }
 
 // The display this program runs on. CTest hands each GUI test program one of

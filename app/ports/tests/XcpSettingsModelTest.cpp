@@ -34,7 +34,7 @@ class XcpSettingsModels : public ::testing::Test
 {
 protected:
     // The A2L files of the A2L reader's tests.
-    static std::filesystem::path dataFolder() { return A2L_TEST_DATA; }
+    static std::filesystem::path dataFolder() { return korr::testing::inBuildTree(A2L_TEST_DATA); }
     korr::String data(const std::string& name) const
     {
         return korr::String::fromUtf8((dataFolder() / name).string());
@@ -150,8 +150,7 @@ TEST_F(XcpSettingsModels, CanValuesOfTheWrongKindReadAsDefaults)
         {L"port/xcp/can/bitrate", korr::Variant(250000.0), rate, korr::Variant(250000u)},
         {L"port/xcp/can/bitrate", korr::Variant(125000), rate, korr::Variant(125000u)},
         {L"port/xcp/can/host_id", korr::Variant(0x1FFFFFFFFLL), host, korr::Variant(512u)},
-        {L"port/xcp/can/host_id", korr::Variant(korr::Variant::List{}), host,
-         korr::Variant(512u)},
+        {L"port/xcp/can/host_id", korr::Variant(korr::Variant::List{}), host, korr::Variant(512u)},
         {L"port/xcp/can/client_block_mode", korr::Variant(1), block, korr::Variant(false)},
         {L"port/xcp/can/client_block_mode", korr::Variant(true), block, korr::Variant(true)},
         {L"port/zcanudp/remote_host", korr::Variant(7), remote,

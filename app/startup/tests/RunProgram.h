@@ -63,7 +63,7 @@ inline pid_t startProgram(const std::filesystem::path& home, const ProgramRun& r
                           const std::filesystem::path& outPath = {})
 {
     std::vector<std::string> arguments = run.arguments;
-    arguments.insert(arguments.begin(), KORR_TXV4_PATH);
+    arguments.insert(arguments.begin(), korr::testing::inBuildTree(KORR_TXV4_PATH));
     std::vector<char*> argv;
     for (std::string& a : arguments)
         argv.push_back(a.data());
@@ -83,8 +83,8 @@ inline pid_t startProgram(const std::filesystem::path& home, const ProgramRun& r
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, KORR_TXV4_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, korr::testing::inBuildTree(KORR_TXV4_PATH), &actions,
+                                    nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }

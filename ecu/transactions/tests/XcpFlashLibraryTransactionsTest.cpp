@@ -37,7 +37,8 @@ struct FlashLibraryBench
         host.engine = nullptr;
         const std::filesystem::path vendor = dir / "vendor";
         std::filesystem::create_directory(vendor);
-        std::filesystem::copy_file(TXN_TEST_DURAZU_LIBRARY, vendor / "DurazuFlash.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(TXN_TEST_DURAZU_LIBRARY),
+                                   vendor / "DurazuFlash.so");
     }
     ~FlashLibraryBench()
     {

@@ -31,14 +31,19 @@ class XcpSeedAndKeyLibrary : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "SeedNKey.so");
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_KEYONLY_LIBRARY, dir / "KeyOnly.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_LIBRARY),
+                                   dir / "SeedNKey.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_KEYONLY_LIBRARY),
+                                   dir / "KeyOnly.so");
         // A library outside the folder that a path in a name would reach.
         std::filesystem::create_directory(dir / "keys");
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "Outside.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_LIBRARY),
+                                   dir / "Outside.so");
         folder = korr::String::fromUtf8((dir / "keys").string());
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "keys" / "SeedNKey.so");
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_KEYONLY_LIBRARY, dir / "keys" / "KeyOnly.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_LIBRARY),
+                                   dir / "keys" / "SeedNKey.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_KEYONLY_LIBRARY),
+                                   dir / "keys" / "KeyOnly.so");
     }
 
     korr::testing::TempDir dir;

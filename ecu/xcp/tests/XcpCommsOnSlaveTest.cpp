@@ -418,7 +418,8 @@ TEST(XcpCommsOnSlave, LiveDataIsPolledForTheRegistry)
     EXPECT_EQ(sink.received[0x7100], far);
     // Each poll fits one reply of MAX_CTO 8: at most 7 bytes.
     for (const auto& command : b.slave.commands()) {
-        if (command.packet.size() >= 2 && (command.packet[0] == 0xF4 || command.packet[0] == 0xF5)) {
+        if (command.packet.size() >= 2 &&
+            (command.packet[0] == 0xF4 || command.packet[0] == 0xF5)) {
             EXPECT_LE(command.packet[1], 7) << int(command.packet[0]);
         }
     }
@@ -504,7 +505,8 @@ std::unique_ptr<vellora::Vdf> definitionFromA2l(const std::string& text,
 
 std::string a2lFixture(const char* name)
 {
-    return korr::testing::readFile(std::filesystem::path(XCP_TEST_A2L_DATA) / name);
+    return korr::testing::readFile(
+        std::filesystem::path(korr::testing::inBuildTree(XCP_TEST_A2L_DATA)) / name);
 }
 
 // An ECU whose A2L description says MAX_DLC_REQUIRED gets every CAN frame

@@ -206,7 +206,7 @@ protected:
 
     // Puts a fake library under the library's name into a fresh trusted
     // folder (the loader keeps a library it loaded once by its path).
-    void install(const char* library = XCP_TEST_DURAZU_LIBRARY)
+    void install(const char* library = korr::testing::inBuildTree(XCP_TEST_DURAZU_LIBRARY))
     {
         const std::filesystem::path vendor = dir / ("vendor" + std::to_string(++installs));
         std::filesystem::create_directory(vendor);
@@ -341,7 +341,7 @@ TEST(DurazuFlashLibrary, LoadsOnlyFromTheTrustedFolderWithBothExports)
     // (Each library in its own folder: the loader keeps a library it loaded
     // once by its path.)
     std::filesystem::create_directory(dir / "partial");
-    std::filesystem::copy_file(XCP_TEST_DURAZU_NODESTROY_LIBRARY,
+    std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_DURAZU_NODESTROY_LIBRARY),
                                dir / "partial" / "DurazuFlash.so");
     DurazuFlashDll partial;
     EXPECT_FALSE(partial.loadFrom(korr::String::fromUtf8((dir / "partial").string())));
@@ -349,7 +349,8 @@ TEST(DurazuFlashLibrary, LoadsOnlyFromTheTrustedFolderWithBothExports)
     EXPECT_EQ(partial.createFunction(), nullptr);
     EXPECT_NE(partial.errorText().toUtf8().find("DestroyDurazuFlash"), std::string::npos);
 
-    std::filesystem::copy_file(XCP_TEST_DURAZU_LIBRARY, dir / "DurazuFlash.so",
+    std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_DURAZU_LIBRARY),
+                               dir / "DurazuFlash.so",
                                std::filesystem::copy_options::overwrite_existing);
     DurazuFlashDll complete;
     ASSERT_TRUE(complete.loadFrom(folder));
@@ -514,8 +515,9 @@ TEST_F(DurazuFlashTest, ALibraryThatCannotRunFails)
     {
         const char* library; // null: none installed
     };
-    const Case cases[] = {
-        {nullptr}, {XCP_TEST_DURAZU_NOCREATE_LIBRARY}, {XCP_TEST_DURAZU_NODESTROY_LIBRARY}};
+    const Case cases[] = {{nullptr},
+                          {korr::testing::inBuildTree(XCP_TEST_DURAZU_NOCREATE_LIBRARY)},
+                          {korr::testing::inBuildTree(XCP_TEST_DURAZU_NODESTROY_LIBRARY)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library ? c.library : "none");
         if (c.library)

@@ -3,17 +3,17 @@
 // runs against the test slave's flash memory on loopback UDP (sectors or
 // none, a loader, master blocks, a locked PGM resource unlocked with the
 // project's seed-and-key library).
+#include "ecu/xcp/XcpRequestPGM.h"
 #include "core/foundation/base/String.h"
 #include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestConnect.h"
-#include "ecu/xcp/XcpRequestPGM.h"
 #include "ecu/xcp/XcpRequestUnlock.h"
 #include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpTransportUdp.h"
+#include "ecu/xcp/tests/XcpRequestHarness.h"
 #include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
-#include "ecu/xcp/tests/XcpRequestHarness.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -141,12 +141,11 @@ protected:
     std::filesystem::path standardPackage()
     {
         const auto path = dir / "standard.pgm";
-        test::writePgmTestPackage(
-            path,
-            R"({"firmware":[{"name":"a","file":"a.bin","address":4096},
+        test::writePgmTestPackage(path,
+                                  R"({"firmware":[{"name":"a","file":"a.bin","address":4096},
                             {"name":"b","file":"b.bin","sector_number":1,"compression_method":1}],
                 "verify":[{"name":"crc","type":2,"verify_value":287454020},{"name":"sum"}]})",
-            {{"a.bin", counting(10, 0xA0)}, {"b.bin", counting(3, 0xB0)}});
+                                  {{"a.bin", counting(10, 0xA0)}, {"b.bin", counting(3, 0xB0)}});
         return path;
     }
 
@@ -159,8 +158,8 @@ protected:
             unlocks.push_back(resources);
             return std::unique_ptr<XcpRequest>(std::make_unique<FakeUnlock>(core));
         });
-        h.core->addRequest(std::make_unique<XcpRequestPGM>(
-            *h.core, 5, korr::String::fromUtf8(package.string())));
+        h.core->addRequest(
+            std::make_unique<XcpRequestPGM>(*h.core, 5, korr::String::fromUtf8(package.string())));
         EXPECT_TRUE(h.run(20000));
         return h.completion();
     }
@@ -224,7 +223,8 @@ TEST_F(PgmRequestTest, StepsGoldenFramesAndTexts)
     for (const char* text :
          {"PGM Processor Info: 2 sectors, properties: 0x01",
           "Sector 1, clear 1 / program 3 / method: 0x00", "Sector 1, address: 0x00002000",
-          "Sector 1, size: 0x00000080", "PGM Start: mode=00, max_cto=8, max_bs=0, min_st=0, queue_size=0",
+          "Sector 1, size: 0x00000080",
+          "PGM Start: mode=00, max_cto=8, max_bs=0, min_st=0, queue_size=0",
           "GET_SECTOR_INFO (address)", "GET_SECTOR_INFO (size)", "Set Erase Address 0x00002000",
           "PROGRAM_CLEAR", "PROGRAM_FORMAT", "Program a...", "Program Succeeded",
           "Verify crc (2, 287454020)", "Verify OK: 1", "PROGRAM_RESET"})
@@ -312,8 +312,8 @@ TEST_F(PgmRequestTest, WithoutProcessorInfoTheSectorsComeFromThePackage)
     EXPECT_TRUE(h.sentWith(0xCD).empty());
     // Derived sector i is file i: a at 0x1000 erased with its own size; b
     // (no address) at 0.
-    EXPECT_EQ(h.sentWith(0xD1), (std::vector<Bytes>{{0xD1, 0, 0, 0, 10, 0, 0, 0},
-                                                    {0xD1, 0, 0, 0, 3, 0, 0, 0}}));
+    EXPECT_EQ(h.sentWith(0xD1),
+              (std::vector<Bytes>{{0xD1, 0, 0, 0, 10, 0, 0, 0}, {0xD1, 0, 0, 0, 3, 0, 0, 0}}));
     EXPECT_EQ(h.sentWith(0xF6).size(), 4u);
 }
 
@@ -338,8 +338,11 @@ TEST_F(PgmRequestTest, PackageProblemsEndWith45)
         bool sendsStart;
     };
     const Case cases[] = {
-        {"not a .bin file", R"({"firmware":[{"name":"h","file":"a.hex","address":4096}]})",
-         {{"a.hex", Bytes(4)}}, "Only .bin format files supported today", false},
+        {"not a .bin file",
+         R"({"firmware":[{"name":"h","file":"a.hex","address":4096}]})",
+         {{"a.hex", Bytes(4)}},
+         "Only .bin format files supported today",
+         false},
         {"a range past the address space",
          R"({"firmware":[{"name":"x","file":"x.bin","sector_number":0,"address":4294967295}]})",
          {{"x.bin", Bytes(4)}},
@@ -423,7 +426,8 @@ class PgmOnSlave : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "SeedNKey.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_LIBRARY),
+                                   dir / "SeedNKey.so");
     }
 
     std::unique_ptr<XcpMasterCore> connect(test::XcpTestSlave& slave)
@@ -431,8 +435,8 @@ protected:
         XcpEthernetSettings ethernet;
         ethernet.host = "127.0.0.1";
         ethernet.remotePort = slave.port();
-        auto core = std::make_unique<XcpMasterCore>(std::make_unique<XcpTransportUdp>(ethernet),
-                                                    &log);
+        auto core =
+            std::make_unique<XcpMasterCore>(std::make_unique<XcpTransportUdp>(ethernet), &log);
         auto settings = std::make_unique<XcpSettings>();
         const korr::String where = korr::String::fromUtf8(dir.path().string());
         settings->seedAndKeyProvider = [where] {
@@ -502,13 +506,12 @@ TEST_F(PgmOnSlave, ProgramsTheFlashWithLoaderAndMasterBlocks)
     const Bytes cal = counting(333, 100);
     const Bytes loader = counting(40, 50);
     const auto path = dir / "flash.pgm";
-    test::writePgmTestPackage(
-        path,
-        R"({"loader":{"name":"ldr","file":"ldr.bin","entry_point":36864},
+    test::writePgmTestPackage(path,
+                              R"({"loader":{"name":"ldr","file":"ldr.bin","entry_point":36864},
             "firmware":[{"name":"app","file":"app.bin","address":65536},
                         {"name":"cal","file":"cal.bin","sector_number":1}],
             "verify":[{"name":"crc","verify_value":1}]})",
-        {{"ldr.bin", loader}, {"app.bin", app}, {"cal.bin", cal}});
+                              {{"ldr.bin", loader}, {"app.bin", app}, {"cal.bin", cal}});
 
     auto core = connect(slave);
     ASSERT_EQ(core->linkState(), XcpLinkState::Connected);
@@ -557,11 +560,10 @@ TEST_F(PgmOnSlave, WithoutSectorsTheFilesProgramWhereTheyAre)
     // A loader with its own address goes with SET_MTA and DOWNLOAD.
     const Bytes loader = counting(300, 9);
     const auto path = dir / "flash.pgm";
-    test::writePgmTestPackage(
-        path,
-        R"({"loader":{"file":"l.bin","address":40960},
+    test::writePgmTestPackage(path,
+                              R"({"loader":{"file":"l.bin","address":40960},
             "firmware":[{"name":"app","file":"app.bin","address":8192}]})",
-        {{"app.bin", app}, {"l.bin", loader}});
+                              {{"app.bin", app}, {"l.bin", loader}});
     auto core = connect(slave);
     core->addRequest(
         std::make_unique<XcpRequestPGM>(*core, 9, korr::String::fromUtf8(path.string())));

@@ -328,8 +328,10 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directory(dir / "keys");
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "keys" / "SeedNKey.so");
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "Outside.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_LIBRARY),
+                                   dir / "keys" / "SeedNKey.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_LIBRARY),
+                                   dir / "Outside.so");
         folder = korr::String::fromUtf8((dir / "keys").string());
     }
 

@@ -68,7 +68,8 @@ class XcpRequestsOnSlave : public ::testing::TestWithParam<XcpSlaveMedium>
 protected:
     void SetUp() override
     {
-        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "SeedNKey.so");
+        std::filesystem::copy_file(korr::testing::inBuildTree(XCP_TEST_SEEDKEY_LIBRARY),
+                                   dir / "SeedNKey.so");
         folder = korr::String::fromUtf8(dir.path().string());
     }
 

@@ -42,7 +42,7 @@ public:
 // The A2L files of the reader's tests.
 std::filesystem::path a2lData(const std::string& name)
 {
-    return std::filesystem::path(A2L_TEST_DATA) / name;
+    return std::filesystem::path(korr::testing::inBuildTree(A2L_TEST_DATA)) / name;
 }
 
 class PortPanels : public ::testing::Test
@@ -281,8 +281,7 @@ TEST_F(PortPanels, CanPanelChoiceOfAChannelAtTheSameRowFollowsItsKind)
         panel->selectCanPort(c.chosen);
         ASSERT_EQ(panel->portList()->currentIndex().row(), c.picked);
         EXPECT_EQ(panel->portList()->text(), c.after[c.picked].name);
-        EXPECT_EQ(panel->description(),
-                  korr::String(L"XCP Over CAN: ") + c.after[c.picked].name);
+        EXPECT_EQ(panel->description(), korr::String(L"XCP Over CAN: ") + c.after[c.picked].name);
         EXPECT_EQ(panel->bitRateList()->count(), c.rates);
         EXPECT_EQ(panel->canOverUdpShown(), c.udpShown);
         EXPECT_EQ(changes, 1);

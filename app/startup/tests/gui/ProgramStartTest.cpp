@@ -7,6 +7,7 @@
 #include "app/settings/UserSettings.h"
 #include "app/startup/tests/RunProgram.h"
 #include "platform/process/NamedMutex.h"
+#include "testing/TestSupport.h"
 
 #include <algorithm>
 #include <csignal>
@@ -286,7 +287,8 @@ namespace {
 // written, then the update check switched off in them.
 int prepareDemo(const fs::path& home, std::string& err)
 {
-    std::vector<std::string> arguments = {KORR_DEMO_SETUP_PATH, KORR_DEMO_FOLDER};
+    std::vector<std::string> arguments = {korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH),
+                                          korr::testing::inBuildTree(KORR_DEMO_FOLDER)};
     std::vector<char*> argv;
     for (std::string& a : arguments)
         argv.push_back(a.data());
@@ -302,8 +304,8 @@ int prepareDemo(const fs::path& home, std::string& err)
     posix_spawn_file_actions_addopen(&actions, 1, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, KORR_DEMO_SETUP_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH),
+                                    &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     const int code = korr::testing::waitForProgram(spawned == 0 ? pid : -1);
     err = korr::testing::readFile(errPath);
@@ -399,11 +401,13 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
     ASSERT_EQ(prepareDemo(home, setupErr), 0) << setupErr;
     const fs::path calibration = home / "demo.cal";
     const fs::path layout = home / "demo-work.qxt";
-    fs::copy_file(fs::path(KORR_DEMO_FOLDER) / "DEMO16.cal", calibration);
+    fs::copy_file(fs::path(korr::testing::inBuildTree(KORR_DEMO_FOLDER)) / "DEMO16.cal",
+                  calibration);
     // The demo's layout with its first tab renamed: the unit's installed
     // working layout has the tab by its first name.
     {
-        std::string text = korr::testing::readFile(fs::path(KORR_DEMO_FOLDER) / "demo-layout.qxt");
+        std::string text = korr::testing::readFile(
+            fs::path(korr::testing::inBuildTree(KORR_DEMO_FOLDER)) / "demo-layout.qxt");
         const std::string from = "name=\"Fuel\"";
         const std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos);

@@ -115,7 +115,8 @@ namespace gw = korr::gui::wx;
 int prepareDemo(const fs::path& home, std::string& err)
 {
     korr::testing::ProgramRun run;
-    std::vector<std::string> arguments = {KORR_DEMO_SETUP_PATH, KORR_DEMO_FOLDER};
+    std::vector<std::string> arguments = {korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH),
+                                          korr::testing::inBuildTree(KORR_DEMO_FOLDER)};
     std::vector<char*> argv;
     for (std::string& a : arguments)
         argv.push_back(a.data());
@@ -131,8 +132,8 @@ int prepareDemo(const fs::path& home, std::string& err)
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, KORR_DEMO_SETUP_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH),
+                                    &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     const int code = korr::testing::waitForProgram(spawned == 0 ? pid : -1);
     err = korr::testing::readFile(errPath);

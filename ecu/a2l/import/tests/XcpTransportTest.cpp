@@ -5,6 +5,7 @@
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/References.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,11 @@ namespace xcptransporttest {
 std::unique_ptr<A2L::File> loadData(const std::string& name)
 {
     auto file = std::make_unique<A2L::File>();
-    EXPECT_EQ(file->load((std::filesystem::path(A2L_TEST_DATA) / name).string()), 0) << name;
+    EXPECT_EQ(
+        file->load(
+            (std::filesystem::path(korr::testing::inBuildTree(A2L_TEST_DATA)) / name).string()),
+        0)
+        << name;
     return file;
 }
 
@@ -164,14 +169,14 @@ TEST(A2lXcpTransport, CanFieldsArePresentAbsentOrKept)
     ASSERT_TRUE(A2L::readCanFromFile(can, *file));
     EXPECT_EQ(can.masterId, 0x80000700u); // the extended mark stays
     EXPECT_EQ(can.slaveId, 0x701u);
-    EXPECT_FALSE(can.broadcastId);       // absent now; the second block is ignored
-    EXPECT_FALSE(can.baudRate);          // not a number
+    EXPECT_FALSE(can.broadcastId);           // absent now; the second block is ignored
+    EXPECT_FALSE(can.baudRate);              // not a number
     EXPECT_EQ(can.sampleRate, Rate::Triple); // an unknown word keeps it
     EXPECT_EQ(can.syncEdge, Edge::Dual);
     EXPECT_EQ(can.sjw, 2);
     EXPECT_EQ(can.btlCycles, 8);
     EXPECT_FALSE(can.samplePoint);
-    EXPECT_TRUE(can.maxDlcRequired);     // the last item
+    EXPECT_TRUE(can.maxDlcRequired); // the last item
     ASSERT_EQ(can.daqListCanIds.size(), 4u);
     EXPECT_EQ(can.daqListCanIds[1], (A2L::XcpDaqListCanId{3, false, 0x310u}));
     EXPECT_EQ(can.daqListCanIds[2], (A2L::XcpDaqListCanId{4, true, std::nullopt}));

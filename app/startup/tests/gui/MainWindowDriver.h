@@ -165,6 +165,62 @@ inline std::vector<Window> shownWindows(Display* display, pid_t pid)
     return shown;
 }
 
+// While it lives, X errors of this process's own requests are ignored (the
+// handler before it comes back at its end): a window the child destroys
+// between the listing of the windows and a question about it answers
+// BadWindow, which Xlib's own handler would end the test with.
+class XErrorsIgnored
+{
+public:
+    XErrorsIgnored() : previous_(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+    ~XErrorsIgnored() { XSetErrorHandler(previous_); }
+    XErrorsIgnored(const XErrorsIgnored&) = delete;
+    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+private:
+    XErrorHandler previous_;
+};
+
+// Whether the window says it is a dialog (a message box among them) to the
+// window manager (_NET_WM_WINDOW_TYPE).
+inline bool isDialogWindow(Display* display, Window window)
+{
+    static const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    static const Atom dialogAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool dialog = false;
+    if (XGetWindowProperty(display, window, typeAtom, 0, 16, False, XA_ATOM, &type, &format, &items,
+                           &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            dialog = std::find(atoms, atoms + items, dialogAtom) != atoms + items;
+        }
+        XFree(data);
+    }
+    return dialog;
+}
+
+// A shown dialog of the process, waiting up to a minute; 0 when none showed.
+inline Window waitForDialog(Display* display, pid_t pid)
+{
+    Window found = 0;
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (Window w : shownWindows(display, pid))
+                if (isDialogWindow(display, w))
+                    found = w;
+            return found != 0;
+        },
+        std::chrono::seconds(60));
+    return found;
+}
+
 // A top-level window of the process shown after `before` was taken (a menu,
 // a message box), waiting up to a minute; 0 when none showed.
 inline Window waitForNewWindow(Display* display, pid_t pid, const std::vector<Window>& before)

@@ -83,26 +83,57 @@ enum class Ending
 };
 
 // Starts the program, waits for its main frame and ends the run as the user
-// would: the exit code (-1 when no main frame showed or it did not end).
+// would: the exit code (-1 when no main frame showed, a message box it was
+// to show did not, or it did not end). The `messageBoxes` the start shows
+// (one after the other, each while the frame waits on it) are closed first:
+// the frame takes no close request while one is open.
 korr::testing::ChildResult runAndClose(const fs::path& home, const ProgramRun& run,
                                        Ending ending = Ending::CloseBox,
-                                       const std::string& name = "run")
+                                       const std::string& name = "run", int messageBoxes = 0)
 {
     korr::testing::ChildResult result;
     const fs::path errPath = home / (name + "-stderr.txt");
     const pid_t pid = korr::testing::startProgram(home, run, errPath);
     DisplayPtr display(XOpenDisplay(nullptr));
     Window window = display ? korr::testing::waitForMainWindow(display.get(), pid) : 0;
+    const korr::testing::XErrorsIgnored closingBoxes;
+    for (int box = 0; window && box < messageBoxes; ++box) {
+        const Window shown = korr::testing::waitForDialog(display.get(), pid);
+        if (!shown) {
+            result.err = "message box " + std::to_string(box + 1) + " did not show\n";
+            window = 0;
+            break;
+        }
+        korr::testing::sendCloseRequest(display.get(), shown);
+        korr::testing::waitUntil([&] {
+            const std::vector<Window> now = korr::testing::shownWindows(display.get(), pid);
+            return std::find(now.begin(), now.end(), shown) == now.end();
+        });
+    }
     if (window) {
-        if (ending == Ending::CloseBox)
+        if (ending == Ending::CloseBox) {
             korr::testing::sendCloseRequest(display.get(), window);
-        else
+            // One sent as the last box ends may still meet its modal loop,
+            // which drops it: it goes again until the frame takes it (its
+            // close asks the mediator about saving first).
+            const auto taken = [&] {
+                const std::vector<Window> shown = korr::testing::shownWindows(display.get(), pid);
+                return std::find(shown.begin(), shown.end(), window) == shown.end() ||
+                       korr::testing::traceLogs(home).find(
+                           "<Info> :EcuMediator::checkAndPromptSave\r\n") != std::string::npos;
+            };
+            for (int again = 0; messageBoxes > 0 && again < 10 &&
+                                !korr::testing::waitUntil(taken, std::chrono::seconds(3));
+                 ++again)
+                korr::testing::sendCloseRequest(display.get(), window);
+        } else
             korr::testing::chooseFileExit(display.get(), pid, window);
         result.exitCode = korr::testing::waitForEnd(pid);
     } else {
         kill(pid, SIGKILL);
         korr::testing::waitForProgram(pid);
-        result.err = "no main frame showed\n";
+        if (result.err.empty())
+            result.err = "no main frame showed\n";
     }
     result.err += korr::testing::readFile(errPath);
     return result;
@@ -179,6 +210,8 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderShowsTheFrameAndEndsWithTheExit)
         };
         EXPECT_NE(positionsInOrder(log, steps, &missing), std::string::npos) << missing;
         EXPECT_NE(log.find("App::OnInit: splash"), std::string::npos);
+        // Every picture the frame and its bars name is in the program.
+        EXPECT_EQ(log.find("Resource not found"), std::string::npos) << log;
         const std::string last = "<Info> :App::OnExit\r\n";
         ASSERT_GE(log.size(), last.size());
         EXPECT_EQ(log.substr(log.size() - last.size()), last);
@@ -187,6 +220,8 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderShowsTheFrameAndEndsWithTheExit)
 
 TEST(ProgramStart, anAbsolutePathIsAFileAndTheSlashOptionsStillWork)
 {
+    // None of the files exists: the start says so for each in a message box
+    // of its own, which the user closes before the frame.
     const struct
     {
         std::vector<std::string> arguments;
@@ -203,7 +238,7 @@ TEST(ProgramStart, anAbsolutePathIsAFileAndTheSlashOptionsStillWork)
         SCOPED_TRACE(c.arguments[0]);
         Home home;
         const ProgramRun run{c.arguments, {}, {}, true};
-        const auto r = runAndClose(home.path(), run);
+        const auto r = runAndClose(home.path(), run, Ending::CloseBox, "run", int(c.files.size()));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const std::string log = korr::testing::traceLogs(home.path());
         EXPECT_EQ(log.find("<Info> :COM ") != std::string::npos, c.embedding);
@@ -216,6 +251,11 @@ TEST(ProgramStart, anAbsolutePathIsAFileAndTheSlashOptionsStillWork)
         EXPECT_NE(positionsInOrder(log, lines, &missing), std::string::npos) << missing;
         EXPECT_EQ(log.find("Command line file: /embedding"), std::string::npos);
         EXPECT_EQ(log.find("Command line file: /automated"), std::string::npos);
+        for (const std::string& file : c.files)
+            EXPECT_NE(log.find("<Warning> :AppMessageBox: Warning: File does not exist: \"" + file +
+                               "\"\r\n"),
+                      std::string::npos)
+                << file;
     }
 }
 

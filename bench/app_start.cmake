@@ -4,8 +4,10 @@
 # and the program's resident memory at idle there.
 korr_benchmark(app_start DEPS app_settings core_runtime_settings korr_wx_gui)
 add_dependencies(bench_app_start txv4 txv4_demo_setup demo_unit)
-target_compile_definitions(bench_app_start PRIVATE KORR_TXV4_PATH="$<TARGET_FILE:txv4>"
-    KORR_DEMO_SETUP_PATH="$<TARGET_FILE:txv4_demo_setup>"
-    KORR_DEMO_FOLDER="${CMAKE_BINARY_DIR}/resources/demo")
+korr_build_tree_file(txv4_path txv4)
+korr_build_tree_file(demo_setup txv4_demo_setup)
+korr_build_tree_path(demo_folder ${CMAKE_BINARY_DIR}/resources/demo)
+target_compile_definitions(bench_app_start PRIVATE KORR_TXV4_PATH="${txv4_path}"
+    KORR_DEMO_SETUP_PATH="${demo_setup}" KORR_DEMO_FOLDER="${demo_folder}")
 find_package(X11 REQUIRED)
 target_link_libraries(bench_app_start PRIVATE X11::X11)

@@ -6,6 +6,8 @@
 #include "RatioReporter.h"
 #include "app/settings/UserSettings.h"
 
+#include "testing/BuildTree.h"
+
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <csignal>
@@ -190,7 +192,7 @@ void runOnce(benchmark::State& state, const char* path, const std::vector<std::s
 
 void BM_ProgramToMainFrame(benchmark::State& state)
 {
-    runOnce(state, KORR_TXV4_PATH, {}, true);
+    runOnce(state, korr::testing::inBuildTree(KORR_TXV4_PATH), {}, true);
 }
 BENCHMARK(BM_ProgramToMainFrame)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -199,7 +201,7 @@ BENCHMARK(BM_ProgramToMainFrame)->Iterations(1)->UseRealTime()->Unit(benchmark::
 void BM_DemoToMainFrame(benchmark::State& state)
 {
     for (auto _ : state) {
-        if (runChild(KORR_TXV4_PATH, {}, true, demoHome) != 0)
+        if (runChild(korr::testing::inBuildTree(KORR_TXV4_PATH), {}, true, demoHome) != 0)
             state.SkipWithError("the program did not exit 0");
     }
 }
@@ -244,7 +246,8 @@ int main(int argc, char** argv)
         if (!mkdtemp(demoFolder))
             return 2;
         demoHome = demoFolder;
-        if (runChild(KORR_DEMO_SETUP_PATH, {KORR_DEMO_FOLDER}, false, demoHome) != 0) {
+        if (runChild(korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH),
+                     {korr::testing::inBuildTree(KORR_DEMO_FOLDER)}, false, demoHome) != 0) {
             std::printf("app_start: the demo's set-up failed\n");
             return 2;
         }
@@ -269,7 +272,7 @@ int main(int argc, char** argv)
                     demo * 1000.0, demo / minimal);
     // Resident memory at idle on the demo: one more run, measured after three
     // seconds of the main frame.
-    runChild(KORR_TXV4_PATH, {}, true, demoHome, true);
+    runChild(korr::testing::inBuildTree(KORR_TXV4_PATH), {}, true, demoHome, true);
     if (idleResidentKilobytes > 0)
         std::printf("demo: resident memory at idle %.1f MB (aim at most 150)\n",
                     double(idleResidentKilobytes) / 1024.0);

@@ -37,6 +37,8 @@
 #include "bench/RatioReporter.h"
 #include "core/foundation/values/TypedNumber.h"
 
+#include "testing/BuildTree.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -395,8 +397,9 @@ std::map<std::string, double> numpySeconds()
     std::map<std::string, double> times;
     const char* chosen = std::getenv("KORR_NUMPY_PYTHON");
     const std::string python = chosen && *chosen ? chosen : "/usr/bin/python3";
-    const std::string command =
-        "'" + python + "' '" KORR_NUMPY_SCRIPT "' " + std::to_string(kSamples) + " 2>&1";
+    const std::string command = "'" + python + "' '" +
+                                korr::testing::inBuildTree(KORR_NUMPY_SCRIPT) + "' " +
+                                std::to_string(kSamples) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         std::printf("numpy: the script did not start\n");

@@ -11,6 +11,8 @@
 #include "bench/WxBenchmarkMain.h"
 #include "gui/graphics/SvgDocument.h"
 
+#include "testing/BuildTree.h"
+
 #include <benchmark/benchmark.h>
 #include <librsvg/rsvg.h>
 
@@ -31,7 +33,8 @@ const int kSizes[] = {16, 32, 256};
 std::vector<std::string> iconTexts()
 {
     std::vector<std::string> texts;
-    for (const auto& entry : std::filesystem::directory_iterator(KORR_SVG_ICON_DIR)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(korr::testing::inBuildTree(KORR_SVG_ICON_DIR))) {
         if (entry.path().extension() != ".svg")
             continue;
         std::ifstream in(entry.path(), std::ios::binary);

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <list>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -22,30 +20,6 @@ std::filesystem::path dataPath(const std::string& name)
     const char* dir = std::getenv("KORR_TEST_DATA");
     std::filesystem::path base = dir ? dir : "data";
     return name.empty() ? base : base / name;
-}
-
-const char* inBuildTree(const char* relative)
-{
-    static const std::filesystem::path top = [] {
-        std::error_code error;
-        std::filesystem::path folder =
-            std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-        for (; !error && !folder.empty(); folder = folder.parent_path()) {
-            if (std::filesystem::exists(folder / "CMakeCache.txt", error))
-                return folder;
-            if (folder == folder.root_path())
-                break;
-        }
-        return std::filesystem::path();
-    }();
-    static std::mutex lock;
-    static std::list<std::string> paths; // stays where it is as it grows
-    const std::string path = (top / relative).lexically_normal().string();
-    std::lock_guard<std::mutex> guard(lock);
-    for (const std::string& known : paths)
-        if (known == path)
-            return known.c_str();
-    return paths.emplace_back(path).c_str();
 }
 
 std::filesystem::path screenshotPath(const std::string& name)

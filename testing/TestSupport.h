@@ -5,6 +5,8 @@
 // thread (waitUntil also for others); the file helpers may be called from
 // any thread. A test waits for what it needs (an event, a count, a state)
 // with these, never for a fixed time.
+#include "testing/BuildTree.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -15,14 +17,6 @@ namespace korr::testing {
 
 // Folder of the test data that sits beside the suite (tests/data).
 std::filesystem::path dataPath(const std::string& name = {});
-
-// A file of the checkout or of the build, named relative to the top of the
-// build tree (the nearest folder above the running program that holds
-// CMakeCache.txt): what the test programs' compile definitions name, so that
-// their compile commands are the same in every clone (korr_build_tree_path in
-// cmake/KorrTargets.cmake). The text lives as long as the program. Without a
-// build tree above the program, the path is left relative.
-const char* inBuildTree(const char* relative);
 
 // Where a test writes a picture for a reviewer to look at (a screenshot of
 // a window): the folder "screenshots" beside the test program, in the build

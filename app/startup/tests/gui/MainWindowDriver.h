@@ -97,24 +97,33 @@ inline Window findMainWindow(Display* display, pid_t pid)
     return best;
 }
 
-// Waits (a minute at most) until the child shows its main frame (at its
-// first size, 800 pixels wide); 0 when it did not.
-inline Window waitForMainWindow(Display* display, pid_t pid)
+// Looks for a window until `look` finds one, fifty times a second at most
+// (each look asks the server about every window) and a minute at most; 0
+// when none was found.
+inline Window waitForWindow(const std::function<Window()>& look)
 {
     Window found = 0;
     waitUntil(
         [&] {
-            // Fifty walks of the display's window tree a second at most: each
-            // asks the server about every window, and the start takes seconds.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            found = findMainWindow(display, pid);
-            if (!found)
-                return false;
-            XWindowAttributes attributes;
-            return XGetWindowAttributes(display, found, &attributes) && attributes.width >= 800;
+            found = look();
+            return found != 0;
         },
         std::chrono::seconds(60));
     return found;
+}
+
+// Waits (a minute at most) until the child shows its main frame (at its
+// first size, 800 pixels wide); 0 when it did not.
+inline Window waitForMainWindow(Display* display, pid_t pid)
+{
+    return waitForWindow([&]() -> Window {
+        const Window found = findMainWindow(display, pid);
+        XWindowAttributes attributes;
+        return found && XGetWindowAttributes(display, found, &attributes) && attributes.width >= 800
+                   ? found
+                   : 0;
+    });
 }
 
 // The size of the window's opaque region (_NET_WM_OPAQUE_REGION), which
@@ -208,34 +217,25 @@ inline bool isDialogWindow(Display* display, Window window)
 // A shown dialog of the process, waiting up to a minute; 0 when none showed.
 inline Window waitForDialog(Display* display, pid_t pid)
 {
-    Window found = 0;
-    waitUntil(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (Window w : shownWindows(display, pid))
-                if (isDialogWindow(display, w))
-                    found = w;
-            return found != 0;
-        },
-        std::chrono::seconds(60));
-    return found;
+    return waitForWindow([&]() -> Window {
+        for (Window w : shownWindows(display, pid))
+            if (isDialogWindow(display, w))
+                return w;
+        return 0;
+    });
 }
 
 // A top-level window of the process shown after `before` was taken (a menu,
 // a message box), waiting up to a minute; 0 when none showed.
 inline Window waitForNewWindow(Display* display, pid_t pid, const std::vector<Window>& before)
 {
-    Window found = 0;
-    waitUntil(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (Window w : shownWindows(display, pid))
-                if (std::find(before.begin(), before.end(), w) == before.end())
-                    found = w;
-            return found != 0;
-        },
-        std::chrono::seconds(60));
-    return found;
+    return waitForWindow([&]() -> Window {
+        Window found = 0;
+        for (Window w : shownWindows(display, pid))
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                found = w;
+        return found;
+    });
 }
 
 // Runs xdotool with `arguments` (keys that open a menu or a submenu), then

@@ -20,12 +20,12 @@ std::vector<LaneRow> addLaneChannels(LaneLayout& layout, std::optional<int> lane
                                      const std::vector<korr::String>& names)
 {
     std::vector<LaneRow> rows;
-    if (lane && (*lane < 0 || *lane >= static_cast<int>(layout.size())))
-        lane.reset();
+    // A lane outside the layout counts as none: each channel gets a new one.
+    const int chosen = lane && *lane >= 0 && *lane < static_cast<int>(layout.size()) ? *lane : -1;
     for (const korr::String& name : names) {
         if (name.empty())
             continue;
-        const int target = lane ? *lane : appendLane(layout).lane;
+        const int target = chosen >= 0 ? chosen : appendLane(layout).lane;
         LogTraceInfoConfig trace;
         trace.channel = name;
         auto& traces = layout[static_cast<std::size_t>(target)].traces;

@@ -5,8 +5,8 @@
 // their compile commands are the same in every clone and a fresh clone's
 // build is served by the compiler cache.
 #include <filesystem>
-#include <list>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace korr::testing {
@@ -30,13 +30,9 @@ inline const char* inBuildTree(const char* relative)
         return std::filesystem::path();
     }();
     static std::mutex lock;
-    static std::list<std::string> paths; // stays where it is as it grows
-    const std::string path = (top / relative).lexically_normal().string();
-    std::lock_guard<std::mutex> guard(lock);
-    for (const std::string& known : paths)
-        if (known == path)
-            return known.c_str();
-    return paths.emplace_back(path).c_str();
+    static std::set<std::string> paths; // each text stays where it is
+    const std::lock_guard<std::mutex> guard(lock);
+    return paths.insert((top / relative).lexically_normal().string()).first->c_str();
 }
 
 } // namespace korr::testing

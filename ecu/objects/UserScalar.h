@@ -41,6 +41,13 @@ public:
     RecursiveUserScalarException(const RecursiveUserScalarException&) = default;
 };
 
+// The stored units record, `units()`, hides the MetaObject's units text on
+// purpose: on a user scalar it is the field, and the text is asked for
+// through a MetaObject.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 class UserScalar : public VdfItem
 {
 public:
@@ -78,47 +85,19 @@ public:
     void setM(const Var& m);
     const Var& c() const { return c_; }
     void setC(const Var& c);
-    // The stored units record. It hides the MetaObject's units text on
-    // purpose: on a user scalar `units()` is the field, and the text is
-    // asked for through a MetaObject.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Woverloaded-virtual"
-#endif
-    const UnitsRecord& units() const;
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+    const UnitsRecord& units() const { return units_; }
     void setUnits(const UnitsRecord& units);
-    bool scaled() const
-    {
-        return scaled_;
-    }
+    bool scaled() const { return scaled_; }
     void setScaled(bool on);
-    bool floatingPointFlag() const
-    {
-        return floatingPoint_;
-    }
+    bool floatingPointFlag() const { return floatingPoint_; }
     void setFloatingPoint(bool on);
-    const korr::String& formatString() const
-    {
-        return formatString_;
-    }
+    const korr::String& formatString() const { return formatString_; }
     // Builds the formatter from a non-empty string.
     void setFormatString(const korr::String& text);
-    bool hasFunctionTable() const
-    {
-        return hasFunctionTable_;
-    }
+    bool hasFunctionTable() const { return hasFunctionTable_; }
     void setFunctionTable(FunctionTablePtr table);
-    const FunctionTablePtr& sharedFunctionTable() const
-    {
-        return functionTable_;
-    }
-    bool hidden() const
-    {
-        return hidden_;
-    }
+    const FunctionTablePtr& sharedFunctionTable() const { return functionTable_; }
+    bool hidden() const { return hidden_; }
     void setHidden(bool on);
     void setScalingFlag(bool on);
 
@@ -132,24 +111,12 @@ public:
     void setScaleOptionAddend(const Var& v);
     void setOffsetOptionFactor(const Var& v);
     void setOffsetOptionAddend(const Var& v);
-    bool scaleOptionMultiplies() const
-    {
-        return scaleOptionMultiplies_;
-    }
-    bool offsetOptionMultiplies() const
-    {
-        return offsetOptionMultiplies_;
-    }
+    bool scaleOptionMultiplies() const { return scaleOptionMultiplies_; }
+    bool offsetOptionMultiplies() const { return offsetOptionMultiplies_; }
     void setScaleOptionMultiplies(bool on);
     void setOffsetOptionMultiplies(bool on);
-    const Var& defaultScale() const
-    {
-        return defaultScale_;
-    }
-    const Var& defaultOffset() const
-    {
-        return defaultOffset_;
-    }
+    const Var& defaultScale() const { return defaultScale_; }
+    const Var& defaultOffset() const { return defaultOffset_; }
     void setDefaultScale(const Var& v);
     void setDefaultOffset(const Var& v);
     // The three option indexes count all value objects of the definition
@@ -157,43 +124,19 @@ public:
     // dynamic name sources do, and follow them when value objects are
     // removed. The first two setters are plain stores (no generation
     // change).
-    void setScaleOption(std::int32_t index)
-    {
-        scaleOption_ = index;
-    }
-    void setOffsetOption(std::int32_t index)
-    {
-        offsetOption_ = index;
-    }
-    std::int32_t scaleOption() const
-    {
-        return scaleOption_;
-    }
-    std::int32_t offsetOption() const
-    {
-        return offsetOption_;
-    }
-    std::int32_t dynamicUnitsOption() const
-    {
-        return dynamicUnitsOption_;
-    }
+    void setScaleOption(std::int32_t index) { scaleOption_ = index; }
+    void setOffsetOption(std::int32_t index) { offsetOption_ = index; }
+    std::int32_t scaleOption() const { return scaleOption_; }
+    std::int32_t offsetOption() const { return offsetOption_; }
+    std::int32_t dynamicUnitsOption() const { return dynamicUnitsOption_; }
     void setDynamicUnitsOption(std::int32_t index);
-    bool isOptionUserScalar() const
-    {
-        return scaleOption_ >= 0 || offsetOption_ >= 0;
-    }
-    bool hasParentReference() const
-    {
-        return dynamicUnitsOption_ >= 0 || parent_ >= 0;
-    }
+    bool isOptionUserScalar() const { return scaleOption_ >= 0 || offsetOption_ >= 0; }
+    bool hasParentReference() const { return dynamicUnitsOption_ >= 0 || parent_ >= 0; }
     MetaObject* scaleOptionObject() const;
     MetaObject* offsetOptionObject() const;
     MetaObject* dynamicUnitsOptionObject() const;
 
-    std::int32_t parent() const
-    {
-        return parent_;
-    }
+    std::int32_t parent() const { return parent_; }
     // Throws RecursiveUserScalarException (see above).
     void setParent(std::int32_t index);
     // The dynamic parent when one is selected, else the static one, else null.
@@ -212,22 +155,10 @@ public:
         Var first = Var::ofInt32(1);
         Var second = Var::ofInt32(0);
     };
-    const CalibrationState& calibrationState() const
-    {
-        return calibrationState_;
-    }
-    void setStateText(const korr::String& text)
-    {
-        calibrationState_.text = text;
-    }
-    void setStateValid(bool on)
-    {
-        calibrationState_.valid = on;
-    }
-    void setStateFlag(bool on)
-    {
-        calibrationState_.flag = on;
-    }
+    const CalibrationState& calibrationState() const { return calibrationState_; }
+    void setStateText(const korr::String& text) { calibrationState_.text = text; }
+    void setStateValid(bool on) { calibrationState_.valid = on; }
+    void setStateFlag(bool on) { calibrationState_.flag = on; }
     void setStateNumbers(const Var& first, const Var& second)
     {
         calibrationState_.first = first;
@@ -239,28 +170,16 @@ public:
     bool isValid() const;
     // Drops the derived scaling, so that the next conversion builds it from
     // the current state.
-    void refresh() override
-    {
-        resetCache();
-    }
+    void refresh() override { resetCache(); }
 
     // ---- Enabled: the scalar converts and the definition's user scalars are on ----
     bool scales() const;
-    bool isActive() const
-    {
-        return active_;
-    }
+    bool isActive() const { return active_; }
     void setActive(bool on);
 
     // ---- Units ----
-    const UnitsRecord& displayUnits() const
-    {
-        return displayUnits_;
-    }
-    const UnitsRecord& overrideUnits() const
-    {
-        return overrideUnits_;
-    }
+    const UnitsRecord& displayUnits() const { return displayUnits_; }
+    const UnitsRecord& overrideUnits() const { return overrideUnits_; }
     void setDisplayUnits(const UnitsRecord& units);
     void setOverrideUnits(const UnitsRecord& units);
     // Both in one step (the user's unit preferences).
@@ -268,10 +187,7 @@ public:
     UnitsRecord nativeUnits() const;
     UnitsRecord inheritedUnits() const;
     const UnitsRecord& unitsRecord(ICalibration* calibration = nullptr) const override;
-    const UnitsRecord& ownUnitsRecord() const override
-    {
-        return units_;
-    }
+    const UnitsRecord& ownUnitsRecord() const override { return units_; }
 
     // ---- Conversions (a site of -1: none in particular) ----
     virtual Var apply(const Var& raw, int site = -1, ICalibration* calibration = nullptr) const;
@@ -315,22 +231,13 @@ public:
     korr::String formatValue(const Var& value) const;
     // A text that stands for the value in place of every number format
     // (the objects this scalar scales show it); none by default.
-    virtual std::optional<korr::String> modeText(const Var& value) const
-    {
-        return std::nullopt;
-    }
-    const NumberFormat* formatter() const
-    {
-        return formatter_.get();
-    }
+    virtual std::optional<korr::String> modeText(const Var& value) const { return std::nullopt; }
+    const NumberFormat* formatter() const { return formatter_.get(); }
     OptionSolution solveOptionValues(const Var& raw1, const Var& value1, const Var& raw2,
                                      const Var& value2) const;
     void resetCache() override;
     void ensureCache(ICalibration* calibration = nullptr) const;
-    bool unitConversionActive() const
-    {
-        return cache_.unitConversionActive;
-    }
+    bool unitConversionActive() const { return cache_.unitConversionActive; }
 
     // ---- MetaObject ----
     korr::String text(TextKind kind) const override;
@@ -344,34 +251,22 @@ public:
     }
     Var textToRaw(const korr::String& text, bool& ok, ICalibration* calibration = nullptr) override;
     bool isFloatingPoint(ICalibration* calibration = nullptr) const override;
-    bool isHidden(ICalibration* calibration = nullptr) const override
-    {
-        return hidden_;
-    }
+    bool isHidden(ICalibration* calibration = nullptr) const override { return hidden_; }
     korr::String formatText(ICalibration* calibration = nullptr) const override
     {
         return formatString_;
     }
-    void setOption(std::int32_t value) override
-    {
-        setScaled(value != 0);
-    }
+    void setOption(std::int32_t value) override { setScaled(value != 0); }
     FunctionTable* functionTable(ICalibration* calibration = nullptr) const override
     {
         return hasFunctionTable_ ? functionTable_.get() : nullptr;
     }
-    bool scalingFlag(ICalibration* calibration = nullptr) const override
-    {
-        return scalingFlag_;
-    }
+    bool scalingFlag(ICalibration* calibration = nullptr) const override { return scalingFlag_; }
     std::uint32_t rawType(ICalibration* calibration = nullptr) const override
     {
         return VarType::Double;
     }
-    int dependencyCount() const override
-    {
-        return 5;
-    }
+    int dependencyCount() const override { return 5; }
     // 0 as VdfItem; 1 the parent; 2, 3, 4 the scale, offset and dynamic
     // units options; std::out_of_range "UserScalar::getDependency" above.
     MetaObject* getDependency(int kind, ICalibration* calibration = nullptr) const override;
@@ -381,10 +276,7 @@ public:
     // Layout A up to V3.29 (fixed-width numbers, 207 bytes up to V3.15),
     // layout B from V3.30 (typed numbers); then the version rules' reports.
     void serializeRecord(VdfArchive& ar) override;
-    void serialize(VdfArchive& ar) override
-    {
-        serializeRecord(ar);
-    }
+    void serialize(VdfArchive& ar) override { serializeRecord(ar); }
     // The oldest export record: name (20 bytes), units (6 bytes), m and c
     // as singles, scaled, floating point and function table bytes, the
     // table. Reading resets every other field, scaled true.
@@ -394,10 +286,7 @@ protected:
     // Bumps the definition's generation number.
     void changed();
     // The scaling flag without a generation change.
-    void storeScalingFlag(bool on)
-    {
-        scalingFlag_ = on;
-    }
+    void storeScalingFlag(bool on) { scalingFlag_ = on; }
     // Subclasses with their own apply clear it.
     bool plainApply_ = true;
 
@@ -458,10 +347,8 @@ private:
     mutable UnitsRecord unitsAnswer_;
     CalibrationState calibrationState_;
 };
-
-inline const UnitsRecord& UserScalar::units() const
-{
-    return units_;
-}
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 } // namespace vellora

@@ -22,26 +22,37 @@
 
 namespace korr::testing {
 
-// The `count` 32-bit values of a window's CARDINAL property; empty when the
-// window has no such property or holds another number of values.
-inline std::vector<unsigned long> cardinalProperty(Display* display, Window window, Atom property,
-                                                   long count)
+// The 32-bit values (at most `most`) of a window's property of that type;
+// empty when the window has no such property.
+inline std::vector<unsigned long> property32(Display* display, Window window, Atom property,
+                                             Atom type, long most)
 {
-    Atom type = 0;
+    Atom actualType = 0;
     int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL, &type, &format,
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actualType, &format,
                            &items, &after, &data) == Success &&
         data) {
-        if (items == static_cast<unsigned long>(count) && format == 32) {
+        if (format == 32) {
             const auto* first = reinterpret_cast<const unsigned long*>(data);
-            values.assign(first, first + count);
+            values.assign(first, first + items);
         }
         XFree(data);
     }
+    return values;
+}
+
+// The `count` values of a window's CARDINAL property; empty when the window
+// has no such property or holds another number of values.
+inline std::vector<unsigned long> cardinalProperty(Display* display, Window window, Atom property,
+                                                   long count)
+{
+    std::vector<unsigned long> values = property32(display, window, property, XA_CARDINAL, count);
+    if (values.size() != static_cast<std::size_t>(count))
+        values.clear();
     return values;
 }
 
@@ -196,22 +207,8 @@ inline bool isDialogWindow(Display* display, Window window)
 {
     static const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     static const Atom dialogAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool dialog = false;
-    if (XGetWindowProperty(display, window, typeAtom, 0, 16, False, XA_ATOM, &type, &format, &items,
-                           &after, &data) == Success &&
-        data) {
-        if (format == 32) {
-            const auto* atoms = reinterpret_cast<const Atom*>(data);
-            dialog = std::find(atoms, atoms + items, dialogAtom) != atoms + items;
-        }
-        XFree(data);
-    }
-    return dialog;
+    const std::vector<unsigned long> types = property32(display, window, typeAtom, XA_ATOM, 16);
+    return std::find(types.begin(), types.end(), dialogAtom) != types.end();
 }
 
 // A shown dialog of the process, waiting up to a minute; 0 when none showed.
@@ -223,6 +220,19 @@ inline Window waitForDialog(Display* display, pid_t pid)
                 return w;
         return 0;
     });
+}
+
+// Waits (a minute at most) until the process no longer shows the window;
+// false when it still does.
+inline bool waitUntilGone(Display* display, pid_t pid, Window window)
+{
+    return waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::vector<Window> shown = shownWindows(display, pid);
+            return std::find(shown.begin(), shown.end(), window) == shown.end();
+        },
+        std::chrono::seconds(60));
 }
 
 // A top-level window of the process shown after `before` was taken (a menu,

@@ -105,10 +105,7 @@ korr::testing::ChildResult runAndClose(const fs::path& home, const ProgramRun& r
             break;
         }
         korr::testing::sendCloseRequest(display.get(), shown);
-        korr::testing::waitUntil([&] {
-            const std::vector<Window> now = korr::testing::shownWindows(display.get(), pid);
-            return std::find(now.begin(), now.end(), shown) == now.end();
-        });
+        korr::testing::waitUntilGone(display.get(), pid, shown);
     }
     if (window) {
         if (ending == Ending::CloseBox) {
@@ -117,6 +114,8 @@ korr::testing::ChildResult runAndClose(const fs::path& home, const ProgramRun& r
             // which drops it: it goes again until the frame takes it (its
             // close asks the mediator about saving first).
             const auto taken = [&] {
+                // Each look lists the windows and reads the trace log.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 const std::vector<Window> shown = korr::testing::shownWindows(display.get(), pid);
                 return std::find(shown.begin(), shown.end(), window) == shown.end() ||
                        korr::testing::traceLogs(home).find(

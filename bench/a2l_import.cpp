@@ -6,17 +6,17 @@
 //
 // BM_A2lParseAndImport times A2L::File::load and the import together;
 // BM_A2lImportPasses times the import passes alone (the parse of each
-// iteration is left out of the timing), BM_A2lParseAlone the parse alone. Each runs with the module's hash
-// indexes (the import as built) and with them off, the import's look-ups by
-// name then scanning their lists (the baseline: what the look-ups cost
-// without the indexes). Aims: parse and import below 1 s and the passes below
-// 0.5 s at 1x, and growth per doubling of at most 2.2x; the counter "objects"
-// is the number of definition objects made. BM_A2lParseAndImport also prints
-// its rate (MB_s) beside the aim (aim_MB_s, at least 100 MB/s), the rate of a
-// floor measured on the same text in the same run (base_MB_s: copying the
-// text and splitting it at blanks and line feeds with memchr) and its rate as
-// a share of the floor (x_base); the rate leaves out the destruction of the
-// definition and the loader after each iteration, which the time counts.
+// iteration is left out of the timing), BM_A2lParseAlone the parse alone. Each runs with the
+// module's hash indexes (the import as built) and with them off, the import's look-ups by name then
+// scanning their lists (the baseline: what the look-ups cost without the indexes). Aims: parse and
+// import below 1 s and the passes below 0.5 s at 1x, and growth per doubling of at most 2.2x; the
+// counter "objects" is the number of definition objects made. BM_A2lParseAndImport also prints its
+// rate (MB_s) beside the aim (aim_MB_s, at least 100 MB/s), the rate of a floor measured on the
+// same text in the same run (base_MB_s: copying the text and splitting it at blanks and line feeds
+// with memchr) and its rate as a share of the floor (x_base); the rate leaves out the destruction
+// of the definition and the loader after each iteration, which the time counts.
+// BM_A2lDefinitionCopy copies the definition an import made, in memory: the
+// part of the passes' time that making the objects alone takes.
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/a2l/import/LoaderA2L.h"
 #include "ecu/a2l/testsupport/A2lGenerator.h"
@@ -175,11 +175,46 @@ void BM_A2lParseAlone(benchmark::State& state)
     state.counters["MB"] = double(text.size()) / 1e6;
 }
 
+// What any import into this object model has to do besides the parse: the
+// definition the import made, copied in memory (every object made again
+// with its names, texts, scaling, attributes and categories, nothing read,
+// formatted or looked up). Its time plus BM_A2lParseAlone's, beside the time
+// the aim allows (aim_ms: the text at 100 MB/s), shows how much of that
+// time the object model leaves. The copy is released outside the timing.
+void BM_A2lDefinitionCopy(benchmark::State& state)
+{
+    const std::string& text = importText(int(state.range(0)));
+    QuietReporter reporter;
+    vellora::LoaderA2L::Options options;
+    options.reporter = &reporter;
+    auto loader = std::make_unique<vellora::LoaderA2L>(options);
+    const int status = loader->file().load("generated.a2l", text.data(), text.size());
+    const auto imported = loader->load(korr::String("generated.a2l"), status, std::string(40, '0'));
+    loader.reset();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto copy = std::make_unique<vellora::Vdf>(*imported);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds += took.count();
+        benchmark::DoNotOptimize(copy.get());
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["copy_ms"] = n > 0 ? 1000 * seconds / n : 0;
+    state.counters["aim_ms"] = static_cast<double>(text.size()) / 1e6 / 100 * 1000;
+    state.counters["objects"] = objectCount(*imported);
+    state.counters["MB"] = double(text.size()) / 1e6;
+}
+
 BENCHMARK(BM_A2lParseAndImport)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A2lParseAndImport_NoIndexes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A2lParseAlone)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A2lImportPasses)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A2lImportPasses_NoIndexes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A2lDefinitionCopy)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

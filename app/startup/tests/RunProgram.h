@@ -1,7 +1,7 @@
 #pragma once
-// Runs the program as a child with its user folders in a folder of the
-// test's own, and gives back its exit code and what it wrote to stderr and
-// stdout.
+// Runs the program (or another of the build's programs) as a child with its
+// user folders in a folder of the test's own, and gives back its exit code
+// and what it wrote to stderr and stdout.
 #include "testing/TestSupport.h"
 
 #include <cerrno>
@@ -28,6 +28,7 @@ struct ProgramRun
     std::filesystem::path dataHome;       // empty: <home>/data
     std::vector<std::string> environment; // more NAME=value entries
     bool display = false;                 // keep DISPLAY
+    std::filesystem::path program;        // empty: the workbench
 };
 
 inline std::vector<std::string> programEnvironment(const std::filesystem::path& home,
@@ -62,8 +63,10 @@ inline pid_t startProgram(const std::filesystem::path& home, const ProgramRun& r
                           const std::filesystem::path& errPath,
                           const std::filesystem::path& outPath = {})
 {
+    const std::string program =
+        run.program.empty() ? korr::testing::inBuildTree(KORR_TXV4_PATH) : run.program.string();
     std::vector<std::string> arguments = run.arguments;
-    arguments.insert(arguments.begin(), korr::testing::inBuildTree(KORR_TXV4_PATH));
+    arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : arguments)
         argv.push_back(a.data());
@@ -83,8 +86,8 @@ inline pid_t startProgram(const std::filesystem::path& home, const ProgramRun& r
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, korr::testing::inBuildTree(KORR_TXV4_PATH), &actions,
-                                    nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }

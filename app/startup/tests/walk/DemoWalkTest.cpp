@@ -115,29 +115,11 @@ namespace gw = korr::gui::wx;
 int prepareDemo(const fs::path& home, std::string& err)
 {
     korr::testing::ProgramRun run;
-    std::vector<std::string> arguments = {korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH),
-                                          korr::testing::inBuildTree(KORR_DEMO_FOLDER)};
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = korr::testing::programEnvironment(home, run);
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const fs::path errPath = home / "demo-setup.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH),
-                                    &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    const int code = korr::testing::waitForProgram(spawned == 0 ? pid : -1);
-    err = korr::testing::readFile(errPath);
-    return code;
+    run.program = korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH);
+    run.arguments = {korr::testing::inBuildTree(KORR_DEMO_FOLDER)};
+    const korr::testing::ChildResult setup = korr::testing::runProgram(home, run);
+    err = setup.err + setup.out;
+    return setup.exitCode;
 }
 
 struct PutBack

@@ -17,11 +17,9 @@ namespace xcptransporttest {
 std::unique_ptr<A2L::File> loadData(const std::string& name)
 {
     auto file = std::make_unique<A2L::File>();
-    EXPECT_EQ(
-        file->load(
-            (std::filesystem::path(korr::testing::inBuildTree(A2L_TEST_DATA)) / name).string()),
-        0)
-        << name;
+    const std::filesystem::path path =
+        std::filesystem::path(korr::testing::inBuildTree(A2L_TEST_DATA)) / name;
+    EXPECT_EQ(file->load(path.string()), 0) << name;
     return file;
 }
 

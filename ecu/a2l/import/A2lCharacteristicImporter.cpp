@@ -58,9 +58,9 @@ EcuObject* A2lCharacteristicImporter::findCharacteristic(std::string_view name)
 
 void A2lCharacteristicImporter::collectRanges(DataRangeList& ranges) const
 {
-    for (const auto& [name, object] : characteristics_.objects())
-        if (object)
-            ranges.addObject(*object);
+    for (const A2lImportedObjects::Entry* entry : characteristics_.byName())
+        if (entry->value)
+            ranges.addObject(*entry->value);
 }
 
 bool A2lCharacteristicImporter::recordLayoutSupported(const A2L::RECORD_LAYOUT& l)

@@ -340,6 +340,9 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
     parts.moduleParameters.readModPar(moduleToImport);
     definition->setName(loaderText(moduleToImport.Name.value()));
 
+    parts.measurements.imported().reserve(moduleToImport.MEASUREMENT.size());
+    parts.axisPoints.imported().reserve(moduleToImport.AXIS_PTS.size());
+    parts.characteristics.imported().reserve(moduleToImport.CHARACTERISTIC.size());
     for (const A2L::MEASUREMENT& object : moduleToImport.MEASUREMENT)
         parts.measurements.importMeasurement(object);
     for (const A2L::AXIS_PTS& object : moduleToImport.AXIS_PTS)
@@ -459,9 +462,9 @@ std::size_t LoaderA2L::refusedObjects() const
     return refused + module->BLOB.size() + module->INSTANCE.size();
 }
 
-std::map<std::string, EcuObject*, std::less<>>& LoaderA2L::characteristics()
+A2lImportedObjects& LoaderA2L::characteristics()
 {
-    return importers_->characteristics.imported().objects();
+    return importers_->characteristics.imported();
 }
 
 // ---- Look-ups ----

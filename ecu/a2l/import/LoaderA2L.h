@@ -74,7 +74,6 @@
 #include "ecu/a2l/import/A2lSourcePositions.h"
 #include "ecu/values/EndianMode.h"
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -87,6 +86,7 @@ class UnitSystem;
 
 namespace vellora {
 
+class A2lImportedObjects;
 class Category;
 class DataRangeList;
 class EcuObject;
@@ -236,7 +236,7 @@ protected:
     void excludeEmptyRegions();
 
     // The characteristics imported so far, by name (after load()).
-    std::map<std::string, EcuObject*, std::less<>>& characteristics();
+    A2lImportedObjects& characteristics();
     // The source files met so far, by index.
     const std::vector<std::string>& sourceFiles() const { return positions.sourceFiles(); }
 

@@ -6,9 +6,9 @@
 // with). Names compare byte for byte. The module must outlive the index;
 // single-threaded.
 #include "ecu/a2l/Keywords.h"
+#include "ecu/a2l/import/NameTable.h"
 
 #include <string_view>
-#include <unordered_map>
 
 namespace vellora::loadera2l {
 
@@ -44,15 +44,15 @@ public:
                 index_.emplace(objectName(object), &object);
             built_ = true;
         }
-        const auto found = index_.find(name);
-        return found == index_.end() ? nullptr : found->second;
+        const auto* found = index_.find(name);
+        return found ? found->value : nullptr;
     }
 
 private:
     const A2L::List<T>& list_;
     const bool& hashed_;
     bool built_ = false;
-    std::unordered_map<std::string_view, T*> index_;
+    NameTable<T*> index_;
 };
 
 class ModuleIndex

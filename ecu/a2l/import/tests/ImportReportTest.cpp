@@ -231,8 +231,10 @@ std::string reportOf(const std::filesystem::path& fixture)
     }
     std::string text = report(vdf.get(), collect.messages, failure);
     const std::string folder = fixture.parent_path().string();
-    for (std::size_t at; (at = text.find(folder)) != std::string::npos;)
-        text.replace(at, folder.size(), "<data>");
+    const std::string placeholder = "<data>";
+    for (std::size_t at = 0; !folder.empty() && (at = text.find(folder, at)) != std::string::npos;
+         at += placeholder.size())
+        text.replace(at, folder.size(), placeholder);
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "ecu/a2l/Error.h"
+#include "ecu/a2l/import/A2lImportedObjects.h"
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/a2l/import/tests/A2lImportTestSupport.h"
 #include "ecu/definition/Region.h"
@@ -736,9 +737,9 @@ TEST(A2lImportFrame, RegionsBuiltFromCharacteristics)
     for (const Object& o : objects) {
         vellora::Parameter* p = vdf->createParameter();
         p->setAddress(o.address, o.size);
-        loader.characteristics()[o.name] = p;
+        loader.characteristics().assign(o.name, p);
     }
-    loader.characteristics()["failed"] = nullptr;
+    loader.characteristics().assign("failed", nullptr);
     loader.buildRegionsFromCharacteristics();
     ASSERT_EQ(vdf->regionCount(), 4);
     const vellora::Region* built = vdf->regionAt(2);
@@ -768,7 +769,7 @@ TEST(A2lImportFrame, RegionNameCarriesTheExtension)
     vellora::Parameter* p = vdf->createParameter();
     p->setAddress(0xABCD0000u, 0x10);
     p->setPage(2);
-    loader.characteristics()["x"] = p;
+    loader.characteristics().assign("x", p);
     loader.buildRegionsFromCharacteristics();
     ASSERT_EQ(vdf->regionCount(), 1);
     EXPECT_EQ(vdf->regionAt(0)->name(), korr::String("__rgn_00020000ABCD0000_16"));

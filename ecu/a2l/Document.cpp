@@ -9,4 +9,11 @@ Location Document::location(Token token) const
     return sources_.locationAt(tokens_.viewPosition(token.index()));
 }
 
+Location Document::location(Token token, LocationHint& hint) const
+{
+    if (!token)
+        return Location();
+    return sources_.locationAt(tokens_.viewPosition(token.index()), hint);
+}
+
 } // namespace A2L

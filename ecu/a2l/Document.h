@@ -39,6 +39,8 @@ public:
     // Location of a token's view (empty for tokens made by program and for
     // comments).
     Location location(Token token) const;
+    // The same, searched from where `hint` was left (SourceSet::locationAt).
+    Location location(Token token, LocationHint& hint) const;
 
     // Frees the tokens and the sources; the reporter and the options stay.
     void clear()

@@ -153,8 +153,8 @@ inline const char* skipNameChars(const char* p, const char* end)
                                              _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
         const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
                                             _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-        const __m128i name = _mm_or_si128(_mm_or_si128(letter, digit),
-                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+        const __m128i name =
+            _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(name));
         if (mask != 0xFFFF)
             return p + std::countr_one(mask);

@@ -31,4 +31,10 @@ Location Object::location() const
     return d ? d->location(token()) : Location();
 }
 
+Location Object::location(LocationHint& hint) const
+{
+    const Document* d = ownerDocument();
+    return d ? d->location(token(), hint) : Location();
+}
+
 } // namespace A2L

@@ -75,6 +75,8 @@ public:
     const char* sourcePosition() const;
     // File, line and column of the first token; empty when unknown.
     Location location() const;
+    // The same, searched from where `hint` was left (SourceSet::locationAt).
+    Location location(LocationHint& hint) const;
 };
 
 } // namespace A2L

@@ -1,9 +1,20 @@
 #pragma once
 // A place in an A2L source and the record of one reported problem. Plain
 // values; codes below 4000 are errors, codes from 4000 on warnings.
+#include <cstddef>
 #include <string>
 
 namespace A2L {
+
+class Source;
+
+// Where the last search for a place ended: the source and its line index
+// (SourceSet::locationAt).
+struct LocationHint
+{
+    const Source* source = nullptr;
+    std::size_t line = 0;
+};
 
 // File name, 1-based line and 1-based byte column; line and column 0 stand
 // for no place.

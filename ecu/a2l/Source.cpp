@@ -30,24 +30,31 @@ void Source::lineAndColumn(std::uint32_t offset, int& line, int& column) const
     column = static_cast<int>(offset - starts[index] + 1);
 }
 
+void Source::lineAndColumn(std::uint32_t offset, int& line, int& column, std::size_t& hint) const
+{
+    line = lineAt(offset, hint);
+    column = static_cast<int>(offset - lineStarts()[hint] + 1);
+}
+
 int Source::lineAt(std::uint32_t offset, std::size_t& hint) const
 {
     const std::vector<std::uint32_t>& starts = lineStarts();
     std::size_t index = hint < starts.size() ? hint : 0;
     if (starts[index] > offset) {
-        index = static_cast<std::size_t>(
-                    std::upper_bound(starts.begin(), starts.begin() + std::ptrdiff_t(index), offset) -
-                    starts.begin()) -
-                1;
+        index =
+            static_cast<std::size_t>(
+                std::upper_bound(starts.begin(), starts.begin() + std::ptrdiff_t(index), offset) -
+                starts.begin()) -
+            1;
     } else {
         // A few lines on is the common case; further on, a search of the rest.
         std::size_t next = index + 1;
         for (int step = 0; step < 8 && next < starts.size() && starts[next] <= offset; ++step)
             index = next++;
         if (next < starts.size() && starts[next] <= offset)
-            index = static_cast<std::size_t>(
-                        std::upper_bound(starts.begin() + std::ptrdiff_t(next), starts.end(), offset) -
-                        starts.begin()) -
+            index = static_cast<std::size_t>(std::upper_bound(starts.begin() + std::ptrdiff_t(next),
+                                                              starts.end(), offset) -
+                                             starts.begin()) -
                     1;
     }
     hint = index;

@@ -40,6 +40,8 @@ public:
     // `hint` outwards and leaving the answer's index there: a caller that
     // asks for offsets in text order finds each in a step or two.
     int lineAt(std::uint32_t offset, std::size_t& hint) const;
+    // Line and column as above, the line searched as lineAt() does.
+    void lineAndColumn(std::uint32_t offset, int& line, int& column, std::size_t& hint) const;
 
 private:
     std::string name_;

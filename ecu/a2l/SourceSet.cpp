@@ -237,6 +237,21 @@ Location SourceSet::locationAt(std::uint32_t position) const
     return location;
 }
 
+Location SourceSet::locationAt(std::uint32_t position, LocationHint& hint) const
+{
+    Location location;
+    const Source* s = sourceAt(position);
+    if (!s)
+        return location;
+    if (s != hint.source) {
+        hint.source = s;
+        hint.line = 0;
+    }
+    location.file = s->name();
+    s->lineAndColumn(position - s->base(), location.line, location.column, hint.line);
+    return location;
+}
+
 std::string SourceSet::resolveInclude(const std::string& includingName, const std::string& path)
 {
     const std::size_t firstBackslash = path.find('\\');

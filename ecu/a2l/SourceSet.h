@@ -79,6 +79,9 @@ public:
     // and column 0 when no source holds it.
     Location location(const char* p) const;
     Location locationAt(std::uint32_t position) const;
+    // The same for a caller that asks for positions mostly in text order:
+    // the line is searched from the one found last in the same source.
+    Location locationAt(std::uint32_t position, LocationHint& hint) const;
 
     // Bound on the total text of the set (tests lower it).
     void setMaxTotalBytes(std::uint64_t bytes) { maxTotalBytes_ = bytes; }

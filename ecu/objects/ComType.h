@@ -298,6 +298,16 @@ public:
     void setFactor(double factor) { setScale(Var::ofDouble(factor)); }
     void setOffsetValue(double offset) { setOffset(Var::ofDouble(offset)); }
     void setDisplayFormat(const korr::String& text) { setFormatText(text); }
+    // The same with the format `parsed` from that text already (a format
+    // shared by many objects is read once).
+    void setDisplayFormat(const korr::String& text, const NumberFormat& parsed)
+    {
+        formatText_ = text;
+        if (formatText_.empty())
+            formatter_.reset();
+        else
+            formatter_ = parsed;
+    }
     const korr::String& displayFormat() const { return formatText_; }
     void setUnitRef(const korr::units::UnitRef& unit) { units_ = unit; }
     const korr::units::UnitRef& unitRef() const { return units_; }

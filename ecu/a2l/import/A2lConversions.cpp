@@ -374,15 +374,24 @@ void A2lConversions::markFloatingPoint(UserScalar* scalar)
 
 korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Object* at)
 {
+    const ConvertedFormat* format = formatFor(text, at);
+    return format ? format->pattern : korr::String();
+}
+
+const A2lConversions::ConvertedFormat* A2lConversions::formatFor(std::string_view text,
+                                                                 const A2L::Object* at)
+{
     // A text that converts gives its pattern without a message, so the
     // patterns are kept by text; a text that fails is converted (and
     // reported) at each use.
     if (const auto found = formats_.find(text); found != formats_.end())
-        return found->second;
+        return &found->second;
     korr::String pattern = convertFormatText(text, at);
-    if (!pattern.empty())
-        formats_.emplace(std::string(text), pattern);
-    return pattern;
+    if (pattern.empty())
+        return nullptr;
+    NumberFormat parsed(pattern);
+    return &formats_.emplace(std::string(text), ConvertedFormat{std::move(pattern), parsed})
+                .first->second;
 }
 
 korr::String A2lConversions::convertFormatText(std::string_view text, const A2L::Object* at)
@@ -451,7 +460,10 @@ void A2lConversions::applyFormat(ComType& object, std::string_view formatText,
 {
     if (formatText.empty())
         return;
-    object.setDisplayFormat(convertFormat(formatText, at));
+    if (const ConvertedFormat* format = formatFor(formatText, at))
+        object.setDisplayFormat(format->pattern, format->parsed);
+    else
+        object.setDisplayFormat(korr::String());
 }
 
 void A2lConversions::applyAxisFormat(Axis& axis, const A2L::FORMAT* format)

@@ -29,6 +29,7 @@
 // module's tables come through the look-ups it is given. Single-threaded.
 #include "core/foundation/base/String.h"
 #include "core/units/UnitRef.h"
+#include "ecu/values/NumberFormat.h"
 
 #include <cstdint>
 #include <functional>
@@ -152,7 +153,16 @@ private:
     // Unit texts of the file read as script ids (none: "NO_PHYSICAL_QTY").
     std::map<std::string, std::optional<korr::units::UnitRef>, std::less<>> unitsByText_;
     // Format texts that convert, with their patterns.
-    std::map<std::string, korr::String, std::less<>> formats_;
+    // A format text that converts, its pattern and the pattern read.
+    struct ConvertedFormat
+    {
+        korr::String pattern;
+        NumberFormat parsed;
+    };
+    // The converted format of that text (kept), or null after reporting
+    // why it does not convert.
+    const ConvertedFormat* formatFor(std::string_view formatText, const A2L::Object* at);
+    std::map<std::string, ConvertedFormat, std::less<>> formats_;
 };
 
 } // namespace vellora

@@ -40,7 +40,7 @@ void A2lImportMessages::reportAt(int code, const std::string& text, const A2L::O
         return; // nowhere to go: the place need not be looked up
     A2L::Location place;
     if (object)
-        place = object->location();
+        place = object->location(locationHint_);
     A2L::Message message(text, code, place);
     if (!reporter_) {
         traceMessage(message);

@@ -36,6 +36,8 @@ public:
 private:
     A2L::Reporter* reporter_;
     A2L::Message lastMessage_;
+    // Messages come mostly in the text order of their objects.
+    A2L::LocationHint locationHint_;
 };
 
 } // namespace vellora

@@ -24,10 +24,11 @@ void A2lSourcePositions::placeOf(const A2L::Object& object, int& file, int& line
 {
     const A2L::Token token = object.token();
     const A2L::TokenList* tokens = token.list();
-    const std::uint32_t position = tokens ? tokens->viewPosition(token.index()) : A2L::TokenList::npos;
-    const A2L::Source* source =
-        position != A2L::TokenList::npos && tokens->sources() ? tokens->sources()->sourceAt(position)
-                                                              : nullptr;
+    const std::uint32_t position =
+        tokens ? tokens->viewPosition(token.index()) : A2L::TokenList::npos;
+    const A2L::Source* source = position != A2L::TokenList::npos && tokens->sources()
+                                    ? tokens->sources()->sourceAt(position)
+                                    : nullptr;
     if (!source) {
         file = sourceFileIndex(std::string());
         line = 0;

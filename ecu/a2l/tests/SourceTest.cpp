@@ -179,11 +179,21 @@ TEST(A2lSource, LinesFromAHintAgreeWithTheSearch)
         for (int i = 0; i < 2000; ++i)
             offsets.push_back(std::uint32_t(random() % (source.size() + 1)));
         std::size_t hint = std::size_t(random());
+        std::size_t placeHint = std::size_t(random());
+        A2L::LocationHint setHint;
         for (const std::uint32_t o : offsets) {
             int line = 0, column = 0;
             source.lineAndColumn(o, line, column);
             ASSERT_EQ(source.lineAt(o, hint), line) << o;
             ASSERT_EQ(hint, std::size_t(line - 1));
+            int hintedLine = 0, hintedColumn = 0;
+            source.lineAndColumn(o, hintedLine, hintedColumn, placeHint);
+            ASSERT_EQ(hintedLine, line) << o;
+            ASSERT_EQ(hintedColumn, column) << o;
+            const A2L::Location place = sources.locationAt(source.base() + o, setHint);
+            ASSERT_EQ(place.line, line) << o;
+            ASSERT_EQ(place.column, column) << o;
+            ASSERT_EQ(place.file, "lines");
         }
     }
 }

@@ -300,6 +300,19 @@ std::uint32_t TokenList::viewPosition(std::uint32_t i) const
     return begin;
 }
 
+void TokenList::viewPositions(const std::uint32_t* indices, std::size_t count,
+                              std::uint32_t* positions) const
+{
+    // Reads that do not depend on each other, summed so they are made.
+    std::uint32_t touched = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        if (indices[k] < size_)
+            touched += kindByte(indices[k]) + pos(indices[k]);
+    asm volatile("" : : "r"(touched));
+    for (std::size_t k = 0; k < count; ++k)
+        positions[k] = indices[k] < size_ ? viewPosition(indices[k]) : npos;
+}
+
 std::uint32_t TokenList::skipTriviaFrom(std::uint32_t i) const
 {
     // Records stored in a row link to each other unless flagged: read the

@@ -249,6 +249,11 @@ public:
     void appendOutput(std::uint32_t i, std::string& out) const;
     // First view position of the token (npos when unplaced).
     std::uint32_t viewPosition(std::uint32_t i) const;
+    // The same for `count` tokens far apart in the list: their records are
+    // read first, all of them, so the processor waits for the memory of
+    // many at once.
+    void viewPositions(const std::uint32_t* indices, std::size_t count,
+                       std::uint32_t* positions) const;
 
     // The whole list written out.
     std::string text() const;

@@ -20,13 +20,31 @@ int A2lSourcePositions::sourceFileIndex(const std::string& fileName)
     return index;
 }
 
-void A2lSourcePositions::placeOf(const A2L::Object& object, int& file, int& line)
+std::uint32_t A2lSourcePositions::positionOf(const A2L::Object& object)
 {
     const A2L::Token token = object.token();
     const A2L::TokenList* tokens = token.list();
-    const std::uint32_t position =
-        tokens ? tokens->viewPosition(token.index()) : A2L::TokenList::npos;
-    const A2L::Source* source = position != A2L::TokenList::npos && tokens->sources()
+    return tokens ? tokens->viewPosition(token.index()) : A2L::TokenList::npos;
+}
+
+void A2lSourcePositions::readPositions(const A2L::TokenList& tokens, const std::uint32_t* indices,
+                                       std::size_t count, std::uint32_t* positions)
+{
+    tokens.viewPositions(indices, count, positions);
+}
+
+void A2lSourcePositions::placeOf(const A2L::Object& object, int& file, int& line)
+{
+    std::uint32_t position;
+    if (&object == expected_) {
+        position = expectedPosition_;
+        expected_ = nullptr;
+    } else {
+        position = positionOf(object);
+    }
+    const A2L::Token token = object.token();
+    const A2L::TokenList* tokens = token.list();
+    const A2L::Source* source = position != A2L::TokenList::npos && tokens && tokens->sources()
                                     ? tokens->sources()->sourceAt(position)
                                     : nullptr;
     if (!source) {

@@ -5,6 +5,7 @@
 // object. The definition lists the files as its "_srcfiles" string list.
 // Single-threaded.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace A2L {
 class Object;
 class Source;
+class TokenList;
 } // namespace A2L
 
 namespace vellora {
@@ -24,6 +26,21 @@ class A2lSourcePositions
 public:
     // Sets "_f" from the object's first token.
     void setSourcePosition(VdfItem& item, const A2L::Object& object);
+    // The view positions of the objects' first tokens (TokenList::npos for
+    // none), read in one pass: the records of tokens far apart miss the
+    // caches, and a pass of reads alone waits for many at once where the
+    // import between two objects waits for each in turn.
+    // `indices` are the objects' token indexes in `tokens`, the list of
+    // their document.
+    static void readPositions(const A2L::TokenList& tokens, const std::uint32_t* indices,
+                              std::size_t count, std::uint32_t* positions);
+    // The next object to be placed and the position readPositions() gave
+    // it, used once by the position of that object.
+    void expect(const A2L::Object* object, std::uint32_t position)
+    {
+        expected_ = object;
+        expectedPosition_ = position;
+    }
     // The index of the file, appending it when it is new.
     int sourceFileIndex(const std::string& fileName);
     // The files by index.
@@ -32,6 +49,8 @@ public:
     void addSourceFileList(Vdf& definition) const;
 
 private:
+    // The view position of the object's first token (npos for none).
+    static std::uint32_t positionOf(const A2L::Object& object);
     // The file index and line of the object's first token (0 and 0 for an
     // object that came from no source, and its file counted as "").
     void placeOf(const A2L::Object& object, int& file, int& line);
@@ -41,6 +60,8 @@ private:
     // The source of the last object placed, its file index and the line
     // index found there: the objects of a module come mostly in text order.
     const A2L::Source* lastSource_ = nullptr;
+    const A2L::Object* expected_ = nullptr;
+    std::uint32_t expectedPosition_ = 0;
     int lastFile_ = 0;
     std::size_t lineHint_ = 0;
 };

@@ -31,6 +31,7 @@
 #include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -41,6 +42,35 @@ namespace {
 korr::String loaderText(std::string_view utf8)
 {
     return korr::String::fromUtf8(std::string(utf8));
+}
+
+// Imports the objects of a list in order, the positions of their first
+// tokens read ahead a batch at a time (A2lSourcePositions::readPositions).
+// `tokens` is the list of the objects' document (null: none is read ahead).
+template <class T, class Import>
+void importInOrder(const A2L::List<T>& objects, const A2L::TokenList* tokens,
+                   A2lSourcePositions& positions, Import&& import)
+{
+    constexpr std::size_t kBatch = 32;
+    const T* batch[kBatch];
+    std::uint32_t indices[kBatch];
+    std::uint32_t read[kBatch];
+    const std::size_t count = objects.size();
+    for (std::size_t start = 0; start < count; start += kBatch) {
+        const std::size_t n = std::min(kBatch, count - start);
+        for (std::size_t k = 0; k < n; ++k) {
+            batch[k] = &objects[start + k];
+            indices[k] = batch[k]->tokenIndex();
+        }
+        if (tokens)
+            A2lSourcePositions::readPositions(*tokens, indices, n, read);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (tokens)
+                positions.expect(batch[k], read[k]);
+            import(*batch[k]);
+        }
+    }
+    positions.expect(nullptr, 0);
 }
 
 // The identity facts of the document.
@@ -343,12 +373,17 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
     parts.measurements.imported().reserve(moduleToImport.MEASUREMENT.size());
     parts.axisPoints.imported().reserve(moduleToImport.AXIS_PTS.size());
     parts.characteristics.imported().reserve(moduleToImport.CHARACTERISTIC.size());
-    for (const A2L::MEASUREMENT& object : moduleToImport.MEASUREMENT)
-        parts.measurements.importMeasurement(object);
-    for (const A2L::AXIS_PTS& object : moduleToImport.AXIS_PTS)
-        parts.axisPoints.importAxisPoints(object);
-    for (const A2L::CHARACTERISTIC& object : moduleToImport.CHARACTERISTIC)
-        parts.characteristics.importCharacteristic(object);
+    const A2L::Document* document = moduleToImport.ownerDocument();
+    const A2L::TokenList* tokens = document ? &document->tokens() : nullptr;
+    importInOrder(
+        moduleToImport.MEASUREMENT, tokens, positions,
+        [&](const A2L::MEASUREMENT& object) { parts.measurements.importMeasurement(object); });
+    importInOrder(moduleToImport.AXIS_PTS, tokens, positions,
+                  [&](const A2L::AXIS_PTS& object) { parts.axisPoints.importAxisPoints(object); });
+    importInOrder(moduleToImport.CHARACTERISTIC, tokens, positions,
+                  [&](const A2L::CHARACTERISTIC& object) {
+                      parts.characteristics.importCharacteristic(object);
+                  });
     for (const A2L::FUNCTION& object : moduleToImport.FUNCTION)
         parts.functions.importFunction(object);
     for (const A2L::GROUP& object : moduleToImport.GROUP)

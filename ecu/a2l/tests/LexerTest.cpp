@@ -397,6 +397,18 @@ BuiltTokens buildTokens(const std::string& text, bool plainRuns, bool withReport
             "' view " + std::to_string(list.viewPosition(i)) + "+" +
             std::to_string(view.sv().size()) + " next " + std::to_string(list.next(i)));
     }
+    // The positions of many tokens read at once agree with one at a time,
+    // in any order and with no token among them.
+    std::vector<std::uint32_t> indices;
+    for (std::uint32_t i = list.count(); i-- > 0;)
+        indices.push_back(i);
+    indices.push_back(A2L::TokenList::npos);
+    std::vector<std::uint32_t> positions(indices.size());
+    list.viewPositions(indices.data(), indices.size(), positions.data());
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        EXPECT_EQ(positions[k], indices[k] == A2L::TokenList::npos ? A2L::TokenList::npos
+                                                                   : list.viewPosition(indices[k]))
+            << indices[k];
     for (const A2L::Report& r : reporter.reports)
         out.reports.push_back(std::to_string(r.code) + " " + r.text + " at " + r.file + ":" +
                               std::to_string(r.line) + ":" + std::to_string(r.column));
@@ -424,10 +436,10 @@ TEST(A2lTokenListBuilder, PlainRunsAgreeWithReadingTokenByToken)
         "\"a b\tc\"", "\v\f \t  \r\n                  ",
         // not plain:
         longName + "n", "a.b[3]", "a[0x1F].c", "x[", "ab,", "!", std::string(1, '\0'), "\xC3\xA9",
-        "\"e\\\"\"", "/* c */", "// l\n", "/ ", "/begin B", "/end B", "/begin A2ML",
-        "/end A2ML", "/x", "a.", "a..b", ".a", "a._", "a.b.", "a.b,", "a." + longName + "n",
-        longDotted + "d", longName + "n.b", "\"a\"\"b\"", "\"\xC3\xA9\"", "\"\xE9\"", "\"open",
-        "\"a\"b", "\"\\\\\"", "@", "`", ":", "\x08", "\x0E", "\x7F", "\xFF"};
+        "\"e\\\"\"", "/* c */", "// l\n", "/ ", "/begin B", "/end B", "/begin A2ML", "/end A2ML",
+        "/x", "a.", "a..b", ".a", "a._", "a.b.", "a.b,", "a." + longName + "n", longDotted + "d",
+        longName + "n.b", "\"a\"\"b\"", "\"\xC3\xA9\"", "\"\xE9\"", "\"open", "\"a\"b", "\"\\\\\"",
+        "@", "`", ":", "\x08", "\x0E", "\x7F", "\xFF"};
     constexpr std::size_t kPlain = 38;
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
@@ -465,7 +477,7 @@ TEST(A2lTokenListBuilder, PlainRunsThroughBlocksAgreeWithReadingTokenByToken)
     const std::string separators[] = {" ", "\r\n  ", "\t"};
     std::mt19937 random(23);
     std::function<void(std::string&, int, int)> block = [&](std::string& text, int depth,
-                                                             int maxDepth) {
+                                                            int maxDepth) {
         const std::string name = names[random() % (random() % 8 == 0 ? 4 : 3)];
         text += "/begin";
         const unsigned beforeName = random() % 24;

@@ -58,10 +58,16 @@ void importInOrder(const A2L::List<T>& objects, const A2L::TokenList* tokens,
     const std::size_t count = objects.size();
     for (std::size_t start = 0; start < count; start += kBatch) {
         const std::size_t n = std::min(kBatch, count - start);
+        // The names' first bytes are read too (each object is looked up by
+        // name first), summed so the reads are made.
+        unsigned touched = 0;
         for (std::size_t k = 0; k < n; ++k) {
             batch[k] = &objects[start + k];
             indices[k] = batch[k]->tokenIndex();
+            const std::string_view name = batch[k]->Name.value();
+            touched += name.empty() ? 0u : static_cast<unsigned char>(name.front());
         }
+        asm volatile("" : : "r"(touched));
         if (tokens)
             A2lSourcePositions::readPositions(*tokens, indices, n, read);
         for (std::size_t k = 0; k < n; ++k) {

@@ -152,7 +152,6 @@ private:
     std::map<std::string, LinkedScalar, std::less<>> linkedScalars_;
     // Unit texts of the file read as script ids (none: "NO_PHYSICAL_QTY").
     std::map<std::string, std::optional<korr::units::UnitRef>, std::less<>> unitsByText_;
-    // Format texts that convert, with their patterns.
     // A format text that converts, its pattern and the pattern read.
     struct ConvertedFormat
     {

@@ -381,6 +381,63 @@ TEST(A2lConversions, KeptFormatsAndUnitsAgreeWithFirstUse)
             }
 }
 
+// A method applied again by the same import gives each object what a first
+// application gives it: the unit merged into the object's own, the shared
+// enumeration, the format, and each refusal reported again.
+TEST(A2lConversions, MethodsAppliedAgainAgreeWithAFirstApplication)
+{
+    const std::string methods =
+        "/begin COMPU_METHOD v \"\" TAB_VERB \"%4.0\" \"speed:km/h\" COMPU_TAB_REF vt "
+        "/end COMPU_METHOD\n"
+        "/begin COMPU_METHOD r \"\" TAB_VERB \"\" \"\" COMPU_TAB_REF rt /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD bad \"\" TAB_VERB \"%x\" \"m\" COMPU_TAB_REF nope "
+        "/end COMPU_METHOD\n"
+        "/begin COMPU_METHOD none \"\" TAB_VERB \"\" \"\" /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD id \"\" IDENTICAL \"%6.2\" \":s\" /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD q \"\" LINEAR \"%3.1\" \"NO_PHYSICAL_QTY\" COEFFS_LINEAR 2 1 "
+        "/end COMPU_METHOD\n"
+        "/begin COMPU_METHOD ref \"\" IDENTICAL \"%5.0\" \"\" REF_UNIT deg /end COMPU_METHOD\n"
+        "/begin UNIT deg \"\" \"angle:deg\" DERIVED /end UNIT\n"
+        "/begin COMPU_VTAB vt \"\" TAB_VERB 2 0 \"off\" 1 \"on\" /end COMPU_VTAB\n"
+        "/begin COMPU_VTAB_RANGE rt \"\" 1 0 9 \"low\" /end COMPU_VTAB_RANGE\n";
+    const korr::units::UnitRef present[] = {korr::units::UnitRef(),
+                                            korr::units::UnitRef("rad", "angle", "g")};
+    Fixture kept(methods);
+    const std::size_t count = kept.module().COMPU_METHOD.size();
+    ASSERT_EQ(count, 7u);
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < count; ++i)
+            for (const korr::units::UnitRef& before : present) {
+                SCOPED_TRACE(std::string(kept.method(i).Name.value()) + " round " +
+                             std::to_string(round));
+                Fixture fresh(methods);
+                vellora::Parameter& expected = fresh.parameter("o");
+                vellora::Parameter& got = kept.parameter("o");
+                expected.setUnitRef(before);
+                got.setUnitRef(before);
+                kept.messages.clear();
+                fresh.conversions.applyConversion(expected, fresh.method(i), "o");
+                kept.conversions.applyConversion(got, kept.method(i), "o");
+                EXPECT_EQ(kept.texts(), fresh.texts());
+                EXPECT_EQ(got.unitRef(), expected.unitRef());
+                EXPECT_EQ(got.displayFormat(), expected.displayFormat());
+                EXPECT_EQ(got.scale().toDouble(), expected.scale().toDouble());
+                EXPECT_EQ(got.offset().toDouble(), expected.offset().toDouble());
+                const vellora::Enumeration* e =
+                    got.enumerationIndex() < 0 ? nullptr
+                                               : kept.vdf.enumerationAt(got.enumerationIndex());
+                const vellora::Enumeration* f =
+                    expected.enumerationIndex() < 0
+                        ? nullptr
+                        : fresh.vdf.enumerationAt(expected.enumerationIndex());
+                ASSERT_EQ(e == nullptr, f == nullptr);
+                if (e)
+                    EXPECT_EQ(e->describe(), f->describe());
+            }
+    // Each table made its enumeration once.
+    EXPECT_EQ(kept.vdf.enumerationCount(), 2);
+}
+
 TEST(A2lConversions, UnitUserScalarsOnePairPerUnit)
 {
     Fixture f;

@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 #include <mutex>
 #include <wx/app.h>
+#include <wx/module.h>
 #include <wx/thread.h>
 
 namespace korr {
@@ -67,6 +68,8 @@ struct MessageDelegateServer::State
     std::set<DelegateWaiter*> queued;
     // SendsRefused scopes alive.
     int refusing = 0;
+    // Posts and sends from other threads are taken (setOpen).
+    bool open = true;
 
     std::shared_ptr<DelegateWaiter> takeWaiter()
     {
@@ -113,12 +116,23 @@ std::size_t MessageDelegateServer::pendingCount() const
     return state_->pending.size();
 }
 
+void MessageDelegateServer::setOpen(bool open)
+{
+    std::lock_guard guard(state_->lock);
+    state_->open = open;
+}
+
 bool MessageDelegateServer::post(MessageDelegate* delegate)
 {
     if (!delegate)
         return false;
     {
-        std::lock_guard guard(state_->lock);
+        std::unique_lock guard(state_->lock);
+        if (!state_->open) {
+            guard.unlock();
+            delete delegate;
+            return false;
+        }
         registerDelegate(delegate);
     }
     QueueEvent(new MsgDelegateEvent(delegate, nullptr));
@@ -141,7 +155,7 @@ bool MessageDelegateServer::send(MessageDelegate* delegate, std::chrono::millise
 
     using Stage = DelegateWaiter::Stage;
     std::unique_lock guard(state_->lock);
-    if (state_->refusing > 0) {
+    if (state_->refusing > 0 || !state_->open) {
         guard.unlock();
         delete delegate;
         return false;
@@ -237,5 +251,27 @@ void MessageDelegateServer::handle(const MsgDelegateEvent& event)
     delegate.reset();
     finish(Stage::Ran);
 }
+
+namespace {
+
+// Opens the process-wide server when the GUI library starts and closes it
+// when the library shuts down (MessageDelegateServer::setOpen).
+class MessageDelegateServerModule : public wxModule
+{
+public:
+    bool OnInit() override
+    {
+        MessageDelegateServer::instance().setOpen(true);
+        return true;
+    }
+    void OnExit() override { MessageDelegateServer::instance().setOpen(false); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(MessageDelegateServerModule);
+};
+
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(MessageDelegateServerModule, wxModule);
 
 } // namespace korr

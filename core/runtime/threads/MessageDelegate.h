@@ -141,6 +141,14 @@ public:
     // Delegates handed in and not yet run or dropped.
     std::size_t pendingCount() const;
 
+    // Whether posts and sends from other threads are taken. The process-wide
+    // server is opened when the GUI library starts and closed when it shuts
+    // down: a worker that posts while the program ends (a watcher thread
+    // stopped only by a static destructor, say) has its delegate dropped
+    // unrun and gets false, instead of queueing an event into a library
+    // already torn down. A server is open when made.
+    void setOpen(bool open);
+
     // While the main thread waits for workers that may be sending to it (it
     // closes their connection and waits for them to end), no send from
     // another thread can be served: for the life of this scope the sends

@@ -10,9 +10,11 @@
 #include "platform/inotify/FolderChanges.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <wx/module.h>
 
 namespace korr {
 
@@ -188,9 +190,8 @@ void DirectoryWatcherThread::postChangeLocked(Entry* entry)
 {
     if (entry->pending_.exchange(true))
         return;
-    MessageDelegateServer::instance().post(
-        makeMessageDelegate([self = GuardedPtr<DirectoryWatcherThread>(this),
-                             target = GuardedPtr<Entry>(entry)] {
+    MessageDelegateServer::instance().post(makeMessageDelegate(
+        [self = GuardedPtr<DirectoryWatcherThread>(this), target = GuardedPtr<Entry>(entry)] {
             if (DirectoryWatcherThread* t = self.get())
                 t->deliver(target);
         }));
@@ -275,10 +276,38 @@ void DirectoryWatcherThread::run()
         e->handle_.reset();
 }
 
+namespace {
+// The process-wide watcher while it lives.
+std::atomic<DirectoryWatcher*> madeWatcher{nullptr};
+} // namespace
+
 DirectoryWatcher::~DirectoryWatcher()
 {
+    DirectoryWatcher* self = this;
+    madeWatcher.compare_exchange_strong(self, nullptr);
     shutdown();
 }
+
+namespace {
+
+// Stops the process-wide watcher's thread when the GUI library shuts down.
+class DirectoryWatcherModule : public wxModule
+{
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override
+    {
+        if (DirectoryWatcher* watcher = madeWatcher.load())
+            watcher->shutdown();
+    }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(DirectoryWatcherModule);
+};
+
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(DirectoryWatcherModule, wxModule);
 
 DirectoryWatcher& DirectoryWatcher::instance()
 {
@@ -286,6 +315,7 @@ DirectoryWatcher& DirectoryWatcher::instance()
     // whose thread posts to it until it is stopped.
     [[maybe_unused]] static MessageDelegateServer& server = MessageDelegateServer::instance();
     static DirectoryWatcher watcher;
+    madeWatcher.store(&watcher);
     return watcher;
 }
 

@@ -113,7 +113,9 @@ public:
     ~DirectoryWatcher();
 
     // The process-wide watcher that the file browser's views share; made on
-    // first use on the main thread, its thread stopped at exit.
+    // first use on the main thread, its thread stopped when the GUI library
+    // shuts down (a thread left running into the static destructors would
+    // post into a library already torn down) and again at exit.
     static DirectoryWatcher& instance();
     DirectoryWatcher(const DirectoryWatcher&) = delete;
     DirectoryWatcher& operator=(const DirectoryWatcher&) = delete;

@@ -279,6 +279,29 @@ TEST_F(MessageDelegateServerTest, DestroyedServerDropsQueuedDelegatesUnrun)
     EXPECT_EQ(runs, 0);
 }
 
+TEST_F(MessageDelegateServerTest, AClosedServerDropsPostsAndWorkersSendsUnrun)
+{
+    // As at the end of the program, after the GUI library has shut down.
+    std::atomic<int> runs = 0;
+    auto token = std::make_shared<int>();
+    std::weak_ptr<int> watch = token;
+    MessageDelegateServer local;
+    local.setOpen(false);
+    EXPECT_FALSE(local.post(makeMessageDelegate([&runs, token] { ++runs; })));
+    token.reset();
+    EXPECT_TRUE(watch.expired());
+    bool sent = true;
+    std::thread worker([&] { sent = local.send(makeMessageDelegate([&] { ++runs; }), 1h); });
+    worker.join();
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(local.pendingCount(), 0u);
+
+    // Opened again, it takes them.
+    local.setOpen(true);
+    EXPECT_TRUE(local.post(makeMessageDelegate([&] { ++runs; })));
+    EXPECT_TRUE(pumpUntil([&] { return runs == 1; }));
+}
+
 TEST_F(MessageDelegateServerTest, SendDelegateThrowsWhenTheMainThreadDoesNotAnswer)
 {
     auto callable = [] {};

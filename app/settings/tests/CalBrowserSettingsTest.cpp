@@ -16,17 +16,10 @@ class CalBrowserSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("calbrowser_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
+        folder_ = temp_.path();
         path_ = String((folder_ / "calbrowser_settings.xml").string());
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    void write(const std::string& text)
-    {
-        std::ofstream(path_.toStdString()) << text;
-    }
+    void write(const std::string& text) { std::ofstream(path_.toStdString()) << text; }
     std::string read() const
     {
         std::ifstream in(path_.toStdString());
@@ -35,6 +28,7 @@ protected:
         return text.str();
     }
 
+    korr::testing::TempDir temp_;
     std::filesystem::path folder_;
     String path_;
 };

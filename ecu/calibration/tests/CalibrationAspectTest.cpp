@@ -361,15 +361,12 @@ class AspectFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder_ =
-            std::filesystem::temp_directory_path() /
-            ("aspect_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(folder_);
+        // A folder of this process's own: the cases run side by side.
+        folder_ = temp_.path();
         vdf_ = sampleVdf();
         services_ = std::make_shared<EcuServices>();
         services_->findDefinition = [this](const EcuIdentityList&) { return vdf_; };
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
     korr::String path(const char* name) const { return korr::String((folder_ / name).string()); }
     std::string head(const korr::String& p) const
     {
@@ -379,6 +376,7 @@ protected:
         return text;
     }
 
+    korr::testing::TempDir temp_;
     std::filesystem::path folder_;
     std::shared_ptr<Vdf> vdf_;
     // Their lookup finds vdf_ for every identity.

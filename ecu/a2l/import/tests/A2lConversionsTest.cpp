@@ -421,6 +421,16 @@ TEST(A2lConversions, MethodsAppliedAgainAgreeWithAFirstApplication)
                 EXPECT_EQ(kept.texts(), fresh.texts());
                 EXPECT_EQ(got.unitRef(), expected.unitRef());
                 EXPECT_EQ(got.displayFormat(), expected.displayFormat());
+                // The format read once shows values as its text read for this
+                // object alone does.
+                ASSERT_EQ(got.formatter() == nullptr, got.displayFormat().empty());
+                if (got.formatter()) {
+                    const vellora::NumberFormat plain(got.displayFormat());
+                    for (double value : {0.0, -3.25, 12.5, 1234.5678, 99999.0})
+                        EXPECT_EQ(got.formatter()->format(vellora::Var::ofDouble(value)),
+                                  plain.format(vellora::Var::ofDouble(value)))
+                            << value;
+                }
                 EXPECT_EQ(got.scale().toDouble(), expected.scale().toDouble());
                 EXPECT_EQ(got.offset().toDouble(), expected.offset().toDouble());
                 const vellora::Enumeration* e =

@@ -4,9 +4,8 @@ namespace A2L {
 
 Location Document::location(Token token) const
 {
-    if (!token)
-        return Location();
-    return sources_.locationAt(tokens_.viewPosition(token.index()));
+    LocationHint fresh;
+    return location(token, fresh);
 }
 
 Location Document::location(Token token, LocationHint& hint) const

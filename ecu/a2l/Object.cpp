@@ -27,8 +27,8 @@ const char* Object::sourcePosition() const
 
 Location Object::location() const
 {
-    const Document* d = ownerDocument();
-    return d ? d->location(token()) : Location();
+    LocationHint fresh;
+    return location(fresh);
 }
 
 Location Object::location(LocationHint& hint) const

@@ -228,13 +228,8 @@ Location SourceSet::location(const char* p) const
 
 Location SourceSet::locationAt(std::uint32_t position) const
 {
-    Location location;
-    const Source* s = sourceAt(position);
-    if (!s)
-        return location;
-    location.file = s->name();
-    s->lineAndColumn(position - s->base(), location.line, location.column);
-    return location;
+    LocationHint fresh;
+    return locationAt(position, fresh);
 }
 
 Location SourceSet::locationAt(std::uint32_t position, LocationHint& hint) const

@@ -20,30 +20,17 @@ int A2lSourcePositions::sourceFileIndex(const std::string& fileName)
     return index;
 }
 
-std::uint32_t A2lSourcePositions::positionOf(const A2L::Object& object)
+void A2lSourcePositions::placeOf(const A2L::Object& object, int& file, int& line)
 {
     const A2L::Token token = object.token();
     const A2L::TokenList* tokens = token.list();
-    return tokens ? tokens->viewPosition(token.index()) : A2L::TokenList::npos;
-}
-
-void A2lSourcePositions::readPositions(const A2L::TokenList& tokens, const std::uint32_t* indices,
-                                       std::size_t count, std::uint32_t* positions)
-{
-    tokens.viewPositions(indices, count, positions);
-}
-
-void A2lSourcePositions::placeOf(const A2L::Object& object, int& file, int& line)
-{
-    std::uint32_t position;
+    std::uint32_t position = A2L::TokenList::npos;
     if (&object == expected_) {
         position = expectedPosition_;
         expected_ = nullptr;
-    } else {
-        position = positionOf(object);
+    } else if (tokens) {
+        position = tokens->viewPosition(token.index());
     }
-    const A2L::Token token = object.token();
-    const A2L::TokenList* tokens = token.list();
     const A2L::Source* source = position != A2L::TokenList::npos && tokens && tokens->sources()
                                     ? tokens->sources()->sourceAt(position)
                                     : nullptr;

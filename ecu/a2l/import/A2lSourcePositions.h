@@ -13,7 +13,6 @@
 namespace A2L {
 class Object;
 class Source;
-class TokenList;
 } // namespace A2L
 
 namespace vellora {
@@ -26,16 +25,9 @@ class A2lSourcePositions
 public:
     // Sets "_f" from the object's first token.
     void setSourcePosition(VdfItem& item, const A2L::Object& object);
-    // The view positions of the objects' first tokens (TokenList::npos for
-    // none), read in one pass: the records of tokens far apart miss the
-    // caches, and a pass of reads alone waits for many at once where the
-    // import between two objects waits for each in turn.
-    // `indices` are the objects' token indexes in `tokens`, the list of
-    // their document.
-    static void readPositions(const A2L::TokenList& tokens, const std::uint32_t* indices,
-                              std::size_t count, std::uint32_t* positions);
-    // The next object to be placed and the position readPositions() gave
-    // it, used once by the position of that object.
+    // The next object to be placed and the view position of its first
+    // token, read ahead by the caller (TokenList::viewPositions), used once
+    // by the position of that object.
     void expect(const A2L::Object* object, std::uint32_t position)
     {
         expected_ = object;
@@ -49,8 +41,6 @@ public:
     void addSourceFileList(Vdf& definition) const;
 
 private:
-    // The view position of the object's first token (npos for none).
-    static std::uint32_t positionOf(const A2L::Object& object);
     // The file index and line of the object's first token (0 and 0 for an
     // object that came from no source, and its file counted as "").
     void placeOf(const A2L::Object& object, int& file, int& line);

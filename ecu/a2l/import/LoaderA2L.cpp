@@ -45,7 +45,10 @@ korr::String loaderText(std::string_view utf8)
 }
 
 // Imports the objects of a list in order, the positions of their first
-// tokens read ahead a batch at a time (A2lSourcePositions::readPositions).
+// tokens read ahead a batch at a time (TokenList::viewPositions: the records
+// of tokens far apart miss the caches, and a pass of reads alone waits for
+// many at once where the import between two objects waits for each in
+// turn).
 // `tokens` is the list of the objects' document (null: none is read ahead).
 template <class T, class Import>
 void importInOrder(const A2L::List<T>& objects, const A2L::TokenList* tokens,
@@ -69,7 +72,7 @@ void importInOrder(const A2L::List<T>& objects, const A2L::TokenList* tokens,
         }
         asm volatile("" : : "r"(touched));
         if (tokens)
-            A2lSourcePositions::readPositions(*tokens, indices, n, read);
+            tokens->viewPositions(indices, n, read);
         for (std::size_t k = 0; k < n; ++k) {
             if (tokens)
                 positions.expect(batch[k], read[k]);

@@ -10,8 +10,11 @@
 // source text and the token records alone hold (the part of the peak no
 // object tree can avoid), as a multiple of the file size.
 //
-// Each load runs on the generated file (argument 0) and on one of about
-// 2 MB, the size of a real ECU's description (argument 1). Beside its own
+// Each load runs on the generated file (first argument 0) and on one of
+// about 2 MB, the size of a real ECU's description (1); with the MODULE read
+// on two threads as the program reads it (second argument 0) and on one (1;
+// two_threads says which ran; the peak of a variant that is not the first of
+// the process counts memory the process already held). Beside its own
 // rate it prints the floor's rate measured on the same file in the same run
 // (base_MB_s; the load's rate counts the tree's destruction, as the
 // time does), its rate as a share of the floor (x_base) and the aims:
@@ -136,9 +139,11 @@ void resetPeak()
 void BM_A2lLoadTokensAndTree(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
+    const bool oneThread = state.range(1) != 0;
     const BenchFile& file = benchFile(which);
-    static double peakRatios[2] = {-1, -1};
-    double& peakRatio = peakRatios[which];
+    static double peakRatios[2][2] = {{-1, -1}, {-1, -1}};
+    double& peakRatio = peakRatios[which][oneThread ? 1 : 0];
+    bool tookAhead = false;
     std::uint32_t tokens = 0;
     std::size_t tokenBytes = 0;
     double seconds = 0;
@@ -150,7 +155,10 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
         const std::size_t before = first ? statusBytes("VmRSS:") : 0;
         {
             A2L::File a2l;
+            if (oneThread)
+                a2l.setParallelReadTokens(A2L::File::kNoParallelRead);
             const int result = a2l.load(file.path.string());
+            tookAhead = a2l.tookChildrenReadAhead();
             if (result != 0 || !a2l.PROJECT || a2l.PROJECT->MODULE.empty() ||
                 a2l.PROJECT->MODULE[0].MEASUREMENT.size() != (which == 0 ? 300000u : 6000u))
                 state.SkipWithError("load failed");
@@ -169,6 +177,7 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
     const double rate =
         static_cast<double>(file.size) / 1e6 * static_cast<double>(state.iterations()) / seconds;
     const double base = floorRate(file);
+    state.counters["two_threads"] = tookAhead ? 1 : 0;
     state.counters["peak_x_file"] = peakRatio;
     state.counters["aim_peak_x_file"] = 3;
     state.counters["text_tokens_x_file"] =
@@ -180,7 +189,13 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
     state.counters["base_MB_s"] = base;
     state.counters["x_base"] = rate / base;
 }
-BENCHMARK(BM_A2lLoadTokensAndTree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_A2lLoadTokensAndTree)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0);
 
 void BM_ReadAndSplitWithMemchr(benchmark::State& state)
 {

@@ -4,11 +4,137 @@
 #include "ecu/a2l/TokenCursor.h"
 #include "ecu/a2l/TokenListBuilder.h"
 
+#include <memory>
+#include <thread>
+
 namespace A2L {
 namespace {
 
 // The root keywords in byte order.
 const char* const kRootKeywords[] = {"A2ML_VERSION", "ASAP2_VERSION", "PROJECT"};
+
+// Whether `name` is a child keyword of MODULE and of no other class (not
+// IF_DATA, say, which measurements hold too).
+bool onlyModuleChild(std::string_view name)
+{
+    if (MODULE::kInfo.findChild(name) < 0)
+        return false;
+    for (const KeywordInfo* info : keywordInfos())
+        if (info != &MODULE::kInfo && info->findChild(name) >= 0)
+            return false;
+    return true;
+}
+
+// The first "/begin" of a keyword that only MODULE holds from token `from`
+// on, looking at no more than `within` tokens; npos when there is none.
+// Whether it is a child of the MODULE is only known when the MODULE's
+// reading meets it.
+std::uint32_t moduleChildFrom(const TokenList& tokens, std::uint32_t from, std::uint32_t within)
+{
+    Token t(&tokens, from);
+    for (std::uint32_t n = 0; t && n < within; t = t.next(), ++n) {
+        if (t.kind() != Begin)
+            continue;
+        Token name = t.next();
+        while (name && isTrivia(name.kind()))
+            name = name.next();
+        if (name && name.kind() == Ident && onlyModuleChild(name.text()))
+            return t.index();
+    }
+    return TokenList::npos;
+}
+
+// A MODULE's children from a token on, read on a thread of its own into a
+// module of their own while the file's reading goes on (see File.h). The
+// thread ends by itself; join() and the destructor wait for it.
+class ModuleChildrenAhead final : public ChildrenAhead
+{
+public:
+    ModuleChildrenAhead(Document& document, NodeArena& arena, std::uint32_t first,
+                        std::size_t reserve)
+        : module_(std::make_unique<MODULE>(nullptr))
+    {
+        at = first;
+        thread_ = std::thread(
+            [this, &document, &arena, first, reserve] { read(document, arena, first, reserve); });
+    }
+    ModuleChildrenAhead(const ModuleChildrenAhead&) = delete;
+    ModuleChildrenAhead& operator=(const ModuleChildrenAhead&) = delete;
+    ~ModuleChildrenAhead() { wait(); }
+
+    void wait()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    bool join(Composite& owner, TokenCursor& cursor) override
+    {
+        at = TokenList::npos;
+        wait();
+        // What the reading ahead started from: no nesting of the cursor's
+        // readers, the slots of a MODULE.
+        if (!ok_ || owner.kind() != MODULE::kKind || cursor.depth != 0)
+            return false;
+        // An optional child read by both would have been reported as repeated.
+        for (int k = 0;; ++k) {
+            Object* mine = module_->child(Object::kSlot + k);
+            if (!mine)
+                break;
+            Object* theirs = owner.child(Object::kSlot + k);
+            if (mine->kind() == GenericPtr::kKind) {
+                if (static_cast<GenericPtr*>(mine)->get() &&
+                    static_cast<GenericPtr*>(theirs)->get())
+                    return false;
+            } else if (mine->kind() != GenericList::kKind) {
+                return false;
+            }
+        }
+        for (int k = 0;; ++k) {
+            Object* mine = module_->child(Object::kSlot + k);
+            if (!mine)
+                break;
+            Object* theirs = owner.child(Object::kSlot + k);
+            if (mine->kind() == GenericPtr::kKind)
+                static_cast<GenericPtr*>(mine)->moveTo(*static_cast<GenericPtr*>(theirs));
+            else
+                static_cast<GenericList*>(mine)->appendTo(*static_cast<GenericList*>(theirs));
+        }
+        cursor.setCurrent(stop_);
+        if (lastCode_ != 0)
+            cursor.lastCode = lastCode_;
+        taken_ = true;
+        return true;
+    }
+    // Whether the MODULE took the children.
+    bool taken() const { return taken_; }
+
+private:
+    void read(Document& document, NodeArena& arena, std::uint32_t first, std::size_t reserve)
+    {
+        try {
+            if (reserve != 0)
+                arena.reserve(reserve);
+            const NodeArena::Scope scope(arena);
+            TokenCursor cursor(document, Token(&document.tokens(), first));
+            cursor.stopAtReport = true;
+            module_->readChildren(cursor);
+            stop_ = cursor.current();
+            lastCode_ = cursor.lastCode;
+            ok_ = true;
+        } catch (...) {
+            // A problem, or memory ran out: the MODULE reads these itself.
+            ok_ = false;
+        }
+    }
+
+    std::unique_ptr<MODULE> module_;
+    std::thread thread_;
+    bool ok_ = false;
+    bool taken_ = false;
+    Token stop_;
+    int lastCode_ = 0;
+};
 
 } // namespace
 
@@ -27,6 +153,7 @@ void File::clearTree()
     A2ML_VERSION.reset();
     PROJECT.reset();
     arena_.release();
+    aheadArena_.release();
 }
 
 int File::loaded(const std::string& path, int code)
@@ -87,16 +214,45 @@ int File::parse()
     // The nodes of a typical description take about 22 bytes a token: a
     // first block of 24 a token holds the whole tree of nearly every file,
     // and its huge pages spare the faults of the growing blocks (what the
-    // tree leaves of it is not touched). Past 64 MiB at 16 bytes a token the
-    // blocks of a tree released before, which malloc hands out again, are
-    // cheaper than fresh huge pages (zeroed on first touch), so the arena
-    // grows as usual.
+    // tree leaves of it is not touched). Read by one thread, past 64 MiB at
+    // 16 bytes a token the blocks of a tree released before, which malloc
+    // hands out again, are cheaper than fresh huge pages (zeroed on first
+    // touch), so the arena grows as usual; read by two, each thread's first
+    // block takes its half at any size: the faults of growing blocks, which
+    // the two threads would take in turn, cost more than the fresh pages.
     constexpr std::size_t kMaxReserve = std::size_t(64) << 20;
-    if (const std::size_t tokenCount = tokens.count(); tokenCount * 16 <= kMaxReserve)
-        arena_.reserve(tokenCount * 24);
+    const std::uint32_t tokenCount = tokens.count();
+    // The second thread takes the MODULE's children from the middle of the
+    // tokens on (both halves take about as long).
+    std::unique_ptr<ModuleChildrenAhead> ahead;
+    tookAhead_ = false;
+    if (tokenCount >= parallelReadTokens_ && document_.sources().count() == 1 &&
+        !document_.interpretA2ml() && std::thread::hardware_concurrency() > 1) {
+        const std::uint32_t first = moduleChildFrom(tokens, tokenCount / 2, tokenCount / 4 + 1);
+        if (first != TokenList::npos) {
+            const std::size_t aheadTokens = tokenCount - first;
+            try {
+                ahead = std::make_unique<ModuleChildrenAhead>(document_, aheadArena_, first,
+                                                              aheadTokens * 24);
+            } catch (const std::system_error&) {
+                // No thread to be had: one reads it all.
+            }
+        }
+    }
+    if (ahead || static_cast<std::size_t>(tokenCount) * 16 <= kMaxReserve)
+        arena_.reserve(static_cast<std::size_t>(ahead ? ahead->at : tokenCount) * 24);
     TokenCursor cursor(document_, tokens.head());
+    cursor.ahead = ahead.get();
     const NodeArena::Scope scope(arena_);
     parse(cursor);
+    if (ahead) {
+        // Children not taken leave nothing in their arena.
+        const bool taken = ahead->taken();
+        tookAhead_ = taken;
+        ahead.reset();
+        if (!taken)
+            aheadArena_.release();
+    }
     return cursor.lastCode;
 }
 

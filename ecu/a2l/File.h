@@ -26,7 +26,18 @@
 // write() brings the token list up to date with the tree and returns the
 // file's text: unchanged parts come back exactly as they were read. A new
 // line starts with the file's line break; each keyword level indents by two
-// blanks. Single-threaded.
+// blanks.
+//
+// A large file (one source, A2ML not interpreted, at least
+// parallelReadTokens() tokens) has its MODULE's later children read on a
+// second thread while this one reads the rest: from a child "/begin" near
+// the middle of the tokens on, into a module of that thread's own, whose
+// children the MODULE takes when its own reading arrives there. That thread
+// stops at its first problem, and its children are taken only when it met
+// none and the MODULE's reading arrives exactly at its first token with no
+// optional child that both filled; else the MODULE reads them itself as
+// without it. The tree, the reports and the result are the same either way.
+// Single-threaded otherwise.
 #include "ecu/a2l/Document.h"
 #include "ecu/a2l/Keywords.h"
 #include "ecu/a2l/Ptr.h"
@@ -73,6 +84,15 @@ public:
     // the root was read to the end of the input.
     Token unreadToken() const { return unread_; }
 
+    // The fewest tokens whose MODULE is read on two threads (see above);
+    // kNoParallelRead: never.
+    static constexpr std::uint32_t kDefaultParallelReadTokens = 1u << 16;
+    static constexpr std::uint32_t kNoParallelRead = 0xFFFFFFFFu;
+    std::uint32_t parallelReadTokens() const { return parallelReadTokens_; }
+    void setParallelReadTokens(std::uint32_t tokens) { parallelReadTokens_ = tokens; }
+    // Whether the last parse took children read on the second thread.
+    bool tookChildrenReadAhead() const { return tookAhead_; }
+
 private:
     int loaded(const std::string& path, int code);
     void clearTree();
@@ -80,7 +100,11 @@ private:
     Document document_;
     // The tree read from the text lives here; released after the tree.
     NodeArena arena_;
+    // The nodes of the children read on the second thread.
+    NodeArena aheadArena_;
     Token unread_;
+    std::uint32_t parallelReadTokens_ = kDefaultParallelReadTokens;
+    bool tookAhead_ = false;
 };
 
 } // namespace A2L

@@ -216,6 +216,8 @@ void Composite::readChildren(TokenCursor& cursor)
         if (s < 0)
             return;
         const Token before = cursor.current();
+        if (cursor.ahead && before.index() == cursor.ahead->at && cursor.ahead->join(*this, cursor))
+            continue;
         k.slots[static_cast<std::size_t>(s)].get(this)->parse(cursor);
         // A child that reads nothing (a keyword outside "/begin" written after
         // one) would be met again and again.

@@ -115,12 +115,13 @@ public:
     // The slot of a child keyword (a Ptr or List), or null.
     Object* slot(std::string_view name) const;
 
+    // Optional children in any order until a keyword the class does not know.
+    void readChildren(TokenCursor& cursor);
+
 protected:
     Composite(Object* parent, std::uint16_t kind) : Node(parent, kind) {}
 
     void readParameters(TokenCursor& cursor);
-    // Optional children in any order until a keyword the class does not know.
-    void readChildren(TokenCursor& cursor);
     // Stores "NO_COMPU_METHOD" into an empty Conversion (RepairConversion).
     void repairConversion();
     void writeParameters(TokenCursor& cursor);

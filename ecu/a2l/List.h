@@ -83,6 +83,33 @@ public:
         word_ = reinterpret_cast<std::uintptr_t>(owner) | kEmpty;
     }
 
+    // Moves every element to the end of `to` (a list of the same element
+    // kind), each with `to`'s owner as its parent; this list is empty then.
+    // Nothing moves when memory runs out.
+    void appendTo(GenericList& to)
+    {
+        const std::size_t n = size();
+        if (n == 0)
+            return;
+        to.makeRoom(n);
+        Object* const owner = to.parent();
+        Object* const mine = parent();
+        std::uintptr_t word = word_;
+        word_ = reinterpret_cast<std::uintptr_t>(mine) | kEmpty;
+        auto take = [&](Object* element) {
+            static_cast<Node*>(element)->setParent(owner);
+            to.push(element);
+        };
+        if (word & kSingle) {
+            take(reinterpret_cast<Object*>(word & ~kSingle));
+            return;
+        }
+        Items* s = reinterpret_cast<Items*>(word);
+        for (Object* e : s->elements)
+            take(e);
+        delete s;
+    }
+
     void parse(TokenCursor& cursor) override { createChild()->parse(cursor); }
     void write(TokenCursor& cursor) override
     {
@@ -121,6 +148,39 @@ private:
         Object* owner;
         std::vector<Object*> elements;
     };
+
+    // Storage for `more` elements beyond these, so that pushing them cannot
+    // fail (none needed for a first single element).
+    void makeRoom(std::size_t more)
+    {
+        if (word_ & kEmpty) {
+            if (more == 1)
+                return;
+            auto* s = new Items{ownerWhileEmpty(), {}};
+            try {
+                s->elements.reserve(more);
+            } catch (...) {
+                delete s;
+                throw;
+            }
+            word_ = reinterpret_cast<std::uintptr_t>(s);
+            return;
+        }
+        if (word_ & kSingle) {
+            Object* first = single();
+            auto* s = new Items{first->parent(), {}};
+            try {
+                s->elements.reserve(1 + more);
+            } catch (...) {
+                delete s;
+                throw;
+            }
+            s->elements.push_back(first);
+            word_ = reinterpret_cast<std::uintptr_t>(s);
+            return;
+        }
+        items()->elements.reserve(items()->elements.size() + more);
+    }
     // The low bits of the word (objects are at least 8-byte aligned): the
     // owner of an empty list, the one element, or else the storage.
     static constexpr std::uintptr_t kEmpty = 1;

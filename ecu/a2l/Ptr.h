@@ -64,6 +64,20 @@ public:
         word_ = reinterpret_cast<std::uintptr_t>(owner) | 1;
     }
 
+    // Moves the child into `to` (an empty slot of the same child kind), with
+    // `to`'s owner as its parent; this slot is empty then. Nothing moves
+    // into a filled slot.
+    void moveTo(GenericPtr& to)
+    {
+        Object* c = get();
+        if (!c || to.get())
+            return;
+        Object* owner = parent();
+        word_ = reinterpret_cast<std::uintptr_t>(owner) | 1;
+        static_cast<Node*>(c)->setParent(to.parent());
+        to.word_ = reinterpret_cast<std::uintptr_t>(c);
+    }
+
     void parse(TokenCursor& cursor) override;
     void write(TokenCursor& cursor) override
     {

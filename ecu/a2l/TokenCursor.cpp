@@ -129,18 +129,24 @@ void TokenCursor::send(int code, const std::string& text, const Location& locati
 
 void TokenCursor::report(int code)
 {
+    if (stopAtReport)
+        throw ReportStopped();
     const std::string text = symbolText();
     send(code, text, location());
 }
 
 void TokenCursor::reportAt(Token at, int code)
 {
+    if (stopAtReport)
+        throw ReportStopped();
     const std::string text = symbolText();
     send(code, text, owner_->location(at));
 }
 
 void TokenCursor::reportText(int code, const std::string& text)
 {
+    if (stopAtReport)
+        throw ReportStopped();
     send(code, text, location());
 }
 

@@ -31,6 +31,29 @@
 
 namespace A2L {
 
+class Composite;
+class TokenCursor;
+
+// Children of a block read ahead on another thread from the token `at` on
+// (see File::parse): the children's loop of a block that stands on `at`
+// asks for them instead of reading them itself.
+class ChildrenAhead
+{
+public:
+    std::uint32_t at = TokenList::npos;
+    // Moves the children read ahead into `owner` and the cursor past them;
+    // false when they cannot be taken (the loop then reads on itself from
+    // `at`, as without them). Asked once: `at` is cleared.
+    virtual bool join(Composite& owner, TokenCursor& cursor) = 0;
+
+protected:
+    ~ChildrenAhead() = default;
+};
+
+// What a cursor that stops at its first report (stopAtReport) throws.
+struct ReportStopped
+{};
+
 class TokenCursor
 {
 public:
@@ -55,6 +78,11 @@ public:
     // values), bounded so that no file can exhaust the stack.
     int depth = 0;
     static constexpr int kMaxDepth = 64;
+    // Children read ahead (null: none).
+    ChildrenAhead* ahead = nullptr;
+    // A reader whose work is kept only when it met no problem: the first
+    // report throws ReportStopped instead of going to the reporter.
+    bool stopAtReport = false;
 
     // --- Reading ---
     [[gnu::always_inline]] void skipTrivia()

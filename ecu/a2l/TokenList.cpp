@@ -374,6 +374,7 @@ std::string_view TokenList::textOutOfLine(std::uint32_t i) const
     }
     if (!byteScan::hasBackslashOrHigh(raw.data(), raw.data() + raw.size()))
         return raw;
+    const std::lock_guard<std::mutex> lock(decodedMutex_);
     auto it = decoded_.find(i);
     if (it == decoded_.end()) {
         std::string value;

@@ -13,7 +13,8 @@
 //
 // A2L::Token is a small handle (list, index) on one record. Handles stay
 // valid until clear(); a removed token's handle must not be used any more.
-// Not thread-safe.
+// Not thread-safe, except that several threads may read tokens and their
+// texts while none changes the list.
 #include "ecu/a2l/LargeArray.h"
 #include "ecu/a2l/SourceSet.h"
 #include "ecu/a2l/StringView.h"
@@ -22,6 +23,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -369,6 +371,9 @@ private:
     std::unordered_map<std::uint32_t, Extra> extras_;
     // Values of strings with escapes, decoded on first use.
     mutable std::unordered_map<std::uint32_t, std::string> decoded_;
+    // Reading texts is the one thing two readers of the list may do at once
+    // (a tree read on two threads): the decoded strings are made under it.
+    mutable std::mutex decodedMutex_;
     std::unordered_map<std::uint32_t, std::uint32_t> next_;
     std::unordered_map<std::uint32_t, std::uint32_t> prev_;
 };

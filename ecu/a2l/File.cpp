@@ -77,29 +77,22 @@ public:
         if (!ok_ || owner.kind() != MODULE::kKind || cursor.depth != 0)
             return false;
         // An optional child read by both would have been reported as repeated.
-        for (int k = 0;; ++k) {
-            Object* mine = module_->child(Object::kSlot + k);
-            if (!mine)
-                break;
-            Object* theirs = owner.child(Object::kSlot + k);
-            if (mine->kind() == GenericPtr::kKind) {
-                if (static_cast<GenericPtr*>(mine)->get() &&
-                    static_cast<GenericPtr*>(theirs)->get())
-                    return false;
-            } else if (mine->kind() != GenericList::kKind) {
-                return false;
-            }
-        }
-        for (int k = 0;; ++k) {
-            Object* mine = module_->child(Object::kSlot + k);
-            if (!mine)
-                break;
-            Object* theirs = owner.child(Object::kSlot + k);
-            if (mine->kind() == GenericPtr::kKind)
-                static_cast<GenericPtr*>(mine)->moveTo(*static_cast<GenericPtr*>(theirs));
+        bool takeable = true;
+        eachSlot(owner, [&](Object& mine, Object& theirs) {
+            if (mine.kind() == GenericPtr::kKind)
+                takeable = takeable && !(static_cast<GenericPtr&>(mine).get() &&
+                                         static_cast<GenericPtr&>(theirs).get());
             else
-                static_cast<GenericList*>(mine)->appendTo(*static_cast<GenericList*>(theirs));
-        }
+                takeable = takeable && mine.kind() == GenericList::kKind;
+        });
+        if (!takeable)
+            return false;
+        eachSlot(owner, [](Object& mine, Object& theirs) {
+            if (mine.kind() == GenericPtr::kKind)
+                static_cast<GenericPtr&>(mine).moveTo(static_cast<GenericPtr&>(theirs));
+            else
+                static_cast<GenericList&>(mine).appendTo(static_cast<GenericList&>(theirs));
+        });
         cursor.setCurrent(stop_);
         if (lastCode_ != 0)
             cursor.lastCode = lastCode_;
@@ -110,6 +103,19 @@ public:
     bool taken() const { return taken_; }
 
 private:
+    // Calls visit(mine, theirs) for each optional-child slot of this
+    // thread's module and the same slot of `owner`.
+    template <class Visit>
+    void eachSlot(Composite& owner, Visit&& visit)
+    {
+        for (int k = 0;; ++k) {
+            Object* mine = module_->child(Object::kSlot + k);
+            if (!mine)
+                break;
+            visit(*mine, *owner.child(Object::kSlot + k));
+        }
+    }
+
     void read(Document& document, NodeArena& arena, std::uint32_t first, std::size_t reserve)
     {
         try {

@@ -5,6 +5,7 @@
 #include "ecu/a2l/TokenListBuilder.h"
 
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace A2L {
@@ -42,6 +43,16 @@ std::uint32_t moduleChildFrom(const TokenList& tokens, std::uint32_t from, std::
             return t.index();
     }
     return TokenList::npos;
+}
+
+// Asks the arena for a first block of `bytes`; when there is no such block
+// to be had the arena grows as usual.
+void reserveIfPossible(NodeArena& arena, std::size_t bytes)
+{
+    try {
+        arena.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // A MODULE's children from a token on, read on a thread of its own into a
@@ -120,7 +131,7 @@ private:
     {
         try {
             if (reserve != 0)
-                arena.reserve(reserve);
+                reserveIfPossible(arena, reserve);
             const NodeArena::Scope scope(arena);
             TokenCursor cursor(document, Token(&document.tokens(), first));
             cursor.stopAtReport = true;
@@ -245,8 +256,10 @@ int File::parse()
             }
         }
     }
-    if (ahead || static_cast<std::size_t>(tokenCount) * 16 <= kMaxReserve)
-        arena_.reserve(static_cast<std::size_t>(ahead ? ahead->at : tokenCount) * 24);
+    if (ahead)
+        reserveIfPossible(arena_, static_cast<std::size_t>(ahead->at) * 24);
+    else if (static_cast<std::size_t>(tokenCount) * 16 <= kMaxReserve)
+        arena_.reserve(static_cast<std::size_t>(tokenCount) * 24);
     TokenCursor cursor(document_, tokens.head());
     cursor.ahead = ahead.get();
     const NodeArena::Scope scope(arena_);

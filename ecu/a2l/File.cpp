@@ -130,8 +130,7 @@ private:
     void read(Document& document, NodeArena& arena, std::uint32_t first, std::size_t reserve)
     {
         try {
-            if (reserve != 0)
-                reserveIfPossible(arena, reserve);
+            reserveIfPossible(arena, reserve);
             const NodeArena::Scope scope(arena);
             TokenCursor cursor(document, Token(&document.tokens(), first));
             cursor.stopAtReport = true;
@@ -247,10 +246,9 @@ int File::parse()
         !document_.interpretA2ml() && std::thread::hardware_concurrency() > 1) {
         const std::uint32_t first = moduleChildFrom(tokens, tokenCount / 2, tokenCount / 4 + 1);
         if (first != TokenList::npos) {
-            const std::size_t aheadTokens = tokenCount - first;
             try {
                 ahead = std::make_unique<ModuleChildrenAhead>(document_, aheadArena_, first,
-                                                              aheadTokens * 24);
+                                                              std::size_t(tokenCount - first) * 24);
             } catch (const std::system_error&) {
                 // No thread to be had: one reads it all.
             }

@@ -29,14 +29,15 @@
 // blanks.
 //
 // A large file (one source, A2ML not interpreted, at least
-// parallelReadTokens() tokens) has its MODULE's later children read on a
-// second thread while this one reads the rest: from a child "/begin" near
-// the middle of the tokens on, into a module of that thread's own, whose
-// children the MODULE takes when its own reading arrives there. That thread
-// stops at its first problem, and its children are taken only when it met
-// none and the MODULE's reading arrives exactly at its first token with no
-// optional child that both filled; else the MODULE reads them itself as
-// without it. The tree, the reports and the result are the same either way.
+// parallelReadTokens() tokens, more than one processor) has its MODULE's
+// later children read on a second thread while this one reads the rest:
+// from a child "/begin" near the middle of the tokens on, into a module of
+// that thread's own, whose children the MODULE takes when its own reading
+// arrives there. That thread stops at its first problem, and its children
+// are taken only when it met none and the MODULE's reading arrives exactly
+// at its first token with no optional child that both filled; else the
+// MODULE reads them itself as without it. The tree, the reports and the
+// result are the same either way.
 // Single-threaded otherwise.
 #include "ecu/a2l/Document.h"
 #include "ecu/a2l/Keywords.h"

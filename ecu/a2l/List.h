@@ -14,6 +14,7 @@
 #include "ecu/a2l/TokenCursor.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -125,20 +126,8 @@ protected:
             word_ = reinterpret_cast<std::uintptr_t>(element) | kSingle;
             return;
         }
-        if (word_ & kSingle) {
-            Object* first = single();
-            auto* s = new Items{first->parent(), {}};
-            try {
-                s->elements.reserve(2);
-            } catch (...) {
-                delete s;
-                throw;
-            }
-            s->elements.push_back(first);
-            s->elements.push_back(element);
-            word_ = reinterpret_cast<std::uintptr_t>(s);
-            return;
-        }
+        if (word_ & kSingle)
+            makeRoom(1);
         items()->elements.push_back(element);
     }
 
@@ -150,36 +139,22 @@ private:
     };
 
     // Storage for `more` elements beyond these, so that pushing them cannot
-    // fail (none needed for a first single element).
+    // fail (none needed for a first single element). A list that was empty
+    // or held one element gets its storage here.
     void makeRoom(std::size_t more)
     {
-        if (word_ & kEmpty) {
-            if (more == 1)
-                return;
-            auto* s = new Items{ownerWhileEmpty(), {}};
-            try {
-                s->elements.reserve(more);
-            } catch (...) {
-                delete s;
-                throw;
-            }
-            word_ = reinterpret_cast<std::uintptr_t>(s);
+        if (!(word_ & (kEmpty | kSingle))) {
+            items()->elements.reserve(items()->elements.size() + more);
             return;
         }
-        if (word_ & kSingle) {
-            Object* first = single();
-            auto* s = new Items{first->parent(), {}};
-            try {
-                s->elements.reserve(1 + more);
-            } catch (...) {
-                delete s;
-                throw;
-            }
+        if ((word_ & kEmpty) && more == 1)
+            return;
+        Object* const first = (word_ & kSingle) ? single() : nullptr;
+        auto s = std::make_unique<Items>(Items{parent(), {}});
+        s->elements.reserve((first ? 1 : 0) + more);
+        if (first)
             s->elements.push_back(first);
-            word_ = reinterpret_cast<std::uintptr_t>(s);
-            return;
-        }
-        items()->elements.reserve(items()->elements.size() + more);
+        word_ = reinterpret_cast<std::uintptr_t>(s.release());
     }
     // The low bits of the word (objects are at least 8-byte aligned): the
     // owner of an empty list, the one element, or else the storage.

@@ -1,7 +1,8 @@
 // Reads untrusted bytes as an A2L file from memory. The first byte chooses
 // whether A2ML sections are interpreted, whether problems are collected
-// or raised and whether a MODULE of any size is read on two threads (then
-// the same text read on one must give the same result, reports and text);
+// or raised and whether a text of any size is lexed and its MODULE read on
+// two threads (then the same text read on one must give the same result,
+// reports and text);
 // the rest is the file. Problems must end in reports or an
 // A2L::Error (or A2L::bad_numeric_cast from the XCP records), never a crash
 // or a hang. The token list keeps every character: when no error was met its

@@ -4,8 +4,12 @@
 #include "ecu/a2l/TokenCursor.h"
 #include "ecu/a2l/TokenListBuilder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace A2L {
@@ -44,6 +48,109 @@ std::uint32_t moduleChildFrom(const TokenList& tokens, std::uint32_t from, std::
     }
     return TokenList::npos;
 }
+
+// Whether the byte is blank space between tokens.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The first "/begin" of a keyword that only MODULE holds, after blank space,
+// in `text` from `from` on and before `until`; null when there is none.
+// Whether it is a token there (and not inside a comment, say) is only known
+// when the lexing meets it.
+const char* moduleChildText(std::string_view text, std::size_t from, std::size_t until)
+{
+    constexpr std::string_view kBegin = "/begin";
+    until = std::min(until, text.size());
+    std::size_t at = from;
+    while (at < until) {
+        const void* hit = std::memchr(text.data() + at, '/', until - at);
+        if (!hit)
+            return nullptr;
+        at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        if (at > 0 && isBlank(text[at - 1]) && text.substr(at, kBegin.size()) == kBegin) {
+            std::size_t name = at + kBegin.size();
+            const std::size_t blank = name;
+            while (name < text.size() && isBlank(text[name]))
+                ++name;
+            std::size_t end = name;
+            while (end < text.size() && !isBlank(text[end]))
+                ++end;
+            if (name > blank && end < text.size() && onlyModuleChild(text.substr(name, end - name)))
+                return text.data() + at;
+        }
+        ++at;
+    }
+    return nullptr;
+}
+
+// The tokens of the main source from a MODULE child's "/begin" on, up to the
+// "/end" of the MODULE, lexed on a thread of their own into a list of their
+// own while the lexing from the start goes on (see File.h). The thread stops
+// at its first problem (and at an include); the destructor waits for it.
+class TokensAhead final : public TokenListBuilder::Splice
+{
+public:
+    // Made while the sources are the main one alone.
+    TokensAhead(SourceSet& sources, const char* first)
+        : input_(sources), list_(std::make_unique<TokenList>(&sources))
+    {
+        source = sources.at(0);
+        at = first;
+        depth = 2;
+        input_.top().cur = first;
+        thread_ = std::thread([this] { read(); });
+    }
+    TokensAhead(const TokensAhead&) = delete;
+    TokensAhead& operator=(const TokensAhead&) = delete;
+    ~TokensAhead() override { wait(); }
+
+    bool take(TokenList& tokens, Lexer& lexer) override
+    {
+        wait();
+        if (!ok_ || !tokens.appendReadList(*list_))
+            return false;
+        lexer.restartAt(end_);
+        taken_ = true;
+        return true;
+    }
+    void drop() override { wait(); }
+    bool taken() const { return taken_; }
+
+private:
+    void wait()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void read()
+    {
+        try {
+            Lexer lexer(input_, Lexer::Mode::A2l, nullptr);
+            lexer.stopAtProblem = true;
+            TokenListBuilder builder(lexer, *list_);
+            builder.runNested(depth);
+            // It ends on the "/end" of the block that holds its first token.
+            ok_ = builder.ok() && lexer.ok() && !lexer.atEnd() && lexer.kind() == End &&
+                  lexer.mode() == Lexer::Mode::A2l && lexer.inMainSource() &&
+                  lexer.current().source == source;
+            end_ = lexer.current().rawBegin;
+        } catch (...) {
+            // A problem, or memory ran out: the lexing from the start reads
+            // these tokens itself.
+            ok_ = false;
+        }
+    }
+
+    InputStack input_;
+    std::unique_ptr<TokenList> list_;
+    std::thread thread_;
+    const char* end_ = nullptr;
+    bool ok_ = false;
+    bool taken_ = false;
+};
 
 // Asks the arena for a first block of `bytes`; when there is no such block
 // to be had the arena grows as usual.
@@ -206,7 +313,31 @@ int File::parse()
     TokenList& tokens = document_.tokens();
     tokens.clear();
     TokenListBuilder builder(lexer, tokens);
-    builder.run();
+    // A large source has the tokens of its MODULE's later children lexed on
+    // a second thread, from a child "/begin" near the middle of its text on.
+    tookTokensAhead_ = false;
+    {
+        std::unique_ptr<TokensAhead> tokensAhead;
+        SourceSet& sources = document_.sources();
+        if (sources.count() == 1 &&
+            sources.at(0)->size() >= std::uint64_t(parallelReadTokens_) * kBytesPerToken &&
+            std::thread::hardware_concurrency() > 1) {
+            const Source& source = *sources.at(0);
+            const std::string_view text(source.begin(), source.size());
+            if (const char* first =
+                    moduleChildText(text, text.size() / 2, text.size() / 2 + text.size() / 4)) {
+                try {
+                    tokensAhead = std::make_unique<TokensAhead>(sources, first);
+                    builder.setSplice(tokensAhead.get());
+                } catch (const std::system_error&) {
+                    // No thread to be had: one lexes it all.
+                } catch (const std::bad_alloc&) {
+                }
+            }
+        }
+        builder.run();
+        tookTokensAhead_ = tokensAhead && tokensAhead->taken();
+    }
     if (!builder.ok())
         return 1000;
 

@@ -28,6 +28,16 @@
 // line starts with the file's line break; each keyword level indents by two
 // blanks.
 //
+// A large source (one, at least kBytesPerToken times parallelReadTokens()
+// bytes, more than one processor) has the tokens of its MODULE's later
+// children lexed on a second thread while this one lexes the rest: from the
+// first "/begin" of a keyword only MODULE holds after the middle of the
+// text, up to the "/end" that closes the MODULE, into a token list of that
+// thread's own. They are appended when this lexing arrives exactly at that
+// "/begin" inside the MODULE, in A2L mode, and that thread met no problem
+// and no include; else (or when an include comes first) this one lexes them
+// itself. The token list is the same either way.
+//
 // A large file (one source, A2ML not interpreted, at least
 // parallelReadTokens() tokens, more than one processor) has its MODULE's
 // later children read on a second thread while this one reads the rest:
@@ -93,6 +103,11 @@ public:
     void setParallelReadTokens(std::uint32_t tokens) { parallelReadTokens_ = tokens; }
     // Whether the last parse took children read on the second thread.
     bool tookChildrenReadAhead() const { return tookAhead_; }
+    // Whether the last parse took tokens lexed on the second thread.
+    bool tookTokensReadAhead() const { return tookTokensAhead_; }
+    // A source of parallelReadTokens() times this many bytes or more has
+    // its tokens lexed on two threads.
+    static constexpr std::uint64_t kBytesPerToken = 4;
 
 private:
     int loaded(const std::string& path, int code);
@@ -106,6 +121,7 @@ private:
     Token unread_;
     std::uint32_t parallelReadTokens_ = kDefaultParallelReadTokens;
     bool tookAhead_ = false;
+    bool tookTokensAhead_ = false;
 };
 
 } // namespace A2L

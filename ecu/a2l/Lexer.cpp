@@ -378,7 +378,22 @@ bool Lexer::next()
     return !atEnd_;
 }
 
-void Lexer::takePlainRun(TokenList& tokens, int blockRoom)
+void Lexer::restartAt(const char* p)
+{
+    current_->escapes = true;
+    current_->kind = Undefined;
+    current_->source = nullptr;
+    current_->rawBegin = current_->rawEnd = nullptr;
+    current_->viewBegin = current_->viewEnd = nullptr;
+    if (current_->hasValue) {
+        current_->value.clear();
+        current_->hasValue = false;
+    }
+    input_.top().cur = p;
+    atEnd_ = !lex();
+}
+
+void Lexer::takePlainRun(TokenList& tokens, int blockRoom, const char* stopAt)
 {
     if (!ok_ || atEnd_ || mode_ != Mode::A2l || includePathFlag_ || hasPendingInclude_ ||
         input_.empty() || current_->hasValue || !isPlainKind(current_->kind))
@@ -478,6 +493,11 @@ void Lexer::takePlainRun(TokenList& tokens, int blockRoom)
                 name = 0;
             }
         } else if (lastKind == Begin) {
+            if (first == stopAt && depth == 0) {
+                tokens.endReadRun(run, at(first));
+                finish(Begin, first, last);
+                return;
+            }
             name = 1;
             closing = false;
         } else if (lastKind == End) {
@@ -546,6 +566,8 @@ void Lexer::abandon()
 
 void Lexer::syntaxError(const std::string& text)
 {
+    if (stopAtProblem)
+        throw Stopped{};
     const Location location = currentLocation();
     if (!reporter_)
         throw SyntaxError(location, text, 1000);
@@ -555,6 +577,8 @@ void Lexer::syntaxError(const std::string& text)
 
 void Lexer::unexpectedSymbol(Symbol expected)
 {
+    if (stopAtProblem)
+        throw Stopped{};
     const Location location = currentLocation();
     const std::string found(current_->text());
     ok_ = false;
@@ -567,6 +591,8 @@ void Lexer::unexpectedSymbol(Symbol expected)
 
 void Lexer::illegalIdentifier(const char* at, const std::string& reason)
 {
+    if (stopAtProblem)
+        throw Stopped{};
     std::string text = "Illegal identifier after:" + std::string(current_->view().sv());
     if (!reason.empty())
         text += ": " + reason;
@@ -579,6 +605,8 @@ void Lexer::illegalIdentifier(const char* at, const std::string& reason)
 
 void Lexer::includeError(int code, const std::string& path)
 {
+    if (stopAtProblem)
+        throw Stopped{};
     const Location location = currentLocation();
     if (!reporter_)
         throw IncludeError(location, code, path);
@@ -599,6 +627,8 @@ void Lexer::setToken(Symbol kind, const char* rawBegin, const char* rawEnd)
 
 bool Lexer::openPendingInclude()
 {
+    if (stopAtProblem)
+        throw Stopped{};
     hasPendingInclude_ = false;
     const std::string path = std::move(pendingInclude_);
     pendingInclude_.clear();

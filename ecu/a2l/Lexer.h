@@ -101,7 +101,17 @@ public:
     // the run and is the current token. The next() that follows reads on
     // from there, so tokens, reports and their places come out as they do
     // token by token. Does nothing in any other state.
-    void takePlainRun(TokenList& tokens, int blockRoom = 0);
+    // With `stopAt`, a "/begin" that starts there ends the run outside its
+    // blocks and becomes the current token.
+    void takePlainRun(TokenList& tokens, int blockRoom = 0, const char* stopAt = nullptr);
+    // Reads on from `p` in the top source (after tokens read elsewhere): the
+    // token there becomes the current one.
+    void restartAt(const char* p);
+    // Whether the input is the main source alone, with no include pending.
+    bool inMainSource() const
+    {
+        return input_.frames().size() == 1 && !includePathFlag_ && !hasPendingInclude_;
+    }
     // True when the last read found no token.
     bool atEnd() const { return atEnd_; }
     bool ok() const { return ok_; }
@@ -113,6 +123,12 @@ public:
     Mode mode() const { return mode_; }
     void setMode(Mode mode) { mode_ = mode; }
     Reporter* reporter() const { return reporter_; }
+    // A problem (or an include to open) throws Stopped before anything is
+    // reported or its place looked up: for a lexer on a second thread, which
+    // must leave the sources and their line index alone.
+    struct Stopped
+    {};
+    bool stopAtProblem = false;
     void setReporter(Reporter* reporter) { reporter_ = reporter; }
 
     // Where the next unread character stands (the place of lexer messages).

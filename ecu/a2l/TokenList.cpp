@@ -5,6 +5,7 @@
 #include "ecu/a2l/SourceSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace A2L {
@@ -187,6 +188,59 @@ Token TokenList::remove(Token token)
         setPrev(n, p);
     --count_;
     return handle(n);
+}
+
+bool TokenList::appendReadList(TokenList& other)
+{
+    if (other.size_ == 0 || other.sources_ != sources_ || other.count_ != other.size_ ||
+        other.head_ != 0 || other.tail_ != other.size_ - 1 || other.lastRead_ != other.tail_ ||
+        !other.next_.empty() || !other.prev_.empty() || !other.decoded_.empty())
+        return false;
+    if (size_ == 0 || tail_ != size_ - 1 || lastRead_ != tail_ || (kindByte(tail_) & kNextLinked) ||
+        lastReadEnd_ != other.pos(0) || std::uint64_t(size_) + other.size_ >= npos)
+        return false;
+    for (const auto& [index, extra] : other.extras_)
+        if (extra.generated)
+            return false;
+    const std::uint32_t offset = size_;
+    std::uint32_t i = 0;
+    while (i < other.size_) {
+        if (size_ == capacity_) {
+            const std::size_t size = std::size_t(1) << (kFirstChunkBits + positions_.size());
+            positions_.push_back(allocateLarge<std::uint32_t>(size));
+            kinds_.push_back(allocateLarge<std::uint8_t>(size));
+            capacity_ = static_cast<std::uint32_t>(std::min<std::size_t>(capacity_ + size, npos));
+        }
+        // As many records as both chunks hold from here.
+        const unsigned to = chunkOf(size_);
+        const std::uint32_t toOffset = size_ - chunkStart(to);
+        const unsigned from = chunkOf(i);
+        const std::uint32_t fromOffset = i - chunkStart(from);
+        const std::uint64_t room = std::min<std::uint64_t>(
+            (std::uint64_t(1) << (kFirstChunkBits + to)) - toOffset, capacity_ - size_);
+        const std::uint64_t left = (std::uint64_t(1) << (kFirstChunkBits + from)) - fromOffset;
+        const auto n = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>({room, left, std::uint64_t(other.size_ - i)}));
+        std::memcpy(kinds_[to].get() + toOffset, other.kinds_[from].get() + fromOffset, n);
+        std::memcpy(positions_[to].get() + toOffset, other.positions_[from].get() + fromOffset,
+                    std::size_t(n) * sizeof(std::uint32_t));
+        size_ += n;
+        i += n;
+    }
+    for (auto& [index, extra] : other.extras_)
+        extras_.emplace(index + offset, std::move(extra));
+    count_ += other.count_;
+    tail_ = size_ - 1;
+    lastRead_ = other.lastRead_ + offset;
+    lastReadEnd_ = other.lastReadEnd_;
+    const unsigned c = chunkOf(tail_);
+    fillStart_ = chunkStart(c);
+    fillEnd_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::uint64_t(fillStart_) + (std::uint64_t(1) << (kFirstChunkBits + c)), capacity_));
+    fillKinds_ = kinds_[c].get();
+    fillPositions_ = positions_[c].get();
+    other.clear();
+    return true;
 }
 
 void TokenList::clear()

@@ -177,6 +177,12 @@ public:
         tail_ = lastRead_ = size_ - 1;
         lastReadEnd_ = rawEnd;
     }
+    // Appends the records of `other`, a list of tokens read from the same
+    // sources whose first token starts where the last one read here ends, as
+    // appendRead would have stored them one by one; `other` is left empty.
+    // False, and nothing done, when the two do not join so (or `other` holds
+    // tokens made by program or linked out of storage order).
+    bool appendReadList(TokenList& other);
     // Appends a token made by program (kind and owned text) at the tail.
     Token append(Symbol kind, std::string text);
     // Inserts a token made by program before `before` (at the tail when null).

@@ -2,6 +2,8 @@
 
 #include "ecu/a2l/SourceSet.h"
 
+#include <utility>
+
 namespace A2L {
 namespace {
 
@@ -85,18 +87,43 @@ bool TokenListBuilder::expect(Symbol kind)
     return true;
 }
 
+void TokenListBuilder::arriveAtSplice(int depth)
+{
+    Splice* splice = std::exchange(splice_, nullptr);
+    const Lexer::Lexeme& current = lexer_.current();
+    if (current.rawBegin == splice->at && current.kind == Begin && depth == splice->depth &&
+        lexer_.mode() == Lexer::Mode::A2l && lexer_.ok() && lexer_.inMainSource() &&
+        splice->take(tokens_, lexer_))
+        return;
+    splice->drop();
+}
+
 void TokenListBuilder::pass(int depth)
 {
     while (!lexer_.atEnd()) {
+        if (splice_ && lexer_.current().source == splice_->source &&
+            lexer_.current().rawBegin >= splice_->at) [[unlikely]] {
+            arriveAtSplice(depth);
+            if (lexer_.atEnd())
+                return;
+        }
         if (lexer_.kind() == End)
             return;
+        // An include adds a source to the set, which the tokens read ahead
+        // read: they are given up first.
+        if (splice_ && lexer_.kind() == Include) [[unlikely]]
+            std::exchange(splice_, nullptr)->drop();
         // Most tokens: straight into the list, the last of the run current,
         // with the blocks that hold nothing else. A run may end on the
-        // "/end" of this level.
+        // "/end" of this level, or on the splice's token.
         if (plainRuns_) {
-            lexer_.takePlainRun(tokens_, kMaxBlockDepth - 1 - depth);
+            lexer_.takePlainRun(tokens_, kMaxBlockDepth - 1 - depth,
+                                splice_ ? splice_->at : nullptr);
             if (lexer_.kind() == End)
                 return;
+            if (splice_ && lexer_.current().source == splice_->source &&
+                lexer_.current().rawBegin >= splice_->at)
+                continue;
         }
         const Symbol kind = lexer_.kind();
         lexer_.next();

@@ -22,7 +22,30 @@ public:
 
     TokenListBuilder(Lexer& lexer, TokenList& tokens) : lexer_(lexer), tokens_(tokens) {}
 
+    // The tokens of a part of the main source read ahead (on another thread)
+    // from `at`, a "/begin" at block depth `depth`, up to the "/end" that
+    // closes the block holding it. When the run arrives at exactly that
+    // token, at that depth and in A2L mode, take() is asked to append them
+    // and restart the lexer after them (true), or to leave both as they are
+    // (false); arriving anywhere else past it, or at an include before it
+    // (which adds to the sources), drop() is called. Either is called at
+    // most once.
+    class Splice
+    {
+    public:
+        virtual ~Splice() = default;
+        virtual bool take(TokenList& tokens, Lexer& lexer) = 0;
+        virtual void drop() = 0;
+        const Source* source = nullptr;
+        const char* at = nullptr;
+        int depth = 0;
+    };
+
     void run() { pass(0); }
+    // Runs as inside blocks nested `depth` deep: up to an "/end" that closes
+    // none of the blocks the run opens, which is left current.
+    void runNested(int depth) { pass(depth); }
+    void setSplice(Splice* splice) { splice_ = splice; }
     bool ok() const { return ok_; }
     // Off: every token the lexer's usual way, none through its plain runs
     // (for tests that compare the two).
@@ -39,11 +62,14 @@ private:
     Token take();
     bool expect(Symbol kind);
     Token appendPrevious(Symbol kind);
+    // At or past the splice's token: takes it or drops it.
+    void arriveAtSplice(int depth);
 
     Lexer& lexer_;
     TokenList& tokens_;
     bool ok_ = true;
     bool plainRuns_ = true;
+    Splice* splice_ = nullptr;
     std::string rawValue_;
 };
 

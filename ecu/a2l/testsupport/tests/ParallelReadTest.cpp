@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,6 +116,24 @@ bool expectSame(const std::string& text, bool collect)
     return two.tookAhead;
 }
 
+// Reads on two threads, returning whether the tokens lexed ahead were taken.
+bool tokensTaken(const std::string& text)
+{
+    A2L::File file;
+    file.setParallelReadTokens(1);
+    CollectingReporter reporter;
+    file.document().setReporter(&reporter);
+    file.load("generated.a2l", text.data(), text.size());
+    return file.tookTokensReadAhead();
+}
+
+// `text` with `insert` put at the start of the line that holds its middle.
+std::string atMiddleLine(const std::string& text, const std::string& insert)
+{
+    const std::size_t at = text.rfind('\n', text.size() / 2) + 1;
+    return text.substr(0, at) + insert + "\n" + text.substr(at);
+}
+
 std::string generated(std::uint32_t seed)
 {
     A2L::A2lGeneratorOptions options;
@@ -146,6 +165,7 @@ TEST(A2lParallelRead, WholeFilesReadAsOnOneThread)
         SCOPED_TRACE(seed);
         const std::string text = generated(seed);
         EXPECT_TRUE(expectSame(text, true));
+        EXPECT_EQ(tokensTaken(text), std::thread::hardware_concurrency() > 1);
         // The children read ahead are taken: the MODULE has all of them.
         A2L::File file;
         file.setParallelReadTokens(1);
@@ -224,6 +244,85 @@ TEST(A2lParallelRead, CutTextsReadAsOnOneThread)
     for (std::size_t cut = text.size() / 3; cut < text.size(); cut += text.size() / 7) {
         SCOPED_TRACE(cut);
         expectSame(text.substr(0, cut), true);
+    }
+}
+
+TEST(A2lParallelRead, TokensLexedAheadAsOnOneThread)
+{
+    const bool twoProcessors = std::thread::hardware_concurrency() > 1;
+    // Padding that moves the text's middle into what is inserted: the second
+    // thread's first "/begin" then lies in a comment, a string or a block.
+    const std::string pad(4000, 'x');
+    struct Case
+    {
+        const char* name;
+        std::string insert;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing in the way", "", true},
+        {"a comment over the middle",
+         "/* " + pad +
+             "\n    /begin CHARACTERISTIC fake \"\" VALUE 0 RL 0 CM 0 1 /end "
+             "CHARACTERISTIC\n" +
+             pad + " */",
+         true},
+        {"a comment holding the first module child",
+         "/* " + pad + pad +
+             "\n    /begin CHARACTERISTIC fake \"\" VALUE 0 RL 0 CM 0 1 /end "
+             "CHARACTERISTIC\n */",
+         false},
+        {"a line comment holding it", "// " + pad + pad + " /begin CHARACTERISTIC fake", false},
+        {"a string holding it",
+         "    /begin GROUP G.str \"" + pad + pad + "\n    /begin CHARACTERISTIC\n\" /end GROUP",
+         false},
+        {"an IF_DATA block holding it",
+         "    /begin MEASUREMENT M.pad \"" + pad + pad +
+             "\" UBYTE CM.1 0 0 0 255\n      /begin IF_DATA X\n        /begin CHARACTERISTIC 1 "
+             "/end CHARACTERISTIC\n      /end IF_DATA\n    /end MEASUREMENT",
+         false},
+    };
+    const std::string text = generated(21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shifted = c.insert.empty() ? text : atMiddleLine(text, c.insert);
+        expectSame(shifted, true);
+        expectSame(shifted, false);
+        EXPECT_EQ(tokensTaken(shifted), twoProcessors && c.taken);
+    }
+}
+
+TEST(A2lParallelRead, ProblemsInTheTokensLexedAhead)
+{
+    // Each after the second thread's first token: it stops at a problem,
+    // and the lexing from the start reads those tokens itself, with the same
+    // reports; what is no problem to it (a stray "/end" ends its part, a zero
+    // byte is a token) leaves its tokens to be taken.
+    const bool twoProcessors = std::thread::hardware_concurrency() > 1;
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"string not closed", "    /begin GROUP G.open \"never closed", false},
+        {"illegal identifier", "    /begin GROUP G.bad[ \"\" /end GROUP", false},
+        {"mismatched end", "    /begin GROUP G.end \"\" /end FUNCTION", false},
+        {"include", "    /include \"elsewhere.a2l\"", false},
+        {"a zero byte", std::string("    \0 ", 6), true},
+        {"a stray end", "    /end GROUP", true},
+    };
+    const std::string text = generated(23);
+    for (const Case& c : cases) {
+        for (double fraction : {0.7, 0.97}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(fraction));
+            const std::string faulty = withLineAt(text, fraction, c.line);
+            ASSERT_NE(faulty, text);
+            expectSame(faulty, true);
+            expectSame(faulty, false);
+            EXPECT_EQ(tokensTaken(faulty), twoProcessors && c.taken);
+        }
     }
 }
 

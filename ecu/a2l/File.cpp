@@ -5,6 +5,7 @@
 #include "ecu/a2l/TokenListBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -170,7 +171,7 @@ class ModuleChildrenAhead final : public ChildrenAhead
 public:
     ModuleChildrenAhead(Document& document, NodeArena& arena, std::uint32_t first,
                         std::size_t reserve)
-        : module_(std::make_unique<MODULE>(nullptr))
+        : module_(std::make_unique<MODULE>(nullptr)), source_(*document.sources().at(0))
     {
         at = first;
         thread_ = std::thread(
@@ -189,6 +190,12 @@ public:
     bool join(Composite& owner, TokenCursor& cursor) override
     {
         at = TokenList::npos;
+        // The time until that thread is done goes into the table of line
+        // starts, which that thread does not read (it stops before any
+        // place is looked up) and the import reads for every object.
+        constexpr std::size_t kLineStep = std::size_t(64) << 10;
+        while (!done_.load(std::memory_order_acquire) && !source_.indexLines(kLineStep)) {
+        }
         wait();
         // What the reading ahead started from: no nesting of the cursor's
         // readers, the slots of a MODULE.
@@ -249,10 +256,13 @@ private:
             // A problem, or memory ran out: the MODULE reads these itself.
             ok_ = false;
         }
+        done_.store(true, std::memory_order_release);
     }
 
     std::unique_ptr<MODULE> module_;
+    const Source& source_;
     std::thread thread_;
+    std::atomic<bool> done_{false};
     bool ok_ = false;
     bool taken_ = false;
     Token stop_;
@@ -324,8 +334,11 @@ int File::parse()
             std::thread::hardware_concurrency() > 1) {
             const Source& source = *sources.at(0);
             const std::string_view text(source.begin(), source.size());
-            if (const char* first =
-                    moduleChildText(text, text.size() / 2, text.size() / 2 + text.size() / 4)) {
+            // Past the middle: the second thread starts later and lexes a
+            // little slower (measured: from 55 % of the text on the two end
+            // together).
+            if (const char* first = moduleChildText(text, text.size() / 100 * kTokensAheadFrom,
+                                                    text.size() / 100 * (kTokensAheadFrom + 25))) {
                 try {
                     tokensAhead = std::make_unique<TokensAhead>(sources, first);
                     builder.setSplice(tokensAhead.get());
@@ -369,13 +382,15 @@ int File::parse()
     // the two threads would take in turn, cost more than the fresh pages.
     constexpr std::size_t kMaxReserve = std::size_t(64) << 20;
     const std::uint32_t tokenCount = tokens.count();
-    // The second thread takes the MODULE's children from the middle of the
-    // tokens on (both halves take about as long).
+    // The second thread takes the MODULE's children from a little past the
+    // middle of the tokens on (it starts later and reads a little slower:
+    // 52 % makes the two end together).
     std::unique_ptr<ModuleChildrenAhead> ahead;
     tookAhead_ = false;
     if (tokenCount >= parallelReadTokens_ && document_.sources().count() == 1 &&
         !document_.interpretA2ml() && std::thread::hardware_concurrency() > 1) {
-        const std::uint32_t first = moduleChildFrom(tokens, tokenCount / 2, tokenCount / 4 + 1);
+        const std::uint32_t first = moduleChildFrom(
+            tokens, std::uint32_t(std::uint64_t(tokenCount) * 52 / 100), tokenCount / 4 + 1);
         if (first != TokenList::npos) {
             try {
                 ahead = std::make_unique<ModuleChildrenAhead>(document_, aheadArena_, first,

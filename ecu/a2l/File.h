@@ -108,6 +108,9 @@ public:
     // A source of parallelReadTokens() times this many bytes or more has
     // its tokens lexed on two threads.
     static constexpr std::uint64_t kBytesPerToken = 4;
+    // Where in the text (in per cent) the search for the second thread's
+    // first token begins.
+    static constexpr std::size_t kTokensAheadFrom = 55;
 
 private:
     int loaded(const std::string& path, int code);

@@ -5,18 +5,31 @@
 
 namespace A2L {
 
+bool Source::indexLines(std::size_t bytes) const
+{
+    if (linesComplete_)
+        return true;
+    if (lineStarts_.empty())
+        lineStarts_.push_back(0);
+    const char* text = text_.get();
+    const char* p = text + linesIndexed_;
+    const char* const stop = std::size_t(size_ - linesIndexed_) > bytes ? p + bytes : text + size_;
+    while (p < stop) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(stop - p)));
+        if (!lf)
+            break;
+        p = lf + 1;
+        lineStarts_.push_back(static_cast<std::uint32_t>(p - text));
+    }
+    linesIndexed_ = static_cast<std::uint32_t>(stop - text);
+    linesComplete_ = linesIndexed_ == size_;
+    return linesComplete_;
+}
+
 const std::vector<std::uint32_t>& Source::lineStarts() const
 {
-    if (lineStarts_.empty()) {
-        lineStarts_.push_back(0);
-        const char* p = text_.get();
-        const char* e = p + size_;
-        while (
-            (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))))) {
-            ++p;
-            lineStarts_.push_back(static_cast<std::uint32_t>(p - text_.get()));
-        }
-    }
+    if (!linesComplete_)
+        indexLines(size_);
     return lineStarts_;
 }
 

@@ -42,6 +42,9 @@ public:
     int lineAt(std::uint32_t offset, std::size_t& hint) const;
     // Line and column as above, the line searched as lineAt() does.
     void lineAndColumn(std::uint32_t offset, int& line, int& column, std::size_t& hint) const;
+    // Goes on making the table of line starts over about `bytes` more of
+    // the text (a reader with time to spare); true once it covers the text.
+    bool indexLines(std::size_t bytes) const;
 
 private:
     std::string name_;
@@ -51,6 +54,9 @@ private:
     const std::vector<std::uint32_t>& lineStarts() const;
 
     mutable std::vector<std::uint32_t> lineStarts_;
+    // The table covers the text before this offset.
+    mutable std::uint32_t linesIndexed_ = 0;
+    mutable bool linesComplete_ = false;
 };
 
 } // namespace A2L

@@ -41,13 +41,17 @@ void A2lImportMessages::reportAt(int code, const std::string& text, const A2L::O
     A2L::Location place;
     if (object)
         place = object->location(locationHint_);
-    A2L::Message message(text, code, place);
     if (!reporter_) {
-        traceMessage(message);
+        traceMessage(A2L::Message(text, code, place));
         return;
     }
-    lastMessage_ = message;
-    reporter_->report(message);
+    // Made in the message kept, whose texts' storage serves again.
+    lastMessage_.code = code;
+    lastMessage_.file.assign(place.file);
+    lastMessage_.line = place.line;
+    lastMessage_.column = place.column;
+    lastMessage_.text.assign(text);
+    reporter_->report(lastMessage_);
 }
 
 } // namespace vellora

@@ -48,10 +48,11 @@ public:
     EcuObject* findOrImport(const T& object, Import&& import)
     {
         const std::string_view name = object.Name.value();
-        if (const Entry* found = objects_.find(name))
+        const std::uint64_t hash = hashName(name);
+        if (const Entry* found = objects_.find(name, hash))
             return found->value;
         // The placeholder ends a reference back to this object.
-        Entry& entry = *objects_.emplace(ownName(name), nullptr).first;
+        Entry& entry = *objects_.emplace(ownName(name), nullptr, hash).first;
         EcuObject* created = nullptr;
         {
             const UnderWay current(underWay_, entry);

@@ -68,12 +68,12 @@ public:
             growTo(count);
     }
 
-    // The entry of that name, or null.
-    Entry* find(std::string_view name)
+    // The entry of that name, or null; `hash` is hashName(name).
+    Entry* find(std::string_view name) { return find(name, hashName(name)); }
+    Entry* find(std::string_view name, std::uint64_t hash)
     {
         if (slots_.empty())
             return nullptr;
-        const std::uint64_t hash = hashName(name);
         const std::uint32_t tag = tagOf(hash);
         for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
             const std::uint64_t slot = slots_[i];
@@ -95,9 +95,12 @@ public:
     // bool says whether it was added.
     std::pair<Entry*, bool> emplace(std::string_view name, V value)
     {
+        return emplace(name, std::move(value), hashName(name));
+    }
+    std::pair<Entry*, bool> emplace(std::string_view name, V value, std::uint64_t hash)
+    {
         if ((entries_.size() + 1) * 4 > slots_.size() * 3)
             growTo(entries_.size() + 1);
-        const std::uint64_t hash = hashName(name);
         const std::uint32_t tag = tagOf(hash);
         std::size_t i = hash & mask_;
         for (;; i = (i + 1) & mask_) {

@@ -198,6 +198,46 @@ TEST(A2lSource, LinesFromAHintAgreeWithTheSearch)
     }
 }
 
+TEST(A2lSource, LinesIndexedInStepsAgreeWithOneIndexing)
+{
+    // Steps that end before, on and after line feeds, left unfinished (the
+    // first look-up finishes the table) or taken to the end.
+    std::mt19937 random(11);
+    std::string text;
+    for (int line = 0; line < 300; ++line) {
+        text.append(std::size_t(random() % 5 == 0 ? 0 : random() % 60), 'x');
+        text += '\n';
+    }
+    text += "tail";
+    A2L::SourceSet whole;
+    whole.loadMemory("lines", text.data(), text.size());
+    const A2L::Source& reference = *whole.at(0);
+    for (const std::size_t step :
+         {std::size_t(1), std::size_t(7), std::size_t(61), std::size_t(4096)}) {
+        for (const bool finish : {false, true}) {
+            SCOPED_TRACE(std::to_string(step) + (finish ? " to the end" : " in part"));
+            A2L::SourceSet sources;
+            sources.loadMemory("lines", text.data(), text.size());
+            const A2L::Source& source = *sources.at(0);
+            if (finish)
+                while (!source.indexLines(step)) {
+                }
+            else
+                for (int k = 0; k < 3; ++k)
+                    source.indexLines(step);
+            EXPECT_EQ(source.indexLines(0), finish || 3 * step >= text.size());
+            for (std::uint32_t o = 0; o <= source.size(); ++o) {
+                int line = 0, column = 0, expectedLine = 0, expectedColumn = 0;
+                source.lineAndColumn(o, line, column);
+                reference.lineAndColumn(o, expectedLine, expectedColumn);
+                ASSERT_EQ(line, expectedLine) << o;
+                ASSERT_EQ(column, expectedColumn) << o;
+            }
+            EXPECT_TRUE(source.indexLines(1));
+        }
+    }
+}
+
 TEST(A2lSource, Utf16LoadsLikeItsUtf8Form)
 {
     korr::testing::TempDir dir;

@@ -127,10 +127,11 @@ bool tokensTaken(const std::string& text)
     return file.tookTokensReadAhead();
 }
 
-// `text` with `insert` put at the start of the line that holds its middle.
-std::string atMiddleLine(const std::string& text, const std::string& insert)
+// `text` with `insert` put at the start of the line that holds the place
+// where the second thread's first token is looked for.
+std::string atSplitLine(const std::string& text, const std::string& insert)
 {
-    const std::size_t at = text.rfind('\n', text.size() / 2) + 1;
+    const std::size_t at = text.rfind('\n', text.size() / 100 * A2L::File::kTokensAheadFrom) + 1;
     return text.substr(0, at) + insert + "\n" + text.substr(at);
 }
 
@@ -250,8 +251,9 @@ TEST(A2lParallelRead, CutTextsReadAsOnOneThread)
 TEST(A2lParallelRead, TokensLexedAheadAsOnOneThread)
 {
     const bool twoProcessors = std::thread::hardware_concurrency() > 1;
-    // Padding that moves the text's middle into what is inserted: the second
-    // thread's first "/begin" then lies in a comment, a string or a block.
+    // Padding that moves the place where the second thread's first "/begin"
+    // is looked for into what is inserted: it then lies in a comment, a
+    // string or a block.
     const std::string pad(4000, 'x');
     struct Case
     {
@@ -261,7 +263,7 @@ TEST(A2lParallelRead, TokensLexedAheadAsOnOneThread)
     };
     const Case cases[] = {
         {"nothing in the way", "", true},
-        {"a comment over the middle",
+        {"a comment before the first module child",
          "/* " + pad +
              "\n    /begin CHARACTERISTIC fake \"\" VALUE 0 RL 0 CM 0 1 /end "
              "CHARACTERISTIC\n" +
@@ -285,7 +287,7 @@ TEST(A2lParallelRead, TokensLexedAheadAsOnOneThread)
     const std::string text = generated(21);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string shifted = c.insert.empty() ? text : atMiddleLine(text, c.insert);
+        const std::string shifted = c.insert.empty() ? text : atSplitLine(text, c.insert);
         expectSame(shifted, true);
         expectSame(shifted, false);
         EXPECT_EQ(tokensTaken(shifted), twoProcessors && c.taken);

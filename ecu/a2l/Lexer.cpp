@@ -360,11 +360,8 @@ Lexer::Lexer(InputStack& input, Mode mode, Reporter* reporter)
     atEnd_ = !lex();
 }
 
-bool Lexer::next()
+void Lexer::clearCurrent()
 {
-    // The current token becomes the previous one by swapping the two records;
-    // the new current one starts empty.
-    std::swap(current_, previous_);
     current_->escapes = true;
     current_->kind = Undefined;
     current_->source = nullptr;
@@ -374,21 +371,21 @@ bool Lexer::next()
         current_->value.clear();
         current_->hasValue = false;
     }
+}
+
+bool Lexer::next()
+{
+    // The current token becomes the previous one by swapping the two records;
+    // the new current one starts empty.
+    std::swap(current_, previous_);
+    clearCurrent();
     atEnd_ = !lex();
     return !atEnd_;
 }
 
 void Lexer::restartAt(const char* p)
 {
-    current_->escapes = true;
-    current_->kind = Undefined;
-    current_->source = nullptr;
-    current_->rawBegin = current_->rawEnd = nullptr;
-    current_->viewBegin = current_->viewEnd = nullptr;
-    if (current_->hasValue) {
-        current_->value.clear();
-        current_->hasValue = false;
-    }
+    clearCurrent();
     input_.top().cur = p;
     atEnd_ = !lex();
 }

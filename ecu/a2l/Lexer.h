@@ -143,6 +143,8 @@ public:
 
 private:
     bool lex();
+    // Empties the current token's record.
+    void clearCurrent();
     void lexWhitespace(const char* p, const char* end);
     void lexSlash(const char* p, const char* end);
     void lexString(const char* p, const char* end, bool escapes);

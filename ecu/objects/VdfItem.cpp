@@ -158,9 +158,9 @@ void VdfItem::renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIn
     }
 }
 
-void VdfItem::setAttribute(const korr::String& key, const korr::String& value)
+void VdfItem::setAttribute(const korr::String& key, korr::String value)
 {
-    attributes_[key] = value;
+    attributes_.insert_or_assign(key, std::move(value));
     refresh();
 }
 

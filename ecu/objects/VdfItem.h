@@ -121,7 +121,7 @@ public:
 
     // The index of the item within its kind, set by its collection.
     void setVdfIndex(std::int32_t index) { index_ = index; }
-    void setAttribute(const korr::String& key, const korr::String& value);
+    void setAttribute(const korr::String& key, korr::String value);
     void removeAttribute(const korr::String& key) { attributes_.erase(key); }
     const std::map<korr::String, korr::String>& attributes() const { return attributes_; }
     void setDescription(const korr::String& text) { description_ = text; }

@@ -25,30 +25,29 @@ wxString wideFrom(unsigned codePage, const char* text, std::size_t length)
 }
 
 // UTF-8 to wide. ASCII without NUL, the common case, is widened straight
-// into the string; any other text goes through the conversion.
-wxString wideFromUtf8(const char* text, std::size_t length)
+// into the string's own storage, so the string is allocated once and the
+// text read once (the test and the widening in one loop); any other text
+// goes through the conversion.
+String wideFromUtf8(const char* text, std::size_t length)
 {
     if (length == 0)
-        return wxString();
+        return String();
+    String out(length, L' ');
+    // The storage is this string's own (a std::wstring, never shared), so
+    // it may be written through the pointer to its units.
+    wchar_t* units = const_cast<wchar_t*>(out.wx_str());
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    bool plain = true;
-    for (std::size_t i = 0; i < length && plain; ++i)
-        plain = p[i] != 0 && p[i] < 0x80;
-    if (!plain)
-        return wideFrom(CP_UTF8, text, length);
-    // Short texts (keys, names) are widened on the stack, so the string is
-    // allocated once.
-    constexpr std::size_t kShort = 256;
-    wchar_t shortBuffer[kShort];
-    std::wstring longBuffer;
-    wchar_t* out = shortBuffer;
-    if (length > kShort) {
-        longBuffer.resize(length);
-        out = longBuffer.data();
+    unsigned notPlain = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = p[i];
+        // NUL wraps to 255: one test for NUL and for bytes of 0x80 and up.
+        notPlain |= static_cast<unsigned char>(c - 1u) >= 0x7Fu;
+        units[i] = wchar_t(c);
     }
-    for (std::size_t i = 0; i < length; ++i)
-        out[i] = wchar_t(p[i]);
-    return wxString(out, length);
+    // One object returned on every path, so it is made in place.
+    if (notPlain)
+        out = String(wideFrom(CP_UTF8, text, length));
+    return out;
 }
 
 } // namespace
@@ -113,12 +112,12 @@ String String::fromUtf8(const char* begin, const char* end)
 {
     if (!begin || end <= begin)
         return String();
-    return String(wideFromUtf8(begin, static_cast<std::size_t>(end - begin)));
+    return wideFromUtf8(begin, static_cast<std::size_t>(end - begin));
 }
 
 String String::fromUtf8(std::string_view utf8)
 {
-    return String(wideFromUtf8(utf8.data(), utf8.size()));
+    return wideFromUtf8(utf8.data(), utf8.size());
 }
 
 String String::fromUtf8(const std::vector<std::uint8_t>& utf8)
@@ -310,8 +309,7 @@ String operator+(const wxString& a, const String& b)
 
 bool operator==(const String& a, const String& b)
 {
-    return a.length() == b.length() &&
-           std::wmemcmp(a.wc_str(), b.wc_str(), a.length()) == 0;
+    return a.length() == b.length() && std::wmemcmp(a.wc_str(), b.wc_str(), a.length()) == 0;
 }
 
 bool operator==(const String& a, const char* b)
@@ -539,8 +537,7 @@ void EncodeString(const String& text, std::vector<std::uint8_t>& bytes, unsigned
         bytes.push_back(0);
 }
 
-void DecodeString(const std::uint8_t* bytes, std::size_t length, String& text,
-                  unsigned codePage)
+void DecodeString(const std::uint8_t* bytes, std::size_t length, String& text, unsigned codePage)
 {
     if (codePage != platform::CP_UTF16LE && codePage != platform::CP_LATIN1 &&
         codePage != platform::CP_UTF8)
@@ -556,8 +553,8 @@ void DecodeString(const std::uint8_t* bytes, std::size_t length, String& text,
         text = String(platform::utf16ToWide(units.data(), units.size()));
         return;
     }
-    text = String(platform::multiByteToWide(codePage, reinterpret_cast<const char*>(bytes),
-                                            length));
+    text =
+        String(platform::multiByteToWide(codePage, reinterpret_cast<const char*>(bytes), length));
 }
 
 std::string bytesToHex(const void* buffer, std::size_t length)
@@ -669,8 +666,8 @@ bool startsWith(const StringView& view, const char* literal)
 // StringStream
 // ---------------------------------------------------------------------------
 template <class Char>
-typename std::basic_streambuf<Char>::int_type StringStreamBase<Char>::Buffer::overflow(
-    typename std::basic_streambuf<Char>::int_type ch)
+typename std::basic_streambuf<Char>::int_type
+StringStreamBase<Char>::Buffer::overflow(typename std::basic_streambuf<Char>::int_type ch)
 {
     using Traits = std::char_traits<Char>;
     if (!Traits::eq_int_type(ch, Traits::eof()))
@@ -687,8 +684,7 @@ std::streamsize StringStreamBase<Char>::Buffer::xsputn(const Char* s, std::strea
 
 template class StringStreamBase<wchar_t>;
 
-StringStream::StringStream(String& target)
-    : std::basic_ostream<wchar_t>(nullptr), buffer_(target)
+StringStream::StringStream(String& target) : std::basic_ostream<wchar_t>(nullptr), buffer_(target)
 {
     rdbuf(&buffer_);
     imbue(std::locale::classic());

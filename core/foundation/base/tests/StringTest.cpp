@@ -1,5 +1,5 @@
-#include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/base/Exception.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -41,6 +41,10 @@ TEST(String, FromUtf8GivesTheSameTextOnEveryPath)
         // One trailing NUL is dropped, as the counted conversions do.
         {std::string("ab\0", 3), L"ab"},
         {std::string(300, 'x'), std::wstring(300, L'x')},
+        // The bounds of plain ASCII, and a long text whose last byte is not.
+        {"\x01\x7F", L"\x01\x7F"},
+        {"a", L"a"},
+        {std::string(40, 'x') + "\xC3\xA9", std::wstring(40, L'x') + L"\u00e9"},
     };
     for (const Case& c : cases) {
         const String expected(c.wide);

@@ -28,8 +28,9 @@ inline std::uint64_t hashName(std::string_view name)
 {
     static const std::uint64_t seed = name_table_detail::hashSeed();
     const char* p = name.data();
-    std::size_t n = name.size();
-    std::uint64_t h = seed ^ (n * 0x9E3779B97F4A7C15ull);
+    const std::size_t length = name.size();
+    std::size_t n = length;
+    std::uint64_t h = seed ^ (length * 0x9E3779B97F4A7C15ull);
     for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
@@ -37,8 +38,24 @@ inline std::uint64_t hashName(std::string_view name)
         h ^= h >> 32;
     }
     if (n) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, n);
+        // The last bytes in whole loads, never byte by byte: the last eight
+        // of the name (overlapping bytes already read) or, for a name
+        // shorter than eight, its first and last four or its first, middle
+        // and last byte. Every byte is read; the length is in the seed.
+        std::uint64_t word;
+        if (length >= 8) {
+            std::memcpy(&word, p + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t first;
+            std::uint32_t last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            word = (std::uint64_t(first) << 32) | last;
+        } else {
+            word = (std::uint64_t(static_cast<unsigned char>(p[0])) << 16) |
+                   (std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8) |
+                   static_cast<unsigned char>(p[n - 1]);
+        }
         h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
     }
     h ^= h >> 33;

@@ -72,6 +72,22 @@ TEST(NameTable, AgreesWithAnOrderedMapOnRandomNames)
     }
 }
 
+TEST(NameTable, TheHashReadsEveryByteOfAName)
+{
+    // A name and the same name with any one byte changed hash apart, at
+    // every length around the eight-byte words the hash reads.
+    for (std::size_t length = 1; length <= 25; ++length) {
+        const std::string name(length, 'q');
+        const std::uint64_t hash = vellora::hashName(name);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = 'r';
+            EXPECT_NE(vellora::hashName(other), hash) << length << " " << at;
+        }
+        EXPECT_NE(vellora::hashName(name.substr(1)), hash) << length;
+    }
+}
+
 TEST(NameTable, AnEmptyTableFindsNothing)
 {
     vellora::NameTable<int> table;

@@ -167,9 +167,10 @@ void VdfItem::setAttribute(const korr::String& key, korr::String value)
 void VdfItem::setIdentifiers(korr::String identifier, korr::String longIdentifier,
                              korr::String displayIdentifier)
 {
-    identifier_ = std::move(identifier);
-    longIdentifier_ = std::move(longIdentifier);
-    displayIdentifier_ = std::move(displayIdentifier);
+    // Swapped in: the old texts leave with the arguments.
+    identifier_.swap(identifier);
+    longIdentifier_.swap(longIdentifier);
+    displayIdentifier_.swap(displayIdentifier);
 }
 
 bool VdfItem::matchesName(const korr::String& text) const

@@ -30,8 +30,6 @@ wxString wideFrom(unsigned codePage, const char* text, std::size_t length)
 // goes through the conversion.
 String wideFromUtf8(const char* text, std::size_t length)
 {
-    if (length == 0)
-        return String();
     String out(length, L' ');
     // The storage is this string's own (a std::wstring, never shared), so
     // it may be written through the pointer to its units.

@@ -22,10 +22,19 @@ std::string_view BuiltInEnum::name() const
 
 std::uint32_t BuiltInEnum::lookup(std::string_view keyword) const
 {
+    // Compared in place up to the keyword's end, without measuring each
+    // keyword first: keywords differ within their first few bytes.
     const EnumInfo& i = info();
-    for (std::uint32_t n = 0; n < i.count; ++n)
-        if (keyword == i.keywords[n])
+    const char* const text = keyword.data();
+    const std::size_t size = keyword.size();
+    for (std::uint32_t n = 0; n < i.count; ++n) {
+        const char* k = i.keywords[n];
+        std::size_t at = 0;
+        while (at < size && k[at] == text[at] && k[at] != '\0')
+            ++at;
+        if (at == size && k[at] == '\0')
             return n + 1;
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "ecu/a2l/BuiltInEnum.h"
 
 #include <string_view>
+#include <vector>
 
 namespace vellora {
 
@@ -18,11 +19,17 @@ std::uint8_t a2lDataTypeCode(const A2L::DataType& type)
         {"ULONG", 0x04},        {"SLONG", 0x84},        {"A_UINT64", 0x08},     {"A_INT64", 0x88},
         {"FLOAT16_IEEE", 0x42}, {"FLOAT32_IEEE", 0x44}, {"FLOAT64_IEEE", 0x48},
     };
-    const std::string_view name = type.name();
-    for (const Entry& e : kCodes)
-        if (e.name == name)
-            return e.code;
-    return 0;
+    // The codes by the type's value, matched to the keywords once.
+    static const std::vector<std::uint8_t> byValue = [] {
+        const A2L::EnumInfo& info = A2L::DataType::kInfo;
+        std::vector<std::uint8_t> codes(std::size_t(info.count) + 1, 0);
+        for (std::uint32_t value = 1; value <= info.count; ++value)
+            for (const Entry& e : kCodes)
+                if (e.name == info.keywords[value - 1])
+                    codes[value] = e.code;
+        return codes;
+    }();
+    return type.value < byValue.size() ? byValue[type.value] : 0;
 }
 
 EndianMode a2lEndianMode(const A2L::ByteOrder& order)

@@ -340,6 +340,27 @@ TEST(A2lKeywords, EnumeratedValues)
     EXPECT_EQ(number.module().MEASUREMENT[0].Datatype.value, 0u);
 }
 
+TEST(A2lKeywords, AnEnumeratedWordMatchesOnlyItsWholeKeyword)
+{
+    // Each keyword gives its position; a keyword's beginning, a keyword
+    // with more after it, one with a zero byte inside and other cases give 0.
+    A2L::File file;
+    A2L::DataType type(&file);
+    const A2L::EnumInfo& info = type.info();
+    for (std::uint32_t n = 0; n < info.count; ++n)
+        EXPECT_EQ(type.lookup(info.keywords[n]), n + 1) << info.keywords[n];
+    const std::string_view strangers[] = {"",
+                                          "U",
+                                          "UBYT",
+                                          "UBYTEX",
+                                          "FLOAT32_",
+                                          "float32_ieee",
+                                          "FLOAT32_IEEE ",
+                                          std::string_view("UBYTE\0", 6)};
+    for (const std::string_view word : strangers)
+        EXPECT_EQ(type.lookup(word), 0u) << word;
+}
+
 TEST(A2lWritingKeywords, NewNodesFollowTheirClassLayout)
 {
     A2L::File file;

@@ -2,6 +2,9 @@
 // and groups: object kinds, fields, refusals with their texts and order, and
 // the element-count bound.
 #include "core/units/UnitSystem.h"
+#include "ecu/a2l/BuiltInEnum.h"
+#include "ecu/a2l/File.h"
+#include "ecu/a2l/import/A2lAddress.h"
 #include "ecu/a2l/import/LoaderA2L.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Category.h"
@@ -419,6 +422,28 @@ std::string characteristic(const char* name, const char* type, const char* layou
 {
     return std::string("/begin CHARACTERISTIC ") + name + " \"\" " + type + " 0x6000 " + layout +
            " 0 NO_COMPU_METHOD 0 100 " + extra + " /end CHARACTERISTIC\n";
+}
+
+TEST(A2lImportDataTypes, EachDataTypeGivesItsCode)
+{
+    // The size in the low bits, signed 0x80, floating point 0x40; no type
+    // (a word the file's class does not list) gives 0.
+    const std::pair<const char*, std::uint8_t> codes[] = {
+        {"UBYTE", 0x01},        {"SBYTE", 0x81},        {"UWORD", 0x02},        {"SWORD", 0x82},
+        {"ULONG", 0x04},        {"SLONG", 0x84},        {"A_UINT64", 0x08},     {"A_INT64", 0x88},
+        {"FLOAT16_IEEE", 0x42}, {"FLOAT32_IEEE", 0x44}, {"FLOAT64_IEEE", 0x48},
+    };
+    A2L::File file;
+    A2L::DataType type(&file);
+    for (const auto& [keyword, code] : codes) {
+        type.value = type.lookup(keyword);
+        ASSERT_NE(type.value, 0u) << keyword;
+        EXPECT_EQ(vellora::a2lDataTypeCode(type), code) << keyword;
+    }
+    for (const std::uint32_t value : {0u, 12u, 1000u}) {
+        type.value = value;
+        EXPECT_EQ(vellora::a2lDataTypeCode(type), 0) << value;
+    }
 }
 
 TEST(A2lImportCharacteristics, KindsAndRefusals)

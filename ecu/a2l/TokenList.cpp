@@ -29,23 +29,33 @@ std::uint32_t TokenList::newSlot(std::uint8_t kind, std::uint32_t position, bool
     if (i == capacity_) {
         if (i == npos)
             throw std::length_error("A2L token list full");
-        // Records are written before they are read: no zero fill.
-        const std::size_t size = std::size_t(1) << (kFirstChunkBits + positions_.size());
-        positions_.push_back(allocateLarge<std::uint32_t>(size));
-        kinds_.push_back(allocateLarge<std::uint8_t>(size));
-        capacity_ = static_cast<std::uint32_t>(std::min<std::size_t>(capacity_ + size, npos));
+        addChunk();
     }
     ++size_;
     const unsigned c = chunkOf(i);
     const std::uint32_t offset = i - chunkStart(c);
     kinds_[c][offset] = kind;
     positions_[c][offset] = position;
+    setFillChunk(c);
+    return i;
+}
+
+void TokenList::addChunk()
+{
+    // Records are written before they are read: no zero fill.
+    const std::size_t size = std::size_t(1) << (kFirstChunkBits + positions_.size());
+    positions_.push_back(allocateLarge<std::uint32_t>(size));
+    kinds_.push_back(allocateLarge<std::uint8_t>(size));
+    capacity_ = static_cast<std::uint32_t>(std::min<std::size_t>(capacity_ + size, npos));
+}
+
+void TokenList::setFillChunk(unsigned c)
+{
     fillStart_ = chunkStart(c);
     fillEnd_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         std::uint64_t(fillStart_) + (std::uint64_t(1) << (kFirstChunkBits + c)), capacity_));
     fillKinds_ = kinds_[c].get();
     fillPositions_ = positions_[c].get();
-    return i;
 }
 
 void TokenList::setNext(std::uint32_t i, std::uint32_t target)
@@ -205,12 +215,8 @@ bool TokenList::appendReadList(TokenList& other)
     const std::uint32_t offset = size_;
     std::uint32_t i = 0;
     while (i < other.size_) {
-        if (size_ == capacity_) {
-            const std::size_t size = std::size_t(1) << (kFirstChunkBits + positions_.size());
-            positions_.push_back(allocateLarge<std::uint32_t>(size));
-            kinds_.push_back(allocateLarge<std::uint8_t>(size));
-            capacity_ = static_cast<std::uint32_t>(std::min<std::size_t>(capacity_ + size, npos));
-        }
+        if (size_ == capacity_)
+            addChunk();
         // As many records as both chunks hold from here.
         const unsigned to = chunkOf(size_);
         const std::uint32_t toOffset = size_ - chunkStart(to);
@@ -233,12 +239,7 @@ bool TokenList::appendReadList(TokenList& other)
     tail_ = size_ - 1;
     lastRead_ = other.lastRead_ + offset;
     lastReadEnd_ = other.lastReadEnd_;
-    const unsigned c = chunkOf(tail_);
-    fillStart_ = chunkStart(c);
-    fillEnd_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        std::uint64_t(fillStart_) + (std::uint64_t(1) << (kFirstChunkBits + c)), capacity_));
-    fillKinds_ = kinds_[c].get();
-    fillPositions_ = positions_[c].get();
+    setFillChunk(chunkOf(tail_));
     other.clear();
     return true;
 }

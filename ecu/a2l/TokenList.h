@@ -349,6 +349,10 @@ private:
     }
     Extra& makeExtra(std::uint32_t i);
     std::uint32_t newSlot(std::uint8_t kind, std::uint32_t position, bool linkAfterTail);
+    // Adds the next chunk of records (twice the last one's size).
+    void addChunk();
+    // Chunk `c` becomes the one that appendRead fills.
+    void setFillChunk(unsigned c);
     void setNext(std::uint32_t i, std::uint32_t target);
     void setPrev(std::uint32_t i, std::uint32_t target);
     void linkAtTail(std::uint32_t i);

@@ -101,8 +101,7 @@ void TokenListBuilder::arriveAtSplice(int depth)
 void TokenListBuilder::pass(int depth)
 {
     while (!lexer_.atEnd()) {
-        if (splice_ && lexer_.current().source == splice_->source &&
-            lexer_.current().rawBegin >= splice_->at) [[unlikely]] {
+        if (reachedSplice()) [[unlikely]] {
             arriveAtSplice(depth);
             if (lexer_.atEnd())
                 return;
@@ -121,8 +120,7 @@ void TokenListBuilder::pass(int depth)
                                 splice_ ? splice_->at : nullptr);
             if (lexer_.kind() == End)
                 return;
-            if (splice_ && lexer_.current().source == splice_->source &&
-                lexer_.current().rawBegin >= splice_->at)
+            if (reachedSplice())
                 continue;
         }
         const Symbol kind = lexer_.kind();

@@ -62,6 +62,12 @@ private:
     Token take();
     bool expect(Symbol kind);
     Token appendPrevious(Symbol kind);
+    // Whether the current token is at or past the splice's token.
+    bool reachedSplice() const
+    {
+        return splice_ && lexer_.current().source == splice_->source &&
+               lexer_.current().rawBegin >= splice_->at;
+    }
     // At or past the splice's token: takes it or drops it.
     void arriveAtSplice(int depth);
 

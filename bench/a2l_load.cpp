@@ -8,7 +8,9 @@
 // text included) as a multiple of the file size; later loads reuse memory
 // the process already holds. Beside it, text_tokens_x_file is what the
 // source text and the token records alone hold (the part of the peak no
-// object tree can avoid), as a multiple of the file size.
+// object tree can avoid), as a multiple of the file size, and
+// floor_peak_x_file the least the text, the tokens and any layout of the
+// tree's objects can hold (see TreeFloor), which lies above the aim.
 //
 // Each load runs on the generated file (first argument 0) and on one of
 // about 2 MB, the size of a real ECU's description (1); with the MODULE read
@@ -130,6 +132,36 @@ std::size_t statusBytes(const char* key)
     return 0;
 }
 
+// What the tree holds at the least, whatever its layout: every object the
+// model makes (keyword objects and the file, parameters and other values,
+// IF_DATA content, and each container a keyword object holds as a member,
+// empty or not) is a polymorphic object with its owner or its child beside
+// its vtable pointer, 16 bytes; a list's element storage is not counted.
+struct TreeFloor
+{
+    std::size_t objects = 0;
+    std::size_t containers = 0;
+};
+
+void countObjects(const A2L::Object& object, TreeFloor& floor)
+{
+    ++floor.objects;
+    if ((object.kind() & 0xF000) == 0x6000)
+        ++floor.containers;
+    for (int i = 0;; ++i) {
+        const A2L::Object* child = object.child(i);
+        if (!child)
+            break;
+        countObjects(*child, floor);
+    }
+    for (int k = 0;; ++k) {
+        const A2L::Object* slot = object.child(A2L::Object::kSlot + k);
+        if (!slot)
+            break;
+        countObjects(*slot, floor);
+    }
+}
+
 // Resets the peak resident set size to the current one.
 void resetPeak()
 {
@@ -147,6 +179,7 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
     std::uint32_t tokens = 0;
     std::size_t tokenBytes = 0;
     double seconds = 0;
+    static TreeFloor treeFloor;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const bool first = peakRatio < 0;
@@ -164,6 +197,10 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
                 state.SkipWithError("load failed");
             tokens = a2l.document().tokens().count();
             tokenBytes = a2l.document().tokens().memoryUsage();
+            if (first) {
+                treeFloor = {};
+                countObjects(a2l, treeFloor);
+            }
             benchmark::DoNotOptimize(a2l.PROJECT.object());
             if (first) {
                 const std::size_t peak = statusBytes("VmHWM:");
@@ -182,6 +219,13 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
     state.counters["aim_peak_x_file"] = 3;
     state.counters["text_tokens_x_file"] =
         static_cast<double>(file.size + tokenBytes) / static_cast<double>(file.size);
+    // The source text (values refer to it and writing passes it), four
+    // bytes a token (its place in the text) and the tree's floor above.
+    state.counters["floor_peak_x_file"] =
+        static_cast<double>(file.size + 4 * std::size_t(tokens) + 16 * treeFloor.objects) /
+        static_cast<double>(file.size);
+    state.counters["objects"] = static_cast<double>(treeFloor.objects);
+    state.counters["containers"] = static_cast<double>(treeFloor.containers);
     state.counters["file_MB"] = static_cast<double>(file.size) / 1e6;
     state.counters["tokens"] = tokens;
     state.counters["MB_s"] = rate;

@@ -180,6 +180,7 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
     std::size_t tokenBytes = 0;
     double seconds = 0;
     static TreeFloor treeFloor;
+    std::chrono::duration<double> walked{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const bool first = peakRatio < 0;
@@ -197,18 +198,20 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
                 state.SkipWithError("load failed");
             tokens = a2l.document().tokens().count();
             tokenBytes = a2l.document().tokens().memoryUsage();
-            if (first) {
-                treeFloor = {};
-                countObjects(a2l, treeFloor);
-            }
             benchmark::DoNotOptimize(a2l.PROJECT.object());
             if (first) {
                 const std::size_t peak = statusBytes("VmHWM:");
                 peakRatio = static_cast<double>(peak - before) / static_cast<double>(file.size);
+                // The walk is no part of the load: its time is left out.
+                const auto walkStart = std::chrono::steady_clock::now();
+                treeFloor = {};
+                countObjects(a2l, treeFloor);
+                walked = std::chrono::steady_clock::now() - walkStart;
             }
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        seconds += took.count();
+        seconds += took.count() - walked.count();
+        walked = {};
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
     const double rate =

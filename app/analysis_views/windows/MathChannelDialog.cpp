@@ -122,23 +122,33 @@ bool MathChannelDialog::apply()
 MathChannelCommand::MathChannelCommand(LogViewImpl& view, LogContextImpl& context)
     : view_(view), context_(context)
 {
-    context_.addListener(this);
+    // The list's own signal comes after it has been rebuilt, whatever the
+    // order in which the context's listeners hear of new channels.
+    context_.channelsModel().channelsChanged.connect(this, [this] { addPending(); });
     LogTracePanel* panel = &view_.tracePanel();
     view_.tracePanel().menuRequested.connect(this, [this, panel](const wxPoint& at) {
-        std::vector<korr::String> names;
-        if (LogLane* lane = panel->laneAt(at))
-            for (std::size_t i = 0; i < lane->traces(); ++i)
-                names.push_back(lane->trace(i)->info().channel);
-        const std::unique_ptr<wxMenu> menu = contextMenu(names);
+        const std::unique_ptr<wxMenu> menu = contextMenu(panel->laneAt(at));
         const int id = panel->GetPopupMenuSelectionFromUser(*menu, at);
         menuChosen(id, panel);
     });
+}
+
+std::unique_ptr<wxMenu> MathChannelCommand::contextMenu(LogLane* lane)
+{
+    std::vector<korr::String> names;
+    if (lane)
+        for (std::size_t i = 0; i < lane->traces(); ++i)
+            names.push_back(lane->trace(i)->info().channel);
+    std::unique_ptr<wxMenu> menu = contextMenu(names);
+    menuLane_ = lane;
+    return menu;
 }
 
 std::unique_ptr<wxMenu>
 MathChannelCommand::contextMenu(const std::vector<korr::String>& laneChannels)
 {
     menuChannels_ = laneChannels;
+    menuLane_ = nullptr;
     auto menu = std::make_unique<wxMenu>();
     menu->Append(kAddMathChannelId, "Add &Math Channel...");
     menu->Append(kViewOptionsId, "View &Options...");
@@ -151,7 +161,7 @@ MathChannelCommand::contextMenu(const std::vector<korr::String>& laneChannels)
 void MathChannelCommand::menuChosen(int id, wxWindow* parent)
 {
     if (id == kAddMathChannelId)
-        run(parent);
+        run(parent, {}, laneInView(menuLane_));
     else if (id == kViewOptionsId)
         showViewOptions(parent);
     else if (id == kConfigureLanesId)
@@ -175,7 +185,6 @@ MathChannelCommand::~MathChannelCommand()
         dialog->Destroy();
     if (wxDialog* dialog = laneConfig_.get())
         dialog->Destroy();
-    context_.removeListener(this);
 }
 
 void MathChannelCommand::showViewOptions(wxWindow* parent)
@@ -198,44 +207,65 @@ void MathChannelCommand::showViewOptions(wxWindow* parent)
     dialog->Show();
 }
 
-void MathChannelCommand::run(wxWindow* parent, const korr::String& name)
+void MathChannelCommand::run(wxWindow* parent, const korr::String& name, LogLane* lane)
 {
+    // The lane may go while the dialog is open.
+    const korr::GuardedPtr<ILogTraceLane> target(lane);
     MathChannelDialog dialog(parent, context_, name);
     const int answer = runner_ ? runner_(dialog) : dialog.ShowModal();
     if (answer == wxID_OK && !dialog.writtenName().empty())
-        showInLane(dialog.writtenName());
+        showInLane(dialog.writtenName(), laneInView(target));
 }
 
-void MathChannelCommand::showInLane(const korr::String& name)
+void MathChannelCommand::showInLane(const korr::String& name, LogLane* lane)
 {
     for (int i = 0; i < view_.laneCount(); ++i)
-        if (LogLane* lane = view_.logLane(i); lane && lane->hasChannel(name))
+        if (LogLane* shown = view_.logLane(i); shown && shown->hasChannel(name))
             return;
-    if (std::find(pending_.begin(), pending_.end(), name) == pending_.end())
-        pending_.push_back(name);
+    const auto same = [&](const Pending& p) { return p.name == name; };
+    if (auto it = std::find_if(pending_.begin(), pending_.end(), same); it != pending_.end())
+        it->lane = lane;
+    else
+        pending_.push_back({name, lane});
     addPending();
+}
+
+std::vector<korr::String> MathChannelCommand::pending() const
+{
+    std::vector<korr::String> names;
+    for (const Pending& p : pending_)
+        names.push_back(p.name);
+    return names;
+}
+
+LogLane* MathChannelCommand::laneInView(const korr::GuardedPtr<ILogTraceLane>& lane) const
+{
+    if (!lane)
+        return nullptr;
+    for (int i = 0; i < view_.laneCount(); ++i)
+        if (LogLane* own = view_.logLane(i); own && static_cast<ILogTraceLane*>(own) == lane.get())
+            return own;
+    return nullptr;
 }
 
 void MathChannelCommand::addPending()
 {
     ChannelsModel& channels = context_.channelsModel();
     for (auto it = pending_.begin(); it != pending_.end();) {
-        if (channels.findRow(*it) < 0) {
+        if (channels.findRow(it->name) < 0) {
             ++it;
             continue;
         }
-        // An empty only lane takes it, else a new lane.
-        LogLane* lane = view_.laneCount() == 1 && view_.logLane(0)->traces() == 0 ? view_.logLane(0)
-                                                                                  : view_.addLane();
+        // The clicked lane while it is in the view; else an empty only
+        // lane, else a new lane.
+        LogLane* lane = laneInView(it->lane);
+        if (!lane)
+            lane = view_.laneCount() == 1 && view_.logLane(0)->traces() == 0 ? view_.logLane(0)
+                                                                             : view_.addLane();
         if (lane)
-            lane->addChannel(*it);
+            lane->addChannel(it->name);
         it = pending_.erase(it);
     }
-}
-
-void MathChannelCommand::handleEvent(const events::ChannelsChanged&)
-{
-    addPending();
 }
 
 } // namespace lumo

@@ -9,17 +9,19 @@
 //
 // lumo::MathChannelCommand: the log view's command around it: "Add Math
 // Channel..." in the menu of a right click on the view's lanes runs the
-// dialog and, once the logs list the new channel, shows it in a new lane of
-// the view (an edited channel already shown stays where it is); "View
+// dialog and, once the channel list of the context holds the new channel,
+// shows it in the lane that was clicked, as a channel dropped there would
+// be (without a clicked lane: in the view's one empty lane, else in a new
+// lane; an edited channel already shown stays where it is); "View
 // Options..." there shows the view's options panel, "Configure Lanes..."
 // the lane configuration and "Channel Properties..." the properties of the
-// clicked lane's channels.
+// clicked lane's channels. The channel list is followed through its own
+// change signal, which comes after the list is rebuilt.
 //
 // Main thread only.
-#include "analysis/logdata/LogFileEvents.h"
+#include "analysis/logdata/LogTraceInfoConfig.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "core/foundation/signals/EventHandler.h"
 
 #include <functional>
 #include <memory>
@@ -35,6 +37,7 @@ class wxTextCtrl;
 namespace lumo {
 
 class LogContextImpl;
+class LogLane;
 class LogViewImpl;
 class MathScriptPanel;
 
@@ -69,8 +72,7 @@ private:
     korr::String written_;
 };
 
-class MathChannelCommand : public korr::GuardedObject,
-                           public korr::EventHandler<events::ChannelsChanged>
+class MathChannelCommand : public korr::GuardedObject
 {
 public:
     MathChannelCommand(LogViewImpl& view, LogContextImpl& context);
@@ -79,15 +81,17 @@ public:
     MathChannelCommand& operator=(const MathChannelCommand&) = delete;
 
     // Runs the dialog modally (the runner is for tests: it gets the dialog
-    // and answers its modal result in place of ShowModal).
-    void run(wxWindow* parent, const korr::String& name = {});
+    // and answers its modal result in place of ShowModal); a written
+    // channel goes to the lane (see showInLane).
+    void run(wxWindow* parent, const korr::String& name = {}, LogLane* lane = nullptr);
     using Runner = std::function<int(MathChannelDialog&)>;
     void setRunner(Runner runner) { runner_ = std::move(runner); }
 
-    // Shows the name in a new lane now or, while the logs do not list it
-    // yet, once they do.
-    void showInLane(const korr::String& name);
-    const std::vector<korr::String>& pending() const { return pending_; }
+    // Shows the name in the lane (while it is still in the view), else in
+    // the view's one empty lane or a new lane; now, or, while the channel
+    // list does not hold the name yet, once it does.
+    void showInLane(const korr::String& name, LogLane* lane = nullptr);
+    std::vector<korr::String> pending() const;
 
     // The lanes' context menu and its choice.
     static constexpr int kAddMathChannelId = 1;
@@ -97,6 +101,9 @@ public:
     // With the channels of the lane under the click, "Channel Properties..."
     // opens their properties.
     std::unique_ptr<wxMenu> contextMenu(const std::vector<korr::String>& laneChannels = {});
+    // The menu of a click on the lane (none: off the lanes): its channels'
+    // properties, and "Add Math Channel..." puts the new channel into it.
+    std::unique_ptr<wxMenu> contextMenu(LogLane* lane);
     void menuChosen(int id, wxWindow* parent);
     // "Configure Lanes...": the lane configuration panel in a dialog of its
     // own, raised when it is open already.
@@ -108,18 +115,24 @@ public:
     void showViewOptions(wxWindow* parent);
     wxDialog* viewOptionsDialog() const { return viewOptions_.get(); }
 
-    void handleEvent(const events::ChannelsChanged& event) override;
-
 private:
+    // A channel waiting for the channel list, with the lane it goes to.
+    struct Pending
+    {
+        korr::String name;
+        korr::GuardedPtr<ILogTraceLane> lane;
+    };
     void addPending();
+    LogLane* laneInView(const korr::GuardedPtr<ILogTraceLane>& lane) const;
 
     LogViewImpl& view_;
     LogContextImpl& context_;
     Runner runner_;
-    std::vector<korr::String> pending_;
+    std::vector<Pending> pending_;
     wxWeakRef<wxDialog> viewOptions_;
     wxWeakRef<wxDialog> laneConfig_;
     std::vector<korr::String> menuChannels_;
+    korr::GuardedPtr<ILogTraceLane> menuLane_;
 };
 
 } // namespace lumo

@@ -621,18 +621,17 @@ void LogTransportPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style
         if (self)
             self->closeLog();
     });
-    // The hosted lanes' own menu: the math channel, the display options, the
-    // lane configuration and, on a lane with channels, their properties.
+    // The hosted lanes' own menu: the math channel (into the clicked lane),
+    // the display options, the lane configuration and, on a lane with
+    // channels, their properties.
     gw::MenuItem* maths = nullptr;
     if (logView_ && logView_->mathCommand()) {
-        std::vector<korr::String> channels;
+        lumo::LogLane* lane = nullptr;
         lumo::LogTracePanel& trace = logView_->view().tracePanel();
         if (event && event->GetPosition() != wxDefaultPosition)
-            if (lumo::LogLane* lane = trace.laneAt(trace.ScreenToClient(event->GetPosition())))
-                for (std::size_t i = 0; i < lane->traces(); ++i)
-                    channels.push_back(lane->trace(i)->info().channel);
+            lane = trace.laneAt(trace.ScreenToClient(event->GetPosition()));
         const korr::GuardedPtr<lumo::LogViewPanel> view(logView_);
-        const std::unique_ptr<wxMenu> own = logView_->mathCommand()->contextMenu(channels);
+        const std::unique_ptr<wxMenu> own = logView_->mathCommand()->contextMenu(lane);
         for (const wxMenuItem* item : own->GetMenuItems()) {
             if (item->IsSeparator())
                 continue;

@@ -13,6 +13,7 @@
 #include "app/analysis_views/windows/LogViewOptionsPanel.h"
 #include "app/analysis_views/windows/LogViewPanel.h"
 #include "app/analysis_views/windows/MathChannelDialog.h"
+#include "app/analysis_views/windows/MathScriptPanel.h"
 #include "app/logging/windows/LogChannelMappingPanel.h"
 #include "app/logging/windows/LogTransportConfigDialog.h"
 #include "app/logging/windows/LoggingViews.h"
@@ -21,6 +22,7 @@
 
 #include "analysis/logdata/testsupport/MemoryLogSource.h"
 #include "analysis/logs/TimeValueText.h"
+#include "analysis/math/MathServices.h"
 #include "app/calmodel/ISession.h"
 #include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 #include "app/views/IViewSession.h"
@@ -487,6 +489,88 @@ TEST_F(LogTransportPanelTest, ARightClickOnTheLanesShowsThePanelsMenu)
     // its default, the button face.
     EXPECT_EQ(panel->logView()->GetBackgroundColour(),
               lumo::defaultGraphColour("GraphMarginBackground"));
+}
+
+// A math channel from the lanes' menu, as the program runs it: the panel
+// on the program's analysis services (its math channels), the command made
+// before anything has asked for the context's channel list. OK puts the
+// channel into the lane that was right-clicked and it is plotted there:
+// the logged values less one.
+TEST_F(LogTransportPanelTest, AMathChannelFromALanesMenuIsDrawnInTheClickedLane)
+{
+    lumo::LogContextImpl program(lumo::makeAnalysisServices());
+    const lumo::LogViewContextHook::Scope programContext(&program);
+    panel->Destroy();
+    panel = LogTransportPanel::obtain(frame);
+    frame->GetSizer()->Add(panel, 1, wxEXPAND);
+    frame->Layout();
+    panel->setSession(session.get());
+    ASSERT_TRUE(openLog(writeLog("run.qlo")));
+    lumo::LogViewImpl& view = panel->logView()->view();
+
+    std::function<void()> addMath;
+    const txcore::ViewMenuShowerHook::Scope shower([&](wxWindow&, gw::MenuPopup& menu) {
+        addMath = {};
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (auto* own = dynamic_cast<gw::MenuItem*>(item);
+                own && item->GetItemLabelText() == "Add Math Channel...")
+                addMath = own->handler;
+    });
+    panel->logView()->mathCommand()->setRunner([](lumo::MathChannelDialog& dialog) {
+        dialog.nameField().SetValue("trim_less_one");
+        dialog.scriptPanel().setScript(korr::String("'trim' - 1"));
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog.FindWindow(wxID_OK));
+        dialog.ProcessWindowEvent(ok);
+        return dialog.writtenName().empty() ? int(wxID_CANCEL) : int(wxID_OK);
+    });
+    const auto rightClickAndAdd = [&](lumo::LogLane* lane) {
+        view.tracePanel().Update();
+        const wxRect area = lane->area();
+        view.tracePanel().requestMenu(wxPoint(area.x + 5, area.GetBottom() - 5));
+        ASSERT_TRUE(addMath) << "no \"Add Math Channel...\" in the lanes' menu";
+        addMath();
+    };
+    const auto extentOf = [](lumo::LogLane& lane, const korr::String& name) {
+        std::optional<std::pair<double, double>> extent;
+        for (std::size_t i = 0; i < lane.traces(); ++i)
+            if (lane.trace(i)->channel() == name && !lane.trace(i)->plottedExtent(extent))
+                extent.reset();
+        return extent;
+    };
+
+    // Two lanes, the logged channels in the first; the click is on the
+    // second.
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        return view.channelsModel() && view.channelsModel()->findRow(korr::String("trim")) >= 0;
+    }));
+    ASSERT_EQ(view.laneCount(), 1);
+    ASSERT_TRUE(view.logLane(0)->addChannel(korr::String("trim")));
+    lumo::LogLane* second = view.addLane();
+    ASSERT_NE(second, nullptr);
+    frame->Layout();
+    rightClickAndAdd(second);
+    if (HasFatalFailure())
+        return;
+    const korr::String name("trim_less_one");
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return second->hasChannel(name); },
+                                         std::chrono::seconds(20)))
+        << "the written channel never reached a lane; waiting: "
+        << panel->logView()->mathCommand()->pending().size();
+    EXPECT_EQ(view.laneCount(), 2);
+    EXPECT_FALSE(view.logLane(0)->hasChannel(name));
+    view.zoomAll();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            view.tracePanel().refresh();
+            return extentOf(*view.logLane(0), korr::String("trim")) && extentOf(*second, name);
+        },
+        std::chrono::seconds(20)));
+    const auto logged = *extentOf(*view.logLane(0), korr::String("trim"));
+    const auto derived = *extentOf(*second, name);
+    EXPECT_DOUBLE_EQ(derived.first, logged.first - 1);
+    EXPECT_DOUBLE_EQ(derived.second, logged.second - 1);
+    EXPECT_TRUE(panel->logView()->mathCommand()->pending().empty());
 }
 
 TEST_F(LogTransportPanelTest, ErrorsOfTheEngineAndTheSilentMode)

@@ -506,6 +506,12 @@ korr::ColourRgba LogLaneConfigPanel::traceColour(const LogTraceNode& row) const
     return row.value.userColour.value();
 }
 
+korr::ColourRgba LogLaneConfigPanel::swatchColour(const LaneRow& row) const
+{
+    const LogTraceNode* node = row.channel >= 0 ? rowNode(row) : nullptr;
+    return node ? traceColour(*node) : korr::ColourRgba{0, 0, 0, 0};
+}
+
 void LogLaneConfigPanel::select(const std::vector<LaneRow>& rows)
 {
     updating_ = true;
@@ -650,20 +656,19 @@ void LogLaneConfigPanel::refresh()
     picker_->setName(name ? *name : ChannelName());
     picker_->setMultipleHint(!traces.empty() && !name);
 
-    // Colour: the override colour when all override alike, else the
-    // channels' own colour when it agrees.
-    ChannelsModel* model = view_.channelsModel();
-    const auto effective = [&](const LogTraceInfoConfig& t) {
-        if (t.colourOverride && t.userColour.isSet())
-            return t.userColour.toWxColour();
-        if (model)
-            return model->colour(t.channel).first.toWxColour();
-        return t.channelColour.toWxColour();
-    };
-    const auto shared = laneCommonValue(traces, effective);
-    colour_->setMultipleValues(!traces.empty() && !shared);
-    if (shared)
-        colour_->setColour(korr::gui::wx::SmartColour(korr::ColourRgba::fromWxColour(*shared)));
+    // Colour: the one the selected channels are drawn in, when they agree
+    // (as their "Colour" cells show it).
+    std::optional<korr::ColourRgba> shared;
+    bool agree = !channels_.empty();
+    for (const LaneRow& row : channels_) {
+        const korr::ColourRgba drawn = swatchColour(row);
+        if (shared && !(*shared == drawn))
+            agree = false;
+        shared = drawn;
+    }
+    colour_->setMultipleValues(!channels_.empty() && !agree);
+    if (agree && shared)
+        colour_->setColour(korr::gui::wx::SmartColour(*shared));
 
     for (wxWindow* window : laneControls_)
         window->Enable(!lanes.empty());

@@ -115,6 +115,9 @@ public:
     wxButton& removeButton() const { return *remove_; }
     wxButton& upButton() const { return *up_; }
     wxButton& downButton() const { return *down_; }
+    // The colour the "Colour" cell of a channel row shows (the colour its
+    // trace is drawn in); transparent black for a row that is no channel.
+    korr::ColourRgba swatchColour(const LaneRow& row) const;
 
 private:
     void build();

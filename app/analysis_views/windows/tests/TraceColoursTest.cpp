@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -84,6 +85,9 @@ TEST_P(TraceColoursTest, EveryTraceIsDrawnInTheColourItsSwatchesShow)
     lumo::test::openLog(context, recorder, log, "flat.qlo");
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "colours", wxDefaultPosition, wxSize(700, 460));
+    // The frame and its views go before the context they show, also when
+    // the test stops early.
+    const std::unique_ptr<wxFrame> gone(frame);
     auto* panel = new lumo::LogViewPanel(frame);
     panel->setLogContext(&context);
     frame->Show();
@@ -182,8 +186,6 @@ TEST_P(TraceColoursTest, EveryTraceIsDrawnInTheColourItsSwatchesShow)
         config->select({{0, i}});
         EXPECT_EQ(rgb(config->colour().colour().value()), expected[i]) << "the colour picker";
     }
-    frame->Destroy();
-    korr::testing::pumpEvents();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, TraceColoursTest, ::testing::Values(0, 1),

@@ -79,6 +79,8 @@ LogTrace* LogLane::addTrace(const LogTraceInfoConfig& config)
     c.lane = this;
     traces_.push_back(trace);
     trace->attach(this, c);
+    // Drawn (and its samples asked for) at once, as a removed one goes.
+    owner_.refresh();
     changed();
     return trace.get();
 }
@@ -125,6 +127,7 @@ void LogLane::clearTraces()
     if (traces_.empty())
         return;
     traces_.clear();
+    owner_.refresh();
     changed();
 }
 

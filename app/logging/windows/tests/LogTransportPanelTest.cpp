@@ -47,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string_view>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
@@ -559,18 +560,32 @@ TEST_F(LogTransportPanelTest, AMathChannelFromALanesMenuIsDrawnInTheClickedLane)
         << panel->logView()->mathCommand()->pending().size();
     EXPECT_EQ(view.laneCount(), 2);
     EXPECT_FALSE(view.logLane(0)->hasChannel(name));
-    view.zoomAll();
+    // Nothing but the program's own repaints: the lane draws the channel,
+    // its line in its colour across the lane.
     ASSERT_TRUE(korr::testing::pumpUntil(
-        [&] {
-            view.tracePanel().refresh();
-            return extentOf(*view.logLane(0), korr::String("trim")) && extentOf(*second, name);
-        },
-        std::chrono::seconds(20)));
+        [&] { return extentOf(*view.logLane(0), korr::String("trim")) && extentOf(*second, name); },
+        std::chrono::seconds(20)))
+        << "the new channel's samples were never asked for";
+    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
     const auto logged = *extentOf(*view.logLane(0), korr::String("trim"));
     const auto derived = *extentOf(*second, name);
     EXPECT_DOUBLE_EQ(derived.first, logged.first - 1);
     EXPECT_DOUBLE_EQ(derived.second, logged.second - 1);
     EXPECT_TRUE(panel->logView()->mathCommand()->pending().empty());
+    wxBitmap bitmap;
+    gw::renderWindowToBitmap(&view.tracePanel(), bitmap);
+    const wxImage image = bitmap.ConvertToImage();
+    const korr::RgbaColour colour = gw::rgbaColour(second->trace(0)->colour(0));
+    const wxRect area = second->area();
+    std::set<int> columns;
+    for (int x = area.x + 10; x < area.GetRight() - 10; ++x)
+        for (int y = area.y; y <= area.GetBottom(); ++y)
+            if (std::abs(image.GetRed(x, y) - colour.red) <= 8 &&
+                std::abs(image.GetGreen(x, y) - colour.green) <= 8 &&
+                std::abs(image.GetBlue(x, y) - colour.blue) <= 8)
+                columns.insert(x);
+    EXPECT_GT(columns.size(), std::size_t(area.width) * 3 / 4)
+        << "columns of the lane showing the new channel's line";
 }
 
 TEST_F(LogTransportPanelTest, ErrorsOfTheEngineAndTheSilentMode)

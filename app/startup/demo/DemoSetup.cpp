@@ -6,10 +6,15 @@
 // (DEMO_FOLDER/demo-layout.qxt: a work page with the fuel map's grid and 3D
 // graph, and the PC logging page with the unit's live channels) where the
 // main frame keeps the unit's working layout, so the first connect opens it.
-// It never touches settings, definitions or layouts a user already has: with
-// a settings file it prepares nothing, an installed unit of the same identity
-// is kept, and so is a working layout of the unit. Exit code 0 when the demo
-// is ready (or nothing was to be done), 1 with a message otherwise.
+// The log playback's settings (DEMO_FOLDER/log_playback_settings.xml: the
+// lanes of its log view, the demo's engine speed, throttle with manifold
+// pressure, and lambda) go where the log transport keeps them, so a PC log
+// of the demo opens in Log Playback with its channels drawn.
+// It never touches settings, definitions, layouts or playback settings a
+// user already has: with a settings file it prepares nothing, an installed
+// unit of the same identity is kept, and so are a working layout of the unit
+// and the playback's settings file. Exit code 0 when the demo is ready (or
+// nothing was to be done), 1 with a message otherwise.
 #include "app/ports/PortKeys.h"
 #include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"
@@ -44,9 +49,13 @@ korr::String workingLayoutPath(korr::UserSettings& user)
     return folder + String("/default.") + String::fromUtf8(kDemoName) + String(".qxt");
 }
 
-// Copies the demo's layout to `target` unless a layout is there already:
+// Where the log transport keeps its settings, the lanes of its log view
+// among them: in the user's data folder.
+const char* const kPlaybackSettings = "log_playback_settings.xml";
+
+// Copies the demo's file to `target` unless a file is there already:
 // written beside it under a temporary name, then renamed over it.
-void installWorkingLayout(const korr::String& source, const korr::String& target)
+void installFile(const korr::String& source, const korr::String& target)
 {
     namespace fs = std::filesystem;
     const fs::path from(source.toUtf8());
@@ -62,8 +71,8 @@ void installWorkingLayout(const korr::String& source, const korr::String& target
         fs::rename(temporary, to, error);
     if (error) {
         fs::remove(temporary, error);
-        throw korr::Exception(
-            korr::String::fromUtf8("the demo's layout could not be written to " + to.string()));
+        throw korr::Exception(korr::String::fromUtf8("the demo's " + from.filename().string() +
+                                                     " could not be written to " + to.string()));
     }
 }
 
@@ -92,11 +101,14 @@ int main(int argc, char** argv)
         }
         const String layout =
             korr::combinePath(String::fromUtf8(argv[1]), String(L"demo-layout.qxt"));
-        if (!korr::pathExists(layout)) {
-            std::fprintf(stderr, "demo: %s is missing (build the demo_unit target)\n",
-                         layout.toUtf8().c_str());
-            return 1;
-        }
+        const String playback =
+            korr::combinePath(String::fromUtf8(argv[1]), String::fromUtf8(kPlaybackSettings));
+        for (const String& file : {layout, playback})
+            if (!korr::pathExists(file)) {
+                std::fprintf(stderr, "demo: %s is missing (build the demo_unit target)\n",
+                             file.toUtf8().c_str());
+                return 1;
+            }
 
         // The unit first: settings that name a unit the store lacks would
         // leave the simulator without a definition.
@@ -113,7 +125,9 @@ int main(int argc, char** argv)
         ports.text(txcore::portkey::EcusimEcuName).setValue(String(kDemoName));
         ports.text(txcore::portkey::EcusimEcuVersion).setValue(String(kDemoVersion));
         if (const String target = workingLayoutPath(user); !target.empty())
-            installWorkingLayout(layout, target);
+            installFile(layout, target);
+        installFile(playback,
+                    korr::combinePath(korr::userDataFolder(), String::fromUtf8(kPlaybackSettings)));
         user.save();
         std::printf("demo: prepared the first start (settings %s, unit %s %s)\n",
                     user.filePath().toUtf8().c_str(), kDemoName, kDemoVersion);

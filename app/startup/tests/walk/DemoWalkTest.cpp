@@ -85,6 +85,7 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -871,20 +872,43 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
         }
     }
 
-    // 6. In the transport's log view: a lane of the logged lambda and, from
-    // the lanes' menu, the math channel "lambda minus one", whose plotted
-    // values are the logged ones less one.
+    // 6. The transport's log view opens with the demo's lanes (engine
+    // speed; throttle and manifold pressure; lambda), every one drawn; from
+    // the menu of a right click on the lambda lane, the math channel
+    // "lambda minus one" goes into that lane, and its plotted values are the
+    // logged ones less one.
     lumo::LogViewImpl& view = transport->logView()->view();
     ASSERT_TRUE(korr::testing::pumpUntil([&] {
         return view.channelsModel() && view.channelsModel()->findRow(String("Lambda")) >= 0;
     }));
-    ASSERT_GE(view.laneCount(), 1);
-    ASSERT_TRUE(view.logLane(0)->addChannel(String("Lambda")));
-    // The command lives while its dialog and its pending lane do: it goes
-    // before the frame (and the transport's context with it).
+    const std::vector<std::vector<std::string>> demoLanes = {
+        {"Engine Speed"}, {"Throttle", "Manifold Pressure"}, {"Lambda"}};
+    ASSERT_EQ(view.laneCount(), int(demoLanes.size()));
+    for (std::size_t i = 0; i < demoLanes.size(); ++i) {
+        ASSERT_EQ(view.logLane(int(i))->traces(), demoLanes[i].size()) << "lane " << i;
+        for (std::size_t t = 0; t < demoLanes[i].size(); ++t)
+            EXPECT_EQ(view.logLane(int(i))->trace(t)->channel().toUtf8(), demoLanes[i][t]);
+    }
+    const auto extent = [](lumo::LogLane& lane, std::size_t trace) {
+        std::optional<std::pair<double, double>> e;
+        return lane.trace(trace)->plottedExtent(e) ? e : std::optional<std::pair<double, double>>();
+    };
+    view.zoomAll();
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            for (int i = 0; i < view.laneCount(); ++i)
+                for (std::size_t t = 0; t < view.logLane(i)->traces(); ++t)
+                    if (!extent(*view.logLane(i), t))
+                        return false;
+            return true;
+        },
+        std::chrono::seconds(30)))
+        << "a lane of the opened log draws nothing";
+    lumo::LogLane* lambdaLane = view.logLane(2);
     {
-        lumo::MathChannelCommand maths(view, transport->logContext());
-        maths.setRunner([&](lumo::MathChannelDialog& dialog) {
+        lumo::MathChannelCommand* maths = transport->logView()->mathCommand();
+        ASSERT_NE(maths, nullptr);
+        maths->setRunner([&](lumo::MathChannelDialog& dialog) {
             dialog.nameField().SetValue("lambda_minus_one");
             dialog.scriptPanel().setScript(String("'Lambda' - 1"));
             EXPECT_TRUE(dialog.check());
@@ -893,23 +917,24 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
             dialog.ProcessWindowEvent(ok);
             return dialog.writtenName().empty() ? int(wxID_CANCEL) : int(wxID_OK);
         });
-        maths.menuChosen(lumo::MathChannelCommand::kAddMathChannelId, frame);
-        ASSERT_TRUE(korr::testing::pumpUntil([&] { return maths.pending().empty(); },
+        const std::unique_ptr<wxMenu> menu = maths->contextMenu(lambdaLane);
+        ASSERT_NE(menu->FindItem(lumo::MathChannelCommand::kAddMathChannelId), nullptr);
+        maths->menuChosen(lumo::MathChannelCommand::kAddMathChannelId, frame);
+        maths->setRunner({});
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return maths->pending().empty(); },
                                              std::chrono::seconds(30)));
-        ASSERT_EQ(view.laneCount(), 2);
+        ASSERT_EQ(view.laneCount(), int(demoLanes.size()));
+        ASSERT_EQ(lambdaLane->traces(), 2u);
+        EXPECT_EQ(lambdaLane->trace(1)->channel(), String("lambda_minus_one"));
         view.zoomAll();
-        const auto extent = [](lumo::LogLane& lane) {
-            std::optional<std::pair<double, double>> e;
-            return lane.trace(0)->plottedExtent(e) ? e : std::optional<std::pair<double, double>>();
-        };
         picture("demo-6-log.png");
         EXPECT_TRUE(korr::testing::pumpUntil(
-            [&] { return extent(*view.logLane(0)) && extent(*view.logLane(1)); },
+            [&] { return extent(*lambdaLane, 0) && extent(*lambdaLane, 1); },
             std::chrono::seconds(30)))
-            << "lanes " << view.laneCount() << " traces " << view.logLane(0)->traces() << ","
-            << view.logLane(1)->traces() << " width " << view.usableWidth();
-        const auto lambda = *extent(*view.logLane(0));
-        const auto less = *extent(*view.logLane(1));
+            << "lanes " << view.laneCount() << " traces " << lambdaLane->traces() << " width "
+            << view.usableWidth();
+        const auto lambda = *extent(*lambdaLane, 0);
+        const auto less = *extent(*lambdaLane, 1);
         EXPECT_NEAR(less.first, lambda.first - 1, 1e-9);
         EXPECT_NEAR(less.second, lambda.second - 1, 1e-9);
         // The logged lambda is the engineering value (about 1, not the raw

@@ -4,12 +4,13 @@
 #include "gui/controls/AutoCompleteHandler.h"
 #include "gui/controls/CallTipPanel.h"
 #include "gui/graphics/AppGraphics.h"
-#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/TransientWindow.h"
 
+#include <algorithm>
 #include <wx/fontenum.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace korr::gui::wx {
@@ -90,6 +91,11 @@ wxFont codeEditorFontOrFallback(const wxFont& font)
     if (font.IsOk())
         return font;
     return wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE));
+}
+
+int codeEditorPointSize(int guiPointSize)
+{
+    return std::max(guiPointSize, 9);
 }
 
 const std::vector<KeyCombination>& codeEditorOwnKeys()
@@ -183,11 +189,15 @@ void CodeEditor::applySettings()
     SetWrapMode(wxSTC_WRAP_NONE);
     StyleClearAll();
 
-    const wxString face =
-        wxFontEnumerator::IsValidFacename("Consolas") ? wxString("Consolas") : wxString();
-    const wxFont font =
-        codeEditorFontOrFallback(wxFont(scaleByDpi(this, 7, 12), wxFONTFAMILY_TELETYPE,
-                                        wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face));
+    // A size in points: a pixel size would be scaled twice at a desktop
+    // scale (by the DPI here and by GTK's font resolution), and GTK takes a
+    // pixel size's width for the points (7 x 12 pixels gave 7 points).
+    wxFontInfo info(
+        codeEditorPointSize(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize()));
+    info.Family(wxFONTFAMILY_TELETYPE);
+    if (wxFontEnumerator::IsValidFacename("Consolas"))
+        info.FaceName("Consolas");
+    const wxFont font = codeEditorFontOrFallback(wxFont(info));
     for (int style = 0; style <= 31; ++style)
         StyleSetFont(style, font);
     StyleSetFont(wxSTC_STYLE_DEFAULT, font);

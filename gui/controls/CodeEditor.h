@@ -30,8 +30,11 @@
 // follow the GTK theme.
 //
 // "Consolas" is used when the system has that face, else the fixed-pitch
-// face of the system (GTK's "monospace"), at 12 pixels scaled by the DPI; a
-// font that cannot be made is replaced by a 10-point fixed-pitch font.
+// face of the system (GTK's "monospace"), as large as the desktop's GUI font
+// and never below 9 points (12 pixels at 96 dots per inch); GTK draws it at
+// the display's font resolution, so it grows with the desktop's scale like
+// the text around it. A font that cannot be made is replaced by a 10-point
+// fixed-pitch font.
 //
 // Text positions are the control's (bytes of UTF-8 text).
 //
@@ -80,6 +83,9 @@ struct CodeEditorColours
 // The editor's font: the given one when it is valid, else a 10-point
 // fixed-pitch font of the default face.
 wxFont codeEditorFontOrFallback(const wxFont& font);
+// The editor's point size for the desktop's GUI font size: that size, at
+// least 9 points (an unknown size, 0 or less, gives 9).
+int codeEditorPointSize(int guiPointSize);
 
 // The editor's own key combinations (27).
 const std::vector<KeyCombination>& codeEditorOwnKeys();

@@ -2,15 +2,30 @@
 // the model's UTF-16 units and the editor's bytes, the marks of errors and
 // notes (indicator 0 over the right bytes, re-marked on every change, notes
 // never marked), the call tip of the resting pointer and the colouring of
-// function names.
+// function names; the math channel dialog's script as large as its text
+// fields at 100 % and 150 %.
 #include "app/analysis_views/windows/MathScriptPanel.h"
 
 #include "analysis/math/MathScriptLexer.h"
+#include "analysis/math/MathServices.h"
+#include "app/analysis_views/LogContextImpl.h"
+#include "app/analysis_views/windows/MathChannelDialog.h"
+#include "gui/controls/CodeEditor.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <tuple>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 namespace mathscriptpaneltest {
 
@@ -117,5 +132,98 @@ TEST_F(MathScriptPanelTest, FunctionNamesOfTheKeywordListAreColouredAsFunctions)
     EXPECT_EQ(editor.GetStyleAt(7), int(lumo::MathScriptStyle::FunctionName));
     EXPECT_EQ(editor.GetStyleAt(14), int(lumo::MathScriptStyle::Identifier));
 }
+
+} // namespace mathscriptpaneltest
+
+namespace mathscriptpaneltest {
+
+// The height of the rows of `rect` in `image` holding ink: a pixel that differs from the
+// rectangle's background (its top-left pixel) by more than a third of the
+// range in a channel.
+int inkHeight(const wxImage& image, const wxRect& rect)
+{
+    const wxRect r = rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    const int red = image.GetRed(r.x, r.y);
+    const int green = image.GetGreen(r.x, r.y);
+    const int blue = image.GetBlue(r.x, r.y);
+    int top = -1;
+    int bottom = -1;
+    for (int y = r.y; y <= r.GetBottom(); ++y)
+        for (int x = r.x; x <= r.GetRight(); ++x)
+            if (std::abs(image.GetRed(x, y) - red) > 85 ||
+                std::abs(image.GetGreen(x, y) - green) > 85 ||
+                std::abs(image.GetBlue(x, y) - blue) > 85) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// The math channel dialog's expression editor draws its text as large as
+// the dialog draws its own, at 100 % and at 150 %, in the light and the
+// dark theme: the label's word "Expression:", typed as the script, is as
+// high in both.
+class MathEditorTextSize : public ::testing::TestWithParam<std::tuple<int, int>>
+{};
+
+TEST_P(MathEditorTextSize, TheScriptIsAsLargeAsTheDialogsText)
+{
+    const auto [percent, dark] = GetParam();
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    korr::testing::ThemeScope theme(dark);
+    korr::testing::DisplayScale scale(percent);
+    lumo::LogContextImpl context(lumo::makeAnalysisServices());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "maths", wxDefaultPosition, wxSize(300, 200));
+    frame->Show();
+    {
+        lumo::MathChannelDialog dialog(frame, context);
+        wxWindow* label = wxWindow::FindWindowByLabel("&Expression:", &dialog);
+        ASSERT_NE(label, nullptr);
+        dialog.scriptPanel().setScript(korr::String("Expression:"));
+        dialog.Move(0, 0);
+        dialog.Show();
+        // No caret in the editor: the focus on a button.
+        dialog.checkButton().SetFocus();
+        korr::testing::settle(10);
+        // What the screen shows, as the user sees it.
+        const wxImage image = korr::gui::wx::captureScreen(dialog.GetScreenRect());
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        image.SaveFile(korr::testing::screenshotPath(std::string("math_channel_dialog_") +
+                                                     (dark ? "dark_" : "") +
+                                                     std::to_string(percent) + ".png")
+                           .string(),
+                       wxBITMAP_TYPE_PNG);
+
+        const auto inDialog = [&](wxWindow& window) {
+            return wxRect(dialog.ScreenToClient(window.GetScreenPosition()), window.GetSize());
+        };
+        // The editor's first two lines, clear of its frame and its fold
+        // margin.
+        korr::gui::wx::CodeEditor& editor = dialog.scriptPanel().editor();
+        wxRect script = inDialog(editor);
+        script.x += editor.GetMarginWidth(2) + 4;
+        script.width = std::min(script.width - editor.GetMarginWidth(2) - 8, label->GetSize().x);
+        script.y += 2;
+        script.height = 2 * editor.TextHeight(0);
+        const int labelInk = inkHeight(image, inDialog(*label));
+        const int scriptInk = inkHeight(image, script);
+        ASSERT_GT(labelInk, 0) << "no text in the label";
+        EXPECT_GE(scriptInk, labelInk - 1)
+            << "the script's letters are " << scriptInk << " pixels high, the label's " << labelInk;
+        dialog.Hide();
+    }
+    frame->Destroy();
+    korr::testing::settle(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MathEditorTextSize,
+                         ::testing::Combine(::testing::Values(100, 150), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return (std::get<1>(info.param) ? "DarkAt" : "LightAt") +
+                                    std::to_string(std::get<0>(info.param));
+                         });
 
 } // namespace mathscriptpaneltest

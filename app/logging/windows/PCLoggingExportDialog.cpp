@@ -18,6 +18,7 @@
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -333,9 +334,24 @@ void PCLoggingExportDialog::setSource(const korr::String& path)
     }
     const int step = rows_.empty() ? 10 : rows_.front()->GetBestSize().y + 1;
     panel_->SetScrollRate(0, step);
+    // The list may be shorter than its rows (it scrolls then), so that the
+    // lines below it keep their place: at least three rows high.
+    panel_->SetMinSize(wxSize(-1, 3 * step));
     panel_->FitInside();
     panel_->Layout();
     Layout();
+    // Taller, to show every row where the screen has room for it.
+    const int missing = panel_->GetVirtualSize().y - panel_->GetClientSize().y;
+    if (missing > 0) {
+        const int screen = wxDisplay::GetFromWindow(this);
+        const wxDisplay display(screen == wxNOT_FOUND ? 0u : unsigned(screen));
+        const wxRect area = display.GetClientArea();
+        const int height = std::min(GetSize().y + missing, area.height);
+        if (height > GetSize().y) {
+            SetSize(GetSize().x, height);
+            Layout();
+        }
+    }
 }
 
 bool PCLoggingExportDialog::hasMultipleSelection() const

@@ -108,6 +108,8 @@ public:
     korr::gui::wx::FileBrowseEdit* outputEdit() const { return output_; }
     korr::gui::wx::CheckBox* openInCheck() const { return openInCheck_; }
     wxChoice* openInChoice() const { return openInChoice_; }
+    // The scrolled list of the rows.
+    wxScrolledWindow* channelPanel() const { return panel_; }
     const PCLoggingExportSettings& settings() const { return settings_; }
     // The progress dialog of the last start (null before one, or when it went).
     PCLoggingExportProgressDialog* progressDialog() const;

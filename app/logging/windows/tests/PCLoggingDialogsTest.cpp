@@ -35,6 +35,7 @@
 #include <thread>
 #include <wx/choice.h>
 #include <wx/image.h>
+#include <wx/scrolwin.h>
 
 namespace pcloggingdialogs {
 
@@ -286,6 +287,59 @@ TEST_F(DialogsTest, ExportRowsSelectionRatesAndTheOutputFolder)
     progress->Close();
     dialog->Close();
     korr::testing::runPendingCalls();
+}
+
+// Every row of the export can be reached: with the rows of a PC log of the
+// demo's size all show at once (the dialog grows for them), and with more
+// rows than the screen holds the list scrolls to its last row; the list
+// never runs under the line of buttons below it. At 100 % and 150 %, light
+// and dark.
+TEST_F(DialogsTest, EveryExportRowCanBeReached)
+{
+    struct Case
+    {
+        int streams;
+        int percent;
+        int theme;
+        bool allShown;
+    };
+    for (const Case c : {Case{8, 100, 0, true}, Case{8, 150, 1, true}, Case{60, 100, 1, false},
+                         Case{60, 150, 0, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.streams << " streams at " << c.percent << " %");
+        korr::testing::ThemeScope theme(c.theme);
+        korr::testing::DisplayScale scale(c.percent);
+        const korr::String source =
+            writeLog(path(("rows" + std::to_string(c.streams) + ".qlo").c_str()), c.streams);
+        auto* dialog = new PCLoggingExportDialog(nullptr, source);
+        ASSERT_EQ(dialog->rows().size(), std::size_t(c.streams));
+        dialog->Show();
+        snapshot(dialog, "pc_logging_export_" + std::to_string(c.streams) + "_rows" +
+                             (c.theme ? "_dark_" : "_") + std::to_string(c.percent) + ".png");
+        wxScrolledWindow* list = dialog->channelPanel();
+        // What the list shows of its rows.
+        const auto shown = [&] {
+            return wxRect(list->GetScreenPosition() + list->GetClientAreaOrigin(),
+                          list->GetClientSize());
+        };
+        // The list inside the dialog, above the "Open in" line.
+        EXPECT_TRUE(wxRect(dialog->GetScreenPosition(), dialog->GetSize()).Contains(shown()));
+        EXPECT_LE(shown().GetBottom(), dialog->openInCheck()->GetScreenRect().y);
+        const auto inView = [&](PCLoggingExportChannel* row) {
+            return shown().Contains(row->GetScreenRect());
+        };
+        if (c.allShown) {
+            for (PCLoggingExportChannel* row : dialog->rows())
+                EXPECT_TRUE(inView(row)) << row->nameLabel()->GetLabel();
+        } else {
+            EXPECT_FALSE(inView(dialog->rows().back()));
+            EXPECT_TRUE(list->HasScrollbar(wxVERTICAL));
+            list->Scroll(0, list->GetVirtualSize().y);
+            korr::testing::settle(2);
+            EXPECT_TRUE(inView(dialog->rows().back())) << "the last row, scrolled to the end";
+        }
+        dialog->Close();
+        korr::testing::runPendingCalls();
+    }
 }
 
 TEST_F(DialogsTest, ExportMessagesFailureAndOpenInPlayback)

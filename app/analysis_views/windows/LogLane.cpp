@@ -391,10 +391,17 @@ void LogLane::paint(wxDC& dc)
             if (label.empty())
                 continue;
             const wxSize size = dc.GetTextExtent(label);
+            // Centred on its tick, a label at the lane's edge would reach
+            // into the next lane and over its labels: it is moved in as far
+            // as it has to.
+            const int along = multiAxis ? size.x : size.y;
+            const int centre =
+                std::clamp(y, full_.y + along / 2,
+                           std::max(full_.y + along / 2, full_.GetBottom() - (along - along / 2)));
             if (multiAxis)
-                dc.DrawRotatedText(label, x - size.y - 6, y + size.x / 2, 90);
+                dc.DrawRotatedText(label, x - size.y - 6, centre + size.x / 2, 90);
             else
-                dc.DrawText(label, x - 6 - size.x, y - size.y / 2);
+                dc.DrawText(label, x - 6 - size.x, centre - size.y / 2);
         }
     };
     if (!multiAxis || traces_.empty()) {

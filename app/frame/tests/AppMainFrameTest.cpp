@@ -47,9 +47,11 @@
 #include "ecu/transactions/EcuStoreTransactions.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/AuiToolbarArt.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabBar.h"
@@ -577,6 +579,24 @@ TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothi
     EXPECT_FALSE(save->isEnabled());
     // Never touched by the refresh.
     EXPECT_FALSE(actions.find("actions/addPinoutView")->isEnabled());
+}
+
+// The shown frame under the program's update-UI mode: its command states
+// follow a change that tells nobody (the ECU object's freeze flag) from the
+// idle time alone, with no refresh called.
+TEST_F(AppMainFrameTest, CommandStatesFollowFromTheIdleTimeUnderTheProgramsMode)
+{
+    const gw::UiUpdateModeScope programMode;
+    make();
+    frame->Show();
+    gw::Action* freeze = frame->actions()->find("actions/toggleFreeze");
+    for (const bool frozen : {true, false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "not frozen");
+        frame->ecu()->setFrozen(frozen);
+        EXPECT_TRUE(korr::testing::settleUntil([&] { return freeze->isChecked() == frozen; },
+                                               korr::testing::kEventWait,
+                                               korr::testing::Round::YieldPendingIdle));
+    }
 }
 
 // A step of the history whose undo and redo throw.

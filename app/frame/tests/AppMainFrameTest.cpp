@@ -982,6 +982,33 @@ TEST_F(AppMainFrameTest, TheEcuInformationDialogFollowsTheSession)
     EXPECT_NE(frame->ecuInfoDialog(), nullptr);
 }
 
+// ECU > ECU Information opens its dialog centred on the frame, each time
+// (no geometry kept yet).
+TEST_F(AppMainFrameTest, TheEcuInformationDialogOpensCentredOnTheFrame)
+{
+    make();
+    frame->SetSize(300, 200, 900, 650);
+    frame->Show();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return frame->IsShownOnScreen(); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        services.appSettings.remove(korr::String(txcore::EcuInfoDialogBase::kGeometryKey));
+        frame->showEcuInfo();
+        txcore::EcuInfoDialog* dialog = frame->ecuInfoDialog();
+        ASSERT_NE(dialog, nullptr);
+        const wxRect expected = dialog->GetRect().CentreIn(frame->GetScreenRect());
+        EXPECT_TRUE(korr::testing::settleUntil(
+            [&] { return dialog->IsShownOnScreen() && dialog->GetScreenRect() == expected; },
+            korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle))
+            << dialog->GetScreenRect().x << "," << dialog->GetScreenRect().y;
+        dialog->Close();
+        korr::testing::pumpUntil([&] {
+            wxTheApp->ProcessIdle();
+            return !frame->ecuInfoDialog();
+        });
+    }
+}
+
 // A view that counts its edit operations.
 class EditView : public txcore::AppViewPanel
 {

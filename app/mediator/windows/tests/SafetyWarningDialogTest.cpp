@@ -16,9 +16,11 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 
@@ -206,6 +208,40 @@ TEST_F(SafetyWarningDialogTest, EndingStoresTheBoxAndOnlyOkConfirms)
         EXPECT_EQ(storedWarning(), c.warningAfter);
         wxTheApp->ProcessIdle();
     }
+}
+
+// The warning opens centred on the application's top window, the second
+// time as the first.
+TEST_F(SafetyWarningDialogTest, TheWarningOpensCentredOnTheTopWindowEachTime)
+{
+    auto* top = new wxFrame(nullptr, wxID_ANY, "top", wxPoint(250, 150), wxSize(900, 700));
+    top->Show();
+    wxTheApp->SetTopWindow(top);
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return top->IsShownOnScreen(); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        settings.options().safetyWarning = true;
+        std::optional<wxRect> shown;
+        std::optional<wxRect> expected;
+        const auto deadline = std::chrono::steady_clock::now() + korr::testing::kEventWait;
+        Actor actor([&] {
+            SafetyWarningDialog* dialog = modalWarning();
+            if (!dialog || !dialog->IsShownOnScreen())
+                return false;
+            expected = dialog->GetRect().CentreIn(top->GetScreenRect());
+            if (dialog->GetScreenRect() != *expected && std::chrono::steady_clock::now() < deadline)
+                return false;
+            shown = dialog->GetScreenRect();
+            click(dialog->cancelButton());
+            return true;
+        });
+        EXPECT_FALSE(SafetyWarningDialog::confirm(&settings));
+        ASSERT_TRUE(shown && expected);
+        EXPECT_EQ(*shown, *expected);
+        wxTheApp->ProcessIdle();
+    }
+    wxTheApp->SetTopWindow(nullptr);
+    top->Destroy();
 }
 
 TEST_F(SafetyWarningDialogTest, DarkPageTakesTheThemeColours)

@@ -257,7 +257,8 @@ TEST_F(MainFrameShownStateTest, FreezeChecksItsCommandAndLightsItsPane)
             return item && item->IsCheckable() && item->IsChecked() == frozen &&
                    frame->ecu()->isFrozen() == frozen && pane->frozen() == frozen &&
                    pane->look().highlighted == frozen &&
-                   pane->GetToolTipText() == txcore::FreezeStatePane::toolTipFor(frozen);
+                   korr::String(pane->GetToolTipText()) ==
+                       txcore::FreezeStatePane::toolTipFor(frozen);
         });
     };
     EXPECT_TRUE(shows(false));

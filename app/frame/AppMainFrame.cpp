@@ -32,6 +32,7 @@
 #include "app/session/Session.h"
 #include "app/settings/KeyModeConfig.h"
 #include "app/settings/UserSettings.h"
+#include "app/status_panes/StatePanes.h"
 #include "app/views/AppView.h"
 #include "app/views/AppViewCommandTable.h"
 #include "app/views/IViewHost.h"
@@ -482,6 +483,18 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     statusBar_ = new StatusBar(this);
     setStatusText(korr::String(korr::translate("Ready")));
     statusBar_->setSession(session_.get());
+    // Every PC logging page announces its state through the frame's signal,
+    // which the status bar's pane and the logging commands follow.
+    pcLoggingStateHook_.emplace([this](int state) { pcLoggingStateChanged(state); });
+    connections_.push_back(
+        pcLoggingStateChanged.connect(this, [this](int state) { onPcLoggingState(state); }));
+    // The freeze pane shows the ECU object's freeze flag; its double click
+    // toggles it.
+    statusBar_->freezePane()->toggle = [this] { toggleFrozen(); };
+    connections_.push_back(freezeChanged.connect(this, [this] {
+        if (statusBar_)
+            statusBar_->freezePane()->setFrozen(isFrozen());
+    }));
     step("construct", 25);
     // 26. A new session, which makes the document panel.
     newSession();
@@ -769,6 +782,7 @@ void AppMainFrame::shutdown()
         return;
     // 1.
     tornDown_ = true;
+    pcLoggingStateHook_.reset();
     step("shutdown", 1);
     // 2.
     stopAnimationTimer();

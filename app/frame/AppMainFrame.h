@@ -41,6 +41,7 @@
 #include "app/frame/MainMenus.h"
 #include "app/help/ContextHelp.h"
 #include "app/layout_model/ILayoutModelHost.h"
+#include "app/logging/windows/PCLoggingStateHook.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
 #include "app/scripting/IAppScriptHost.h"
@@ -380,6 +381,9 @@ public:
     // made on first use and given the session, the mediator's status lines
     // and the PC logging state's signal; null while no tab can be made.
     PCLoggingPanel* showPcLogging(bool select);
+    // The state of PC logging reached the frame: the status bar's pane and
+    // the logging commands follow it.
+    void onPcLoggingState(int state);
     // Binds the logging commands to the logging front ends (construction).
     void bindLoggingCommands();
     // ---- Layouts, the workspace and the window state ----
@@ -648,6 +652,8 @@ public:
 
     // ---- IMediatorFrameHost ----
     void refreshCommands() override;
+    // The mediator's file name, changes and serial number show in the title.
+    void refreshTitle() override { updateTitle(); }
     // The working layout of the leaving definition is stored and the
     // session replaced.
     void definitionAboutToReset() override;
@@ -780,6 +786,11 @@ private:
     // Resets the recorded extremes of the current definition's parameters
     // when the hold mode asks, while the frame lives.
     std::optional<korr::ScopedHook<korr::HoldModeResetHook>> holdModeReset_;
+    // Takes the PC logging pages' states into pcLoggingStateChanged while
+    // the frame lives.
+    std::optional<korr::ScopedHook<PCLoggingStateHook>> pcLoggingStateHook_;
+    // The last state announced: 0 stopped, 1 starting, 2 started.
+    int pcLoggingState_ = 0;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool startPagePending_ = false;

@@ -651,16 +651,17 @@ struct AppMainFrame::StateCommands
                                "actions/nextTabGroup",
                                "actions/processRawLog",
                                "actions/pcLogging",
-                               "actions/pcLoggingAddMarker",
-                               "actions/pcLoggingStart",
-                               "actions/pcLoggingStop",
                                "actions/playbackLogStartStop"})
             calibration.push_back(find(id));
         setupInternalLogging = find("actions/setupInternalLogging");
         receiveInternalLog = find("actions/receiveInternalLog");
         calibrationName = find("actions/calibrationName");
         autoStore = find("actions/autoStore");
+        connect = find("actions/connect");
         disconnect = find("actions/disconnect");
+        pcLoggingStart = find("actions/pcLoggingStart");
+        pcLoggingStop = find("actions/pcLoggingStop");
+        pcLoggingAddMarker = find("actions/pcLoggingAddMarker");
         ecuStoreChanges = find("actions/ecuStoreChanges");
         setPassword = find("actions/setPassword");
         clearPassword = find("actions/clearPassword");
@@ -685,7 +686,11 @@ struct AppMainFrame::StateCommands
     gw::Action* receiveInternalLog;
     gw::Action* calibrationName;
     gw::Action* autoStore;
+    gw::Action* connect;
     gw::Action* disconnect;
+    gw::Action* pcLoggingStart;
+    gw::Action* pcLoggingStop;
+    gw::Action* pcLoggingAddMarker;
     gw::Action* ecuStoreChanges;
     gw::Action* setPassword;
     gw::Action* clearPassword;
@@ -747,6 +752,8 @@ void AppMainFrame::refreshCommandStates()
         a.setEnabled(c.receiveInternalLog, state.internalLogging() || !online);
         a.setEnabled(c.calibrationName, state.calibrationName());
         a.setEnabled(c.autoStore, online && open && state.hasAutoEE());
+        // One of the pair at a time: Connect while there is no connection.
+        a.setEnabled(c.connect, !connected);
         a.setEnabled(c.disconnect, connected);
         a.setEnabled(c.ecuStoreChanges, online && open);
         a.setEnabled(c.setPassword, online && state.passwordFlag());
@@ -764,6 +771,12 @@ void AppMainFrame::refreshCommandStates()
     }
     // 4. Always.
     a.setEnabled(c.programFirmware, mediator_ && mediator_->isFirmwareProgrammingIdle());
+    // PC logging's commands follow the logging state as the page's buttons
+    // do: Start while stopped, Stop and Add Marker while a log runs.
+    const bool logging = pcLoggingState_ != 0;
+    a.setEnabled(c.pcLoggingStart, open && !logging);
+    a.setEnabled(c.pcLoggingStop, open && logging);
+    a.setEnabled(c.pcLoggingAddMarker, open && logging);
     AppActions::setChecked(c.lock, documentPanel_ && documentPanel_->isLocked());
     AppActions::setChecked(c.keymode, korr::KeyModeConfig::instance().isEnabled());
     if (mediator_)

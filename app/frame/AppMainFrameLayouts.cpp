@@ -998,6 +998,13 @@ void AppMainFrame::updateTitle()
     if (!text.empty()) {
         if (mediator_->isModified())
             text = korr::String(korr::translate("[Modified] ")) + text;
+        if (!mediator_->serialNumber().empty())
+            text += korr::String(korr::String(" - SN:%0").arg(mediator_->serialNumber()));
+        if (e && e->calibration()) {
+            const korr::String name = korr::String::fromUtf8(mediator_->calibrationName());
+            if (!name.empty())
+                text += korr::String(korr::String(" - Cal Name \"%0\"").arg(name));
+        }
         text += korr::String(" - ");
     }
     text += productName() + korr::String(" ") + threePartVersion();

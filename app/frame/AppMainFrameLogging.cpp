@@ -32,17 +32,24 @@ PCLoggingPanel* AppMainFrame::showPcLogging(bool select)
         if (mediator_)
             panel->setStatusMessages(&mediator_->statusMessages());
         sessionChanged.connect(panel, [panel](Session* session) { panel->setSession(session); });
-        panel->stateSignal.connect(this, [this](int state) {
-            if (statusBar_)
-                for (StatePane* pane : statusBar_->panes())
-                    if (auto* logging = dynamic_cast<PcLoggingStatePane*>(pane))
-                        logging->setState(state);
-            pcLoggingStateChanged(state);
-        });
     }
     documents->addPage(korr::gui::wx::TabPage::ofWindow(panel), korr::translate("PC Logging"),
                        korr::gui::wx::loadIcon("logger.png"), select);
     return panel;
+}
+
+void AppMainFrame::onPcLoggingState(int state)
+{
+    // A page destroyed with the frame's windows says it stopped: nothing of
+    // the frame is left to show it.
+    if (tornDown_)
+        return;
+    pcLoggingState_ = state;
+    if (statusBar_)
+        for (StatePane* pane : statusBar_->panes())
+            if (auto* logging = dynamic_cast<PcLoggingStatePane*>(pane))
+                logging->setState(state);
+    refreshCommandStates();
 }
 
 LogTransportPanel* AppMainFrame::showLogTransport(bool select)

@@ -28,6 +28,7 @@ namespace {
 constexpr long kBarStyle =
     wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE;
 
+constexpr int kFreezePane = 1;
 constexpr int kCommsPane = 8;
 constexpr int kAutoStorePane = 6;
 
@@ -95,6 +96,11 @@ StatusBar::~StatusBar()
 CommsStatePane* StatusBar::commsPane() const
 {
     return static_cast<CommsStatePane*>(panes_[kCommsPane]);
+}
+
+FreezeStatePane* StatusBar::freezePane() const
+{
+    return static_cast<FreezeStatePane*>(panes_[kFreezePane]);
 }
 
 AutoStoreStatePane* StatusBar::autoStorePane() const

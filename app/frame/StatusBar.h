@@ -90,6 +90,7 @@ public:
     const std::array<StatePane*, 9>& panes() const { return panes_; }
     CommsStatePane* commsPane() const;
     AutoStoreStatePane* autoStorePane() const;
+    FreezeStatePane* freezePane() const;
     // Ticks left before a finished progress is hidden; -1 when none runs.
     int hideCountdown() const { return hideCountdown_; }
     bool holdsAnimTimer() const;

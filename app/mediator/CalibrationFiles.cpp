@@ -375,7 +375,8 @@ bool CalibrationFiles::open(const korr::String& path, bool restoring)
 void CalibrationFiles::openCalibration()
 {
     korr::logging::logInfo("EcuMediator::openCalibration");
-    mediator_.closeConnection();
+    // The connection stays while the user chooses: a Cancel leaves
+    // everything as it was; opening the chosen file ends it (open).
     const korr::String chosen = dialogs_.browseCalibration(
         CalibrationBrowseMode::Open, korr::String("Open Calibration"), korr::String(), nullptr);
     open(chosen, false);

@@ -88,6 +88,8 @@ public:
     // Loads the file as a new calibration and makes it current (untitled
     // when `restoring`).
     bool open(const korr::String& path, bool restoring);
+    // The calibration browser, then open with the file chosen; a cancelled
+    // browser changes nothing (the connection stays).
     void openCalibration();
     // Loads the file's values into a new calibration of the current
     // calibration's definition, which becomes current under `path`.

@@ -92,6 +92,7 @@
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/NativeTheme.h"
 #include "gui/widgets/ToolTipService.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ColourPickerDialog.h"
 #include "gui/windows/GradientPickerDialog.h"
@@ -203,6 +204,8 @@ struct StartupGuards
     // of protected logs and logger setups.
     std::optional<lumo::ChannelPropertiesDialogs> channelPropertiesDialogs;
     std::optional<lumo::PaletteDialogs> paletteDialogs;
+    // Update-UI events go only to the windows that ask for them.
+    std::optional<korr::gui::wx::UiUpdateModeScope> uiUpdateMode;
 };
 
 App* App::instance_ = nullptr;
@@ -467,8 +470,8 @@ bool App::runGuardedStartup()
             showSplash();
         loadPrivateFonts();
         step("update UI");
-        wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
-        wxUpdateUIEvent::SetUpdateInterval(100);
+        guards_->uiUpdateMode.emplace(korr::gui::wx::kProgramUiUpdateMode,
+                                      korr::gui::wx::kProgramUiUpdateInterval);
         createMainFrame();
         return true;
     } catch (...) {

@@ -42,13 +42,32 @@ korr::String FreezeStatePane::toolTipFor(bool frozen)
 
 StatePaneLook FreezeStatePane::look() const
 {
-    return normalStateLook(korr::String());
+    return frozen_ ? highlightedStateLook(korr::String()) : normalStateLook(korr::String());
+}
+
+void FreezeStatePane::setFrozen(bool frozen)
+{
+    if (frozen == frozen_)
+        return;
+    frozen_ = frozen;
+    SetToolTip(toolTipFor(frozen));
+    Refresh();
+    Update();
+}
+
+void FreezeStatePane::doubleClickAction()
+{
+    if (toggle)
+        toggle();
 }
 
 void FreezeStatePane::paintPane(wxDC& dc)
 {
     StatePane::paintPane(dc);
-    const wxBitmap bitmap = gw::bitmapForWindow(icon_.bitmapFor(this), this);
+    const wxBitmap bitmap =
+        gw::bitmapForWindow(frozen_ ? gw::colourisedBitmap(icon_, gw::dpiPercent(this), *wxWHITE)
+                                    : icon_.bitmapFor(this),
+                            this);
     if (!bitmap.IsOk())
         return;
     const wxSize client = GetClientSize();

@@ -21,10 +21,13 @@
 // bare EE pane. The sources of the other states (the mediator's flags, the
 // hold-mode handler, the key-mode setting) are attached by the subsystems
 // that own them; until then a double click does nothing. The PC-logging pane
-// already takes its state from whoever drives logging (setState). A plain
+// takes its state from whoever drives logging (setState), the freeze pane
+// from the owner of the freeze flag (setFrozen, toggle). A plain
 // refresh of the auto-store pane repaints its state. Main thread only.
 #include "app/status_panes/StatePane.h"
 #include "gui/graphics/Icon.h"
+
+#include <functional>
 
 namespace txcore {
 
@@ -39,15 +42,26 @@ class FreezeStatePane : public StatePane
 {
 public:
     explicit FreezeStatePane(wxWindow* parent);
+    // The freeze picture on the button face; frozen, the picture in white
+    // on red.
     StatePaneLook look() const override;
     // The tool tip: "Freeze %0." with "ON" or "OFF".
     static korr::String toolTipFor(bool frozen);
 
+    // The freeze flag of the ECU object, as its owner reports it: stored,
+    // the tool tip follows, the pane repaints at once.
+    void setFrozen(bool frozen);
+    bool frozen() const { return frozen_; }
+    // A double click asks the owner to toggle the flag.
+    std::function<void()> toggle;
+
 protected:
     void paintPane(wxDC& dc) override;
+    void doubleClickAction() override;
 
 private:
     korr::gui::wx::Icon icon_;
+    bool frozen_ = false;
 };
 
 class HoldStatePane : public StatePane

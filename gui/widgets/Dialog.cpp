@@ -102,10 +102,17 @@ void Dialog::endModal(int code)
         ending_ = wasEnding;
 }
 
+void Dialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    placement_.programMove([&] { wxDialog::DoSetSize(x, y, width, height, sizeFlags); });
+}
+
 bool Dialog::Show(bool show)
 {
     GuardedPtr<Dialog> self(this);
     bool wasShown = false;
+    if (show && !IsShown())
+        placement_.aboutToShow();
     if (show)
         closingSignalled_ = false;
     else if (destroyOnClose && !IsModal() && !endingModal_)

@@ -8,10 +8,14 @@
 // touches itself again. Main thread only.
 //
 // The themed size grip has no GTK form (GTK draws the resize handle of a
-// resizable dialog itself), so the dialog paints none.
+// resizable dialog itself), so the dialog paints none. A dialog opens where
+// it was put, centred on its parent by default, also under a window manager
+// that GTK at times leaves it at the screen's corner with
+// (FirstShowPlacement).
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "gui/widgets/FirstShowPlacement.h"
 
 #include <wx/dialog.h>
 
@@ -60,6 +64,13 @@ public:
     bool closingSignalled() const { return closingSignalled_; }
     bool ending() const { return ending_; }
 
+    // Where the dialog was put when it first showed (centred on its parent
+    // unless the dialog placed itself): it stays there.
+    const FirstShowPlacement& placement() const { return placement_; }
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
 private:
     void onButton(wxCommandEvent& event);
     // Emits the signal of the code; false when a slot destroyed the dialog.
@@ -68,6 +79,7 @@ private:
     bool closingSignalled_ = false;
     bool ending_ = false;
     bool endingModal_ = false;
+    FirstShowPlacement placement_{*this};
 };
 
 } // namespace korr::gui::wx

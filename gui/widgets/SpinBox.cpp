@@ -15,7 +15,7 @@
 namespace korr::gui::wx {
 namespace {
 
-constexpr long kBorderMask = 0x1f200000;
+constexpr long kSpinBorderMask = 0x1f200000;
 // The least width of the text, at 100 %.
 constexpr int kTextWidth = 64;
 
@@ -23,7 +23,7 @@ constexpr int kTextWidth = 64;
 
 SpinBox::SpinBox(wxWindow* parent, int minimum, int maximum, int value, long style)
     : Panel(parent, wxBORDER_NONE), value_(value), minimum_(minimum), maximum_(maximum),
-      framed_((style & kBorderMask) != wxBORDER_NONE)
+      framed_((style & kSpinBorderMask) != wxBORDER_NONE)
 {
     setBackgroundSmartColour(SmartColour(5));
     setForegroundSmartColour(SmartColour(8));

@@ -5,6 +5,7 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/HtmlPage.h"
 #include "gui/widgets/HtmlView.h"
+#include "platform/inputshape/InputShape.h"
 
 #include <algorithm>
 #include <wx/display.h>
@@ -106,6 +107,10 @@ ToolTip::ToolTip(wxWindow* parent) : TransientFrame(parent, kStyle)
     opacity_ = kOpacity;
     if (CanSetTransparent())
         SetTransparent(static_cast<wxByte>(kOpacity));
+    // Transparent to the mouse: the pointer stays over the window the tip is
+    // shown for, and leaving that window means leaving it, never stepping
+    // onto the tip.
+    passesInput_ = platform::setInputPassThrough(GetHandle());
 }
 
 ToolTip::~ToolTip() = default;

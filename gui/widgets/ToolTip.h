@@ -106,6 +106,8 @@ public:
     const String& currentText() const { return text_; }
     HtmlView* htmlView() const { return html_; }
     int opacity() const { return opacity_; }
+    // Whether the mouse passes through the tip to the windows below.
+    bool passesInput() const { return passesInput_; }
     // The window the tip was shown for last (null once it died).
     wxWindow* shownFor() const { return shownFor_.get(); }
 
@@ -121,6 +123,7 @@ private:
     String text_;
     wxSize bestSize_{0, 0};
     int opacity_ = 255;
+    bool passesInput_ = false;
     wxWeakRef<wxWindow> shownFor_;
 };
 

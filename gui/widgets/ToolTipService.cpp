@@ -3,6 +3,7 @@
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/ToolTip.h"
+#include "platform/tooltips/NativeToolTips.h"
 
 #include <wx/event.h>
 #include <wx/tooltip.h>
@@ -15,6 +16,22 @@ bool isButtonPress(wxEventType type)
 {
     return type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN ||
            type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK;
+}
+
+// GTK's own tips of the window and of its parents up to its top-level
+// window go off before GTK asks for them: the toolkit's tip is the only one.
+// Done on every pointer event and tick, since a window may be given its text
+// again at any time (which switches GTK's tip back on).
+void suppressNativeTips(wxWindow* window)
+{
+    for (; window; window = window->GetParent()) {
+        if (!window->GetToolTipText().empty()) {
+            platform::suppressNativeToolTip(window->GetHandle());
+            platform::suppressNativeToolTip(window->GetConnectWidget());
+        }
+        if (window->IsTopLevel())
+            break;
+    }
 }
 
 } // namespace
@@ -82,6 +99,7 @@ int ToolTipService::filterEvent(wxEvent& event)
         // window) leaves the tip as it is.
         if (!window || insideTip(window))
             return -1;
+        suppressNativeTips(window);
         restartStopwatch();
         if (window != tracked_.get()) {
             hide();
@@ -96,8 +114,10 @@ int ToolTipService::filterEvent(wxEvent& event)
         if (window && insideTip(window))
             return -1;
         restartStopwatch();
-        if (!isShownFor(tracked_.get()))
-            tracked_ = nullptr;
+        // The tip goes with the pointer, at once: over the next window its
+        // own tip (or its parent's) comes after the delay.
+        hide();
+        tracked_ = nullptr;
     } else if (isButtonPress(type)) {
         // Without this the next tick would show the tip the press hid.
         if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
@@ -115,6 +135,7 @@ int ToolTipService::filterEvent(wxEvent& event)
 
 void ToolTipService::onTick()
 {
+    suppressNativeTips(tracked_.get());
     const double t = stopwatch_.elapsed();
     if (t > showDelay + duration)
         hide();

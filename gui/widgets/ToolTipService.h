@@ -4,7 +4,8 @@
 //
 // An application-wide event filter follows the pointer: motion or entering
 // a window restarts the stopwatch and tracks the window and the pointer
-// position; leaving forgets the window; Escape (key down or character)
+// position; leaving forgets the window and hides a shown tip at once (the
+// pointer over the tip itself leaves it as it is); Escape (key down or character)
 // hides a shown tip; a button press hides it, and no tip shows again for
 // that window until the pointer leaves it for another or none. Each tick
 // of the animation timer then decides: after showDelay seconds without
@@ -15,6 +16,10 @@
 // GTK cannot move a top-level window under another parent, so a tip for a
 // window of another top-level window (a dialog over the frame) is a new tip
 // window made under that window; the old one goes.
+// GTK 3 shows its own tip for every window with a tooltip text whatever the
+// GUI library is told: the service switches GTK's tip off for the window
+// under the pointer and its parents (platform/tooltips) on each pointer
+// event and tick, so that only the toolkit's tip shows.
 // Times come from the millisecond timer (platform::timeGetTime), which
 // tests pin. Main thread only.
 #include "core/foundation/base/GuardedObject.h"

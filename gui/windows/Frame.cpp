@@ -4,6 +4,7 @@
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/FirstShowPlacement.h"
 #include "gui/widgets/GeometrySetting.h"
 
 #include <wx/accel.h>
@@ -31,7 +32,31 @@ Frame::Frame(wxWindow* parent, const wxString& title, const wxPoint& position, c
     construct();
 }
 
-Frame::~Frame() = default;
+Frame::~Frame()
+{
+    placement_.reset();
+}
+
+void Frame::keepFirstPlacement()
+{
+    if (!placement_)
+        placement_ = std::make_unique<FirstShowPlacement>(*this);
+}
+
+bool Frame::Show(bool show)
+{
+    if (show && !IsShown() && placement_)
+        placement_->aboutToShow();
+    return wxFrame::Show(show);
+}
+
+void Frame::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    if (placement_)
+        placement_->programMove([&] { wxFrame::DoSetSize(x, y, width, height, sizeFlags); });
+    else
+        wxFrame::DoSetSize(x, y, width, height, sizeFlags);
+}
 
 void Frame::construct()
 {

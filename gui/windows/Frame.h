@@ -29,6 +29,8 @@ class SettingsPropertyLambda;
 
 namespace korr::gui::wx {
 
+class FirstShowPlacement;
+
 class Frame : public wxFrame, public GuardedObject
 {
 public:
@@ -62,6 +64,16 @@ public:
     // reaches the focused control.
     bool ProcessEvent(wxEvent& event) override;
 
+    // From now on the frame opens where the program put it, also under a
+    // window manager that GTK at times leaves a new window at the screen's
+    // corner with (FirstShowPlacement); null until asked for.
+    void keepFirstPlacement();
+    const FirstShowPlacement* placement() const { return placement_.get(); }
+    bool Show(bool show = true) override;
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
 private:
     void construct();
     void onCharHook(wxKeyEvent& event);
@@ -70,6 +82,7 @@ private:
     String settingsKey_;
     // The command of the shortcut just declined, -1 when none.
     int declinedCommand_ = -1;
+    std::unique_ptr<FirstShowPlacement> placement_;
 };
 
 } // namespace korr::gui::wx

@@ -12,8 +12,10 @@
 #include "app/docking/SelectedWindowsFrame.h"
 #include "app/docking/model/testsupport/DockTestSupport.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
@@ -424,6 +426,32 @@ TEST_F(PlacedSelection, HidingTheAreaDropsTheOverlaysAndShowingItBringsThemBack)
     ASSERT_NE(area->resizeHandles(), nullptr);
     EXPECT_TRUE(frameCovers({50, 50}));
     korr::testing::runPendingCalls();
+}
+
+// The overlay frames are top-level windows of their own: when the area's
+// window moves on the screen, the update-UI events of the program's mode
+// bring them after it, with nothing but the idle time.
+TEST_F(PlacedSelection, TheOverlaysFollowTheAreaAcrossTheScreenFromTheIdleTime)
+{
+    const korr::gui::wx::UiUpdateModeScope programMode;
+    SelectionPanelLeaf* a = place({100, 100, 200, 150});
+    area->selectComponents({a});
+    ASSERT_NE(area->selectionFrame(), nullptr);
+    ASSERT_TRUE(korr::testing::settleUntil([&] {
+        return area->selectionFrame()->IsShownOnScreen() && frameCovers({150, 150});
+    }));
+    // Where the frame stands against the area's window.
+    auto offset = [&] {
+        return area->selectionFrame()->GetScreenPosition() - host()->GetScreenPosition();
+    };
+    const wxPoint before = offset();
+    const wxPoint hostBefore = host()->GetScreenPosition();
+    frame->Move(frame->GetPosition() + wxPoint(60, 40));
+    ASSERT_TRUE(
+        korr::testing::settleUntil([&] { return host()->GetScreenPosition() != hostBefore; }));
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return offset() == before; },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
 }
 
 TEST_F(PlacedSelection, TheFramesKeysAndClicksActOnTheSelection)

@@ -47,9 +47,11 @@
 #include "ecu/transactions/EcuStoreTransactions.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/AuiToolbarArt.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabBar.h"
@@ -579,6 +581,24 @@ TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothi
     EXPECT_FALSE(actions.find("actions/addPinoutView")->isEnabled());
 }
 
+// The shown frame under the program's update-UI mode: its command states
+// follow a change that tells nobody (the ECU object's freeze flag) from the
+// idle time alone, with no refresh called.
+TEST_F(AppMainFrameTest, CommandStatesFollowFromTheIdleTimeUnderTheProgramsMode)
+{
+    const gw::UiUpdateModeScope programMode;
+    make();
+    frame->Show();
+    gw::Action* freeze = frame->actions()->find("actions/toggleFreeze");
+    for (const bool frozen : {true, false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "not frozen");
+        frame->ecu()->setFrozen(frozen);
+        EXPECT_TRUE(korr::testing::settleUntil([&] { return freeze->isChecked() == frozen; },
+                                               korr::testing::kEventWait,
+                                               korr::testing::Round::YieldPendingIdle));
+    }
+}
+
 // A step of the history whose undo and redo throw.
 class FailingStep : public korr::Command
 {
@@ -960,6 +980,33 @@ TEST_F(AppMainFrameTest, TheEcuInformationDialogFollowsTheSession)
     EXPECT_EQ(frame->ecuInfoDialog(), nullptr);
     frame->showEcuInfo();
     EXPECT_NE(frame->ecuInfoDialog(), nullptr);
+}
+
+// ECU > ECU Information opens its dialog centred on the frame, each time
+// (no geometry kept yet).
+TEST_F(AppMainFrameTest, TheEcuInformationDialogOpensCentredOnTheFrame)
+{
+    make();
+    frame->SetSize(300, 200, 900, 650);
+    frame->Show();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return frame->IsShownOnScreen(); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        services.appSettings.remove(korr::String(txcore::EcuInfoDialogBase::kGeometryKey));
+        frame->showEcuInfo();
+        txcore::EcuInfoDialog* dialog = frame->ecuInfoDialog();
+        ASSERT_NE(dialog, nullptr);
+        const wxRect expected = dialog->GetRect().CentreIn(frame->GetScreenRect());
+        EXPECT_TRUE(korr::testing::settleUntil(
+            [&] { return dialog->IsShownOnScreen() && dialog->GetScreenRect() == expected; },
+            korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle))
+            << dialog->GetScreenRect().x << "," << dialog->GetScreenRect().y;
+        dialog->Close();
+        korr::testing::pumpUntil([&] {
+            wxTheApp->ProcessIdle();
+            return !frame->ecuInfoDialog();
+        });
+    }
 }
 
 // A view that counts its edit operations.

@@ -286,7 +286,8 @@ TEST_F(StatusBarTest, BarThatGoesWhileCountingDownTakesNoTick)
 }
 
 // The bar as the user sees it, in the light and dark themes at 100 % and
-// 150 %: a status text, a running operation and an online ECU. The text
+// 150 %: a status text, a running operation, an online ECU and frozen
+// channels. The text
 // reads on the bar's ground, the comms label on its green, and every pane
 // sits whole inside the bar.
 TEST_F(StatusBarTest, Screenshots)
@@ -305,6 +306,7 @@ TEST_F(StatusBarTest, Screenshots)
         bar->setProgress(0.44);
         bar->commsPane()->setCommsStatus(0x03);
         static_cast<PcLoggingStatePane*>(bar->panes()[5])->setState(2);
+        bar->freezePane()->setFrozen(true);
         settle(frame);
 
         // The toolkit's drawing of the whole bar, also where it reaches
@@ -352,6 +354,15 @@ TEST_F(StatusBarTest, Screenshots)
             wxRect(commsAt + wxPoint(20, 0), wxSize(comms->GetSize().x - 20, comms->GetSize().y)),
             green);
         EXPECT_GE(korr::testing::contrastRatio(white, green), 4.5);
+        // The frozen pane: its picture in white on red.
+        FreezeStatePane* freeze = bar->freezePane();
+        const wxRect freezeArea = freeze->GetRect();
+        const wxColour red =
+            korr::testing::pixelAt(shot, bar, bar, freezeArea.GetTopLeft() + wxPoint(1, 1));
+        EXPECT_TRUE(korr::testing::nearColour(red, *wxRED)) << red.GetAsString(wxC2S_CSS_SYNTAX);
+        EXPECT_GE(korr::testing::contrastRatio(
+                      korr::testing::strongestAgainst(shot, freezeArea, red), red),
+                  3.0);
         for (StatePane* pane : bar->panes())
             EXPECT_LE(pane->GetRect().GetBottom(), bar->GetClientSize().y - 1)
                 << pane->GetName().ToStdString();

@@ -114,6 +114,9 @@ EngineHistoryLogDialog::EngineHistoryLogDialog(wxWindow* parent,
     if (delegate_)
         delegate_->setWindow(side_.get());
     build();
+    // Centred on the frame unless a stored geometry says otherwise.
+    keepFirstPlacement();
+    CentreOnParent();
     restoreState();
     regenerateReport();
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {

@@ -9,6 +9,7 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/GeometrySetting.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
@@ -42,7 +43,7 @@ InstalledEcuPickerDlg::InstalledEcuPickerDlg(wxWindow* parent, const korr::Strin
         CentreOnParent();
     else
         Centre();
-    ok_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(okAllowed()); });
+    gw::onUiUpdate(*ok_, [this](wxUpdateUIEvent& event) { event.Enable(okAllowed()); });
     ok_->Enable(okAllowed());
     panel_->activated.connect(this, [this] { endModal(wxID_OK); });
     gw::restoreGeometry(*this, *settings_, korr::String(kGeometryKey));

@@ -200,7 +200,7 @@ PCLoggingPanel::PCLoggingPanel(wxWindow* parent)
     controls_->startButton()->clicked.connect(this, [this] { startLogging(); });
     controls_->stopButton()->clicked.connect(this, [this] { onStopClicked(); });
     controls_->setCanStart([this] { return canStart(); });
-    controls_->stateSignal.connect(this, [this](PCLoggingState state) { stateSignal(state); });
+    controls_->stateSignal.connect(this, [this](PCLoggingState state) { announce(state); });
     if (gw::AnimTimer* timer = gw::AnimTimer::shared())
         timer_ = timer->connect([guard = korr::GuardedPtr<PCLoggingPanel>(this)] {
             if (PCLoggingPanel* panel = guard.get())
@@ -219,7 +219,15 @@ PCLoggingPanel::~PCLoggingPanel()
     handler_->abort();
     handler_->setSource(nullptr);
     controls_->setHandler(nullptr);
-    stateSignal(PCLoggingStopped);
+    announce(PCLoggingStopped);
+}
+
+void PCLoggingPanel::announce(int state)
+{
+    stateSignal(state);
+    // A copy: the receiver may end its guard while it runs.
+    if (const std::function<void(int)> application = PCLoggingStateHook::get())
+        application(state);
 }
 
 vellora::Ecu* PCLoggingPanel::sessionEcu() const

@@ -17,11 +17,16 @@
 // Stop button and the main frame's stop command show it.
 //
 // One panel per process (AppViewSingletonMixin): the view registry's
-// factory hands out the live one, moved under the parent that asks.
+// factory hands out the live one, moved under the parent that asks. Every
+// state it announces also goes to the application-wide PC logging state
+// (PCLoggingStateHook, the main frame's signal while the frame lives),
+// whoever made the panel: a page read from a layout tells the status bar
+// as well as one the frame opened.
 // Without a session the grid holds rows by name only and nothing starts.
 // Main thread only.
 #include "app/logging/PCLoggingDelegate.h"
 #include "app/logging/PCLoggingHandler.h"
+#include "app/logging/windows/PCLoggingStateHook.h"
 #include "app/views/AppViewPanel.h"
 #include "app/views/AppViewSingletonMixin.h"
 #include "core/foundation/signals/Signal.h"
@@ -128,6 +133,8 @@ private:
     // Watches the live values of the rows' objects on the session's ECU.
     void watchValues();
     void emitState(int state);
+    // stateSignal, then the application-wide state.
+    void announce(int state);
 
     PCLoggingControls* controls_;
     korr::gui::wx::ModelGridAuto* grid_;

@@ -11,6 +11,7 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/HtmlView.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
@@ -65,9 +66,10 @@ SafetyWarningDialog::SafetyWarningDialog(wxWindow* parent, korr::UserSettings* s
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(column);
 
-    Bind(
-        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(read_->GetValue()); },
-        ok_->GetId());
+    // OK follows the box on every update-UI event of the button; it asks for
+    // them, since the program sends them only to windows that do.
+    korr::gui::wx::onUiUpdate(*ok_,
+                              [this](wxUpdateUIEvent& event) { event.Enable(read_->GetValue()); });
 
     SetSize(korr::gui::wx::scaleByDpi(this, 600, 600));
     Centre(wxBOTH);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>

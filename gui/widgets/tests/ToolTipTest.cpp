@@ -15,6 +15,7 @@
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
+#include "platform/tooltips/NativeToolTips.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
@@ -389,11 +390,71 @@ TEST_F(TipWindows, EscapeAnotherWindowOrOneWithoutTextHideTheTip)
     at(0.6);
     EXPECT_FALSE(shown());
 
-    // Leaving forgets the window unless the tip shows for it.
+    // Leaving forgets the window.
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     leave.SetEventObject(dialogChild);
     service.filterEvent(leave);
     EXPECT_EQ(service.trackedWindow(), nullptr);
+}
+
+// The tip goes with the pointer at once, whether it shows for the window
+// left or for a parent of it; the next window's tip waits for the delay.
+TEST_F(TipWindows, LeavingTheWindowHidesItsTipAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        wxWindow* over;
+        wxWindow* shownFor;
+    };
+    const Case cases[] = {
+        {"a window with its own text", panel, panel},
+        {"a child shown its parent's text", inner, panel},
+        {"a child of the frame shown the frame's text", bareChild, frame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now += 10000;
+        pinnedTick.set(now);
+        move(c.over);
+        at(0.6);
+        ASSERT_TRUE(service.isShownFor(c.shownFor));
+        wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+        leave.SetEventObject(c.over);
+        EXPECT_EQ(service.filterEvent(leave), -1);
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(service.trackedWindow(), nullptr);
+        // Nothing comes back while the pointer is over no window.
+        at(1.0);
+        EXPECT_FALSE(shown());
+    }
+}
+
+// Only the toolkit's tip shows: GTK's own tips of the window under the
+// pointer and of its parents go off, also after a window is given its text
+// again while the pointer rests on it.
+TEST_F(TipWindows, GtksOwnTipsGoOffUnderThePointer)
+{
+    const auto native = [](wxWindow* window) {
+        return platform::hasNativeToolTip(window->GetConnectWidget()) ||
+               platform::hasNativeToolTip(window->GetHandle());
+    };
+    ASSERT_TRUE(native(panel)) << "GTK has the panel's text";
+    ASSERT_TRUE(native(frame));
+    move(inner);
+    EXPECT_FALSE(native(panel));
+    EXPECT_FALSE(native(frame));
+    EXPECT_EQ(panel->GetToolTipText(), "panel <tip>") << "the text stays for the toolkit's tip";
+
+    panel->SetToolTip("panel again");
+    ASSERT_TRUE(native(panel));
+    at(0.1);
+    EXPECT_FALSE(native(panel));
+    at(0.6);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(service.toolTip()->text(), "panel again");
+    // The tip lets the mouse through to the window it is shown for.
+    EXPECT_TRUE(service.toolTip()->passesInput());
 }
 
 TEST_F(TipWindows, APressHidesTheTipUntilThePointerGoesOverAnotherWindow)

@@ -7,9 +7,11 @@
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/PropertyModel.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SpinBox.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/widgets/testsupport/FilterApp.h"
 #include "gui/windows/CategorySeparator.h"
 #include "gui/windows/tests/FakeProperty.h"
@@ -182,27 +184,30 @@ TEST_F(PropertyFormTest, DraggingANumberLabelChangesItsEditor)
     EXPECT_EQ(spin->value(), 53);
 }
 
+struct StateCase
+{
+    const char* name;
+    bool enabled, readOnly, locked;
+    bool labelGrey, editorGrey, editorEnabled;
+};
+
+const StateCase kStateCases[] = {
+    {"plain", true, false, false, false, false, true},
+    {"disabled", false, false, false, true, true, false},
+    {"read-only", true, true, false, false, true, true},
+    {"locked", true, false, true, false, true, true},
+    {"enabled again", true, false, false, false, false, true},
+};
+
 TEST_F(PropertyFormTest, StatesGreyLabelAndEditorAtTheNextUpdate)
 {
-    struct Case
-    {
-        const char* name;
-        bool enabled, readOnly, locked;
-        bool labelGrey, editorGrey, editorEnabled;
-    };
-    const Case cases[] = {
-        {"plain", true, false, false, false, false, true},
-        {"disabled", false, false, false, true, true, false},
-        {"read-only", true, true, false, false, true, true},
-        {"locked", true, false, true, false, true, true},
-    };
     FakeProperty* p = add(new FakeProperty("v", "Value"));
     form->setModel(&model);
     const wxColour grey = systemColour(wxSYS_COLOUR_GRAYTEXT);
     auto& row = form->groups()[0]->rows[0];
     const wxColour labelColour = row.labelColour;
     const wxColour editorColour = row.editorColour;
-    for (const Case& c : cases) {
+    for (const StateCase& c : kStateCases) {
         SCOPED_TRACE(c.name);
         p->setEnabled(c.enabled);
         p->readOnly = c.readOnly;
@@ -211,6 +216,32 @@ TEST_F(PropertyFormTest, StatesGreyLabelAndEditorAtTheNextUpdate)
         EXPECT_EQ(row.label->GetForegroundColour(), c.labelGrey ? grey : labelColour);
         EXPECT_EQ(row.editor->GetForegroundColour(), c.editorGrey ? grey : editorColour);
         EXPECT_EQ(row.editor->IsThisEnabled(), c.editorEnabled);
+    }
+}
+
+// The same states reach the shown form from the idle time alone under the
+// program's update-UI mode, where only windows that ask get the events.
+TEST_F(PropertyFormTest, StatesFollowThePropertyFromTheIdleTimeUnderTheProgramsMode)
+{
+    const UiUpdateModeScope programMode;
+    FakeProperty* p = add(new FakeProperty("v", "Value"));
+    form->setModel(&model);
+    const wxColour grey = systemColour(wxSYS_COLOUR_GRAYTEXT);
+    auto& row = form->groups()[0]->rows[0];
+    const wxColour labelColour = row.labelColour;
+    const wxColour editorColour = row.editorColour;
+    for (const StateCase& c : kStateCases) {
+        SCOPED_TRACE(c.name);
+        p->setEnabled(c.enabled);
+        p->readOnly = c.readOnly;
+        p->locked = c.locked;
+        EXPECT_TRUE(korr::testing::settleUntil(
+            [&] {
+                return row.editor->IsThisEnabled() == c.editorEnabled &&
+                       row.label->GetForegroundColour() == (c.labelGrey ? grey : labelColour) &&
+                       row.editor->GetForegroundColour() == (c.editorGrey ? grey : editorColour);
+            },
+            korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle));
     }
 }
 

@@ -4,7 +4,9 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/tests/WindowTestSupport.h"
@@ -164,6 +166,34 @@ TEST_F(WizardFixture, ButtonsTheirLabelsAndEnabledStatesFollowThePage)
     press(wizard->nextButton());
     EXPECT_EQ(wizard->currentPage(), c);
     EXPECT_EQ(wizard->nextButton()->GetLabel(), "Fi&nish");
+}
+
+// Under the program's update-UI mode the buttons follow a page whose answers
+// change behind the wizard's back from the idle time alone.
+TEST_F(WizardFixture, ButtonsFollowThePageFromTheIdleTimeUnderTheProgramsMode)
+{
+    const UiUpdateModeScope programMode;
+    owner->Show();
+    start();
+    press(wizard->nextButton());
+    ASSERT_EQ(wizard->currentPage(), b);
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return wizard->IsShownOnScreen(); }));
+    struct Case
+    {
+        bool back, next;
+    };
+    for (const Case c :
+         {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "back " << c.back << ", next " << c.next);
+        b->backEnabled = c.back;
+        b->nextEnabled = c.next;
+        EXPECT_TRUE(korr::testing::settleUntil(
+            [&] {
+                return wizard->backButton()->IsEnabled() == c.back &&
+                       wizard->nextButton()->IsEnabled() == c.next;
+            },
+            korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle));
+    }
 }
 
 TEST_F(WizardFixture, NextAndBackTellThePagesInOrder)

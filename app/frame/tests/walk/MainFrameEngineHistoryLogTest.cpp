@@ -129,10 +129,18 @@ protected:
 TEST_F(MainFrameEngineHistoryLogTest, OpensBothVersionsAndAnEditedBinCountSavesAndReloads)
 {
     ASSERT_TRUE(connectByToolBar());
+    frame->Move(300, 200);
     txcore::EngineHistoryLogDialog* window = openWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetTitle(), "Engine History Log");
     EXPECT_EQ(window->GetParent(), frame.get());
+    // Without a stored geometry it opens centred on the frame.
+    const wxRect centred = window->GetRect().CentreIn(frame->GetScreenRect());
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return window->IsShownOnScreen() && window->GetScreenRect() == centred;
+    })) << window->GetScreenRect().x
+        << "," << window->GetScreenRect().y;
     EXPECT_EQ(openWindow(), window) << "one window";
 
     chosen = write("one.qehl", imageOf("EHL FILE V0.01", 227, 0));

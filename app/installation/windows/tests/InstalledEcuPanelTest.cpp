@@ -26,6 +26,7 @@
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TaskButton.h"
+#include "gui/widgets/UiUpdates.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
@@ -446,6 +447,28 @@ TEST_F(PanelFixture, PickerDialogAllowsOkOnlyWithAVersionRowAndKeepsItsGeometry)
     InstalledEcuPickerDlg again(frame, korr::String("Choose"), store.get());
     EXPECT_EQ(again.GetTitle(), "Choose");
     EXPECT_EQ(again.GetSize(), wxSize(400, 380));
+}
+
+// Under the program's update-UI mode the shown dialog's OK button follows the
+// selection from the idle time alone.
+TEST_F(PanelFixture, PickerOkFollowsTheSelectionThroughTheProgramsUpdates)
+{
+    const gw::UiUpdateModeScope programMode;
+    frame->Show();
+    auto* dialog = new InstalledEcuPickerDlg(frame, korr::String(), store.get());
+    dialog->Show();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return dialog->okButton()->IsShownOnScreen(); }));
+    auto okSettlesTo = [&](bool enabled) {
+        return korr::testing::settleUntil(
+            [&] { return dialog->okButton()->IsEnabled() == enabled; }, korr::testing::kEventWait,
+            korr::testing::Round::YieldPendingIdle);
+    };
+    EXPECT_TRUE(okSettlesTo(false));
+    ASSERT_TRUE(dialog->selectNameVersion("beta", "2"));
+    EXPECT_TRUE(okSettlesTo(true));
+    dialog->panel()->versionsGrid()->clearSelection();
+    EXPECT_TRUE(okSettlesTo(false));
+    dialog->Destroy();
 }
 
 TEST_F(PanelFixture, PickerFieldTakesTheRowChosenInTheDialog)

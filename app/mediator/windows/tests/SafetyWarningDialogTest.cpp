@@ -5,14 +5,22 @@
 #include "core/foundation/ui/ColourText.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/HtmlView.h"
+#include "gui/widgets/UiUpdates.h"
+#include "gui/widgets/testsupport/RealInput.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
+#include <chrono>
+#include <memory>
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 
@@ -70,20 +78,31 @@ TEST_F(SafetyWarningDialogTest, ConfirmShowsNothingWhenSwitchedOffOrGeneratingHe
     EXPECT_EQ(shown, 1);
 }
 
-TEST_F(SafetyWarningDialogTest, OkIsEnabledOnlyWhileTheBoxIsTicked)
+// OK follows the box through the update-UI events the program's mode sends:
+// nothing but the display's clicks and the event loop's idle time touches
+// the dialog.
+TEST_F(SafetyWarningDialogTest, OkFollowsTheBoxTickedWithThePointer)
 {
+    const korr::gui::wx::UiUpdateModeScope programMode;
     auto* dialog = new SafetyWarningDialog(nullptr, &settings);
-    EXPECT_FALSE(dialog->readCheckBox()->GetValue());
-    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_FALSE(dialog->okButton()->IsEnabled());
-    EXPECT_TRUE(dialog->cancelButton()->IsEnabled());
-    dialog->readCheckBox()->SetValue(true);
-    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_TRUE(dialog->okButton()->IsEnabled());
-    dialog->readCheckBox()->SetValue(false);
-    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_FALSE(dialog->okButton()->IsEnabled());
     EXPECT_EQ(dialog->htmlView()->GetName(), "htmlWindow");
+    dialog->Show();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return dialog->okButton()->IsShownOnScreen(); }));
+    // The state after the idle time has had its say.
+    auto okSettlesTo = [&](bool enabled) {
+        return korr::testing::settleUntil(
+            [&] { return dialog->okButton()->IsEnabled() == enabled; }, korr::testing::kEventWait,
+            korr::testing::Round::YieldPendingIdle);
+    };
+    EXPECT_FALSE(dialog->readCheckBox()->GetValue());
+    EXPECT_TRUE(okSettlesTo(false));
+    EXPECT_TRUE(dialog->cancelButton()->IsEnabled());
+    for (const bool ticked : {true, false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        ASSERT_TRUE(korr::testing::clickWithPointer(*dialog->readCheckBox()));
+        ASSERT_EQ(dialog->readCheckBox()->GetValue(), ticked);
+        EXPECT_TRUE(okSettlesTo(ticked));
+    }
     dialog->Destroy();
 
     // Once switched off the box starts ticked.
@@ -91,6 +110,55 @@ TEST_F(SafetyWarningDialogTest, OkIsEnabledOnlyWhileTheBoxIsTicked)
     dialog = new SafetyWarningDialog(nullptr, &settings);
     EXPECT_TRUE(dialog->readCheckBox()->GetValue());
     dialog->Destroy();
+}
+
+// The warning a connect shows, answered as a user answers it: the box and
+// then OK clicked with the pointer while the warning runs its modal loop.
+TEST_F(SafetyWarningDialogTest, ConfirmIsPassedByTickingTheBoxAndClickingOk)
+{
+    const korr::gui::wx::UiUpdateModeScope programMode;
+    settings.options().safetyWarning = true;
+    settings.save();
+    bool okWasDisabled = false;
+    bool gaveUp = false;
+    std::unique_ptr<korr::testing::PointerClick> click;
+    int step = 0;
+    const auto deadline = std::chrono::steady_clock::now() + korr::testing::kEventWait;
+    Actor actor([&] {
+        SafetyWarningDialog* dialog = modalWarning();
+        if (!dialog || !dialog->okButton()->IsShownOnScreen())
+            return false;
+        if (std::chrono::steady_clock::now() > deadline) {
+            gaveUp = true;
+            dialog->EndModal(wxID_CANCEL);
+            return true;
+        }
+        switch (step) {
+        case 0:
+            okWasDisabled = !dialog->okButton()->IsEnabled();
+            click = std::make_unique<korr::testing::PointerClick>(*dialog->readCheckBox());
+            ++step;
+            return false;
+        case 1:
+            if (click->step())
+                ++step;
+            return false;
+        case 2:
+            if (!dialog->okButton()->IsEnabled())
+                return false;
+            click = std::make_unique<korr::testing::PointerClick>(*dialog->okButton());
+            ++step;
+            return false;
+        default:
+            (void)click->step();
+            return false;
+        }
+    });
+    EXPECT_TRUE(SafetyWarningDialog::confirm(&settings));
+    EXPECT_FALSE(gaveUp) << "stopped at step " << step;
+    EXPECT_TRUE(okWasDisabled);
+    EXPECT_FALSE(storedWarning());
+    click.reset();
 }
 
 // However the warning ends, the setting becomes the opposite of the box and
@@ -140,6 +208,40 @@ TEST_F(SafetyWarningDialogTest, EndingStoresTheBoxAndOnlyOkConfirms)
         EXPECT_EQ(storedWarning(), c.warningAfter);
         wxTheApp->ProcessIdle();
     }
+}
+
+// The warning opens centred on the application's top window, the second
+// time as the first.
+TEST_F(SafetyWarningDialogTest, TheWarningOpensCentredOnTheTopWindowEachTime)
+{
+    auto* top = new wxFrame(nullptr, wxID_ANY, "top", wxPoint(250, 150), wxSize(900, 700));
+    top->Show();
+    wxTheApp->SetTopWindow(top);
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return top->IsShownOnScreen(); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        settings.options().safetyWarning = true;
+        std::optional<wxRect> shown;
+        std::optional<wxRect> expected;
+        const auto deadline = std::chrono::steady_clock::now() + korr::testing::kEventWait;
+        Actor actor([&] {
+            SafetyWarningDialog* dialog = modalWarning();
+            if (!dialog || !dialog->IsShownOnScreen())
+                return false;
+            expected = dialog->GetRect().CentreIn(top->GetScreenRect());
+            if (dialog->GetScreenRect() != *expected && std::chrono::steady_clock::now() < deadline)
+                return false;
+            shown = dialog->GetScreenRect();
+            click(dialog->cancelButton());
+            return true;
+        });
+        EXPECT_FALSE(SafetyWarningDialog::confirm(&settings));
+        ASSERT_TRUE(shown && expected);
+        EXPECT_EQ(*shown, *expected);
+        wxTheApp->ProcessIdle();
+    }
+    wxTheApp->SetTopWindow(nullptr);
+    top->Destroy();
 }
 
 TEST_F(SafetyWarningDialogTest, DarkPageTakesTheThemeColours)

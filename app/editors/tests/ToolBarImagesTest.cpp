@@ -4,6 +4,7 @@
 #include "app/editors/MetaModelViewToolBar.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/EmbeddedImages.h"
 #include "gui/graphics/testsupport/TestImages.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -98,6 +99,30 @@ TEST(ToolBarImages, EveryToolShowsItsPictureInBothThemes)
             EXPECT_TRUE(korr::testing::samePixels(shown, picture));
         }
         EXPECT_EQ(korr::gui::wx::reportedImageMisses(), missesBefore);
+        frame->Destroy();
+    }
+}
+
+// A picture the program does not carry: the stand-in takes the tool bar's
+// colours, so that its letter reads on the bar in either theme.
+TEST(ToolBarImages, TheStandInOfAMissingPictureFollowsTheTheme)
+{
+    const korr::gui::wx::ProgramGraphicsScope program;
+    for (int mode : {0, 1}) {
+        korr::testing::ThemeScope theme(mode);
+        SCOPED_TRACE(mode ? "dark" : "light");
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "tool bar");
+        const wxImage image = korr::toolBarBitmap("no-such-picture.png", frame).ConvertToImage();
+        const wxColour face = korr::gui::wx::systemColour(15);
+        EXPECT_EQ(wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)), face);
+        // Some pixel of the letter is drawn in the button text's colour.
+        const wxColour ink = korr::gui::wx::systemColour(18);
+        bool inked = false;
+        for (int y = 0; y < image.GetHeight() && !inked; ++y)
+            for (int x = 0; x < image.GetWidth() && !inked; ++x)
+                inked =
+                    wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) == ink;
+        EXPECT_TRUE(inked);
         frame->Destroy();
     }
 }

@@ -8,8 +8,9 @@
 #
 # NAME defaults to the file's name; KIND to "png" for .png files and "string"
 # otherwise; SCALE to 100 for "png" and 0 otherwise. Relative paths are taken
-# from the current source folder. The generated source is added to <target>;
-# give an executable, so the linker keeps the registration.
+# from the current source folder. One kind, name and scale may be given once:
+# a second file there would hide the first. The generated source is added to
+# <target>; give an executable, so the linker keeps the registration.
 
 set(KORR_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)
 
@@ -51,6 +52,12 @@ function(korr_embed_resources target)
             if(NOT scale MATCHES "^-?[0-9]+$")
                 message(FATAL_ERROR "korr_embed_resources: bad scale '${scale}'")
             endif()
+            string(MD5 key "${kind}|${name}|${scale}")
+            if(DEFINED seen_${key})
+                message(FATAL_ERROR "korr_embed_resources(${target}): ${kind} '${name}' at scale "
+                    "${scale} is given twice (${seen_${key}} and ${file})")
+            endif()
+            set(seen_${key} "${file}")
             string(APPEND entries "${kind}|${name}|${scale}|${file}\n")
             list(APPEND files "${file}")
         endif()

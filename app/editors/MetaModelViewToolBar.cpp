@@ -3,6 +3,7 @@
 #include "app/editors/SelectRangePopup.h"
 #include "app/settings/UserSettings.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SystemColours.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
@@ -33,20 +34,22 @@ wxBitmap toolBarBitmap(const char* name, const wxWindow* window)
     wxBitmap bitmap = gui::wx::loadIcon(name).bitmap(window);
     if (bitmap.IsOk())
         return bitmap;
-    // A stand-in: a framed square with the first letter of the name.
+    // A stand-in: a framed square with the first letter of the name, in
+    // the tool bar's own colours (button face, shadow and text), so that it
+    // reads in either theme.
     const int size = scaled(window, 16);
     wxBitmap drawn(size, size);
     wxMemoryDC dc(drawn);
-    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.SetBackground(wxBrush(gui::wx::systemColour(15)));
     dc.Clear();
-    dc.SetPen(wxPen(wxColour(60, 90, 150)));
-    dc.SetBrush(wxBrush(wxColour(200, 215, 240)));
+    dc.SetPen(wxPen(gui::wx::systemColour(16)));
+    dc.SetBrush(wxBrush(gui::wx::systemColour(15)));
     dc.DrawRectangle(1, 1, size - 2, size - 2);
     wxFont font(wxFontInfo(size * 0.45).Bold());
     dc.SetFont(font);
     const wxString letter = wxString(name).Left(1).Upper();
     const wxSize text = dc.GetTextExtent(letter);
-    dc.SetTextForeground(wxColour(20, 40, 90));
+    dc.SetTextForeground(gui::wx::systemColour(18));
     dc.DrawText(letter, (size - text.x) / 2, (size - text.y) / 2);
     dc.SelectObject(wxNullBitmap);
     return drawn;

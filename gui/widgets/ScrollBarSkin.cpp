@@ -28,8 +28,9 @@ ScrollBarColours scrollBarColourTable(bool dark)
 
 const ScrollBarColours& scrollBarColours()
 {
-    static const ScrollBarColours colours = scrollBarColourTable(isDarkTheme());
-    return colours;
+    static const ScrollBarColours light = scrollBarColourTable(false);
+    static const ScrollBarColours dark = scrollBarColourTable(true);
+    return isDarkTheme() ? dark : light;
 }
 
 const char* scrollBarGlyphPath(ScrollBarGlyph glyph)

@@ -37,7 +37,8 @@ using ScrollBarColours = std::array<wxColour, 6>;
 // The table for the dark theme or for every other theme. The thumb in every
 // state and the arrows stand out from the track by at least 3:1.
 ScrollBarColours scrollBarColourTable(bool dark);
-// The table of the theme in force at the first call, for the rest of the run.
+// The table of the theme in force (the dark one while isDarkTheme holds),
+// each built once: a bar painted after a change of theme takes the new one.
 const ScrollBarColours& scrollBarColours();
 
 enum class ScrollBarGlyph

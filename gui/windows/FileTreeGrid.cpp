@@ -288,6 +288,28 @@ void FileTreeGrid::onDragStarted(GridCellEvent&)
         model_->refreshAll();
 }
 
+void FileTreeGrid::scrollToIndex(const ModelIndex& index)
+{
+    AbstractTreeGrid::scrollToIndex(index);
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return;
+    // The label's start, in the column's coordinates, and how much of the
+    // label is to show beside it: two indents' worth, or the whole view.
+    const int start = cellRect(index.row(), 0).x;
+    const int view = viewport()->GetClientSize().x;
+    const int room = std::min(view, 2 * indentWidth());
+    int ux = 0;
+    int uy = 0;
+    GetScrollPixelsPerUnit(&ux, &uy);
+    ux = std::max(ux, 1);
+    const int target = start + room <= view ? 0 : (start + room - view + ux - 1) / ux;
+    if (viewStart().x / ux == target)
+        return;
+    Scroll(target, -1);
+    invalidateLayout();
+    Refresh();
+}
+
 void FileTreeGrid::autosizeColumn()
 {
     if (columnCount() < 1)

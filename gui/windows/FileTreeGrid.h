@@ -21,6 +21,12 @@
 // While files are dragged over the tree, the row a drop would go to is
 // highlighted until the drag leaves or drops.
 //
+// Showing a row (a folder selected by code or by the keys) scrolls the tree
+// up and down only and keeps it at its left edge, so that the labels start
+// whole however wide the deepest row makes the column; it moves sideways
+// only for a row whose label would start beyond the right edge, and then
+// just far enough to show the start of that label.
+//
 // Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -76,6 +82,9 @@ public:
     std::vector<String> selectedFilePaths() const;
 
     void autosizeColumn();
+
+    // Vertically as the grid does; sideways as described above.
+    void scrollToIndex(const ModelIndex& index) override;
 
 private:
     void onSelectionChanged(const ModelSelection& selection);

@@ -106,8 +106,8 @@ void RulerBase::beginHiddenDrag(const wxPoint& screen)
     start_ = screen;
     last_ = wxPoint(screen.x, workAreaMiddle(workArea_));
     WarpPointer(ScreenToClient(last_).x, ScreenToClient(last_).y);
-    if (!dragIcon_.IsOk())
-        dragIcon_ = korr::gui::wx::loadBitmap("arrow-nesw.png");
+    // The theme's picture, taken at each press.
+    dragIcon_ = korr::gui::wx::loadIcon("arrow-nesw.png").bitmap(100);
     iconShown_ = true;
     iconColumn_ = ScreenToClient(screen).x;
     canvas_.invalidate();

@@ -30,8 +30,9 @@ SetupAclPasswordDialog::SetupAclPasswordDialog(wxWindow* parent, SetupAclInterfa
     const int border = FromDIP(8);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* head = new wxBoxSizer(wxHORIZONTAL);
+    // The pictures of the theme, at the window's scale.
     head->Add(new wxStaticBitmap(this, wxID_ANY,
-                                 korr::gui::wx::loadBitmap(SetupAclPasswordModel::kLockImage)),
+                                 korr::gui::wx::loadIconBundle(SetupAclPasswordModel::kLockImage)),
               0, wxALIGN_CENTER_VERTICAL | wxRIGHT, border);
     message_ = new wxStaticText(this, wxID_ANY, tr(SetupAclPasswordModel::kMessageText));
     head->Add(message_, 1, wxALIGN_CENTER_VERTICAL);
@@ -53,7 +54,7 @@ SetupAclPasswordDialog::SetupAclPasswordDialog(wxWindow* parent, SetupAclInterfa
 
     auto* error = new wxBoxSizer(wxHORIZONTAL);
     errorPicture_ = new wxStaticBitmap(
-        this, wxID_ANY, korr::gui::wx::loadBitmap(SetupAclPasswordModel::kErrorImage));
+        this, wxID_ANY, korr::gui::wx::loadIconBundle(SetupAclPasswordModel::kErrorImage));
     errorText_ = new wxStaticText(this, wxID_ANY, tr(SetupAclPasswordModel::errorText()));
     error->Add(errorPicture_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, border / 2);
     error->Add(errorText_, 1, wxALIGN_CENTER_VERTICAL);

@@ -188,14 +188,8 @@ UnitSelectorDialog::UnitSelectorDialog(wxWindow* parent, const korr::units::Unit
     sizer->Add(lists, 1, wxEXPAND | wxALL, FromDIP(8));
     // The information button at the left, OK and Cancel at the right.
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    // The information picture is drawn for message boxes; the button shows
-    // it at the size of a small icon.
-    wxBitmap picture = korr::gui::wx::loadBitmap("info.png");
-    if (picture.IsOk()) {
-        const int side = FromDIP(16);
-        picture = wxBitmap(picture.ConvertToImage().Rescale(side, side, wxIMAGE_QUALITY_HIGH));
-    }
-    info_ = new wxBitmapButton(this, wxID_ANY, picture);
+    // The information picture of the theme, at the window's scale.
+    info_ = new wxBitmapButton(this, wxID_ANY, korr::gui::wx::loadIconBundle("info.png"));
     info_->SetToolTip(korr::translate("Unit Info"));
     info_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { showUnitsOverview(); });
     buttons->Add(info_, 0, wxALIGN_CENTRE_VERTICAL);

@@ -17,11 +17,16 @@
 #include "ecu/definition/IdentityFileNames.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/SplitterLayout.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/FileListModel.h"
+#include "gui/windows/FileTreeGrid.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -211,6 +216,54 @@ TEST_F(CalBrowserTest, InitialPathOpensAFolderOrAFilesFolderWithItsName)
         EXPECT_EQ(browser.folder(), text(sub));
         EXPECT_EQ(browser.panel()->fileName(), "new one.cal");
         EXPECT_EQ(browser.path(), text(sub / "new one.cal"));
+    }
+}
+
+// The program's calibration folder lies four levels down the tree, deeper
+// than the browser's folder tree is wide: the tree still opens at its left
+// edge with the folder selected, every label starting whole, at 100 and at
+// 150 %, to open and to save, in both themes (pictures of the save form).
+TEST_F(CalBrowserTest, TheFolderTreeOpensAtItsLeftEdgeWithTheLabelsWhole)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const fs::path deep = dir / "documents" / "KORR" / "TXv4" / "Calibrations";
+    fs::create_directories(deep / "Track days");
+    korr::testing::writeFile(deep / "Base map.ECU1.v2.cal", "c");
+    settings.folders().baseCal = text(deep);
+    for (const int mode : {0, 1}) {
+        const korr::testing::ThemeScope theme(mode);
+        for (const int scale : {100, 150}) {
+            const korr::testing::DisplayScale display(scale);
+            for (const bool saving : {false, true}) {
+                const std::string form = std::string(mode ? "dark " : "light ") +
+                                         std::to_string(scale) + (saving ? "% save" : "% open");
+                SCOPED_TRACE(form);
+                CalBrowser browser(frame, String(saving ? "Save" : "Open"), CalBrowser::Calibration,
+                                   saving, String(), &settings);
+                browser.Show();
+                gw::FileTreeGrid* tree = browser.panel()->folderTree();
+                ASSERT_NE(tree, nullptr);
+                ASSERT_TRUE(korr::testing::pumpUntil(
+                    [&] { return !tree->selectionPending() && tree->selectedPath().isValid(); }));
+                korr::testing::pumpEvents();
+                EXPECT_EQ(tree->selectedPath().fileSystemPath(), text(deep));
+                // The deepest label makes the column wider than the view, so
+                // the tree could scroll sideways; it must not.
+                EXPECT_GT(tree->columnWidth(0), tree->viewport()->GetClientSize().x);
+                EXPECT_EQ(tree->viewStart().x, 0);
+                if (saving) {
+                    const wxImage picture = korr::testing::settledCapture(&browser);
+                    picture.SaveFile(
+                        korr::testing::screenshotPath(std::string("calibration_browser_") +
+                                                      (mode ? "dark_" : "light_") +
+                                                      std::to_string(scale) + ".png")
+                            .string(),
+                        wxBITMAP_TYPE_PNG);
+                }
+                browser.Hide();
+            }
+        }
     }
 }
 

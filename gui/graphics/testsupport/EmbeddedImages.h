@@ -10,6 +10,7 @@
 #include <wx/bitmap.h>
 
 #include <initializer_list>
+#include <span>
 
 namespace korr::testing {
 
@@ -20,7 +21,7 @@ struct EmbeddedImage
     int size;
 };
 
-inline void expectEmbeddedImages(std::initializer_list<EmbeddedImage> images)
+inline void expectEmbeddedImages(std::span<const EmbeddedImage> images)
 {
     const korr::gui::wx::ProgramGraphicsScope program;
     for (const EmbeddedImage& image : images) {
@@ -33,6 +34,11 @@ inline void expectEmbeddedImages(std::initializer_list<EmbeddedImage> images)
         EXPECT_EQ(bitmap.GetHeight(), image.size);
         EXPECT_TRUE(bitmap.HasAlpha());
     }
+}
+
+inline void expectEmbeddedImages(std::initializer_list<EmbeddedImage> images)
+{
+    expectEmbeddedImages(std::span<const EmbeddedImage>(images.begin(), images.size()));
 }
 
 } // namespace korr::testing

@@ -72,6 +72,24 @@ int alphaAt(const wxBitmap& bitmap, int x, int y)
     return image.HasAlpha() ? image.GetAlpha(x, y) : 255;
 }
 
+bool samePixels(const wxBitmap& a, const wxBitmap& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return false;
+    const wxImage x = a.ConvertToImage();
+    const wxImage y = b.ConvertToImage();
+    const std::size_t n = std::size_t(x.GetWidth()) * std::size_t(x.GetHeight());
+    if (!std::equal(x.GetData(), x.GetData() + 3 * n, y.GetData()))
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ax = x.HasAlpha() ? x.GetAlpha()[i] : 255;
+        const int ay = y.HasAlpha() ? y.GetAlpha()[i] : 255;
+        if (ax != ay)
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 class Collect : public logging::LoggerPolicy

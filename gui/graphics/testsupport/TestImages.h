@@ -46,6 +46,9 @@ wxBitmap solidBitmap(int w, int h, const wxColour& colour, unsigned char alpha =
 // A pixel's red, green and blue, and its alpha (255 without alpha).
 wxColour colourAt(const wxBitmap& bitmap, int x, int y);
 int alphaAt(const wxBitmap& bitmap, int x, int y);
+// Both valid, of one size, and alike in every pixel's colour and alpha (255
+// without alpha).
+bool samePixels(const wxBitmap& a, const wxBitmap& b);
 
 // The lines the program log writes while the scope lives (a log of its
 // own, removed at the end).

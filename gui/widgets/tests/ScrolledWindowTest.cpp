@@ -576,14 +576,14 @@ TEST(ScrolledWindowScreenshots, NativeAndSkinnedBars)
 {
     wxInitAllImageHandlers();
     korr::gui::wx::ProgramGraphicsScope graphics;
-    // The native look and a custom look, each applied as the program applies
-    // it. (The skin's colour table is the one of the theme at its first use,
-    // as the program sets its theme once at start-up: the dark table has its
-    // own test, ScrollBarSkinTest.)
-    for (int themeMode : {0, 2}) {
+    // The native look, a light custom look and the dark theme, each applied
+    // as the program applies it, one after the other in one run: the skinned
+    // bars take the colours of the theme in force, not of the first one.
+    for (int themeMode : {0, 2, 1}) {
         SCOPED_TRACE(themeMode);
         korr::testing::ThemeScope theme(themeMode);
         const ScrollBarColours& colours = scrollBarColours();
+        EXPECT_EQ(colours, scrollBarColourTable(themeMode == 1));
         auto* frame =
             new wxFrame(nullptr, wxID_ANY, "scrolled window", wxPoint(40, 40), wxSize(320, 240));
         auto* window = new CellsWindow(frame);
@@ -606,8 +606,11 @@ TEST(ScrolledWindowScreenshots, NativeAndSkinnedBars)
             std::chrono::seconds(10));
         EXPECT_TRUE(shown);
         ASSERT_TRUE(image.IsOk());
-        const std::string name =
-            std::string("scrolled-window-") + (themeMode ? "skinned" : "native") + ".png";
+        const std::string name = std::string("scrolled-window-") +
+                                 (themeMode == 1 ? "dark"
+                                  : themeMode    ? "skinned"
+                                                 : "native") +
+                                 ".png";
         image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
         if (themeMode) {
             // The corner between the bars in the track colour too.

@@ -330,6 +330,46 @@ TEST_F(FileTreeGridTest, TheColumnFillsTheWindowAndGrowsForAWideRow)
     EXPECT_GT(grid->columnWidth(0), client);
 }
 
+// However wide the deepest row makes the column, showing a folder keeps the
+// tree at its left edge while the folder's label starts inside the view, so
+// that every label starts whole; a tree too narrow for that moves sideways
+// just far enough to show the start of the folder's label, and back again
+// for a folder nearer the top.
+TEST_F(FileTreeGridTest, ShowingAFolderKeepsTheLabelsStartsInView)
+{
+    const fs::path deep = home / "a" / "b" / "c" / "d" / "e" / "f";
+    struct Case
+    {
+        int width;
+        fs::path folder;
+        bool atLeftEdge;
+    };
+    const Case cases[] = {
+        {400, deep, true}, {130, deep, true}, {130, home / "a", true},
+        {80, deep, false}, {80, home, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + c.folder.string());
+        grid->SetSize(wxSize(c.width, 600));
+        reach(c.folder, true);
+        const int row = rowOf(c.folder);
+        ASSERT_GE(row, 0);
+        const int view = grid->viewport()->GetClientSize().x;
+        const int labelStart = grid->cellRect(row, 0).x - grid->viewStart().x;
+        if (c.atLeftEdge) {
+            EXPECT_EQ(grid->viewStart().x, 0);
+        } else {
+            EXPECT_GT(grid->viewStart().x, 0);
+            EXPECT_GE(labelStart, 0);
+            EXPECT_LT(labelStart, view);
+        }
+        // The deepest row makes the column wider than the narrow views.
+        if (c.width < 200) {
+            EXPECT_GT(grid->columnWidth(0), view);
+        }
+    }
+}
+
 namespace {
 
 // Chooses the menu's New Folder.

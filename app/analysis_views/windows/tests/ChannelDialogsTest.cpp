@@ -27,9 +27,11 @@
 #include "gui/controls/ColourPicker.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/graphics/testsupport/TestImages.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/HelpIdWindow.h"
@@ -856,6 +858,22 @@ TEST_F(ChannelDialogsTest, TheUnitSelectorFiltersCommitsAndBrowses)
     });
     selector->browse();
     EXPECT_EQ(selector->unit(), picked);
+}
+
+// The information button shows the theme's picture at the window's scale.
+TEST_F(ChannelDialogsTest, TheUnitDialogsInformationPictureIsTheThemes)
+{
+    const korr::units::UnitsModel& units = context.logFileModel().impl().unitsModel();
+    wxBitmap shown[2];
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "dark" : "light");
+        const korr::testing::ThemeScope theme(mode);
+        lumo::UnitSelectorDialog dialog(frame, units, "", korr::units::UnitRef("km/h", "speed"));
+        shown[mode] = dialog.infoButton().GetBitmap();
+        EXPECT_TRUE(korr::testing::samePixels(shown[mode],
+                                              korr::gui::wx::loadIcon("info.png").bitmap(&dialog)));
+    }
+    EXPECT_FALSE(korr::testing::samePixels(shown[0], shown[1]));
 }
 
 TEST_F(ChannelDialogsTest, TheUnitDialogsInformationButtonShowsTheOverview)

@@ -5,10 +5,14 @@
 #include "app/analysis_views/windows/SetupAclPasswordDialog.h"
 
 #include "analysis/logdata/AccessPrompt.h"
+#include "analysis/logdata/SetupAclPasswordModel.h"
 #include "analysis/logs/SetupAccessList.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/testsupport/TestImages.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/SettledCapture.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +120,35 @@ TEST_F(SetupAclPasswordDialogTest, ARefusalShowsTheErrorAndAGrantingPasswordEnds
     EXPECT_TRUE(dialog.model().endedWithOk());
     EXPECT_EQ(dialog.model().answer(), korr::DialogAnswer::Ok);
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+}
+
+// The lock and the error pictures are the theme's: drawn for a dark
+// background in the dark theme (not the light theme's drawing).
+TEST_F(SetupAclPasswordDialogTest, ThePicturesAreTheThemes)
+{
+    wxBitmap lockIn[2];
+    wxBitmap errorIn[2];
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "dark" : "light");
+        const korr::testing::ThemeScope theme(mode);
+        auto* dialog = new lumo::SetupAclPasswordDialog(nullptr, access, "view_log");
+        wxStaticBitmap* lock = nullptr;
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* picture = dynamic_cast<wxStaticBitmap*>(child); picture && !lock)
+                lock = picture;
+        ASSERT_NE(lock, nullptr);
+        lockIn[mode] = lock->GetBitmap();
+        errorIn[mode] = dialog->errorPicture().GetBitmap();
+        EXPECT_TRUE(korr::testing::samePixels(
+            lockIn[mode],
+            korr::gui::wx::loadIcon(lumo::SetupAclPasswordModel::kLockImage).bitmap(dialog)));
+        EXPECT_TRUE(korr::testing::samePixels(
+            errorIn[mode],
+            korr::gui::wx::loadIcon(lumo::SetupAclPasswordModel::kErrorImage).bitmap(dialog)));
+        dialog->Destroy();
+    }
+    EXPECT_FALSE(korr::testing::samePixels(lockIn[0], lockIn[1]));
+    EXPECT_FALSE(korr::testing::samePixels(errorIn[0], errorIn[1]));
 }
 
 TEST_F(SetupAclPasswordDialogTest, ThePromptRunsTheDialogModallyWithItsText)

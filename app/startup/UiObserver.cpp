@@ -16,6 +16,7 @@
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/NativeWidgets.h"
+#include "gui/widgets/TaskButton.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -249,9 +250,15 @@ JsonValue describeWindow(wxWindow& window)
     out.append("type", JsonValue(txcore::UiDescriptionWriter::typeName(window)));
     if (auto* top = dynamic_cast<wxTopLevelWindow*>(&window))
         out.append("title", text(top->GetTitle()));
-    // A control's label as shown, without its mnemonic marks.
+    // A control's label as shown, without its mnemonic marks; a task
+    // button draws its title and note itself.
     auto* control = dynamic_cast<wxControl*>(&window);
-    out.append("label", text(control ? control->GetLabelText() : window.GetLabel()));
+    if (auto* task = dynamic_cast<korr::gui::wx::TaskButton*>(&window)) {
+        out.append("label", text(task->task().title));
+        out.append("note", text(task->task().note));
+    } else {
+        out.append("label", text(control ? control->GetLabelText() : window.GetLabel()));
+    }
     out.append("name", text(window.GetName()));
     out.append("enabled", flag(window.IsEnabled()));
     out.append("focus", flag(wxWindow::FindFocus() == &window));

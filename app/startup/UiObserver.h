@@ -18,7 +18,8 @@
 // height] in screen pixels, flags are 0 or 1:
 //   "windows"  the GUI library's shown top-level windows, each a window
 //              object: "type" (the most derived class), "title" (top-level
-//              windows), "label", "name", "enabled", "focus", "screen" and
+//              windows), "label" (a task button's title, with "note"),
+//              "name", "enabled", "focus", "screen" and
 //              its shown child windows in "children"; besides, by kind:
 //              "checked" (check boxes), "value" (text fields, code editors,
 //              choices), "items" (choices), "cells" (grids: each visible

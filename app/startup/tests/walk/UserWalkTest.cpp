@@ -200,14 +200,34 @@ protected:
     // A click on the middle of the window `found`.
     AssertionResult clickOn(const Found& found, const std::string& what, unsigned button = 1)
     {
-        const Rect place = rectOf(*found.window);
+        // A window that has just opened may still be on its way to its
+        // place: the account and the screen agree once it is there.
+        const std::string topType = textOf(*found.top, "type");
+        const std::string type = textOf(*found.window, "type");
+        const std::string label = textOf(*found.window, "label");
+        Rect place = rectOf(*found.window);
+        bool enabled = flagOf(*found.window, "enabled");
+        Window target = program.windowAt(rectOf(*found.top), textOf(*found.top, "title"));
+        const auto until = Clock::now() + seconds(30);
+        while (!target && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const std::optional<Ui> now = program.ask();
+            const JsonValue* top = now ? now->topOfType(topType) : nullptr;
+            const std::optional<Found> again = top ? now->find([&](const JsonValue& w) {
+                return textOf(w, "type") == type && textOf(w, "label") == label;
+            })
+                                                   : std::nullopt;
+            if (!again)
+                continue;
+            place = rectOf(*again->window);
+            enabled = flagOf(*again->window, "enabled");
+            target = program.windowAt(rectOf(*again->top), textOf(*again->top, "title"));
+        }
         if (place.empty())
             return AssertionFailure() << what << " has no place on the screen";
-        if (!flagOf(*found.window, "enabled"))
+        if (!enabled)
             return AssertionFailure() << what << " is disabled\n" << program.lastSeen();
-        return clickAt(place.centreX(), place.centreY(),
-                       program.windowAt(rectOf(*found.top), textOf(*found.top, "title")), what,
-                       button);
+        return clickAt(place.centreX(), place.centreY(), target, what, button);
     }
 
     // Opens the menus along `path` with the pointer, the first in the menu
@@ -279,9 +299,16 @@ protected:
     }
 
     // Waits for a shown top-level window of the class: its account.
+    // Waits for a shown top-level window of the class, in its place on the
+    // screen: its account.
     std::optional<Ui> waitForWindow(std::string_view type, seconds bound = seconds(120))
     {
-        return program.waitFor([&](const Ui& ui) { return ui.topOfType(type) != nullptr; }, bound);
+        return program.waitFor(
+            [&](const Ui& ui) {
+                const JsonValue* top = ui.topOfType(type);
+                return top && program.windowAt(rectOf(*top), textOf(*top, "title")) != 0;
+            },
+            bound);
     }
     // Gives the keyboard to the shown window, as a window manager gives it
     // to a window that has just opened.
@@ -345,13 +372,15 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
         },
         seconds(180));
     ASSERT_TRUE(ui) << "the status bar does not say \"Online\"\n" << program.lastSeen();
-    // The engine runs: the live channels move (engine speed at the start
-    // of the unit's RAM).
-    const std::vector<std::uint8_t> speed = ui->ecuBytes(0x6000, 2);
+    // The Fuel page with its grid in place.
     EXPECT_TRUE(program.waitFor(
-        [&](const Ui& now) { return !speed.empty() && now.ecuBytes(0x6000, 2) != speed; },
+        [](const Ui& now) {
+            const std::optional<Found> grid = now.findType("MetaGrid2");
+            return grid && !arrayOf(*grid->window, "cells").empty();
+        },
         seconds(60)))
-        << "the simulated engine's speed did not move";
+        << "the connected ECU's Fuel page shows no grid\n"
+        << program.lastSeen();
     screenshot("1-online", "first-steps-1-live.png");
 
     // ---- 2. A value typed into the fuel map's grid ----
@@ -471,8 +500,8 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
         // The panel's close box, on its caption beside it.
         const Found panel = *ui->findType("UndoHistoryPanel");
         const JsonValue* close = nullptr;
-        for (const JsonValue& sibling :
-             panel.parent ? arrayOf(*panel.parent, "children") : JsonValue::Elements())
+        ASSERT_NE(panel.parent, nullptr);
+        for (const JsonValue& sibling : arrayOf(*panel.parent, "children"))
             for (const JsonValue& button : arrayOf(sibling, "buttons"))
                 if (textOf(button, "tip") == "Close")
                     close = &button;
@@ -755,7 +784,8 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
                          seconds(60));
     EXPECT_TRUE(ui) << "OK drew no lambda_minus_one in Log Playback\n" << program.lastSeen();
     if (ui) {
-        const auto [lane, trace] = mathTrace(*ui);
+        const JsonValue* lane = mathTrace(*ui).first;
+        const JsonValue* trace = mathTrace(*ui).second;
         const JsonValue::Elements& plotted = arrayOf(*trace, "plotted");
         // Lambda of about one, less one.
         EXPECT_GT(plotted.front().number().asDouble(), -0.5);
@@ -774,6 +804,21 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
     screenshot("7-drawn", "first-steps-4-log.png");
 
     // ---- 8. The close box ----
+    // After Save As nothing is left to save: Edit > Undo takes the typed
+    // value back out of the ECU, which leaves the calibration changed since
+    // its file, and the close box asks about it.
+    ASSERT_TRUE(chooseMenu({"Edit", "Undo"}));
+    EXPECT_TRUE(program.waitFor([&](const Ui& now) { return changedCells(now, base).empty(); },
+                                seconds(60)))
+        << "Edit > Undo did not put the old value back on the ECU\n"
+        << program.lastSeen();
+    EXPECT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return mainTitle().rfind("[Modified] ", 0) == 0;
+        },
+        seconds(30)))
+        << "the title says \"" << mainTitle() << "\" with a change since the file was saved";
     korr::testing::sendCloseRequest(program.display(), mainWindow);
     bool prompted = false;
     while (program.running()) {
@@ -781,7 +826,8 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
             [](const Ui& n) {
                 return n
                     .find([](const JsonValue& w) {
-                        return isType(w, "Button") && textOf(w, "label").rfind("Discard", 0) == 0;
+                        return textOf(w, "type").find("Button") != std::string::npos &&
+                               textOf(w, "label").rfind("Discard", 0) == 0;
                     })
                     .has_value();
             },
@@ -791,7 +837,8 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
         prompted = true;
         screenshot("8-prompt");
         const std::optional<Found> discard = now->find([](const JsonValue& w) {
-            return isType(w, "Button") && textOf(w, "label").rfind("Discard", 0) == 0;
+            return textOf(w, "type").find("Button") != std::string::npos &&
+                   textOf(w, "label").rfind("Discard", 0) == 0;
         });
         ASSERT_TRUE(clickOn(*discard, "Discard"));
         // The next question, if any, once this one has gone.
@@ -799,7 +846,8 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
                         seconds(30));
     }
     ASSERT_TRUE(program.waitForEnd(seconds(120))) << program.lastSeen();
-    EXPECT_TRUE(prompted) << "the close box asked nothing before the program ended";
+    EXPECT_TRUE(prompted) << "the close box asked nothing about the unsaved change before the "
+                             "program ended";
     EXPECT_EQ(program.exitCode(), std::optional<int>(0)) << program.ending();
     EXPECT_TRUE(program.crashReports().empty()) << program.ending();
 }

@@ -105,6 +105,9 @@ protected:
                     .setDark(false);
         });
         ASSERT_TRUE(error.empty()) << error;
+        // The test displays are 1280 by 1024.
+        ASSERT_GE(DisplayWidth(program.display(), 0), kMainPlace.width);
+        ASSERT_GE(DisplayHeight(program.display(), 0), kMainPlace.height + 100);
         mainWindow = korr::testing::waitForMainWindow(program.display(), program.pid());
         ASSERT_NE(mainWindow, 0u) << "no main window showed\n" << program.lastSeen();
         // The size a user drags the window to: room for the Fuel page.
@@ -184,8 +187,9 @@ protected:
             ADD_FAILURE() << what << " at " << x << "," << y << " is covered by the window \""
                           << program.title(top) << "\" " << program.geometry(top).text()
                           << "; it is moved aside";
+            // Below the main window, which takes the screen's width.
             Rect aside = program.geometry(top);
-            aside.x = DisplayWidth(program.display(), 0) - 40;
+            aside.y = DisplayHeight(program.display(), 0) - 40;
             program.place(top, aside);
         }
         program.input().click(x, y, button);

@@ -685,7 +685,9 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
             seconds(20)))
             << program.lastSeen();
         screenshot("6-export");
-        ASSERT_TRUE(clickOn(*ui->findIn(exporting, "Button", "Ok"), "the export's Ok"));
+        const std::optional<Found> ok = ui->findIn(exporting, "Button", "Ok");
+        ASSERT_TRUE(ok) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*ok, "the export's Ok"));
     }
     // The exported log in Log Playback: its lanes show the logged channels.
     ui = program.waitFor([](const Ui& now) { return now.findType("LogTracePanel").has_value(); },
@@ -767,7 +769,7 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
             << program.lastSeen();
         screenshot("7-math");
         const std::optional<Ui> now = program.ask();
-        ASSERT_TRUE(now) << program.lastSeen();
+        ASSERT_TRUE(now && now->topOfType("MathChannelDialog")) << program.lastSeen();
         const std::optional<Found> ok =
             now->findIn(*now->topOfType("MathChannelDialog"), "wxButton", "OK");
         ASSERT_TRUE(ok) << program.lastSeen();

@@ -65,6 +65,7 @@
 #include "app/startup/ScreenTextMeasurer.h"
 #include "app/startup/ShutDown.h"
 #include "app/startup/TraceLog.h"
+#include "app/startup/UiObserver.h"
 #include "app/tools/EditingTools.h"
 #include "app/tools/LogMapControlView.h"
 #include "app/value_editors/EditorControls.h"
@@ -439,7 +440,11 @@ bool App::OnInit()
     }
     interactive = early().interactive;
     registerShutDownSteps();
-    return runGuardedStartup();
+    if (!runGuardedStartup())
+        return false;
+    // Only when a test that drives the program from outside asks for it.
+    observer_ = UiObserver::fromEnvironment();
+    return true;
 }
 
 bool App::runGuardedStartup()
@@ -855,6 +860,7 @@ int App::OnExit()
     // The run crashed all the same.
     if (std::uncaught_exceptions() > 0)
         crashed_ = true;
+    observer_.reset();
     // No thread waits on a main thread that no longer serves requests.
     if (definitionLookup_)
         definitionLookup_->shutDown();

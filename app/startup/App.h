@@ -99,6 +99,7 @@ using StartupHooksHook = korr::GlobalHook<StartupHooksTag, StartupHooks>;
 // screen text measurer, the user settings accessor and the installation
 // flow's picker and search runners.
 struct StartupGuards;
+class UiObserver;
 
 class App : public korr::gui::wx::App
 {
@@ -246,6 +247,9 @@ private:
     std::unique_ptr<vellora::InstanceServicesScope> installationServices_;
     std::vector<std::string> stepsRun_;
     wxWeakRef<wxFrame> mainFrame_;
+    // The account of what the program shows, for a test that drives it from
+    // outside (null unless the environment asks for it).
+    std::unique_ptr<UiObserver> observer_;
     // Held for the application's life: what outlives it (the main frame's
     // destroy handler) sees it end.
     std::shared_ptr<int> life_ = std::make_shared<int>();

@@ -1,0 +1,421 @@
+#include "app/startup/UiObserver.h"
+
+#include "app/analysis_views/LogTrace.h"
+#include "app/analysis_views/windows/LogLane.h"
+#include "app/analysis_views/windows/LogTracePanel.h"
+#include "app/analysis_views/windows/LogViewImpl.h"
+#include "app/docking/DockButton.h"
+#include "app/docking/DockCaption.h"
+#include "app/editors/MetaGrid2.h"
+#include "app/frame/UiDescriptionWriter.h"
+#include "app/simulator/EcuSimulation.h"
+#include "app/status_panes/StatePane.h"
+#include "core/foundation/base/Logger.h"
+#include "core/foundation/json/JsonValue.h"
+#include "core/runtime/files/ReplacingFile.h"
+#include "gui/grids/AbstractGrid.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/widgets/NativeWidgets.h"
+#include "gui/widgets/TaskButton.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/control.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+namespace korr::startup {
+namespace {
+
+namespace fs = std::filesystem;
+using korr::JsonValue;
+
+JsonValue number(long long value)
+{
+    return JsonValue(static_cast<std::int64_t>(value));
+}
+
+JsonValue flag(bool on)
+{
+    return number(on ? 1 : 0);
+}
+
+JsonValue text(const wxString& value)
+{
+    return JsonValue(std::string(value.utf8_str()));
+}
+
+JsonValue text(const korr::String& value)
+{
+    return JsonValue(value.toUtf8());
+}
+
+JsonValue rect(const wxRect& r)
+{
+    JsonValue array(JsonValue::Array);
+    for (const int v : {r.x, r.y, r.width, r.height})
+        array.elements().push_back(number(v));
+    return array;
+}
+
+JsonValue rectOnScreen(const wxWindow& window, const wxRect& client)
+{
+    return rect(wxRect(window.ClientToScreen(client.GetPosition()), client.GetSize()));
+}
+
+std::string colourText(korr::gui::wx::ColourWord colour)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", korr::gui::wx::redOf(colour),
+                  korr::gui::wx::greenOf(colour), korr::gui::wx::blueOf(colour));
+    return buffer;
+}
+
+void describeGrid(korr::gui::wx::AbstractGrid& grid, JsonValue& out)
+{
+    wxWindow* viewport = grid.viewport();
+    if (!viewport)
+        return;
+    JsonValue cells(JsonValue::Array);
+    int first = 0;
+    int last = -1;
+    grid.visibleRows(first, last);
+    for (int row = std::max(first, 0); row <= last && row < grid.rowCount(); ++row)
+        for (int column = 0; column < grid.columnCount(); ++column) {
+            const wxRect visible = grid.visibleCellRect(row, column);
+            if (visible.IsEmpty())
+                continue;
+            JsonValue cell(JsonValue::Object);
+            cell.append("row", number(row));
+            cell.append("column", number(column));
+            cell.append("text", text(grid.cellText(row, column)));
+            cell.append("selected", flag(grid.isSelected(row, column)));
+            cell.append("screen", rectOnScreen(*viewport, visible));
+            cells.elements().push_back(std::move(cell));
+        }
+    out.append("cells", std::move(cells));
+}
+
+// The calibration grid draws its cells itself: its values and both axes.
+void describeMetaGrid(korr::MetaGrid2& grid, JsonValue& out)
+{
+    JsonValue cells(JsonValue::Array);
+    const struct
+    {
+        korr::MetaGrid2::Area area;
+        const char* name;
+    } areas[] = {{korr::MetaGrid2::Values, "values"},
+                 {korr::MetaGrid2::XAxis, "x"},
+                 {korr::MetaGrid2::YAxis, "y"}};
+    for (const auto& [area, name] : areas) {
+        const korr::MetaModelGridGeometry& geometry = grid.geometry(area);
+        const korr::GridRect& view = geometry.viewport;
+        const wxRect viewport(view.x, view.y, view.width, view.height);
+        for (std::uint32_t row = 0; row < geometry.rows; ++row)
+            for (std::uint32_t column = 0; column < geometry.columns; ++column) {
+                const korr::GridRect cell = geometry.cellRect(int(row), int(column));
+                const wxRect visible =
+                    wxRect(cell.x, cell.y, cell.width, cell.height).Intersect(viewport);
+                if (visible.IsEmpty())
+                    continue;
+                std::uint8_t state = 0;
+                JsonValue described(JsonValue::Object);
+                described.append("area", JsonValue(name));
+                described.append("row", number(row));
+                described.append("column", number(column));
+                described.append("text", text(grid.cellText(area, int(row), int(column), &state)));
+                described.append("selected", flag(grid.selection(area).contains(
+                                                 korr::ModelIndex(int(row), int(column)))));
+                described.append("screen", rectOnScreen(grid, visible));
+                cells.elements().push_back(std::move(described));
+            }
+    }
+    out.append("cells", std::move(cells));
+}
+
+void describeLanes(lumo::LogTracePanel& panel, JsonValue& out)
+{
+    JsonValue lanes(JsonValue::Array);
+    lumo::LogViewImpl& view = panel.view();
+    for (int i = 0; i < view.laneCount(); ++i) {
+        lumo::LogLane* lane = view.logLane(i);
+        if (!lane)
+            continue;
+        JsonValue described(JsonValue::Object);
+        described.append("screen", rectOnScreen(panel, lane->rectangle()));
+        described.append("plot", rectOnScreen(panel, lane->plotRectangle()));
+        JsonValue traces(JsonValue::Array);
+        for (std::size_t t = 0; t < lane->traces(); ++t) {
+            lumo::LogTrace* trace = lane->trace(t);
+            if (!trace)
+                continue;
+            JsonValue entry(JsonValue::Object);
+            entry.append("channel", text(trace->channel()));
+            entry.append("colour", JsonValue(colourText(trace->colour(0))));
+            entry.append("samples", number(trace->layerCount() ? trace->sampleCount(0) : 0));
+            std::optional<std::pair<double, double>> extent;
+            trace->plottedExtent(extent);
+            if (extent) {
+                JsonValue range(JsonValue::Array);
+                range.elements().push_back(JsonValue(extent->first));
+                range.elements().push_back(JsonValue(extent->second));
+                entry.append("plotted", std::move(range));
+            }
+            traces.elements().push_back(std::move(entry));
+        }
+        described.append("traces", std::move(traces));
+        lanes.elements().push_back(std::move(described));
+    }
+    out.append("lanes", std::move(lanes));
+}
+
+void describeTools(wxAuiToolBar& bar, JsonValue& out)
+{
+    JsonValue tools(JsonValue::Array);
+    for (std::size_t i = 0; i < bar.GetToolCount(); ++i) {
+        wxAuiToolBarItem* item = bar.FindToolByIndex(int(i));
+        if (!item || item->GetKind() == wxITEM_SEPARATOR || item->GetWindow())
+            continue;
+        const wxRect place = bar.GetToolRect(item->GetId());
+        if (place.IsEmpty())
+            continue;
+        JsonValue tool(JsonValue::Object);
+        tool.append("label", text(item->GetLabel()));
+        tool.append("tip", text(item->GetShortHelp()));
+        tool.append("enabled", flag(bar.GetToolEnabled(item->GetId())));
+        tool.append("screen", rectOnScreen(bar, place));
+        tools.elements().push_back(std::move(tool));
+    }
+    out.append("tools", std::move(tools));
+}
+
+// What the window shows beside its place, by its kind.
+void describeContent(wxWindow& window, JsonValue& out)
+{
+    if (auto* box = dynamic_cast<wxCheckBox*>(&window)) {
+        out.append("checked", flag(box->GetValue()));
+    } else if (auto* field = dynamic_cast<wxTextCtrl*>(&window)) {
+        out.append("value", text(field->GetValue()));
+    } else if (auto* editor = dynamic_cast<wxStyledTextCtrl*>(&window)) {
+        out.append("value", text(editor->GetText()));
+    } else if (auto* choice = dynamic_cast<wxChoice*>(&window)) {
+        out.append("value", text(choice->GetStringSelection()));
+        JsonValue items(JsonValue::Array);
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            items.elements().push_back(text(choice->GetString(i)));
+        out.append("items", std::move(items));
+    } else if (auto* grid = dynamic_cast<korr::gui::wx::AbstractGrid*>(&window)) {
+        describeGrid(*grid, out);
+    } else if (auto* calibration = dynamic_cast<korr::MetaGrid2*>(&window)) {
+        describeMetaGrid(*calibration, out);
+    } else if (auto* pane = dynamic_cast<txcore::StatePane*>(&window)) {
+        out.append("pane", text(pane->look().text));
+    } else if (auto* status = dynamic_cast<wxStatusBar*>(&window)) {
+        JsonValue fields(JsonValue::Array);
+        for (int i = 0; i < status->GetFieldsCount(); ++i)
+            fields.elements().push_back(text(status->GetStatusText(i)));
+        out.append("fields", std::move(fields));
+    } else if (auto* caption = dynamic_cast<txcore::DockCaption*>(&window)) {
+        JsonValue buttons(JsonValue::Array);
+        for (txcore::DockButton* button : caption->visibleButtons()) {
+            JsonValue described(JsonValue::Object);
+            described.append("tip", text(button->tooltip()));
+            described.append("screen", rectOnScreen(*caption, button->rect()));
+            buttons.elements().push_back(std::move(described));
+        }
+        out.append("buttons", std::move(buttons));
+    } else if (auto* bar = dynamic_cast<wxAuiToolBar*>(&window)) {
+        describeTools(*bar, out);
+    } else if (auto* traces = dynamic_cast<lumo::LogTracePanel*>(&window)) {
+        describeLanes(*traces, out);
+    }
+}
+
+JsonValue describeWindow(wxWindow& window)
+{
+    JsonValue out(JsonValue::Object);
+    out.append("type", JsonValue(txcore::UiDescriptionWriter::typeName(window)));
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(&window))
+        out.append("title", text(top->GetTitle()));
+    // A control's label as shown, without its mnemonic marks; a task
+    // button draws its title and note itself.
+    auto* control = dynamic_cast<wxControl*>(&window);
+    if (auto* task = dynamic_cast<korr::gui::wx::TaskButton*>(&window)) {
+        out.append("label", text(task->task().title));
+        out.append("note", text(task->task().note));
+    } else {
+        out.append("label", text(control ? control->GetLabelText() : window.GetLabel()));
+    }
+    out.append("name", text(window.GetName()));
+    out.append("enabled", flag(window.IsEnabled()));
+    out.append("focus", flag(wxWindow::FindFocus() == &window));
+    out.append("screen", rect(window.GetScreenRect()));
+    describeContent(window, out);
+    JsonValue children(JsonValue::Array);
+    for (wxWindow* child : window.GetChildren())
+        if (child && !child->IsBeingDeleted() && child->IsShown() && !child->IsTopLevel())
+            children.elements().push_back(describeWindow(*child));
+    if (!children.elements().empty())
+        out.append("children", std::move(children));
+    return out;
+}
+
+JsonValue nativeWidget(const korr::gui::wx::NativeWidget& widget)
+{
+    JsonValue out(JsonValue::Object);
+    out.append("kind", JsonValue(korr::gui::wx::nativeKindName(widget.kind)));
+    out.append("text", text(widget.text));
+    out.append("enabled", flag(widget.enabled));
+    out.append("checked", flag(widget.checked));
+    out.append("submenu", flag(widget.submenu));
+    out.append("screen", rect(widget.screen));
+    return out;
+}
+
+JsonValue describeMenuBar()
+{
+    JsonValue titles(JsonValue::Array);
+    auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    for (std::size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+        JsonValue title(JsonValue::Object);
+        title.append("label", text(bar->GetMenuLabelText(i)));
+        title.append("enabled", flag(bar->IsEnabledTop(i)));
+        title.append("screen", rect(korr::gui::wx::menuTitleScreenRect(*bar->GetMenu(i))));
+        titles.elements().push_back(std::move(title));
+    }
+    return titles;
+}
+
+JsonValue describeEcu()
+{
+    JsonValue ecu(JsonValue::Object);
+    EcuSimulation* simulation = EcuSimulation::existingInstance(EcuSimulation::Mode::Serial);
+    if (!simulation || !simulation->isRunning())
+        return ecu;
+    JsonValue regions(JsonValue::Array);
+    static const char digits[] = "0123456789abcdef";
+    for (const vellora::Region& region : simulation->layout().regions) {
+        std::vector<std::uint8_t> bytes(region.size());
+        simulation->readMemory(region.start(), 0, bytes.data(), bytes.size());
+        std::string hex;
+        hex.reserve(bytes.size() * 2);
+        for (const std::uint8_t byte : bytes) {
+            hex += digits[byte >> 4];
+            hex += digits[byte & 15];
+        }
+        JsonValue described(JsonValue::Object);
+        described.append("start", number(region.start()));
+        described.append("size", number(region.size()));
+        described.append("bytes", JsonValue(std::move(hex)));
+        regions.elements().push_back(std::move(described));
+    }
+    ecu.append("regions", std::move(regions));
+    return ecu;
+}
+
+} // namespace
+
+std::string describeUi()
+{
+    JsonValue account(JsonValue::Object);
+    JsonValue windows(JsonValue::Array);
+    std::vector<const wxTopLevelWindow*> shown;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+        if (!top || top->IsBeingDeleted() || !top->IsShown())
+            continue;
+        shown.push_back(top);
+        windows.elements().push_back(describeWindow(*top));
+    }
+    account.append("windows", std::move(windows));
+    JsonValue native(JsonValue::Array);
+    for (const korr::gui::wx::NativeWindow& window : korr::gui::wx::shownNativeWindows(shown)) {
+        JsonValue described(JsonValue::Object);
+        described.append("title", text(window.title));
+        described.append("screen", rect(window.screen));
+        JsonValue widgets(JsonValue::Array);
+        for (const korr::gui::wx::NativeWidget& widget : window.widgets)
+            widgets.elements().push_back(nativeWidget(widget));
+        described.append("widgets", std::move(widgets));
+        native.elements().push_back(std::move(described));
+    }
+    account.append("native", std::move(native));
+    account.append("menuBar", describeMenuBar());
+    JsonValue menus(JsonValue::Array);
+    for (const korr::gui::wx::NativeMenu& menu : korr::gui::wx::shownNativeMenus()) {
+        JsonValue described(JsonValue::Object);
+        described.append("screen", rect(menu.screen));
+        JsonValue items(JsonValue::Array);
+        for (const korr::gui::wx::NativeWidget& item : menu.items)
+            items.elements().push_back(nativeWidget(item));
+        described.append("items", std::move(items));
+        menus.elements().push_back(std::move(described));
+    }
+    account.append("menus", std::move(menus));
+    account.append("ecu", describeEcu());
+    std::string out;
+    korr::write(out, account, false);
+    return out;
+}
+
+std::unique_ptr<UiObserver> UiObserver::fromEnvironment()
+{
+    const char* folder = std::getenv(kVariable);
+    if (!folder || !*folder)
+        return nullptr;
+    return std::make_unique<UiObserver>(folder);
+}
+
+UiObserver::UiObserver(std::string folder) : folder_(std::move(folder)), timer_(this)
+{
+    Bind(wxEVT_TIMER, &UiObserver::onTimer, this);
+    timer_.Start(kIntervalMs);
+    logging::logInfo("UiObserver: answering in ", folder_);
+}
+
+UiObserver::~UiObserver()
+{
+    timer_.Stop();
+}
+
+void UiObserver::onTimer(wxTimerEvent&)
+{
+    answerIfAsked();
+}
+
+void UiObserver::answerIfAsked()
+{
+    const fs::path folder(folder_);
+    std::error_code error;
+    if (!fs::exists(folder / "ask", error))
+        return;
+    try {
+        const std::string account = describeUi();
+        korr::ReplacingFileStream file;
+        file.openFor(korr::String::fromUtf8((folder / "ui.json").string()),
+                     korr::TFileStream::ModeWrite);
+        file.write(account.data(), static_cast<std::uint32_t>(account.size()));
+        file.commit();
+    } catch (const std::exception& e) {
+        logging::logError("UiObserver: ", e.what());
+    } catch (...) {
+        logging::logError("UiObserver: the account could not be written");
+    }
+    fs::remove(folder / "ask", error);
+}
+
+} // namespace korr::startup

@@ -1,0 +1,862 @@
+// The first walk on the demo as a user makes it, with real input alone: the
+// program itself (txv4, after the demo's set-up, in a fresh home folder) on
+// the test display, driven by pointer and key presses through the X server
+// (UserDriver.h). The walk never calls into the program and never answers a
+// dialog in its place: it clicks buttons, ticks boxes, opens menus and types.
+// Each step checks what the user sees (titles, enabled buttons, cell texts,
+// status panes, drawn traces) and what the simulated ECU holds, and leaves a
+// screenshot in the test's output folder:
+//   1. Connect through the safety warning: tick its box, Ok, "Online".
+//   2. View > Maps > Fuel Map > Grid, a click on a cell, "9.5" and Enter.
+//   3. Edit > Undo, Edit > Redo, Edit > History and the panel's close box.
+//   4. File > Save As through the file dialog: the title names the file.
+//   5. EC&U > Verify: "No Differences", and Enter closes the box.
+//   6. PC logging: start, the status pane, stop, the export opened in Log
+//      Playback, with lanes.
+//   7. A math channel from a lane's menu, drawn.
+//   8. The close box, Discard, the exit (code 0, no crash report).
+// With KORR_DEMO_PICTURES naming a folder (scripts/demo-pictures), the walk
+// runs in the light theme and also saves the main window at four of its
+// steps there: the README's "First steps" pictures.
+#include "app/settings/ThemeSettings.h"
+#include "app/settings/UserSettings.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+// Last: the X headers' macros would change the headers after them.
+#include "app/startup/tests/walk/UserDriver.h"
+
+namespace userwalk {
+namespace {
+
+using std::chrono::seconds;
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
+
+// The demo unit's fuel map, from the unit's source: its address, the size
+// of a cell and its scaling.
+struct FuelMap
+{
+    std::uint32_t address = 0;
+    std::uint32_t cells = 0;
+    double scale = 0;
+};
+
+FuelMap demoFuelMap()
+{
+    JsonValue unit;
+    FuelMap map;
+    if (unit.parse(korr::testing::readFile(korr::testing::inBuildTree(KORR_DEMO_UNIT_SOURCE)))
+            .code != korr::parsers::ErrorCode{})
+        return map;
+    for (const JsonValue& entry : arrayOf(unit, "maps"))
+        if (textOf(entry, "name") == "Fuel Map" && textOf(entry, "type") == "u16") {
+            map.address = std::uint32_t(std::stoul(textOf(entry, "address"), nullptr, 16));
+            map.scale = numberOf(entry, "scale");
+            for (const JsonValue& row : arrayOf(entry, "values"))
+                map.cells += std::uint32_t(row.elements().size());
+        }
+    return map;
+}
+
+// The calibration files below `folder`.
+std::set<fs::path> calibrationFiles(const fs::path& folder)
+{
+    std::set<fs::path> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".cal")
+            files.insert(it->path());
+    return files;
+}
+
+class UserWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* folder = std::getenv("KORR_DEMO_PICTURES"); folder && *folder)
+            pictures = folder;
+        map = demoFuelMap();
+        ASSERT_GT(map.cells, 0u) << "the demo unit's fuel map was not found";
+        const std::string error = program.start([this](Program& p) {
+            const korr::String settingsPath =
+                korr::String((p.dataFolder() / "user_settings.xml").string());
+            korr::UserSettings settings;
+            settings.loadFrom(settingsPath);
+            // The walk never reaches the network, and starts on the frame
+            // without the Quick Start over it.
+            settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
+            settings.setShowStartPage(false);
+            settings.saveTo(settingsPath);
+            // The README's pictures: the light theme, as a new user on a
+            // light desktop sees it.
+            if (!pictures.empty())
+                korr::ThemeSettings(korr::String((p.dataFolder() / "theme.xml").string()))
+                    .setDark(false);
+        });
+        ASSERT_TRUE(error.empty()) << error;
+        // The test displays are 1280 by 1024.
+        ASSERT_GE(DisplayWidth(program.display(), 0), kMainPlace.width);
+        ASSERT_GE(DisplayHeight(program.display(), 0), kMainPlace.height + 100);
+        mainWindow = korr::testing::waitForMainWindow(program.display(), program.pid());
+        ASSERT_NE(mainWindow, 0u) << "no main window showed\n" << program.lastSeen();
+        // The size a user drags the window to: room for the Fuel page.
+        ASSERT_TRUE(program.place(mainWindow, kMainPlace))
+            << "the main window did not take its new size";
+        ASSERT_TRUE(program.waitFor([](const Ui& ui) {
+            return ui.mainFrame() && rectOf(*ui.mainFrame()) == kMainPlace;
+        })) << program.lastSeen();
+    }
+
+    // ---- Looking ----
+
+    void screenshot(const std::string& name, const char* readmeName = nullptr)
+    {
+        const Rect screen{0, 0, DisplayWidth(program.display(), 0),
+                          DisplayHeight(program.display(), 0)};
+        EXPECT_TRUE(saveScreen(program.display(), screen,
+                               korr::testing::screenshotPath("user-walk-" + name + ".png")))
+            << name;
+        // The README's pictures show the main window, menu bar included.
+        if (readmeName && !pictures.empty()) {
+            EXPECT_TRUE(
+                saveScreen(program.display(), program.geometry(mainWindow), pictures / readmeName))
+                << readmeName;
+        }
+    }
+    std::string mainTitle() { return program.title(mainWindow); }
+    // The fuel map's cells as the simulated ECU holds them; empty when the
+    // account has none of its memory.
+    std::vector<int> fuelCells(const Ui& ui) const
+    {
+        const std::vector<std::uint8_t> bytes = ui.ecuBytes(map.address, map.cells * 2);
+        std::vector<int> cells;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            cells.push_back(bytes[i] | bytes[i + 1] << 8);
+        return cells;
+    }
+    // The cells that differ from `base`: (index, raw value).
+    std::vector<std::pair<int, int>> changedCells(const Ui& ui, const std::vector<int>& base) const
+    {
+        std::vector<std::pair<int, int>> changed;
+        const std::vector<int> now = fuelCells(ui);
+        for (std::size_t i = 0; i < now.size() && i < base.size(); ++i)
+            if (now[i] != base[i])
+                changed.push_back({int(i), now[i]});
+        return changed;
+    }
+    std::string ecuText(int raw) const
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", raw * map.scale);
+        return text;
+    }
+    std::string cellAddress(int index) const
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%X", unsigned(map.address + 2 * index));
+        return text;
+    }
+
+    // ---- Doing ----
+
+    // A click on the point, which belongs to the program's X window
+    // `target` (a top-level window or a menu): first a look at what lies on
+    // top there, then the click; the window clicked into takes the keyboard
+    // (menus keep it themselves). A window of the program's over the point
+    // is a fault a user meets: it is reported, and moved aside as the user
+    // would drag it.
+    AssertionResult clickAt(int x, int y, Window target, const std::string& what,
+                            unsigned button = 1, bool takesKeyboard = true)
+    {
+        if (!target)
+            return AssertionFailure() << what << ": its window is not on the screen\n"
+                                      << program.lastSeen();
+        const Window top = program.topWindowAt(x, y);
+        if (top != target) {
+            ADD_FAILURE() << what << " at " << x << "," << y << " is covered by the window \""
+                          << program.title(top) << "\" " << program.geometry(top).text()
+                          << "; it is moved aside";
+            // Below the main window, which takes the screen's width.
+            Rect aside = program.geometry(top);
+            aside.y = DisplayHeight(program.display(), 0) - 40;
+            program.place(top, aside);
+        }
+        program.input().click(x, y, button);
+        if (takesKeyboard)
+            program.focus(target);
+        return AssertionSuccess();
+    }
+    AssertionResult clickInMain(int x, int y, const std::string& what, unsigned button = 1)
+    {
+        return clickAt(x, y, mainWindow, what, button);
+    }
+    // A click on the middle of the window `found`.
+    AssertionResult clickOn(const Found& found, const std::string& what, unsigned button = 1)
+    {
+        // A window that has just opened may still be on its way to its
+        // place: the account and the screen agree once it is there.
+        const std::string topType = textOf(*found.top, "type");
+        const std::string type = textOf(*found.window, "type");
+        const std::string label = textOf(*found.window, "label");
+        Rect place = rectOf(*found.window);
+        bool enabled = flagOf(*found.window, "enabled");
+        Window target = program.windowAt(rectOf(*found.top), textOf(*found.top, "title"));
+        const auto until = Clock::now() + seconds(30);
+        while (!target && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const std::optional<Ui> now = program.ask();
+            const JsonValue* top = now ? now->topOfType(topType) : nullptr;
+            const std::optional<Found> again = top ? now->find([&](const JsonValue& w) {
+                return textOf(w, "type") == type && textOf(w, "label") == label;
+            })
+                                                   : std::nullopt;
+            if (!again)
+                continue;
+            place = rectOf(*again->window);
+            enabled = flagOf(*again->window, "enabled");
+            target = program.windowAt(rectOf(*again->top), textOf(*again->top, "title"));
+        }
+        if (place.empty())
+            return AssertionFailure() << what << " has no place on the screen";
+        if (!enabled)
+            return AssertionFailure() << what << " is disabled\n" << program.lastSeen();
+        return clickAt(place.centreX(), place.centreY(), target, what, button);
+    }
+
+    // Opens the menus along `path` with the pointer, the first in the menu
+    // bar, each further one from the last: a submenu opens as the pointer
+    // rests on it, the last item is clicked. The menus then close.
+    AssertionResult chooseMenu(const std::vector<std::string>& path)
+    {
+        std::string chain = path.front();
+        for (std::size_t i = 1; i < path.size(); ++i)
+            chain += " > " + path[i];
+        std::optional<Ui> ui = program.ask();
+        if (!ui)
+            return AssertionFailure() << chain << ": " << program.lastSeen();
+        const JsonValue* title = nullptr;
+        for (const JsonValue& entry : ui->menuBar())
+            if (textOf(entry, "label") == path.front())
+                title = &entry;
+        if (!title || rectOf(*title).empty())
+            return AssertionFailure()
+                   << chain << ": the menu bar shows no \"" << path.front() << "\"\n"
+                   << program.lastSeen();
+        if (!flagOf(*title, "enabled"))
+            return AssertionFailure() << chain << ": \"" << path.front() << "\" is disabled";
+        const Rect bar = rectOf(*title);
+        if (AssertionResult clicked = clickInMain(bar.centreX(), bar.centreY(), chain); !clicked)
+            return clicked;
+        std::vector<Rect> opened;
+        for (std::size_t level = 1; level < path.size(); ++level) {
+            const std::string& label = path[level];
+            const JsonValue* item = nullptr;
+            Rect menu;
+            const std::optional<Ui> shown = program.waitFor(
+                [&](const Ui& now) {
+                    for (auto m = now.menus().rbegin(); m != now.menus().rend(); ++m) {
+                        if (std::find(opened.begin(), opened.end(), rectOf(*m)) != opened.end())
+                            continue;
+                        for (const JsonValue& entry : arrayOf(*m, "items"))
+                            if (textOf(entry, "text") == label) {
+                                item = &entry;
+                                menu = rectOf(*m);
+                                return true;
+                            }
+                    }
+                    return false;
+                },
+                seconds(30));
+            if (!shown || !item)
+                return AssertionFailure() << chain << ": no menu with \"" << label << "\" opened\n"
+                                          << program.lastSeen();
+            // The account holds the item: keep it while it is used.
+            const Ui holding = *shown;
+            if (!flagOf(*item, "enabled"))
+                return AssertionFailure() << chain << ": \"" << label << "\" is disabled\n"
+                                          << program.lastSeen();
+            const Rect place = rectOf(*item);
+            opened.push_back(menu);
+            if (level + 1 < path.size()) {
+                program.input().moveTo(place.centreX(), place.centreY());
+                continue;
+            }
+            if (AssertionResult clicked = clickAt(place.centreX(), place.centreY(),
+                                                  program.windowAt(menu), chain, 1, false);
+                !clicked)
+                return clicked;
+        }
+        if (!program.waitFor([](const Ui& now) { return now.menus().empty(); }, seconds(30)))
+            return AssertionFailure() << chain << ": the menus stayed open\n" << program.lastSeen();
+        return AssertionSuccess();
+    }
+
+    // Waits for a shown top-level window of the class: its account.
+    // Waits for a shown top-level window of the class, in its place on the
+    // screen: its account.
+    std::optional<Ui> waitForWindow(std::string_view type, seconds bound = seconds(120))
+    {
+        return program.waitFor(
+            [&](const Ui& ui) {
+                const JsonValue* top = ui.topOfType(type);
+                return top && program.windowAt(rectOf(*top), textOf(*top, "title")) != 0;
+            },
+            bound);
+    }
+    // Gives the keyboard to the shown window, as a window manager gives it
+    // to a window that has just opened.
+    void focusWindow(const JsonValue& top)
+    {
+        if (const Window window = program.windowAt(rectOf(top), textOf(top, "title")))
+            program.focus(window);
+    }
+
+    static constexpr Rect kMainPlace{0, 0, 1280, 800};
+
+    Program program;
+    fs::path pictures;
+    FuelMap map;
+    Window mainWindow = 0;
+};
+
+TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
+{
+    // ---- 1. Connect through the safety warning ----
+    ASSERT_TRUE(chooseMenu({"ECU", "Connect"}));
+    std::optional<Ui> ui = waitForWindow("SafetyWarningDialog");
+    ASSERT_TRUE(ui) << "Connect showed no safety warning\n" << program.lastSeen();
+    {
+        const JsonValue& warning = *ui->topOfType("SafetyWarningDialog");
+        const std::optional<Found> box =
+            ui->findIn(warning, "CheckBox", "I've read and understood this warning");
+        const std::optional<Found> ok = ui->findIn(warning, "Button", "Ok");
+        ASSERT_TRUE(box && ok) << program.lastSeen();
+        EXPECT_FALSE(flagOf(*box->window, "checked"));
+        EXPECT_FALSE(flagOf(*ok->window, "enabled")) << "Ok is enabled before the box is ticked";
+        screenshot("1-warning");
+        ASSERT_TRUE(clickOn(*box, "the warning's box"));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* warning = now.topOfType("SafetyWarningDialog");
+            const std::optional<Found> box =
+                warning ? now.findIn(*warning, "CheckBox", "I've read and understood this warning")
+                        : std::nullopt;
+            return box && flagOf(*box->window, "checked");
+        },
+        seconds(20));
+    ASSERT_TRUE(ui) << "the click did not tick the warning's box\n" << program.lastSeen();
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* warning = now.topOfType("SafetyWarningDialog");
+            const std::optional<Found> ok =
+                warning ? now.findIn(*warning, "Button", "Ok") : std::nullopt;
+            return ok && flagOf(*ok->window, "enabled");
+        },
+        seconds(20));
+    screenshot("1-ticked");
+    ASSERT_TRUE(ui) << "Ok stayed disabled after the box was ticked\n" << program.lastSeen();
+    ASSERT_TRUE(clickOn(*ui->findIn(*ui->topOfType("SafetyWarningDialog"), "Button", "Ok"),
+                        "the warning's Ok"));
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return now.pane("CommsStatePane") == "Online" &&
+                   !now.topOfType("SafetyWarningDialog") && !now.topOfType("EcuProgressDialog");
+        },
+        seconds(180));
+    ASSERT_TRUE(ui) << "the status bar does not say \"Online\"\n" << program.lastSeen();
+    // The Fuel page with its grid in place.
+    EXPECT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            const std::optional<Found> grid = now.findType("MetaGrid2");
+            return grid && !arrayOf(*grid->window, "cells").empty();
+        },
+        seconds(60)))
+        << "the connected ECU's Fuel page shows no grid\n"
+        << program.lastSeen();
+    screenshot("1-online", "first-steps-1-live.png");
+
+    // ---- 2. A value typed into the fuel map's grid ----
+    std::set<std::pair<int, int>> gridsBefore;
+    for (const Found& grid : ui->findAll([](const JsonValue& w) { return isType(w, "MetaGrid2"); }))
+        gridsBefore.insert({rectOf(*grid.window).x, rectOf(*grid.window).y});
+    ASSERT_TRUE(chooseMenu({"View", "Maps", "Fuel Map", "Grid"}));
+    const auto newGrid = [&](const Ui& now) -> std::optional<Found> {
+        for (const Found& grid :
+             now.findAll([](const JsonValue& w) { return isType(w, "MetaGrid2"); }))
+            if (!gridsBefore.count({rectOf(*grid.window).x, rectOf(*grid.window).y}) &&
+                !arrayOf(*grid.window, "cells").empty())
+                return grid;
+        return std::nullopt;
+    };
+    ui = program.waitFor([&](const Ui& now) { return newGrid(now).has_value(); }, seconds(60));
+    ASSERT_TRUE(ui) << "View > Maps > Fuel Map > Grid showed no new grid\n" << program.lastSeen();
+    // A value cell of the fourth row and column, or the first one shown.
+    const JsonValue* cell = nullptr;
+    for (const JsonValue& c : arrayOf(*newGrid(*ui)->window, "cells"))
+        if (textOf(c, "area") == "values" && !rectOf(c).empty() &&
+            (!cell || (numberOf(c, "row") == 3 && numberOf(c, "column") == 3)))
+            cell = &c;
+    ASSERT_NE(cell, nullptr) << "the new grid shows no value cell";
+    const int row = int(numberOf(*cell, "row"));
+    const int column = int(numberOf(*cell, "column"));
+    const std::string before = textOf(*cell, "text");
+    const std::vector<int> base = fuelCells(*ui);
+    ASSERT_EQ(base.size(), map.cells) << "the account holds none of the simulated ECU's memory";
+    const auto cellOf = [&](const Ui& now) -> const JsonValue* {
+        const std::optional<Found> grid = newGrid(now);
+        if (grid)
+            for (const JsonValue& c : arrayOf(*grid->window, "cells"))
+                if (textOf(c, "area") == "values" && numberOf(c, "row") == row &&
+                    numberOf(c, "column") == column)
+                    return &c;
+        return nullptr;
+    };
+    ASSERT_TRUE(
+        clickInMain(rectOf(*cell).centreX(), rectOf(*cell).centreY(), "the fuel map's cell"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* c = cellOf(now);
+            return c && flagOf(*c, "selected");
+        },
+        seconds(20));
+    ASSERT_TRUE(ui) << "the click did not select the cell\n" << program.lastSeen();
+    ASSERT_TRUE(program.input().type("9.5"));
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const std::optional<Found> box = now.findType("SetValuePopupWindow");
+            const std::optional<Found> field =
+                box ? now.findIn(*box->top, "TextEdit", "") : std::nullopt;
+            return field && textOf(*field->window, "value").size() >= 3;
+        },
+        seconds(20));
+    {
+        const std::optional<Ui> shown = program.ask();
+        ASSERT_TRUE(shown) << program.lastSeen();
+        const std::optional<Found> box = shown->findType("SetValuePopupWindow");
+        ASSERT_TRUE(box) << "typing on the cell opened no \"Set site value(s)\" box\n"
+                         << program.lastSeen();
+        const std::optional<Found> field = shown->findIn(*box->top, "TextEdit", "");
+        ASSERT_TRUE(field) << program.lastSeen();
+        EXPECT_EQ(textOf(*field->window, "value"), "9.5")
+            << "the \"Set site value(s)\" box shows what was typed";
+    }
+    screenshot("2-typing");
+    ASSERT_TRUE(program.input().key("Return"));
+    // The unit takes one byte a write: the cell is read once the ECU holds
+    // what the grid shows.
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* c = cellOf(now);
+            const auto changed = changedCells(now, base);
+            return c && !now.findType("SetValuePopupWindow") && changed.size() == 1 &&
+                   ecuText(changed.front().second) == textOf(*c, "text");
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the typed value did not reach the simulated ECU as the grid shows it\n"
+                    << program.lastSeen();
+    const std::pair<int, int> typed = changedCells(*ui, base).front();
+    EXPECT_EQ(textOf(*cellOf(*ui), "text"), "9.50")
+        << "the cell shows " << textOf(*cellOf(*ui), "text") << ", the simulated ECU holds "
+        << ecuText(typed.second) << " (" << typed.second << " at " << cellAddress(typed.first)
+        << ")";
+    EXPECT_EQ(typed.second, 950) << "the simulated ECU holds " << ecuText(typed.second);
+    screenshot("2-typed", "first-steps-2-typed.png");
+
+    // ---- 3. Undo, redo, the undo history ----
+    ASSERT_TRUE(chooseMenu({"Edit", "Undo"}));
+    EXPECT_TRUE(program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* c = cellOf(now);
+            return c && changedCells(now, base).empty() && textOf(*c, "text") == before;
+        },
+        seconds(60)))
+        << "Edit > Undo did not put " << before << " back\n"
+        << program.lastSeen();
+    ASSERT_TRUE(chooseMenu({"Edit", "Redo"}));
+    EXPECT_TRUE(program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* c = cellOf(now);
+            const auto changed = changedCells(now, base);
+            return c && changed.size() == 1 && changed.front() == typed &&
+                   textOf(*c, "text") == ecuText(typed.second);
+        },
+        seconds(60)))
+        << "Edit > Redo did not bring " << ecuText(typed.second) << " back\n"
+        << program.lastSeen();
+    ASSERT_TRUE(chooseMenu({"Edit", "History"}));
+    ui = program.waitFor([](const Ui& now) { return now.findType("UndoHistoryPanel").has_value(); },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "Edit > History showed no Undo History panel\n" << program.lastSeen();
+    screenshot("3-history");
+    {
+        // The panel's close box, on its caption beside it.
+        const Found panel = *ui->findType("UndoHistoryPanel");
+        const JsonValue* close = nullptr;
+        ASSERT_NE(panel.parent, nullptr);
+        for (const JsonValue& sibling : arrayOf(*panel.parent, "children"))
+            for (const JsonValue& button : arrayOf(sibling, "buttons"))
+                if (textOf(button, "tip") == "Close")
+                    close = &button;
+        ASSERT_NE(close, nullptr) << "the Undo History panel has no close box";
+        const Rect box = rectOf(*close);
+        ASSERT_TRUE(
+            clickInMain(box.centreX(), box.centreY(), "the Undo History panel's close box"));
+    }
+    ui = program.waitFor([](const Ui& now) { return !now.findType("UndoHistoryPanel"); },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "the close box did not close the Undo History panel\n" << program.lastSeen();
+
+    // ---- 4. File > Save As ----
+    const fs::path documents = program.home() / "Documents";
+    const std::set<fs::path> calibrations = calibrationFiles(documents);
+    ASSERT_TRUE(chooseMenu({"File", "Save As..."}));
+    ui = program.waitFor(
+        [](const Ui& now) { return now.topOfType("CalBrowser") || !now.nativeWindows().empty(); },
+        seconds(60));
+    ASSERT_TRUE(ui) << "File > Save As showed no file dialog\n" << program.lastSeen();
+    screenshot("4-save-as");
+    if (const JsonValue* browser = ui->topOfType("CalBrowser")) {
+        const std::optional<Found> name = ui->findIn(*browser, "wxTextCtrl", "");
+        const std::optional<Found> save = ui->findIn(*browser, "wxButton", "Save");
+        ASSERT_TRUE(name && save) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*name, "the file dialog's name field"));
+        ASSERT_TRUE(program.input().key("ctrl+a"));
+        ASSERT_TRUE(program.input().type("walk"));
+        EXPECT_TRUE(program.waitFor(
+            [](const Ui& now) {
+                const JsonValue* b = now.topOfType("CalBrowser");
+                const std::optional<Found> field =
+                    b ? now.findIn(*b, "wxTextCtrl", "") : std::nullopt;
+                return field && textOf(*field->window, "value") == "walk";
+            },
+            seconds(20)))
+            << program.lastSeen();
+        ASSERT_TRUE(clickOn(*save, "the file dialog's Save"));
+    } else {
+        // The toolkit's own file chooser: the path into its name field.
+        const JsonValue& chooser = ui->nativeWindows().front();
+        const JsonValue* entry = nullptr;
+        for (const JsonValue& widget : arrayOf(chooser, "widgets"))
+            if (textOf(widget, "kind") == "entry" && !entry)
+                entry = &widget;
+        ASSERT_NE(entry, nullptr) << program.lastSeen();
+        ASSERT_TRUE(clickAt(rectOf(*entry).centreX(), rectOf(*entry).centreY(),
+                            program.windowAt(rectOf(chooser)), "the file chooser's name field"));
+        ASSERT_TRUE(program.input().key("ctrl+a"));
+        ASSERT_TRUE(program.input().type((documents / "walk.cal").string()));
+        ASSERT_TRUE(program.input().key("Return"));
+    }
+    fs::path saved;
+    EXPECT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (const fs::path& file : calibrationFiles(documents))
+                if (!calibrations.count(file))
+                    saved = file;
+            return !saved.empty();
+        },
+        seconds(60)))
+        << "Save As wrote no calibration file\n"
+        << program.lastSeen();
+    ASSERT_TRUE(program.waitFor(
+        [](const Ui& now) { return !now.topOfType("CalBrowser") && now.nativeWindows().empty(); },
+        seconds(60)))
+        << "the file dialog stayed\n"
+        << program.lastSeen();
+    if (!saved.empty()) {
+        EXPECT_TRUE(korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return mainTitle().find(saved.filename().string()) != std::string::npos;
+            },
+            seconds(30)))
+            << "the title says \"" << mainTitle() << "\" after the calibration was saved as "
+            << saved.filename();
+        EXPECT_EQ(mainTitle().find("[Modified]"), std::string::npos)
+            << "the title says \"" << mainTitle() << "\" right after the save";
+    }
+
+    // ---- 5. EC&U > Verify ----
+    ASSERT_TRUE(chooseMenu({"ECU", "Verify Calibration..."}));
+    ui = program.waitFor([](const Ui& now) { return now.shows("No Differences"); }, seconds(120));
+    ASSERT_TRUE(ui) << "Verify did not say \"No Differences\"\n" << program.lastSeen();
+    screenshot("5-verified");
+    {
+        // The box is the window that says so; it has just opened.
+        const JsonValue* box = nullptr;
+        for (const JsonValue& top : ui->topWindows())
+            for (const Found& f : ui->windows())
+                if (f.top == &top && textOf(*f.window, "label") == "No Differences")
+                    box = &top;
+        if (box)
+            focusWindow(*box);
+        else if (!ui->nativeWindows().empty())
+            focusWindow(ui->nativeWindows().front());
+        ASSERT_TRUE(program.input().key("Return"));
+    }
+    if (!program.waitFor([](const Ui& now) { return !now.shows("No Differences"); }, seconds(20))) {
+        std::string focused;
+        if (const std::optional<Ui> now = program.ask())
+            if (const std::optional<Found> f =
+                    now->find([](const JsonValue& w) { return flagOf(w, "focus"); }))
+                focused = textOf(*f->window, "type");
+        ADD_FAILURE() << "Enter did not close the \"No Differences\" box (its keyboard focus is on "
+                      << (focused.empty() ? "nothing" : focused) << ")\n"
+                      << program.lastSeen();
+        // Its OK button, to go on.
+        const std::optional<Ui> now = program.ask();
+        ASSERT_TRUE(now) << program.lastSeen();
+        std::optional<Found> ok;
+        for (const Found& f : now->windows())
+            if (!ok && isType(*f.window, "Button") && textOf(*f.window, "label") == "OK" &&
+                f.top != now->mainFrame())
+                ok = f;
+        ASSERT_TRUE(ok) << "the box has no OK button\n" << program.lastSeen();
+        ASSERT_TRUE(clickOn(*ok, "the box's OK"));
+        ASSERT_TRUE(
+            program.waitFor([](const Ui& n) { return !n.shows("No Differences"); }, seconds(20)))
+            << program.lastSeen();
+    }
+
+    // ---- 6. PC logging ----
+    // The page first, to watch it log.
+    ASSERT_TRUE(chooseMenu({"Logging", "PC Logging", "Configure PC Logging"}));
+    ASSERT_TRUE(program.waitFor(
+        [](const Ui& now) { return now.findType("PCLoggingPanel").has_value(); }, seconds(60)))
+        << "Logging > PC Logging showed no PC logging page\n"
+        << program.lastSeen();
+    ASSERT_TRUE(chooseMenu({"Logging", "PC Logging", "Start PC Logging"}));
+    const auto logStart = Clock::now();
+    EXPECT_TRUE(program.waitFor(
+        [](const Ui& now) { return now.pane("PcLoggingStatePane") == "PC Logging ON"; },
+        seconds(30)))
+        << "the status bar's PC logging pane does not say \"PC Logging ON\" while it logs\n"
+        << program.lastSeen();
+    // Five seconds of the engine's channels.
+    ASSERT_TRUE(program.waitFor([&](const Ui&) { return Clock::now() - logStart > seconds(5); },
+                                seconds(60)))
+        << program.lastSeen();
+    screenshot("6-logging", "first-steps-3-logging.png");
+    ASSERT_TRUE(chooseMenu({"Logging", "PC Logging", "Stop PC Logging"}));
+    ui = waitForWindow("PCLoggingCompleteDialog", seconds(60));
+    ASSERT_TRUE(ui) << "Stop showed no end-of-log dialog\n" << program.lastSeen();
+    {
+        const JsonValue& done = *ui->topOfType("PCLoggingCompleteDialog");
+        const std::optional<Found> exportBox = ui->findIn(done, "CheckBox", "Export to STF Log");
+        const std::optional<Found> ok = ui->findIn(done, "Button", "Ok");
+        ASSERT_TRUE(exportBox && ok) << program.lastSeen();
+        if (!flagOf(*exportBox->window, "checked")) {
+            ASSERT_TRUE(clickOn(*exportBox, "\"Export to STF Log\""));
+        }
+        ASSERT_TRUE(clickOn(*ok, "the end-of-log dialog's Ok"));
+    }
+    ui = waitForWindow("PCLoggingExportDialog", seconds(60));
+    ASSERT_TRUE(ui) << "the log's export dialog did not open\n" << program.lastSeen();
+    {
+        const JsonValue& exporting = *ui->topOfType("PCLoggingExportDialog");
+        const std::optional<Found> openIn = ui->find([&](const JsonValue& w) {
+            return isType(w, "CheckBox") && textOf(w, "label").rfind("Open in", 0) == 0;
+        });
+        const std::optional<Found> viewer = ui->findIn(exporting, "wxChoice", "");
+        ASSERT_TRUE(openIn && viewer) << program.lastSeen();
+        EXPECT_EQ(textOf(*viewer->window, "value"), "Log Playback");
+        if (!flagOf(*openIn->window, "checked")) {
+            ASSERT_TRUE(clickOn(*openIn, "\"Open in\""));
+        }
+        ASSERT_TRUE(program.waitFor(
+            [](const Ui& now) {
+                const std::optional<Found> box = now.find([](const JsonValue& w) {
+                    return isType(w, "CheckBox") && textOf(w, "label").rfind("Open in", 0) == 0;
+                });
+                return box && flagOf(*box->window, "checked");
+            },
+            seconds(20)))
+            << program.lastSeen();
+        screenshot("6-export");
+        const std::optional<Found> ok = ui->findIn(exporting, "Button", "Ok");
+        ASSERT_TRUE(ok) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*ok, "the export's Ok"));
+    }
+    // The exported log in Log Playback: its lanes show the logged channels.
+    ui = program.waitFor([](const Ui& now) { return now.findType("LogTracePanel").has_value(); },
+                         seconds(120));
+    ASSERT_TRUE(ui) << "the export did not open in Log Playback\n" << program.lastSeen();
+    const auto lanesOf = [](const Ui& now) -> const JsonValue::Elements& {
+        static const JsonValue::Elements none;
+        const std::optional<Found> traces = now.findType("LogTracePanel");
+        return traces ? arrayOf(*traces->window, "lanes") : none;
+    };
+    const auto drawnTraces = [&](const Ui& now) {
+        int drawn = 0;
+        for (const JsonValue& lane : lanesOf(now))
+            for (const JsonValue& trace : arrayOf(lane, "traces"))
+                if (memberOf(trace, "plotted"))
+                    ++drawn;
+        return drawn;
+    };
+    ui = program.waitFor([&](const Ui& now) { return drawnTraces(now) > 0; }, seconds(60));
+    if (!ui) {
+        std::string lanes;
+        if (const std::optional<Ui> now = program.ask())
+            for (const JsonValue& lane : lanesOf(*now))
+                lanes += " [lane of " + std::to_string(arrayOf(lane, "traces").size()) + " traces]";
+        ADD_FAILURE() << "the log opened in Log Playback shows no drawn channel:"
+                      << (lanes.empty() ? " no lanes" : lanes);
+        ui = program.ask();
+        ASSERT_TRUE(ui) << program.lastSeen();
+    }
+    screenshot("6-log");
+
+    // ---- 7. A math channel from a lane's menu ----
+    ASSERT_FALSE(lanesOf(*ui).empty()) << "Log Playback shows no lane to click";
+    {
+        const Rect lane = rectOf(lanesOf(*ui).front(), "plot");
+        ASSERT_TRUE(clickInMain(lane.centreX(), lane.centreY(), "a lane", 3));
+        const JsonValue* item = nullptr;
+        Rect menu;
+        const std::optional<Ui> shown = program.waitFor(
+            [&](const Ui& now) {
+                for (const JsonValue& m : now.menus())
+                    for (const JsonValue& entry : arrayOf(m, "items"))
+                        if (textOf(entry, "text") == "Add Math Channel...") {
+                            item = &entry;
+                            menu = rectOf(m);
+                            return true;
+                        }
+                return false;
+            },
+            seconds(30));
+        ASSERT_TRUE(shown) << "a right click on the lane showed no \"Add Math Channel...\"\n"
+                           << program.lastSeen();
+        ASSERT_TRUE(flagOf(*item, "enabled")) << program.lastSeen();
+        ASSERT_TRUE(clickAt(rectOf(*item).centreX(), rectOf(*item).centreY(),
+                            program.windowAt(menu), "\"Add Math Channel...\"", 1, false));
+    }
+    ui = waitForWindow("MathChannelDialog", seconds(60));
+    ASSERT_TRUE(ui) << "\"Add Math Channel...\" opened no dialog\n" << program.lastSeen();
+    {
+        const JsonValue& dialog = *ui->topOfType("MathChannelDialog");
+        focusWindow(dialog);
+        const std::optional<Found> name = ui->findIn(dialog, "wxTextCtrl", "");
+        const std::optional<Found> script = ui->findIn(dialog, "CodeEditor", "");
+        ASSERT_TRUE(name && script) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*name, "the math channel's name"));
+        ASSERT_TRUE(program.input().type("lambda_minus_one"));
+        ASSERT_TRUE(clickOn(*script, "the math channel's expression"));
+        ASSERT_TRUE(program.input().type("'Lambda' - 1"));
+        EXPECT_TRUE(program.waitFor(
+            [](const Ui& now) {
+                const JsonValue* d = now.topOfType("MathChannelDialog");
+                const std::optional<Found> n = d ? now.findIn(*d, "wxTextCtrl", "") : std::nullopt;
+                const std::optional<Found> s = d ? now.findIn(*d, "CodeEditor", "") : std::nullopt;
+                return n && s && textOf(*n->window, "value") == "lambda_minus_one" &&
+                       textOf(*s->window, "value") == "'Lambda' - 1";
+            },
+            seconds(20)))
+            << "the math channel dialog does not show what was typed\n"
+            << program.lastSeen();
+        screenshot("7-math");
+        const std::optional<Ui> now = program.ask();
+        ASSERT_TRUE(now && now->topOfType("MathChannelDialog")) << program.lastSeen();
+        const std::optional<Found> ok =
+            now->findIn(*now->topOfType("MathChannelDialog"), "wxButton", "OK");
+        ASSERT_TRUE(ok) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*ok, "the math channel's OK"));
+    }
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("MathChannelDialog"); },
+                                seconds(60)))
+        << "the math channel dialog stayed after OK\n"
+        << program.lastSeen();
+    const auto mathTrace = [&](const Ui& now) -> std::pair<const JsonValue*, const JsonValue*> {
+        for (const JsonValue& lane : lanesOf(now))
+            for (const JsonValue& trace : arrayOf(lane, "traces"))
+                if (textOf(trace, "channel") == "lambda_minus_one" && memberOf(trace, "plotted"))
+                    return {&lane, &trace};
+        return {nullptr, nullptr};
+    };
+    ui = program.waitFor([&](const Ui& now) { return mathTrace(now).first != nullptr; },
+                         seconds(60));
+    EXPECT_TRUE(ui) << "OK drew no lambda_minus_one in Log Playback\n" << program.lastSeen();
+    if (ui) {
+        const JsonValue* lane = mathTrace(*ui).first;
+        const JsonValue* trace = mathTrace(*ui).second;
+        const JsonValue::Elements& plotted = arrayOf(*trace, "plotted");
+        // Lambda of about one, less one.
+        EXPECT_GT(plotted.front().number().asDouble(), -0.5);
+        EXPECT_LT(plotted.back().number().asDouble(), 0.5);
+        // Drawn on the screen, in the trace's colour.
+        EXPECT_TRUE(korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return pixelsNear(program.display(), rectOf(*lane, "plot"),
+                                  textOf(*trace, "colour"), 60) > 20;
+            },
+            seconds(20)))
+            << "no pixel of lambda_minus_one's colour " << textOf(*trace, "colour")
+            << " in its lane";
+    }
+    screenshot("7-drawn", "first-steps-4-log.png");
+
+    // ---- 8. The close box ----
+    // After Save As nothing is left to save: Edit > Undo takes the typed
+    // value back out of the ECU, which leaves the calibration changed since
+    // its file, and the close box asks about it.
+    ASSERT_TRUE(chooseMenu({"Edit", "Undo"}));
+    EXPECT_TRUE(program.waitFor([&](const Ui& now) { return changedCells(now, base).empty(); },
+                                seconds(60)))
+        << "Edit > Undo did not put the old value back on the ECU\n"
+        << program.lastSeen();
+    EXPECT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return mainTitle().rfind("[Modified] ", 0) == 0;
+        },
+        seconds(30)))
+        << "the title says \"" << mainTitle() << "\" with a change since the file was saved";
+    korr::testing::sendCloseRequest(program.display(), mainWindow);
+    bool prompted = false;
+    while (program.running()) {
+        const std::optional<Ui> now = program.waitFor(
+            [](const Ui& n) {
+                return n
+                    .find([](const JsonValue& w) {
+                        return textOf(w, "type").find("Button") != std::string::npos &&
+                               textOf(w, "label").rfind("Discard", 0) == 0;
+                    })
+                    .has_value();
+            },
+            seconds(60));
+        if (!now)
+            break;
+        prompted = true;
+        screenshot("8-prompt");
+        const std::optional<Found> discard = now->find([](const JsonValue& w) {
+            return textOf(w, "type").find("Button") != std::string::npos &&
+                   textOf(w, "label").rfind("Discard", 0) == 0;
+        });
+        ASSERT_TRUE(clickOn(*discard, "Discard"));
+        // The next question, if any, once this one has gone.
+        program.waitFor([&](const Ui& n) { return !n.topOfType(textOf(*discard->top, "type")); },
+                        seconds(30));
+    }
+    ASSERT_TRUE(program.waitForEnd(seconds(120))) << program.lastSeen();
+    EXPECT_TRUE(prompted) << "the close box asked nothing about the unsaved change before the "
+                             "program ended";
+    EXPECT_EQ(program.exitCode(), std::optional<int>(0)) << program.ending();
+    EXPECT_TRUE(program.crashReports().empty()) << program.ending();
+}
+
+} // namespace
+} // namespace userwalk

@@ -516,6 +516,8 @@ public:
     wxWindow* showToolPanel(std::string_view command);
     // Whether the command has a docked tool panel whose class is there.
     static bool toolPanelAvailable(std::string_view command);
+    // The commands that have a docked tool panel, in the frame's order.
+    static std::vector<std::string_view> toolPanelCommands();
     // The live panel of the command, or null.
     wxWindow* toolPanel(std::string_view command) const;
     // "actions/viewProperties": the properties panel, shown when `activate`;

@@ -283,6 +283,14 @@ bool AppMainFrame::toolPanelAvailable(std::string_view command)
     return row && panelAvailable(*row);
 }
 
+std::vector<std::string_view> AppMainFrame::toolPanelCommands()
+{
+    std::vector<std::string_view> commands;
+    for (const ToolPanelRow& row : kToolPanels)
+        commands.emplace_back(row.command);
+    return commands;
+}
+
 wxWindow* AppMainFrame::toolPanel(std::string_view command) const
 {
     const ToolPanelRow* row = toolPanelRow(command);

@@ -359,6 +359,9 @@ public:
     void resetParameterExtremes();
     void onOpenCalibrationDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
     void onUploadCalToolDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
+    // The Add tool: its arrow pops up the add-view commands (the one chosen
+    // becomes the tool's), its button runs the tool's command.
+    void onAddToolDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
     // The drop-down list of a calibration tool: the first item, a
     // separator and the recent files ("&1: base.cal", the path as help).
     std::unique_ptr<korr::gui::wx::MenuPopup>

@@ -598,8 +598,10 @@ int AppMainFrame::popUpMenu(wxMenu& menu, const wxPoint& at)
     else
         (void)PopupMenu(&menu, at);
     registry.forgetMenu(&menu);
+    // -1 is no choice; the commands' ids are the GUI library's own, which
+    // are negative.
     const int chosen = registry.lastDispatchedId();
-    if (chosen < 0 || !registry.lastDispatchHandled())
+    if (chosen == -1 || !registry.lastDispatchHandled())
         return chosen;
     if (gw::Action* action = registry.findAction(chosen))
         if (wxWindow* owner = action->owner())

@@ -1,12 +1,14 @@
-// Every docked tool panel of the main frame and every view kind of a work
-// page's add commands, on the demo, with the application object as txv4
-// runs it: connected to the built-in simulator (a value typed, undone and
-// redone, so the undo history has a step), each panel the frame has a
-// command for is opened through its menu item, closed with the close box of
-// its docked window (a real click) and opened again; each view kind the
-// program can make is added to a page, closed the same way and added again;
-// then the program exits with all of them docked. Nothing may crash or touch
-// freed memory on the way (run it in the sanitizer build too).
+// The demo's windows with the application object as txv4 runs it,
+// connected to the built-in simulator (a value typed, undone and redone, so
+// the undo history has a step): Configure > Units / Scaling... lists the
+// demo's quantities; each view kind of a work page's add commands that the
+// program can make is added to a page, closed with the close box of its
+// docked window (a real click) and added again; each tool panel the frame
+// has a command for is opened through its menu item, closed the same way
+// and opened again; then the program exits with all of them docked.
+// Nothing may crash or touch freed memory on the way (run it in the
+// sanitizer build too).
+#include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
@@ -241,7 +243,7 @@ protected:
     txcore::AppMainFrame* frame = nullptr;
 };
 
-TEST_F(DockedPanelsWalkTest, EveryPanelAndViewKindOpensClosesAndStaysDockedThroughTheExit)
+TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit)
 {
     ASSERT_TRUE(connect()) << (errors.empty() ? "" : errors.front());
     // A value changed in the fuel map, undone and redone: the undo history
@@ -274,6 +276,28 @@ TEST_F(DockedPanelsWalkTest, EveryPanelAndViewKindOpensClosesAndStaysDockedThrou
     korr::testing::pumpEvents();
     ASSERT_TRUE(choose("actions/undo"));
     ASSERT_TRUE(choose("actions/redo"));
+
+    // Configure > Units / Scaling...: the demo's quantities, each in the
+    // unit its values are given in.
+    ASSERT_TRUE(choose("actions/units"));
+    txcore::UserScalarConfigDialog* units = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<txcore::UserScalarConfigDialog*>(top))
+            units = found;
+    ASSERT_NE(units, nullptr) << "Units / Scaling... opened no dialog";
+    std::vector<std::string> listed;
+    for (int row = 0; row < units->model().rowCount(); ++row)
+        listed.push_back(
+            units->model().text(units->model().index(row, 0), korr::DisplayRole).toUtf8() + " = " +
+            units->model().text(units->model().index(row, 1), korr::DisplayRole).toUtf8());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"Angle = Default [\u00B0]", "Engine Speed = Default [rpm]",
+                                        "Pressure = Default [kPa]", "Ratio = Default [%]",
+                                        "Temperature = Default [\u00B0C]", "Time = Default [ms]",
+                                        "Voltage = Default [V]"}));
+    units->Close();
+    korr::testing::pumpEvents();
 
     // Every view kind of the work page's add commands that the program can
     // make, each on a page of its own (so that its window lies in sight):

@@ -241,9 +241,10 @@ TEST(DemoUnit, EveryQuantityIsOneUserScalarOfItsValuesAndAxes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(scalingOf(c.kind, c.name), c.scaling);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(object(*d.vdf, c.kind, c.name)->getText(c.element, &d.cal),
                       korr::String(c.text));
+        }
     }
     auto* warmUp =
         static_cast<vellora::Table*>(object(*d.vdf, VdfObjectId::Table, "Warm-up Enrichment"));

@@ -220,8 +220,9 @@ TEST_F(UndoHistoryPanelTest, DestroyingThePanelIsNoJump)
             owned->calibration_.batches = 0;
         delete closing;
         EXPECT_EQ(history.position(), 2);
-        if (owned)
+        if (owned) {
             EXPECT_EQ(owned->calibration_.batches, 0);
+        }
         // The history's moves reach no panel that has gone.
         history.undo();
         EXPECT_EQ(history.position(), 1);

@@ -6,6 +6,7 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/ui/ColourContrast.h"
 #include "core/models/properties/GridLayoutSetting.h"
 #include "core/runtime/files/Files.h"
 #include "core/units/UnitPreferences.h"
@@ -138,13 +139,26 @@ bool UserScalarListModel::isInvalid(int row) const
     return !preferences_->isSelectionCompatible(*scalar->vdf(), scalar->vdfIndex());
 }
 
+InvalidUnitColours invalidUnitColours()
+{
+    // The colour word 0xff0000c0: red 0xc0, opaque.
+    const korr::RgbaColour ground{0xc0, 0x00, 0x00, 0xff};
+    const korr::RgbaColour black{0, 0, 0, 0xff};
+    const korr::RgbaColour white{0xff, 0xff, 0xff, 0xff};
+    return {ground, korr::ui::contrastRatio(white, ground) >= korr::ui::contrastRatio(black, ground)
+                        ? white
+                        : black};
+}
+
 bool UserScalarListModel::colour(const korr::ModelIndex& index, int role,
                                  korr::RgbaColour& colour) const
 {
-    if (index.column() != 1 || role == korr::TextColourRole || !isInvalid(index.row()))
+    if (index.column() != 1 || !isInvalid(index.row()))
         return false;
-    // The colour word 0xff0000c0: red 0xc0, opaque.
-    colour = korr::RgbaColour{0xc0, 0x00, 0x00, 0xff};
+    // The text too: the theme's own text colour does not read on the red in
+    // both themes.
+    const InvalidUnitColours colours = invalidUnitColours();
+    colour = role == korr::TextColourRole ? colours.text : colours.ground;
     return true;
 }
 

@@ -9,7 +9,8 @@
 // Left out of the list: user scalars whose multiplier or offset comes from
 // an option (dynamic scaling), hidden ones and those that only forward to
 // another user scalar. A choice naming a unit the units no longer know shows
-// "Invalid [choice]" on a marked background. Page Up and Page Down step
+// "Invalid [choice]" on a marked background, in a text colour that reads on
+// it. Page Up and Page Down step
 // through the rows with the editor open; Enter commits the edit. Tab in the
 // grid opens the editor, Shift+Tab in the editor commits it.
 //
@@ -99,6 +100,15 @@ private:
 
 // Whether the dialog lists the user scalar.
 bool listsUserScalar(const vellora::UserScalar& scalar);
+
+// The unit cell of an invalid choice: its red ground and the text that
+// reads on it in either theme (black or white, whichever stands out more).
+struct InvalidUnitColours
+{
+    korr::RgbaColour ground;
+    korr::RgbaColour text;
+};
+InvalidUnitColours invalidUnitColours();
 
 class UserScalarConfigDialog : public korr::gui::wx::Dialog, public korr::ui::ModelEditorFactory
 {

@@ -10,6 +10,7 @@
 #include "app/editors/EditGroup.h"
 #include "app/editors/MetaClipboardData.h"
 #include "app/editors/MetaGridLayout.h"
+#include "app/editors/SetValuePopupWindow.h"
 #include "app/editors/SiteEditing.h"
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/ComTypeEditor.h"
@@ -871,6 +872,28 @@ bool MetaGrid::Keys::stepValue(int direction, int kind, bool scaled)
 bool MetaGrid::Keys::clearSelection()
 {
     grid_.AbstractModelGrid::clearSelection();
+    return true;
+}
+
+bool MetaGrid::Keys::startEdit(const String& text, wxWindow** popup)
+{
+    IMetaObjectModel* model = grid_.proxy_ && grid_.model_ ? grid_.proxy_.get() : nullptr;
+    if (!model || !grid_.model_->isWritable())
+        return false;
+    const ModelSelection& selection = grid_.selection();
+    if (selection.isEmpty())
+        return true;
+    auto* window = new SetValuePopupWindow(&grid_, &grid_, model, grid_.siteSelection(), text,
+                                           translate("Set site value(s)"));
+    window->SetFont(grid_.GetFont());
+    const ModelIndex first = selection.at(0);
+    const wxRect cell =
+        grid_.cellRectInViewport(std::max(first.row(), 0), std::max(first.column(), 0));
+    window->placeNear(
+        wxRect(grid_.viewport()->ClientToScreen(cell.GetPosition()), cell.GetSize()));
+    window->popup();
+    if (popup)
+        *popup = window;
     return true;
 }
 

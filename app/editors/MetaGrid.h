@@ -207,6 +207,8 @@ private:
         bool copyFill(int dx, int dy) override;
         bool stepValue(int direction, int kind, bool scaled) override;
         bool clearSelection() override;
+        // "Set site value(s)" for the selected cells, with the typed text.
+        bool startEdit(const String& text, wxWindow** popup) override;
         bool cancelEdit() override;
         void navigate(wxNavigationKeyEvent& event) override;
         wxWindow* currentCellPosition(wxRect& cell) override;

@@ -20,7 +20,18 @@ class SetValuePopupWindow::Filter : public wxEventFilter
 {
 public:
     explicit Filter(SetValuePopupWindow& popup) : popup_(popup) { wxEvtHandler::AddFilter(this); }
-    ~Filter() override { wxEvtHandler::RemoveFilter(this); }
+    ~Filter() override { uninstall(); }
+
+    // Leaves the application's list of filters. The object itself stays
+    // until the pop-up goes: close() runs inside FilterEvent, and the GUI
+    // library goes on to the filter's list link after an event it skips.
+    void uninstall()
+    {
+        if (!installed_)
+            return;
+        installed_ = false;
+        wxEvtHandler::RemoveFilter(this);
+    }
 
     int FilterEvent(wxEvent& event) override
     {
@@ -32,6 +43,8 @@ public:
                 window ? window->ClientToScreen(mouse.GetPosition()) : wxGetMousePosition();
             if (!popup_.GetScreenRect().Contains(screen))
                 popup_.close();
+            else if (window == popup_.edit_)
+                popup_.keepTyped_ = false;
             return Event_Skip;
         }
         if (type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK) {
@@ -40,17 +53,35 @@ public:
                 return Event_Processed;
             }
         }
+        if (type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK || type == wxEVT_CHAR)
+            return popup_.filterKey(static_cast<wxKeyEvent&>(event));
         return Event_Skip;
     }
 
 private:
     SetValuePopupWindow& popup_;
+    bool installed_ = true;
 };
 
 namespace {
 
 constexpr long kPopupStyle =
     wxBORDER_SIMPLE | wxWANTS_CHARS | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR;
+
+bool isTextCharacter(const wxKeyEvent& event)
+{
+    const wxChar c = event.GetUnicodeKey();
+    return c != WXK_NONE && c >= 32 && c != 127 && !event.ControlDown() && !event.AltDown() &&
+           !event.MetaDown();
+}
+
+// A key that types into the edit: a character, Backspace or Enter.
+bool isTypingKey(const wxKeyEvent& event)
+{
+    const int code = event.GetKeyCode();
+    return isTextCharacter(event) || code == WXK_BACK || code == WXK_RETURN ||
+           code == WXK_NUMPAD_ENTER;
+}
 
 String axisLine(const IMetaObjectModel& model, int axis, int index)
 {
@@ -139,6 +170,9 @@ SetValuePopupWindow::SetValuePopupWindow(wxWindow* parent, wxWindow* owner,
 void SetValuePopupWindow::build(const String& description, const String& initialText,
                                 const String& title)
 {
+    // The pop-up's keys and commands are its own: the grid it belongs to
+    // (its parent) would take Enter or a digit typed here for a new edit.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     SetBackgroundColour(gui::wx::systemColour(15));
     SetForegroundColour(gui::wx::systemColour(18));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -187,13 +221,72 @@ void SetValuePopupWindow::close()
     if (closing_)
         return;
     closing_ = true;
-    filter_.reset();
+    if (filter_)
+        filter_->uninstall();
     Hide();
     if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr)
         top->Raise();
     if (wxWindow* owner = owner_.get())
         owner->SetFocus();
     Destroy();
+}
+
+void SetValuePopupWindow::dropFocusSelection()
+{
+    long from = 0;
+    long to = 0;
+    edit_->GetSelection(&from, &to);
+    if (from != to)
+        edit_->SetInsertionPointEnd();
+}
+
+int SetValuePopupWindow::filterKey(wxKeyEvent& event)
+{
+    if (closing_)
+        return wxEventFilter::Event_Skip;
+    auto* target = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (target == edit_) {
+        // The native edit selects its whole text when it takes the focus
+        // (at popup() and again when the window becomes active), and the
+        // next key typed would replace the character that opened the
+        // pop-up. Until the user selects something himself, a key finds the
+        // text unselected with the caret at its end.
+        if (event.GetEventType() == wxEVT_KEY_DOWN && keepTyped_) {
+            dropFocusSelection();
+            if (!isTypingKey(event))
+                keepTyped_ = false;
+        }
+        return wxEventFilter::Event_Skip;
+    }
+    // Keys typed before the pop-up has the keyboard reach the window that
+    // had it (the grid that opened the pop-up): they belong to the value
+    // being typed, in order. Their key-down passes no handler (so the grid
+    // starts no second edit) and the character that follows is typed here.
+    wxWindow* owner = owner_.get();
+    const bool ours =
+        target && (wxGetTopLevelParent(target) == this ||
+                   (owner && wxGetTopLevelParent(target) == wxGetTopLevelParent(owner)));
+    if (!ours || !isTypingKey(event))
+        return wxEventFilter::Event_Skip;
+    if (event.GetEventType() != wxEVT_CHAR)
+        return wxEventFilter::Event_Ignore;
+    if (keepTyped_)
+        dropFocusSelection();
+    const int code = event.GetKeyCode();
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
+        apply();
+    } else if (code == WXK_BACK) {
+        long from = 0;
+        long to = 0;
+        edit_->GetSelection(&from, &to);
+        if (from != to)
+            edit_->Remove(from, to);
+        else if (from > 0)
+            edit_->Remove(from - 1, from);
+    } else {
+        edit_->WriteText(wxString(event.GetUnicodeKey()));
+    }
+    return wxEventFilter::Event_Processed;
 }
 
 void SetValuePopupWindow::apply()

@@ -11,6 +11,11 @@
 // "To:"; a selection whose range ends are unset reads "{Multiple Sites}";
 // without an object model a site is "X: <column>, Y: <row>".
 //
+// Every key typed from the one that opened the pop-up is kept, in order:
+// keys that still reach the window that had the keyboard (the pop-up is not
+// yet focused) are typed into the edit, and the edit's own selection of its
+// text when it takes the focus is dropped before a key replaces it.
+//
 // The pop-up destroys itself in close(); the owner keeps no reference. The
 // owner's window is watched: once it has gone Enter writes nothing. Main
 // thread only.
@@ -23,6 +28,7 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
+class wxKeyEvent;
 class wxStaticText;
 
 namespace korr::gui::wx {
@@ -74,6 +80,10 @@ public:
 
 private:
     void build(const String& description, const String& initialText, const String& title);
+    // What the application-wide watch does with a key event (a
+    // wxEventFilter result).
+    int filterKey(wxKeyEvent& event);
+    void dropFocusSelection();
 
     wxWeakRef<wxWindow> owner_;
     std::function<void(const String&)> write_;
@@ -83,6 +93,9 @@ private:
     gui::wx::TextEdit* edit_ = nullptr;
     std::unique_ptr<Filter> filter_;
     bool closing_ = false;
+    // Set until the user places the caret or selects in the edit himself:
+    // typed keys then go after the text, whatever the focus selected.
+    bool keepTyped_ = true;
 };
 
 } // namespace korr

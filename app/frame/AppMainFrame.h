@@ -360,6 +360,9 @@ public:
     void resetParameterExtremes();
     void onOpenCalibrationDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
     void onUploadCalToolDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
+    // The Add tool: its arrow pops up the add-view commands (the one chosen
+    // becomes the tool's), its button runs the tool's command.
+    void onAddToolDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
     // The drop-down list of a calibration tool: the first item, a
     // separator and the recent files ("&1: base.cal", the path as help).
     std::unique_ptr<korr::gui::wx::MenuPopup>
@@ -520,6 +523,8 @@ public:
     wxWindow* showToolPanel(std::string_view command);
     // Whether the command has a docked tool panel whose class is there.
     static bool toolPanelAvailable(std::string_view command);
+    // The commands that have a docked tool panel, in the frame's order.
+    static std::vector<std::string_view> toolPanelCommands();
     // The live panel of the command, or null.
     wxWindow* toolPanel(std::string_view command) const;
     // "actions/viewProperties": the properties panel, shown when `activate`;

@@ -201,6 +201,7 @@ AppActions::Bindings AppMainFrame::commandBindings()
         if (documentPanel_)
             (void)documentPanel_->newTabsView();
     };
+    h["actions/addDropdown"] = [this](bool c, Args& a) { onAddToolDropDown(c, a); };
     h["actions/lock"] = [this](bool checked, Args&) {
         if (documentPanel_)
             documentPanel_->setLocked(checked);
@@ -1130,6 +1131,66 @@ void AppMainFrame::onUploadCalToolDropDown(bool, Args& args)
         },
         recentCalibrationFiles());
     (void)popUpMenu(*menu);
+}
+
+void AppMainFrame::onAddToolDropDown(bool, Args& args)
+{
+    if (!actions_)
+        return;
+    if (args.kind != 2) {
+        // The button part: the tool's command, as if the user chose it.
+        if (gw::Action* command = actions_->addDropdownCommand(); command && command->isEnabled()) {
+            Args chosen;
+            chosen.action = command;
+            command->trigger(chosen);
+        }
+        return;
+    }
+    static constexpr const char* kListed[] = {"addOptionsFull",
+                                              "addOptions",
+                                              "addChannelList",
+                                              "addBarGauge",
+                                              "addNumberGauge",
+                                              "addScope",
+                                              "addTacho",
+                                              "addImage",
+                                              "addNotes",
+                                              "addTableGraph",
+                                              "addTableGrid",
+                                              "addMapGraph",
+                                              "addMapGrid",
+                                              "addMapSlice",
+                                              "addMapSiteTarget",
+                                              "addLogMapController",
+                                              "addLogMapGraph",
+                                              "addLogMapGrid",
+                                              "addLogMapSlice",
+                                              "addLogMapSiteTarget",
+                                              "addLogMapTargetGraph",
+                                              "addLogMapTargetGrid",
+                                              "addLogMapTargetSlice"};
+    gw::MenuPopup menu;
+    for (const char* id : kListed)
+        if (gw::Action* command = actions_->find(std::string("actions/") + id))
+            command->addToMenu(menu);
+    // Below the tool, at its left edge.
+    wxPoint at = wxDefaultPosition;
+    if (wxAuiToolBarEvent* tool = args.toolEvent) {
+        const wxRect rect = tool->GetItemRect();
+        at = wxPoint(rect.GetLeft(), rect.GetTop() + rect.GetHeight() - 1);
+        if (auto* bar = wxDynamicCast(tool->GetEventObject(), wxAuiToolBar))
+            at = ScreenToClient(bar->ClientToScreen(at));
+    }
+    const int chosen = popUpMenu(menu, at);
+    if (chosen == -1 || !gw::ActionHandler::instance().lastDispatchHandled())
+        return;
+    for (const char* id : kListed)
+        if (gw::Action* command = actions_->find(std::string("actions/") + id);
+            command && command->id() == chosen) {
+            actions_->setAddDropdownDefault(command);
+            gw::ActionHandler::updateAll();
+            return;
+        }
 }
 
 void AppMainFrame::rebuildRecentFilesMenu()

@@ -283,6 +283,14 @@ bool AppMainFrame::toolPanelAvailable(std::string_view command)
     return row && panelAvailable(*row);
 }
 
+std::vector<std::string_view> AppMainFrame::toolPanelCommands()
+{
+    std::vector<std::string_view> commands;
+    for (const ToolPanelRow& row : kToolPanels)
+        commands.emplace_back(row.command);
+    return commands;
+}
+
 wxWindow* AppMainFrame::toolPanel(std::string_view command) const
 {
     const ToolPanelRow* row = toolPanelRow(command);
@@ -590,8 +598,10 @@ int AppMainFrame::popUpMenu(wxMenu& menu, const wxPoint& at)
     else
         (void)PopupMenu(&menu, at);
     registry.forgetMenu(&menu);
+    // -1 is no choice; the commands' ids are the GUI library's own, which
+    // are negative.
     const int chosen = registry.lastDispatchedId();
-    if (chosen < 0 || !registry.lastDispatchHandled())
+    if (chosen == -1 || !registry.lastDispatchHandled())
         return chosen;
     if (gw::Action* action = registry.findAction(chosen))
         if (wxWindow* owner = action->owner())

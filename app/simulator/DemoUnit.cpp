@@ -15,6 +15,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
 #include "ecu/values/Var.h"
 
 #include <algorithm>
@@ -257,9 +258,61 @@ vellora::Category* categoryNamed(vellora::Vdf& vdf, std::map<std::string, vellor
     return category;
 }
 
+// The unit's scalings: one user scalar per quantity its values carry
+// ("Temperature" for every value in °C), shared by every object and axis of
+// that quantity. It passes the object's own scaling on unchanged and adds
+// only the display unit the user chooses for the quantity (Units /
+// Scaling...); the object keeps its own format. Values without a quantity
+// (lambda) have none.
+class DemoScalings
+{
+public:
+    explicit DemoScalings(vellora::Vdf& vdf) : vdf_(vdf) {}
+
+    vellora::UserScalar* forUnits(const std::string& units)
+    {
+        const std::size_t colon = units.find(':');
+        const std::string quantity = units.substr(0, colon);
+        if (colon == std::string::npos || quantity.empty() || quantity == "unitless" ||
+            colon + 1 >= units.size())
+            return nullptr;
+        if (auto it = made_.find(quantity); it != made_.end())
+            return it->second;
+        vellora::UserScalar* scalar = vdf_.createUserScalar();
+        scalar->setName(korr::String::fromUtf8(titleOf(quantity)));
+        scalar->setUnits(korr::units::UnitRef::fromScriptId(korr::String::fromUtf8(units)));
+        scalar->setScaled(true);
+        scalar->setFloatingPoint(true);
+        made_[quantity] = scalar;
+        return scalar;
+    }
+
+private:
+    // "engine_speed" -> "Engine Speed".
+    static std::string titleOf(const std::string& quantity)
+    {
+        std::string title;
+        bool start = true;
+        for (char c : quantity) {
+            if (c == '_') {
+                title += ' ';
+                start = true;
+            } else {
+                title += start && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+                start = false;
+            }
+        }
+        return title;
+    }
+
+    vellora::Vdf& vdf_;
+    std::map<std::string, vellora::UserScalar*> made_;
+};
+
 template <class Item>
 void describe(Item& item, const DemoValueSpec& spec, vellora::Vdf& vdf,
-              std::map<std::string, vellora::Category*>& categories)
+              std::map<std::string, vellora::Category*>& categories,
+              DemoScalings* scalings = nullptr)
 {
     item.setName(korr::String::fromUtf8(spec.name));
     item.setDataType(spec.type.dataType);
@@ -273,6 +326,8 @@ void describe(Item& item, const DemoValueSpec& spec, vellora::Vdf& vdf,
     }
     if (!spec.units.empty())
         item.setUnits(korr::units::UnitRef::fromScriptId(korr::String::fromUtf8(spec.units)));
+    if (vellora::UserScalar* scalar = scalings ? scalings->forUnits(spec.units) : nullptr)
+        item.setUserScalarIndex(scalar->vdfIndex());
     if (!spec.format.empty())
         item.setFormatText(korr::String::fromUtf8(spec.format));
     if (!spec.description.empty())
@@ -286,7 +341,8 @@ void describe(Item& item, const DemoValueSpec& spec, vellora::Vdf& vdf,
 }
 
 void describeAxis(vellora::Axis& axis, const DemoAxisSpec& spec,
-                  const std::map<std::string, vellora::Parameter*>& channels)
+                  const std::map<std::string, vellora::Parameter*>& channels,
+                  DemoScalings& scalings)
 {
     // The definition file keeps an axis as its start and step (explicit
     // breakpoints live in memory only): the reader made sure they are even.
@@ -297,6 +353,8 @@ void describeAxis(vellora::Axis& axis, const DemoAxisSpec& spec,
         axis.setChannelIndex(it->second->vdfIndex());
     if (!spec.units.empty())
         axis.setUnits(korr::units::UnitRef::fromScriptId(korr::String::fromUtf8(spec.units)));
+    if (vellora::UserScalar* scalar = scalings.forUnits(spec.units))
+        axis.setUserScalarIndex(scalar->vdfIndex());
 }
 
 bool inside(const DemoRegionSpec& region, std::uint32_t address, std::uint64_t size)
@@ -630,25 +688,26 @@ std::shared_ptr<vellora::Vdf> buildDemoDefinition(const DemoUnitSource& source)
 
     std::map<std::string, Category*> categories;
     std::map<std::string, Parameter*> channels;
+    DemoScalings scalings(*vdf);
     for (const DemoValueSpec& spec : source.channels) {
         Parameter* p = vdf->createParameter();
-        describe(*p, spec, *vdf, categories);
+        describe(*p, spec, *vdf, categories, &scalings);
         channels[spec.name] = p;
     }
     for (const DemoMapSpec& spec : source.maps) {
         Map* map = vdf->createMap();
-        describe(*map, spec, *vdf, categories);
-        describeAxis(map->axisObject(0), source.axes.at(spec.axes[0]), channels);
-        describeAxis(map->axisObject(1), source.axes.at(spec.axes[1]), channels);
+        describe(*map, spec, *vdf, categories, &scalings);
+        describeAxis(map->axisObject(0), source.axes.at(spec.axes[0]), channels, scalings);
+        describeAxis(map->axisObject(1), source.axes.at(spec.axes[1]), channels, scalings);
     }
     for (const DemoMapSpec& spec : source.tables) {
         Table* table = vdf->createTable();
-        describe(*table, spec, *vdf, categories);
-        describeAxis(table->xAxis(), source.axes.at(spec.axes[0]), channels);
+        describe(*table, spec, *vdf, categories, &scalings);
+        describeAxis(table->xAxis(), source.axes.at(spec.axes[0]), channels, scalings);
     }
     for (const DemoScalarSpec& spec : source.scalars) {
         Option* option = vdf->createOption();
-        describe(*option, spec, *vdf, categories);
+        describe(*option, spec, *vdf, categories, &scalings);
     }
     for (const DemoSwitchSpec& spec : source.switches) {
         Option* option = vdf->createOption();

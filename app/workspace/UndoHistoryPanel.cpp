@@ -61,6 +61,11 @@ UndoHistoryPanel::UndoHistoryPanel(wxWindow* parent, korr::CommandHistory& histo
 
 UndoHistoryPanel::~UndoHistoryPanel()
 {
+    // Detaching clears the grid's selection, which is no jump: the panel is
+    // going, and its session (or the session's calibration) may be gone
+    // already when the program ends.
+    grid_->selectionChanged.disconnect(this);
+    history_.currentChanged.disconnect(this);
     grid_->detachModel();
 }
 

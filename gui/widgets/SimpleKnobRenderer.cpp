@@ -1,5 +1,6 @@
 #include "gui/widgets/SimpleKnobRenderer.h"
 
+#include "core/foundation/ui/ColourContrast.h"
 #include "gui/widgets/Canvas.h"
 #include "gui/widgets/Knob.h"
 
@@ -15,6 +16,7 @@
 #include <agg2/agg_scanline_u.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -26,9 +28,22 @@ namespace {
 
 using Base = agg::renderer_base<agg::pixfmt_rgb24>;
 
-constexpr KnobRgba kPointerColour{0, 0, 0, 1};
-constexpr KnobRgba kTrackColour{0.3, 0.3, 0.3, 1};
 constexpr KnobRgba kValueColour{1.0, 0.2, 0.2, 1};
+
+using korr::RgbaColour;
+
+RgbaColour toRgba(const KnobRgba& c)
+{
+    const auto channel = [](double v) {
+        return std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    };
+    return RgbaColour{channel(c.red), channel(c.green), channel(c.blue), 255};
+}
+
+KnobRgba fromRgba(const RgbaColour& c)
+{
+    return {c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0};
+}
 
 agg::rgba8 aggColour(const KnobRgba& c)
 {
@@ -54,12 +69,30 @@ void stroke(Base& base, agg::rasterizer_scanline_aa<>& rasterizer, agg::path_sto
 
 } // namespace
 
-SimpleKnobRenderer::SimpleKnobRenderer()
+std::array<KnobRgba, 4> knobPalette(const KnobRgba& background)
 {
-    palette_[kPointer] = kPointerColour;
-    palette_[kTrack] = kTrackColour;
-    palette_[kValue] = kValueColour;
+    const RgbaColour ground = toRgba(background);
+    const RgbaColour black{0, 0, 0, 255};
+    const RgbaColour white{255, 255, 255, 255};
+    const RgbaColour pointer =
+        korr::ui::contrastRatio(black, ground) >= korr::ui::contrastRatio(white, ground) ? black
+                                                                                         : white;
+    // A grey between the background and the pointer when there is room for
+    // one; on a middle grey, the other way from the pointer.
+    constexpr double kTrackContrast = 3.0;
+    RgbaColour track = korr::ui::mixWithContrast(ground, pointer, 0.05, kTrackContrast);
+    if (korr::ui::contrastRatio(track, pointer) < kTrackContrast)
+        track = korr::ui::mixWithContrast(ground, pointer == black ? white : black, 0.05,
+                                          kTrackContrast);
+    std::array<KnobRgba, 4> palette;
+    palette[SimpleKnobRenderer::kBackground] = fromRgba(ground);
+    palette[SimpleKnobRenderer::kPointer] = fromRgba(pointer);
+    palette[SimpleKnobRenderer::kTrack] = fromRgba(track);
+    palette[SimpleKnobRenderer::kValue] = kValueColour;
+    return palette;
 }
+
+SimpleKnobRenderer::SimpleKnobRenderer() : palette_(knobPalette(KnobRgba{1, 1, 1, 1})) {}
 
 void SimpleKnobRenderer::attach(wx::Canvas& canvas, wx::Knob* knob)
 {
@@ -71,10 +104,7 @@ void SimpleKnobRenderer::attach(wx::Canvas& canvas, wx::Knob* knob)
 void SimpleKnobRenderer::updateColours(wxWindow* window)
 {
     if (window)
-        palette_[kBackground] = fromWindowColour(window->GetBackgroundColour());
-    palette_[kPointer] = kPointerColour;
-    palette_[kTrack] = kTrackColour;
-    palette_[kValue] = kValueColour;
+        palette_ = knobPalette(fromWindowColour(window->GetBackgroundColour()));
 }
 
 void SimpleKnobRenderer::draw(wxBitmap& bitmap)
@@ -85,7 +115,7 @@ void SimpleKnobRenderer::draw(wxBitmap& bitmap)
     const int height = bitmap.GetHeight();
     if (width <= 0 || height <= 0)
         return;
-    palette_[kBackground] = fromWindowColour(knob_->backgroundColour());
+    palette_ = knobPalette(fromWindowColour(knob_->backgroundColour()));
     // The figure is drawn on a copy of the knob's background: the canvas's
     // bitmap may be larger than it says, and AGG needs plain RGB rows.
     wxBitmap copy(width, height, 24);

@@ -1,8 +1,14 @@
 #pragma once
 // korr::gui::gfx::SimpleKnobRenderer: the standard knob look, anti-aliased:
-// a dark grey track of 300 degrees open at the bottom, a red arc from the
-// start of the track to the knob's position and a black pointer from the
-// centre to the position.
+// a grey track of 300 degrees open at the bottom, a red arc from the start of
+// the track to the knob's position and a pointer from the centre to the
+// position.
+//
+// The pointer and the track follow the background, so that the knob reads
+// in the light and the dark theme alike (knobPalette): the pointer is black
+// or white, whichever stands out more from the background (at least 4.5 : 1
+// on any background), the track a grey at least 3 : 1 from the background
+// and from the pointer. The arc stays red.
 //
 // Geometry in a W × H picture: centre (W/2, H/2), R = min(W/2, H/2) − 1,
 // track width R/2 on radius 0.75 R (its outer edge touches R), value arc
@@ -11,8 +17,9 @@
 // the position v stands at 30° + v × 300°. A picture of 2 × 2 pixels or less
 // shows only the background.
 //
-// The background colour (palette entry 0) is read from the knob window at
-// every paint, so a new background colour shows at the next paint. Main
+// The background colour (palette entry 0), and the pointer and the track
+// with it, are read from the knob window at every paint, so a new background
+// colour shows at the next paint. Main
 // thread only.
 #include "gui/widgets/KnobRenderer.h"
 
@@ -31,6 +38,10 @@ struct KnobRgba
     double alpha = 1;
     friend bool operator==(const KnobRgba&, const KnobRgba&) = default;
 };
+
+// The palette (entries as SimpleKnobRenderer numbers them) over the
+// background. Pure.
+std::array<KnobRgba, 4> knobPalette(const KnobRgba& background);
 
 class SimpleKnobRenderer : public KnobRenderer
 {

@@ -5,6 +5,7 @@
 #include "app/dashboard/UserScalarSelector.h"
 #include "app/help/ContextHelp.h"
 #include "app/session/testsupport/SessionFixture.h"
+#include "core/foundation/ui/ColourContrast.h"
 #include "core/runtime/files/Files.h"
 #include "core/units/UnitPreferences.h"
 #include "ecu/objects/UserScalar.h"
@@ -115,12 +116,18 @@ TEST_F(UnitsDialogTest, ListsTheUnitChoicesOfTheScalars)
     EXPECT_EQ(column(1), (std::vector<String>{String("Pounds per square inch [psi]"),
                                               String("Invalid [pressure:gone]")}));
     korr::RgbaColour colour;
-    EXPECT_FALSE(dialog->model().colour(dialog->model().index(1, 1), korr::TextColourRole, colour));
     ASSERT_TRUE(
         dialog->model().colour(dialog->model().index(1, 1), korr::BackgroundColourRole, colour));
     EXPECT_EQ(colour, (korr::RgbaColour{0xc0, 0, 0, 0xff}));
+    // Its text in a colour of its own that reads on the red, whatever the
+    // theme's text colour is.
+    korr::RgbaColour text;
+    ASSERT_TRUE(dialog->model().colour(dialog->model().index(1, 1), korr::TextColourRole, text));
+    EXPECT_GE(korr::ui::contrastRatio(text, colour), 4.5);
+    EXPECT_EQ(text, txcore::invalidUnitColours().text);
     EXPECT_FALSE(
         dialog->model().colour(dialog->model().index(0, 1), korr::BackgroundColourRole, colour));
+    EXPECT_FALSE(dialog->model().colour(dialog->model().index(0, 1), korr::TextColourRole, colour));
 }
 
 // The unit cell's editor is a selector of its scalar; a choice there shows

@@ -158,6 +158,53 @@ TEST_F(PopupFixture, AClickInsideKeepsItOpenOneOutsideAndEscapeClose)
     EXPECT_EQ(cell(0, 1), 0.0);
 }
 
+// Keys that still reach the owner (the pop-up has not got the keyboard
+// yet) are typed into the edit in order, and pass no handler of the owner;
+// the edit's selection of its text on focus is dropped before a key.
+TEST_F(PopupFixture, KeysReachingTheOwnerAreTypedIntoTheEdit)
+{
+    int ownerKeys = 0;
+    frame->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent&) { ++ownerKeys; });
+    frame->Bind(wxEVT_CHAR, [&](wxKeyEvent&) { ++ownerKeys; });
+    SetValuePopupWindow* popup = open("4");
+    // What the native edit does when it takes the focus.
+    popup->edit()->SelectAll();
+    const auto send = [&](wxWindow* target, wxEventType type, int code) {
+        wxKeyEvent key(type);
+        key.m_keyCode = code;
+        key.m_uniChar = code;
+        key.SetEventObject(target);
+        return target->GetEventHandler()->ProcessEvent(key);
+    };
+    struct Step
+    {
+        int code;
+        const char* text;
+    };
+    const Step steps[] = {{'2', "42"}, {'7', "427"}, {WXK_BACK, "42"}, {'1', "421"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        EXPECT_FALSE(send(frame, wxEVT_KEY_DOWN, step.code));
+        EXPECT_TRUE(send(frame, wxEVT_CHAR, step.code));
+        EXPECT_EQ(String(popup->edit()->GetValue()), String(step.text));
+    }
+    EXPECT_EQ(ownerKeys, 0);
+    // A key at the edit itself finds the focus selection gone.
+    popup->edit()->SelectAll();
+    send(popup->edit(), wxEVT_KEY_DOWN, '5');
+    long from = 0;
+    long to = 0;
+    popup->edit()->GetSelection(&from, &to);
+    EXPECT_EQ(from, to);
+    EXPECT_EQ(to, popup->edit()->GetLastPosition());
+    // Enter at the owner writes the text.
+    popup->edit()->ChangeValue("42");
+    EXPECT_TRUE(send(frame, wxEVT_CHAR, WXK_RETURN));
+    EXPECT_TRUE(popup->isClosing());
+    EXPECT_EQ(cell(0, 1), 42.0);
+    EXPECT_EQ(ownerKeys, 0);
+}
+
 } // namespace set_value_popup_test
 
 namespace set_value_popup_test {

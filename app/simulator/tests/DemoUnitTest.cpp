@@ -8,6 +8,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/simulator/testsupport/SimRequestFixture.h"
 #include "core/foundation/base/Exception.h"
+#include "core/units/UnitSystem.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
@@ -15,12 +16,14 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -200,6 +203,85 @@ TEST(DemoUnit, TheDefinitionFileRoundTrips)
     }
 }
 
+// The unit's scalings are user scalars, one per quantity, shared by every
+// value and axis of that quantity: the units dialog lists them and a
+// display unit chosen for one shows all of its values in that unit, while
+// the values keep their own scaling and format.
+TEST(DemoUnit, EveryQuantityIsOneUserScalarOfItsValuesAndAxes)
+{
+    DemoDefinition d;
+    std::vector<std::string> names;
+    for (int i = 0; i < d.vdf->userScalarCount(); ++i)
+        names.push_back(d.vdf->userScalarAt(i)->name().toUtf8());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Angle", "Engine Speed", "Pressure", "Ratio",
+                                               "Temperature", "Time", "Voltage"}));
+    const auto scalingOf = [&](VdfObjectId kind, const char* name) -> std::string {
+        vellora::EcuObject* o = object(*d.vdf, kind, name);
+        vellora::UserScalar* s = o ? o->scalingSource(&d.cal) : nullptr;
+        return s ? s->name().toUtf8() : std::string("-");
+    };
+    struct Case
+    {
+        VdfObjectId kind;
+        const char* name;
+        const char* scaling;
+        int element;
+        const char* text;
+    };
+    const Case cases[] = {
+        {VdfObjectId::Parameter, "Coolant Temp", "Temperature", -1, nullptr},
+        {VdfObjectId::Parameter, "Engine Speed", "Engine Speed", -1, nullptr},
+        {VdfObjectId::Parameter, "Lambda", "-", -1, nullptr},
+        {VdfObjectId::Map, "Fuel Map", "Time", 0, "2.25"},
+        {VdfObjectId::Map, "Ignition Map", "Angle", 17, "19.5"},
+        {VdfObjectId::Table, "Warm-up Enrichment", "Ratio", 0, "160"},
+        {VdfObjectId::Option, "Idle Target", "Engine Speed", 0, "900"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scalingOf(c.kind, c.name), c.scaling);
+        if (c.text) {
+            EXPECT_EQ(object(*d.vdf, c.kind, c.name)->getText(c.element, &d.cal),
+                      korr::String(c.text));
+        }
+    }
+    auto* warmUp =
+        static_cast<vellora::Table*>(object(*d.vdf, VdfObjectId::Table, "Warm-up Enrichment"));
+    auto* fuel = static_cast<vellora::Map*>(object(*d.vdf, VdfObjectId::Map, "Fuel Map"));
+    EXPECT_EQ(warmUp->xAxis().scalingSource(&d.cal)->name(), korr::String("Temperature"));
+    EXPECT_EQ(fuel->axisObject(0).scalingSource(&d.cal)->name(), korr::String("Engine Speed"));
+    EXPECT_EQ(fuel->axisObject(1).scalingSource(&d.cal)->name(), korr::String("Pressure"));
+
+    // Fahrenheit for the temperatures, as the units dialog applies a
+    // choice: the coolant channel and the warm-up table's axis both follow.
+    d.vdf->setUnitSystem(korr::units::UnitSystem::createDefault());
+    auto* coolant =
+        static_cast<vellora::EcuObject*>(object(*d.vdf, VdfObjectId::Parameter, "Coolant Temp"));
+    const double celsius = warmUp->xAxis().getReal(0, &d.cal).toDouble();
+    EXPECT_NEAR(coolant->realFromRaw(vellora::Var::ofUInt32(900), &d.cal).toDouble(), 90.0, 1e-9);
+    vellora::UserScalar* temperature = coolant->scalingSource(&d.cal);
+    d.vdf->setUnitObjectUnits(temperature->vdfIndex(), korr::units::UnitRef(),
+                              korr::units::UnitRef(korr::String("F"), korr::String("temperature")));
+    d.vdf->notifyUnitsChanged();
+    EXPECT_NEAR(coolant->realFromRaw(vellora::Var::ofUInt32(900), &d.cal).toDouble(), 194.0, 1e-6);
+    EXPECT_NEAR(warmUp->xAxis().getReal(0, &d.cal).toDouble(), celsius * 1.8 + 32.0, 1e-6);
+
+    // The file keeps them.
+    korr::testing::TempDir dir;
+    const korr::String path = korr::testing::pathText(dir.path() / "DEMO16.vdf");
+    ASSERT_TRUE(vellora::saveVdfFile(*buildDemoDefinition(source()), path, 35).empty());
+    std::unique_ptr<vellora::Vdf> back = vellora::loadVdfFile(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->userScalarCount(), d.vdf->userScalarCount());
+    auto* again = static_cast<vellora::Map*>(object(*back, VdfObjectId::Map, "Fuel Map"));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->scalingSource(), nullptr);
+    EXPECT_EQ(again->scalingSource()->name(), korr::String("Time"));
+    ASSERT_NE(again->axisObject(1).scalingSource(), nullptr);
+    EXPECT_EQ(again->axisObject(1).scalingSource()->name(), korr::String("Pressure"));
+}
+
 TEST(DemoUnit, BadSourcesAreRefusedWithTheItemNamed)
 {
     const std::string regions = R"("regions": [{"name": "CAL", "start": "0x100", "size": 64}])";
@@ -254,10 +336,10 @@ TEST(DemoUnit, BadSourcesAreRefusedWithTheItemNamed)
          "axis \"x\": the points are not evenly spaced"},
         {"model channel", head + axes + R"("model": {"speed": "nope"}})",
          "model: no channel \"nope\""},
-        {"printf format", head + R"("channels": [{"name": "a", "address": 256, "format": "%.2f"}]})",
+        {"printf format",
+         head + R"("channels": [{"name": "a", "address": 256, "format": "%.2f"}]})",
          "channel \"a\": \"format\" \"%.2f\" is no display format"},
-        {"falling range",
-         head + R"("channels": [{"name": "a", "address": 256, "range": [5, 1]}]})",
+        {"falling range", head + R"("channels": [{"name": "a", "address": 256, "range": [5, 1]}]})",
          "channel \"a\": \"range\" is not [minimum, maximum]"},
         {"short range", head + R"("channels": [{"name": "a", "address": 256, "range": [5]}]})",
          "channel \"a\": \"range\" is not [minimum, maximum]"},

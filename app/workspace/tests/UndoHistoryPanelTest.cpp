@@ -29,9 +29,14 @@ class BatchCalibration : public vellora::test::MemoryCalibration
 {
 public:
     BatchCalibration() : MemoryCalibration(0, 16) {}
-    void retain() override { ++depth; }
+    void retain() override
+    {
+        ++depth;
+        ++batches;
+    }
     void release() override { --depth; }
     int depth = 0;
+    int batches = 0;
 };
 
 class Session : public txcore::IViewSession
@@ -194,6 +199,37 @@ TEST_F(UndoHistoryPanelTest, WithoutASessionTheJumpRunsWithoutAHold)
     panel->onRowSelected(ModelSelection(ModelIndex(1, 0)));
     EXPECT_EQ(history.position(), 1);
     EXPECT_EQ(document.depths, (std::vector<int>{0, 0}));
+}
+
+// Closing the panel (or the program ending with it docked) is no jump: the
+// history stays where it is and the session is not touched, also when it
+// (with its calibration) has gone before the panel.
+TEST_F(UndoHistoryPanelTest, DestroyingThePanelIsNoJump)
+{
+    for (const bool sessionGone : {false, true}) {
+        SCOPED_TRACE(sessionGone ? "session gone first" : "session alive");
+        auto* window = new wxFrame(nullptr, wxID_ANY, "closing", wxPoint(10, 10), wxSize(300, 200));
+        auto owned = std::make_unique<Session>();
+        auto* closing = new UndoHistoryPanel(window, history);
+        closing->setSession(owned.get());
+        history.setPosition(2);
+        ASSERT_EQ(closing->grid()->selection().first().row(), 2);
+        if (sessionGone)
+            owned.reset();
+        else
+            owned->calibration_.batches = 0;
+        delete closing;
+        EXPECT_EQ(history.position(), 2);
+        if (owned) {
+            EXPECT_EQ(owned->calibration_.batches, 0);
+        }
+        // The history's moves reach no panel that has gone.
+        history.undo();
+        EXPECT_EQ(history.position(), 1);
+        history.redo();
+        window->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST_F(UndoHistoryPanelTest, TheRegistryMakesANewPanelOnEveryCallWhileThereIsAHistory)

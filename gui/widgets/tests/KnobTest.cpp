@@ -1,11 +1,13 @@
 #include "gui/widgets/Knob.h"
 
+#include "core/foundation/ui/ColourContrast.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/SimpleKnobRenderer.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
@@ -22,6 +24,16 @@ using korr::gui::gfx::SimpleKnobRenderer;
 namespace {
 
 const wxColour kBackground(250, 250, 250);
+
+wxColour wxOf(const korr::gui::gfx::KnobRgba& c)
+{
+    return wxColour(std::uint8_t(std::lround(c.red * 255)),
+                    std::uint8_t(std::lround(c.green * 255)),
+                    std::uint8_t(std::lround(c.blue * 255)));
+}
+
+// The track's grey of a new renderer.
+const wxColour kTrack = wxOf(SimpleKnobRenderer().palette()[SimpleKnobRenderer::kTrack]);
 
 // A 64 × 64 picture of the knob at v over a plain background.
 wxImage knobPicture(double v, int side = 64, const wxColour& background = kBackground)
@@ -51,7 +63,8 @@ Ink inkAt(const wxImage& image, wxPoint p)
         return Ink::Value;
     if (r < 30 && g < 30 && b < 30)
         return Ink::Pointer;
-    if (std::abs(r - 77) < 12 && std::abs(g - 77) < 12 && std::abs(b - 77) < 12)
+    if (std::abs(r - kTrack.Red()) < 12 && std::abs(g - kTrack.Green()) < 12 &&
+        std::abs(b - kTrack.Blue()) < 12)
         return Ink::Track;
     if (std::abs(r - kBackground.Red()) < 4 && std::abs(b - kBackground.Blue()) < 4)
         return Ink::Background;
@@ -83,13 +96,44 @@ const char* inkName(Ink ink)
 
 } // namespace
 
-TEST(SimpleKnobRendererTest, PaletteIsTheWindowBackgroundAndThreeFixedColours)
+// The pointer and the track read on the background, light, dark or in
+// between (the themes' knobs among them); the arc stays red.
+TEST(SimpleKnobRendererTest, ThePointerAndTheTrackStandOutFromAnyBackground)
 {
-    SimpleKnobRenderer renderer;
-    const auto& p = renderer.palette();
-    EXPECT_EQ(p[SimpleKnobRenderer::kPointer], (gui::gfx::KnobRgba{0, 0, 0, 1}));
-    EXPECT_EQ(p[SimpleKnobRenderer::kTrack], (gui::gfx::KnobRgba{0.3, 0.3, 0.3, 1}));
-    EXPECT_EQ(p[SimpleKnobRenderer::kValue], (gui::gfx::KnobRgba{1.0, 0.2, 0.2, 1}));
+    using korr::gui::gfx::KnobRgba;
+    struct Case
+    {
+        const char* what;
+        wxColour background;
+        wxColour pointer;
+    };
+    const Case cases[] = {
+        {"white", wxColour(255, 255, 255), wxColour(0, 0, 0)},
+        {"light grey", wxColour(246, 245, 244), wxColour(0, 0, 0)},
+        {"middle grey", wxColour(128, 128, 128), wxColour(0, 0, 0)},
+        {"darker grey", wxColour(100, 100, 100), wxColour(255, 255, 255)},
+        {"dark grey", wxColour(45, 45, 45), wxColour(255, 255, 255)},
+        {"black", wxColour(0, 0, 0), wxColour(255, 255, 255)},
+        {"dark blue", wxColour(20, 30, 80), wxColour(255, 255, 255)},
+        {"pale yellow", wxColour(255, 250, 200), wxColour(0, 0, 0)},
+    };
+    const auto ratio = [](const wxColour& a, const wxColour& b) {
+        return ui::contrastRatio(RgbaColour::fromWxColour(a), RgbaColour::fromWxColour(b));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto palette = korr::gui::gfx::knobPalette(KnobRgba{c.background.Red() / 255.0,
+                                                                  c.background.Green() / 255.0,
+                                                                  c.background.Blue() / 255.0, 1});
+        const wxColour pointer = wxOf(palette[SimpleKnobRenderer::kPointer]);
+        const wxColour track = wxOf(palette[SimpleKnobRenderer::kTrack]);
+        EXPECT_EQ(wxOf(palette[SimpleKnobRenderer::kBackground]), c.background);
+        EXPECT_EQ(pointer, c.pointer);
+        EXPECT_GE(ratio(pointer, c.background), 4.5);
+        EXPECT_GE(ratio(track, c.background), 3.0);
+        EXPECT_GE(ratio(pointer, track), 3.0);
+        EXPECT_EQ(palette[SimpleKnobRenderer::kValue], (KnobRgba{1.0, 0.2, 0.2, 1}));
+    }
 }
 
 TEST(SimpleKnobRendererTest, TrackArcAndPointerAtThreePositions)
@@ -469,6 +513,12 @@ TEST_F(KnobTest, ScreenshotsAtThreePositionsLightAndDark)
                 x += 64;
             }
         }
+        // The pointer reads on the theme's ground.
+        const auto& palette = static_cast<SimpleKnobRenderer*>(shown->renderer().get())->palette();
+        EXPECT_GE(
+            ui::contrastRatio(RgbaColour::fromWxColour(wxOf(palette[SimpleKnobRenderer::kPointer])),
+                              RgbaColour::fromWxColour(parent)),
+            4.5);
         themed->Destroy();
         const std::string name = dark ? "knob-dark.png" : "knob-light.png";
         EXPECT_TRUE(

@@ -1,0 +1,416 @@
+// The demo's windows with the application object as txv4 runs it,
+// connected to the built-in simulator (a value typed, undone and redone, so
+// the undo history has a step): Configure > Units / Scaling... lists the
+// demo's quantities; each view kind of a work page's add commands that the
+// program can make is added to a page, closed with the close box of its
+// docked window (a real click) and added again; each tool panel the frame
+// has a command for is opened through its menu item, closed the same way
+// and opened again; then the program exits with all of them docked.
+// Nothing may crash or touch freed memory on the way (run it in the
+// sanitizer build too).
+#include "app/calibration_tools/UserScalarConfigDialog.h"
+#include "app/calmodel/IMetaObjectModel.h"
+#include "app/docking/DockButton.h"
+#include "app/docking/DockCaption.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockComponent.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
+#include "app/editors/GridPanels.h"
+#include "app/editors/MetaGrid2.h"
+#include "app/editors/SetValuePopupWindow.h"
+#include "app/frame/AppActions.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/StatusBar.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/scripting/JSPlatform.h"
+#include "app/session/Session.h"
+#include "app/settings/UserSettings.h"
+#include "app/simulator/EcuSimulation.h"
+#include "app/startup/App.h"
+#include "app/startup/tests/RunProgram.h"
+#include "app/status_panes/CommsStatePane.h"
+#include "app/views/IWorkPage.h"
+#include "app/workspace/AddViews.h"
+#include "app/workspace/ViewKinds.h"
+#include "app/workspace/Views.h"
+#include "app/workspace/WorkPage.h"
+#include "app/workspace/WorkPageViews.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
+#include "gui/widgets/SplashFrame.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dockedpanelswalktest {
+
+namespace fs = std::filesystem;
+using korr::String;
+using korr::startup::App;
+namespace gw = korr::gui::wx;
+
+struct PutBack
+{
+    void operator()(App* app) const
+    {
+        wxAppConsole* previous = wxAppConsole::GetInstance();
+        delete app;
+        wxAppConsole::SetInstance(previous);
+    }
+};
+using AppPtr = std::unique_ptr<App, PutBack>;
+
+// The caption of the docked window that shows the view.
+txcore::DockCaption* captionOf(txcore::DockComponent* component)
+{
+    auto* window = dynamic_cast<txcore::DockedWindow*>(component);
+    txcore::IDockCaption* caption = window ? window->caption() : nullptr;
+    return caption ? dynamic_cast<txcore::DockCaption*>(caption->captionWindow()) : nullptr;
+}
+
+class DockedPanelsWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+            const char* value = std::getenv(name);
+            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        }
+        korr::testing::ProgramRun setup;
+        setup.program = korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH);
+        setup.arguments = {korr::testing::inBuildTree(KORR_DEMO_FOLDER)};
+        const korr::testing::ChildResult prepared = korr::testing::runProgram(home.path(), setup);
+        ASSERT_EQ(prepared.exitCode, 0) << prepared.err << prepared.out;
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+        if (!mainJavaScriptIsolate())
+            initJavaScriptPlatform();
+        noSleep.emplace([](int) {});
+        // The first connect's safety warning (and any other box) accepted.
+        runner.emplace([](wxDialog&) { return int(wxID_OK); });
+        korr::startup::StartupHooks hooks;
+        hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
+        hooks.loadUserSettings = []() -> korr::ISettings& {
+            korr::UserSettings& user = korr::UserSettings::instance();
+            user.load();
+            user.setValue(String("updates/enabled"), korr::Variant(false));
+            user.setShowStartPage(false);
+            return user;
+        };
+        startupHooks.emplace(hooks);
+        wxAppConsole* previous = wxAppConsole::GetInstance();
+        app.reset(new App);
+        wxAppConsole::SetInstance(previous);
+        ASSERT_TRUE(app->runGuardedStartup()) << (errors.empty() ? "" : errors.front());
+        frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
+        ASSERT_NE(frame, nullptr);
+        frame->SetSize(wxRect(0, 0, 1600, 1000));
+        korr::testing::pumpEvents();
+    }
+    void TearDown() override
+    {
+        exitProgram();
+        if (app)
+            app->destroySplash();
+        app.reset();
+        EcuSimulation::shutdown();
+        startupHooks.reset();
+        runner.reset();
+        noSleep.reset();
+        for (const auto& [name, value] : saved) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+    // The frame closes as at the user's exit (nothing left to save).
+    void exitProgram()
+    {
+        if (!frame)
+            return;
+        if (vellora::Ecu* ecu = frame->ecu())
+            ecu->commsApi().destroyProtocol();
+        frame->mediator()->setModified(false);
+        frame->Close(true);
+        korr::testing::pumpUntil([&] {
+            wxTheApp->ProcessIdle();
+            return !app->mainFrame();
+        });
+        frame = nullptr;
+    }
+    // The menu item of the command, chosen as a click does once the
+    // command states' refresh has enabled it.
+    bool choose(std::string_view command)
+    {
+        gw::Action* action = frame->actions()->find(std::string(command));
+        wxMenuBar* bar = frame->GetMenuBar();
+        if (!action || !bar)
+            return false;
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(action->id(), &menu);
+        if (!item || !menu)
+            return false;
+        if (!korr::testing::pumpUntil(
+                [&] {
+                    wxTheApp->ProcessIdle();
+                    return item->IsEnabled();
+                },
+                std::chrono::seconds(30)))
+            return false;
+        menu->SendEvent(action->id());
+        korr::testing::pumpEvents();
+        return true;
+    }
+    // The tool bar's Connect: the simulator on the demo unit, online.
+    bool connect()
+    {
+        gw::Action* action = frame->actions()->find("actions/connect");
+        if (!action)
+            return false;
+        wxCommandEvent click(wxEVT_TOOL, action->id());
+        click.SetEventObject(frame->toolBar());
+        frame->toolBar()->ProcessWindowEvent(click);
+        return korr::testing::pumpUntil(
+            [&] {
+                return frame->session() && frame->session()->isConnected() &&
+                       frame->session()->vdf() && frame->statusBar()->commsPane()->paneState() == 2;
+            },
+            std::chrono::seconds(60));
+    }
+    // A click on the close box of the docked window.
+    bool closeByItsBox(txcore::DockComponent* component)
+    {
+        txcore::DockCaption* caption = captionOf(component);
+        if (!caption || caption->buttons().empty())
+            return false;
+        // Above the program's other windows (the simulator's among them).
+        frame->Raise();
+        caption->Refresh();
+        caption->Update();
+        korr::testing::settle(2);
+        txcore::DockButton* close = caption->buttons().front().get();
+        if (close->tooltip() != String("Close"))
+            return false;
+        const wxRect box = close->rect();
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(
+            caption->ClientToScreen(box.GetPosition() + wxPoint(box.width / 2, box.height / 2)));
+        korr::testing::settle(1);
+        simulator.MouseClick();
+        korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
+        // The pointer leaves the frame, so that no later step gets its
+        // hover.
+        const wxSize screen = wxGetDisplaySize();
+        simulator.MouseMove(screen.x - 1, screen.y - 1);
+        korr::testing::settle(1);
+        return true;
+    }
+
+    korr::testing::ThemeScope theme;
+    korr::testing::TempDir home;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
+    std::optional<korr::startup::StartupHooksHook::Scope> startupHooks;
+    std::vector<std::string> errors;
+    AppPtr app;
+    txcore::AppMainFrame* frame = nullptr;
+};
+
+TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit)
+{
+    ASSERT_TRUE(connect()) << (errors.empty() ? "" : errors.front());
+    // A value changed in the fuel map, undone and redone: the undo history
+    // has a step, and its panel a row besides the original state.
+    vellora::Map* fuel = frame->ecu()->vdf()->findMap(String("Fuel Map"));
+    ASSERT_NE(fuel, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    korr::MapGridPanel* grid = nullptr;
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            txcore::IWorkPage* page = documents->currentWorkPage();
+            grid = page ? dynamic_cast<korr::MapGridPanel*>(
+                              txcore::Views::findView(String("MapGridPanel"), fuel, page))
+                        : nullptr;
+            korr::IMetaObjectModel* m = grid ? grid->objectModel() : nullptr;
+            // The calibration has been read: the demo's fuel is never 0.
+            return m && m->getScaled(m->makeIndex(2, 3), nullptr).toDouble() > 0.0;
+        },
+        std::chrono::seconds(30)));
+    korr::SiteSelection& selection = grid->siteSelection();
+    selection.clear();
+    selection.select(grid->displayModel()->mapFromSource(korr::ModelIndex(2, 3)));
+    grid->propagateSelection();
+    wxWindow* window = nullptr;
+    ASSERT_TRUE(grid->grid()->startEdit("9", &window));
+    auto* popup = dynamic_cast<korr::SetValuePopupWindow*>(window);
+    ASSERT_NE(popup, nullptr);
+    popup->edit()->ChangeValue("9.5");
+    popup->apply();
+    korr::testing::pumpEvents();
+    ASSERT_TRUE(choose("actions/undo"));
+    ASSERT_TRUE(choose("actions/redo"));
+
+    // Configure > Units / Scaling...: the demo's quantities, each in the
+    // unit its values are given in.
+    ASSERT_TRUE(choose("actions/units"));
+    txcore::UserScalarConfigDialog* units = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<txcore::UserScalarConfigDialog*>(top))
+            units = found;
+    ASSERT_NE(units, nullptr) << "Units / Scaling... opened no dialog";
+    std::vector<std::string> listed;
+    for (int row = 0; row < units->model().rowCount(); ++row)
+        listed.push_back(
+            units->model().text(units->model().index(row, 0), korr::DisplayRole).toUtf8() + " = " +
+            units->model().text(units->model().index(row, 1), korr::DisplayRole).toUtf8());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"Angle = Default [\u00B0]", "Engine Speed = Default [rpm]",
+                                        "Pressure = Default [kPa]", "Ratio = Default [%]",
+                                        "Temperature = Default [\u00B0C]", "Time = Default [ms]",
+                                        "Voltage = Default [V]"}));
+    units->Close();
+    korr::testing::pumpEvents();
+
+    // Every view kind of the work page's add commands that the program can
+    // make, each on a page of its own (so that its window lies in sight):
+    // added, closed with its close box, added again.
+    txcore::WorkPage* page = nullptr;
+    const auto newPage = [&](const std::string& title) {
+        page = nullptr;
+        if (!documents->addWorkPage(String::fromUtf8(title)))
+            return false;
+        documents->selectPage(documents->findPage(korr::Variant(String::fromUtf8(title))));
+        korr::testing::pumpEvents();
+        page = dynamic_cast<txcore::WorkPage*>(documents->currentWorkPage());
+        if (!page || page->isLocked())
+            return false;
+        // Title bars on the page's windows, for their close boxes.
+        page->setShowTitles(true);
+        return true;
+    };
+    // The pickers take the fuel map, the warm-up table and the engine speed
+    // (the pickers' own dialogs are not this walk's).
+    vellora::Vdf* definition = frame->ecu()->vdf();
+    vellora::MetaObject* fuelMap = definition->findMap(String("Fuel Map"));
+    vellora::MetaObject* warmUp = definition->findItem(String("Warm-up Enrichment"));
+    ASSERT_NE(warmUp, nullptr);
+    const txcore::ObjectPickerHook::Scope pickObjects(
+        [&](txcore::ObjectViewKind kind, txcore::IViewSession*, wxWindow*) {
+            std::vector<vellora::MetaObject*> picked;
+            switch (txcore::pickedObjects(kind)) {
+            case txcore::PickedObjects::Maps:
+                picked.push_back(fuelMap);
+                break;
+            case txcore::PickedObjects::Tables:
+            case txcore::PickedObjects::Table:
+                picked.push_back(warmUp);
+                break;
+            default: // the demo has no channel tables or log maps
+                break;
+            }
+            return picked;
+        });
+    vellora::Parameter* speed = frame->ecu()->vdf()->findParameter(String("Engine Speed"));
+    ASSERT_NE(speed, nullptr);
+    const txcore::Views::ChannelPickerHook::Scope engineSpeed(
+        [speed](txcore::IViewSession*, wxWindow*) {
+            return std::vector<vellora::Parameter*>{speed};
+        });
+    // What an operation added to the page, as the views of its windows.
+    const auto added = [&](std::string_view operation) {
+        const std::vector<txcore::DockComponent*> before = page->windows();
+        korr::String why;
+        txcore::runAddView(*page, operation, &why);
+        korr::testing::pumpEvents();
+        std::vector<std::pair<txcore::DockComponent*, wxWeakRef<wxWindow>>> views;
+        for (txcore::DockComponent* component : page->windows())
+            if (std::find(before.begin(), before.end(), component) == before.end())
+                if (wxWindow* view = component->window())
+                    views.emplace_back(component, view);
+        return views;
+    };
+    int made = 0;
+    for (std::string_view operation : txcore::addViewOperations()) {
+        if (!txcore::isAddViewAvailable(operation))
+            continue;
+        SCOPED_TRACE(std::string(operation));
+        ASSERT_TRUE(newPage(std::string(operation)));
+        const auto first = added(operation);
+        if (first.empty())
+            continue; // it needs what the demo has not (a log map, a wizard)
+        ++made;
+        for (const auto& shown : first) {
+            const wxWeakRef<wxWindow>& watched = shown.second;
+            ASSERT_TRUE(closeByItsBox(shown.first)) << "the view's window has no close box";
+            EXPECT_TRUE(
+                korr::testing::settleUntil([&] { return !watched; }, std::chrono::seconds(10)))
+                << "the close box left the view";
+        }
+        EXPECT_FALSE(added(operation).empty()) << "added once, not again";
+    }
+    EXPECT_GT(made, 10);
+
+    std::vector<std::string_view> available;
+    for (std::string_view command : txcore::AppMainFrame::toolPanelCommands())
+        if (txcore::AppMainFrame::toolPanelAvailable(command))
+            available.push_back(command);
+    // The panels the program always has.
+    for (std::string_view command :
+         {"actions/undoHistory", "actions/viewProperties", "actions/commsMonitor"})
+        EXPECT_NE(std::find(available.begin(), available.end(), command), available.end())
+            << command;
+
+    for (std::string_view command : available) {
+        SCOPED_TRACE(std::string(command));
+        ASSERT_TRUE(choose(command)) << "no enabled menu item";
+        wxWeakRef<wxWindow> panel(frame->toolPanel(command));
+        ASSERT_TRUE(panel) << "the command docked no panel";
+        EXPECT_TRUE(korr::testing::settleUntil([&] { return panel && panel->IsShownOnScreen(); }));
+        ASSERT_TRUE(closeByItsBox(frame->dockArea()->findByWindow(panel.get())))
+            << "the docked window has no close box";
+        EXPECT_TRUE(korr::testing::settleUntil([&] { return !panel; }, std::chrono::seconds(10)))
+            << "the close box left the panel";
+        // Opened again, it stays docked for the exit.
+        ASSERT_TRUE(choose(command));
+        ASSERT_NE(frame->toolPanel(command), nullptr);
+        EXPECT_TRUE(korr::testing::settleUntil([&] {
+            wxWindow* again = frame->toolPanel(command);
+            return again && again->IsShownOnScreen();
+        }));
+    }
+    for (std::string_view command : available)
+        EXPECT_NE(frame->toolPanel(command), nullptr) << command;
+
+    exitProgram();
+    EXPECT_EQ(app->mainFrame(), nullptr);
+}
+
+} // namespace dockedpanelswalktest

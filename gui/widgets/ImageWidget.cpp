@@ -9,6 +9,8 @@ ImageWidget::ImageWidget(wxWindow* parent, const wxBitmapBundle& image, wxWindow
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, style | wxFULL_REPAINT_ON_RESIZE),
       image_(image)
 {
+    // The toolkit asked the base class while it made the window.
+    SetCanFocus(false);
     Bind(wxEVT_PAINT, &ImageWidget::onPaint, this);
     Bind(wxEVT_SIZE, &ImageWidget::onSize, this);
     updateBitmap();

@@ -37,6 +37,9 @@ public:
     const wxBitmap& shownBitmap() const { return bitmap_; }
 
     bool Enable(bool enable = true) override;
+    // An image takes no keyboard: a dialog's first focus and Tab go past it
+    // to the controls.
+    bool AcceptsFocus() const override { return false; }
 
 protected:
     wxSize DoGetBestClientSize() const override;

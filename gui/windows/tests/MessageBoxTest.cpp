@@ -10,6 +10,7 @@
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "testing/TestSupport.h"
 
 #include <atomic>
@@ -19,11 +20,26 @@
 #include <vector>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <typeinfo>
 
 using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
+
+// The box a modal loop shows now.
+CustomDialog* shownBox()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* box = dynamic_cast<CustomDialog*>(window); box && box->IsShown() && box->IsModal())
+            return box;
+    return nullptr;
+}
 
 // The dark theme (the themed box) for the scope, with the program's images.
 class DarkTheme
@@ -162,6 +178,50 @@ TEST(MessageBox, DarkThemeShowsTheThemedBox)
         return wxID_YES;
     });
     EXPECT_EQ(AppMessageBox("Continue?", wxYES | wxNO | wxNO_DEFAULT, nullptr), wxID_YES);
+}
+
+// The themed box as a user meets it: shown for real, its keyboard on its
+// default button, so Enter from the display ends it.
+TEST(MessageBox, EnterFromTheDisplayEndsTheThemedBox)
+{
+    DarkTheme dark;
+    for (const long style : {long(wxOK), long(wxOK | wxICON_INFORMATION), long(wxYES | wxNO)}) {
+        SCOPED_TRACE(style);
+        wxWindow* focused = nullptr;
+        bool pressed = false;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            CustomDialog* box = shownBox();
+            if (!box || pressed)
+                return;
+            focused = wxWindow::FindFocus();
+            if (!focused || wxGetTopLevelParent(focused) != box)
+                return;
+            // Without a window manager the display gives the keys to the
+            // window under the pointer.
+            const wxRect area = box->GetScreenRect();
+            if (!area.Contains(wxGetMousePosition())) {
+                wxUIActionSimulator().MouseMove(area.x + area.width / 2, area.y + area.height / 2);
+                return;
+            }
+            pressed = true;
+            wxUIActionSimulator().Char(WXK_RETURN);
+        });
+        watch.Start(50);
+        // A box Enter never reached ends itself, so the test cannot hang.
+        wxTimer bound;
+        bound.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (CustomDialog* box = shownBox())
+                box->EndModal(wxID_ABORT);
+        });
+        bound.StartOnce(int(std::chrono::milliseconds(korr::testing::kDisplayWait).count()) * 5);
+        const int answer = AppMessageBox("No Differences", style, nullptr);
+        if (!pressed)
+            GTEST_SKIP() << "the display gives the box no focus";
+        EXPECT_NE(dynamic_cast<ButtonBase*>(focused), nullptr)
+            << "the keyboard was on a " << (focused ? typeid(*focused).name() : "(none)");
+        EXPECT_EQ(answer, style & wxYES ? wxID_YES : wxID_OK);
+    }
 }
 
 TEST(SilentMode, ErrorAndWarningBoxesAnswerCancelAndKeepTheLastText)

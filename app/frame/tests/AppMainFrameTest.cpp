@@ -67,6 +67,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <optional>
 #include <set>
 #include <thread>
@@ -169,7 +170,12 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     // The product and the three-part version while nothing is open.
     EXPECT_EQ(frame->GetTitle().BeforeFirst(' '), "TXv4");
     EXPECT_EQ(frame->GetTitle().AfterFirst(' ').Freq('.'), 2) << frame->GetTitle();
-    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    // Nothing stored: the first start's size, no smaller than the frame's
+    // own, within the display.
+    const wxRect client = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(client.Contains(frame->GetRect()));
+    EXPECT_GE(frame->GetSize().x, std::min(800, client.width));
+    EXPECT_GE(frame->GetSize().y, std::min(600, client.height));
     EXPECT_EQ(frame->GetMinSize(), wxSize(200, 200));
     EXPECT_EQ(frame->fullScreenOptions(), 0b1011u);
 

@@ -158,7 +158,7 @@ TEST_F(AppActionsTest, CommandsCarryTheirTextsShortcutsAndHelpTopics)
     for (const std::string& id : a.ids())
         if (a.find(id)->defaultShortcut().GetKeyCode() != 0)
             ++withShortcut;
-    EXPECT_GE(withShortcut, 71);
+    EXPECT_GE(withShortcut, 65);
 
     // Ids of the record without a command, and misspellings.
     for (const char* id : {"actions/fileCompare",

@@ -305,6 +305,38 @@ TEST_F(AppMainFrameLayoutsTest, TheAutosaveCommandsFollowTheModeAndAnUnchangedOn
         EXPECT_EQ(fs::exists(file), !same) << mode;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(a->find(ids[i])->isChecked(), i == mode) << mode << " " << i;
+        // The menu shows the mode's tick.
+        gw::ActionHandler::refreshAll();
+        for (int i = 0; i < 3; ++i) {
+            wxMenuItem* item = frame->GetMenuBar()->FindItem(a->find(ids[i])->id());
+            ASSERT_NE(item, nullptr) << ids[i];
+            EXPECT_TRUE(item->IsCheckable()) << ids[i];
+            EXPECT_EQ(item->IsChecked(), i == mode) << mode << " " << i;
+        }
+    }
+}
+
+// A frame made with the stored mode ticks it in the Working Layout menu.
+TEST_F(AppMainFrameLayoutsTest, TheWorkingLayoutMenuTicksTheStoredAutosaveMode)
+{
+    const char* ids[] = {"actions/autoSaveLayoutAlwaysAsk", "actions/autoSaveLayoutAlwaysSave",
+                         "actions/autoSaveLayoutAlwaysDiscard"};
+    for (int mode : {1, 2, 0}) {
+        SCOPED_TRACE(mode);
+        user.setTabsSaveMode(korr::TabsSaveMode(mode));
+        make(false);
+        frame->Show();
+        korr::testing::pumpEvents();
+        wxTheApp->ProcessIdle();
+        gw::ActionHandler::refreshAll();
+        for (int i = 0; i < 3; ++i) {
+            wxMenuItem* item = frame->GetMenuBar()->FindItem(frame->actions()->find(ids[i])->id());
+            ASSERT_NE(item, nullptr) << ids[i];
+            EXPECT_EQ(item->IsChecked(), i == mode) << ids[i];
+        }
+        frame->Destroy();
+        korr::testing::runPendingCalls();
+        korr::testing::pumpEvents();
     }
 }
 

@@ -929,6 +929,31 @@ TEST_F(AppMainFrameLayoutsTest, TheStoredWindowStateComesBack)
     EXPECT_TRUE(frame->IsMaximized());
 }
 
+// A window manager that takes its title bar out of the Quick Start's fitted
+// size once the page shows (as one that reports its decorations late does)
+// does not cut off the page's bottom: the page fits its client again.
+TEST_F(AppMainFrameLayoutsTest, TheQuickStartKeepsItsWholePage)
+{
+    make(false);
+    frame->Show();
+    txcore::StartPageFrame* page = frame->showStartPage();
+    ASSERT_NE(page, nullptr);
+    korr::testing::pumpEvents();
+    const wxSize fitted = page->fittedClientSize();
+    EXPECT_EQ(page->GetClientSize(), fitted);
+    EXPECT_GE(fitted.y, page->panel()->GetBestSize().y);
+    // The decorations taken out of the fitted size.
+    page->SetMinSize(wxDefaultSize);
+    page->SetMaxSize(wxDefaultSize);
+    page->SetClientSize(fitted - wxSize(2, 21));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(page->GetClientSize(), fitted);
+    EXPECT_EQ(page->GetMinSize(), page->GetSize());
+    EXPECT_EQ(page->GetMaxSize(), page->GetSize());
+    page->Destroy();
+    korr::testing::pumpEvents();
+}
+
 // The first start's place: the wanted size where the display holds it, the
 // display's client area where it does not, centred on that display.
 TEST(AppMainFrameLayouts, TheFirstStartTakesTheWantedSizeWithinTheDisplay)

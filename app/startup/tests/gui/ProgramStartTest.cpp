@@ -338,6 +338,10 @@ int prepareDemo(const fs::path& home, std::string& err)
     settings.loadFrom(settingsPath);
     settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
     settings.setShowStartPage(false);
+    // The runs place and size the frame themselves: it starts restored (a
+    // first start opens maximized, which the test display has no window
+    // manager to undo).
+    settings.setMaximized(false);
     settings.saveTo(settingsPath);
     return code;
 }

@@ -352,7 +352,7 @@ constexpr CommandRow kCommands[] = {
      "layout_next_tab_group_"}, // 165 onNextTabGroup
     {"actions/tabGroupPopup", "Tab Group Popup", "Ctrl-Shift-Tab", "", Kind::Frame, 0,
      "layout_view_tab_group_popup_"}, // 166 onTabGroupPopup
-    {"actions/preferences", "&Preferences...", "Alt-F7", "settings.png", Kind::Frame, 0,
+    {"actions/preferences", "&Preferences...", "", "settings.png", Kind::Frame, 0,
      "configure_preferences_"}, // 167 onPreferences
     {"actions/actions", "Keyboard &Shortcuts...", "", "keyboard.png", Kind::Frame, 0,
      "configure_actions_"}, // 168 onActions
@@ -409,7 +409,7 @@ constexpr CommandRow kCommands[] = {
      "object_percent_change_"}, // 195 onPercentChange
     {"actions/context/absoluteChange", "A&bsolute Change...", "Ctrl-Shift-A", "", Kind::View, 0,
      "object_absolute_change_"}, // 196 onAbsoluteChange
-    {"actions/context/function", "&Function", "Ctrl-F", "calculate.png", Kind::View, 0,
+    {"actions/context/function", "&Function", "", "calculate.png", Kind::View, 0,
      "object_function_"}, // 197 onFunction
     {"actions/context/smooth", "&Smooth...", "Alt-S", "", Kind::View, 0,
      "object_smooth_"}, // 198 onSmooth
@@ -507,15 +507,15 @@ constexpr CommandRow kCommands[] = {
      ""}, // 244 onConfigure
     {"actions/context/editPalette", "Edit Colour Palette", "", "palette.png", Kind::View, 0,
      ""}, // 245 onEditPalette
-    {"actions/context/zoomToSelection", "Zoom to Selection", "S", "zoom-in.png", Kind::View, 0,
+    {"actions/context/zoomToSelection", "Zoom to Selection", "", "zoom-in.png", Kind::View, 0,
      ""}, // 246 onZoomToSelection
-    {"actions/context/zoomToMainLayer", "Zoom to Main Layer", "M", "zoom-in.png", Kind::View, 0,
+    {"actions/context/zoomToMainLayer", "Zoom to Main Layer", "", "zoom-in.png", Kind::View, 0,
      ""}, // 247 onZoomToMainLayer
-    {"actions/context/zoomToAll", "Zoom to All", "M", "zoom-in.png", Kind::View, 0,
+    {"actions/context/zoomToAll", "Zoom to All", "", "zoom-in.png", Kind::View, 0,
      ""}, // 248 onZoomToAll
     {"actions/context/verticalExpandAll", "Vertical Expand All", "V", "vertical-expand.png",
      Kind::View, 0, ""}, // 249 onVerticalExpandAll
-    {"actions/context/verticalUnExpandAll", "Un-Expand All", "U", "vertical-expand.png", Kind::View,
+    {"actions/context/verticalUnExpandAll", "Un-Expand All", "", "vertical-expand.png", Kind::View,
      0, ""}, // 250 onVerticalUnExpandAll
     {"actions/context/closeLog", "Close Log", "", "close.png", Kind::View, 0, ""}, // 251 onCloseLog
 };

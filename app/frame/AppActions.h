@@ -19,11 +19,13 @@
 // and stays disabled, whatever setEnabled is asked later; nothing is ever a
 // command that silently does nothing.
 //
-// Shortcuts given to two commands: the command that comes first in the
-// table wins (its accelerator entry comes first in the frame's table, and
-// the toolkit takes the first entry of a key); so "Alt-F7" opens the View
-// Explorer, "Ctrl-F" the Find View prompt and the single keys "M", "S" and
-// "U" run the quick-key and site commands rather than the later view ones.
+// Each shortcut of the table belongs to one command: "Alt-F7" opens the
+// View Explorer, "Ctrl-F" the Find View prompt and the single keys "M", "S"
+// and "U" run the quick-key and site commands; the view commands that once
+// shared them are reached through their menus. An action scheme may still
+// give a key to two commands: the command that comes first in the table
+// wins (its accelerator entry comes first in the frame's table, and the
+// toolkit takes the first entry of a key).
 // firstCommandForShortcut answers that rule.
 //
 // Main thread only.

@@ -454,6 +454,9 @@ public:
     void resetWorkspace();
     void saveWindowState();
     void restoreWindowState();
+    // The frame's place on a first start: `wanted`, no larger than the
+    // display's client area, centred in it.
+    static wxRect firstStartFrameRect(const wxRect& client, const wxSize& wanted);
     void updateTitle();
     // The autosave mode of the working layout (0 ask, 1 save, 2 discard)
     // and its three checks.

@@ -59,6 +59,12 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
+// The commands whose windows come with later work: "Open Matching
+// Calibration..." opens the calibration scanner, "Program Firmware..." the
+// firmware programming wizard.
+constexpr const char* kCommandsAwaitingTheirWindows[] = {"actions/openMatchingCalibration",
+                                                         "actions/programFirmware"};
+
 using Args = gw::ActionEventArgs;
 
 gw::Icon namedIcon(const char* name)
@@ -363,6 +369,11 @@ AppActions::Bindings AppMainFrame::commandBindings()
     b.viewTabGroup = [this](bool, Args& args) { onViewTabGroup(args); };
     b.viewFinder = viewFinder_;
     b.settings = &services_.userSettings;
+    // The calibration scanner and the firmware wizard are not built yet:
+    // their commands show disabled rather than do nothing. An id leaves
+    // this list when its window lands.
+    for (const char* id : kCommandsAwaitingTheirWindows)
+        h.erase(id);
     return b;
 }
 

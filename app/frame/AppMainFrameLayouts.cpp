@@ -966,20 +966,38 @@ void AppMainFrame::restoreWindowState()
                            user.updateUseBetaChannel());
     const int width = user.frameWidth();
     const int height = user.frameHeight();
-    if (width < 0 || height < 0)
-        return;
-    wxRect rect(user.frameX(), user.frameY(), width, height);
     const int display = user.displayIndex();
-    if (display >= 0 && unsigned(display) < wxDisplay::GetCount()) {
-        const wxRect client = wxDisplay(unsigned(display)).GetClientArea();
-        if (!client.Contains(rect.GetTopLeft()))
-            rect.SetTopLeft(client.GetTopLeft());
+    const bool displayKnown = display >= 0 && unsigned(display) < wxDisplay::GetCount();
+    if (width >= 0 && height >= 0) {
+        wxRect rect(user.frameX(), user.frameY(), width, height);
+        if (displayKnown) {
+            const wxRect client = wxDisplay(unsigned(display)).GetClientArea();
+            if (!client.Contains(rect.GetTopLeft()))
+                rect.SetTopLeft(client.GetTopLeft());
+        }
+        if (rect.width <= 0 || rect.height <= 0)
+            rect.SetTopLeft(wxPoint(0, 0));
+        SetSize(rect);
+    } else {
+        // Nothing stored yet: the first start opens on the display the
+        // settings name (else the first one) at a size that holds the Quick
+        // Start and the default tool windows beside the tabs, and that the
+        // frame keeps when it is restored from maximized.
+        const wxRect client = wxDisplay(displayKnown ? unsigned(display) : 0u).GetClientArea();
+        SetSize(firstStartFrameRect(client, FromDIP(wxSize(1280, 800))));
     }
-    if (rect.width <= 0 || rect.height <= 0)
-        rect.SetTopLeft(wxPoint(0, 0));
-    SetSize(rect);
+    // The maximized state comes back whether or not a size was stored: a
+    // frame closed maximized on its first run stores no size.
     if (user.maximized())
         Maximize(true);
+}
+
+wxRect AppMainFrame::firstStartFrameRect(const wxRect& client, const wxSize& wanted)
+{
+    wxRect rect(wxPoint(0, 0), wanted);
+    rect.width = std::min(rect.width, client.width);
+    rect.height = std::min(rect.height, client.height);
+    return rect.CentreIn(client);
 }
 
 void AppMainFrame::updateTitle()

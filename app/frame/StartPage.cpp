@@ -239,9 +239,27 @@ StartPageFrame::StartPageFrame(AppMainFrame* parent)
     sizer->Add(panel_, 1, wxEXPAND);
     SetSizer(sizer);
     Fit();
+    fitted_ = GetClientSize();
     SetMinSize(GetSize());
     SetMaxSize(GetSize());
     Centre();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        keepFitted();
+    });
+}
+
+void StartPageFrame::keepFitted()
+{
+    if (fitting_ || GetClientSize() == fitted_)
+        return;
+    fitting_ = true;
+    SetMinSize(wxDefaultSize);
+    SetMaxSize(wxDefaultSize);
+    SetClientSize(fitted_);
+    SetMinSize(GetSize());
+    SetMaxSize(GetSize());
+    fitting_ = false;
 }
 
 } // namespace txcore

@@ -72,9 +72,18 @@ class StartPageFrame : public korr::gui::wx::Frame
 public:
     explicit StartPageFrame(AppMainFrame* parent);
     StartPagePanel* panel() const { return panel_; }
+    // The client size the frame was fitted to; it keeps it (see keepFitted).
+    wxSize fittedClientSize() const { return fitted_; }
 
 private:
+    // A window manager that reports its decorations only once the frame is
+    // shown takes them out of the fitted size, cutting off the bottom of
+    // the page: the frame then fits its client to the page again.
+    void keepFitted();
+
     StartPagePanel* panel_ = nullptr;
+    wxSize fitted_;
+    bool fitting_ = false;
 };
 
 // The live start page, or null.

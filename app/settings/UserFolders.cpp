@@ -58,59 +58,60 @@ const FolderElement kFolderElements[] = {
 };
 
 // The telemetry setups' folder goes by two names that differ in one
-// letter's case. Where names ignore case they are one folder; here the
-// folder is "Telemetry Setups" and the other name a link to it, so that
-// both paths (and settings that hold either) lead to the same files.
+// letter's case. Where names ignore case they are one folder; here too it
+// is one, "Telemetry Setups", and the other name leads to it.
 const wchar_t* const kTelemetryFolder = L"Telemetry Setups";
 const wchar_t* const kTelemetryAlias = L"Telemetry setups";
 
-// Makes `alias` a link to the folder beside it named `target`. What is
-// already there stays unless it can go without losing anything: a folder
-// of the same name (a file system that ignores case), a link or a file are
-// left alone; a real folder gives its entries to the target (those whose
-// names are free there) and is replaced by the link once it is empty.
-void aliasFolder(const std::filesystem::path& folder, const std::filesystem::path& alias)
+// Folds what earlier runs left under the other name into the folder beside
+// it: the link they made to it goes, and a real folder gives its entries to
+// the folder (those whose names are free there) and goes once it is empty.
+// A file, a link elsewhere, or the folder itself (a file system that
+// ignores case) stay.
+void foldAliasFolder(const std::filesystem::path& folder, const std::filesystem::path& alias)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(alias, ec);
-    if (status.type() == fs::file_type::directory) {
-        if (fs::equivalent(folder, alias, ec) || ec)
-            return;
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator it(alias, ec), end; !ec && it != end; it.increment(ec))
-            entries.push_back(it->path());
-        if (ec)
-            return;
-        for (const fs::path& entry : entries) {
-            const fs::path moved = folder / entry.filename();
-            std::error_code failed;
-            if (fs::symlink_status(moved, failed).type() == fs::file_type::not_found)
-                fs::rename(entry, moved, failed);
-        }
-        // Only an empty folder is removed.
-        if (!fs::remove(alias, ec))
-            return;
-    } else if (status.type() != fs::file_type::not_found) {
+    if (status.type() == fs::file_type::symlink) {
+        const fs::path target = fs::read_symlink(alias, ec);
+        if (!ec && (target == folder.filename() || target == folder))
+            fs::remove(alias, ec);
         return;
     }
-    fs::create_directory_symlink(folder.filename(), alias, ec);
+    if (status.type() != fs::file_type::directory)
+        return;
+    if (fs::equivalent(folder, alias, ec) || ec)
+        return;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(alias, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    if (ec)
+        return;
+    for (const fs::path& entry : entries) {
+        const fs::path moved = folder / entry.filename();
+        std::error_code failed;
+        if (fs::symlink_status(moved, failed).type() == fs::file_type::not_found)
+            fs::rename(entry, moved, failed);
+    }
+    // Only an empty folder is removed.
+    fs::remove(alias, ec);
+}
+
+bool isTelemetryName(const wchar_t* name)
+{
+    return String(name) == kTelemetryFolder || String(name) == kTelemetryAlias;
 }
 
 // A folder of the user's documents folder, made with its parents.
 String defaultFolder(const wchar_t* name)
 {
-    const bool telemetry = String(name) == kTelemetryFolder || String(name) == kTelemetryAlias;
-    if (!telemetry)
+    if (!isTelemetryName(name))
         return programDataPath(String(name), true);
     const String folder = programDataPath(String(kTelemetryFolder), true);
-    const String alias = programDataPath(String(kTelemetryAlias), false);
-    aliasFolder(native_path::toPath(folder), native_path::toPath(alias));
-    // Where no link can be made, the other name is a folder of its own, as
-    // before.
-    if (String(name) == kTelemetryAlias && !isDirectory(alias))
-        createDirectories(alias);
-    return programDataPath(String(name), false);
+    foldAliasFolder(native_path::toPath(folder),
+                    native_path::toPath(programDataPath(String(kTelemetryAlias), false)));
+    return folder;
 }
 
 // The kinds whose folder is the last one used, kept as a member.
@@ -242,7 +243,7 @@ String UserSettings::dbcFolder()
     if (folders_.lastDbc.empty())
         folders_.lastDbc = folders_.lastCts;
     if (folders_.lastDbc.empty() || !isDirectory(folders_.lastDbc))
-        folders_.lastDbc = defaultFolder(L"Telemetry setups");
+        folders_.lastDbc = defaultFolder(kTelemetryFolder);
     return folders_.lastDbc;
 }
 
@@ -304,6 +305,15 @@ void UserSettings::setLastFolder(const String& kind, const String& folder)
 
 void UserSettings::initUserFolders()
 {
+    // The telemetry folder's other name, which earlier runs kept, leads to
+    // the one folder.
+    {
+        const String folder = defaultFolder(kTelemetryFolder);
+        const String alias = programDataPath(String(kTelemetryAlias), false);
+        for (String* last : {&folders_.lastDbc, &folders_.lastCts, &folders_.lastSts})
+            if (*last == alias)
+                *last = folder;
+    }
     const String calibrations = calibrationsFolder();
     if (folders_.lastCal.empty())
         folders_.lastCal = calibrations;
@@ -317,9 +327,9 @@ void UserSettings::initUserFolders()
     // Filled without marking the store: they reach the file with the next
     // save of anything else.
     if (folders_.lastCts.empty())
-        folders_.lastCts = defaultFolder(L"Telemetry Setups");
+        folders_.lastCts = defaultFolder(kTelemetryFolder);
     if (folders_.lastSts.empty())
-        folders_.lastSts = defaultFolder(L"Telemetry Setups");
+        folders_.lastSts = defaultFolder(kTelemetryFolder);
     if (folders_.lastLsf.empty())
         folders_.lastLsf = defaultFolder(L"Logging Setups");
     if (folders_.lastLog.empty())

@@ -414,10 +414,10 @@ public:
     // "last_aspect", filled from aspectsFolder() (marked) when empty.
     String lastAspectFolder();
     // "last_dbc": when empty, "last_cts"; when that is empty too or names no
-    // folder, the default "Telemetry setups" (made). Not marked. That name
-    // and "Telemetry Setups" are one folder: the first is a link to the
-    // second, made with it (a folder of the first name that a run made
-    // before gives its files to the second and makes way for the link).
+    // folder, the default "Telemetry Setups" (made). Not marked. The other
+    // name, "Telemetry setups", is the same folder: what earlier runs left
+    // under it (a link to it, or a folder that gives its files over and
+    // goes) is folded into it.
     String dbcFolder();
     // "last_log", the default "Logs" (made) when empty. Not marked.
     String logsFolder();

@@ -4,8 +4,10 @@
 #include "app/simulator/SimInterfaces.h"
 #include "gui/windows/AppMessageBox.h"
 
+#include <algorithm>
 #include <optional>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -22,7 +24,28 @@ EcuSimFrameImpl::EcuSimFrameImpl(wxWindow* parent, EcuSimKind kind, const korr::
     sizer->Add(panel_, 1, wxEXPAND);
     SetSizerAndFit(sizer);
     panel_->fitToDisplay(*this);
+    // Beside the main frame, not over the map the user works on.
+    if (parent) {
+        const wxWindow* main = wxGetTopLevelParent(parent);
+        const int index = wxDisplay::GetFromWindow(main);
+        const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+        SetPosition(simulatorWindowPlace(area, main->GetScreenRect(), GetSize()));
+    }
     Bind(wxEVT_CLOSE_WINDOW, &EcuSimFrameImpl::onClose, this);
+}
+
+wxPoint simulatorWindowPlace(const wxRect& area, const wxRect& main, const wxSize& size)
+{
+    const auto within = [](int at, int low, int length, int room) {
+        return std::max(low, std::min(at, low + room - length));
+    };
+    const int top = within(main.GetTop(), area.GetTop(), size.GetHeight(), area.GetHeight());
+    if (area.GetRight() - main.GetRight() >= size.GetWidth())
+        return {main.GetRight() + 1, top};
+    if (main.GetLeft() - area.GetLeft() >= size.GetWidth())
+        return {main.GetLeft() - size.GetWidth(), top};
+    return {std::max(area.GetLeft(), area.GetRight() + 1 - size.GetWidth()),
+            std::max(area.GetTop(), area.GetBottom() + 1 - size.GetHeight())};
 }
 
 void EcuSimFrameImpl::onClose(wxCloseEvent& event)

@@ -48,6 +48,14 @@ public:
 EcuSimFrame* showEcuSimulator();
 EthernetEcuSimFrame* showEthernetEcuSimulator();
 
+// Where a simulator window of `size` opens beside the main frame at `main`
+// on a display whose client area is `area`: right of the frame where the
+// display has room, else left of it, level with its top; where neither side
+// has room, in the display's bottom-right corner, over the frame's docked
+// tool windows rather than over the document in its middle. Always within
+// the area as far as the size allows.
+wxPoint simulatorWindowPlace(const wxRect& area, const wxRect& main, const wxSize& size);
+
 // Installs the windows; they go when the returned holder goes.
 std::shared_ptr<void> registerEcuSimulatorWindows(EcuSimPanelServices services);
 

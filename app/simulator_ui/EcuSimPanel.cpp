@@ -148,6 +148,10 @@ EcuSimPanel::EcuSimPanel(wxWindow* parent, EcuSimKind kind, EcuSimPanelServices 
         portSelector_ = new PortSelector(this, portStore_.get());
         externalPort_ = new wxk::Button(this, translate("Set External Port"));
         externalPort_->clicked.connect(this, [this] { setExternalPort(); });
+        // The port an outside program reaches the simulated unit through:
+        // the program's own "Simulator" port needs none.
+        row->Add(new wxk::Label(this, translate("External Port")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row->Add(portSelector_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row->Add(externalPort_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row->Add(new wxk::Label(this, translate("ECU")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

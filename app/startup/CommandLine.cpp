@@ -113,6 +113,9 @@ CommandLineRole parseCommandLine(const Arguments& arguments)
             unregister = true;
         } else if (name == "regserver") {
             regserver = true;
+        } else if (!argument.startsWith("--helpgen")) {
+            // The first pass's option is known; nothing else is.
+            role.unknownOptions.push_back(argument);
         }
     }
     if (unregister) {
@@ -181,6 +184,11 @@ int packEcuDefinition(const String& source, const String& destination,
     return 0;
 }
 
+std::string unknownOptionText(const String& option)
+{
+    return "Unknown option \"" + option.toStdString() + "\" ignored (--help lists the options)\n";
+}
+
 std::optional<int>
 runCommandLineRole(const CommandLineRole& role,
                    const std::function<std::shared_ptr<const vellora::EcuServices>()>& services,
@@ -188,6 +196,10 @@ runCommandLineRole(const CommandLineRole& role,
 {
     for (const std::string& line : role.logLines)
         logging::logInfo(line);
+    for (const String& option : role.unknownOptions) {
+        logging::logWarning("Command line: unknown option ignored: ", option);
+        err << unknownOptionText(option) << std::flush;
+    }
     switch (role.action) {
     case CommandLineRole::Action::Start:
         return std::nullopt;

@@ -65,6 +65,9 @@ struct CommandLineRole
     // The arguments that are files, in their order (the main frame opens
     // them once it is shown).
     std::vector<String> files;
+    // The options the pass does not know, in their order: start-up goes on
+    // without them, and says so on the error stream.
+    std::vector<String> unknownOptions;
 
     // Started by COM for an automation client.
     bool comStarted() const { return embedding || automated; }
@@ -96,7 +99,12 @@ std::optional<int> runPrintingRole(const CommandLineRole& role, std::ostream& ou
 int packEcuDefinition(const String& source, const String& destination,
                       const vellora::EcuServices& services, std::ostream& err);
 
-// Carries out the role: writes its Info lines to the trace log, then runs a
+// The line the error stream gets for an option nobody knows, with its line
+// end: Unknown option "-x" ignored (--help lists the options).
+std::string unknownOptionText(const String& option);
+
+// Carries out the role: writes its Info lines to the trace log and a line
+// for each unknown option to `err`, then runs a
 // one-shot role (the printing ones as runPrintingRole). Returns the process's exit code when the
 // process ends here, nullopt when start-up goes on. `services` is asked only for a packing run.
 // There is no COM here: a registration run reports on `out` and `err` that

@@ -293,8 +293,13 @@ void Action::updateMenuItem(MenuItem& item)
         menu->Insert(std::size_t(pos), &item);
         item.Enable(true);
         item.Enable(isEnabled());
-        if (item.IsCheckable())
+        // The new GTK item starts unticked while the item still holds its
+        // old check, which a plain Check of the same state leaves alone:
+        // through the other state, the tick reaches the new one.
+        if (item.IsCheckable()) {
+            item.Check(!isChecked());
             item.Check(isChecked());
+        }
     }
 }
 

@@ -32,6 +32,14 @@ namespace {
 
 std::atomic<App*> gInstance{nullptr};
 std::atomic<bool> gRestart{false};
+// What the restart runs, taken while the application object still lives
+// (its destructor, which starts the program again, runs after the GUI
+// library has let go of it). Main thread only.
+std::vector<std::string>& pendingRestart()
+{
+    static std::vector<std::string> arguments;
+    return arguments;
+}
 
 // Read and write access to the key, as the version record is opened with.
 constexpr std::uint32_t kVersionKeyAccess = 0x2001F;
@@ -129,7 +137,8 @@ App::~App()
         runnableThread_->stop();
 
     if (registered && gRestart.exchange(false)) {
-        const std::vector<std::string> arguments = restartArguments();
+        const std::vector<std::string> arguments = std::move(pendingRestart());
+        pendingRestart().clear();
         // A failed restart is written to the log: an exception cannot leave
         // the destruction of the application object.
         if (arguments.empty() || !platform::launchDetached(arguments))
@@ -383,8 +392,10 @@ void applyThemeToWindowClasses() {}
 void restartApplication()
 {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    std::vector<std::string> arguments = restartArguments();
     if (top && !top->Close(false))
         return;
+    pendingRestart() = std::move(arguments);
     gRestart.store(true);
 }
 

@@ -262,12 +262,14 @@ void ScrolledWindowPanel::layoutBars()
     const wxSize size = GetSize();
     const int hh = horizontal_ ? horizontal_->GetSize().y : 0;
     const int vw = vertical_ ? vertical_->GetSize().x : 0;
+    // A window smaller than its bars (while it is still being made or laid
+    // out) gives them no length rather than a negative one.
     if (vertical_) {
-        vertical_->SetSize(size.x - vw, 0, vw, size.y - hh, wxSIZE_NO_ADJUSTMENTS);
+        vertical_->SetSize(size.x - vw, 0, vw, std::max(0, size.y - hh), wxSIZE_NO_ADJUSTMENTS);
         vertical_->Raise();
     }
     if (horizontal_) {
-        horizontal_->SetSize(0, size.y - hh, size.x - vw, hh, wxSIZE_NO_ADJUSTMENTS);
+        horizontal_->SetSize(0, size.y - hh, std::max(0, size.x - vw), hh, wxSIZE_NO_ADJUSTMENTS);
         horizontal_->Raise();
     }
     if (vertical_ && horizontal_) {

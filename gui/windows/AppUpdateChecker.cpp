@@ -3,6 +3,7 @@
 #include "core/foundation/base/WinApiException.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/http/HttpClient.h"
+#include "core/runtime/http/HttpErrors.h"
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/widgets/App.h"
@@ -39,7 +40,11 @@ String requestErrorText(winhttp::Error error)
 {
     if (error.status != 0)
         return String(translate("Request error: HTTP Status %0")).arg(unsigned(error.status));
-    return String(translate("Request error: %0")).arg(winErrorText(error.code));
+    // The transport's own words where it has a reason, the system's text
+    // for the number otherwise.
+    const std::string reason = winhttp::errorText(error.code);
+    return String(translate("Request error: %0"))
+        .arg(reason.empty() ? winErrorText(error.code) : String::fromUtf8(reason));
 }
 
 AppUpdateAlreadyInProgressException::AppUpdateAlreadyInProgressException(const AppUpdateItem& item)

@@ -140,7 +140,9 @@ private:
 };
 
 // The item's error for a failed request: "Request error: HTTP Status %0"
-// for a status, else "Request error: %0" with the system's text of the code.
+// for a status, else "Request error: %0" with what the transport (libcurl)
+// reports for the code ("Couldn't resolve host name" when offline), or the
+// system's text of a code it gives no reason for.
 String requestErrorText(winhttp::Error error);
 
 } // namespace korr

@@ -18,6 +18,7 @@
 #include "gui/windows/FileAddressBarThread.h"
 #include "gui/windows/ScrolledMenu.h"
 
+#include <algorithm>
 #include <wx/dcbuffer.h>
 #include <wx/eventfilter.h>
 #include <wx/dcclient.h>
@@ -551,8 +552,11 @@ void FileAddressBar::placeEdit()
     const int percent = dpiPercent(this);
     auto scaled = [percent](int n) { return n * percent / 100; };
     const wxSize client = GetClientSize();
-    edit_->SetSize(scaled(iconWidth), scaled(2), client.x - scaled(15) - scaled(iconWidth),
-                   client.y - scaled(2), wxSIZE_AUTO);
+    // A bar narrower than its icon and arrow (while the window is still
+    // being laid out) gives the edit no room rather than a negative size.
+    edit_->SetSize(scaled(iconWidth), scaled(2),
+                   std::max(0, client.x - scaled(15) - scaled(iconWidth)),
+                   std::max(0, client.y - scaled(2)), wxSIZE_AUTO);
 }
 
 wxSize FileAddressBar::DoGetBestSize() const

@@ -64,6 +64,11 @@ TEST(AboutVersionText, TheRunningProgramsVersionsAreTheBuilds)
     EXPECT_EQ(versions.boost[0] * 100000 + versions.boost[1] * 100 + versions.boost[2],
               unsigned(BOOST_VERSION));
     EXPECT_FALSE(versions.scriptEngine.empty());
+    // "Built On" names the build's date.
+    EXPECT_EQ(versions.buildDateTime.length(), 16u) << versions.buildDateTime.utf8_string();
+    EXPECT_NE(txcore::aboutVersionText(versions).Find(String("\nBuilt On ") +
+                                                      versions.buildDateTime + String("\n")),
+              wxNOT_FOUND);
 }
 
 TEST(AboutMargin, ScalesTenPixelsByTheDpiPercentage)

@@ -12,6 +12,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <wx/frame.h>
 
 #include <algorithm>
@@ -157,7 +158,7 @@ TEST_F(AppActionsTest, CommandsCarryTheirTextsShortcutsAndHelpTopics)
     for (const std::string& id : a.ids())
         if (a.find(id)->defaultShortcut().GetKeyCode() != 0)
             ++withShortcut;
-    EXPECT_GE(withShortcut, 71);
+    EXPECT_GE(withShortcut, 65);
 
     // Ids of the record without a command, and misspellings.
     for (const char* id : {"actions/fileCompare",
@@ -304,8 +305,47 @@ TEST_F(AppActionsTest, TheAddToolTakesThePickedCommandsIconAndLabel)
     EXPECT_EQ(a.addDropdownCommand(), tacho);
 }
 
-// A shortcut given to two commands runs the one that comes first in the
-// table, and its accelerator entry comes first in the owner's table.
+// Every shortcut of the table and its numbered families belongs to one
+// command: a key that two commands carry reaches only the first.
+TEST_F(AppActionsTest, NoTwoCommandsShareAShortcut)
+{
+    AppActions& a = make();
+    std::map<std::pair<int, int>, std::string> owners;
+    const auto claim = [&](const gw::Action& command, const std::string& name) {
+        const wxAcceleratorEntry& key = command.shortcut();
+        if (key.GetKeyCode() == 0)
+            return;
+        const auto [it, first] = owners.emplace(std::pair(key.GetFlags(), key.GetKeyCode()), name);
+        EXPECT_TRUE(first) << command.shortcutText().utf8_string() << ": " << it->second
+                           << " and " << name;
+    };
+    for (const std::string& id : a.ids())
+        claim(*a.find(id), id);
+    for (std::size_t i = 0; i < 10; ++i) {
+        claim(a.recentFiles()[i], "recent file " + std::to_string(i + 1));
+        claim(a.viewTabs()[i], "view tab " + std::to_string(i + 1));
+        claim(a.viewTabGroups()[i], "view tab group " + std::to_string(i + 1));
+    }
+    // The keys the table used to give twice stay with their first command.
+    const struct
+    {
+        int modifiers;
+        int key;
+        const char* owner;
+    } kept[] = {
+        {wxACCEL_ALT, WXK_F7, "actions/viewSelector"},
+        {wxACCEL_CTRL, 'F', "actions/find"},
+        {wxACCEL_NORMAL, 'M', "actions/mathsQuickKeys"},
+        {wxACCEL_NORMAL, 'S', "actions/selectionQuickKeys"},
+        {wxACCEL_NORMAL, 'U', "actions/context/siteUnlock"},
+    };
+    for (const auto& k : kept)
+        EXPECT_EQ(a.firstCommandForShortcut(k.modifiers, k.key), a.find(k.owner)) << k.owner;
+}
+
+// A shortcut an action scheme gives to two commands runs the one that comes
+// first in the table, and its accelerator entry comes first in the owner's
+// table.
 TEST_F(AppActionsTest, AShortcutGivenTwiceRunsTheEarlierCommand)
 {
     AppActions& a = make();
@@ -323,15 +363,14 @@ TEST_F(AppActionsTest, AShortcutGivenTwiceRunsTheEarlierCommand)
         {wxACCEL_NORMAL, 'S', "actions/selectionQuickKeys", "actions/context/zoomToSelection"},
         {wxACCEL_NORMAL, 'U', "actions/context/siteUnlock", "actions/context/verticalUnExpandAll"},
     };
+    for (const Case& c : cases)
+        a.find(c.loser)->setShortcut(c.modifiers, c.key);
     gw::ActionHandler::instance().addWindow(owner);
     gw::ActionHandler::refreshAll();
     const std::vector<wxAcceleratorEntry> table = gw::ActionHandler::instance().accelerators(owner);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.winner);
         gw::Action* winner = a.find(c.winner);
-        gw::Action* loser = a.find(c.loser);
-        ASSERT_EQ(loser->shortcut().GetKeyCode(), c.key);
-        ASSERT_EQ(loser->shortcut().GetFlags(), c.modifiers);
         EXPECT_EQ(a.firstCommandForShortcut(c.modifiers, c.key), winner);
         const auto first = std::find_if(table.begin(), table.end(), [&](const auto& e) {
             return e.GetKeyCode() == c.key && e.GetFlags() == c.modifiers;

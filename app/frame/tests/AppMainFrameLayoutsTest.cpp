@@ -15,6 +15,7 @@
 #include "app/frame/IconDialog.h"
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
+#include "app/frame/StartPage.h"
 #include "app/frame/TabButtonSet.h"
 #include "app/frame/UiDescription.h"
 #include "app/logging/windows/LogTransportPanel.h"
@@ -49,6 +50,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -303,6 +305,38 @@ TEST_F(AppMainFrameLayoutsTest, TheAutosaveCommandsFollowTheModeAndAnUnchangedOn
         EXPECT_EQ(fs::exists(file), !same) << mode;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(a->find(ids[i])->isChecked(), i == mode) << mode << " " << i;
+        // The menu shows the mode's tick.
+        gw::ActionHandler::refreshAll();
+        for (int i = 0; i < 3; ++i) {
+            wxMenuItem* item = frame->GetMenuBar()->FindItem(a->find(ids[i])->id());
+            ASSERT_NE(item, nullptr) << ids[i];
+            EXPECT_TRUE(item->IsCheckable()) << ids[i];
+            EXPECT_EQ(item->IsChecked(), i == mode) << mode << " " << i;
+        }
+    }
+}
+
+// A frame made with the stored mode ticks it in the Working Layout menu.
+TEST_F(AppMainFrameLayoutsTest, TheWorkingLayoutMenuTicksTheStoredAutosaveMode)
+{
+    const char* ids[] = {"actions/autoSaveLayoutAlwaysAsk", "actions/autoSaveLayoutAlwaysSave",
+                         "actions/autoSaveLayoutAlwaysDiscard"};
+    for (int mode : {1, 2, 0}) {
+        SCOPED_TRACE(mode);
+        user.setTabsSaveMode(korr::TabsSaveMode(mode));
+        make(false);
+        frame->Show();
+        korr::testing::pumpEvents();
+        wxTheApp->ProcessIdle();
+        gw::ActionHandler::refreshAll();
+        for (int i = 0; i < 3; ++i) {
+            wxMenuItem* item = frame->GetMenuBar()->FindItem(frame->actions()->find(ids[i])->id());
+            ASSERT_NE(item, nullptr) << ids[i];
+            EXPECT_EQ(item->IsChecked(), i == mode) << ids[i];
+        }
+        frame->Destroy();
+        korr::testing::runPendingCalls();
+        korr::testing::pumpEvents();
     }
 }
 
@@ -854,7 +888,8 @@ TEST_F(AppMainFrameLayoutsTest, DeleteWorkingLayoutClosesTheCalibrationAndRemove
 }
 
 // The stored window: a display index beyond the displays keeps the stored
-// position and size; sizes never stored leave the frame's own.
+// position and size; a first start (no size stored) opens inside the
+// display, large enough for the Quick Start it shows.
 TEST_F(AppMainFrameLayoutsTest, TheStoredWindowStateComesBack)
 {
     user.setMaximized(false);
@@ -867,9 +902,80 @@ TEST_F(AppMainFrameLayoutsTest, TheStoredWindowStateComesBack)
     frame->Destroy();
     korr::testing::runPendingCalls();
     korr::testing::pumpEvents();
+    user.setDisplayIndex(0);
     user.setFrameSize(-1, -1);
     make(false);
-    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    const wxRect client = wxDisplay(0u).GetClientArea();
+    const wxRect placed = frame->GetRect();
+    EXPECT_TRUE(client.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width
+                                         << "x" << placed.height;
+    frame->Show();
+    txcore::StartPageFrame* page = frame->showStartPage();
+    ASSERT_NE(page, nullptr);
+    korr::testing::pumpEvents();
+    const wxRect quickStart = page->GetRect();
+    EXPECT_TRUE(placed.Contains(quickStart))
+        << quickStart.x << "," << quickStart.y << " " << quickStart.width << "x"
+        << quickStart.height;
+    page->Destroy();
+    korr::testing::pumpEvents();
+    frame->Destroy();
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    user.setMaximized(true);
+    make(false);
+    frame->Show();
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(frame->IsMaximized());
+}
+
+// A window manager that takes its title bar out of the Quick Start's fitted
+// size once the page shows (as one that reports its decorations late does)
+// does not cut off the page's bottom: the page fits its client again.
+TEST_F(AppMainFrameLayoutsTest, TheQuickStartKeepsItsWholePage)
+{
+    make(false);
+    frame->Show();
+    txcore::StartPageFrame* page = frame->showStartPage();
+    ASSERT_NE(page, nullptr);
+    korr::testing::pumpEvents();
+    const wxSize fitted = page->fittedClientSize();
+    EXPECT_EQ(page->GetClientSize(), fitted);
+    EXPECT_GE(fitted.y, page->panel()->GetBestSize().y);
+    // The decorations taken out of the fitted size.
+    page->SetMinSize(wxDefaultSize);
+    page->SetMaxSize(wxDefaultSize);
+    page->SetClientSize(fitted - wxSize(2, 21));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(page->GetClientSize(), fitted);
+    EXPECT_EQ(page->GetMinSize(), page->GetSize());
+    EXPECT_EQ(page->GetMaxSize(), page->GetSize());
+    page->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// The first start's place: the wanted size where the display holds it, the
+// display's client area where it does not, centred on that display.
+TEST(AppMainFrameLayouts, TheFirstStartTakesTheWantedSizeWithinTheDisplay)
+{
+    const struct
+    {
+        wxRect client;
+        wxSize wanted;
+        wxRect expected;
+    } cases[] = {
+        {{0, 0, 1600, 1000}, {1280, 800}, {160, 100, 1280, 800}},
+        {{0, 0, 1024, 740}, {1280, 800}, {0, 0, 1024, 740}},
+        {{0, 0, 1366, 728}, {1280, 800}, {43, 0, 1280, 728}},
+        // A second display right of the first, below a panel.
+        {{1920, 30, 1920, 1050}, {1920, 1200}, {1920, 30, 1920, 1050}},
+        {{1920, 30, 2560, 1410}, {1920, 1200}, {2240, 135, 1920, 1200}},
+    };
+    for (const auto& c : cases) {
+        const wxRect r = AppMainFrame::firstStartFrameRect(c.client, c.wanted);
+        SCOPED_TRACE(std::to_string(c.client.width) + "x" + std::to_string(c.client.height));
+        EXPECT_EQ(r, c.expected) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
 }
 
 // A layout text holds the current tab alone and reads back to it; the

@@ -69,6 +69,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <optional>
 #include <set>
 #include <thread>
@@ -171,7 +172,12 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     // The product and the three-part version while nothing is open.
     EXPECT_EQ(frame->GetTitle().BeforeFirst(' '), "TXv4");
     EXPECT_EQ(frame->GetTitle().AfterFirst(' ').Freq('.'), 2) << frame->GetTitle();
-    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    // Nothing stored: the first start's size, no smaller than the frame's
+    // own, within the display.
+    const wxRect client = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(client.Contains(frame->GetRect()));
+    EXPECT_GE(frame->GetSize().x, std::min(800, client.width));
+    EXPECT_GE(frame->GetSize().y, std::min(600, client.height));
     EXPECT_EQ(frame->GetMinSize(), wxSize(200, 200));
     EXPECT_EQ(frame->fullScreenOptions(), 0b1011u);
 
@@ -1257,14 +1263,42 @@ TEST_F(AppMainFrameTest, TheFreezeCommandFollowsTheEcuObject)
     EXPECT_TRUE(frame->ecu()->isFrozen());
 }
 
-// Program Firmware... is enabled exactly while no firmware programming
-// transaction of the mediator is alive.
+// Open Matching Calibration... and Program Firmware... wait for their
+// windows (the calibration scanner, the firmware wizard): disabled however
+// the states are refreshed, online or not.
+TEST_F(AppMainFrameTest, TheCommandsWithoutTheirWindowsStayDisabled)
+{
+    make();
+    frame->Show();
+    for (bool withCalibration : {false, true}) {
+        if (withCalibration) {
+            frame->mediator()->setVdf(vdf);
+            ASSERT_TRUE(frame->mediator()->setCal(korr::String(),
+                                                  std::make_shared<vellora::Calibration>(vdf)));
+        }
+        frame->refreshCommandStates();
+        korr::testing::pumpEvents();
+        wxTheApp->ProcessIdle();
+        for (const char* id : {"actions/openMatchingCalibration", "actions/programFirmware"}) {
+            SCOPED_TRACE(id);
+            gw::Action* command = frame->actions()->find(id);
+            ASSERT_NE(command, nullptr);
+            EXPECT_FALSE(frame->actions()->isBound(command));
+            EXPECT_FALSE(command->isEnabled());
+        }
+    }
+}
+
+// Program Firmware... (once its wizard binds it) is enabled exactly while no
+// firmware programming transaction of the mediator is alive.
 TEST_F(AppMainFrameTest, ProgramFirmwareWaitsForTheRunningProgramming)
 {
     make();
     gw::Action* program = frame->actions()->find("actions/programFirmware");
     ASSERT_NE(program, nullptr);
     ASSERT_NE(frame->mediator(), nullptr);
+    ASSERT_TRUE(frame->actions()->bindHandler("actions/programFirmware",
+                                              [](bool, gw::ActionEventArgs&) {}));
     frame->refreshCommandStates();
     EXPECT_TRUE(program->isEnabled());
     vellora::EcuTransactionPtr running(new vellora::EcuEraseLog());

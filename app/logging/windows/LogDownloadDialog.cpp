@@ -36,6 +36,8 @@
 #include "platform/shell/Launch.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
+#include <algorithm>
+#include <cmath>
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/gauge.h>
@@ -400,7 +402,7 @@ void LogDownloadDialog::start()
                                 [this](const korr::String& text, vellora::CommsMsgLevel level) {
                                     onTransactionMessage(text, level);
                                 });
-    signals.progress->connect(this, [this](double fraction) { progressFraction_ = fraction; });
+    signals.progress->connect(this, [this](double fraction) { onTransactionProgress(fraction); });
     signals.completed->connect(this, [this](EcuError code) { onTransactionComplete(code); });
     bool started = false;
     if (transaction_)
@@ -472,9 +474,19 @@ void LogDownloadDialog::onTransactionMessage(const korr::String& text, vellora::
     statusChanged_ = true;
 }
 
+void LogDownloadDialog::onTransactionProgress(double fraction)
+{
+    progressFraction_ = fraction;
+}
+
 void LogDownloadDialog::refreshProgress()
 {
-    const int value = static_cast<int>(progress_->GetRange() * progressFraction_);
+    // The comms engine reports a port that failed to open as progress -1:
+    // the bar stays within its range whatever it is told.
+    const double fraction = std::isfinite(progressFraction_)
+                                ? std::clamp(progressFraction_, 0.0, 1.0)
+                                : 0.0;
+    const int value = static_cast<int>(progress_->GetRange() * fraction);
     if (progress_->GetValue() != value)
         progress_->SetValue(value);
     if (statusChanged_) {
@@ -557,7 +569,7 @@ void LogDownloadDialog::startProcessing()
         processThread_->messageSignal.connect(this,
                                               [this](korr::String text) { onProcessStatus(text); });
         processThread_->progressSignal.connect(
-            this, [this](double fraction) { progressFraction_ = fraction; });
+            this, [this](double fraction) { onTransactionProgress(fraction); });
         processThread_->finishedSignal.connect(this, [this](EcuError code, korr::String message) {
             onProcessFinished(code, message);
         });

@@ -108,6 +108,9 @@ public:
     void showSuccess(const korr::String& text);
     // The slots of the transaction's messages and of its end.
     void onTransactionMessage(const korr::String& text, vellora::CommsMsgLevel level);
+    // The transaction's and the processing's progress; the bar shows it
+    // within its range (a failed port open reports -1).
+    void onTransactionProgress(double fraction);
     void onTransactionComplete(vellora::EcuError code);
 
     // ---- The window ----

@@ -120,9 +120,9 @@ TEST_F(UserFoldersTest, TheLastAspectDbcAndLogsFolders)
     EXPECT_EQ(dbc.dbcFolder(), cts);
     EXPECT_EQ(dbc.folders().lastDbc, cts);
     fs::remove(dir / "cts");
-    EXPECT_EQ(dbc.dbcFolder(), defaultText("Telemetry setups"));
-    EXPECT_EQ(dbc.folders().lastDbc, defaultText("Telemetry setups"));
-    EXPECT_TRUE(fs::is_directory(defaultFolder("Telemetry setups")));
+    EXPECT_EQ(dbc.dbcFolder(), defaultText("Telemetry Setups"));
+    EXPECT_EQ(dbc.folders().lastDbc, defaultText("Telemetry Setups"));
+    EXPECT_TRUE(fs::is_directory(defaultFolder("Telemetry Setups")));
     EXPECT_EQ(dbc.logsFolder(), defaultText("Logs"));
     EXPECT_EQ(dbc.folders().lastLog, defaultText("Logs"));
     EXPECT_FALSE(dbc.isDirty());
@@ -256,15 +256,17 @@ TEST_F(UserFoldersTest, TheStartUpFill)
     EXPECT_EQ(f.lastAspect, defaultText("Aspects"));
     EXPECT_EQ(f.baseTabs, defaultText("Layouts"));
     EXPECT_EQ(f.lastTabs, defaultText("Layouts"));
-    EXPECT_EQ(f.lastDbc, defaultText("Telemetry setups"));
+    EXPECT_EQ(f.lastDbc, defaultText("Telemetry Setups"));
     EXPECT_EQ(f.lastCts, defaultText("Telemetry Setups"));
     EXPECT_EQ(f.lastSts, defaultText("Telemetry Setups"));
     EXPECT_EQ(f.lastLsf, defaultText("Logging Setups"));
     EXPECT_EQ(f.lastLog, defaultText("Logs"));
     EXPECT_TRUE(f.baseProfile.empty());
-    for (const char* name : {"Calibrations", "Aspects", "Layouts", "Telemetry setups",
-                             "Telemetry Setups", "Logging Setups", "Logs", "Wizards"})
+    for (const char* name : {"Calibrations", "Aspects", "Layouts", "Telemetry Setups",
+                             "Logging Setups", "Logs", "Wizards"})
         EXPECT_TRUE(fs::is_directory(defaultFolder(name))) << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(defaultFolder("Telemetry setups"))))
+        << "one telemetry folder";
     EXPECT_TRUE(s.values().empty()) << "the wizards folder is not stored";
 
     // Folders the user has keep their values.
@@ -284,25 +286,39 @@ TEST_F(UserFoldersTest, TheTwoTelemetryFolderNamesAreOneFolder)
 {
     const fs::path folder = defaultFolder("Telemetry Setups");
     const fs::path alias = defaultFolder("Telemetry setups");
+    const String folderText = defaultText("Telemetry Setups");
+    const String aliasText = defaultText("Telemetry setups");
     const auto oneFolder = [&] {
         EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
-        EXPECT_TRUE(fs::is_symlink(alias));
-        EXPECT_TRUE(fs::equivalent(folder, alias));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(alias)));
     };
     {
         SCOPED_TRACE("a first start");
         UserSettings s;
         s.initUserFolders();
-        EXPECT_EQ(s.folders().lastDbc, defaultText("Telemetry setups"));
-        EXPECT_EQ(s.folders().lastCts, defaultText("Telemetry Setups"));
+        EXPECT_EQ(s.folders().lastDbc, folderText);
+        EXPECT_EQ(s.folders().lastCts, folderText);
+        EXPECT_EQ(s.folders().lastSts, folderText);
         oneFolder();
-        EXPECT_EQ(fs::read_symlink(alias), fs::path("Telemetry Setups")) << "beside it";
-        korr::testing::writeFile(alias / "export.dbc", "dbc");
-        EXPECT_EQ(korr::testing::readFile(folder / "export.dbc"), "dbc");
         // Asking again changes nothing.
         UserSettings again;
-        EXPECT_EQ(again.dbcFolder(), defaultText("Telemetry setups"));
+        EXPECT_EQ(again.dbcFolder(), folderText);
         oneFolder();
+    }
+    {
+        SCOPED_TRACE("the link and the settings of an earlier run");
+        fs::remove_all(dir / "documents");
+        fs::create_directories(folder);
+        fs::create_directory_symlink("Telemetry Setups", alias);
+        korr::testing::writeFile(folder / "export.dbc", "dbc");
+        UserSettings s;
+        s.folders().lastDbc = aliasText;
+        s.folders().lastCts = aliasText;
+        s.initUserFolders();
+        oneFolder();
+        EXPECT_EQ(s.folders().lastDbc, folderText);
+        EXPECT_EQ(s.folders().lastCts, folderText);
+        EXPECT_EQ(korr::testing::readFile(folder / "export.dbc"), "dbc");
     }
     {
         SCOPED_TRACE("two folders of an earlier run");
@@ -314,18 +330,17 @@ TEST_F(UserFoldersTest, TheTwoTelemetryFolderNamesAreOneFolder)
         korr::testing::writeFile(alias / "both.cts", "lower");
         korr::testing::writeFile(folder / "both.cts", "upper");
         UserSettings s;
-        EXPECT_EQ(s.dbcFolder(), defaultText("Telemetry setups"));
+        EXPECT_EQ(s.dbcFolder(), folderText);
         // What could move moved; a name taken in both keeps the old folder.
         EXPECT_EQ(korr::testing::readFile(folder / "a.dbc"), "mine");
         EXPECT_EQ(korr::testing::readFile(folder / "sub" / "b.dbc"), "sub");
         EXPECT_EQ(korr::testing::readFile(folder / "both.cts"), "upper");
         EXPECT_EQ(korr::testing::readFile(alias / "both.cts"), "lower");
-        EXPECT_FALSE(fs::is_symlink(alias));
-        // Once the user has sorted that out, the next start links them.
+        // Once the user has sorted that out, the next start folds it away.
         fs::remove(alias / "both.cts");
         s.initUserFolders();
         oneFolder();
-        EXPECT_EQ(korr::testing::readFile(alias / "a.dbc"), "mine");
+        EXPECT_EQ(korr::testing::readFile(folder / "a.dbc"), "mine");
     }
     {
         SCOPED_TRACE("a file or a link of the user's own");
@@ -340,9 +355,8 @@ TEST_F(UserFoldersTest, TheTwoTelemetryFolderNamesAreOneFolder)
         madeFolder("elsewhere");
         fs::create_directory_symlink(dir / "elsewhere", alias);
         UserSettings t;
-        EXPECT_EQ(t.dbcFolder(), defaultText("Telemetry setups"));
+        EXPECT_EQ(t.dbcFolder(), folderText);
         EXPECT_EQ(fs::read_symlink(alias), dir / "elsewhere");
-        EXPECT_TRUE(fs::equivalent(alias, dir / "elsewhere"));
     }
 }
 

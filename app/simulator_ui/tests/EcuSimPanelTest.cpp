@@ -615,4 +615,61 @@ TEST_F(EcuSimPanelTest, TheRegisteredFrontShowsTheSerialWindowAndRunsIt)
     EXPECT_EQ(showEcuSimulator(), shown);
 }
 
+// The window opens beside the main frame where the display has room, on
+// the side with room, and in the display's bottom-right corner where
+// neither side has; always within the display.
+TEST(SimulatorWindowPlace, BesideTheMainFrameWhereThereIsRoom)
+{
+    const wxRect area(0, 0, 1600, 1000);
+    const struct
+    {
+        const char* name;
+        wxRect main;
+        wxSize size;
+        wxPoint expected;
+    } cases[] = {
+        {"room on the right", {0, 50, 800, 600}, {700, 500}, {800, 50}},
+        {"room on the left only", {800, 0, 800, 700}, {700, 500}, {100, 0}},
+        {"a low frame keeps the window on the display", {0, 800, 800, 150}, {700, 500}, {800, 500}},
+        {"no room: the display's corner", {160, 100, 1280, 800}, {700, 500}, {900, 500}},
+        {"maximized", {0, 0, 1600, 1000}, {700, 500}, {900, 500}},
+        {"larger than the display", {0, 0, 1600, 1000}, {2000, 1200}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxPoint at = simulatorWindowPlace(area, c.main, c.size);
+        EXPECT_EQ(at, c.expected) << at.x << "," << at.y;
+        if (c.size.GetWidth() <= area.GetWidth()) {
+            EXPECT_TRUE(area.Contains(wxRect(at, c.size)));
+        }
+    }
+}
+
+// The serial window opened from a main frame that leaves room beside it
+// does not cover the frame; its port row names the external port.
+TEST_F(EcuSimPanelTest, TheWindowOpensBesideTheMainFrame)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(400, 300));
+    main->Show();
+    wxWindow* before = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(main);
+    korr::testing::pumpEvents();
+    {
+        const std::shared_ptr<void> registered = registerEcuSimulatorWindows(services());
+        EcuSimFrame* shown = showEcuSimulator();
+        ASSERT_TRUE(shown);
+        korr::testing::pumpEvents();
+        const wxRect placed = shown->GetScreenRect();
+        EXPECT_FALSE(placed.Intersects(main->GetScreenRect()))
+            << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
+        bool named = false;
+        for (wxWindow* child : shown->panel()->GetChildren())
+            named = named || child->GetLabel() == "External Port";
+        EXPECT_TRUE(named);
+    }
+    wxTheApp->SetTopWindow(before);
+    main->Destroy();
+    korr::testing::pumpEvents();
+}
+
 } // namespace ecusimpaneltest

@@ -162,6 +162,45 @@ TEST(CommandLine, passesDecideTheRole)
     }
 }
 
+// An option nobody knows changes nothing and is named on the error stream,
+// one line each in their order; files, known options and the first pass's
+// option are not.
+TEST(CommandLine, unknownOptionsAreIgnoredAndNamedOnTheErrorStream)
+{
+    const struct
+    {
+        std::initializer_list<const char*> arguments;
+        std::vector<std::string> unknown;
+    } cases[] = {
+        {{}, {}},
+        {{"a.cal", "/srv/b.cal", "/Embedding", ""}, {}},
+        {{"-embedding", "/automated", "--helpgen", "--helpgenerate-all"}, {}},
+        {{"-x.cal", "--other"}, {"-x.cal", "--other"}},
+        {{"-Regserver", "a.cal", "--embedding", "-automated"}, {"-Regserver", "--embedding"}},
+        {{"-verbose", "--pack-ecudef", "a", "b", "-late"}, {"-verbose"}},
+    };
+    for (const auto& c : cases) {
+        const Arguments arguments = argumentsOf(c.arguments);
+        SCOPED_TRACE(joined(arguments));
+        const CommandLineRole role = korr::startup::parseCommandLine(arguments);
+        std::vector<std::string> unknown;
+        std::string lines;
+        for (const String& option : role.unknownOptions) {
+            unknown.push_back(option.toStdString());
+            lines += "Unknown option \"" + option.toStdString() +
+                     "\" ignored (--help lists the options)\n";
+        }
+        EXPECT_EQ(unknown, c.unknown);
+        if (role.action != Action::Start)
+            continue;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(korr::startup::runCommandLineRole(role, nullptr, out, err), std::nullopt);
+        EXPECT_EQ(err.str(), lines);
+        EXPECT_TRUE(out.str().empty()) << out.str();
+    }
+}
+
 TEST(CommandLine, thePrintingRolesWriteOnlyTheirText)
 {
     const std::string help = korr::startup::helpText();
@@ -360,6 +399,12 @@ TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)
          1,
          "ComUnregisterServer failed!\n",
          "<Info> :COM Unregister\r\n"},
+        // The program itself names an unknown option before its role.
+        {{"-nope", "-regserver"},
+         1,
+         "Unknown option \"-nope\" ignored (--help lists the options)\n"
+         "ComRegisterServer failed!\n",
+         "<Info> :COM Regserver\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);

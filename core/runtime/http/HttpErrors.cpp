@@ -59,4 +59,47 @@ std::uint32_t errorFromCurl(int curlCode)
     }
 }
 
+std::string errorText(std::uint32_t code)
+{
+    CURLcode reason = CURLE_OK;
+    switch (code) {
+    case kErrorNameNotResolved:
+        reason = CURLE_COULDNT_RESOLVE_HOST;
+        break;
+    case kErrorCannotConnect:
+        reason = CURLE_COULDNT_CONNECT;
+        break;
+    case kErrorTimeout:
+        reason = CURLE_OPERATION_TIMEDOUT;
+        break;
+    case kErrorSecureFailure:
+        reason = CURLE_SSL_CONNECT_ERROR;
+        break;
+    case kErrorConnectionError:
+        reason = CURLE_RECV_ERROR;
+        break;
+    case kErrorResendRequest:
+        reason = CURLE_GOT_NOTHING;
+        break;
+    case kErrorInvalidServerResponse:
+        reason = CURLE_WEIRD_SERVER_REPLY;
+        break;
+    case kErrorRedirectFailed:
+        reason = CURLE_TOO_MANY_REDIRECTS;
+        break;
+    case kErrorInvalidUrl:
+        reason = CURLE_URL_MALFORMAT;
+        break;
+    case kErrorOperationCancelled:
+        reason = CURLE_ABORTED_BY_CALLBACK;
+        break;
+    case kErrorNotEnoughMemory:
+        reason = CURLE_OUT_OF_MEMORY;
+        break;
+    default:
+        return std::string();
+    }
+    return curl_easy_strerror(reason);
+}
+
 } // namespace korr::winhttp

@@ -3,6 +3,7 @@
 // results translate into them. The numbers keep the system's texts for them
 // (korr::winErrorText) and the updater's handling unchanged.
 #include <cstdint>
+#include <string>
 
 namespace korr::winhttp {
 
@@ -42,5 +43,11 @@ inline constexpr std::uint32_t kErrorHeaderSizeOverflow = 12183;
 //   0 (success)                                  0
 //   anything else                                12004 internal error
 std::uint32_t errorFromCurl(int curlCode);
+
+// What libcurl reports for the condition a number above stands for (its
+// text for the first of the codes that give the number: 12007 is "Couldn't
+// resolve host name"); empty for 0 and for numbers libcurl gives no reason
+// for (12004 internal error and the client's own checks).
+std::string errorText(std::uint32_t code);
 
 } // namespace korr::winhttp

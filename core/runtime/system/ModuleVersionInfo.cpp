@@ -1,6 +1,7 @@
 #include "core/runtime/system/ModuleVersionInfo.h"
 
 #include "core/runtime/files/Files.h"
+#include "core/runtime/system/BuildDate.h"
 
 #include <system_error>
 
@@ -46,8 +47,10 @@ String ModuleVersionInfo::versionText(const std::array<unsigned, 4>& version)
     return String("%0.%1.%2.%3").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
 }
 
-String ModuleVersionInfo::stringValue(const String&) const
+String ModuleVersionInfo::stringValue(const String& key) const
 {
+    if (valid_ && key == String("BuildDateTime"))
+        return String(programBuildDateTime());
     return String();
 }
 

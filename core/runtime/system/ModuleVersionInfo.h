@@ -34,7 +34,9 @@ public:
     static String versionText(const std::array<unsigned, 4>& version);
     // A text of the version's string table ("LegalCopyright",
     // "BuildDateTime", ...). The files of this platform carry no string
-    // table, so every key reads as absent: empty.
+    // table: the running program answers "BuildDateTime" with its build
+    // date (BuildDate.h), and every other key, and every key of another
+    // file, reads as absent: empty.
     String stringValue(const String& key) const;
 
 private:

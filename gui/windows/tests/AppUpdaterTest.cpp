@@ -256,11 +256,35 @@ TEST_F(UpdateTest, ATransportFailureNamesTheSystemsTextAndABadAddressThrows)
     checker.check(String(url), false);
     ASSERT_TRUE(pumpUntil([&] { return !results.infos.empty(); }));
     const AppUpdateItem& item = results.infos[0].items[0];
-    EXPECT_EQ(item.error, String("Request error: ") + winErrorText(kErrorCannotConnect));
+    EXPECT_EQ(item.error, String("Request error: Couldn't connect to server"));
     EXPECT_FALSE(results.infos[0].manual);
 
     EXPECT_THROW(checker.check(String("ftp://example.org/feed.xml"), true), WinApiException);
     EXPECT_FALSE(checker.checking());
+}
+
+// A failed request names what the transport reports (offline: the host
+// name does not resolve), a status by its number, and a failure of the
+// client's own by the system's text of its code.
+TEST(RequestErrorText, TheTransportsWordsTheStatusOrTheCodesText)
+{
+    const struct
+    {
+        Error error;
+        String text;
+    } cases[] = {
+        {{kErrorNameNotResolved, 0}, String("Request error: Couldn't resolve host name")},
+        {{kErrorCannotConnect, 0}, String("Request error: Couldn't connect to server")},
+        {{kErrorTimeout, 0}, String("Request error: Timeout was reached")},
+        {{kErrorSecureFailure, 0}, String("Request error: SSL connect error")},
+        {{0, 404}, String("Request error: HTTP Status 404")},
+        {{kSinkWriteFailed, 0}, String("Request error: ") + winErrorText(kSinkWriteFailed)},
+        {{kErrorInternal, 0}, String("Request error: ") + winErrorText(kErrorInternal)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.code);
+        EXPECT_EQ(requestErrorText(c.error), c.text);
+    }
 }
 
 TEST_F(UpdateTest, ASecondCheckWhileOneRunsIsIgnored)
@@ -444,7 +468,7 @@ TEST_F(UpdateTest, ADownloadIsRefusedWithoutPathOrDigestAndWhileTheSameRuns)
     ASSERT_TRUE(pumpUntil([&] { return outcome.done(); }));
     server.server().release();
     EXPECT_EQ(outcome.fromProgress[0].error,
-              String("Request error: ") + winErrorText(kErrorOperationCancelled));
+              String("Request error: Operation was aborted by an application callback"));
     EXPECT_EQ(checker.downloadCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(installerPath()));
 }

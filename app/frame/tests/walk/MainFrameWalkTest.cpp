@@ -181,6 +181,10 @@ protected:
             }
             return int(wxID_OK);
         });
+        // The walks size the frame themselves: it starts restored (a first
+        // start opens maximized, which the test display has no window
+        // manager to undo).
+        user.setMaximized(false);
         makeFrame();
     }
     void makeFrame()

@@ -36,6 +36,7 @@
 #include "gui/windows/TaskDialog.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -382,6 +383,27 @@ TEST_F(LogDownloadSimulatorTest, DetailMessagesOnlyReachTheSecondStatusLine)
     EXPECT_EQ(dialog.statusLine()->GetLabel().ToStdString(), "Retrying block 4");
     ASSERT_EQ(dialog.messages().count(), before + 1);
     EXPECT_EQ(dialog.messages().items().back().level, 0);
+}
+
+// The bar shows the progress within its range: the comms engine's -1 for
+// a port that failed to open, and anything beyond the ends, stay at them.
+TEST_F(LogDownloadSimulatorTest, TheBarStaysWithinItsRange)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    QuietWindow quiet(*mediator);
+    txcore::LogDownloadDialog& dialog = *quiet.window;
+    const struct
+    {
+        double fraction;
+        int value;
+    } cases[] = {{0.5, 50}, {-1.0, 0}, {1.0, 100}, {1.7, 100}, {0.25, 25},
+                 {std::nan(""), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        dialog.onTransactionProgress(c.fraction);
+        dialog.refreshProgress();
+        EXPECT_EQ(dialog.progressBar()->GetValue(), c.value);
+    }
 }
 
 TEST_F(LogDownloadSimulatorTest, ClosingWhileNothingRunsEndsTheWindowAndItsTemporaryFile)

@@ -338,6 +338,10 @@ int prepareDemo(const fs::path& home, std::string& err)
     settings.loadFrom(settingsPath);
     settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
     settings.setShowStartPage(false);
+    // The runs place and size the frame themselves: it starts restored (a
+    // first start opens maximized, which the test display has no window
+    // manager to undo).
+    settings.setMaximized(false);
     settings.saveTo(settingsPath);
     return code;
 }
@@ -410,6 +414,138 @@ std::string tabText(const std::string& layout, const std::string& name)
 }
 
 } // namespace
+
+// The program's main window on the test display that a process other than
+// `not` shows with its user folders in `home` (the run the restart started,
+// which is no child of the test), and that process; 0 when none shows
+// within a minute.
+std::pair<Window, pid_t> waitForRestartedWindow(Display* display, const fs::path& home, pid_t not_)
+{
+    std::pair<Window, pid_t> found{0, 0};
+    const std::string wantedHome = "HOME=" + home.string();
+    korr::testing::waitForWindow([&]() -> Window {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found.first; ++i) {
+            const auto pid = pid_t(korr::testing::windowPid(display, children[i]));
+            if (pid <= 0 || pid == not_)
+                continue;
+            const std::string environment =
+                korr::testing::readFile(fs::path("/proc") / std::to_string(pid) / "environ");
+            if (environment.find(wantedHome + '\0') == std::string::npos)
+                continue;
+            // The main frame, not the splash before it.
+            XWindowAttributes attributes;
+            if (const Window main = korr::testing::findMainWindow(display, pid);
+                main && XGetWindowAttributes(display, main, &attributes) && attributes.width >= 800)
+                found = {main, pid};
+        }
+        if (children)
+            XFree(children);
+        return found.first;
+    });
+    return found;
+}
+
+// Whether the process runs (one that ended but was not reaped yet does not).
+bool running(pid_t pid)
+{
+    const std::string stat =
+        korr::testing::readFile(fs::path("/proc") / std::to_string(pid) / "stat");
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
+}
+
+// Toggle Dark Theme from the Configure menu, Yes to its question: the run
+// ends with 0 and the program starts again by itself, in the other theme.
+TEST(ProgramStart, toggleDarkThemeEndsTheRunAndStartsItAgainInTheOtherTheme)
+{
+    Home home;
+    const ProgramRun run{{}, {}, {}, true};
+    const pid_t first = korr::testing::startProgram(home.path(), run, home / "first-stderr.txt");
+    // A run the test gives up on does not outlive it.
+    pid_t second = 0;
+    const std::shared_ptr<void> ending(nullptr, [&](void*) {
+        for (const pid_t pid : {first, second})
+            if (pid > 0 && running(pid))
+                kill(pid, SIGKILL);
+        korr::testing::waitForProgram(first);
+    });
+    DisplayPtr display(XOpenDisplay(nullptr));
+    ASSERT_TRUE(display);
+    const korr::testing::XErrorsIgnored vanishingWindows;
+    const Window window = korr::testing::waitForMainWindow(display.get(), first);
+    ASSERT_NE(window, 0u) << korr::testing::readFile(home / "first-stderr.txt");
+    const std::string id = std::to_string(window);
+    // The splash has gone: the frame is the run's only window.
+    ASSERT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return shownWindows(display.get(), first).size() == 1;
+        },
+        std::chrono::seconds(60)));
+    const std::string question =
+        "<Info> :AppMessageBox: Message: Changing the theme will reset your colour settings";
+    // Configure > Toggle Dark Theme: the menu opens on its first enabled
+    // entry, which is the theme command or the Preferences above it.
+    Window box = 0;
+    for (int downs = 0; downs < 2 && !box; ++downs) {
+        ASSERT_NE(korr::testing::xdotoolOpeningWindow(display.get(), first,
+                                                      "windowfocus --sync " + id + " key alt+c"),
+                  0u)
+            << "the Configure menu did not open";
+        std::string keys = "key";
+        for (int i = 0; i < downs; ++i)
+            keys += " Down";
+        const std::vector<Window> before = shownWindows(display.get(), first);
+        ASSERT_EQ(std::system(("xdotool " + keys + " Return").c_str()), 0);
+        // The entry's command runs once the menu has closed.
+        korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return korr::testing::traceLogs(home.path()).find(question) != std::string::npos;
+            },
+            std::chrono::seconds(10));
+        const Window shown = waitForNewWindow(display.get(), first, before);
+        ASSERT_NE(shown, 0u) << "the entry opened nothing" << korr::testing::traceLogs(home.path());
+        if (korr::testing::traceLogs(home.path()).find(question) != std::string::npos) {
+            box = shown;
+            break;
+        }
+        korr::testing::sendCloseRequest(display.get(), shown);
+        ASSERT_TRUE(korr::testing::waitUntilGone(display.get(), first, shown));
+    }
+    ASSERT_NE(box, 0u) << korr::testing::traceLogs(home.path());
+    // Yes, by the mouse: the first of the two buttons at its bottom right.
+    const Geometry g = geometryOf(display.get(), box);
+    ASSERT_EQ(std::system(("xdotool mousemove --sync " + std::to_string(g.x + g.width - 196) +
+                           " " + std::to_string(g.y + g.height - 30) + " click 1")
+                              .c_str()),
+              0);
+    EXPECT_EQ(korr::testing::waitForEnd(first), 0)
+        << korr::testing::readFile(home / "first-stderr.txt");
+    const auto [again, restarted] = waitForRestartedWindow(display.get(), home.path(), first);
+    second = restarted;
+    ASSERT_NE(again, 0u) << "the program did not start again\n"
+                         << korr::testing::traceLogs(home.path());
+    korr::testing::sendCloseRequest(display.get(), again);
+    const bool ended = korr::testing::waitUntil(
+        [pid = second] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return !running(pid);
+        },
+        std::chrono::seconds(60));
+    // The second run read the theme the first stored.
+    const std::string log = korr::testing::traceLogs(home.path());
+    const std::size_t dark = log.find("<Info> :App::OnInit: theme dark\r\n");
+    ASSERT_NE(dark, std::string::npos) << log;
+    EXPECT_NE(log.find("<Info> :App::OnInit: theme light\r\n", dark), std::string::npos) << log;
+    EXPECT_TRUE(ended) << "the second run did not end";
+}
 
 // The calibration and the layout named on the command line open together;
 // a new tab gets a grid of the unit's fuel map from the View menu; File >

@@ -649,7 +649,9 @@ TEST(SimulatorWindowPlace, BesideTheMainFrameWhereThereIsRoom)
 // does not cover the frame; its port row names the external port.
 TEST_F(EcuSimPanelTest, TheWindowOpensBesideTheMainFrame)
 {
-    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(400, 300));
+    // Narrow enough to leave the window room on the test displays (1280
+    // wide; the window takes about 880).
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(200, 300));
     main->Show();
     wxWindow* before = wxTheApp->GetTopWindow();
     wxTheApp->SetTopWindow(main);

@@ -4,8 +4,6 @@
 #include "app/editors/MapOrTableEditor.h"
 #include "app/editors/MetaGrid.h"
 #include "app/editors/MetaGrid2.h"
-#include "app/editors/OptionGridPanels.h"
-#include "app/editors/ParameterGridPanel.h"
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "app/views/IWorkPage.h"
@@ -269,14 +267,8 @@ void registerGridPanels()
     // The grids' window classes (each kept when registered already).
     registerMetaGrid2();
     registerMetaGrid();
-    registry.registerView<txcore::OptionSelectGridPanel>(String("OptionSelectGridPanel"));
     registry.registerView<TableGridPanel>(String("TableGridPanel"));
     registry.registerView<MapGridPanel>(String("MapGridPanel"));
-    // The list of all options is stored as "OptionsGridPanel"; the name of
-    // its class still reads (the work page's add-view menus use it).
-    registry.registerView<txcore::OptionsFullGridPanel>(String("OptionsFullGridPanel"));
-    registry.registerView<txcore::OptionsFullGridPanel>(String("OptionsGridPanel"));
-    registry.registerView<txcore::ParameterGridPanel>(String("ParameterGridPanel"));
     registerMapOrTableEditors();
 }
 

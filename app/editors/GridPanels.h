@@ -70,11 +70,10 @@ private:
     SignalConnectionTemporary cornerConnection_;
 };
 
-// Registers with the view registry the grid views: "OptionSelectGridPanel",
-// "TableGridPanel", "MapGridPanel", "OptionsGridPanel" (OptionsFullGridPanel,
-// whose class name also reads) and "ParameterGridPanel"; the window classes
-// "MetaGrid2" and "MetaGrid" unless registered already; then the map and
-// table editors. Start-up calls it.
+// Registers with the view registry the grid panels, "TableGridPanel" and
+// "MapGridPanel"; the window classes "MetaGrid2" and "MetaGrid" unless
+// registered already; then the map and table editors. Start-up calls it
+// through registerCalibrationViews.
 void registerGridPanels();
 
 } // namespace korr

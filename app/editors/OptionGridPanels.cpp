@@ -243,7 +243,7 @@ bool OptionSelectGridPanel::startPanelDrag()
 
 bool OptionSelectGridPanel::beginCopyDrag(int button, const wxPoint& screenPosition)
 {
-    IWorkPage* page = workPageOf(this);
+    IWorkPage* page = txcore::workPageOf(this);
     DockArea* area = page ? page->pageArea() : nullptr;
     // A locked page takes no new windows by dragging.
     if (!area || !area->allowMove())
@@ -292,7 +292,7 @@ void OptionSelectGridPanel::appendDraggedComponents(DockComponent*, bool preview
     if (previewOnly || !list.empty() || copyRequested_)
         return;
     copyRequested_ = true;
-    IWorkPage* page = workPageOf(this);
+    IWorkPage* page = txcore::workPageOf(this);
     copy_ = makeCopy(page ? page->pageWindow() : nullptr);
     if (copy_)
         list.push_back(copy_);
@@ -450,7 +450,7 @@ OptionSelectGridPanel* OptionsFullGridPanel::openSelectionList(const std::vector
     static const Views::ViewKind kSelectionList{"OptionSelectGridPanel", "Option Selection List",
                                                 nullptr, false};
     OptionSelectGridPanel* opened = nullptr;
-    Views::createKind(kSelectionList, session(), workPageOf(this), String(), why,
+    Views::createKind(kSelectionList, session(), txcore::workPageOf(this), String(), why,
                       [&](wxWindow* view) {
                           opened = dynamic_cast<OptionSelectGridPanel*>(view);
                           if (opened)

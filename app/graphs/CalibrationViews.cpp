@@ -1,6 +1,7 @@
 #include "app/graphs/CalibrationViews.h"
 
 #include "app/editors/GridPanels.h"
+#include "app/editors/ItemListViews.h"
 #include "app/graphs/MapGraphWin.h"
 #include "app/graphs/TableGraphView.h"
 
@@ -9,6 +10,7 @@ namespace korr {
 void registerCalibrationViews()
 {
     registerGridPanels();
+    registerItemLists();
     registerGraphViews();
     registerTableGraphViews();
 }

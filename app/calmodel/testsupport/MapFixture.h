@@ -1,9 +1,10 @@
 #pragma once
-// Real object models of a small definition held in memory for the editors'
-// tests: a 4 x 3 map of 8-bit cells at 0x300 with the axes 0, 10, 20, 30 (X,
-// fed by "RPM" at 0x20, units "rpm") and 0, 100, 200 (Y, fed by "Load" at
-// 0x21), and a table over the X axis at 0x400, with the ECU (no connection)
-// as the calibration holder and an undo history of their own.
+// Real object models of a small definition held in memory for the tests of
+// the calibration object views: a 4 x 3 map of 8-bit cells at 0x300 with the
+// axes 0, 10, 20, 30 (X, fed by "RPM" at 0x20, units "rpm") and 0, 100, 200
+// (Y, fed by "Load" at 0x21), and a table over the X axis at 0x400, with the
+// ECU (no connection) as the calibration holder and an undo history of their
+// own.
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
 #include "core/models/model/CommandHistory.h"

@@ -5,7 +5,7 @@
 #include "app/editors/AxisGauge.h"
 
 #include "app/calmodel/AxisLookup.h"
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "gui/graphics/AppGraphics.h"
 #include "testing/TestSupport.h"
 

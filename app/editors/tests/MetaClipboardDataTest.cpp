@@ -1,9 +1,9 @@
 // The site clipboard: its text form both ways, the private payload and its
 // checks, the clipboard formats, and pastes at a site and stretched into the
-// real map models of EditorTestFixtures.h.
+// real map models of MapFixture.h.
 #include "app/editors/MetaClipboardData.h"
 
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,4 +1,4 @@
-// The custom-drawn grid over the real map model of EditorTestFixtures.h in a
+// The custom-drawn grid over the real map model of MapFixture.h in a
 // frame: keyboard moves and crossings into the axes and the "3D" corner,
 // value steps as one undo step each, mouse selection, following the ECU's
 // operating point with the position box and trails, repaints only on the
@@ -10,8 +10,8 @@
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "app/editors/SetValuePopupWindow.h"
-#include "app/editors/tests/EditorTestFixtures.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/Map.h"

@@ -8,10 +8,10 @@
 #include "app/editors/MetaModelView.h"
 
 #include "app/calmodel/WeightGrid.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/docking/model/DockedWindowInfo.h"
-#include "app/editors/tests/EditorTestFixtures.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/settings/UserSettings.h"
 #include "core/models/properties/Property.h"

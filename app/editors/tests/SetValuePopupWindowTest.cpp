@@ -1,10 +1,10 @@
-// The set-value pop-up over the real map model of EditorTestFixtures.h: its
+// The set-value pop-up over the real map model of MapFixture.h: its
 // description of the sites, the value written to every selected site as one
 // undo step, the placement by the cell, and closing on Enter, Escape and a
 // click outside.
 #include "app/editors/SetValuePopupWindow.h"
 
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"

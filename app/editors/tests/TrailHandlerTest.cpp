@@ -1,11 +1,11 @@
-// Trails and the ECU following over a real map model (EditorTestFixtures.h)
+// Trails and the ECU following over a real map model (MapFixture.h)
 // with the ECU's data listeners as the live-data source. Times are the
 // tests' own clock.
 #include "app/editors/TrailHandler.h"
 #include "app/editors/FollowEcuHandler.h"
 
 #include "app/calmodel/SiteSelection.h"
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>

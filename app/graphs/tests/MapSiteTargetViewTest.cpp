@@ -4,8 +4,8 @@
 #include "app/graphs/MapSiteTargetView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "app/editors/GridPanels.h"
-#include "app/editors/tests/EditorTestFixtures.h"
 #include "app/graphs/TableGraphView.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"

@@ -4,8 +4,8 @@
 #include "app/graphs/TableEditorDialog.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "app/editors/GridPanels.h"
-#include "app/editors/tests/EditorTestFixtures.h"
 #include "app/graphs/TableGraphPanel.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/AppGraphics.h"

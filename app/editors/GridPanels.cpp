@@ -4,7 +4,7 @@
 #include "app/editors/MapOrTableEditor.h"
 #include "app/editors/MetaGrid.h"
 #include "app/editors/MetaGrid2.h"
-#include "app/editors/VdfObjectSelectDialog.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"

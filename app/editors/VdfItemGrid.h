@@ -13,7 +13,7 @@
 #include "app/docking/DockButton.h"
 #include "app/editors/GridKeyDispatcher.h"
 #include "app/editors/IKbdDelegate.h"
-#include "app/editors/MetaObjectSelector.h"
+#include "app/object_select/MetaObjectSelector.h"
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "app/views/AppViewPanel.h"

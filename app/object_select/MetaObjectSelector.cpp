@@ -1,7 +1,7 @@
-#include "app/editors/MetaObjectSelector.h"
+#include "app/object_select/MetaObjectSelector.h"
 
 #include "app/calmodel/AbstractVdfObjectModel.h"
-#include "app/editors/VdfObjectSelectDialog.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/value_editors/MetaObjectIdEditor.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "ecu/objects/MetaObject.h"

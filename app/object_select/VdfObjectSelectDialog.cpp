@@ -1,4 +1,4 @@
-#include "app/editors/VdfObjectSelectDialog.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 
 #include "app/calmodel/AbstractMetaObjectListModel.h"
 #include "app/calmodel/VdfObjectModel.h"

@@ -15,7 +15,7 @@
 // thousands of objects costs one pass over the cached names. Least form:
 // grouping is kept as a setting only and the byte selector is not offered.
 // Main thread only.
-#include "app/editors/WildcardPatterns.h"
+#include "app/object_select/WildcardPatterns.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 

@@ -1,4 +1,4 @@
-#include "app/editors/WildcardPatterns.h"
+#include "app/object_select/WildcardPatterns.h"
 
 #include <cwctype>
 

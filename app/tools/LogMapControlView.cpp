@@ -4,7 +4,7 @@
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/editors/SessionModels.h"
-#include "app/editors/VdfObjectSelectDialog.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"

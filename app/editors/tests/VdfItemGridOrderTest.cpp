@@ -2,10 +2,10 @@
 // in the view, condensed under the first word of the names, or reordered in
 // the list itself) and the Name cell's item selector that chooses a row's
 // object, with Page Up and Page Down carrying the editor along the rows.
-#include "app/editors/MetaObjectSelector.h"
 #include "app/editors/OptionGridModel.h"
 #include "app/editors/OptionGridPanels.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/object_select/MetaObjectSelector.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"

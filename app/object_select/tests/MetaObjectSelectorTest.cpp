@@ -1,10 +1,10 @@
 // The object selector control over real object lists and the real
 // selection dialog (answered through the modal runner), its use as the
 // editor of object-id properties.
-#include "app/editors/MetaObjectSelector.h"
+#include "app/object_select/MetaObjectSelector.h"
 #include "app/calmodel/MetaObjectID.h"
 #include "app/calmodel/VdfObjectModel.h"
-#include "app/editors/VdfObjectSelectDialog.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/MetaObjectIdEditor.h"
 #include "ecu/definition/Vdf.h"

@@ -3,9 +3,9 @@
 // the state a second dialog restores, multiple selection on the current page
 // only, "Select None" as an OK with nothing, placement at a point, the pick
 // functions' titles, and pictures light and dark.
-#include "app/editors/VdfObjectSelectDialog.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/calmodel/VdfObjectModel.h"
-#include "app/editors/WildcardPatterns.h"
+#include "app/object_select/WildcardPatterns.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/settings/UserSettings.h"
 #include "ecu/definition/Vdf.h"

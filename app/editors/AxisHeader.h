@@ -21,10 +21,10 @@
 // trails "Disabled") and it contributes "Decimal Places", "Font Size",
 // "Minimum Font Size" and "Auto Font Size" to the properties. Main thread
 // only.
-#include "app/editors/MetaModelView.h"
 #include "app/editors/AxisGauge.h"
-#include "core/foundation/base/GuardedObject.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/settings/UserSettings.h"
+#include "core/foundation/base/GuardedObject.h"
 #include "gui/grids/GridHeader.h"
 
 namespace vellora {

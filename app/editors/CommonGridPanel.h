@@ -17,7 +17,7 @@
 // are handed in). Main thread only.
 #include "app/calmodel/ModelIdentity.h"
 #include "app/editors/GridPanelTypes.h"
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/views/IObjectView.h"
 #include "app/workspace/Views.h"
 #include "core/foundation/signals/Signal.h"

@@ -9,8 +9,8 @@
 // values to. Tables are made on first use and then only read.
 #include "app/calmodel/ScalingMode.h"
 #include "app/editors/MetaGrid2.h"
-#include "app/editors/FollowEcuHandler.h"
-#include "app/editors/TrailHandler.h"
+#include "app/object_views/FollowEcuHandler.h"
+#include "app/object_views/TrailHandler.h"
 #include "app/settings/UserSettings.h"
 #include "core/models/properties/ChoicePolicies.h"
 

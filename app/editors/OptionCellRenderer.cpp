@@ -1,8 +1,8 @@
 #include "app/editors/OptionCellRenderer.h"
 
 #include "app/editors/ItemGridPainting.h"
-#include "app/editors/ObjectViewMenu.h"
 #include "app/editors/VdfItemGrid.h"
+#include "app/object_views/ObjectViewMenu.h"
 #include "app/settings/UserSettings.h"
 #include "ecu/objects/Option.h"
 

@@ -11,9 +11,9 @@
 // and the grid's column widths with the view. Main thread only.
 #include "app/calmodel/AbstractMetaObjectListModel.h"
 #include "app/docking/DockButton.h"
-#include "app/editors/GridKeyDispatcher.h"
-#include "app/editors/IKbdDelegate.h"
 #include "app/object_select/MetaObjectSelector.h"
+#include "app/object_views/GridKeyDispatcher.h"
+#include "app/object_views/IKbdDelegate.h"
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "app/views/AppViewPanel.h"

@@ -3,7 +3,7 @@
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/editors/GridPanels.h"
-#include "app/editors/SessionModels.h"
+#include "app/object_views/SessionModels.h"
 #include "app/session/Session.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"

@@ -1,4 +1,4 @@
-#include "app/editors/EditorToolOpeners.h"
+#include "app/object_views/EditorToolOpeners.h"
 
 namespace korr {
 

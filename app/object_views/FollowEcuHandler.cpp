@@ -1,4 +1,4 @@
-#include "app/editors/FollowEcuHandler.h"
+#include "app/object_views/FollowEcuHandler.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/SiteSelection.h"

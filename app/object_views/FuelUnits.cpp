@@ -1,9 +1,9 @@
-#include "app/editors/FuelUnits.h"
+#include "app/object_views/FuelUnits.h"
 
 #include "app/calmodel/FuelMapTools.h"
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/EditorToolOpeners.h"
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/EditorToolOpeners.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/views/IViewHost.h"
 #include "core/foundation/base/String.h"
 #include "gui/widgets/Action.h"

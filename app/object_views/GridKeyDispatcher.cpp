@@ -1,6 +1,6 @@
-#include "app/editors/GridKeyDispatcher.h"
+#include "app/object_views/GridKeyDispatcher.h"
 
-#include "app/editors/IKbdDelegate.h"
+#include "app/object_views/IKbdDelegate.h"
 #include "app/value_editors/EditMode.h"
 
 #include <wx/event.h>

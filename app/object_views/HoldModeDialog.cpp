@@ -1,4 +1,4 @@
-#include "app/editors/HoldModeDialog.h"
+#include "app/object_views/HoldModeDialog.h"
 
 #include "core/foundation/base/String.h"
 

@@ -4,7 +4,7 @@
 // "Reset Min/Max" (R) resets the recorded extremes and keeps the mode; each
 // acts once the dialog has closed. Main thread only.
 #include "app/calmodel/HoldMode.h"
-#include "app/editors/QuickKeyDialog.h"
+#include "app/object_views/QuickKeyDialog.h"
 
 namespace korr {
 

@@ -1,4 +1,4 @@
-#include "app/editors/IKbdDelegate.h"
+#include "app/object_views/IKbdDelegate.h"
 
 namespace korr {
 

@@ -1,8 +1,8 @@
-#include "app/editors/MetaClipboardData.h"
+#include "app/object_views/MetaClipboardData.h"
 
 #include "app/calmodel/AbstractMetaObjectModelProxy.h"
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/EditGroup.h"
+#include "app/object_views/EditGroup.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
 

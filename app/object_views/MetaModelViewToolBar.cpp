@@ -1,6 +1,6 @@
-#include "app/editors/MetaModelViewToolBar.h"
+#include "app/object_views/MetaModelViewToolBar.h"
 
-#include "app/editors/SelectRangePopup.h"
+#include "app/object_views/SelectRangePopup.h"
 #include "app/settings/UserSettings.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"

@@ -10,9 +10,9 @@
 // The two choices are 120 px wide at 96 DPI, their hosts 141 px, scaled
 // with the display. Main thread only.
 #include "app/calmodel/AbstractMetaObjectModelProxy.h"
-#include "app/editors/IMetaModelViewToolBar.h"
-#include "app/editors/FollowEcuHandler.h"
-#include "app/editors/TrailHandler.h"
+#include "app/object_views/FollowEcuHandler.h"
+#include "app/object_views/IMetaModelViewToolBar.h"
+#include "app/object_views/TrailHandler.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/widgets/Menu.h"
 

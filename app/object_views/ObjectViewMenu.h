@@ -8,7 +8,7 @@
 // model proxy and site selection, in the view's own orientation), so a
 // direction or a row means what the user sees. Everything does nothing
 // when the view's model is gone. Main thread only.
-#include "app/editors/EditorToolOpeners.h"
+#include "app/object_views/EditorToolOpeners.h"
 
 #include <cstdint>
 #include <functional>

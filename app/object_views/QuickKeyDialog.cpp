@@ -1,4 +1,4 @@
-#include "app/editors/QuickKeyDialog.h"
+#include "app/object_views/QuickKeyDialog.h"
 
 #include "core/models/model/ModelSelection.h"
 #include "gui/grids/GridCellRenderInfo.h"

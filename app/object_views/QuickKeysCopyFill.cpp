@@ -1,4 +1,4 @@
-#include "app/editors/QuickKeysCopyFill.h"
+#include "app/object_views/QuickKeysCopyFill.h"
 
 #include "core/foundation/base/String.h"
 

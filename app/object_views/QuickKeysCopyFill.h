@@ -3,7 +3,7 @@
 // "Copy Fill Right", "Copy Fill Up" and "Copy Fill Down" on the arrow keys,
 // each giving its direction (16, 32, 64, 128) to the handler once the
 // dialog has closed. Main thread only.
-#include "app/editors/QuickKeyDialog.h"
+#include "app/object_views/QuickKeyDialog.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "app/editors/SelectRangePopup.h"
+#include "app/object_views/SelectRangePopup.h"
 
 #include "core/foundation/base/String.h"
 #include "gui/graphics/LoadIcon.h"

@@ -1,4 +1,4 @@
-#include "app/editors/SessionModels.h"
+#include "app/object_views/SessionModels.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ModelManager.h"

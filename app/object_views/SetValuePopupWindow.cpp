@@ -1,7 +1,7 @@
-#include "app/editors/SetValuePopupWindow.h"
+#include "app/object_views/SetValuePopupWindow.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/SiteEditing.h"
+#include "app/object_views/SiteEditing.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/TextEdit.h"
 

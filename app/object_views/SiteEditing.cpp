@@ -1,7 +1,7 @@
-#include "app/editors/SiteEditing.h"
+#include "app/object_views/SiteEditing.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/EditGroup.h"
+#include "app/object_views/EditGroup.h"
 #include "core/models/model/ModelSelection.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/editors/TrailConfigDialog.h"
+#include "app/object_views/TrailConfigDialog.h"
 
 #include "app/help/HelpIdRegistry.h"
 #include "app/settings/UserSettings.h"

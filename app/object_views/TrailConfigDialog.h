@@ -9,7 +9,7 @@
 // refreshed when the settings change, the selection kept.
 //
 // Main thread only.
-#include "app/editors/TrailHandler.h"
+#include "app/object_views/TrailHandler.h"
 #include "gui/controls/DataBoundComboBox.h"
 #include "gui/widgets/Dialog.h"
 

@@ -1,6 +1,6 @@
-#include "app/editors/TrailHandler.h"
+#include "app/object_views/TrailHandler.h"
 
-#include "app/editors/TrailConfigDialog.h"
+#include "app/object_views/TrailConfigDialog.h"
 #include "app/settings/UserSettings.h"
 #include "ecu/objects/EcuObject.h"
 

@@ -1,4 +1,4 @@
-#include "app/editors/UIntEditValue.h"
+#include "app/object_views/UIntEditValue.h"
 
 #include <algorithm>
 #include <cmath>

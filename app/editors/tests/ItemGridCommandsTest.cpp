@@ -4,11 +4,11 @@
 // whose writes the calibration announces together, the absolute amount is
 // offered again in another list, and typing opens the Value cell's editor
 // or, over several cells, the "Set value(s)" pop-up.
-#include "app/editors/EditorToolOpeners.h"
-#include "app/editors/ObjectViewMenu.h"
 #include "app/editors/OptionGridPanels.h"
-#include "app/editors/SetValuePopupWindow.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/object_views/EditorToolOpeners.h"
+#include "app/object_views/ObjectViewMenu.h"
+#include "app/object_views/SetValuePopupWindow.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/value_editors/KnobDialog.h"
 #include "core/models/model/CommandHistory.h"

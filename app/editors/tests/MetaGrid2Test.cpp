@@ -11,7 +11,7 @@
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/testsupport/MapFixture.h"
-#include "app/editors/SetValuePopupWindow.h"
+#include "app/object_views/SetValuePopupWindow.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/Map.h"

@@ -19,7 +19,7 @@
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/testsupport/MapFixture.h"
 #include "app/editors/GridPanels.h"
-#include "app/editors/MetaModelViewToolBar.h"
+#include "app/object_views/MetaModelViewToolBar.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

@@ -1,9 +1,9 @@
 // The key scheme of the calibration grids: which delegate operation each key
 // and modifier combination reaches, the step kinds in Fine and Coarse mode,
 // and which keys are passed on.
-#include "app/editors/GridKeyDispatcher.h"
+#include "app/object_views/GridKeyDispatcher.h"
 
-#include "app/editors/IKbdDelegate.h"
+#include "app/object_views/IKbdDelegate.h"
 #include "app/value_editors/EditMode.h"
 
 #include <gtest/gtest.h>

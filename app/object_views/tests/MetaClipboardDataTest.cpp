@@ -1,7 +1,7 @@
 // The site clipboard: its text form both ways, the private payload and its
 // checks, the clipboard formats, and pastes at a site and stretched into the
 // real map models of MapFixture.h.
-#include "app/editors/MetaClipboardData.h"
+#include "app/object_views/MetaClipboardData.h"
 
 #include "app/calmodel/testsupport/MapFixture.h"
 

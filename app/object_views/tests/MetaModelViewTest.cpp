@@ -5,7 +5,7 @@
 // an object the definition lacks, the colour overlay and the tool bar hook,
 // the caption's button, the focus hook and interpolation on a transposed
 // view.
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 
 #include "app/calmodel/WeightGrid.h"
 #include "app/calmodel/testsupport/MapFixture.h"

@@ -1,8 +1,8 @@
 // The quick key dialog: its list of actions, the pending action that runs
 // only once the dialog has closed, its size from the entries, the keys it
 // takes, and the copy-fill dialog built on it.
-#include "app/editors/QuickKeyDialog.h"
-#include "app/editors/QuickKeysCopyFill.h"
+#include "app/object_views/QuickKeyDialog.h"
+#include "app/object_views/QuickKeysCopyFill.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/grids/ModelGridAuto.h"

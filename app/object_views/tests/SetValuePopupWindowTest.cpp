@@ -2,7 +2,7 @@
 // description of the sites, the value written to every selected site as one
 // undo step, the placement by the cell, and closing on Enter, Escape and a
 // click outside.
-#include "app/editors/SetValuePopupWindow.h"
+#include "app/object_views/SetValuePopupWindow.h"
 
 #include "app/calmodel/testsupport/MapFixture.h"
 #include "gui/graphics/testsupport/Settle.h"

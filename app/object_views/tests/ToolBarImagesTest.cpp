@@ -1,7 +1,7 @@
 // The grid's and the graph's tool bars show the program's pictures of their
 // tools, never the lettered stand-in of a missing image, in the light and
 // the dark theme; building them tells the trace log of no missing image.
-#include "app/editors/MetaModelViewToolBar.h"
+#include "app/object_views/MetaModelViewToolBar.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"

@@ -1,7 +1,7 @@
 // The trail dialog over a real trail handler of a test view: the mode texts
 // by the "Grid Trails" preference, the controls applied at once, the reset,
 // and the dialog following changes made elsewhere.
-#include "app/editors/TrailConfigDialog.h"
+#include "app/object_views/TrailConfigDialog.h"
 
 #include "app/settings/UserSettings.h"
 #include "app/views/testsupport/ViewTestSupport.h"

@@ -1,8 +1,8 @@
 // Trails and the ECU following over a real map model (MapFixture.h)
 // with the ECU's data listeners as the live-data source. Times are the
 // tests' own clock.
-#include "app/editors/TrailHandler.h"
-#include "app/editors/FollowEcuHandler.h"
+#include "app/object_views/TrailHandler.h"
+#include "app/object_views/FollowEcuHandler.h"
 
 #include "app/calmodel/SiteSelection.h"
 #include "app/calmodel/testsupport/MapFixture.h"

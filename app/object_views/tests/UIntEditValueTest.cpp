@@ -1,6 +1,6 @@
 // The unsigned integer edit value of spin, knob and slider edits: steps
 // held to the range, typed text and set values taken as given.
-#include "app/editors/UIntEditValue.h"
+#include "app/object_views/UIntEditValue.h"
 
 #include <cmath>
 #include <cstdint>

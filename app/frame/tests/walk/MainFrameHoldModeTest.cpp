@@ -4,7 +4,6 @@
 // held lowest value, "Reset Min/Max" starts it again, "Off / Normal" shows
 // the value as read.
 #include "app/calmodel/HoldMode.h"
-#include "app/editors/HoldModeDialog.h"
 #include "app/editors/ParameterGridModel.h"
 #include "app/editors/ParameterGridPanel.h"
 #include "app/frame/AppActions.h"
@@ -13,6 +12,7 @@
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/object_views/HoldModeDialog.h"
 #include "app/session/Session.h"
 #include "core/foundation/values/Variant.h"
 #include "ecu/definition/Vdf.h"

@@ -8,7 +8,7 @@
 // request. The box's opening, before the user types, is timed apart.
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/object_views/SetValuePopupWindow.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/models/model/CommandHistory.h"

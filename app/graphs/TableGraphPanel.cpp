@@ -2,7 +2,7 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ViewRange.h"
-#include "app/editors/GridPanelTypes.h"
+#include "app/grids/GridPanelTypes.h"
 #include "app/object_views/EditGroup.h"
 #include "app/settings/PreferenceTypes.h"
 #include "app/settings/UserSettings.h"

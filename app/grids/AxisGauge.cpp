@@ -1,4 +1,4 @@
-#include "app/editors/AxisGauge.h"
+#include "app/grids/AxisGauge.h"
 
 #include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/IMetaObjectModel.h"

@@ -1,10 +1,10 @@
-#include "app/editors/AxisHeader.h"
+#include "app/grids/AxisHeader.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
-#include "app/editors/MetaGrid.h"
-#include "app/editors/GridPanelTypes.h"
+#include "app/grids/GridPanelTypes.h"
+#include "app/grids/MetaGrid.h"
 #include "app/settings/PreferenceTypes.h"
 #include "core/models/properties/ChoicePolicies.h"
 #include "core/models/properties/NumberPolicies.h"

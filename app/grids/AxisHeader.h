@@ -21,7 +21,7 @@
 // trails "Disabled") and it contributes "Decimal Places", "Font Size",
 // "Minimum Font Size" and "Auto Font Size" to the properties. Main thread
 // only.
-#include "app/editors/AxisGauge.h"
+#include "app/grids/AxisGauge.h"
 #include "app/object_views/MetaModelView.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/GuardedObject.h"

@@ -1,4 +1,4 @@
-#include "app/editors/CellPainting.h"
+#include "app/grids/CellPainting.h"
 
 #include "core/foundation/archive/Archive.h"
 

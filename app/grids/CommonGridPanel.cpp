@@ -1,4 +1,4 @@
-#include "app/editors/CommonGridPanel.h"
+#include "app/grids/CommonGridPanel.h"
 #include "app/object_views/EditorToolOpeners.h"
 
 #include "app/calmodel/AbstractMetaObjectListModel.h"
@@ -10,8 +10,8 @@
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/ViewRange.h"
-#include "app/editors/MetaGrid.h"
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/MetaGrid.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/object_views/MetaModelViewToolBar.h"
 #include "app/object_views/ObjectViewMenu.h"
 #include "app/object_views/SessionModels.h"

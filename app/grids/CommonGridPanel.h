@@ -16,7 +16,7 @@
 // Opened by the view openers through IObjectView (the session and object
 // are handed in). Main thread only.
 #include "app/calmodel/ModelIdentity.h"
-#include "app/editors/GridPanelTypes.h"
+#include "app/grids/GridPanelTypes.h"
 #include "app/object_views/MetaModelView.h"
 #include "app/views/IObjectView.h"
 #include "app/workspace/Views.h"

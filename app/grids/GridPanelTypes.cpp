@@ -1,4 +1,4 @@
-#include "app/editors/GridPanelTypes.h"
+#include "app/grids/GridPanelTypes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // resolves against a preference, and the limits the panels hold layout
 // values to. Tables are made on first use and then only read.
 #include "app/calmodel/ScalingMode.h"
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/object_views/FollowEcuHandler.h"
 #include "app/object_views/TrailHandler.h"
 #include "app/settings/UserSettings.h"

@@ -1,9 +1,9 @@
-#include "app/editors/GridPanels.h"
+#include "app/grids/GridPanels.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/MapOrTableEditor.h"
-#include "app/editors/MetaGrid.h"
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/MapOrTableEditor.h"
+#include "app/grids/MetaGrid.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "app/views/IWorkPage.h"

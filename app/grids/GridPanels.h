@@ -8,7 +8,7 @@
 // target views, whose items stay disabled until those views are registered.
 // Each kind keeps a list of its live panels (graph views look for a grid of
 // the same object on their page). Main thread only.
-#include "app/editors/CommonGridPanel.h"
+#include "app/grids/CommonGridPanel.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "app/editors/MapOrTableEditor.h"
+#include "app/grids/MapOrTableEditor.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/session/Session.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/views/AppView.h"

@@ -1,4 +1,4 @@
-#include "app/editors/MetaGrid.h"
+#include "app/grids/MetaGrid.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ISession.h"
@@ -6,8 +6,8 @@
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/ViewRange.h"
-#include "app/editors/AxisHeader.h"
-#include "app/editors/MetaGridLayout.h"
+#include "app/grids/AxisHeader.h"
+#include "app/grids/MetaGridLayout.h"
 #include "app/object_views/EditGroup.h"
 #include "app/object_views/MetaClipboardData.h"
 #include "app/object_views/SetValuePopupWindow.h"

@@ -25,9 +25,9 @@
 // Registered with the toolkit's window factory as "MetaGrid" by
 // registerMetaGrid() (the editors' registration calls it). Main thread only.
 #include "app/calmodel/AxisLookup.h"
-#include "app/editors/CellPainting.h"
-#include "app/editors/MetaGrid2.h"
-#include "app/editors/MetaGridCellRenderer.h"
+#include "app/grids/CellPainting.h"
+#include "app/grids/MetaGrid2.h"
+#include "app/grids/MetaGridCellRenderer.h"
 #include "app/object_views/FollowEcuHandler.h"
 #include "app/object_views/GridKeyDispatcher.h"
 #include "app/object_views/IKbdDelegate.h"

@@ -1,4 +1,4 @@
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/MetaGrid2.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ISession.h"
@@ -6,7 +6,7 @@
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/ViewRange.h"
-#include "app/editors/CellPainting.h"
+#include "app/grids/CellPainting.h"
 #include "app/object_views/EditGroup.h"
 #include "app/object_views/MetaClipboardData.h"
 #include "app/object_views/SetValuePopupWindow.h"

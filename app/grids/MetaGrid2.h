@@ -33,7 +33,7 @@
 // registerMetaGrid2() (start-up calls it). Main thread only.
 #include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/SiteSelection.h"
-#include "app/editors/MetaGridLayout.h"
+#include "app/grids/MetaGridLayout.h"
 #include "app/object_views/FollowEcuHandler.h"
 #include "app/object_views/GridKeyDispatcher.h"
 #include "app/object_views/IKbdDelegate.h"

@@ -1,4 +1,4 @@
-#include "app/editors/MetaGridCellRenderer.h"
+#include "app/grids/MetaGridCellRenderer.h"
 
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/widgets/TextEdit.h"

@@ -13,7 +13,7 @@
 // TextEdit centred vertically between two stretching spacers.
 //
 // Main thread only.
-#include "app/editors/CellPainting.h"
+#include "app/grids/CellPainting.h"
 #include "gui/grids/BasicGridCellRenderPolicy.h"
 #include "gui/grids/TemplateGridCellRenderer.h"
 #include "gui/widgets/Panel.h"

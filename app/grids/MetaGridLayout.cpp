@@ -1,4 +1,4 @@
-#include "app/editors/MetaGridLayout.h"
+#include "app/grids/MetaGridLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,12 +6,12 @@
 // parameter list, and the ECU's change notices reach the open grids, which
 // rebind their live data once per burst.
 #include "app/docking/model/DockedWindow.h"
-#include "app/editors/AxisHeader.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/MetaGrid.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/graphs/MapSliceView.h"
 #include "app/graphs/TableGraphView.h"
+#include "app/grids/AxisHeader.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/PlacedViewPage.h"

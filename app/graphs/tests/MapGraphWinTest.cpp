@@ -18,7 +18,7 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/testsupport/MapFixture.h"
-#include "app/editors/GridPanels.h"
+#include "app/grids/GridPanels.h"
 #include "app/object_views/MetaModelViewToolBar.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"

@@ -5,8 +5,8 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/testsupport/MapFixture.h"
-#include "app/editors/GridPanels.h"
 #include "app/graphs/TableGraphPanel.h"
+#include "app/grids/GridPanels.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/SplitterLayout.h"

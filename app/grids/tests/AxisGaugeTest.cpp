@@ -2,7 +2,7 @@
 // breakpoint, beyond the last one, reversed), off line only the track, the
 // track shortened by scrolling, no subscription while hidden, and one
 // repaint per tick for a burst of values.
-#include "app/editors/AxisGauge.h"
+#include "app/grids/AxisGauge.h"
 
 #include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/testsupport/MapFixture.h"

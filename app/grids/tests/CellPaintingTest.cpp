@@ -1,7 +1,7 @@
 // The cell painting rules: contrast, bold states, hits, shadows and bars by
 // scale, the corner mark, the gradient position (flat ranges among them)
 // and the style flags' archived names.
-#include "app/editors/CellPainting.h"
+#include "app/grids/CellPainting.h"
 
 #include "core/foundation/archive/Archive.h"
 

@@ -4,14 +4,13 @@
 // read back, the context menu as a list of items (GTK pop-ups are modal),
 // the site commands as one undo step each, the tool bar and the soft range
 // pop-up, and the fuel units.
-#include "app/editors/GridPanels.h"
+#include "app/grids/GridPanels.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/testsupport/MapFixture.h"
-#include "app/editors/AxisHeader.h"
-#include "app/editors/MetaGrid.h"
-#include "app/editors/MetaGrid2.h"
-#include "app/graphs/CalibrationViews.h"
+#include "app/grids/AxisHeader.h"
+#include "app/grids/MetaGrid.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/object_views/FuelUnits.h"
 #include "app/object_views/MetaModelViewToolBar.h"
@@ -126,6 +125,25 @@ Property* findProperty(PropertyModel& model, const char* id)
     return found;
 }
 
+// The graph, slice and site target views come from a library above the
+// grids: stand-ins registered under their class names enable the grids'
+// items for them, as the views themselves do in the program.
+template <int Kind>
+class CompanionStandIn : public wxWindow
+{
+public:
+    explicit CompanionStandIn(wxWindow* parent) : wxWindow(parent, wxID_ANY) {}
+};
+
+void registerCompanionStandIns()
+{
+    ViewRegistry& registry = ViewRegistry::instance();
+    registry.registerView<CompanionStandIn<0>>(String("Graph3D"));
+    registry.registerView<CompanionStandIn<1>>(String("TableGraphView"));
+    registry.registerView<CompanionStandIn<2>>(String("MapSliceView"));
+    registry.registerView<CompanionStandIn<3>>(String("MapSiteTargetView"));
+}
+
 class GridPanelsTest : public sessiontest::SessionTest
 {
 protected:
@@ -139,7 +157,8 @@ protected:
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "grid panels", wxPoint(0, 0), wxSize(640, 400));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
+        registerCompanionStandIns();
     }
     void TearDown() override
     {

@@ -3,11 +3,10 @@
 // registration or a session), one dialog per button however often it is
 // clicked, its grid panel over the session's model, its size, the frame's
 // commands reaching it through its keys, and the object types it refuses.
-#include "app/editors/MapOrTableEditor.h"
+#include "app/grids/MapOrTableEditor.h"
 
-#include "app/editors/GridPanels.h"
-#include "app/editors/MetaGrid2.h"
-#include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/views/testsupport/ViewTestSupport.h"
@@ -66,7 +65,7 @@ protected:
         frame = new txcore::testing::ServicesFrame(services, "editors", wxPoint(0, 0),
                                                    wxSize(480, 200));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
     }
     void TearDown() override
     {

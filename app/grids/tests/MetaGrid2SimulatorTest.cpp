@@ -6,7 +6,7 @@
 // and the command history's undo puts the ECU's byte back.
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/object_views/SetValuePopupWindow.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/models/model/CommandHistory.h"

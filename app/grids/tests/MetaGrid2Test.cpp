@@ -5,7 +5,7 @@
 // animation tick, the selection listener, axis breakpoints edited through
 // their axis object's model, the axis gradient and followed gradients, and
 // screenshots of a 16 x 16 map (also with fixed axes and an axis gradient).
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/MetaGrid2.h"
 
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/ModelKindRegistry.h"

@@ -1,7 +1,7 @@
 // The model grid's cell renderer drawing cells into a bitmap from a fake
 // grid (the look's colours, the corner mark, the lock frames), and the
 // in-place editor panel over a cell.
-#include "app/editors/MetaGridCellRenderer.h"
+#include "app/grids/MetaGridCellRenderer.h"
 
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/widgets/TextEdit.h"

@@ -1,7 +1,7 @@
 // The grid's geometry without a window: cell rectangles and hit tests, the
 // layout with and without axes, the smallest cells, the font fit and the
 // position box.
-#include "app/editors/MetaGridLayout.h"
+#include "app/grids/MetaGridLayout.h"
 
 #include <gtest/gtest.h>
 

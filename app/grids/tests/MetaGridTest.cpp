@@ -3,13 +3,13 @@
 // mode, headers kept and their thickness archived across switching them off,
 // the header texts and parts by axis, scrolling both ways without echo and a
 // header outliving its window.
-#include "app/editors/MetaGrid.h"
+#include "app/grids/MetaGrid.h"
 
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/testsupport/MapFixture.h"
-#include "app/editors/AxisHeader.h"
+#include "app/grids/AxisHeader.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/ui/ColourGroups.h"

@@ -1,4 +1,4 @@
-#include "app/editors/ItemGridPainting.h"
+#include "app/item_lists/ItemGridPainting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "app/editors/ItemListViews.h"
+#include "app/item_lists/ItemListViews.h"
 
-#include "app/editors/OptionGridPanels.h"
-#include "app/editors/ParameterGridPanel.h"
+#include "app/item_lists/OptionGridPanels.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/views/ViewRegistry.h"
 
 namespace korr {

@@ -1,5 +1,5 @@
-#include "app/editors/ItemRowDrag.h"
-#include "app/editors/VdfItemGrid.h"
+#include "app/item_lists/ItemRowDrag.h"
+#include "app/item_lists/VdfItemGrid.h"
 #include "gui/widgets/DragEventHandler.h"
 
 #include <wx/dnd.h>

@@ -1,4 +1,4 @@
-#include "app/editors/LimitsDialog.h"
+#include "app/item_lists/LimitsDialog.h"
 
 #include "core/foundation/base/String.h"
 #include "ecu/objects/MetaObject.h"

@@ -1,7 +1,7 @@
-#include "app/editors/OptionCellRenderer.h"
+#include "app/item_lists/OptionCellRenderer.h"
 
-#include "app/editors/ItemGridPainting.h"
-#include "app/editors/VdfItemGrid.h"
+#include "app/item_lists/ItemGridPainting.h"
+#include "app/item_lists/VdfItemGrid.h"
 #include "app/object_views/ObjectViewMenu.h"
 #include "app/settings/UserSettings.h"
 #include "ecu/objects/Option.h"

@@ -1,10 +1,10 @@
-#include "app/editors/OptionFullGridModel.h"
+#include "app/item_lists/OptionFullGridModel.h"
 
 #include "app/calmodel/AbstractVdfObjectModel.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/VdfObjectModel.h"
-#include "app/editors/OptionGridModel.h"
+#include "app/item_lists/OptionGridModel.h"
 #include "ecu/objects/MetaObject.h"
 
 namespace txcore {

@@ -1,4 +1,4 @@
-#include "app/editors/OptionGridModel.h"
+#include "app/item_lists/OptionGridModel.h"
 
 #include "app/calmodel/ISession.h"
 #include "core/foundation/archive/Archive.h"

@@ -1,4 +1,4 @@
-#include "app/editors/OptionGridPanels.h"
+#include "app/item_lists/OptionGridPanels.h"
 
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
@@ -6,9 +6,9 @@
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/DockedWindow.h"
-#include "app/editors/OptionCellRenderer.h"
-#include "app/editors/OptionFullGridModel.h"
-#include "app/editors/OptionGridModel.h"
+#include "app/item_lists/OptionCellRenderer.h"
+#include "app/item_lists/OptionFullGridModel.h"
+#include "app/item_lists/OptionGridModel.h"
 #include "app/object_views/EditGroup.h"
 #include "app/object_views/ObjectViewMenu.h"
 #include "app/views/IViewHost.h"

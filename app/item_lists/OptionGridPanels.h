@@ -14,7 +14,7 @@
 // copy of it there with the dragged options. Main thread only.
 #include "app/docking/model/DockComponent.h"
 #include "app/docking/model/IDragDockSource.h"
-#include "app/editors/VdfItemGrid.h"
+#include "app/item_lists/VdfItemGrid.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/grids/GridKbdFindController.h"
 

@@ -1,4 +1,4 @@
-#include "app/editors/ParameterGridCellRenderPolicy.h"
+#include "app/item_lists/ParameterGridCellRenderPolicy.h"
 
 namespace txcore::parametercells {
 

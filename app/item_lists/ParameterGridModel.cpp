@@ -1,8 +1,8 @@
-#include "app/editors/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridModel.h"
 
 #include "app/calmodel/HoldMode.h"
 #include "app/calmodel/ISession.h"
-#include "app/editors/ParameterGridCellRenderPolicy.h"
+#include "app/item_lists/ParameterGridCellRenderPolicy.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelSelection.h"
 #include "ecu/definition/Vdf.h"

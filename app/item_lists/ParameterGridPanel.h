@@ -12,9 +12,9 @@
 // saved before they were called "Channels" are renamed on their first
 // attachment to a tab titled "Parameters". Main thread only.
 #include "app/calmodel/MetaObjectID.h"
-#include "app/editors/SimulatedChannels.h"
-#include "app/editors/SimulationColumnEditors.h"
-#include "app/editors/VdfItemGrid.h"
+#include "app/item_lists/SimulatedChannels.h"
+#include "app/item_lists/SimulationColumnEditors.h"
+#include "app/item_lists/VdfItemGrid.h"
 #include "core/models/properties/PropertyPolicy.h"
 #include "gui/grids/BasicGridCellRenderer.h"
 #include "gui/widgets/ComponentDragData.h"

@@ -1,7 +1,7 @@
-#include "app/editors/SimulatedChannels.h"
+#include "app/item_lists/SimulatedChannels.h"
 
 #include "app/calmodel/ParamEntry.h"
-#include "app/editors/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridModel.h"
 #include "core/foundation/base/GuardedObject.h"
 
 namespace txcore {

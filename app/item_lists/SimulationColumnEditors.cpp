@@ -1,8 +1,8 @@
-#include "app/editors/SimulationColumnEditors.h"
+#include "app/item_lists/SimulationColumnEditors.h"
 
 #include "app/calmodel/SimWaveform.h"
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/VdfItemGrid.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/VdfItemGrid.h"
 #include "app/script_tools/ScriptEditorFrame.h"
 #include "app/scripting/IScriptable.h"
 #include "core/models/model/ModelEditorHost.h"

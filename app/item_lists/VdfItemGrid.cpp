@@ -1,4 +1,4 @@
-#include "app/editors/VdfItemGrid.h"
+#include "app/item_lists/VdfItemGrid.h"
 
 #include "app/calmodel/ISession.h"
 #include "app/docking/DragFrame.h"
@@ -6,8 +6,8 @@
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockedWindowInfo.h"
-#include "app/editors/ItemRowDrag.h"
 #include "app/grids/GridPanelTypes.h"
+#include "app/item_lists/ItemRowDrag.h"
 #include "app/object_views/EditGroup.h"
 #include "app/object_views/EditorToolOpeners.h"
 #include "app/object_views/ObjectViewMenu.h"

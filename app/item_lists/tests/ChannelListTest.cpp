@@ -8,10 +8,11 @@
 #include "app/docking/DragFrame.h"
 #include "app/docking/model/DockEvents.h"
 #include "app/docking/model/DockedWindowInfo.h"
-#include "app/editors/LimitsDialog.h"
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
-#include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
+#include "app/item_lists/ItemListViews.h"
+#include "app/item_lists/LimitsDialog.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
@@ -105,7 +106,8 @@ protected:
         frame = new txcore::testing::ServicesFrame(txcore::testing::hostServices(host), "channels",
                                                    wxPoint(0, 0), wxSize(480, 300));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
+        registerItemLists();
         trim = vdf->findParameter(String("trim"));
         ASSERT_NE(trim, nullptr);
     }

@@ -4,8 +4,9 @@
 // whose writes the calibration announces together, the absolute amount is
 // offered again in another list, and typing opens the Value cell's editor
 // or, over several cells, the "Set value(s)" pop-up.
-#include "app/editors/OptionGridPanels.h"
-#include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/OptionGridPanels.h"
+#include "app/grids/GridPanels.h"
+#include "app/item_lists/ItemListViews.h"
 #include "app/object_views/EditorToolOpeners.h"
 #include "app/object_views/ObjectViewMenu.h"
 #include "app/object_views/SetValuePopupWindow.h"
@@ -56,7 +57,8 @@ protected:
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "item lists", wxPoint(0, 0), wxSize(480, 300));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
+        registerItemLists();
         panel = make();
         announcements = ecu->calibration()->calChanged.connect(
             [this](const std::vector<vellora::ChangeDetail>&) { ++announced; });

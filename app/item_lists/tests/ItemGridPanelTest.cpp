@@ -4,11 +4,12 @@
 // sort, the lock asks before the list changes, pasted names go in once each,
 // the menu follows the lock, the selection travels as text and the switches
 // and widths come back from a layout, and the best size stays in its bounds.
-#include "app/editors/OptionGridModel.h"
-#include "app/editors/OptionGridPanels.h"
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
-#include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/OptionGridModel.h"
+#include "app/grids/GridPanels.h"
+#include "app/item_lists/ItemListViews.h"
+#include "app/item_lists/OptionGridPanels.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
@@ -86,7 +87,8 @@ protected:
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "item list", wxPoint(0, 0), wxSize(480, 300));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
+        registerItemLists();
     }
     void TearDown() override
     {

@@ -8,14 +8,14 @@
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockingKinds.h"
-#include "app/editors/ItemGridPainting.h"
-#include "app/editors/OptionFullGridModel.h"
-#include "app/editors/OptionGridModel.h"
-#include "app/editors/OptionGridPanels.h"
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
-#include "app/graphs/CalibrationViews.h"
 #include "app/grids/GridPanels.h"
+#include "app/item_lists/ItemGridPainting.h"
+#include "app/item_lists/ItemListViews.h"
+#include "app/item_lists/OptionFullGridModel.h"
+#include "app/item_lists/OptionGridModel.h"
+#include "app/item_lists/OptionGridPanels.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
@@ -103,7 +103,8 @@ protected:
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "item lists", wxPoint(0, 0), wxSize(480, 300));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
+        registerItemLists();
     }
     void TearDown() override
     {

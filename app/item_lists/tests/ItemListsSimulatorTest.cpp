@@ -3,8 +3,8 @@
 // serves with its minimum and maximum, and a listed option is watched once
 // the ECU is on line.
 #include "app/calmodel/testsupport/TestSession.h"
-#include "app/editors/OptionGridModel.h"
-#include "app/editors/ParameterGridModel.h"
+#include "app/item_lists/OptionGridModel.h"
+#include "app/item_lists/ParameterGridModel.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/objects/Option.h"

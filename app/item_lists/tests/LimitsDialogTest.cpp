@@ -1,6 +1,6 @@
 // The limits dialog over one and several entries: what it shows, which
 // limits OK writes, and which sections and boxes it has.
-#include "app/editors/LimitsDialog.h"
+#include "app/item_lists/LimitsDialog.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/SpinKnobEdit.h"

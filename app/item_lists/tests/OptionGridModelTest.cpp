@@ -1,8 +1,8 @@
 // The option lists over the real session and its definition: the user's list
 // (rows bound by name, its archive form, what it takes and refuses) and the
 // read-only list of all options.
-#include "app/editors/OptionGridModel.h"
-#include "app/editors/OptionFullGridModel.h"
+#include "app/item_lists/OptionGridModel.h"
+#include "app/item_lists/OptionFullGridModel.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "ecu/objects/Option.h"

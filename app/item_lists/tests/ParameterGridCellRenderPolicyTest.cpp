@@ -1,6 +1,6 @@
 // The parameter list's cell rules: the alarm test, the text on the alarm's
 // red, the bar range and the faded colours.
-#include "app/editors/ParameterGridCellRenderPolicy.h"
+#include "app/item_lists/ParameterGridCellRenderPolicy.h"
 
 #include <gtest/gtest.h>
 

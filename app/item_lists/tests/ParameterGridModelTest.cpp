@@ -1,7 +1,7 @@
 // The parameter list over the real session: the hold mode in the "Value"
 // column, the minimum and maximum child rows, its archive form, where new
 // rows go and how rows are removed.
-#include "app/editors/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridModel.h"
 #include "app/calmodel/HoldMode.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"

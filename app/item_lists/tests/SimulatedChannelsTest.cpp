@@ -4,11 +4,12 @@
 // target; the tick interval on a wrapping millisecond clock; and the
 // simulation columns' editors, which change the row's entry, drop a
 // cancelled edit and leave several selected rows and gone rows alone.
-#include "app/editors/SimulatedChannels.h"
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
-#include "app/editors/SimulationColumnEditors.h"
-#include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/SimulatedChannels.h"
+#include "app/grids/GridPanels.h"
+#include "app/item_lists/ItemListViews.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
+#include "app/item_lists/SimulationColumnEditors.h"
 #include "app/script_tools/ScriptEditorFrame.h"
 #include "app/scripting/IScriptable.h"
 #include "app/session/testsupport/SessionFixture.h"
@@ -97,7 +98,8 @@ protected:
         frame = new txcore::testing::ServicesFrame(txcore::testing::hostServices(viewHost), "sim",
                                                    wxPoint(0, 0), wxSize(640, 300));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
+        registerItemLists();
         trim = vdf->findParameter(String("trim"));
         ASSERT_NE(trim, nullptr);
         panel = new ParameterGridPanel(frame);

@@ -2,9 +2,10 @@
 // in the view, condensed under the first word of the names, or reordered in
 // the list itself) and the Name cell's item selector that chooses a row's
 // object, with Page Up and Page Down carrying the editor along the rows.
-#include "app/editors/OptionGridModel.h"
-#include "app/editors/OptionGridPanels.h"
-#include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/OptionGridModel.h"
+#include "app/grids/GridPanels.h"
+#include "app/item_lists/ItemListViews.h"
+#include "app/item_lists/OptionGridPanels.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
@@ -50,7 +51,8 @@ protected:
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "item order", wxPoint(0, 0), wxSize(480, 300));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
+        registerItemLists();
         panel = makePanel({"Idle mode", "fan2", "Boost target"});
         korr::testing::pumpEvents();
     }

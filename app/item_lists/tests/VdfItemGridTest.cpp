@@ -2,9 +2,10 @@
 // empty add row, the Tab walk through its key handling, the column weights
 // kept across column changes, the state a layout stores with the view, and
 // one layout per animation tick however many values changed.
-#include "app/editors/OptionGridModel.h"
-#include "app/editors/OptionGridPanels.h"
-#include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/OptionGridModel.h"
+#include "app/grids/GridPanels.h"
+#include "app/item_lists/ItemListViews.h"
+#include "app/item_lists/OptionGridPanels.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
@@ -71,7 +72,8 @@ protected:
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "item grid", wxPoint(0, 0), wxSize(480, 300));
         frame->Show();
-        registerCalibrationViews();
+        registerGridPanels();
+        registerItemLists();
         panel = new OptionSelectGridPanel(frame);
         panel->setSession(session.get());
         panel->SetSize(frame->GetClientSize());

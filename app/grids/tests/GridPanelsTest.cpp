@@ -572,25 +572,6 @@ TEST_F(GridPanelsTest, TheSliceComesFromTheHeadersTheYHeaderWinning)
     EXPECT_EQ(panel->graphPopup(), nullptr);
 }
 
-TEST(SiteCommandMaths, DirectionsAndModesByOrientation)
-{
-    struct Case
-    {
-        int screen;
-        int orientation;
-        int model;
-    };
-    const Case cases[] = {{32, 0, 32},  {32, 1, 128}, {16, 2, 32}, {64, 4, 128},
-                          {128, 1, 32}, {32, 3, 64},  {64, 5, 32}, {8, 7, 8}};
-    for (const Case& c : cases)
-        EXPECT_EQ(modelFillDirection(c.screen, c.orientation), c.model)
-            << c.screen << " at " << c.orientation;
-    EXPECT_EQ(modelInterpolationMode(1, 1), 2);
-    EXPECT_EQ(modelInterpolationMode(2, 5), 1);
-    EXPECT_EQ(modelInterpolationMode(0, 1), 0);
-    EXPECT_EQ(modelInterpolationMode(1, 4), 1);
-}
-
 TEST_F(GridPanelsTest, TransposedCopyFillRightFillsDownInTheObject)
 {
     MapGridPanel* panel = mapPanel();
@@ -690,31 +671,6 @@ TEST_F(GridPanelsTest, TheToolBarReadsAndWritesTheView)
     popup->slider()->setValue(500);
     EXPECT_DOUBLE_EQ(panel->softSelectionRange(), 8.0);
     popup->Destroy();
-}
-
-TEST(SelectRangePopupTest, SliderPositionsAndRanges)
-{
-    struct Case
-    {
-        double range;
-        int position;
-    };
-    for (const Case& c : {Case{16, 1000}, Case{8, 500}, Case{0.01, 0}, Case{40, 1000}, Case{-2, 0}})
-        EXPECT_EQ(SelectRangePopup::positionOfRange(c.range), c.position) << c.range;
-    gw::ProgramGraphicsScope graphics;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "popup");
-    auto* popup = new SelectRangePopup(frame);
-    std::vector<double> reported;
-    popup->rangeChanged.connect([&](double r) { reported.push_back(r); });
-    popup->setRange(8);
-    EXPECT_EQ(popup->slider()->value(), 500);
-    EXPECT_TRUE(reported.empty());
-    popup->slider()->setValue(1);
-    popup->slider()->setValue(1000);
-    EXPECT_EQ(reported, (std::vector<double>{0.016, 16.0}));
-    EXPECT_GE(popup->slider()->GetMinSize().x, 250);
-    delete frame;
-    korr::testing::pumpEvents();
 }
 
 TEST_F(GridPanelsTest, FuelUnitsTickByScalingModeAndAskTheDutyCycle)

@@ -218,6 +218,10 @@ protected:
             // without a start page over it.
             user.setValue(String("updates/enabled"), korr::Variant(false));
             user.setShowStartPage(false);
+            // The walk sizes the frame itself: it starts restored (a first
+            // start opens maximized, which the test display has no window
+            // manager to undo).
+            user.setMaximized(false);
             return user;
         };
         startupHooks.emplace(hooks);

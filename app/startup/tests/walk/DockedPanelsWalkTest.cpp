@@ -54,6 +54,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -120,6 +121,10 @@ protected:
             user.load();
             user.setValue(String("updates/enabled"), korr::Variant(false));
             user.setShowStartPage(false);
+            // The walk sizes the frame itself: it starts restored (a first
+            // start opens maximized, which the test display has no window
+            // manager to undo).
+            user.setMaximized(false);
             return user;
         };
         startupHooks.emplace(hooks);
@@ -129,7 +134,12 @@ protected:
         ASSERT_TRUE(app->runGuardedStartup()) << (errors.empty() ? "" : errors.front());
         frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
         ASSERT_NE(frame, nullptr);
-        frame->SetSize(wxRect(0, 0, 1600, 1000));
+        // The display, and no more, so that every docked window's close box
+        // lies on the screen where a click reaches it; but for a strip at
+        // its right and bottom edges, where the pointer rests between the
+        // clicks.
+        const wxRect display = wxDisplay(frame).GetClientArea();
+        frame->SetSize(wxRect(display.GetTopLeft(), display.GetSize() - wxSize(8, 8)));
         korr::testing::pumpEvents();
     }
     void TearDown() override
@@ -211,16 +221,38 @@ protected:
             return false;
         // Above the program's other windows (the simulator's among them).
         frame->Raise();
+        // The caption places its buttons as it paints: the close box is
+        // where a click finds it once the caption has painted at the size it
+        // has (a window that has just docked may not have painted yet, or
+        // may still take its size).
+        wxSize paintedAt;
+        const auto painted = [&](wxPaintEvent& event) {
+            paintedAt = caption->GetClientSize();
+            event.Skip();
+        };
+        caption->Bind(wxEVT_PAINT, painted);
         caption->Refresh();
         caption->Update();
-        korr::testing::settle(2);
+        const bool shown = korr::testing::settleUntil(
+            [&] { return caption->IsShownOnScreen() && paintedAt == caption->GetClientSize(); },
+            std::chrono::seconds(10));
+        caption->Unbind(wxEVT_PAINT, painted);
+        if (!shown) {
+            ADD_FAILURE() << "the caption did not paint";
+            return false;
+        }
         txcore::DockButton* close = caption->buttons().front().get();
         if (close->tooltip() != String("Close"))
             return false;
         const wxRect box = close->rect();
+        const wxPoint point =
+            caption->ClientToScreen(box.GetPosition() + wxPoint(box.width / 2, box.height / 2));
+        if (!wxRect(wxGetDisplaySize()).Contains(point)) {
+            ADD_FAILURE() << "the close box lies off the screen, at " << point.x << "," << point.y;
+            return false;
+        }
         wxUIActionSimulator simulator;
-        simulator.MouseMove(
-            caption->ClientToScreen(box.GetPosition() + wxPoint(box.width / 2, box.height / 2)));
+        simulator.MouseMove(point);
         korr::testing::settle(1);
         simulator.MouseClick();
         korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
@@ -388,16 +420,31 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
         EXPECT_NE(std::find(available.begin(), available.end(), command), available.end())
             << command;
 
+    // The widths of the other panels in sight: a panel that docks takes its
+    // room from the work area, not from the panels docked before it, and
+    // gives it back when it closes.
+    const auto otherWidths = [&](std::string_view command) {
+        std::vector<std::pair<std::string, int>> widths;
+        for (std::string_view other : available)
+            if (wxWindow* shown = other == command ? nullptr : frame->toolPanel(other))
+                if (shown->IsShownOnScreen())
+                    widths.emplace_back(std::string(other), shown->GetSize().x);
+        return widths;
+    };
     for (std::string_view command : available) {
         SCOPED_TRACE(std::string(command));
+        korr::testing::settle(2);
+        const auto widths = otherWidths(command);
         ASSERT_TRUE(choose(command)) << "no enabled menu item";
         wxWeakRef<wxWindow> panel(frame->toolPanel(command));
         ASSERT_TRUE(panel) << "the command docked no panel";
         EXPECT_TRUE(korr::testing::settleUntil([&] { return panel && panel->IsShownOnScreen(); }));
+        EXPECT_EQ(otherWidths(command), widths) << "docked beside the others";
         ASSERT_TRUE(closeByItsBox(frame->dockArea()->findByWindow(panel.get())))
             << "the docked window has no close box";
         EXPECT_TRUE(korr::testing::settleUntil([&] { return !panel; }, std::chrono::seconds(10)))
             << "the close box left the panel";
+        EXPECT_EQ(otherWidths(command), widths) << "closed";
         // Opened again, it stays docked for the exit.
         ASSERT_TRUE(choose(command));
         ASSERT_NE(frame->toolPanel(command), nullptr);

@@ -352,7 +352,7 @@ bool CalibrationFiles::open(const korr::String& path, bool restoring)
     std::shared_ptr<Calibration> loaded;
     // The file's definition is kept only once its calibration is current:
     // until then the Ecu may still work with the one it holds.
-    std::shared_ptr<vellora::Vdf> definition = mediator_.definition_;
+    std::shared_ptr<vellora::Vdf> definition = mediator_.state_.definition;
     try {
         std::vector<korr::String> problems;
         loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, problems,
@@ -366,7 +366,7 @@ bool CalibrationFiles::open(const korr::String& path, bool restoring)
     }
     if (!setCal(restoring ? korr::String() : path, loaded))
         return false;
-    mediator_.definition_ = std::move(definition);
+    mediator_.state_.definition = std::move(definition);
     modified_ = false;
     frame_.refreshFrame();
     return true;

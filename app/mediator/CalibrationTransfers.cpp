@@ -490,7 +490,7 @@ std::shared_ptr<Calibration> CalibrationTransfers::loadForUpload(const korr::Str
     }
     if (!loaded) {
         problems.clear();
-        definition = mediator_.definition_;
+        definition = mediator_.state_.definition;
         loaded =
             loadCalibrationFileAnyDefinition(path, definition, problems, services_.ecuServices);
     }

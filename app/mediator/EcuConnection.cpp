@@ -102,7 +102,7 @@ void EcuConnection::startConnect()
     connect->setFollowUp(korr::GuardedPtr<EcuTransaction>(synchronise.get()));
     // Only a dialog made for this run is hooked: when none was made, the
     // newest of the list belongs to an earlier run and has its hook already.
-    const auto& dialogs = mediator_.progressDialogs_;
+    const auto& dialogs = mediator_.state_.progressDialogs;
     const std::vector<korr::GuardedPtr<IEcuProgressView>> earlier = dialogs;
     mediator_.runWithProgress(connect.get(), korr::String("Connecting to ECU"));
     IEcuProgressView* made = dialogs.empty() ? nullptr : dialogs.back().get();
@@ -356,7 +356,7 @@ void EcuConnection::showEpkFailure()
 
 void EcuConnection::onCommsStatus(EcuError word)
 {
-    std::vector<korr::GuardedPtr<IEcuProgressView>>& dialogs = mediator_.progressDialogs_;
+    std::vector<korr::GuardedPtr<IEcuProgressView>>& dialogs = mediator_.state_.progressDialogs;
     if (word != 0) {
         if ((word & ecuerror::kAborted) && (word & 0x15))
             for (const auto& dialog : dialogs)

@@ -65,10 +65,10 @@ EcuMediator::EcuMediator(AppServices services, IMediatorFrameHost& frame,
         return dialogs_.setClipboardText(text);
     };
     outputs.showError = [this](const korr::String& text) { dialogs_.showError(text); };
-    statusMessages_ = std::make_unique<StatusMessageModelImpl>(std::move(outputs));
+    state_.statusMessages = std::make_unique<StatusMessageModelImpl>(std::move(outputs));
     if (EcuInstallHandler* installs = services_.installHandler)
         installs->message.connect(this, [this](const korr::String& text, int level) {
-            statusMessages_->add(text, CommsMsgLevel(stateCodeLevel(level)));
+            state_.statusMessages->add(text, CommsMsgLevel(stateCodeLevel(level)));
         });
     if (EcuInstallHandler* installs = services_.installHandler)
         installs->changed.connect(this, [this](EcuInstallHandler*) { onInstallationsChanged(); });
@@ -97,7 +97,7 @@ void EcuMediator::destroyEcu()
     ecuObject_->setCommandHistory(nullptr);
     ecuObject_->setDefinition(nullptr);
     ecuObject_.reset();
-    definition_.reset();
+    state_.definition.reset();
 }
 
 double EcuMediator::readMeasurementRate() const
@@ -132,7 +132,7 @@ void EcuMediator::setVdf(const std::shared_ptr<Vdf>& definition)
         return;
     frame_.lockRedraw();
     onEcuVdfBeforeReset();
-    definition_ = definition;
+    state_.definition = definition;
     target->setDefinition(definition.get());
     target->commsApi().onDefinitionLoaded(definition.get());
     onEcuVdfReset();
@@ -191,12 +191,13 @@ void EcuMediator::removeTransaction(EcuTransaction* transaction)
 bool EcuMediator::runWithProgress(EcuTransaction* transaction, const korr::String& message)
 {
     frame_.closeStartPage();
-    for (const auto& dialog : std::vector<korr::GuardedPtr<IEcuProgressView>>(progressDialogs_))
+    for (const auto& dialog :
+         std::vector<korr::GuardedPtr<IEcuProgressView>>(state_.progressDialogs))
         if (dialog && dialog->isDone())
             dialog->requestClose();
     if (IFirmwareWindow* wizard = dialogs_.firmwareWindow(); wizard && wizard->onLastPage())
         wizard->requestClose();
-    std::erase_if(progressDialogs_, [](const auto& dialog) { return !dialog; });
+    std::erase_if(state_.progressDialogs, [](const auto& dialog) { return !dialog; });
 
     EcuTransactionPtr keep(transaction);
     TransactionSignals signals;
@@ -208,7 +209,7 @@ bool EcuMediator::runWithProgress(EcuTransaction* transaction, const korr::Strin
     if (dialog)
         dialog->paintNow();
     if (dialog)
-        progressDialogs_.push_back(dialog);
+        state_.progressDialogs.push_back(dialog);
     return started;
 }
 
@@ -249,7 +250,8 @@ void EcuMediator::abortActiveTransactions()
             entry->abort();
     pause(100);
     korr::logging::logInfo("EcuMediator::abortActiveTransactions: dialogs");
-    for (const auto& dialog : std::vector<korr::GuardedPtr<IEcuProgressView>>(progressDialogs_))
+    for (const auto& dialog :
+         std::vector<korr::GuardedPtr<IEcuProgressView>>(state_.progressDialogs))
         if (dialog && !dialog->isDone())
             dialog->abort();
     pause(100);

@@ -68,6 +68,7 @@
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/mediator/IMediatorFrameHost.h"
+#include "app/mediator/MediatorState.h"
 #include "app/mediator/StatusMessageModel.h"
 
 #include "core/foundation/base/GuardedObject.h"
@@ -115,7 +116,7 @@ public:
     }
     void setVdf(const std::shared_ptr<vellora::Vdf>& definition) override;
     // The definition the mediator gave its ECU (null: none).
-    const std::shared_ptr<vellora::Vdf>& definition() const { return definition_; }
+    const std::shared_ptr<vellora::Vdf>& definition() const { return state_.definition; }
     bool runImmediately(vellora::EcuTransaction* transaction,
                         const vellora::TransactionSignals& signals) override;
     void transactionStarted(vellora::EcuTransaction*) override {}
@@ -340,9 +341,9 @@ public:
     const korr::String& serialNumber() const { return connection_.serialNumber(); }
     bool extendedLimits() const { return transfers_.extendedLimits(); }
     void setExtendedLimits(bool on) { transfers_.setExtendedLimits(on); }
-    StatusMessageModel& statusMessages() { return *statusMessages_; }
+    StatusMessageModel& statusMessages() { return *state_.statusMessages; }
     std::size_t activeTransactionCount() const { return activeTransactions_.size(); }
-    std::size_t progressDialogCount() const { return progressDialogs_.size(); }
+    std::size_t progressDialogCount() const { return state_.progressDialogs.size(); }
     bool isDisconnecting() const { return connection_.isDisconnecting(); }
     bool reconnectPending() const { return connection_.reconnectPending(); }
     double fastestMeasurementRate() const { return fastestMeasurementRate_; }
@@ -361,8 +362,8 @@ public:
     korr::Signal<bool> extendedLimitsChanged;
 
 private:
-    // The parts share the mediator's Ecu, its progress dialogs, the
-    // definition it keeps and each other through it.
+    // The parts share the mediator's Ecu, its state and each other through
+    // it.
     friend class EcuConnection;
     friend class CalibrationFiles;
     friend class CalibrationTransfers;
@@ -386,14 +387,14 @@ private:
     std::unique_ptr<vellora::Ecu> ecuObject_;
     korr::GuardedPtr<vellora::Ecu> ecu_;
     std::vector<vellora::EcuTransactionPtr> activeTransactions_;
-    std::vector<korr::GuardedPtr<IEcuProgressView>> progressDialogs_;
-    std::unique_ptr<StatusMessageModel> statusMessages_;
+    // The progress dialogs, the status messages and the definition the Ecu
+    // holds, shared with the parts (which are handed it before it is made
+    // and use it only once the mediator is built).
+    MediatorState state_;
     double fastestMeasurementRate_ = 10.0;
     korr::GuardedPtr<IFirmwareWindow> ispWizard_;
     korr::GuardedPtr<vellora::EcuTransaction> firmwareTransaction_;
     korr::GuardedPtr<IMediatorWindow> logDownloadDialog_;
     // The user chose to clear the calibration of the secured ECU.
     bool clearIssued_ = false;
-    // The definition the Ecu holds, kept alive for it.
-    std::shared_ptr<vellora::Vdf> definition_;
 };

@@ -38,11 +38,59 @@ EcuMediator::Clock completed(EcuMediator::Clock clock)
 
 } // namespace
 
+// The connection's Host. The interface operations go through the mediator's
+// virtual ones, so a mediator that overrides one is heard by its parts too.
+class EcuMediator::PartHost final : public EcuConnection::Host
+{
+public:
+    explicit PartHost(EcuMediator& mediator) : mediator_(mediator) {}
+
+    // ---- The mediator ----
+    Ecu* ecu() override { return mediator_.ecu(); }
+    bool runWithProgress(EcuTransaction* transaction, const korr::String& message) override
+    {
+        return mediator_.runWithProgress(transaction, message);
+    }
+    void abortActiveTransactions() override { mediator_.abortActiveTransactions(); }
+    void closeConnection() override { mediator_.closeConnection(); }
+    bool closeCalibration() override { return mediator_.closeCalibration(); }
+    void setVdf(const std::shared_ptr<Vdf>& definition) override { mediator_.setVdf(definition); }
+    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities) override
+    {
+        return mediator_.findDefinition(identities);
+    }
+    void countCommsFailure(RequestId id, EcuError word) override
+    {
+        mediator_.countCommsFailure(id, word);
+    }
+
+    // ---- The current calibration and its file ----
+    bool checkAndPromptSave() override { return mediator_.files_.checkAndPromptSave(); }
+    bool isModified() const override { return mediator_.files_.isModified(); }
+    void setModified(bool on) override { mediator_.files_.setModified(on); }
+    bool openMatchingCal(int mode) override { return mediator_.files_.openMatchingCal(mode); }
+
+    // ---- The transfers ----
+    void verifyCalibration() override { mediator_.transfers_.verifyCalibration(); }
+    void closeAutoStoreQuestion() override { mediator_.transfers_.closeAutoStoreQuestion(); }
+    void closeNotOnlineNotification() override
+    {
+        mediator_.transfers_.closeNotOnlineNotification();
+    }
+    void watchCalibration() override { mediator_.transfers_.watchCalibration(); }
+    void rememberCalibrationData() override { mediator_.transfers_.rememberCalibrationData(); }
+    void noteAutoStoreState() override { mediator_.transfers_.noteAutoStoreState(); }
+
+private:
+    EcuMediator& mediator_;
+};
+
 EcuMediator::EcuMediator(AppServices services, IMediatorFrameHost& frame,
                          ICalibrationFilePolicy& filePolicy, IMediatorDialogs& dialogs, Clock clock)
     : services_(std::move(services)), frame_(frame), dialogs_(dialogs),
-      clock_(completed(std::move(clock))),
-      connection_(*this, services_, frame_, dialogs_, clock_.nowMs),
+      clock_(completed(std::move(clock))), partHost_(std::make_unique<PartHost>(*this)),
+      connection_({services_, frame_, dialogs_, state_, *partHost_, clock_.nowMs, securedChanged,
+                   checksumErrorChanged, connectionLost}),
       files_(*this, services_, frame_, filePolicy, dialogs_),
       transfers_(*this, services_, frame_, filePolicy, dialogs_)
 {

@@ -364,9 +364,10 @@ public:
 private:
     // The parts share the mediator's Ecu, its state and each other through
     // it.
-    friend class EcuConnection;
     friend class CalibrationFiles;
     friend class CalibrationTransfers;
+    // What the connection asks of the mediator and of the other parts.
+    class PartHost;
 
     double readMeasurementRate() const;
     // Runs a comms request under a progress dialog whose log starts with
@@ -379,6 +380,7 @@ private:
     IMediatorDialogs& dialogs_;
     Clock clock_;
 
+    const std::unique_ptr<PartHost> partHost_;
     EcuConnection connection_;
     CalibrationFiles files_;
     CalibrationTransfers transfers_;

@@ -38,9 +38,10 @@ EcuMediator::Clock completed(EcuMediator::Clock clock)
 
 } // namespace
 
-// The connection's Host. The interface operations go through the mediator's
-// virtual ones, so a mediator that overrides one is heard by its parts too.
-class EcuMediator::PartHost final : public EcuConnection::Host
+// The Hosts of the connection and the calibration files. The interface
+// operations go through the mediator's virtual ones, so a mediator that
+// overrides one is heard by its parts too.
+class EcuMediator::PartHost final : public EcuConnection::Host, public CalibrationFiles::Host
 {
 public:
     explicit PartHost(EcuMediator& mediator) : mediator_(mediator) {}
@@ -52,6 +53,8 @@ public:
         return mediator_.runWithProgress(transaction, message);
     }
     void abortActiveTransactions() override { mediator_.abortActiveTransactions(); }
+    void onEcuVdfBeforeReset() override { mediator_.onEcuVdfBeforeReset(); }
+    void onEcuVdfReset() override { mediator_.onEcuVdfReset(); }
     void closeConnection() override { mediator_.closeConnection(); }
     bool closeCalibration() override { return mediator_.closeCalibration(); }
     void setVdf(const std::shared_ptr<Vdf>& definition) override { mediator_.setVdf(definition); }
@@ -63,6 +66,9 @@ public:
     {
         mediator_.countCommsFailure(id, word);
     }
+
+    // ---- The connection ----
+    void doConnect() override { mediator_.connection_.doConnect(); }
 
     // ---- The current calibration and its file ----
     bool checkAndPromptSave() override { return mediator_.files_.checkAndPromptSave(); }
@@ -91,7 +97,7 @@ EcuMediator::EcuMediator(AppServices services, IMediatorFrameHost& frame,
       clock_(completed(std::move(clock))), partHost_(std::make_unique<PartHost>(*this)),
       connection_({services_, frame_, dialogs_, state_, *partHost_, clock_.nowMs, securedChanged,
                    checksumErrorChanged, connectionLost}),
-      files_(*this, services_, frame_, filePolicy, dialogs_),
+      files_({services_, frame_, filePolicy, dialogs_, state_, *partHost_}),
       transfers_(*this, services_, frame_, filePolicy, dialogs_)
 {
     korr::logging::logInfo("EcuMediator::EcuMediator");

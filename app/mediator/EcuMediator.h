@@ -364,9 +364,9 @@ public:
 private:
     // The parts share the mediator's Ecu, its state and each other through
     // it.
-    friend class CalibrationFiles;
     friend class CalibrationTransfers;
-    // What the connection asks of the mediator and of the other parts.
+    // What the connection and the calibration files ask of the mediator and
+    // of the other parts.
     class PartHost;
 
     double readMeasurementRate() const;

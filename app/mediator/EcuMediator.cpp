@@ -38,10 +38,11 @@ EcuMediator::Clock completed(EcuMediator::Clock clock)
 
 } // namespace
 
-// The Hosts of the connection and the calibration files. The interface
-// operations go through the mediator's virtual ones, so a mediator that
-// overrides one is heard by its parts too.
-class EcuMediator::PartHost final : public EcuConnection::Host, public CalibrationFiles::Host
+// The parts' Hosts. The interface operations go through the mediator's
+// virtual ones, so a mediator that overrides one is heard by its parts too.
+class EcuMediator::PartHost final : public EcuConnection::Host,
+                                    public CalibrationFiles::Host,
+                                    public CalibrationTransfers::Host
 {
 public:
     explicit PartHost(EcuMediator& mediator) : mediator_(mediator) {}
@@ -51,6 +52,11 @@ public:
     bool runWithProgress(EcuTransaction* transaction, const korr::String& message) override
     {
         return mediator_.runWithProgress(transaction, message);
+    }
+    bool runWithProgress(EcuTransaction* transaction, const korr::String& message,
+                         std::function<void(EcuError, EcuTransaction*)> onDone) override
+    {
+        return mediator_.runWithProgress(transaction, message, std::move(onDone));
     }
     void abortActiveTransactions() override { mediator_.abortActiveTransactions(); }
     void onEcuVdfBeforeReset() override { mediator_.onEcuVdfBeforeReset(); }
@@ -71,9 +77,18 @@ public:
     void doConnect() override { mediator_.connection_.doConnect(); }
 
     // ---- The current calibration and its file ----
+    Calibration* currentCalibration() const override
+    {
+        return mediator_.files_.currentCalibration();
+    }
     bool checkAndPromptSave() override { return mediator_.files_.checkAndPromptSave(); }
     bool isModified() const override { return mediator_.files_.isModified(); }
     void setModified(bool on) override { mediator_.files_.setModified(on); }
+    void setFileName(const korr::String& path) override { mediator_.files_.setFileName(path); }
+    void showLoadProblems(const std::vector<korr::String>& problems) override
+    {
+        mediator_.files_.showLoadProblems(problems);
+    }
     bool openMatchingCal(int mode) override { return mediator_.files_.openMatchingCal(mode); }
 
     // ---- The transfers ----
@@ -98,7 +113,8 @@ EcuMediator::EcuMediator(AppServices services, IMediatorFrameHost& frame,
       connection_({services_, frame_, dialogs_, state_, *partHost_, clock_.nowMs, securedChanged,
                    checksumErrorChanged, connectionLost}),
       files_({services_, frame_, filePolicy, dialogs_, state_, *partHost_}),
-      transfers_(*this, services_, frame_, filePolicy, dialogs_)
+      transfers_({services_, frame_, filePolicy, dialogs_, state_, *partHost_,
+                  extendedLimitsChanged, processFlags()})
 {
     korr::logging::logInfo("EcuMediator::EcuMediator");
     fastestMeasurementRate_ = readMeasurementRate();

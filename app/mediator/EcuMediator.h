@@ -13,7 +13,10 @@
 // file (CalibrationFiles), and the transfers between the PC and the ECU with
 // automatic storing and the value limits (CalibrationTransfers). The
 // mediator forwards the operations of those names to them and follows the
-// Ecu's resets for all three; callers see only the mediator.
+// Ecu's resets for all three; callers see only the mediator. No part sees
+// the mediator either: each is handed its Context, with the state the
+// mediator shares with them (MediatorState) and a Host through which it asks
+// the mediator and the other parts for what it needs.
 //
 // The transactions and the comms engine see it as vellora::IEcuMediator,
 // which is the engine's client (ICommsClient) and the transactions' host.
@@ -232,12 +235,7 @@ public:
 
     // ---- Transfers, automatic storing, value limits (CalibrationTransfers) ----
     // Flags kept for the life of the process (shared by every mediator).
-    struct ProcessFlags
-    {
-        bool askAutoStoreSuppressed = false;
-        bool limitsNotificationDismissed = false;
-        korr::GuardedPtr<IMediatorWindow> limitsNotification;
-    };
+    using ProcessFlags = CalibrationTransfers::ProcessFlags;
     static ProcessFlags& processFlags();
 
     vellora::EcuTransactionPtr readCalibration() { return transfers_.readCalibration(); }
@@ -362,11 +360,8 @@ public:
     korr::Signal<bool> extendedLimitsChanged;
 
 private:
-    // The parts share the mediator's Ecu, its state and each other through
-    // it.
-    friend class CalibrationTransfers;
-    // What the connection and the calibration files ask of the mediator and
-    // of the other parts.
+    // What the parts ask of the mediator and of each other: their Hosts,
+    // answered by the mediator's own operations and by the other parts.
     class PartHost;
 
     double readMeasurementRate() const;

@@ -30,6 +30,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/startup/App.h"
 #include "app/startup/tests/RunProgram.h"
+#include "app/startup/tests/walk/DemoHome.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/views/IWorkPage.h"
 #include "app/workspace/AddViews.h"
@@ -96,19 +97,8 @@ class DockedPanelsWalkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
-            const char* value = std::getenv(name);
-            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-        }
-        korr::testing::ProgramRun setup;
-        setup.program = korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH);
-        setup.arguments = {korr::testing::inBuildTree(KORR_DEMO_FOLDER)};
-        const korr::testing::ChildResult prepared = korr::testing::runProgram(home.path(), setup);
-        ASSERT_EQ(prepared.exitCode, 0) << prepared.err << prepared.out;
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+        const std::string prepared = home.prepare();
+        ASSERT_TRUE(prepared.empty()) << prepared;
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
         noSleep.emplace([](int) {});
@@ -116,17 +106,7 @@ protected:
         runner.emplace([](wxDialog&) { return int(wxID_OK); });
         korr::startup::StartupHooks hooks;
         hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
-        hooks.loadUserSettings = []() -> korr::ISettings& {
-            korr::UserSettings& user = korr::UserSettings::instance();
-            user.load();
-            user.setValue(String("updates/enabled"), korr::Variant(false));
-            user.setShowStartPage(false);
-            // The walk sizes the frame itself: it starts restored (a first
-            // start opens maximized, which the test display has no window
-            // manager to undo).
-            user.setMaximized(false);
-            return user;
-        };
+        hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
         startupHooks.emplace(hooks);
         wxAppConsole* previous = wxAppConsole::GetInstance();
         app.reset(new App);
@@ -152,12 +132,6 @@ protected:
         startupHooks.reset();
         runner.reset();
         noSleep.reset();
-        for (const auto& [name, value] : saved) {
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
     }
     // The frame closes as at the user's exit (nothing left to save).
     void exitProgram()
@@ -265,8 +239,7 @@ protected:
     }
 
     korr::testing::ThemeScope theme;
-    korr::testing::TempDir home;
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    demowalk::DemoHome home;
     std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<gw::ModalRunnerHook::Scope> runner;
     std::optional<korr::startup::StartupHooksHook::Scope> startupHooks;

@@ -98,6 +98,10 @@ DockCaption::DockCaption(wxWindow* parent, const String& title, IDockCaptionOwne
     updateHeight();
     Bind(wxEVT_PAINT, &DockCaption::onPaint, this);
     Bind(wxEVT_LEFT_DOWN, &DockCaption::onLeftDown, this);
+    // The second press of a quick pair comes as a double click alone: it is
+    // a press all the same (a close box clicked right after another one at
+    // the same place, a pin toggled twice).
+    Bind(wxEVT_LEFT_DCLICK, &DockCaption::onLeftDown, this);
     Bind(wxEVT_LEFT_UP, &DockCaption::onLeftUp, this);
     Bind(wxEVT_MOTION, &DockCaption::onMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &DockCaption::onLeave, this);

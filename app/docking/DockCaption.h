@@ -27,8 +27,9 @@
 // until the left button is released, wherever the pointer goes; leaving it
 // only clears its hover look, and coming back shows the pressed look again.
 // The release ends the press wherever it happens and clicks only inside the
-// button; losing the capture ends the press without a click. A button
-// callback may destroy the caption.
+// button; losing the capture ends the press without a click. The second
+// press of a double click is a press like the first. A button callback may
+// destroy the caption.
 //
 // Main thread only.
 #include "app/docking/DockButton.h"

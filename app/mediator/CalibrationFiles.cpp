@@ -2,9 +2,9 @@
 
 #include "app/mediator/AppServices.h"
 #include "app/mediator/CalibrationFileNames.h"
-#include "app/mediator/EcuMediator.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
+#include "app/mediator/MediatorState.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -82,17 +82,16 @@ bool equalIgnoringCase(const std::string& a, const std::string& b)
 
 } // namespace
 
-CalibrationFiles::CalibrationFiles(EcuMediator& mediator, const AppServices& services,
-                                   IMediatorFrameHost& frame, ICalibrationFilePolicy& policy,
-                                   IMediatorDialogs& dialogs)
-    : mediator_(mediator), services_(services), frame_(frame), policy_(policy), dialogs_(dialogs)
+CalibrationFiles::CalibrationFiles(Context context)
+    : services_(context.services), frame_(context.frame), policy_(context.policy),
+      dialogs_(context.dialogs), state_(context.state), host_(context.host)
 {}
 
 CalibrationFiles::~CalibrationFiles() = default;
 
 Calibration* CalibrationFiles::currentCalibration() const
 {
-    Ecu* target = mediator_.ecu();
+    Ecu* target = host_.ecu();
     return target ? dynamic_cast<Calibration*>(target->calibration()) : nullptr;
 }
 
@@ -155,7 +154,7 @@ void CalibrationFiles::resetFileName()
 bool CalibrationFiles::checkAndPromptSave(SavePromptFlags how)
 {
     korr::logging::logInfo("EcuMediator::checkAndPromptSave");
-    Ecu* target = mediator_.ecu();
+    Ecu* target = host_.ecu();
     if (!target)
         return true;
     if (target->calibration() && modified_)
@@ -319,7 +318,7 @@ void CalibrationFiles::showLoadProblems(const std::vector<korr::String>& problem
     std::string joined;
     for (const korr::String& problem : problems) {
         if (problem.startsWith(korr::String("Log Map"))) {
-            mediator_.statusMessages().add(problem, vellora::CommsMsgWarning);
+            state_.statusMessages->add(problem, vellora::CommsMsgWarning);
             continue;
         }
         if (!joined.empty())
@@ -344,7 +343,7 @@ bool CalibrationFiles::open(const korr::String& path, bool restoring)
     korr::logging::logInfo("EcuMediator::open: ", path.toStdString());
     if (path.empty())
         return false;
-    mediator_.closeConnection();
+    host_.closeConnection();
     if (!exists(path)) {
         dialogs_.showWarning(korr::String("File does not exist: " + quoted(path).toStdString()));
         return false;
@@ -352,7 +351,7 @@ bool CalibrationFiles::open(const korr::String& path, bool restoring)
     std::shared_ptr<Calibration> loaded;
     // The file's definition is kept only once its calibration is current:
     // until then the Ecu may still work with the one it holds.
-    std::shared_ptr<vellora::Vdf> definition = mediator_.definition_;
+    std::shared_ptr<vellora::Vdf> definition = state_.definition;
     try {
         std::vector<korr::String> problems;
         loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, problems,
@@ -366,7 +365,7 @@ bool CalibrationFiles::open(const korr::String& path, bool restoring)
     }
     if (!setCal(restoring ? korr::String() : path, loaded))
         return false;
-    mediator_.definition_ = std::move(definition);
+    state_.definition = std::move(definition);
     modified_ = false;
     frame_.refreshFrame();
     return true;
@@ -416,25 +415,25 @@ bool CalibrationFiles::openIntoCurrentCal(const korr::String& path)
 
 void CalibrationFiles::replaceCalibration(std::shared_ptr<Calibration> calibration)
 {
-    Ecu* target = mediator_.ecu();
+    Ecu* target = host_.ecu();
     if (!target)
         return;
     // The watches hold objects of the definition that goes.
-    mediator_.onEcuVdfBeforeReset();
+    host_.onEcuVdfBeforeReset();
     vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
     target->attachCalibration(std::move(calibration));
     target->setDefinition(definition);
     target->commsApi().onDefinitionLoaded(definition);
-    mediator_.onEcuVdfReset();
+    host_.onEcuVdfReset();
     // Edits of the new image are unsaved changes.
-    mediator_.transfers_.watchCalibration();
-    mediator_.transfers_.rememberCalibrationData();
+    host_.watchCalibration();
+    host_.rememberCalibrationData();
 }
 
 bool CalibrationFiles::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)
 {
     korr::logging::logInfo("EcuMediator::setCal: ", name.toStdString());
-    Ecu* target = mediator_.ecu();
+    Ecu* target = host_.ecu();
     if (!target)
         return false;
     if (target->calibration() && !checkAndPromptSave())
@@ -468,7 +467,7 @@ bool CalibrationFiles::restoreCal(const korr::String& path)
 bool CalibrationFiles::closeCalibration()
 {
     korr::logging::logInfo("EcuMediator::closeCalibration");
-    Ecu* target = mediator_.ecu();
+    Ecu* target = host_.ecu();
     if (target && !target->calibration())
         return true;
     // The prompt is the mediator's own, so a host that closes its views
@@ -485,7 +484,7 @@ bool CalibrationFiles::closeCalibration()
 bool CalibrationFiles::openMatchingCal(int mode)
 {
     korr::logging::logInfo("EcuMediator::openMatchingCal");
-    Ecu* target = mediator_.ecu();
+    Ecu* target = host_.ecu();
     if (!target || !target->calibration())
         return false;
     if (Calibration* calibration = currentCalibration())
@@ -513,7 +512,7 @@ void CalibrationFiles::startNewCalWizard(const vellora::EcuIdentity* identity)
 void CalibrationFiles::newCalibration()
 {
     korr::logging::logInfo("EcuMediator::newCalibration");
-    mediator_.closeConnection();
+    host_.closeConnection();
     startNewCalWizard(nullptr);
 }
 
@@ -530,7 +529,7 @@ void CalibrationFiles::onInstallationsChanged()
     if (installed.identity.toJson() == vdfIdentityText_)
         return;
 
-    Ecu* target = mediator_.ecu();
+    Ecu* target = host_.ecu();
     const bool connected = target && target->commsApi().state() != vellora::CommsState::Closed;
     IMediatorDialogs::TaskPrompt prompt;
     prompt.title = services_.applicationName;
@@ -555,10 +554,10 @@ void CalibrationFiles::onInstallationsChanged()
         return;
     const vellora::EcuIdentity identity = calibration->vdf()->identity();
     const korr::String source = calibration->filePath();
-    if (!mediator_.closeCalibration())
+    if (!host_.closeCalibration())
         return;
     if (connected)
-        mediator_.doConnect();
+        host_.doConnect();
     else if (exists(source))
         open(source, false);
     else
@@ -600,7 +599,7 @@ bool CalibrationFiles::convertCalibration(int mode, Calibration* calibration)
 
 void CalibrationFiles::definitionReset()
 {
-    Ecu* target = mediator_.ecu();
+    Ecu* target = host_.ecu();
     if (vellora::Vdf* vdf = target ? target->vdf() : nullptr)
         vdfIdentityText_ = vdf->identity().toJson();
     else

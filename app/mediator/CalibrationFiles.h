@@ -10,12 +10,16 @@
 // of the current calibration changes. Where files go follows the
 // application's ICalibrationFilePolicy.
 //
-// A part of EcuMediator: the mediator owns it, forwards the operations of
-// these names to it and lends it its Ecu and its other parts; the interface
-// operations it reaches (closeConnection, closeCalibration) it calls on the
-// mediator. Every file failure is shown in a message box and answered with
-// false; copyCalNameToFileName passes on the korr::Exception of a default
-// path that cannot be made. Main thread only.
+// A part of EcuMediator: the mediator owns it and forwards the operations of
+// these names to it. What the part works with comes in its Context: the
+// application's services, the main frame, the file policy, the windows, the
+// state the mediator shares with its parts (MediatorState: the definition it
+// keeps, the status messages) and its Host, through which it asks for the
+// mediator's Ecu, has every part follow a replaced definition, reaches the
+// interface operations (closeConnection, closeCalibration) and the
+// operations of the other two parts. Every file failure is shown in a
+// message box and answered with false; copyCalNameToFileName passes on the
+// korr::Exception of a default path that cannot be made. Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 
 #include "core/foundation/base/Flags.h"
@@ -28,12 +32,13 @@
 #include <vector>
 
 struct AppServices;
-class EcuMediator;
 class ICalibrationFilePolicy;
 class IMediatorFrameHost;
+struct MediatorState;
 
 namespace vellora {
 class Calibration;
+class Ecu;
 class EcuIdentity;
 class InstalledEcu;
 } // namespace vellora
@@ -49,8 +54,45 @@ using SavePromptFlags = korr::Flags<SavePromptFlag>;
 class CalibrationFiles : public korr::GuardedObject
 {
 public:
-    CalibrationFiles(EcuMediator& mediator, const AppServices& services, IMediatorFrameHost& frame,
-                     ICalibrationFilePolicy& policy, IMediatorDialogs& dialogs);
+    // What the calibration files ask of the mediator and of its other parts.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        // ---- The mediator ----
+        // The mediator's Ecu, or null once it is gone.
+        virtual vellora::Ecu* ecu() = 0;
+        // The Ecu's definition is about to be replaced, and was replaced:
+        // the main frame and every part follow it.
+        virtual void onEcuVdfBeforeReset() = 0;
+        virtual void onEcuVdfReset() = 0;
+        // The transactions' host operations, asked of the mediator as the
+        // transactions ask them.
+        virtual void closeConnection() = 0;
+        virtual bool closeCalibration() = 0;
+
+        // ---- The connection ----
+        virtual void doConnect() = 0;
+
+        // ---- The transfers ----
+        virtual void watchCalibration() = 0;
+        virtual void rememberCalibrationData() = 0;
+    };
+
+    // What the calibration files work with; each referred object outlives
+    // them.
+    struct Context
+    {
+        const AppServices& services;
+        IMediatorFrameHost& frame;
+        ICalibrationFilePolicy& policy;
+        IMediatorDialogs& dialogs;
+        MediatorState& state;
+        Host& host;
+    };
+
+    explicit CalibrationFiles(Context context);
     ~CalibrationFiles() override;
     CalibrationFiles(const CalibrationFiles&) = delete;
     CalibrationFiles& operator=(const CalibrationFiles&) = delete;
@@ -132,11 +174,12 @@ private:
     // Attaches the calibration (null: none) and its definition to the Ecu.
     void replaceCalibration(std::shared_ptr<vellora::Calibration> calibration);
 
-    EcuMediator& mediator_;
     const AppServices& services_;
     IMediatorFrameHost& frame_;
     ICalibrationFilePolicy& policy_;
     IMediatorDialogs& dialogs_;
+    MediatorState& state_;
+    Host& host_;
 
     korr::String fileName_;
     bool modified_ = false;

@@ -1,9 +1,9 @@
 #include "app/mediator/CalibrationTransfers.h"
 
 #include "app/mediator/AppServices.h"
-#include "app/mediator/EcuMediator.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
+#include "app/mediator/MediatorState.h"
 #include "app/mediator/ValueLimits.h"
 
 #include "core/foundation/base/Exception.h"
@@ -68,18 +68,17 @@ EcuIdentity fileIdentity(const EcuIdentityList& identities)
 
 } // namespace
 
-CalibrationTransfers::CalibrationTransfers(EcuMediator& mediator, const AppServices& services,
-                                           IMediatorFrameHost& frame,
-                                           ICalibrationFilePolicy& policy,
-                                           IMediatorDialogs& dialogs)
-    : mediator_(mediator), services_(services), frame_(frame), policy_(policy), dialogs_(dialogs)
+CalibrationTransfers::CalibrationTransfers(Context context)
+    : services_(context.services), frame_(context.frame), policy_(context.policy),
+      dialogs_(context.dialogs), state_(context.state), host_(context.host),
+      extendedLimitsChanged_(context.extendedLimitsChanged), processFlags_(context.processFlags)
 {}
 
 CalibrationTransfers::~CalibrationTransfers() = default;
 
 Ecu* CalibrationTransfers::ecu() const
 {
-    return mediator_.ecu();
+    return host_.ecu();
 }
 
 // ---- Value limits ----
@@ -117,13 +116,13 @@ void CalibrationTransfers::setExtendedLimits(bool on)
     if (on == extendedLimits_)
         return;
     extendedLimits_ = on;
-    mediator_.extendedLimitsChanged.emit(on);
+    extendedLimitsChanged_.emit(on);
     frame_.refreshCommands();
 }
 
 void CalibrationTransfers::showLimitsViolationNotification()
 {
-    EcuMediator::ProcessFlags& flags = EcuMediator::processFlags();
+    ProcessFlags& flags = processFlags_;
     if (flags.limitsNotification || flags.limitsNotificationDismissed)
         return;
     korr::GuardedPtr<CalibrationTransfers> self(this);
@@ -133,7 +132,7 @@ void CalibrationTransfers::showLimitsViolationNotification()
             self->setExtendedLimits(true);
     });
     actions.emplace_back(korr::String("Dismiss Until Restart"),
-                         [] { EcuMediator::processFlags().limitsNotificationDismissed = true; });
+                         [process = &flags] { process->limitsNotificationDismissed = true; });
     flags.limitsNotification = dialogs_.postNotification(kLimitsText, std::move(actions));
 }
 
@@ -143,10 +142,10 @@ void CalibrationTransfers::syncAfterTransfer()
 {
     // Taking the transferred image in changes the calibration, which must
     // not count as an edit of the user's.
-    const bool wasModified = mediator_.isModified();
+    const bool wasModified = host_.isModified();
     watchCalibration();
     rememberCalibrationData();
-    mediator_.setModified(wasModified);
+    host_.setModified(wasModified);
     frame_.refreshCommands();
 }
 
@@ -183,11 +182,11 @@ EcuTransactionPtr CalibrationTransfers::readCalibration()
 {
     EcuTransactionPtr transaction(new EcuDownloadCal());
     korr::logging::logInfo("EcuMediator::readCalibration");
-    mediator_.runWithProgress(transaction.get(), korr::String("Downloading calibration from ECU"),
-                              [this](EcuError, EcuTransaction*) {
-                                  autoStoreOn_ = isAutoStoreOn();
-                                  syncAfterTransfer();
-                              });
+    host_.runWithProgress(transaction.get(), korr::String("Downloading calibration from ECU"),
+                          [this](EcuError, EcuTransaction*) {
+                              autoStoreOn_ = isAutoStoreOn();
+                              syncAfterTransfer();
+                          });
     return transaction;
 }
 
@@ -195,12 +194,12 @@ EcuTransactionPtr CalibrationTransfers::readCalibration(const korr::String& path
 {
     EcuTransactionPtr transaction(new EcuDownloadCal(path, 0));
     korr::logging::logInfo("EcuMediator::readCalibration");
-    mediator_.runWithProgress(transaction.get(),
-                              korr::String("Downloading calibration from ECU and saving to file"),
-                              [this](EcuError, EcuTransaction*) {
-                                  autoStoreOn_ = isAutoStoreOn();
-                                  syncAfterTransfer();
-                              });
+    host_.runWithProgress(transaction.get(),
+                          korr::String("Downloading calibration from ECU and saving to file"),
+                          [this](EcuError, EcuTransaction*) {
+                              autoStoreOn_ = isAutoStoreOn();
+                              syncAfterTransfer();
+                          });
     return transaction;
 }
 
@@ -220,9 +219,8 @@ EcuTransactionPtr CalibrationTransfers::uploadCurrentCalibration()
     // The upload keeps the image alive while it runs; the Ecu's own image
     // stays with its owner, so the upload works on a copy of it.
     EcuTransactionPtr transaction(new EcuUploadCal(std::make_shared<Calibration>(*current)));
-    mediator_.runWithProgress(transaction.get(),
-                              korr::String("Uploading current calibration to ECU"),
-                              [this](EcuError, EcuTransaction*) { syncAfterTransfer(); });
+    host_.runWithProgress(transaction.get(), korr::String("Uploading current calibration to ECU"),
+                          [this](EcuError, EcuTransaction*) { syncAfterTransfer(); });
     return transaction;
 }
 
@@ -232,7 +230,7 @@ EcuTransactionPtr CalibrationTransfers::verifyCalibration()
     if (services_.suppressingMessageBoxes())
         transaction->setNoPrompt(true);
     korr::logging::logInfo("EcuMediator::verifyCalibration");
-    mediator_.runWithProgress(transaction.get(), korr::String("Verifying calibration in ECU"));
+    host_.runWithProgress(transaction.get(), korr::String("Verifying calibration in ECU"));
     return transaction;
 }
 
@@ -275,7 +273,7 @@ EcuTransactionPtr CalibrationTransfers::clearCalibration(ClearMode mode)
     korr::logging::logInfo("EcuMediator::clearCalibration");
     bool setDefaults = mode == ClearMode::Defaults;
     if (!services_.suppressingMessageBoxes()) {
-        if (!mediator_.checkAndPromptSave())
+        if (!host_.checkAndPromptSave())
             return {};
         setDefaults = true;
         const DialogAnswer answer = dialogs_.askClearCalibration(
@@ -288,9 +286,9 @@ EcuTransactionPtr CalibrationTransfers::clearCalibration(ClearMode mode)
     if (Ecu* target = ecu(); target && target->calibration())
         if (Calibration* image = asCalibration(*target->calibration()))
             image->setFilePath(korr::String());
-    mediator_.files_.setFileName(korr::String());
+    host_.setFileName(korr::String());
     frame_.refreshTitle();
-    mediator_.runWithProgress(transaction.get(), korr::String("Clearing calibration in ECU"));
+    host_.runWithProgress(transaction.get(), korr::String("Clearing calibration in ECU"));
     return transaction;
 }
 
@@ -299,7 +297,7 @@ EcuTransactionPtr CalibrationTransfers::commitCalibration()
     EcuTransactionPtr transaction(new EcuProgramChecksum());
     korr::logging::logInfo("EcuMediator::commitCalibration");
     if (Ecu* target = ecu(); target && target->calibration())
-        mediator_.runWithProgress(transaction.get(), korr::String("Programming Checksum"));
+        host_.runWithProgress(transaction.get(), korr::String("Programming Checksum"));
     return transaction;
 }
 
@@ -369,7 +367,7 @@ bool CalibrationTransfers::setAutoStore(bool on)
         if (!object)
             return false;
         EcuTransactionPtr transaction(new EcuWriteValues(object, {Var::ofDouble(on ? 1.0 : 0.0)}));
-        return mediator_.runWithProgress(
+        return host_.runWithProgress(
             transaction.get(),
             korr::String(on ? "Turning on Auto Store" : "Turning off Auto Store"));
     }
@@ -392,7 +390,7 @@ void CalibrationTransfers::onCalibrationChanged(const std::vector<ChangeDetail>&
     const korr::String hash = calibration->getCalDataHash();
     if (hash != calDataHash_) {
         calDataHash_ = hash;
-        mediator_.setModified(true);
+        host_.setModified(true);
     }
     calChangedCheckAutoEE(changes);
     CommsApi& comms = target->commsApi();
@@ -432,15 +430,16 @@ void CalibrationTransfers::calChangedCheckAutoEE(const std::vector<ChangeDetail>
 
 void CalibrationTransfers::askToTurnOnAutoEE()
 {
-    if (EcuMediator::processFlags().askAutoStoreSuppressed || autoStoreQuestion_)
+    if (processFlags_.askAutoStoreSuppressed || autoStoreQuestion_)
         return;
     korr::logging::logInfo("EcuMediator::askToTurnOnAutoEE");
     autoStorePromptPosted_ = true;
     korr::GuardedPtr<CalibrationTransfers> self(this);
     autoStoreQuestion_ = dialogs_.showAutoStoreQuestion(
-        services_.applicationName, [self](DialogAnswer button, bool ticked) {
+        services_.applicationName,
+        [self, process = &processFlags_](DialogAnswer button, bool ticked) {
             if (ticked)
-                EcuMediator::processFlags().askAutoStoreSuppressed = true;
+                process->askAutoStoreSuppressed = true;
             // Ok: "Turn on Auto Store".
             if (button == DialogAnswer::Ok && self) {
                 self->autoStoreOn_ = true;
@@ -465,7 +464,7 @@ EcuTransactionPtr CalibrationTransfers::writeCalibration()
 
 Calibration* CalibrationTransfers::calibrationMatching(const EcuIdentityList& identities) const
 {
-    Calibration* own = mediator_.files_.currentCalibration();
+    Calibration* own = host_.currentCalibration();
     const Vdf* definition = own ? own->vdf() : nullptr;
     if (!definition || identities.empty())
         return nullptr;
@@ -490,12 +489,12 @@ std::shared_ptr<Calibration> CalibrationTransfers::loadForUpload(const korr::Str
     }
     if (!loaded) {
         problems.clear();
-        definition = mediator_.definition_;
+        definition = state_.definition;
         loaded =
             loadCalibrationFileAnyDefinition(path, definition, problems, services_.ecuServices);
     }
     if (loaded)
-        mediator_.files_.showLoadProblems(problems);
+        host_.showLoadProblems(problems);
     return loaded;
 }
 
@@ -511,7 +510,7 @@ EcuTransactionPtr CalibrationTransfers::uploadCalibrationFile(const korr::String
     readCalibrationIdentity(path, identities);
     // A write that succeeds makes the ECU's calibration hold the file: its
     // unsaved changes are offered for saving first.
-    if (calibrationMatching(identities) && !mediator_.checkAndPromptSave())
+    if (calibrationMatching(identities) && !host_.checkAndPromptSave())
         return {};
 
     std::shared_ptr<Calibration> loaded;
@@ -525,7 +524,7 @@ EcuTransactionPtr CalibrationTransfers::uploadCalibrationFile(const korr::String
         // file against it, which a replaced one would wave through.
         if (definition && definition.get() != target->vdf() && !target->calibration() &&
             !(target->commsApi().isOpen() && target->vdf()))
-            mediator_.setVdf(definition);
+            host_.setVdf(definition);
         policy_.addRecentFile(path);
     } catch (const std::exception& error) {
         const std::string message = korr::messageOf(error).toStdString();
@@ -539,7 +538,7 @@ EcuTransactionPtr CalibrationTransfers::uploadCalibrationFile(const korr::String
         this, [this, path, identities, loaded](EcuError code, EcuTransaction*) {
             onFileUploaded(code, path, identities, loaded);
         });
-    mediator_.runWithProgress(transaction.get(), korr::String("Writing calibration to ECU"));
+    host_.runWithProgress(transaction.get(), korr::String("Writing calibration to ECU"));
     return transaction;
 }
 
@@ -556,8 +555,8 @@ void CalibrationTransfers::onFileUploaded(EcuError code, const korr::String& pat
             own->copyFrom(*written);
             own->setFilePath(path);
             calDataHash_ = own->getCalDataHash();
-            mediator_.files_.setFileName(path);
-            mediator_.setModified(false);
+            host_.setFileName(path);
+            host_.setModified(false);
         }
     }
     frame_.refreshCommands();

@@ -12,12 +12,17 @@
 // progress dialog; an operation answers the transaction it started (empty
 // when none started).
 //
-// A part of EcuMediator: the mediator owns it, forwards the operations of
-// these names to it and lends it its Ecu, the definition it keeps and its
-// other parts; the interface operation it reaches (setVdf) it calls on the
-// mediator. A file written to the ECU joins the recent files of the
-// application's ICalibrationFilePolicy. showVerifyResult raises korr::Exception without an Ecu;
-// load failures are shown in message boxes. Main thread only.
+// A part of EcuMediator: the mediator owns it and forwards the operations of
+// these names to it. What the part works with comes in its Context: the
+// application's services, the main frame, the file policy, the windows, the
+// state the mediator shares with its parts (MediatorState: the definition it
+// keeps), the signal it raises, the flags kept for the life of the process,
+// and its Host, through which it asks for the mediator's Ecu, runs
+// transactions, reaches the interface operation setVdf and the operations of
+// the calibration files. A file written to the ECU joins the recent files of
+// the application's ICalibrationFilePolicy. showVerifyResult raises
+// korr::Exception without an Ecu; load failures are shown in message boxes.
+// Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 
 #include "core/foundation/base/GuardedObject.h"
@@ -27,13 +32,14 @@
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 struct AppServices;
-class EcuMediator;
 class ICalibrationFilePolicy;
 class IMediatorFrameHost;
+struct MediatorState;
 
 namespace vellora {
 class Calibration;
@@ -54,9 +60,60 @@ enum class ClearMode : int
 class CalibrationTransfers : public korr::GuardedObject
 {
 public:
-    CalibrationTransfers(EcuMediator& mediator, const AppServices& services,
-                         IMediatorFrameHost& frame, ICalibrationFilePolicy& policy,
-                         IMediatorDialogs& dialogs);
+    // What the transfers ask of the mediator and of the calibration files.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        // ---- The mediator ----
+        // The mediator's Ecu, or null once it is gone.
+        virtual vellora::Ecu* ecu() = 0;
+        // Runs the transaction under a new progress dialog (with `onDone`
+        // connected to its completion).
+        virtual bool runWithProgress(vellora::EcuTransaction* transaction,
+                                     const korr::String& message) = 0;
+        virtual bool runWithProgress(
+            vellora::EcuTransaction* transaction, const korr::String& message,
+            std::function<void(vellora::EcuError, vellora::EcuTransaction*)> onDone) = 0;
+        // The transactions' host operation, asked of the mediator as the
+        // transactions ask it.
+        virtual void setVdf(const std::shared_ptr<vellora::Vdf>& definition) = 0;
+
+        // ---- The current calibration and its file ----
+        virtual vellora::Calibration* currentCalibration() const = 0;
+        virtual bool checkAndPromptSave() = 0;
+        virtual bool isModified() const = 0;
+        virtual void setModified(bool on) = 0;
+        virtual void setFileName(const korr::String& path) = 0;
+        virtual void showLoadProblems(const std::vector<korr::String>& problems) = 0;
+    };
+
+    // Flags kept for the life of the process (shared by every mediator).
+    struct ProcessFlags
+    {
+        bool askAutoStoreSuppressed = false;
+        bool limitsNotificationDismissed = false;
+        korr::GuardedPtr<IMediatorWindow> limitsNotification;
+    };
+
+    // What the transfers work with; each referred object outlives them.
+    struct Context
+    {
+        const AppServices& services;
+        IMediatorFrameHost& frame;
+        ICalibrationFilePolicy& policy;
+        IMediatorDialogs& dialogs;
+        MediatorState& state;
+        Host& host;
+        // The mediator's signal the transfers raise.
+        korr::Signal<bool>& extendedLimitsChanged;
+        // Live as long as the process: a window's answer may set them after
+        // the transfers are gone.
+        ProcessFlags& processFlags;
+    };
+
+    explicit CalibrationTransfers(Context context);
     ~CalibrationTransfers() override;
     CalibrationTransfers(const CalibrationTransfers&) = delete;
     CalibrationTransfers& operator=(const CalibrationTransfers&) = delete;
@@ -136,11 +193,14 @@ private:
                         const std::shared_ptr<vellora::Calibration>& written);
     vellora::Ecu* ecu() const;
 
-    EcuMediator& mediator_;
     const AppServices& services_;
     IMediatorFrameHost& frame_;
     ICalibrationFilePolicy& policy_;
     IMediatorDialogs& dialogs_;
+    MediatorState& state_;
+    Host& host_;
+    korr::Signal<bool>& extendedLimitsChanged_;
+    ProcessFlags& processFlags_;
 
     vellora::Option* autoStoreObject_ = nullptr;
     bool autoStoreOn_ = false;

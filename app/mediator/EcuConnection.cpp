@@ -2,7 +2,9 @@
 
 #include "app/installation/EcuInfoPage.h"
 #include "app/mediator/AppServices.h"
-#include "app/mediator/EcuMediator.h"
+#include "app/mediator/IMediatorDialogs.h"
+#include "app/mediator/IMediatorFrameHost.h"
+#include "app/mediator/MediatorState.h"
 #include "app/ports/CommsFactories.h"
 #include "app/ports/PortSettings.h"
 #include "core/foundation/base/Exception.h"
@@ -58,17 +60,18 @@ std::optional<std::int64_t> wholeReading(double value)
 
 } // namespace
 
-EcuConnection::EcuConnection(EcuMediator& mediator, const AppServices& services,
-                             IMediatorFrameHost& frame, IMediatorDialogs& dialogs, NowMs nowMs)
-    : mediator_(mediator), services_(services), frame_(frame), dialogs_(dialogs),
-      nowMs_(std::move(nowMs))
+EcuConnection::EcuConnection(Context context)
+    : services_(context.services), frame_(context.frame), dialogs_(context.dialogs),
+      state_(context.state), host_(context.host), nowMs_(std::move(context.nowMs)),
+      securedChanged_(context.securedChanged), checksumErrorChanged_(context.checksumErrorChanged),
+      connectionLost_(context.connectionLost)
 {}
 
 EcuConnection::~EcuConnection() = default;
 
 Ecu* EcuConnection::ecu() const
 {
-    return mediator_.ecu();
+    return host_.ecu();
 }
 
 // ---- Connecting and disconnecting ----
@@ -82,9 +85,9 @@ std::shared_ptr<CommsFactory> EcuConnection::commsFactory()
 void EcuConnection::doConnect()
 {
     korr::logging::logInfo("EcuMediator::doConnect");
-    if (!mediator_.checkAndPromptSave())
+    if (!host_.checkAndPromptSave())
         return;
-    mediator_.closeConnection();
+    host_.closeConnection();
     if (disconnecting_)
         reconnectPending_ = true;
     else
@@ -96,15 +99,15 @@ void EcuConnection::startConnect()
     if (services_.clearCommsCapture)
         services_.clearCommsCapture();
     reconnectPending_ = false;
-    mediator_.transfers_.closeAutoStoreQuestion();
+    host_.closeAutoStoreQuestion();
     EcuTransactionPtr connect(new EcuConnect(0));
     EcuTransactionPtr synchronise(new EcuSynchronizeCal(0));
     connect->setFollowUp(korr::GuardedPtr<EcuTransaction>(synchronise.get()));
     // Only a dialog made for this run is hooked: when none was made, the
     // newest of the list belongs to an earlier run and has its hook already.
-    const auto& dialogs = mediator_.progressDialogs_;
+    const auto& dialogs = state_.progressDialogs;
     const std::vector<korr::GuardedPtr<IEcuProgressView>> earlier = dialogs;
-    mediator_.runWithProgress(connect.get(), korr::String("Connecting to ECU"));
+    host_.runWithProgress(connect.get(), korr::String("Connecting to ECU"));
     IEcuProgressView* made = dialogs.empty() ? nullptr : dialogs.back().get();
     for (const auto& dialog : earlier)
         if (dialog.get() == made)
@@ -118,7 +121,7 @@ void EcuConnection::reconnect()
 {
     korr::logging::logInfo("EcuMediator::reconnect");
     EcuTransactionPtr connect(new EcuConnect(0));
-    mediator_.runWithProgress(connect.get(), korr::String("Reconnect"));
+    host_.runWithProgress(connect.get(), korr::String("Reconnect"));
 }
 
 void EcuConnection::onChangeConnection()
@@ -136,7 +139,7 @@ void EcuConnection::closeConnection()
     Ecu* target = ecu();
     if (!target || !target->commsApi().isOpen())
         return;
-    mediator_.abortActiveTransactions();
+    host_.abortActiveTransactions();
     disconnecting_ = true;
     target->commsApi().disconnect();
 }
@@ -152,7 +155,7 @@ void EcuConnection::closeConnectionAndWait()
     // and waits for it to end: such requests fail at once instead of holding
     // the close for their whole timeout.
     const korr::MessageDelegateServer::SendsRefused refused;
-    mediator_.abortActiveTransactions();
+    host_.abortActiveTransactions();
     disconnecting_ = true;
     if (Comms* protocol = target->commsApi().protocol())
         protocol->disconnect(DisconnectMode::StopAndWait);
@@ -162,7 +165,7 @@ bool EcuConnection::prepareForConnecting()
 {
     if (!dialogs_.confirmSafetyWarning())
         return false;
-    mediator_.statusMessages().clear();
+    state_.statusMessages->clear();
     frame_.resetConnectionViews();
     frame_.handSessionToCommsMonitor();
     frame_.resetStatusBar();
@@ -174,16 +177,15 @@ void EcuConnection::onConnected(EcuError error)
 {
     korr::logging::logInfo("EcuMediator::onConnected: ", error);
     Ecu* target = ecu();
-    CalibrationTransfers& transfers = mediator_.transfers_;
     // The connect's synchronise may have brought a new image: the change
     // handler follows it, and taking it in is no edit of the user's.
     if (target && target->calibration()) {
-        const bool wasModified = mediator_.isModified();
-        transfers.watchCalibration();
-        transfers.rememberCalibrationData();
-        mediator_.setModified(wasModified);
+        const bool wasModified = host_.isModified();
+        host_.watchCalibration();
+        host_.rememberCalibrationData();
+        host_.setModified(wasModified);
     }
-    transfers.noteAutoStoreState();
+    host_.noteAutoStoreState();
     if (error != 0 || !target)
         return;
     target->setCalibrationLoaded(true);
@@ -191,7 +193,7 @@ void EcuConnection::onConnected(EcuError error)
     if (services_.appSettings
             .value(korr::String("port/find_matching_cal_on_connect2"), korr::Variant(true))
             .toBool())
-        mediator_.openMatchingCal(1);
+        host_.openMatchingCal(1);
 }
 
 void EcuConnection::storeBaudRate(PortKind kind, std::uint32_t rate)
@@ -216,13 +218,13 @@ void EcuConnection::onIdentified(const EcuIdentity& identity, PortKind portKind,
                           !target->vdf()->identity().matches(identity);
     if (mismatch && !identity.has("IsXcpIdentityNotSupported")) {
         try {
-            if (!mediator_.closeCalibration()) {
-                mediator_.abortActiveTransactions();
-                mediator_.closeConnection();
+            if (!host_.closeCalibration()) {
+                host_.abortActiveTransactions();
+                host_.closeConnection();
                 return;
             }
-            mediator_.setVdf(
-                identity.empty() ? nullptr : mediator_.findDefinition(EcuIdentityList{identity}));
+            host_.setVdf(identity.empty() ? nullptr
+                                          : host_.findDefinition(EcuIdentityList{identity}));
             frame_.refreshFrame();
         } catch (const korr::Exception& e) {
             dialogs_.showError(e.message());
@@ -286,7 +288,7 @@ void EcuConnection::onCommsStatusFlags(std::uint32_t status)
     if (Ecu* target = ecu())
         target->commsStatusChanged.emit(status);
     if ((status & (kConnected | kOffline)) != (kConnected | kOffline))
-        mediator_.transfers_.closeNotOnlineNotification();
+        host_.closeNotOnlineNotification();
     if (!(status & kConnected)) {
         serialNumber_ = korr::String();
         epkStayConnected_ = epkFailureSeen_ = false;
@@ -294,7 +296,7 @@ void EcuConnection::onCommsStatusFlags(std::uint32_t status)
         if (securedNotification_)
             securedNotification_->requestClose();
         securedState_ = -1;
-        mediator_.connectionLost.emit();
+        connectionLost_.emit();
     }
     const std::uint32_t previous = commsStatus_;
     if ((status & kConnected) && !(previous & kOffline) && (status & kOffline))
@@ -327,10 +329,10 @@ void EcuConnection::showWentOffline()
                                                           self->doConnect();
                                                           break;
                                                       case DialogAnswer::Refresh: // "Verify"
-                                                          self->mediator_.verifyCalibration();
+                                                          self->host_.verifyCalibration();
                                                           break;
                                                       case DialogAnswer::Close: // "Disconnect"
-                                                          self->mediator_.closeConnection();
+                                                          self->host_.closeConnection();
                                                           break;
                                                       default: // "Ignore", or closed
                                                           break;
@@ -350,13 +352,13 @@ void EcuConnection::showEpkFailure()
         if (button == DialogAnswer::Ok) // "Stay Connected"
             self->epkStayConnected_ = true;
         else if (button == DialogAnswer::Cancel) // "Disconnect"
-            self->mediator_.closeConnection();
+            self->host_.closeConnection();
     });
 }
 
 void EcuConnection::onCommsStatus(EcuError word)
 {
-    std::vector<korr::GuardedPtr<IEcuProgressView>>& dialogs = mediator_.progressDialogs_;
+    std::vector<korr::GuardedPtr<IEcuProgressView>>& dialogs = state_.progressDialogs;
     if (word != 0) {
         if ((word & ecuerror::kAborted) && (word & 0x15))
             for (const auto& dialog : dialogs)
@@ -384,7 +386,7 @@ void EcuConnection::onStatusMessage(const korr::String& text, CommsMsgLevel leve
     if (level == CommsMsgDetail)
         return;
     korr::logging::logInfo("ECU: ", text);
-    mediator_.statusMessages().add(text, level);
+    state_.statusMessages->add(text, level);
 }
 
 void EcuConnection::countCommsFailure(EcuError word)
@@ -408,7 +410,7 @@ void EcuConnection::countCommsFailure(EcuError word)
         failureLast_ = now;
     }
     korr::logging::logError("ECU Error: ", ecuErrorText(word));
-    mediator_.statusMessages().reportStatus(word);
+    state_.statusMessages->reportStatus(word);
     if ((word & 0x10000) && !noReplyHintShown_) {
         noReplyHintShown_ = true;
         if (Ecu* target = ecu(); target && target->portKind() == PortKind::Ethernet)
@@ -420,7 +422,7 @@ void EcuConnection::countCommsFailure(EcuError word)
 
 void EcuConnection::onCommsEvent(RequestId id, const Operation& request)
 {
-    mediator_.countCommsFailure(id, request.error);
+    host_.countCommsFailure(id, request.error);
     const EcuError code = request.error & 0xFF;
     Ecu* target = ecu();
     const vellora::Vdf* definition = target ? target->vdf() : nullptr;
@@ -503,7 +505,7 @@ void EcuConnection::onSecurityStatus(const std::int64_t* value)
 
 void EcuConnection::setSecured(bool secured)
 {
-    mediator_.securedChanged.emit(secured);
+    securedChanged_.emit(secured);
     if (!secured) {
         if (securedNotification_)
             securedNotification_->requestClose();
@@ -528,7 +530,7 @@ void EcuConnection::onChecksumStatus(const std::int64_t* value)
     if (error == checksumErrorState_)
         return;
     checksumErrorState_ = error;
-    mediator_.checksumErrorChanged.emit(error != 0);
+    checksumErrorChanged_.emit(error != 0);
 }
 
 bool EcuConnection::hasChecksumError() const

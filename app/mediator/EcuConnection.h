@@ -10,16 +10,21 @@
 // Secured" notification) and its checksum error for the life of a
 // definition.
 //
-// A part of EcuMediator: the mediator owns it, forwards the operations of
-// these names to it and lends it its Ecu, its progress dialogs and its other
-// parts; the interface operations it reaches (closeConnection,
-// closeCalibration, setVdf, findDefinition, countCommsFailure) it calls on
-// the mediator. Failures of the ECU side are reported through the mediator's
-// windows; nothing is thrown. Main thread only.
+// A part of EcuMediator: the mediator owns it and forwards the operations of
+// these names to it. What the part works with comes in its Context: the
+// application's services, the main frame, the windows, the state the
+// mediator shares with its parts (MediatorState), the signals it raises, and
+// its Host, through which it asks for the mediator's Ecu, runs and aborts
+// transactions, reaches the interface operations (closeConnection,
+// closeCalibration, setVdf, findDefinition, countCommsFailure) and the
+// operations of the other two parts. Failures of the ECU side are reported
+// through the mediator's windows; nothing is thrown. Main thread only.
 #include "app/live_data/EcuObjectMonitor.h"
 
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "ecu/definition/EcuIdentity.h"
 #include "ecu/transactions/Ecu.h"
 
 #include <cstdint>
@@ -27,15 +32,16 @@
 #include <memory>
 
 struct AppServices;
-class EcuMediator;
 class IMediatorDialogs;
 class IMediatorFrameHost;
 class IMediatorWindow;
+struct MediatorState;
 
 namespace vellora {
 class CommsFactory;
-class EcuIdentity;
+class EcuTransaction;
 struct Operation;
+class Vdf;
 } // namespace vellora
 
 class EcuConnection : public korr::GuardedObject
@@ -44,8 +50,59 @@ public:
     // The clock of the comms failure limiter (milliseconds).
     using NowMs = std::function<std::int64_t()>;
 
-    EcuConnection(EcuMediator& mediator, const AppServices& services, IMediatorFrameHost& frame,
-                  IMediatorDialogs& dialogs, NowMs nowMs);
+    // What the connection asks of the mediator and of its other parts.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        // ---- The mediator ----
+        // The mediator's Ecu, or null once it is gone.
+        virtual vellora::Ecu* ecu() = 0;
+        // Runs the transaction under a new progress dialog.
+        virtual bool runWithProgress(vellora::EcuTransaction* transaction,
+                                     const korr::String& message) = 0;
+        virtual void abortActiveTransactions() = 0;
+        // The transactions' host operations, asked of the mediator as the
+        // transactions ask them.
+        virtual void closeConnection() = 0;
+        virtual bool closeCalibration() = 0;
+        virtual void setVdf(const std::shared_ptr<vellora::Vdf>& definition) = 0;
+        virtual std::shared_ptr<vellora::Vdf>
+        findDefinition(const vellora::EcuIdentityList& identities) = 0;
+        virtual void countCommsFailure(vellora::RequestId id, vellora::EcuError word) = 0;
+
+        // ---- The current calibration and its file ----
+        virtual bool checkAndPromptSave() = 0;
+        virtual bool isModified() const = 0;
+        virtual void setModified(bool on) = 0;
+        virtual bool openMatchingCal(int mode) = 0;
+
+        // ---- The transfers ----
+        virtual void verifyCalibration() = 0;
+        virtual void closeAutoStoreQuestion() = 0;
+        virtual void closeNotOnlineNotification() = 0;
+        virtual void watchCalibration() = 0;
+        virtual void rememberCalibrationData() = 0;
+        virtual void noteAutoStoreState() = 0;
+    };
+
+    // What the connection works with; each referred object outlives it.
+    struct Context
+    {
+        const AppServices& services;
+        IMediatorFrameHost& frame;
+        IMediatorDialogs& dialogs;
+        MediatorState& state;
+        Host& host;
+        NowMs nowMs;
+        // The mediator's signals the connection raises.
+        korr::Signal<bool>& securedChanged;
+        korr::Signal<bool>& checksumErrorChanged;
+        korr::Signal<>& connectionLost;
+    };
+
+    explicit EcuConnection(Context context);
     ~EcuConnection() override;
     EcuConnection(const EcuConnection&) = delete;
     EcuConnection& operator=(const EcuConnection&) = delete;
@@ -128,11 +185,15 @@ private:
         return protocol ? protocol->capability<Capability>() : nullptr;
     }
 
-    EcuMediator& mediator_;
     const AppServices& services_;
     IMediatorFrameHost& frame_;
     IMediatorDialogs& dialogs_;
+    MediatorState& state_;
+    Host& host_;
     NowMs nowMs_;
+    korr::Signal<bool>& securedChanged_;
+    korr::Signal<bool>& checksumErrorChanged_;
+    korr::Signal<>& connectionLost_;
 
     bool reconnectPending_ = false;
     bool disconnecting_ = false;

@@ -38,13 +38,83 @@ EcuMediator::Clock completed(EcuMediator::Clock clock)
 
 } // namespace
 
+// The parts' Hosts. The interface operations go through the mediator's
+// virtual ones, so a mediator that overrides one is heard by its parts too.
+class EcuMediator::PartHost final : public EcuConnection::Host,
+                                    public CalibrationFiles::Host,
+                                    public CalibrationTransfers::Host
+{
+public:
+    explicit PartHost(EcuMediator& mediator) : mediator_(mediator) {}
+
+    // ---- The mediator ----
+    Ecu* ecu() override { return mediator_.ecu(); }
+    bool runWithProgress(EcuTransaction* transaction, const korr::String& message) override
+    {
+        return mediator_.runWithProgress(transaction, message);
+    }
+    bool runWithProgress(EcuTransaction* transaction, const korr::String& message,
+                         std::function<void(EcuError, EcuTransaction*)> onDone) override
+    {
+        return mediator_.runWithProgress(transaction, message, std::move(onDone));
+    }
+    void abortActiveTransactions() override { mediator_.abortActiveTransactions(); }
+    void onEcuVdfBeforeReset() override { mediator_.onEcuVdfBeforeReset(); }
+    void onEcuVdfReset() override { mediator_.onEcuVdfReset(); }
+    void closeConnection() override { mediator_.closeConnection(); }
+    bool closeCalibration() override { return mediator_.closeCalibration(); }
+    void setVdf(const std::shared_ptr<Vdf>& definition) override { mediator_.setVdf(definition); }
+    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities) override
+    {
+        return mediator_.findDefinition(identities);
+    }
+    void countCommsFailure(RequestId id, EcuError word) override
+    {
+        mediator_.countCommsFailure(id, word);
+    }
+
+    // ---- The connection ----
+    void doConnect() override { mediator_.connection_.doConnect(); }
+
+    // ---- The current calibration and its file ----
+    Calibration* currentCalibration() const override
+    {
+        return mediator_.files_.currentCalibration();
+    }
+    bool checkAndPromptSave() override { return mediator_.files_.checkAndPromptSave(); }
+    bool isModified() const override { return mediator_.files_.isModified(); }
+    void setModified(bool on) override { mediator_.files_.setModified(on); }
+    void setFileName(const korr::String& path) override { mediator_.files_.setFileName(path); }
+    void showLoadProblems(const std::vector<korr::String>& problems) override
+    {
+        mediator_.files_.showLoadProblems(problems);
+    }
+    bool openMatchingCal(int mode) override { return mediator_.files_.openMatchingCal(mode); }
+
+    // ---- The transfers ----
+    void verifyCalibration() override { mediator_.transfers_.verifyCalibration(); }
+    void closeAutoStoreQuestion() override { mediator_.transfers_.closeAutoStoreQuestion(); }
+    void closeNotOnlineNotification() override
+    {
+        mediator_.transfers_.closeNotOnlineNotification();
+    }
+    void watchCalibration() override { mediator_.transfers_.watchCalibration(); }
+    void rememberCalibrationData() override { mediator_.transfers_.rememberCalibrationData(); }
+    void noteAutoStoreState() override { mediator_.transfers_.noteAutoStoreState(); }
+
+private:
+    EcuMediator& mediator_;
+};
+
 EcuMediator::EcuMediator(AppServices services, IMediatorFrameHost& frame,
                          ICalibrationFilePolicy& filePolicy, IMediatorDialogs& dialogs, Clock clock)
     : services_(std::move(services)), frame_(frame), dialogs_(dialogs),
-      clock_(completed(std::move(clock))),
-      connection_(*this, services_, frame_, dialogs_, clock_.nowMs),
-      files_(*this, services_, frame_, filePolicy, dialogs_),
-      transfers_(*this, services_, frame_, filePolicy, dialogs_)
+      clock_(completed(std::move(clock))), partHost_(std::make_unique<PartHost>(*this)),
+      connection_({services_, frame_, dialogs_, state_, *partHost_, clock_.nowMs, securedChanged,
+                   checksumErrorChanged, connectionLost}),
+      files_({services_, frame_, filePolicy, dialogs_, state_, *partHost_}),
+      transfers_({services_, frame_, filePolicy, dialogs_, state_, *partHost_,
+                  extendedLimitsChanged, processFlags()})
 {
     korr::logging::logInfo("EcuMediator::EcuMediator");
     fastestMeasurementRate_ = readMeasurementRate();
@@ -65,10 +135,10 @@ EcuMediator::EcuMediator(AppServices services, IMediatorFrameHost& frame,
         return dialogs_.setClipboardText(text);
     };
     outputs.showError = [this](const korr::String& text) { dialogs_.showError(text); };
-    statusMessages_ = std::make_unique<StatusMessageModelImpl>(std::move(outputs));
+    state_.statusMessages = std::make_unique<StatusMessageModelImpl>(std::move(outputs));
     if (EcuInstallHandler* installs = services_.installHandler)
         installs->message.connect(this, [this](const korr::String& text, int level) {
-            statusMessages_->add(text, CommsMsgLevel(stateCodeLevel(level)));
+            state_.statusMessages->add(text, CommsMsgLevel(stateCodeLevel(level)));
         });
     if (EcuInstallHandler* installs = services_.installHandler)
         installs->changed.connect(this, [this](EcuInstallHandler*) { onInstallationsChanged(); });
@@ -97,7 +167,7 @@ void EcuMediator::destroyEcu()
     ecuObject_->setCommandHistory(nullptr);
     ecuObject_->setDefinition(nullptr);
     ecuObject_.reset();
-    definition_.reset();
+    state_.definition.reset();
 }
 
 double EcuMediator::readMeasurementRate() const
@@ -132,7 +202,7 @@ void EcuMediator::setVdf(const std::shared_ptr<Vdf>& definition)
         return;
     frame_.lockRedraw();
     onEcuVdfBeforeReset();
-    definition_ = definition;
+    state_.definition = definition;
     target->setDefinition(definition.get());
     target->commsApi().onDefinitionLoaded(definition.get());
     onEcuVdfReset();
@@ -191,12 +261,13 @@ void EcuMediator::removeTransaction(EcuTransaction* transaction)
 bool EcuMediator::runWithProgress(EcuTransaction* transaction, const korr::String& message)
 {
     frame_.closeStartPage();
-    for (const auto& dialog : std::vector<korr::GuardedPtr<IEcuProgressView>>(progressDialogs_))
+    for (const auto& dialog :
+         std::vector<korr::GuardedPtr<IEcuProgressView>>(state_.progressDialogs))
         if (dialog && dialog->isDone())
             dialog->requestClose();
     if (IFirmwareWindow* wizard = dialogs_.firmwareWindow(); wizard && wizard->onLastPage())
         wizard->requestClose();
-    std::erase_if(progressDialogs_, [](const auto& dialog) { return !dialog; });
+    std::erase_if(state_.progressDialogs, [](const auto& dialog) { return !dialog; });
 
     EcuTransactionPtr keep(transaction);
     TransactionSignals signals;
@@ -208,7 +279,7 @@ bool EcuMediator::runWithProgress(EcuTransaction* transaction, const korr::Strin
     if (dialog)
         dialog->paintNow();
     if (dialog)
-        progressDialogs_.push_back(dialog);
+        state_.progressDialogs.push_back(dialog);
     return started;
 }
 
@@ -249,7 +320,8 @@ void EcuMediator::abortActiveTransactions()
             entry->abort();
     pause(100);
     korr::logging::logInfo("EcuMediator::abortActiveTransactions: dialogs");
-    for (const auto& dialog : std::vector<korr::GuardedPtr<IEcuProgressView>>(progressDialogs_))
+    for (const auto& dialog :
+         std::vector<korr::GuardedPtr<IEcuProgressView>>(state_.progressDialogs))
         if (dialog && !dialog->isDone())
             dialog->abort();
     pause(100);

@@ -13,7 +13,10 @@
 // file (CalibrationFiles), and the transfers between the PC and the ECU with
 // automatic storing and the value limits (CalibrationTransfers). The
 // mediator forwards the operations of those names to them and follows the
-// Ecu's resets for all three; callers see only the mediator.
+// Ecu's resets for all three; callers see only the mediator. No part sees
+// the mediator either: each is handed its Context, with the state the
+// mediator shares with them (MediatorState) and a Host through which it asks
+// the mediator and the other parts for what it needs.
 //
 // The transactions and the comms engine see it as vellora::IEcuMediator,
 // which is the engine's client (ICommsClient) and the transactions' host.
@@ -68,6 +71,7 @@
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/mediator/IMediatorFrameHost.h"
+#include "app/mediator/MediatorState.h"
 #include "app/mediator/StatusMessageModel.h"
 
 #include "core/foundation/base/GuardedObject.h"
@@ -115,7 +119,7 @@ public:
     }
     void setVdf(const std::shared_ptr<vellora::Vdf>& definition) override;
     // The definition the mediator gave its ECU (null: none).
-    const std::shared_ptr<vellora::Vdf>& definition() const { return definition_; }
+    const std::shared_ptr<vellora::Vdf>& definition() const { return state_.definition; }
     bool runImmediately(vellora::EcuTransaction* transaction,
                         const vellora::TransactionSignals& signals) override;
     void transactionStarted(vellora::EcuTransaction*) override {}
@@ -231,12 +235,7 @@ public:
 
     // ---- Transfers, automatic storing, value limits (CalibrationTransfers) ----
     // Flags kept for the life of the process (shared by every mediator).
-    struct ProcessFlags
-    {
-        bool askAutoStoreSuppressed = false;
-        bool limitsNotificationDismissed = false;
-        korr::GuardedPtr<IMediatorWindow> limitsNotification;
-    };
+    using ProcessFlags = CalibrationTransfers::ProcessFlags;
     static ProcessFlags& processFlags();
 
     vellora::EcuTransactionPtr readCalibration() { return transfers_.readCalibration(); }
@@ -340,9 +339,9 @@ public:
     const korr::String& serialNumber() const { return connection_.serialNumber(); }
     bool extendedLimits() const { return transfers_.extendedLimits(); }
     void setExtendedLimits(bool on) { transfers_.setExtendedLimits(on); }
-    StatusMessageModel& statusMessages() { return *statusMessages_; }
+    StatusMessageModel& statusMessages() { return *state_.statusMessages; }
     std::size_t activeTransactionCount() const { return activeTransactions_.size(); }
-    std::size_t progressDialogCount() const { return progressDialogs_.size(); }
+    std::size_t progressDialogCount() const { return state_.progressDialogs.size(); }
     bool isDisconnecting() const { return connection_.isDisconnecting(); }
     bool reconnectPending() const { return connection_.reconnectPending(); }
     double fastestMeasurementRate() const { return fastestMeasurementRate_; }
@@ -361,11 +360,9 @@ public:
     korr::Signal<bool> extendedLimitsChanged;
 
 private:
-    // The parts share the mediator's Ecu, its progress dialogs, the
-    // definition it keeps and each other through it.
-    friend class EcuConnection;
-    friend class CalibrationFiles;
-    friend class CalibrationTransfers;
+    // What the parts ask of the mediator and of each other: their Hosts,
+    // answered by the mediator's own operations and by the other parts.
+    class PartHost;
 
     double readMeasurementRate() const;
     // Runs a comms request under a progress dialog whose log starts with
@@ -378,6 +375,7 @@ private:
     IMediatorDialogs& dialogs_;
     Clock clock_;
 
+    const std::unique_ptr<PartHost> partHost_;
     EcuConnection connection_;
     CalibrationFiles files_;
     CalibrationTransfers transfers_;
@@ -386,14 +384,14 @@ private:
     std::unique_ptr<vellora::Ecu> ecuObject_;
     korr::GuardedPtr<vellora::Ecu> ecu_;
     std::vector<vellora::EcuTransactionPtr> activeTransactions_;
-    std::vector<korr::GuardedPtr<IEcuProgressView>> progressDialogs_;
-    std::unique_ptr<StatusMessageModel> statusMessages_;
+    // The progress dialogs, the status messages and the definition the Ecu
+    // holds, shared with the parts (which are handed it before it is made
+    // and use it only once the mediator is built).
+    MediatorState state_;
     double fastestMeasurementRate_ = 10.0;
     korr::GuardedPtr<IFirmwareWindow> ispWizard_;
     korr::GuardedPtr<vellora::EcuTransaction> firmwareTransaction_;
     korr::GuardedPtr<IMediatorWindow> logDownloadDialog_;
     // The user chose to clear the calibration of the secured ECU.
     bool clearIssued_ = false;
-    // The definition the Ecu holds, kept alive for it.
-    std::shared_ptr<vellora::Vdf> definition_;
 };

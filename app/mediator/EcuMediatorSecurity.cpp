@@ -51,10 +51,11 @@ bool EcuMediator::prepareForConnecting()
 void EcuMediator::programFirmware()
 {
     korr::logging::logInfo("EcuMediator::programFirmware");
-    for (const auto& dialog : std::vector<korr::GuardedPtr<IEcuProgressView>>(progressDialogs_))
+    for (const auto& dialog :
+         std::vector<korr::GuardedPtr<IEcuProgressView>>(state_.progressDialogs))
         if (dialog && dialog->isDone())
             dialog->requestClose();
-    std::erase_if(progressDialogs_, [](const auto& dialog) { return !dialog; });
+    std::erase_if(state_.progressDialogs, [](const auto& dialog) { return !dialog; });
     if (IFirmwareWindow* open = ispWizard_.get()) {
         open->show();
         open->raise();
@@ -317,5 +318,5 @@ void EcuMediator::runRequestWithProgress(RequestId id, const korr::String& messa
     });
     target->commsApi().attachSignals(id, signals);
     if (dialog)
-        progressDialogs_.push_back(korr::GuardedPtr<IEcuProgressView>(dialog));
+        state_.progressDialogs.push_back(korr::GuardedPtr<IEcuProgressView>(dialog));
 }

@@ -262,9 +262,13 @@ void DockSplitter::setPanes(int orientation, DockComponent* first, DockComponent
     if (restoring_) {
         // The proportion as read, too: it is the share the user left, which
         // the lengths may no longer show (a pane held at its minimum).
-        showSizes();
+        showSizes(DockLayoutMode::Resize);
     } else {
-        setSizes(sizes.size1, sizes.size2);
+        // Panes that are set are placed as a layout places them, not as a
+        // drag of the sash does: a nested splitter whose edge moves for a
+        // new pane shares the change by priority (the document gives up the
+        // room), so the windows docked in it keep their lengths.
+        applySizes(sizes.size1, sizes.size2, DockLayoutMode::Layout);
     }
     notifyLayoutChanged();
 }
@@ -281,7 +285,11 @@ bool DockSplitter::insertAtSide(DockComponent* component, int position)
         first_ = second_;
         second_ = DockComponentPtr();
     }
-    const int length = splitLength();
+    // Halves of the length along the axis the new pane splits, which need
+    // not be the axis the single pane was held along.
+    const bool splitsRows =
+        position == int(DockPosition::Above) || position == int(DockPosition::Below);
+    const int length = splitsRows ? geometry().vert.size : geometry().horz.size;
     size1_ = length / 2;
     size2_ = length - size1_;
     DockComponent* old = first_.get();
@@ -320,16 +328,21 @@ void DockSplitter::sizesFromProportion()
 
 void DockSplitter::setSizes(int size1, int size2)
 {
+    applySizes(size1, size2, DockLayoutMode::Resize);
+}
+
+void DockSplitter::applySizes(int size1, int size2, DockLayoutMode mode)
+{
     size1_ = size1;
     size2_ = size2;
     updateProportion();
     sizesFromProportion();
-    showSizes();
+    showSizes(mode);
 }
 
-void DockSplitter::showSizes()
+void DockSplitter::showSizes(DockLayoutMode mode)
 {
-    arrange(DockLayoutMode::Resize);
+    arrange(mode);
     if (DockComponent* area = dockArea(); area && areaServices()) {
         area->layout();
         if (wxWindow* window = areaWindow()) {

@@ -96,7 +96,9 @@ public:
     // ---- the splitter's own operations ------------------------------------------
     // (Re)builds the splitter; either pane may be null.
     void setPanes(int orientation, DockComponent* first, DockComponent* second);
-    // Sets the pane lengths, recomputes the proportion and lays out again.
+    // Sets the pane lengths, recomputes the proportion and lays out again,
+    // as a drag of the sash does (the panes at the edges that move take the
+    // change).
     void setSizes(int size1, int size2);
     // Puts a new component beside the single pane at `position` (Above,
     // Left, Right, Below); false when the splitter is full or the position
@@ -125,8 +127,10 @@ private:
     int splitLength() { return splitAxis().size; }
     void updateProportion();
     void sizesFromProportion();
-    // Arranges the panes and lays the area out and repaints it.
-    void showSizes();
+    // setSizes with the mode the panes are arranged in.
+    void applySizes(int size1, int size2, DockLayoutMode mode);
+    // Arranges the panes in `mode` and lays the area out and repaints it.
+    void showSizes(DockLayoutMode mode);
     void destroySash();
     void showSash(bool on);
     void makeSash();

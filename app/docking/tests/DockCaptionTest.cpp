@@ -263,6 +263,25 @@ TEST_F(DockCaptionTest, AClickRunsTheCallbackOnceAndTogglesThePin)
     EXPECT_EQ(owner.pins, (std::vector<bool>{true, false}));
 }
 
+TEST_F(DockCaptionTest, BothClicksOfADoubleClickCount)
+{
+    // The display reports the second press of a quick pair as a double
+    // click, without a press of its own.
+    DockCaption* caption = makeCaption();
+    for (const auto& button : {owner.close, owner.pin}) {
+        mouse(*caption, wxEVT_MOTION, centre(*button));
+        mouse(*caption, wxEVT_LEFT_DOWN, centre(*button));
+        mouse(*caption, wxEVT_LEFT_UP, centre(*button));
+        mouse(*caption, wxEVT_LEFT_DCLICK, centre(*button));
+        EXPECT_TRUE(button->isPressed());
+        mouse(*caption, wxEVT_LEFT_UP, centre(*button));
+        EXPECT_FALSE(button->isPressed());
+    }
+    EXPECT_EQ(owner.closes, 2);
+    EXPECT_EQ(owner.pins, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(caption->HasCapture());
+}
+
 TEST_F(DockCaptionTest, APressedButtonKeepsTheMouseUntilTheReleaseAndClicksOnlyInside)
 {
     DockCaption* caption = makeCaption();

@@ -213,6 +213,10 @@ protected:
                     edit->SetValue(korr::String(simtest::kPassword));
             return int(wxID_OK);
         });
+        // The walks place and size the frame themselves: it starts restored
+        // (a first start opens maximized, which the test display has no
+        // window manager to undo).
+        user.setMaximized(false);
         frame = new txcore::AppMainFrame(services);
         frame->Show();
         korr::testing::pumpEvents();

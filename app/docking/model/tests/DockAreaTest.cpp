@@ -453,6 +453,65 @@ TEST_F(DockAreaTest, SideDropsWrapTheTargetInASplitter)
     }
 }
 
+TEST_F(DockAreaTest, AWindowDockedAtAnEdgeOfTheAreaLeavesTheDockedWindowsTheirLengths)
+{
+    // A window docks beside the document with its own length (across the
+    // area's width or down its height); a second window docks at an edge of
+    // the whole area, on the first one's side or the other. The first window
+    // keeps its length and the document gives up the room, whichever edge
+    // of the first window's splitter moves.
+    struct Case
+    {
+        const char* name;
+        DockPosition beside;
+        DockPosition edge;
+    };
+    const Case cases[] = {
+        {"left of the document, then left of all", DockPosition::Left, DockPosition::Left},
+        {"right of the document, then right of all", DockPosition::Right, DockPosition::Right},
+        {"left of the document, then right of all", DockPosition::Left, DockPosition::Right},
+        {"above the document, then above all", DockPosition::Above, DockPosition::Above},
+        {"below the document, then below all", DockPosition::Below, DockPosition::Below},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area = AreaPtr(new WindowlessDockArea(1000, 800));
+        const bool columns = c.beside == DockPosition::Left || c.beside == DockPosition::Right;
+        const auto along = [columns](DockComponent& component) {
+            return columns ? component.rect().width : component.rect().height;
+        };
+        // New docked windows come with their size set (the document's is
+        // the area's).
+        const auto window = [&](int length) {
+            auto leaf = make<TestLeaf>();
+            leaf->setRect(0, 0, columns ? length : 1000, columns ? 800 : length,
+                          DockLayoutMode::Layout);
+            (columns ? leaf->geometry().horz : leaf->geometry().vert).best = length;
+            return leaf;
+        };
+        LeafPtr document(new TestDocument);
+        document->geometry().priority = 1;
+        area->setContent(document.get());
+        auto first = window(200);
+        ASSERT_TRUE(dockAt(*area, first.get(), c.beside, document.get()));
+        // The priorities gathered, as the area's layout pass does.
+        area->content()->updateConstraints();
+        ASSERT_EQ(along(*first), 200);
+        const int documentLength = along(*document);
+
+        auto second = window(260);
+        ASSERT_TRUE(area->add(second.get(), int(c.edge)));
+        EXPECT_EQ(along(*second), 260);
+        EXPECT_EQ(along(*first), 200);
+        EXPECT_EQ(along(*document), documentLength - 260);
+
+        // Closed again, the room goes back to the document.
+        second->detach();
+        EXPECT_EQ(along(*first), 200);
+        EXPECT_EQ(along(*document), documentLength);
+    }
+}
+
 TEST_F(DockAreaTest, DropsBesideAComponentTakeItsStateExceptBesideADocument)
 {
     componentKinds().registerKind<TestDocument>(String("DockDocument"));

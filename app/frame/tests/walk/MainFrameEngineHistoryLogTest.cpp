@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 
@@ -129,7 +130,12 @@ protected:
 TEST_F(MainFrameEngineHistoryLogTest, OpensBothVersionsAndAnEditedBinCountSavesAndReloads)
 {
     ASSERT_TRUE(connectByToolBar());
-    frame->Move(300, 200);
+    // Away from the display's centre and wholly on it: a window is centred on
+    // its frame only as far as the display lets it (the test displays are
+    // 1280 by 1024).
+    const wxRect place(300, 200, 960, 720);
+    ASSERT_TRUE(wxDisplay(frame.get()).GetClientArea().Contains(place));
+    frame->SetSize(place);
     txcore::EngineHistoryLogDialog* window = openWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetTitle(), "Engine History Log");

@@ -46,6 +46,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/startup/App.h"
 #include "app/startup/tests/RunProgram.h"
+#include "app/startup/tests/walk/DemoHome.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/value_editors/EditMode.h"
@@ -111,18 +112,6 @@ using korr::String;
 using korr::startup::App;
 namespace gw = korr::gui::wx;
 
-// Runs the demo's set-up program as scripts/run does, in `home`: its exit
-// code, its standard error in `err`.
-int prepareDemo(const fs::path& home, std::string& err)
-{
-    korr::testing::ProgramRun run;
-    run.program = korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH);
-    run.arguments = {korr::testing::inBuildTree(KORR_DEMO_FOLDER)};
-    const korr::testing::ChildResult setup = korr::testing::runProgram(home, run);
-    err = setup.err + setup.out;
-    return setup.exitCode;
-}
-
 struct PutBack
 {
     void operator()(App* app) const
@@ -139,18 +128,10 @@ class DemoWalkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
-            const char* value = std::getenv(name);
-            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-        }
         // As scripts/run: the demo's first start is prepared by its own
         // program, in the user's (fresh) home.
-        std::string err;
-        ASSERT_EQ(prepareDemo(home.path(), err), 0) << err;
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+        const std::string prepared = home.prepare();
+        ASSERT_TRUE(prepared.empty()) << prepared;
         // The README's pictures (scripts/demo-pictures names their folder):
         // the light theme, as a new user on a light desktop sees it.
         if (const char* folder = std::getenv("KORR_DEMO_PICTURES"); folder && *folder) {
@@ -211,15 +192,7 @@ protected:
         });
         korr::startup::StartupHooks hooks;
         hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
-        hooks.loadUserSettings = []() -> korr::ISettings& {
-            korr::UserSettings& user = korr::UserSettings::instance();
-            user.load();
-            // The walk never reaches the network, and drives the frame
-            // without a start page over it.
-            user.setValue(String("updates/enabled"), korr::Variant(false));
-            user.setShowStartPage(false);
-            return user;
-        };
+        hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
         startupHooks.emplace(hooks);
         wxAppConsole* previous = wxAppConsole::GetInstance();
         app.reset(new App);
@@ -249,12 +222,6 @@ protected:
         startupHooks.reset();
         runner.reset();
         noSleep.reset();
-        for (const auto& [name, value] : saved) {
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
     }
 
     void clickTool(const char* id)
@@ -469,8 +436,7 @@ protected:
     }
 
     korr::testing::ThemeScope theme;
-    korr::testing::TempDir home;
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    demowalk::DemoHome home;
     std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<gw::ModalRunnerHook::Scope> runner;
     std::optional<korr::startup::StartupHooksHook::Scope> startupHooks;
@@ -747,7 +713,7 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
     // equal to it ("No Differences"). File > Open reads the file again (it
     // ends the connection first): its calibration region holds the ECU's
     // bytes.
-    calibrationFile = home / "demo.cal";
+    calibrationFile = home.folder() / "demo.cal";
     prompts.clear();
     choose("&File", "actions/saveCalibrationAs");
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return fs::exists(calibrationFile); },
@@ -819,7 +785,7 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
     // above it in sight.
     EXPECT_EQ(logging->GetParent(), documents->tabControl()->contentPanel());
     ASSERT_EQ(logging->channelCount(), int(channels.size()));
-    const fs::path logs = home / "logs";
+    const fs::path logs = home.folder() / "logs";
     fs::create_directories(logs);
     ASSERT_TRUE(logging->setFolder(korr::String::fromUtf8(logs.string())));
     // The page lives through the log (no layout comes back over a tab that
@@ -844,7 +810,7 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
     };
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return exportDialog() != nullptr; }));
     txcore::PCLoggingExportDialog* exporting = exportDialog();
-    const String stf = String::fromUtf8((home / "demo.stf").string());
+    const String stf = String::fromUtf8((home.folder() / "demo.stf").string());
     exporting->openInCheck()->SetValue(true);
     const int playback = exporting->openInChoice()->FindString("Log Playback");
     ASSERT_NE(playback, wxNOT_FOUND);

@@ -30,6 +30,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/startup/App.h"
 #include "app/startup/tests/RunProgram.h"
+#include "app/startup/tests/walk/DemoHome.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/views/IWorkPage.h"
 #include "app/workspace/AddViews.h"
@@ -54,6 +55,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -95,19 +97,8 @@ class DockedPanelsWalkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
-            const char* value = std::getenv(name);
-            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-        }
-        korr::testing::ProgramRun setup;
-        setup.program = korr::testing::inBuildTree(KORR_DEMO_SETUP_PATH);
-        setup.arguments = {korr::testing::inBuildTree(KORR_DEMO_FOLDER)};
-        const korr::testing::ChildResult prepared = korr::testing::runProgram(home.path(), setup);
-        ASSERT_EQ(prepared.exitCode, 0) << prepared.err << prepared.out;
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+        const std::string prepared = home.prepare();
+        ASSERT_TRUE(prepared.empty()) << prepared;
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
         noSleep.emplace([](int) {});
@@ -115,13 +106,7 @@ protected:
         runner.emplace([](wxDialog&) { return int(wxID_OK); });
         korr::startup::StartupHooks hooks;
         hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
-        hooks.loadUserSettings = []() -> korr::ISettings& {
-            korr::UserSettings& user = korr::UserSettings::instance();
-            user.load();
-            user.setValue(String("updates/enabled"), korr::Variant(false));
-            user.setShowStartPage(false);
-            return user;
-        };
+        hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
         startupHooks.emplace(hooks);
         wxAppConsole* previous = wxAppConsole::GetInstance();
         app.reset(new App);
@@ -129,7 +114,12 @@ protected:
         ASSERT_TRUE(app->runGuardedStartup()) << (errors.empty() ? "" : errors.front());
         frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
         ASSERT_NE(frame, nullptr);
-        frame->SetSize(wxRect(0, 0, 1600, 1000));
+        // The display, and no more, so that every docked window's close box
+        // lies on the screen where a click reaches it; but for a strip at
+        // its right and bottom edges, where the pointer rests between the
+        // clicks.
+        const wxRect display = wxDisplay(frame).GetClientArea();
+        frame->SetSize(wxRect(display.GetTopLeft(), display.GetSize() - wxSize(8, 8)));
         korr::testing::pumpEvents();
     }
     void TearDown() override
@@ -142,12 +132,6 @@ protected:
         startupHooks.reset();
         runner.reset();
         noSleep.reset();
-        for (const auto& [name, value] : saved) {
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
     }
     // The frame closes as at the user's exit (nothing left to save).
     void exitProgram()
@@ -211,16 +195,38 @@ protected:
             return false;
         // Above the program's other windows (the simulator's among them).
         frame->Raise();
+        // The caption places its buttons as it paints: the close box is
+        // where a click finds it once the caption has painted at the size it
+        // has (a window that has just docked may not have painted yet, or
+        // may still take its size).
+        wxSize paintedAt;
+        const auto painted = [&](wxPaintEvent& event) {
+            paintedAt = caption->GetClientSize();
+            event.Skip();
+        };
+        caption->Bind(wxEVT_PAINT, painted);
         caption->Refresh();
         caption->Update();
-        korr::testing::settle(2);
+        const bool shown = korr::testing::settleUntil(
+            [&] { return caption->IsShownOnScreen() && paintedAt == caption->GetClientSize(); },
+            std::chrono::seconds(10));
+        caption->Unbind(wxEVT_PAINT, painted);
+        if (!shown) {
+            ADD_FAILURE() << "the caption did not paint";
+            return false;
+        }
         txcore::DockButton* close = caption->buttons().front().get();
         if (close->tooltip() != String("Close"))
             return false;
         const wxRect box = close->rect();
+        const wxPoint point =
+            caption->ClientToScreen(box.GetPosition() + wxPoint(box.width / 2, box.height / 2));
+        if (!wxRect(wxGetDisplaySize()).Contains(point)) {
+            ADD_FAILURE() << "the close box lies off the screen, at " << point.x << "," << point.y;
+            return false;
+        }
         wxUIActionSimulator simulator;
-        simulator.MouseMove(
-            caption->ClientToScreen(box.GetPosition() + wxPoint(box.width / 2, box.height / 2)));
+        simulator.MouseMove(point);
         korr::testing::settle(1);
         simulator.MouseClick();
         korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
@@ -233,8 +239,7 @@ protected:
     }
 
     korr::testing::ThemeScope theme;
-    korr::testing::TempDir home;
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    demowalk::DemoHome home;
     std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<gw::ModalRunnerHook::Scope> runner;
     std::optional<korr::startup::StartupHooksHook::Scope> startupHooks;
@@ -388,16 +393,31 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
         EXPECT_NE(std::find(available.begin(), available.end(), command), available.end())
             << command;
 
+    // The widths of the other panels in sight: a panel that docks takes its
+    // room from the work area, not from the panels docked before it, and
+    // gives it back when it closes.
+    const auto otherWidths = [&](std::string_view command) {
+        std::vector<std::pair<std::string, int>> widths;
+        for (std::string_view other : available)
+            if (wxWindow* shown = other == command ? nullptr : frame->toolPanel(other))
+                if (shown->IsShownOnScreen())
+                    widths.emplace_back(std::string(other), shown->GetSize().x);
+        return widths;
+    };
     for (std::string_view command : available) {
         SCOPED_TRACE(std::string(command));
+        korr::testing::settle(2);
+        const auto widths = otherWidths(command);
         ASSERT_TRUE(choose(command)) << "no enabled menu item";
         wxWeakRef<wxWindow> panel(frame->toolPanel(command));
         ASSERT_TRUE(panel) << "the command docked no panel";
         EXPECT_TRUE(korr::testing::settleUntil([&] { return panel && panel->IsShownOnScreen(); }));
+        EXPECT_EQ(otherWidths(command), widths) << "docked beside the others";
         ASSERT_TRUE(closeByItsBox(frame->dockArea()->findByWindow(panel.get())))
             << "the docked window has no close box";
         EXPECT_TRUE(korr::testing::settleUntil([&] { return !panel; }, std::chrono::seconds(10)))
             << "the close box left the panel";
+        EXPECT_EQ(otherWidths(command), widths) << "closed";
         // Opened again, it stays docked for the exit.
         ASSERT_TRUE(choose(command));
         ASSERT_NE(frame->toolPanel(command), nullptr);

@@ -8,8 +8,8 @@
 // rows with the same texts and bars through a paint DC. The main prints the
 // ratio (aim: 2 or less) and the share of the 41.7 ms tick the list takes.
 #include "app/calmodel/ParamEntry.h"
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "ecu/definition/Region.h"

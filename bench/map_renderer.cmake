@@ -3,7 +3,7 @@
 # benchmark's baseline only; without libcairo2-dev the benchmark is left out).
 pkg_check_modules(BENCH_CAIRO QUIET IMPORTED_TARGET cairo)
 if(BENCH_CAIRO_FOUND)
-    korr_benchmark(map_renderer DEPS app_editors PkgConfig::BENCH_CAIRO)
+    korr_benchmark(map_renderer DEPS app_graphs PkgConfig::BENCH_CAIRO)
 else()
     message(STATUS "bench_map_renderer left out: no cairo")
 endif()

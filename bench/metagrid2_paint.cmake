@@ -1,2 +1,2 @@
-korr_benchmark(metagrid2_paint DEPS app_editors app_calmodel app_calmodel_testsupport
+korr_benchmark(metagrid2_paint DEPS app_grids app_calmodel app_calmodel_testsupport
     ecu_model_testsupport ecu_transactions korr_wx_gui)

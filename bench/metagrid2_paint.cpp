@@ -12,7 +12,7 @@
 // requested (at most one per tick).
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
-#include "app/editors/MetaGrid2.h"
+#include "app/grids/MetaGrid2.h"
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "ecu/definition/Vdf.h"

@@ -7,10 +7,10 @@
 // model grid's draws is a full one: its layout is marked invalid first. The
 // main prints the ratio (aim: 1.5 or less).
 #include "app/calmodel/MetaObjectModel.h"
-#include "app/calmodel/testsupport/TestSession.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
-#include "app/editors/MetaGrid.h"
+#include "app/calmodel/testsupport/TestSession.h"
+#include "app/grids/MetaGrid.h"
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "ecu/definition/Vdf.h"

@@ -1,1 +1,1 @@
-korr_benchmark(object_select_search DEPS app_editors app_calmodel ecu_model korr_wx_gui)
+korr_benchmark(object_select_search DEPS app_object_select app_calmodel ecu_model korr_wx_gui)

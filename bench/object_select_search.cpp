@@ -3,8 +3,8 @@
 // beside a plain wildcard loop over the same names (the matcher alone on
 // names already in hand). The main prints the ratio (aim: 2 or less).
 #include "app/calmodel/VdfObjectModel.h"
-#include "app/editors/VdfObjectSelectDialog.h"
-#include "app/editors/WildcardPatterns.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
+#include "app/object_select/WildcardPatterns.h"
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "ecu/definition/Vdf.h"

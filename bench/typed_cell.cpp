@@ -8,8 +8,8 @@
 // request. The box's opening, before the user types, is timed apart.
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
-#include "app/editors/MetaGrid2.h"
-#include "app/editors/SetValuePopupWindow.h"
+#include "app/grids/MetaGrid2.h"
+#include "app/object_views/SetValuePopupWindow.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/calibration/Calibration.h"

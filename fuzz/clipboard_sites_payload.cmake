@@ -1,1 +1,1 @@
-korr_fuzzer(clipboard_sites_payload DEPS app_editors app_calmodel korr_wx_gui)
+korr_fuzzer(clipboard_sites_payload DEPS app_object_views app_calmodel korr_wx_gui)

@@ -4,7 +4,7 @@
 // selection and weights of one size, every selected site inside), writes
 // back to bytes that load the same, and its text form stays within the
 // box of its sites.
-#include "app/editors/MetaClipboardData.h"
+#include "app/object_views/MetaClipboardData.h"
 #include "fuzz/WxFuzzSetup.h"
 
 #include <cstdint>

@@ -1,1 +1,1 @@
-korr_fuzzer(clipboard_sites_text DEPS app_editors app_calmodel korr_wx_gui)
+korr_fuzzer(clipboard_sites_text DEPS app_object_views app_calmodel korr_wx_gui)

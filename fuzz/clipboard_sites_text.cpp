@@ -4,7 +4,7 @@
 // (values, selection and weights of one size, every selected site inside),
 // within the bounds, writes a text of its selection's box and pays for its
 // sites with input (a site reads from at least one byte).
-#include "app/editors/MetaClipboardData.h"
+#include "app/object_views/MetaClipboardData.h"
 #include "fuzz/WxFuzzSetup.h"
 
 #include <cstdint>

@@ -1,1 +1,1 @@
-korr_fuzzer(grid_panel_properties DEPS app_editors app_settings core_models_model korr_wx_gui)
+korr_fuzzer(grid_panel_properties DEPS app_grids app_settings core_models_model korr_wx_gui)

@@ -6,9 +6,9 @@
 // only its three flags and its header sizes hold to 1 to 9999 pixels or
 // none. The windows themselves need a
 // display; the texts reach them only through these readers.
-#include "app/editors/CellPainting.h"
-#include "app/editors/GridPanelTypes.h"
-#include "app/editors/MetaGrid.h"
+#include "app/grids/CellPainting.h"
+#include "app/grids/GridPanelTypes.h"
+#include "app/grids/MetaGrid.h"
 #include "app/settings/PreferenceTypes.h"
 #include "core/models/properties/ChoicePolicies.h"
 #include "core/models/properties/NumberPolicies.h"

@@ -1,2 +1,2 @@
-korr_fuzzer(item_grid_state DEPS app_editors app_workspace_grids app_calmodel gui_widgets
+korr_fuzzer(item_grid_state DEPS app_item_lists app_workspace_grids app_calmodel gui_widgets
     ecu_model core_foundation_archivexml app_simulator)

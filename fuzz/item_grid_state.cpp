@@ -13,7 +13,7 @@
 // inside holds to the same bounds, an empty serial number is never taken,
 // the serial window takes none, the number converts to 32 bits or raises,
 // and the state writes back and reads again to the same values.
-#include "app/editors/OptionGridModel.h"
+#include "app/item_lists/OptionGridModel.h"
 #include "app/simulator/EcuSimPanelState.h"
 #include "app/workspace/grids/VdfItemGridState.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

@@ -4,8 +4,8 @@
 // -1..8 and the rates in what a live request takes, and the rows write back
 // and read again to the same count, waveform settings and scripts; the
 // waveform settings are finite and known, their state never stored.
-#include "app/editors/OptionGridModel.h"
-#include "app/editors/ParameterGridModel.h"
+#include "app/item_lists/OptionGridModel.h"
+#include "app/item_lists/ParameterGridModel.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 

@@ -1,1 +1,1 @@
-korr_fuzzer(map_graph_layout DEPS app_editors core_foundation_archivexml korr_wx_gui)
+korr_fuzzer(map_graph_layout DEPS app_graphs core_foundation_archivexml korr_wx_gui)

@@ -1,1 +1,1 @@
-korr_fuzzer(object_search DEPS app_editors korr_wx_gui)
+korr_fuzzer(object_search DEPS app_object_select korr_wx_gui)

@@ -2,7 +2,7 @@
 // search field: the patterns it gives stay within their bounds (count and
 // length), matching a set of names terminates and agrees with a plain "*"
 // search, and never crashes.
-#include "app/editors/WildcardPatterns.h"
+#include "app/object_select/WildcardPatterns.h"
 
 #include <cstdint>
 #include <cstdlib>

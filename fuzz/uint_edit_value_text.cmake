@@ -1,1 +1,1 @@
-korr_fuzzer(uint_edit_value_text DEPS app_editors korr_wx_gui)
+korr_fuzzer(uint_edit_value_text DEPS app_object_views korr_wx_gui)

@@ -3,7 +3,7 @@
 // is taken only when it is all decimal digits that fit 32 bits, and then the
 // value is that number and its text reads back the same; other texts change
 // nothing; steps stay within the range.
-#include "app/editors/UIntEditValue.h"
+#include "app/object_views/UIntEditValue.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "app/calibration_tools/LogMapBuilderDialog.h"
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 
 namespace korr {
 

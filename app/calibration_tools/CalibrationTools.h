@@ -2,7 +2,7 @@
 // The calibration object views' tools this library builds: withCalibrationTools
 // fills in the log map builder's opener and keeps the others given;
 // start-up installs the result for the program's life. Main thread only.
-#include "app/editors/EditorToolOpeners.h"
+#include "app/object_views/EditorToolOpeners.h"
 
 namespace korr {
 

@@ -1,7 +1,6 @@
 // The main frame's part of PC logging: the page in a tab of the document
 // panel and the logging commands.
 #include "app/calmodel/ModelManager.h"
-#include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
@@ -13,6 +12,7 @@
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/MediatorWindows.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "app/status_panes/StatePanes.h"
 #include "gui/graphics/LoadIcon.h"

@@ -8,7 +8,7 @@
 // object's address, size, bank and bit field, so an object of the host's copy
 // of the definition reaches the simulator's copy. Values that are no finite
 // number are not written. Main thread only.
-#include "app/editors/SimulatedChannels.h"
+#include "app/item_lists/SimulatedChannels.h"
 
 #include <functional>
 #include <memory>

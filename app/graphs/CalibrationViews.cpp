@@ -1,14 +1,16 @@
 #include "app/graphs/CalibrationViews.h"
 
-#include "app/editors/GridPanels.h"
 #include "app/graphs/MapGraphWin.h"
 #include "app/graphs/TableGraphView.h"
+#include "app/grids/GridPanels.h"
+#include "app/item_lists/ItemListViews.h"
 
 namespace korr {
 
 void registerCalibrationViews()
 {
     registerGridPanels();
+    registerItemLists();
     registerGraphViews();
     registerTableGraphViews();
 }

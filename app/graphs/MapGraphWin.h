@@ -12,10 +12,10 @@
 // z), "show_toolbar", "rotate_mode", then the ranges, modes and the twenty
 // switches by name and the lighting parameters by name; numbers read are
 // held to MapGraphLayout's limits. Main thread only.
-#include "app/editors/FollowEcuHandler.h"
-#include "app/editors/MetaModelView.h"
-#include "app/editors/TrailHandler.h"
 #include "app/graphs/MapGraphState.h"
+#include "app/object_views/FollowEcuHandler.h"
+#include "app/object_views/MetaModelView.h"
+#include "app/object_views/TrailHandler.h"
 #include "app/views/IObjectView.h"
 #include "app/workspace/Views.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ModelIdentity.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/SessionModels.h"
+#include "app/grids/GridPanels.h"
+#include "app/object_views/SessionModels.h"
 #include "app/session/Session.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"

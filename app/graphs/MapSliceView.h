@@ -15,9 +15,9 @@
 // live view is listed (instances()). Main thread only.
 #include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/SiteSelection.h"
-#include "app/editors/MetaModelView.h"
 #include "app/graphs/SliceModelProxy.h"
 #include "app/live_data/ParameterHandler.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/views/IObjectView.h"
 #include "app/workspace/Views.h"
 #include "core/models/properties/ChoicePolicies.h"

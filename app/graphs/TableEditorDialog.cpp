@@ -1,8 +1,8 @@
 #include "app/graphs/TableEditorDialog.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
 #include "app/graphs/TableGraphPanel.h"
+#include "app/grids/GridPanels.h"
 #include "app/session/Session.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"

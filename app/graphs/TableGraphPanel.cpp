@@ -2,8 +2,8 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ViewRange.h"
-#include "app/editors/EditGroup.h"
-#include "app/editors/GridPanelTypes.h"
+#include "app/grids/GridPanelTypes.h"
+#include "app/object_views/EditGroup.h"
 #include "app/settings/PreferenceTypes.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"

@@ -21,11 +21,11 @@
 // (out of range: the default; not a number: unchanged). Main thread only.
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/SiteSelection.h"
-#include "app/editors/FollowEcuHandler.h"
 #include "app/graphs/MapGraphState.h"
 #include "app/graphs/TableGraphDrawing.h"
 #include "app/graphs/TableInfo.h"
 #include "app/live_data/ParameterHandler.h"
+#include "app/object_views/FollowEcuHandler.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/properties/ChoicePolicies.h"

@@ -8,7 +8,7 @@
 // graph's properties). Its trail mode is always "Disabled". Each live view
 // is listed (instances()). Registered by registerTableGraphViews(). Main
 // thread only.
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/views/IObjectView.h"
 #include "app/workspace/Views.h"
 

@@ -18,7 +18,7 @@
 // The model is held through a guarded pointer; once it has gone every
 // answer is that of an empty table. Main thread only.
 #include "app/calmodel/AxisLookup.h"
-#include "app/editors/FollowEcuHandler.h"
+#include "app/object_views/FollowEcuHandler.h"
 #include "core/foundation/base/GuardedObject.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "app/simulator_ui/EcuSimPanel.h"
 #include "app/simulator_ui/EcuSimStringsDialog.h"
 
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/ports/CommsFactories.h"
 #include "app/ports/EcuSimPortSettings.h"
 #include "app/ports/PortSettings.h"

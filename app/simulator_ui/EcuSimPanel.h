@@ -18,7 +18,7 @@
 //   there; a failed move keeps the old file.
 //
 // Main thread only.
-#include "app/editors/SimulatedChannels.h"
+#include "app/item_lists/SimulatedChannels.h"
 #include "app/simulator/EcuSimPanelState.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/views/commands/PlainCommands.h"

@@ -1,7 +1,7 @@
 #include "app/tools/EditingToolFrame.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 #include "gui/widgets/CheckBox.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/tools/EditingTools.h"
 
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/tools/ApplyCorrectionsDialog.h"
 #include "app/tools/FillFrame.h"
 #include "app/tools/FilterFrame.h"

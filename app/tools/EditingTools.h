@@ -5,7 +5,7 @@
 // injector resize, rescale, optimise and un-optimise) and keeps the others
 // given; start-up
 // installs the result for the program's life. Main thread only.
-#include "app/editors/EditorToolOpeners.h"
+#include "app/object_views/EditorToolOpeners.h"
 
 namespace korr {
 

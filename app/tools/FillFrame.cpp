@@ -1,9 +1,9 @@
 #include "app/tools/FillFrame.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/EditGroup.h"
-#include "app/editors/MetaModelView.h"
 #include "app/help/HelpIdRegistry.h"
+#include "app/object_views/EditGroup.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/tools/ViewSites.h"
 #include "core/foundation/base/String.h"
 #include "gui/controls/ComboBox.h"

@@ -1,10 +1,10 @@
 #include "app/tools/FilterFrame.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/EditGroup.h"
-#include "app/editors/MetaModelView.h"
-#include "app/editors/UIntEditValue.h"
 #include "app/help/HelpIdRegistry.h"
+#include "app/object_views/EditGroup.h"
+#include "app/object_views/MetaModelView.h"
+#include "app/object_views/UIntEditValue.h"
 #include "app/tools/ViewSites.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/DcDpi.h"

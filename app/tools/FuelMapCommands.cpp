@@ -2,7 +2,7 @@
 
 #include "app/calmodel/FuelMapTools.h"
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 #include "gui/windows/AppMessageBox.h"
 
 namespace korr {

@@ -1,10 +1,10 @@
 #include "app/tools/FunctionDialog.h"
 
 #include "app/calmodel/SiteSelection.h"
-#include "app/editors/MetaModelView.h"
 #include "app/help/ContextHelp.h"
 #include "app/help/HelpIdHandle.h"
 #include "app/help/HelpIdRegistry.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/tools/FunctionScript.h"
 #include "gui/controls/CodeEditor.h"
 #include "gui/graphics/DcDpi.h"

@@ -2,7 +2,7 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/SiteSelection.h"
-#include "app/editors/EditGroup.h"
+#include "app/object_views/EditGroup.h"
 #include "app/scripting/AsyncScript.h"
 #include "app/scripting/ScriptedMetaObject.h"
 #include "app/scripting/SiteScript.h"

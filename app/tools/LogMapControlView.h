@@ -11,7 +11,7 @@
 // Main thread only.
 #include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/SiteSelection.h"
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 #include "app/views/IObjectView.h"
 #include "app/workspace/Views.h"
 

@@ -1,7 +1,7 @@
 #include "app/tools/ResizeInjectorsDialog.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"

@@ -3,7 +3,7 @@
 #include "app/calmodel/AbstractMetaObjectModelProxy.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ProxyOrientation.h"
-#include "app/editors/MetaModelView.h"
+#include "app/object_views/MetaModelView.h"
 
 #include <algorithm>
 #include <utility>

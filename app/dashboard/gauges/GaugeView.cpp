@@ -5,7 +5,7 @@
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockedWindowInfo.h"
-#include "app/editors/VdfObjectSelectDialog.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/objects/Parameter.h"

@@ -1,4 +1,4 @@
-// The 3D map graph view over a real map model (EditorTestFixtures.h): its
+// The 3D map graph view over a real map model (MapFixture.h): its
 // canvas made when shown and dropped when hidden, the camera and the
 // switches kept, wheel, keys, picking and the percent drag (one undo step)
 // through the canvas's handlers, what a layout keeps, and pictures of the
@@ -17,9 +17,9 @@
 #include "gui/widgets/TextEdit.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/MetaModelViewToolBar.h"
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
+#include "app/grids/GridPanels.h"
+#include "app/object_views/MetaModelViewToolBar.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

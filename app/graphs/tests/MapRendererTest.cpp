@@ -5,7 +5,7 @@
 #include "app/graphs/MapMeshAgg.h"
 #include "app/graphs/MapRendererAgg.h"
 
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 

@@ -4,9 +4,9 @@
 #include "app/graphs/MapSiteTargetView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "app/graphs/TableGraphView.h"
+#include "app/grids/GridPanels.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

@@ -11,7 +11,7 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/MetaObjectModelPlaceholder.h"
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

@@ -4,9 +4,9 @@
 #include "app/graphs/TableEditorDialog.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "app/graphs/TableGraphPanel.h"
+#include "app/grids/GridPanels.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/SplitterLayout.h"

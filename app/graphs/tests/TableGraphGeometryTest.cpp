@@ -2,7 +2,7 @@
 // positions by scale mode, nearest breakpoints, the zoomed value window, the
 // live fraction, the tick rule (with its bound), the dotted grid, the curve
 // and preview paths, dropped X labels and the band colour.
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 #include "app/graphs/TableGraphDrawing.h"
 #include "app/graphs/TableInfo.h"
 

@@ -1,5 +1,5 @@
 // The table graph panel and view over a real table model
-// (EditorTestFixtures.h): drawing with the mouse (a fast stroke interpolated,
+// (MapFixture.h): drawing with the mouse (a fast stroke interpolated,
 // one undo step, held to the zoomed window), the layers redrawn only when
 // needed, the Alt cursor, settings that change nothing, the axis warning,
 // the properties and the layout, and pictures of the graph.
@@ -9,8 +9,8 @@
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ViewRange.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/tests/EditorTestFixtures.h"
+#include "app/calmodel/testsupport/MapFixture.h"
+#include "app/grids/GridPanels.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

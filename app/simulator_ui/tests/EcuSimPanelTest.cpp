@@ -8,9 +8,9 @@
 #include "app/simulator_ui/EcuSimFrame.h"
 #include "app/simulator_ui/EcuSimStringsDialog.h"
 
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/ports/PortKeys.h"
 #include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"

@@ -3,8 +3,8 @@
 // makes) and the rescale, optimise and un-optimise with their messages, each
 // one undo step; and pictures of the dialog.
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/tools/EditingTools.h"
 #include "app/tools/ResizeInjectorsDialog.h"

@@ -3,8 +3,8 @@
 // through the view's tool opener.
 #include "app/tools/PercentChangeDialog.h"
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/tools/EditingTools.h"
 #include "core/foundation/values/Variant.h"

@@ -3,8 +3,8 @@
 // variable, and the tool opener on a real map view that runs the script over
 // the selection as one undo step; pictures of both views in both themes.
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
 #include "app/help/ContextHelp.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/testsupport/SessionFixture.h"

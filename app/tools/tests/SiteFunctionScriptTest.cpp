@@ -4,8 +4,8 @@
 // one undo step per run, and a list of objects.
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/SiteSelection.h"
-#include "app/editors/GridPanels.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/ScriptTimeLimit.h"

@@ -4,10 +4,10 @@
 // views' tool openers.
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/SmoothingFilter.h"
-#include "app/editors/EditGroup.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/MetaGrid2.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid2.h"
+#include "app/object_views/EditGroup.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/tools/EditingTools.h"
 #include "app/tools/FillFrame.h"

@@ -4,12 +4,12 @@
 // work page current); the Add tool's arrow lists the add-view commands and
 // the one chosen runs and becomes the tool's, which its button then runs
 // again; a locked layout refuses them.
-#include "app/editors/GridPanels.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
 #include "app/workspace/WorkPage.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"

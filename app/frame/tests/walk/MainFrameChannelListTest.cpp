@@ -4,14 +4,14 @@
 // logging page's channel list (a channel listed there already once), and
 // pictures of the list with bars, ticks and the minimum and maximum rows,
 // light and dark, 100 % and 150 %.
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/session/Session.h"
 #include "core/foundation/values/Variant.h"

@@ -3,14 +3,14 @@
 // into the unit's channel on the simulator's tick, the list shows it, and a
 // new text takes over on the next tick. (The engine is started once for the
 // program by the script walk's environment.)
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/session/Session.h"
 #include "core/foundation/values/Variant.h"
 #include "ecu/definition/Vdf.h"

@@ -6,13 +6,13 @@
 // to 240; each writes the unit's memory as one undo step, and Edit > Undo
 // puts the unit's values back.
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
 #include "app/session/Session.h"
 #include "app/tools/EditingTools.h"
 #include "app/tools/ResizeInjectorsDialog.h"

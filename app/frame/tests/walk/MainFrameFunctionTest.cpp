@@ -5,13 +5,13 @@
 // unit's values back. Pictures of the dialog on the frame in both themes at
 // 100 and 150 %.
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/Session.h"
 #include "app/tools/EditingTools.h"

@@ -4,15 +4,15 @@
 // held lowest value, "Reset Min/Max" starts it again, "Off / Normal" shows
 // the value as read.
 #include "app/calmodel/HoldMode.h"
-#include "app/editors/HoldModeDialog.h"
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
+#include "app/object_views/HoldModeDialog.h"
 #include "app/session/Session.h"
 #include "core/foundation/values/Variant.h"
 #include "ecu/definition/Vdf.h"

@@ -3,14 +3,14 @@
 // reaches the unit as one undo step, the step key moves one option's value
 // there, and "Original State" in Edit > History puts the unit's first values
 // back.
-#include "app/editors/OptionGridPanels.h"
-#include "app/editors/SetValuePopupWindow.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/OptionGridPanels.h"
+#include "app/object_views/SetValuePopupWindow.h"
 #include "app/session/Session.h"
 #include "app/workspace/UndoHistoryPanel.h"
 #include "core/foundation/values/Variant.h"

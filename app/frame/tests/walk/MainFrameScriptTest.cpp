@@ -7,9 +7,9 @@
 // "Running script..." dialog; and a page script's error row in the "Script
 // Error" window leads to its line in the script's editor.
 #include "app/docking/model/DockedWindow.h"
-#include "app/editors/GridPanels.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/grids/GridPanels.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/script_tools/CodeEditor.h"
 #include "app/script_tools/JSErrorDialog.h"

@@ -6,14 +6,14 @@
 // the script editor. Pictures of the list with the simulation
 // columns, light and dark, 100 % and 150 %.
 #include "app/calmodel/SimWaveform.h"
-#include "app/editors/ParameterGridModel.h"
-#include "app/editors/ParameterGridPanel.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/item_lists/ParameterGridModel.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/script_tools/ScriptEditorFrame.h"
 #include "app/scripting/IScriptable.h"
 #include "app/session/Session.h"

@@ -9,10 +9,10 @@
 // dialog and shows the one picked there.
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/model/DockedWindowTarget.h"
-#include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
 #include "app/views/ViewServices.h"

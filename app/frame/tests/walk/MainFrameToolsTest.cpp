@@ -4,14 +4,14 @@
 // unit's memory as one undo step, and Edit > Undo puts the unit's values
 // back.
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/MetaGrid2.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/session/Session.h"
 #include "app/tools/EditingTools.h"
 #include "app/tools/FillFrame.h"

@@ -5,15 +5,15 @@
 // calibration and into the unit. Pictures of the panel in the light and dark
 // themes at 100 and 150 %.
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/MetaGrid2.h"
-#include "app/editors/SetValuePopupWindow.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid2.h"
+#include "app/object_views/SetValuePopupWindow.h"
 #include "app/session/Session.h"
 #include "app/views/IWorkPage.h"
 #include "app/workspace/UndoHistoryPanel.h"

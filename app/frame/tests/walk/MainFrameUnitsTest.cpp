@@ -6,17 +6,17 @@
 // "units.qxu". The units dialog
 // keeps the sort a header click gave it when it is opened again, and its
 // Help button asks the frame for the units page.
-#include "app/dashboard/UnitViews.h"
 #include "app/calibration_tools/UserScalarConfigDialog.h"
+#include "app/dashboard/UnitViews.h"
 #include "app/dashboard/UserScalarSelector.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/MetaGrid2.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/session/Session.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/Views.h"

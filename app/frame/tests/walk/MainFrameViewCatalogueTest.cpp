@@ -6,11 +6,11 @@
 // class a catalogue kind makes that the program has is registered under the
 // name the catalogue asks for.
 #include "app/dashboard/BitmapPanelBase.h"
-#include "app/editors/GridPanels.h"
-#include "app/editors/ParameterGridPanel.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
+#include "app/item_lists/ParameterGridPanel.h"
 #include "app/view_catalogue/ViewItem.h"
 #include "app/view_catalogue/ViewItemKinds.h"
 #include "app/view_catalogue/ViewItemModel.h"

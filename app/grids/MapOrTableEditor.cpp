@@ -1,0 +1,254 @@
+#include "app/grids/MapOrTableEditor.h"
+
+#include "app/calmodel/IMetaObjectModel.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid2.h"
+#include "app/session/Session.h"
+#include "app/value_editors/ComTypeEditor.h"
+#include "app/views/AppView.h"
+#include "app/views/IViewHost.h"
+#include "app/views/ViewServices.h"
+#include "core/foundation/base/Exception.h"
+#include "ecu/objects/ComType.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Action.h"
+
+#include <array>
+#include <wx/accel.h>
+#include <wx/sizer.h>
+
+namespace korr {
+
+namespace gw = gui::wx;
+
+namespace {
+
+constexpr std::array<const char*, 48> kCommandIds = {
+    "actions/undo",
+    "actions/redo",
+    "actions/editCut",
+    "actions/editCopy",
+    "actions/editPaste",
+    "actions/selectAll",
+    "actions/selectNone",
+    "actions/selectRow",
+    "actions/selectColumn",
+    "actions/context/interpolate",
+    "actions/context/interpolateRows",
+    "actions/context/interpolateCols",
+    "actions/context/siteLock",
+    "actions/context/siteUnlock",
+    "actions/context/percentChange",
+    "actions/context/absoluteChange",
+    "actions/context/function",
+    "actions/context/smooth",
+    "actions/context/copyFill",
+    "actions/context/fill",
+    "actions/context/showRawValues",
+    "actions/context/setLimits",
+    "actions/context/followHard",
+    "actions/context/followSoft",
+    "actions/context/resetTrails",
+    "actions/context/defaultsReset",
+    "actions/context/applyCorrections",
+    "actions/context/configureTrails",
+    "actions/context/selectSiteAtCursor",
+    "actions/context/setStateUnchanged",
+    "actions/context/setStateCalibrated",
+    "actions/context/setStateChanged",
+    "actions/context/setStateCalculated",
+    "actions/context/setStatePasted",
+    "actions/context/setStateOptimized",
+    "actions/context/selectStateUnchanged",
+    "actions/context/selectStateCalibrated",
+    "actions/context/selectStateChanged",
+    "actions/context/selectStateCalculated",
+    "actions/context/selectStatePasted",
+    "actions/context/selectStateOptimized",
+    "actions/context/colourModeDefault",
+    "actions/context/colourModeNone",
+    "actions/context/colourModeState",
+    "actions/context/colourModeStateText",
+    "actions/context/colourModeGradient",
+    "actions/context/colourModeStateAndGradient",
+    "actions/context/lockGrid",
+};
+
+String dialogTitle(vellora::MetaObject* object)
+{
+    return object ? object->name() : String();
+}
+
+} // namespace
+
+std::span<const char* const> mapOrTableEditorCommandIds()
+{
+    return kCommandIds;
+}
+
+// ---------------------------------------------------------------------------
+// DialogActionProxy
+// ---------------------------------------------------------------------------
+
+DialogActionProxy::DialogActionProxy(wxWindow& dialog, int actionId)
+    : dialog_(&dialog), actionId_(actionId)
+{
+    dialog.Bind(wxEVT_MENU, &DialogActionProxy::onCommand, this, actionId_);
+}
+
+DialogActionProxy::~DialogActionProxy()
+{
+    if (wxWindow* dialog = dialog_.get())
+        dialog->Unbind(wxEVT_MENU, &DialogActionProxy::onCommand, this, actionId_);
+}
+
+bool DialogActionProxy::run()
+{
+    // The command is looked up anew: the frame's commands may be gone.
+    gw::ActionHandler& handler = gw::ActionHandler::instance();
+    gw::Action* action = handler.findAction(actionId_);
+    if (!action || !action->isEnabled())
+        return false;
+    gw::ActionEventArgs args;
+    args.action = action;
+    handler.trigger(args);
+    return true;
+}
+
+void DialogActionProxy::onCommand(wxCommandEvent& event)
+{
+    if (!run())
+        event.Skip();
+}
+
+// ---------------------------------------------------------------------------
+// MapOrTableEditorDialog
+// ---------------------------------------------------------------------------
+
+MapOrTableEditorDialog::MapOrTableEditorDialog(wxWindow* parent, vellora::MetaObject* object,
+                                               txcore::Session* session)
+    : gw::Dialog(parent, dialogTitle(object), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      object_(object)
+{
+    if (object && object->asTable())
+        panel_ = new TableGridPanel(this);
+    else if (object && object->asMap())
+        panel_ = new MapGridPanel(this);
+    else
+        throw Exception(String("Invalid Object Type"));
+    // The dialog shows the grid alone: the object tool bar (the panel's
+    // "show_toolbar") is off.
+    panel_->setToolbarVisible(false);
+    panel_->setViewObject(session, object);
+
+    auto* content = new wxBoxSizer(wxVERTICAL);
+    content->Add(panel_, 1, wxEXPAND);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(content, 1, wxEXPAND | wxALL, 0);
+    SetSizer(top);
+    top->SetSizeHints(this);
+
+    // The grid's cell sizes, measured now rather than on the next turn.
+    if (MetaGrid2* grid = panel_->grid())
+        grid->layoutNow();
+    panel_->updateBestSize();
+    const int p = gw::dpiPercent(this);
+    const int extra = p * 30 / 100;
+    const wxSize best = panel_->GetBestSize();
+    SetClientSize(wxSize(best.x + extra, best.y + extra));
+    Centre();
+    bindCommands();
+}
+
+MapOrTableEditorDialog::~MapOrTableEditorDialog()
+{
+    // The proxies go before the windows they are bound to.
+    proxies_.clear();
+    SetAcceleratorTable(wxNullAcceleratorTable);
+}
+
+void MapOrTableEditorDialog::bindCommands()
+{
+    const txcore::ViewServices* services = txcore::viewServicesOf(GetParent());
+    txcore::IViewHost* host = services ? services->host : nullptr;
+    if (!host)
+        return;
+    std::vector<wxAcceleratorEntry> keys;
+    for (const char* id : kCommandIds) {
+        gw::Action* action = host->commandByHelpId(id);
+        if (!action)
+            continue;
+        proxies_.push_back(std::make_unique<DialogActionProxy>(*this, action->id()));
+        const wxAcceleratorEntry& shortcut = action->shortcut();
+        if (shortcut.GetKeyCode() != 0)
+            keys.emplace_back(shortcut.GetFlags(), shortcut.GetKeyCode(), action->id());
+    }
+    if (!keys.empty())
+        SetAcceleratorTable(wxAcceleratorTable(int(keys.size()), keys.data()));
+}
+
+// ---------------------------------------------------------------------------
+// MapOrTableEditorButton
+// ---------------------------------------------------------------------------
+
+MapOrTableEditorButton::MapOrTableEditorButton(wxWindow* parent, vellora::MetaObject* object,
+                                               txcore::Session* session)
+    : gw::Button(parent, gw::loadIcon("pencil.png"), translate(L"Edit")), object_(object),
+      session_(session)
+{}
+
+MapOrTableEditorButton::~MapOrTableEditorButton()
+{
+    if (MapOrTableEditorDialog* open = dialog_.get())
+        delete open;
+}
+
+txcore::Session* MapOrTableEditorButton::session() const
+{
+    return static_cast<txcore::Session*>(session_.get());
+}
+
+MapOrTableEditorDialog* MapOrTableEditorButton::openDialog()
+{
+    MapOrTableEditorDialog* open = dialog_.get();
+    if (!open) {
+        open = new MapOrTableEditorDialog(this, object_.get(), session());
+        dialog_ = open;
+    }
+    open->Show();
+    open->Raise();
+    return open;
+}
+
+void MapOrTableEditorButton::onClicked(wxCommandEvent& event)
+{
+    openDialog();
+    gw::Button::onClicked(event);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+// ---------------------------------------------------------------------------
+
+txcore::Session* sessionOfWindow(wxWindow* window)
+{
+    if (txcore::AppView* view = txcore::AppView::fromWindow(window))
+        if (auto* session = dynamic_cast<txcore::Session*>(view->session()))
+            return session;
+    const txcore::ViewServices* services = txcore::viewServicesOf(window);
+    txcore::IViewHost* host = services ? services->host : nullptr;
+    return host ? dynamic_cast<txcore::Session*>(host->session()) : nullptr;
+}
+
+void registerMapOrTableEditors()
+{
+    installMapOrTableEditorMaker([](wxWindow* parent, vellora::ComType& object) -> wxWindow* {
+        txcore::Session* session = sessionOfWindow(parent);
+        if (!session)
+            return nullptr;
+        return new MapOrTableEditorButton(parent, &object, session);
+    });
+}
+
+} // namespace korr

@@ -286,6 +286,31 @@ TEST(ProgramStart, twoInstancesRunAtOnce)
     EXPECT_EQ(korr::testing::waitForEnd(second), 0) << korr::testing::readFile(home / "err2.txt");
 }
 
+// Points this process's XDG_RUNTIME_DIR at a folder while it lives and
+// puts the variable back as it was.
+class RuntimeFolder
+{
+public:
+    explicit RuntimeFolder(const fs::path& folder)
+    {
+        if (const char* before = std::getenv("XDG_RUNTIME_DIR"))
+            before_ = before;
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~RuntimeFolder()
+    {
+        if (before_)
+            ::setenv("XDG_RUNTIME_DIR", before_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
 TEST(ProgramStart, theHelpGenerationVariableAndLock)
 {
     const struct
@@ -301,10 +326,15 @@ TEST(ProgramStart, theHelpGenerationVariableAndLock)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.value) + (c.lockHeld ? " held" : ""));
         Home home;
-        std::vector<std::string> environment = {std::string("KORR_HELPGEN_AUTOMATED=") + c.value};
-        // The child looks for the lock where this process keeps it.
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-            environment.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+        // The lock lives in a runtime folder of this case alone: a program
+        // of another test that runs meanwhile, holding the lock in the
+        // shared folder, would turn the child's help generation on.
+        const fs::path runtime = home / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        const RuntimeFolder ownRuntime(runtime);
+        std::vector<std::string> environment = {std::string("KORR_HELPGEN_AUTOMATED=") + c.value,
+                                                "XDG_RUNTIME_DIR=" + runtime.string()};
         std::optional<korr::platform::NamedMutex> lock;
         if (c.lockHeld) {
             lock.emplace("KORR_HELPGEN_AUTOMATED");

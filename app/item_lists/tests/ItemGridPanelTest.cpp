@@ -13,6 +13,7 @@
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/testsupport/ViewLayoutText.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/Property.h"
@@ -140,25 +141,11 @@ protected:
     }
     String writeView(wxWindow* view)
     {
-        ArchiveXml out(ArchiveWrite);
-        {
-            txcore::ViewSessionArchiveScope scope(out, session.get());
-            ArchiveElement root(L"window", out);
-            ViewRegistry::instance().archiveWindow(out, view, frame);
-        }
-        String text;
-        out.writeToString(text, false);
-        return text;
+        return txcore::testing::writeViewLayout(view, session.get(), frame);
     }
     wxWindow* readView(const String& text)
     {
-        ArchiveXml in(ArchiveRead);
-        in.readFromString(text);
-        txcore::ViewSessionArchiveScope scope(in, session.get());
-        ArchiveElement root(L"window", in);
-        wxWindow* view = nullptr;
-        ViewRegistry::instance().archiveWindow(in, view, frame);
-        return view;
+        return txcore::testing::readViewLayout(text, session.get(), frame);
     }
 
     gw::ProgramGraphicsScope graphics;

@@ -10,6 +10,7 @@
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/testsupport/ViewLayoutText.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/proxies/ModelProxyTree.h"
@@ -101,27 +102,13 @@ protected:
     // does not know.
     OptionSelectGridPanel* withMissingName(const char* known, const char* unknown)
     {
-        ArchiveXml out(ArchiveWrite);
-        {
-            txcore::ViewSessionArchiveScope scope(out, session.get());
-            ArchiveElement root(L"window", out);
-            wxWindow* view = panel;
-            ViewRegistry::instance().archiveWindow(out, view, frame);
-        }
-        String text;
-        out.writeToString(text, false);
-        std::string xml = text.toUtf8();
+        std::string xml = txcore::testing::writeViewLayout(panel, session.get(), frame).toUtf8();
         const std::size_t at = xml.find(known);
         if (at == std::string::npos)
             return nullptr;
         xml.replace(at, std::string(known).size(), unknown);
-        ArchiveXml in(ArchiveRead);
-        in.readFromString(String::fromUtf8(xml));
-        txcore::ViewSessionArchiveScope scope(in, session.get());
-        ArchiveElement root(L"window", in);
-        wxWindow* view = nullptr;
-        ViewRegistry::instance().archiveWindow(in, view, frame);
-        return dynamic_cast<OptionSelectGridPanel*>(view);
+        return dynamic_cast<OptionSelectGridPanel*>(
+            txcore::testing::readViewLayout(String::fromUtf8(xml), session.get(), frame));
     }
 
     gw::ProgramGraphicsScope graphics;

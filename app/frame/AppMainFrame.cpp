@@ -11,6 +11,7 @@
 #include "app/docking/model/DockedWindow.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/DiagnosticsFrame.h"
+#include "app/frame/FrameCalibrationBrowser.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
@@ -273,6 +274,17 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
     return dialog;
 }
 
+class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host
+{
+public:
+    explicit PartHost(AppMainFrame& frame) : frame_(frame) {}
+
+    vellora::Ecu* ecu() override { return static_cast<IEthernetNoticeHost&>(frame_).ecu(); }
+
+private:
+    AppMainFrame& frame_;
+};
+
 IViewPage* AppMainFrame::ViewHost::currentWorkPage()
 {
     MainDocumentPanel* panel = frame_.documentPanel();
@@ -284,9 +296,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 1. The frame: no parent, the product name, the standard style.
     : gw::Frame(nullptr, korr::String(korr::appName), kFrameStyle, "AppMainFrame",
                 wxSize(500, 430)),
-      services_(services)
+      services_(services), partHost_(std::make_unique<PartHost>(*this))
 {
     step("construct", 1);
+    // The frame's parts, each handed what it works with.
+    calibrationBrowser_ = std::make_unique<FrameCalibrationBrowser>(
+        FrameCalibrationBrowser::Context{*this, services_.userSettings, *partHost_});
     // The undo history panel, before the commands that open it are bound: it
     // shows the history of the main frame there is.
     registerUndoHistoryPanel([]() -> korr::CommandHistory* {
@@ -322,7 +337,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         mediatorWindows_ = std::make_unique<MediatorWindows>(
             &services_.userSettings, services_.installHandler, mediatorWindowHost_.get());
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;
-        installCalibrationBrowser();
+        calibrationBrowser_->install(*mediatorWindows_);
         mediator_ = std::make_unique<EcuMediator>(std::move(app), *this, *this, *mediatorWindows_);
     }
     step("construct", 4);
@@ -1093,6 +1108,11 @@ void AppMainFrame::postToMainThread(std::function<void()> call)
 korr::String AppMainFrame::calibrationsFolder()
 {
     return services_.userSettings.calibrationsFolder();
+}
+
+korr::String AppMainFrame::calibrationFilePath(const korr::String& name, const korr::String& folder)
+{
+    return calibrationBrowser_->calibrationFilePath(name, folder);
 }
 
 bool AppMainFrame::keepCalNameAndFileNameSame()

@@ -114,6 +114,7 @@ class LogTransportPanel;
 class MeasurementRateButton;
 class MediatorWindows;
 class EcuMediatorWindowHost;
+class FrameCalibrationBrowser;
 class Session;
 class StatusBar;
 class TabButtonSet;
@@ -678,9 +679,7 @@ public:
 
     // ---- ICalibrationFilePolicy ----
     korr::String calibrationsFolder() override;
-    // "<name>.<ECU>.<version>.cal" of the unit's definition: in the folder
-    // given, else in the ECU's and version's folders below the calibrations
-    // folder as the calibration browser's switches say.
+    // The calibration browser's file of the name (FrameCalibrationBrowser).
     korr::String calibrationFilePath(const korr::String& name, const korr::String& folder) override;
     // The user's "Keep calibration name and file name the same", ticked in
     // the calibration name dialog.
@@ -698,6 +697,8 @@ public:
 private:
     class ViewHost;
     struct StateCommands;
+    // What the frame's parts ask of the frame: their Hosts.
+    class PartHost;
 
     void step(const char* kind, int number);
     void buildToolBar();
@@ -705,10 +706,6 @@ private:
     void onUpdateUi(wxUpdateUIEvent& event);
     AppActions::Bindings commandBindings();
     vellora::Ecu* mediatorEcu() const;
-    // The mediator's Open, Save As and the upload's file choose through the
-    // calibration browser, set up for the unit's definition; saving, its
-    // notes pane edits the calibration's notes.
-    void installCalibrationBrowser();
     void onPeriodicTick();
     void onEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast);
     void onEthernetFirewallStatus(const vellora::ZEthernetFirewallStatus& status);
@@ -724,7 +721,10 @@ private:
     bool layoutArchiveFailed(const char* what, const std::exception& error, bool saving);
 
     FrameServices services_;
-    // The script object is declared first, so it goes last.
+    // The frame's parts, made first in this order and gone last.
+    const std::unique_ptr<PartHost> partHost_;
+    std::unique_ptr<FrameCalibrationBrowser> calibrationBrowser_;
+    // The script object is declared before the rest, so it goes after them.
     std::unique_ptr<AppScript> script_;
     wxTimer frameTimer_;
     std::shared_ptr<ViewHost> viewHost_;

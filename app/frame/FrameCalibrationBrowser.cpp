@@ -1,8 +1,7 @@
-// The main frame's calibration files through the calibration browser.
+#include "app/frame/FrameCalibrationBrowser.h"
+
 #include "app/calibration_tools/CalBrowser.h"
 #include "app/calibration_tools/CalibrationBrowse.h"
-#include "app/frame/AppMainFrame.h"
-#include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/MediatorWindows.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
@@ -22,36 +21,39 @@ vellora::EcuIdentity unitIdentity(vellora::Ecu* ecu)
 
 } // namespace
 
-korr::String AppMainFrame::calibrationFilePath(const korr::String& name, const korr::String& folder)
+FrameCalibrationBrowser::FrameCalibrationBrowser(Context context)
+    : parent_(context.parent), settings_(context.settings), host_(context.host)
 {
-    return CalBrowser::calibrationFilePath(folder, name, unitIdentity(ecu()),
-                                           &services_.userSettings);
 }
 
-void AppMainFrame::installCalibrationBrowser()
+korr::String FrameCalibrationBrowser::calibrationFilePath(const korr::String& name,
+                                                          const korr::String& folder) const
 {
-    mediatorWindows_->calibrationBrowser = [this](CalibrationBrowseMode mode,
-                                                  const korr::String& title,
-                                                  const korr::String& proposal, korr::String*) {
-        vellora::Ecu* unit = ecu();
+    return CalBrowser::calibrationFilePath(folder, name, unitIdentity(host_.ecu()), &settings_);
+}
+
+void FrameCalibrationBrowser::install(MediatorWindows& windows)
+{
+    windows.calibrationBrowser = [this](CalibrationBrowseMode mode, const korr::String& title,
+                                        const korr::String& proposal, korr::String*) {
+        vellora::Ecu* unit = host_.ecu();
         auto* calibration =
             unit ? dynamic_cast<vellora::Calibration*>(unit->calibration()) : nullptr;
         const bool saving = (int(mode) & 2) != 0;
         korr::String notes = calibration ? calibration->notes() : korr::String();
         const korr::String before = notes;
         const korr::String chosen =
-            browseCalibrationFile(this, title, unitIdentity(unit), int(mode), 0, proposal,
-                                  saving ? &notes : nullptr, &services_.userSettings);
+            browseCalibrationFile(&parent_, title, unitIdentity(unit), int(mode), 0, proposal,
+                                  saving ? &notes : nullptr, &settings_);
         // The notes the user left go into the file the mediator now saves.
         if (!chosen.empty() && saving && calibration && notes != before)
             calibration->setNotes(notes);
         return chosen;
     };
-    mediatorWindows_->calibrationBrowserFor = [this](CalibrationBrowseMode mode,
-                                                     const korr::String& title,
-                                                     vellora::ICalibration* filter) {
-        return browseCalibrationFileFor(this, title, filter, int(mode), 0, korr::String(), nullptr,
-                                        &services_.userSettings);
+    windows.calibrationBrowserFor = [this](CalibrationBrowseMode mode, const korr::String& title,
+                                           vellora::ICalibration* filter) {
+        return browseCalibrationFileFor(&parent_, title, filter, int(mode), 0, korr::String(),
+                                        nullptr, &settings_);
     };
 }
 

@@ -12,6 +12,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/FrameCalibrationBrowser.h"
+#include "app/frame/FrameViewExplorer.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
@@ -274,12 +275,14 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
     return dialog;
 }
 
-class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host
+class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
+                                     public FrameViewExplorer::Host
 {
 public:
     explicit PartHost(AppMainFrame& frame) : frame_(frame) {}
 
     vellora::Ecu* ecu() override { return static_cast<IEthernetNoticeHost&>(frame_).ecu(); }
+    Session* session() override { return frame_.session(); }
 
 private:
     AppMainFrame& frame_;
@@ -302,6 +305,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // The frame's parts, each handed what it works with.
     calibrationBrowser_ = std::make_unique<FrameCalibrationBrowser>(
         FrameCalibrationBrowser::Context{*this, services_.userSettings, *partHost_});
+    viewExplorer_ = std::make_unique<FrameViewExplorer>(
+        FrameViewExplorer::Context{*this, sessionChanged, *partHost_});
     // The undo history panel, before the commands that open it are bound: it
     // shows the history of the main frame there is.
     registerUndoHistoryPanel([]() -> korr::CommandHistory* {
@@ -1108,6 +1113,16 @@ void AppMainFrame::postToMainThread(std::function<void()> call)
 korr::String AppMainFrame::calibrationsFolder()
 {
     return services_.userSettings.calibrationsFolder();
+}
+
+void AppMainFrame::showViewExplorerConfig()
+{
+    viewExplorer_->showConfig();
+}
+
+ViewsPanelConfigDialog* AppMainFrame::viewExplorerConfig() const
+{
+    return viewExplorer_->config();
 }
 
 korr::String AppMainFrame::calibrationFilePath(const korr::String& name, const korr::String& folder)

@@ -104,7 +104,6 @@ class OutputConfigDialog;
 class AppScript;
 class EcuInfoDialog;
 class UserScalarConfigDialog;
-class IViewExplorer;
 class ViewsPanelConfigDialog;
 class IWorkPage;
 struct LegacyTemplate;
@@ -115,6 +114,7 @@ class MeasurementRateButton;
 class MediatorWindows;
 class EcuMediatorWindowHost;
 class FrameCalibrationBrowser;
+class FrameViewExplorer;
 class Session;
 class StatusBar;
 class TabButtonSet;
@@ -252,11 +252,9 @@ public:
     // The units dialog ("Units / Scaling..."), made once and raised while it
     // lives; it follows the frame's sessions.
     void showUnitsDialog();
-    // The view explorer's configuration dialog over the session's
-    // catalogue (View > "Configure View Explorer..."): made once, then
-    // shown again with its check boxes refreshed; it follows the session.
+    // The view explorer's configuration dialog (FrameViewExplorer).
     void showViewExplorerConfig();
-    ViewsPanelConfigDialog* viewExplorerConfig() const { return viewExplorerConfig_.get(); }
+    ViewsPanelConfigDialog* viewExplorerConfig() const;
     // The help's index: "help/index.html" beside the program, else in the
     // installation prefix's "share/<program>/help"; empty when neither
     // exists (the services may name another).
@@ -724,6 +722,7 @@ private:
     // The frame's parts, made first in this order and gone last.
     const std::unique_ptr<PartHost> partHost_;
     std::unique_ptr<FrameCalibrationBrowser> calibrationBrowser_;
+    std::unique_ptr<FrameViewExplorer> viewExplorer_;
     // The script object is declared before the rest, so it goes after them.
     std::unique_ptr<AppScript> script_;
     wxTimer frameTimer_;
@@ -755,10 +754,6 @@ private:
     wxWeakRef<EcuInfoDialog> ecuInfo_;
     wxWeakRef<UserScalarConfigDialog> unitsDialog_;
     bool unitsDialogFollows_ = false;
-    // What the configuration dialog asks of the explorer; kept by the
-    // frame, since the explorer panel is not one of its tool panels yet.
-    std::shared_ptr<IViewExplorer> viewExplorer_;
-    wxWeakRef<ViewsPanelConfigDialog> viewExplorerConfig_;
     bool ecuInfoFollows_ = false;
     std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
     korr::GuardedPtr<EthernetDiagnosticsDialog> ethernetDiagnostics_;

@@ -12,6 +12,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/FrameCalibrationBrowser.h"
+#include "app/frame/FramePackages.h"
 #include "app/frame/FrameViewExplorer.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -89,6 +90,12 @@ void stopTicks()
 {
     if (gw::AnimTimer* timer = gw::AnimTimer::shared())
         timer->thread().setPeriodMs(0);
+}
+
+AppMainFrame::PackageInstaller& packageInstaller()
+{
+    static AppMainFrame::PackageInstaller install;
+    return install;
 }
 
 // The formula editor's object picker: the session's parameters, options,
@@ -276,13 +283,21 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
 }
 
 class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
-                                     public FrameViewExplorer::Host
+                                     public FrameViewExplorer::Host,
+                                     public FramePackages::Host
 {
 public:
     explicit PartHost(AppMainFrame& frame) : frame_(frame) {}
 
     vellora::Ecu* ecu() override { return static_cast<IEthernetNoticeHost&>(frame_).ecu(); }
     Session* session() override { return frame_.session(); }
+    void installPackage(const korr::String& path) override
+    {
+        // Copied: the installer may enter another one while it runs.
+        const PackageInstaller install = packageInstaller();
+        if (install)
+            install(frame_, path);
+    }
 
 private:
     AppMainFrame& frame_;
@@ -307,6 +322,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         FrameCalibrationBrowser::Context{*this, services_.userSettings, *partHost_});
     viewExplorer_ = std::make_unique<FrameViewExplorer>(
         FrameViewExplorer::Context{*this, sessionChanged, *partHost_});
+    packages_ = std::make_unique<FramePackages>(
+        FramePackages::Context{*this, services_.userSettings, *partHost_});
     // The undo history panel, before the commands that open it are bound: it
     // shows the history of the main frame there is.
     registerUndoHistoryPanel([]() -> korr::CommandHistory* {
@@ -1113,6 +1130,26 @@ void AppMainFrame::postToMainThread(std::function<void()> call)
 korr::String AppMainFrame::calibrationsFolder()
 {
     return services_.userSettings.calibrationsFolder();
+}
+
+void AppMainFrame::registerPackageInstaller(PackageInstaller install)
+{
+    packageInstaller() = std::move(install);
+}
+
+bool AppMainFrame::hasPackageInstaller()
+{
+    return bool(packageInstaller());
+}
+
+void AppMainFrame::installPackageFile(const korr::String& path)
+{
+    packages_->installFile(path);
+}
+
+void AppMainFrame::onInstallPackage()
+{
+    packages_->chooseAndInstall();
 }
 
 void AppMainFrame::showViewExplorerConfig()

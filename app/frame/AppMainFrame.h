@@ -114,6 +114,7 @@ class MeasurementRateButton;
 class MediatorWindows;
 class EcuMediatorWindowHost;
 class FrameCalibrationBrowser;
+class FramePackages;
 class FrameViewExplorer;
 class Session;
 class StatusBar;
@@ -573,7 +574,7 @@ public:
 
     // ---- Package installation ----
     // Installs one package file over the frame (entered by the installation
-    // library); installPackageFile does nothing without one.
+    // library); installPackageFile (FramePackages) does nothing without one.
     using PackageInstaller = std::function<void(AppMainFrame& frame, const korr::String& path)>;
     static void registerPackageInstaller(PackageInstaller install);
     static bool hasPackageInstaller();
@@ -723,6 +724,7 @@ private:
     const std::unique_ptr<PartHost> partHost_;
     std::unique_ptr<FrameCalibrationBrowser> calibrationBrowser_;
     std::unique_ptr<FrameViewExplorer> viewExplorer_;
+    std::unique_ptr<FramePackages> packages_;
     // The script object is declared before the rest, so it goes after them.
     std::unique_ptr<AppScript> script_;
     wxTimer frameTimer_;

@@ -1,6 +1,5 @@
-// The frame's package installation: the installer its library enters, the
-// package file asked for by "actions/installPackage".
-#include "app/frame/AppMainFrame.h"
+#include "app/frame/FramePackages.h"
+
 #include "app/installation/windows/PackageDialogs.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/paths/Paths.h"
@@ -11,47 +10,29 @@ namespace txcore {
 
 namespace gw = korr::gui::wx;
 
-namespace {
-
-AppMainFrame::PackageInstaller& packageInstaller()
+FramePackages::FramePackages(Context context)
+    : parent_(context.parent), settings_(context.settings), host_(context.host)
 {
-    static AppMainFrame::PackageInstaller install;
-    return install;
 }
 
-} // namespace
-
-void AppMainFrame::registerPackageInstaller(PackageInstaller install)
+void FramePackages::installFile(const korr::String& path)
 {
-    packageInstaller() = std::move(install);
+    if (!path.empty())
+        host_.installPackage(path);
 }
 
-bool AppMainFrame::hasPackageInstaller()
+void FramePackages::chooseAndInstall()
 {
-    return bool(packageInstaller());
-}
-
-void AppMainFrame::installPackageFile(const korr::String& path)
-{
-    // Copied: the installer may enter another one while it runs.
-    const PackageInstaller install = packageInstaller();
-    if (install && !path.empty())
-        install(*this, path);
-}
-
-void AppMainFrame::onInstallPackage()
-{
-    korr::UserSettings& settings = userSettings();
-    gw::FileDialog dialog(this, korr::String(korr::translate("Install Package File")),
-                          packageStartFolder(&settings), wxEmptyString,
+    gw::FileDialog dialog(&parent_, korr::String(korr::translate("Install Package File")),
+                          packageStartFolder(&settings_), wxEmptyString,
                           korr::translate("Package Files *.txpkg|*.txpkg"),
                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) != wxID_OK)
         return;
     const korr::String path = dialog.GetPath();
-    settings.setLastPackageFolder(korr::parentPath(path));
-    settings.save();
-    installPackageFile(path);
+    settings_.setLastPackageFolder(korr::parentPath(path));
+    settings_.save();
+    installFile(path);
 }
 
 } // namespace txcore

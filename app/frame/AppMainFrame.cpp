@@ -13,6 +13,7 @@
 #include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/FrameCalibrationBrowser.h"
 #include "app/frame/FramePackages.h"
+#include "app/frame/FrameScriptHost.h"
 #include "app/frame/FrameViewExplorer.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -284,7 +285,8 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
 
 class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
                                      public FrameViewExplorer::Host,
-                                     public FramePackages::Host
+                                     public FramePackages::Host,
+                                     public FrameScriptHost::Host
 {
 public:
     explicit PartHost(AppMainFrame& frame) : frame_(frame) {}
@@ -298,6 +300,20 @@ public:
         if (install)
             install(frame_, path);
     }
+    EcuMediator* mediator() override { return frame_.mediator(); }
+    void connect() override { frame_.onConnect(); }
+    void disconnect() override { frame_.onDisconnect(); }
+    korr::UndoHandler& commandHistory() override { return frame_.commandHistory(); }
+    void showFullScreen(bool on) override { frame_.showFullScreen(on); }
+    bool isFullScreen() override { return frame_.IsFullScreen(); }
+    PCLoggingPanel* showPcLogging(bool select) override { return frame_.showPcLogging(select); }
+    LogTransportPanel* showLogTransport(bool select) override
+    {
+        return frame_.showLogTransport(select);
+    }
+    void setFrozen(bool on) override { frame_.setFrozen(on); }
+    bool isFrozen() override { return frame_.isFrozen(); }
+    void resetChannelMinMax() override { frame_.onResetChannelMinMax(); }
 
 private:
     AppMainFrame& frame_;
@@ -324,6 +340,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         FrameViewExplorer::Context{*this, sessionChanged, *partHost_});
     packages_ = std::make_unique<FramePackages>(
         FramePackages::Context{*this, services_.userSettings, *partHost_});
+    scriptHost_ = std::make_unique<FrameScriptHost>(FrameScriptHost::Context{*this, *partHost_});
     // The undo history panel, before the commands that open it are bound: it
     // shows the history of the main frame there is.
     registerUndoHistoryPanel([]() -> korr::CommandHistory* {
@@ -331,7 +348,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         return frame ? dynamic_cast<korr::CommandHistory*>(&frame->commandHistory()) : nullptr;
     });
     // 2. The script object and the frame timer (not started).
-    script_ = std::make_unique<AppScript>(static_cast<IAppScriptHost&>(*this));
+    script_ = std::make_unique<AppScript>(*scriptHost_);
     frameTimer_.SetOwner(this);
     step("construct", 2);
     // 3. The session change signal is a member; no session yet.
@@ -1071,17 +1088,6 @@ void AppMainFrame::connectEcu()
     onConnect();
 }
 
-void AppMainFrame::verifyCalibration()
-{
-    if (mediator_)
-        (void)mediator_->verifyCalibration();
-}
-
-void AppMainFrame::closeConnection()
-{
-    onDisconnect();
-}
-
 korr::UndoHandler& AppMainFrame::commandHistory()
 {
     return services_.commandHistory ? *services_.commandHistory : korr::CommandHistory::instance();
@@ -1150,6 +1156,21 @@ void AppMainFrame::installPackageFile(const korr::String& path)
 void AppMainFrame::onInstallPackage()
 {
     packages_->chooseAndInstall();
+}
+
+void AppMainFrame::startPCLogging()
+{
+    scriptHost_->startPCLogging();
+}
+
+void AppMainFrame::stopPCLogging()
+{
+    scriptHost_->stopPCLogging();
+}
+
+void AppMainFrame::seekLogPlayback(std::int64_t positionNs)
+{
+    scriptHost_->seekLogPlayback(positionNs);
 }
 
 void AppMainFrame::showViewExplorerConfig()

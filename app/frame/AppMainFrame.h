@@ -44,7 +44,6 @@
 #include "app/logging/windows/PCLoggingStateHook.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
-#include "app/scripting/IAppScriptHost.h"
 #include "app/session/ISessionFrame.h"
 #include "app/tools/ChannelScriptEngine.h"
 #include "app/tools/FxScriptEngine.h"
@@ -76,6 +75,7 @@ class wxDialog;
 
 namespace korr {
 class Archive;
+class UndoHandler;
 }
 class wxMenu;
 
@@ -115,6 +115,7 @@ class MediatorWindows;
 class EcuMediatorWindowHost;
 class FrameCalibrationBrowser;
 class FramePackages;
+class FrameScriptHost;
 class FrameViewExplorer;
 class Session;
 class StatusBar;
@@ -132,7 +133,6 @@ wxIconBundle programIcons();
 class AppMainFrame : public korr::gui::wx::Frame,
                      public ITabDialogHost,
                      public ILayoutModelHost,
-                     public IAppScriptHost,
                      public IDocumentPanelHost,
                      public ISessionFrame,
                      public IMediatorFrameHost,
@@ -624,30 +624,20 @@ public:
     wxWindow* bottomSidebar() override { return nullptr; }
     std::vector<ILayoutUserWizard*> userWizards() override { return {}; }
 
-    // ---- IAppScriptHost and IEthernetNoticeHost ----
-    // The mediator's connect.
+    // ---- What the script objects ask (FrameScriptHost) ----
+    // The mediator's connect (also IEthernetNoticeHost's).
     void connectEcu() override;
-    void verifyCalibration() override;
-    void closeConnection() override;
-    korr::UndoHandler& commandHistory() override;
-    // The rest of the script objects' host (AppMainFrameScriptHost.cpp).
-    vellora::Ecu* scriptEcu() override { return ecu(); }
-    bool commitCalibration(vellora::Ecu& ecu) override;
-    void markCalibrationModified() override;
-    void setFullScreen(bool on) override { showFullScreen(on); }
-    bool isFullScreen() override { return IsFullScreen(); }
-    void startPCLogging() override;
-    void stopPCLogging() override;
-    void startLogPlayback() override;
-    void stopLogPlayback() override;
-    void seekLogPlayback(std::int64_t positionNs) override;
-    void setFreezeChannels(bool on) override { setFrozen(on); }
-    bool isFreezeChannels() override { return isFrozen(); }
-    void resetChannelMinMax() override { onResetChannelMinMax(); }
-    const korr::units::UnitsModel* unitsModel() override;
-    std::optional<korr::String> unitPreference(const korr::String& userScalar) override;
-    bool setUnitPreference(const korr::String& userScalar,
-                           const korr::units::UnitRef& unit) override;
+    // The history whose groups the undo scopes open and close.
+    korr::UndoHandler& commandHistory();
+    void setFullScreen(bool on) { showFullScreen(on); }
+    // PC logging started (asking to set it up when there is no logging page
+    // yet) or stopped; the log transport's position (nanoseconds).
+    void startPCLogging();
+    void stopPCLogging();
+    void seekLogPlayback(std::int64_t positionNs);
+    void setFreezeChannels(bool on) { setFrozen(on); }
+    bool isFreezeChannels() { return isFrozen(); }
+    void resetChannelMinMax() { onResetChannelMinMax(); }
 
     // ---- IDocumentPanelHost and ISessionFrame ----
     WorkspaceDockArea* workspace() override { return dockArea(); }
@@ -725,6 +715,7 @@ private:
     std::unique_ptr<FrameCalibrationBrowser> calibrationBrowser_;
     std::unique_ptr<FrameViewExplorer> viewExplorer_;
     std::unique_ptr<FramePackages> packages_;
+    std::unique_ptr<FrameScriptHost> scriptHost_;
     // The script object is declared before the rest, so it goes after them.
     std::unique_ptr<AppScript> script_;
     wxTimer frameTimer_;

@@ -1,7 +1,5 @@
-// The main frame as the host of the application's script objects: the
-// mediator's store and modified mark, PC logging, log playback and the
-// session's units.
-#include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameScriptHost.h"
+
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/EcuMediator.h"
@@ -16,21 +14,38 @@
 
 namespace txcore {
 
-bool AppMainFrame::commitCalibration(vellora::Ecu& ecu)
+FrameScriptHost::FrameScriptHost(Context context) : parent_(context.parent), host_(context.host)
 {
-    if (!mediator_ || mediatorEcu() != &ecu)
+}
+
+void FrameScriptHost::verifyCalibration()
+{
+    if (EcuMediator* mediator = host_.mediator())
+        (void)mediator->verifyCalibration();
+}
+
+vellora::Ecu* FrameScriptHost::scriptEcu()
+{
+    EcuMediator* mediator = host_.mediator();
+    return mediator ? mediator->ecu() : nullptr;
+}
+
+bool FrameScriptHost::commitCalibration(vellora::Ecu& ecu)
+{
+    EcuMediator* mediator = host_.mediator();
+    if (!mediator || mediator->ecu() != &ecu)
         return false;
-    (void)mediator_->commitCalibration();
+    (void)mediator->commitCalibration();
     return true;
 }
 
-void AppMainFrame::markCalibrationModified()
+void FrameScriptHost::markCalibrationModified()
 {
-    if (mediator_)
-        mediator_->setModified(true);
+    if (EcuMediator* mediator = host_.mediator())
+        mediator->setModified(true);
 }
 
-void AppMainFrame::startPCLogging()
+void FrameScriptHost::startPCLogging()
 {
     if (PCLoggingPanel* panel = PCLoggingPanel::instance()) {
         panel->tryStart();
@@ -39,43 +54,45 @@ void AppMainFrame::startPCLogging()
     const korr::String question =
         korr::translate(korr::String("PC Logging has not been configured.")) + korr::String("\n") +
         korr::translate(korr::String("Set up logging now?"));
-    if (korr::gui::wx::AppMessageBox(question, wxYES_NO | wxICON_QUESTION, this) == wxID_YES)
-        showPcLogging(true);
+    if (korr::gui::wx::AppMessageBox(question, wxYES_NO | wxICON_QUESTION, &parent_) == wxID_YES)
+        host_.showPcLogging(true);
 }
 
-void AppMainFrame::stopPCLogging()
+void FrameScriptHost::stopPCLogging()
 {
     if (PCLoggingPanel* panel = PCLoggingPanel::instance())
         panel->tryStop();
 }
 
-void AppMainFrame::startLogPlayback()
+void FrameScriptHost::startLogPlayback()
 {
-    if (LogTransportPanel* panel = showLogTransport(true))
+    if (LogTransportPanel* panel = host_.showLogTransport(true))
         if (!panel->isPlaying())
             panel->play();
 }
 
-void AppMainFrame::stopLogPlayback()
+void FrameScriptHost::stopLogPlayback()
 {
-    if (LogTransportPanel* panel = showLogTransport(true))
+    if (LogTransportPanel* panel = host_.showLogTransport(true))
         panel->stop();
 }
 
-void AppMainFrame::seekLogPlayback(std::int64_t positionNs)
+void FrameScriptHost::seekLogPlayback(std::int64_t positionNs)
 {
-    if (LogTransportPanel* panel = showLogTransport(true))
+    if (LogTransportPanel* panel = host_.showLogTransport(true))
         panel->seekMilliseconds(static_cast<int>(positionNs / 1000000));
 }
 
-const korr::units::UnitsModel* AppMainFrame::unitsModel()
+const korr::units::UnitsModel* FrameScriptHost::unitsModel()
 {
-    return session_ ? &session_->unitsModel().quantities : nullptr;
+    Session* session = host_.session();
+    return session ? &session->unitsModel().quantities : nullptr;
 }
 
-std::optional<korr::String> AppMainFrame::unitPreference(const korr::String& userScalar)
+std::optional<korr::String> FrameScriptHost::unitPreference(const korr::String& userScalar)
 {
-    korr::units::UnitPreferences* preferences = session_ ? session_->unitPreferences() : nullptr;
+    Session* session = host_.session();
+    korr::units::UnitPreferences* preferences = session ? session->unitPreferences() : nullptr;
     if (!preferences)
         return std::nullopt;
     const korr::units::UnitSelection* selection = preferences->findSelection(userScalar);
@@ -84,11 +101,12 @@ std::optional<korr::String> AppMainFrame::unitPreference(const korr::String& use
     return selection->unit.scriptId();
 }
 
-bool AppMainFrame::setUnitPreference(const korr::String& userScalar,
-                                     const korr::units::UnitRef& unit)
+bool FrameScriptHost::setUnitPreference(const korr::String& userScalar,
+                                        const korr::units::UnitRef& unit)
 {
-    korr::units::UnitPreferences* preferences = session_ ? session_->unitPreferences() : nullptr;
-    vellora::Vdf* vdf = session_ ? session_->vdf() : nullptr;
+    Session* session = host_.session();
+    korr::units::UnitPreferences* preferences = session ? session->unitPreferences() : nullptr;
+    vellora::Vdf* vdf = session ? session->vdf() : nullptr;
     if (!preferences || !vdf || !vdf->findUserScalar(userScalar, false))
         return false;
     preferences->setSelection(userScalar, unit);

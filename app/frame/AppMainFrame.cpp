@@ -12,6 +12,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/FrameCalibrationBrowser.h"
+#include "app/frame/FrameLogging.h"
 #include "app/frame/FramePackages.h"
 #include "app/frame/FrameScriptHost.h"
 #include "app/frame/FrameViewExplorer.h"
@@ -286,7 +287,8 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
 class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
                                      public FrameViewExplorer::Host,
                                      public FramePackages::Host,
-                                     public FrameScriptHost::Host
+                                     public FrameScriptHost::Host,
+                                     public FrameLogging::Host
 {
 public:
     explicit PartHost(AppMainFrame& frame) : frame_(frame) {}
@@ -314,6 +316,10 @@ public:
     void setFrozen(bool on) override { frame_.setFrozen(on); }
     bool isFrozen() override { return frame_.isFrozen(); }
     void resetChannelMinMax() override { frame_.onResetChannelMinMax(); }
+    MainDocumentPanel* documentPanel() override { return frame_.documentPanel(); }
+    std::shared_ptr<Session> currentSession() override { return frame_.session_; }
+    StatusBar* statusBar() override { return frame_.statusBar(); }
+    void refreshCommandStates() override { frame_.refreshCommandStates(); }
 
 private:
     AppMainFrame& frame_;
@@ -341,6 +347,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     packages_ = std::make_unique<FramePackages>(
         FramePackages::Context{*this, services_.userSettings, *partHost_});
     scriptHost_ = std::make_unique<FrameScriptHost>(FrameScriptHost::Context{*this, *partHost_});
+    logging_ = std::make_unique<FrameLogging>(
+        FrameLogging::Context{*this, sessionChanged, pcLoggingStateChanged, *partHost_});
     // The undo history panel, before the commands that open it are bound: it
     // shows the history of the main frame there is.
     registerUndoHistoryPanel([]() -> korr::CommandHistory* {
@@ -539,9 +547,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     statusBar_->setSession(session_.get());
     // Every PC logging page announces its state through the frame's signal,
     // which the status bar's pane and the logging commands follow.
-    pcLoggingStateHook_.emplace([this](int state) { pcLoggingStateChanged(state); });
-    connections_.push_back(
-        pcLoggingStateChanged.connect(this, [this](int state) { onPcLoggingState(state); }));
+    logging_->followStates();
     // The freeze pane shows the ECU object's freeze flag; its double click
     // toggles it.
     statusBar_->freezePane()->toggle = [this] { toggleFrozen(); };
@@ -617,7 +623,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     ethernetListener_->errorText.connect(
         this, [this](const korr::String& text) { showEthernetError(text); });
     step("construct", 35);
-    bindLoggingCommands();
+    if (actions_)
+        logging_->bindCommands(*actions_, mediatorWindows_.get());
     // The beta channel's check shows the stored choice (asking nothing
     // before the layout is ready).
     if (actions_)
@@ -836,7 +843,7 @@ void AppMainFrame::shutdown()
         return;
     // 1.
     tornDown_ = true;
-    pcLoggingStateHook_.reset();
+    logging_->stopFollowingStates();
     step("shutdown", 1);
     // 2.
     stopAnimationTimer();
@@ -1156,6 +1163,26 @@ void AppMainFrame::installPackageFile(const korr::String& path)
 void AppMainFrame::onInstallPackage()
 {
     packages_->chooseAndInstall();
+}
+
+PCLoggingPanel* AppMainFrame::showPcLogging(bool select)
+{
+    return logging_->showPcLogging(select);
+}
+
+int AppMainFrame::pcLoggingState() const
+{
+    return logging_->state();
+}
+
+LogTransportPanel* AppMainFrame::showLogTransport(bool select)
+{
+    return logging_->showLogTransport(select);
+}
+
+void AppMainFrame::playbackLogFile(const korr::String& path)
+{
+    logging_->playbackLogFile(path);
 }
 
 void AppMainFrame::startPCLogging()

@@ -41,7 +41,6 @@
 #include "app/frame/MainMenus.h"
 #include "app/help/ContextHelp.h"
 #include "app/layout_model/ILayoutModelHost.h"
-#include "app/logging/windows/PCLoggingStateHook.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
 #include "app/session/ISessionFrame.h"
@@ -114,6 +113,7 @@ class MeasurementRateButton;
 class MediatorWindows;
 class EcuMediatorWindowHost;
 class FrameCalibrationBrowser;
+class FrameLogging;
 class FramePackages;
 class FrameScriptHost;
 class FrameViewExplorer;
@@ -379,16 +379,12 @@ public:
     void onViewTab(korr::gui::wx::ActionEventArgs& args);
     void onViewTabGroup(korr::gui::wx::ActionEventArgs& args);
 
-    // ---- PC logging ----
+    // ---- PC logging (FrameLogging) ----
     // The PC logging page as a tab of the document panel ("PC Logging"),
-    // made on first use and given the session, the mediator's status lines
-    // and the PC logging state's signal; null while no tab can be made.
+    // made on first use; null while no tab can be made.
     PCLoggingPanel* showPcLogging(bool select);
-    // The state of PC logging reached the frame: the status bar's pane and
-    // the logging commands follow it.
-    void onPcLoggingState(int state);
-    // Binds the logging commands to the logging front ends (construction).
-    void bindLoggingCommands();
+    // The last state announced: 0 stopped, 1 starting, 2 started.
+    int pcLoggingState() const;
     // ---- Layouts, the workspace and the window state ----
     // A whole-layout file ("template": versions, identity, notes, the
     // session's part, the wizards, the tabs) written through a temporary
@@ -511,8 +507,7 @@ public:
     void onDeleteWorkingLayout();
     void onViewReset();
     // The log transport as a tab of the document panel ("Log Transport"),
-    // made on first use and given the session; null while no tab can be
-    // made.
+    // made on first use; null while no tab can be made (FrameLogging).
     LogTransportPanel* showLogTransport(bool select = true);
     // Shows the log transport and opens the file in it (also "Log Playback"
     // of the open-with choices, while this frame lives).
@@ -716,6 +711,7 @@ private:
     std::unique_ptr<FrameViewExplorer> viewExplorer_;
     std::unique_ptr<FramePackages> packages_;
     std::unique_ptr<FrameScriptHost> scriptHost_;
+    std::unique_ptr<FrameLogging> logging_;
     // The script object is declared before the rest, so it goes after them.
     std::unique_ptr<AppScript> script_;
     wxTimer frameTimer_;
@@ -755,9 +751,6 @@ private:
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;
-    // The open-with hand-off of logs to the log transport while the frame
-    // lives (a LogPlaybackOpenerHook scope).
-    std::shared_ptr<void> logPlaybackOpener_;
     // The commands a new button on a work page can run, offered while the
     // frame lives (a ButtonCommandsHook scope).
     std::shared_ptr<void> buttonCommands_;
@@ -782,11 +775,6 @@ private:
     // Resets the recorded extremes of the current definition's parameters
     // when the hold mode asks, while the frame lives.
     std::optional<korr::ScopedHook<korr::HoldModeResetHook>> holdModeReset_;
-    // Takes the PC logging pages' states into pcLoggingStateChanged while
-    // the frame lives.
-    std::optional<korr::ScopedHook<PCLoggingStateHook>> pcLoggingStateHook_;
-    // The last state announced: 0 stopped, 1 starting, 2 started.
-    int pcLoggingState_ = 0;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool startPagePending_ = false;

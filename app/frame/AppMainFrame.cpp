@@ -15,6 +15,7 @@
 #include "app/frame/FrameLogging.h"
 #include "app/frame/FramePackages.h"
 #include "app/frame/FrameScriptHost.h"
+#include "app/frame/FrameTools.h"
 #include "app/frame/FrameViewExplorer.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -288,7 +289,8 @@ class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
                                      public FrameViewExplorer::Host,
                                      public FramePackages::Host,
                                      public FrameScriptHost::Host,
-                                     public FrameLogging::Host
+                                     public FrameLogging::Host,
+                                     public FrameTools::Host
 {
 public:
     explicit PartHost(AppMainFrame& frame) : frame_(frame) {}
@@ -320,6 +322,8 @@ public:
     std::shared_ptr<Session> currentSession() override { return frame_.session_; }
     StatusBar* statusBar() override { return frame_.statusBar(); }
     void refreshCommandStates() override { frame_.refreshCommandStates(); }
+    WorkspaceDockArea* dockArea() override { return frame_.dockArea(); }
+    void updateTitle() override { frame_.updateTitle(); }
 
 private:
     AppMainFrame& frame_;
@@ -349,6 +353,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     scriptHost_ = std::make_unique<FrameScriptHost>(FrameScriptHost::Context{*this, *partHost_});
     logging_ = std::make_unique<FrameLogging>(
         FrameLogging::Context{*this, sessionChanged, pcLoggingStateChanged, *partHost_});
+    tools_ = std::make_unique<FrameTools>(FrameTools::Context{*this, *partHost_});
     // The undo history panel, before the commands that open it are bound: it
     // shows the history of the main frame there is.
     registerUndoHistoryPanel([]() -> korr::CommandHistory* {
@@ -1163,6 +1168,36 @@ void AppMainFrame::installPackageFile(const korr::String& path)
 void AppMainFrame::onInstallPackage()
 {
     packages_->chooseAndInstall();
+}
+
+wxWindow* AppMainFrame::showToolPanel(std::string_view command)
+{
+    return tools_->show(command);
+}
+
+bool AppMainFrame::toolPanelAvailable(std::string_view command)
+{
+    return FrameTools::available(command);
+}
+
+std::vector<std::string_view> AppMainFrame::toolPanelCommands()
+{
+    return FrameTools::commands();
+}
+
+wxWindow* AppMainFrame::toolPanel(std::string_view command) const
+{
+    return tools_->panel(command);
+}
+
+PropertiesPanel* AppMainFrame::showProperties(bool activate)
+{
+    return tools_->showProperties(activate);
+}
+
+wxWindow* AppMainFrame::showA2LMessages()
+{
+    return tools_->show(FrameTools::kA2LMessages);
 }
 
 PCLoggingPanel* AppMainFrame::showPcLogging(bool select)

@@ -12,9 +12,19 @@
 // the lower layers ask for are the frame's and are handed in where the
 // objects are made: the view host, the tab dialogs' host and the work page
 // factory in the view services of the document panel, the layout model's
-// host, the script object's host, the current-view finder of the commands,
-// the mediator's frame host and calibration-file policy, the document
-// panel's host and the session's frame.
+// host, the current-view finder of the commands, the mediator's frame host
+// and calibration-file policy, the document panel's host and the session's
+// frame.
+//
+// Parts of the frame's work are classes of their own that the frame owns:
+// the calibration browser (FrameCalibrationBrowser), the view explorer
+// (FrameViewExplorer), the package installation (FramePackages), the host of
+// the script objects (FrameScriptHost, which the script object is given),
+// logging (FrameLogging) and the docked tool windows (FrameTools). They are
+// made first, in that order, and go last. None sees the frame: each is
+// handed its Context, with a Host through which the frame answers what the
+// part asks of it, and the frame forwards the operations of these names to
+// them.
 //
 // Closing: onClose asks the mediator to offer saving the calibration; a
 // Cancel vetoes a close that can be vetoed and leaves everything as it was.
@@ -116,6 +126,7 @@ class FrameCalibrationBrowser;
 class FrameLogging;
 class FramePackages;
 class FrameScriptHost;
+class FrameTools;
 class FrameViewExplorer;
 class Session;
 class StatusBar;
@@ -513,7 +524,7 @@ public:
     // of the open-with choices, while this frame lives).
     void playbackLogFile(const korr::String& path);
 
-    // ---- Docked tool windows ----
+    // ---- Docked tool windows (FrameTools) ----
     // The docked tool panel of a command ("actions/viewSelector" ...): the
     // live one revealed from its auto-hide strip, else docked (again) into
     // the workspace at the command's place; null when the command has no
@@ -712,6 +723,7 @@ private:
     std::unique_ptr<FramePackages> packages_;
     std::unique_ptr<FrameScriptHost> scriptHost_;
     std::unique_ptr<FrameLogging> logging_;
+    std::unique_ptr<FrameTools> tools_;
     // The script object is declared before the rest, so it goes after them.
     std::unique_ptr<AppScript> script_;
     wxTimer frameTimer_;
@@ -784,8 +796,6 @@ private:
     wxWeakRef<wxTopLevelWindow> preferences_;
     // The modeless windows of the commands, while they are open.
     std::map<std::string, wxWeakRef<wxTopLevelWindow>, std::less<>> commandWindows_;
-    // The tool panels the frame docked, by command.
-    std::map<std::string, wxWeakRef<wxWindow>, std::less<>> toolPanels_;
     std::unique_ptr<TabButtonSet> tabButtons_;
     std::vector<std::unique_ptr<korr::gui::wx::Action>> tabButtonCommands_;
     korr::String lastLayoutBackup_;

@@ -1,6 +1,4 @@
-// The main frame's help, update and theme commands, its status messages and
-// the bookkeeping around its pop-up menus.
-#include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameTools.h"
 
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/docking/DockAutoHideStrip.h"
@@ -9,46 +7,17 @@
 #include "app/docking/model/DockComponent.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/frame/MainDocumentPanel.h"
-#include "app/help/ContextHelp.h"
-#include "app/object_views/HoldModeDialog.h"
 #include "app/session/Session.h"
-#include "app/settings/IColourTables.h"
-#include "app/settings/ThemeSettings.h"
-#include "app/settings/UserSettings.h"
 #include "app/views/AppView.h"
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/PropertiesPanel.h"
-#include "core/foundation/base/Logger.h"
-#include "core/runtime/files/Files.h"
-#include "core/runtime/threads/MessageDelegate.h"
-#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
-#include "gui/widgets/Action.h"
-#include "gui/widgets/App.h"
-#include "gui/windows/AppMessageBox.h"
-#include "gui/windows/ModalLoop.h"
-#include "platform/folders/KnownFolders.h"
-
-#include <wx/app.h>
-#include <wx/dialog.h>
-#include <wx/filename.h>
-#include <wx/menu.h>
-#include <wx/thread.h>
-#include <wx/toplevel.h>
-
-#include <map>
-#include <string>
 
 namespace txcore {
 
 namespace gw = korr::gui::wx;
 
 namespace {
-
-bool helpFileExists(const wxString& path)
-{
-    return !path.empty() && wxFileName::FileExists(path);
-}
 
 // A docked tool window: its command, the class of its panel, its title and
 // icon, its default size at 96 DPI (0: the panel's own) and whether a second
@@ -64,8 +33,6 @@ struct ToolPanelRow
     bool revealOnly;
 };
 
-constexpr const char* kA2LMessages = "a2lMessages";
-
 constexpr ToolPanelRow kToolPanels[] = {
     {"actions/calibrationChecker", "ValidateCalPane", "Calibration Checker", "tick.png", 0, 0,
      false},
@@ -79,7 +46,7 @@ constexpr ToolPanelRow kToolPanels[] = {
     {"actions/descriptions", "DescriptionsPanel", "Description", "help.png", 300, 0, false},
     {"actions/layoutHierarchy", "LayoutHierarchyPanel", "Layout Hierarchy", "windows.png", 300, 0,
      false},
-    {kA2LMessages, "A2LMessagesPanel", "A2L Messages", "info.png", 0, 0, false},
+    {FrameTools::kA2LMessages, "A2LMessagesPanel", "A2L Messages", "info.png", 0, 0, false},
 };
 
 const ToolPanelRow* toolPanelRow(std::string_view command)
@@ -126,164 +93,15 @@ private:
 
 } // namespace
 
-// ---- Help ----
+FrameTools::FrameTools(Context context) : frame_(context.frame), host_(context.host) {}
 
-korr::String AppMainFrame::findHelpIndex(const korr::String& programFolder,
-                                         const korr::String& programName)
-{
-    if (programFolder.empty())
-        return korr::String();
-    wxFileName beside = wxFileName::DirName(wxString(programFolder));
-    beside.AppendDir("help");
-    beside.SetFullName("index.html");
-    if (helpFileExists(beside.GetFullPath()))
-        return korr::String(beside.GetFullPath());
-    // An installed program: <prefix>/bin/<program> and
-    // <prefix>/share/<program>/help.
-    if (programName.empty())
-        return korr::String();
-    wxFileName shared = wxFileName::DirName(wxString(programFolder));
-    if (shared.GetDirCount() == 0)
-        return korr::String();
-    shared.RemoveLastDir();
-    shared.AppendDir("share");
-    shared.AppendDir(wxString(programName));
-    shared.AppendDir("help");
-    shared.SetFullName("index.html");
-    if (helpFileExists(shared.GetFullPath()))
-        return korr::String(shared.GetFullPath());
-    return korr::String();
-}
-
-korr::String AppMainFrame::helpIndexPath() const
-{
-    if (services_.helpIndexPath)
-        return services_.helpIndexPath();
-    const wxFileName program(wxString::FromUTF8(korr::platform::executablePath()));
-    return findHelpIndex(korr::applicationFolder(), korr::String(program.GetName()));
-}
-
-bool AppMainFrame::openHelp()
-{
-    const korr::String index = helpIndexPath();
-    if (index.empty() || !helpFileExists(wxString(index))) {
-        gw::showError(korr::translate(korr::String("Help file not found.")), wxOK, this);
-        return false;
-    }
-    return services_.openInShell ? services_.openInShell(index) : korr::openInShell(index);
-}
-
-bool AppMainFrame::openHelpTopic(int topic)
-{
-    const korr::String index = helpIndexPath();
-    wxString page;
-    if (!index.empty())
-        page = wxFileName(wxString(index)).GetPath() + wxString(korr::helpTopicPage(topic));
-    if (!helpFileExists(page)) {
-        gw::showError(korr::translate(korr::String("Help file not found.")), wxOK, this);
-        return false;
-    }
-    const korr::String path(page);
-    const bool opened =
-        services_.openInShell ? services_.openInShell(path) : korr::openInShell(path);
-    if (!opened) {
-        gw::showError(korr::translate(korr::String("Could not open help file.")), wxOK, this);
-        return false;
-    }
-    return true;
-}
-
-// ---- Updates ----
-
-void AppMainFrame::onCheckForUpdate()
-{
-    korr::logging::logInfo("AppMainFrame::onCheckForUpdate");
-    if (services_.checkForUpdates)
-        services_.checkForUpdates();
-    else if (gw::App* app = gw::App::instance())
-        app->checkForUpdates();
-}
-
-void AppMainFrame::onCheckForUpdateTest()
-{
-    korr::logging::logInfo("AppMainFrame::onCheckForUpdateTest");
-    if (services_.checkForUpdatesTest)
-        services_.checkForUpdatesTest();
-    else if (gw::App* app = gw::App::instance())
-        app->checkForUpdatesTest();
-}
-
-void AppMainFrame::onUpdateUseBetaChannel(bool checked)
-{
-    if (checked && layoutReady_) {
-        const int answer = gw::AppMessageBox(
-            korr::translate(korr::String(
-                "Warning: The Beta channel releases can be unstable.\n\nBeta releases have "
-                "undergone less testing than public releases.\n\nContinue?")),
-            wxYES_NO | wxICON_QUESTION, nullptr);
-        if (answer != wxID_YES) {
-            if (actions_)
-                AppActions::setChecked(actions_->find("actions/updateUseBetaChannel"), false);
-            return;
-        }
-    }
-    const korr::String key("update_use_beta_channel");
-    if (services_.userSettings.value(key, korr::Variant(false)).toBool() == checked)
-        return;
-    // Start-up follows the store's changes and checks the new channel once.
-    services_.userSettings.setValue(key, korr::Variant(checked));
-}
-
-// ---- Theme ----
-
-void AppMainFrame::onDarkMode()
-{
-    const korr::String question =
-        korr::translate(korr::String("Changing the theme will reset your colour settings and "
-                                     "restart %0\n\nContinue?"))
-            .arg(productName());
-    if (gw::AppMessageBox(question, wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
-        return;
-    korr::ThemeSettings().setDark(!gw::isDarkTheme());
-    if (korr::IColourTables* colours = services_.userSettings.colourTables())
-        colours->resetToDefaults();
-    services_.userSettings.save();
-    // The frame closes as usual; a Cancel at the save question keeps the
-    // program running with the new theme stored for the next start.
-    if (wxTheApp && wxTheApp->GetTopWindow() != this)
-        wxTheApp->SetTopWindow(this);
-    gw::restartApplication();
-}
-
-// ---- Status messages ----
-
-void AppMainFrame::addStatusMessage(const korr::String& text, int kind, bool show)
-{
-    if (!wxThread::IsMain()) {
-        // Only the main thread may look at the frame: the delegate finds
-        // it again there (it may be gone by then).
-        korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
-            [](const korr::String& message, int messageKind, bool shown) {
-                if (AppMainFrame* frame = AppMainFrame::instance(); frame && !frame->tornDown_)
-                    frame->addStatusMessage(message, messageKind, shown);
-            },
-            text, kind, show));
-        return;
-    }
-    (void)kind;
-    (void)show;
-    setStatusText(text);
-}
-
-// ---- Docked tool windows ----
-
-bool AppMainFrame::toolPanelAvailable(std::string_view command)
+bool FrameTools::available(std::string_view command)
 {
     const ToolPanelRow* row = toolPanelRow(command);
     return row && panelAvailable(*row);
 }
 
-std::vector<std::string_view> AppMainFrame::toolPanelCommands()
+std::vector<std::string_view> FrameTools::commands()
 {
     std::vector<std::string_view> commands;
     for (const ToolPanelRow& row : kToolPanels)
@@ -291,7 +109,7 @@ std::vector<std::string_view> AppMainFrame::toolPanelCommands()
     return commands;
 }
 
-wxWindow* AppMainFrame::toolPanel(std::string_view command) const
+wxWindow* FrameTools::panel(std::string_view command) const
 {
     const ToolPanelRow* row = toolPanelRow(command);
     if (!row)
@@ -300,26 +118,26 @@ wxWindow* AppMainFrame::toolPanel(std::string_view command) const
         return PropertiesPanel::instance();
     if (std::string_view(row->panelClass) == "CommsMonitorPanel")
         return CommsMonitorPanel::instance();
-    const auto found = toolPanels_.find(command);
-    return found == toolPanels_.end() ? nullptr : found->second.get();
+    const auto found = panels_.find(command);
+    return found == panels_.end() ? nullptr : found->second.get();
 }
 
-wxWindow* AppMainFrame::showToolPanel(std::string_view command)
+wxWindow* FrameTools::show(std::string_view command)
 {
     const ToolPanelRow* row = toolPanelRow(command);
-    WorkspaceDockArea* area = dockArea();
+    WorkspaceDockArea* area = host_.dockArea();
     if (!row || !area || !area->areaWindow() || !panelAvailable(*row))
         return nullptr;
     const std::string_view name(row->command);
     const bool hierarchy = name == "actions/layoutHierarchy";
-    FrozenScope frozen(hierarchy ? static_cast<wxWindow*>(this) : nullptr);
+    FrozenScope frozen(hierarchy ? &frame_ : nullptr);
     FrozenScope areaFrozen(name == kA2LMessages ? area->areaWindow() : nullptr);
 
     const auto giveSession = [this](wxWindow* panel) {
         if (auto* view = dynamic_cast<AppView*>(panel))
-            view->setSession(session_.get());
+            view->setSession(host_.session());
     };
-    wxWindow* panel = toolPanel(name);
+    wxWindow* panel = this->panel(name);
     if (panel) {
         // 1. The live panel: out of its auto-hide strip, or docked again.
         if (name == "actions/calibrationChecker")
@@ -344,7 +162,7 @@ wxWindow* AppMainFrame::showToolPanel(std::string_view command)
         if (panel->GetParent() != parent)
             panel->Reparent(parent);
         if (!isFramePanel(*row))
-            toolPanels_[std::string(name)] = panel;
+            panels_[std::string(name)] = panel;
         giveSession(panel);
     }
 
@@ -353,10 +171,10 @@ wxWindow* AppMainFrame::showToolPanel(std::string_view command)
         return window ? area->findByWindow(window) : nullptr;
     };
     const auto placedNotHidden = [&](std::string_view other) -> DockComponent* {
-        DockComponent* docked = dockedOf(toolPanel(other));
+        DockComponent* docked = dockedOf(this->panel(other));
         return docked && docked->state() != DockState::AutoHide ? docked : nullptr;
     };
-    DockComponent* workArea = dockedOf(documentPanel_.get());
+    DockComponent* workArea = dockedOf(host_.documentPanel());
     int placement = 4;
     DockComponent* target = workArea;
     if (name == "actions/undoHistory") {
@@ -369,7 +187,7 @@ wxWindow* AppMainFrame::showToolPanel(std::string_view command)
         target = placedNotHidden("actions/viewSelector");
         placement = target ? 4 : 2;
     } else if (name == "actions/commsMonitor") {
-        DockComponent* description = dockedOf(toolPanel("actions/descriptions"));
+        DockComponent* description = dockedOf(this->panel("actions/descriptions"));
         DockComponent* host = description ? description->parent() : nullptr;
         placement = host ? 1 : 3;
         target = host ? host : workArea;
@@ -388,13 +206,14 @@ wxWindow* AppMainFrame::showToolPanel(std::string_view command)
                                         gw::loadIcon(row->icon));
         docked = DockComponentPtr(window);
         const wxSize best = panel->GetBestSize();
-        docked->setRect(0, 0, row->width ? FromDIP(row->width) : best.x,
-                        row->height ? FromDIP(row->height) : best.y, DockLayoutMode::Layout);
+        docked->setRect(0, 0, row->width ? frame_.FromDIP(row->width) : best.x,
+                        row->height ? frame_.FromDIP(row->height) : best.y,
+                        DockLayoutMode::Layout);
     }
     if (!area->add(docked.get(), placement, target) &&
         !(target && area->add(docked.get(), placement, nullptr))) {
         if (!dockedOf(panel)) {
-            toolPanels_.erase(std::string(name));
+            panels_.erase(std::string(name));
             panel->Destroy();
         }
         return nullptr;
@@ -404,7 +223,7 @@ wxWindow* AppMainFrame::showToolPanel(std::string_view command)
 
     // 6.
     if (row->revealOnly) {
-        updateTitle();
+        host_.updateTitle();
         (void)area->showWindow(panel, true);
     } else if (hierarchy || name == "actions/commsMonitor" || name == "actions/viewProperties") {
         panel->SetFocus();
@@ -412,202 +231,11 @@ wxWindow* AppMainFrame::showToolPanel(std::string_view command)
     return panel;
 }
 
-PropertiesPanel* AppMainFrame::showProperties(bool activate)
+PropertiesPanel* FrameTools::showProperties(bool activate)
 {
     if (!activate)
         return PropertiesPanel::instance();
-    return dynamic_cast<PropertiesPanel*>(showToolPanel("actions/viewProperties"));
-}
-
-wxWindow* AppMainFrame::showA2LMessages()
-{
-    return showToolPanel(kA2LMessages);
-}
-
-// ---- Modeless windows ----
-
-namespace {
-
-struct WindowEntry
-{
-    AppMainFrame::SecondCall second;
-    AppMainFrame::WindowMaker make;
-};
-
-std::map<std::string, WindowEntry, std::less<>>& windowMakers()
-{
-    static std::map<std::string, WindowEntry, std::less<>> makers;
-    return makers;
-}
-
-} // namespace
-
-void AppMainFrame::registerWindow(std::string_view command, SecondCall second, WindowMaker make)
-{
-    if (make)
-        windowMakers()[std::string(command)] = WindowEntry{second, std::move(make)};
-    else
-        windowMakers().erase(std::string(command));
-}
-
-bool AppMainFrame::hasWindow(std::string_view command)
-{
-    return windowMakers().count(command) != 0;
-}
-
-wxTopLevelWindow* AppMainFrame::commandWindow(std::string_view command) const
-{
-    const auto found = commandWindows_.find(command);
-    wxTopLevelWindow* window = found == commandWindows_.end() ? nullptr : found->second.get();
-    // A window on its way out is no longer open.
-    return window && !window->IsBeingDeleted() && !wxPendingDelete.Member(window) ? window
-                                                                                  : nullptr;
-}
-
-wxTopLevelWindow* AppMainFrame::showCommandWindow(std::string_view command)
-{
-    const auto entry = windowMakers().find(command);
-    if (entry == windowMakers().end())
-        return nullptr;
-    const SecondCall second = entry->second.second;
-    if (wxTopLevelWindow* open = commandWindow(command)) {
-        if (second != SecondCall::Recreate) {
-            open->Show();
-            if (second == SecondCall::SingleFlashed) {
-                open->Raise();
-                open->RequestUserAttention();
-            }
-            open->SetFocus();
-            return open;
-        }
-        commandWindows_.erase(commandWindows_.find(command));
-        open->Destroy();
-    }
-    // The maker is copied: it may register windows itself.
-    const WindowMaker make = entry->second.make;
-    wxTopLevelWindow* window = make(*this);
-    if (!window)
-        return nullptr;
-    commandWindows_[std::string(command)] = window;
-    window->Show();
-    window->Raise();
-    window->SetFocus();
-    return window;
-}
-
-// ---- Modal dialogs ----
-
-namespace {
-
-std::map<std::string, AppMainFrame::DialogMaker, std::less<>>& dialogMakers()
-{
-    static std::map<std::string, AppMainFrame::DialogMaker, std::less<>> makers;
-    return makers;
-}
-
-} // namespace
-
-void AppMainFrame::registerDialog(std::string_view command, DialogMaker make)
-{
-    if (make)
-        dialogMakers()[std::string(command)] = std::move(make);
-    else
-        dialogMakers().erase(std::string(command));
-}
-
-void AppMainFrame::registerFrameDialogs()
-{
-    registerDialog("actions/holdMode",
-                   [](AppMainFrame& frame) { return new korr::HoldModeDialog(&frame); });
-}
-
-bool AppMainFrame::hasDialog(std::string_view command)
-{
-    return dialogMakers().count(command) != 0;
-}
-
-int AppMainFrame::runCommandDialog(std::string_view command)
-{
-    const auto found = dialogMakers().find(command);
-    if (found == dialogMakers().end())
-        return wxID_NONE;
-    const DialogMaker make = found->second;
-    wxDialog* dialog = make(*this);
-    if (!dialog)
-        return wxID_NONE;
-    const int answer = gw::runModalLoop(*dialog, [dialog] { return dialog->ShowModal(); });
-    dialog->Destroy();
-    return answer;
-}
-
-// ---- Preferences ----
-
-namespace {
-
-AppMainFrame::PreferencesWindow& preferencesWindow()
-{
-    static AppMainFrame::PreferencesWindow window;
-    return window;
-}
-
-} // namespace
-
-void AppMainFrame::registerPreferences(PreferencesWindow window)
-{
-    preferencesWindow() = std::move(window);
-}
-
-bool AppMainFrame::hasPreferences()
-{
-    return bool(preferencesWindow().make);
-}
-
-wxTopLevelWindow* AppMainFrame::showPreferences(int page)
-{
-    const PreferencesWindow& entry = preferencesWindow();
-    wxTopLevelWindow* open = preferences_.get();
-    if (open && (open->IsBeingDeleted() || wxPendingDelete.Member(open)))
-        open = nullptr;
-    if (open) {
-        if (page != kKeepPage && entry.selectPage)
-            entry.selectPage(*open, page);
-        open->Show();
-        open->SetFocus();
-        return open;
-    }
-    if (!entry.make)
-        return nullptr;
-    wxTopLevelWindow* window =
-        entry.make(*this, korr::translate(korr::String("Preferences")), page);
-    if (!window)
-        return nullptr;
-    preferences_ = window;
-    window->Show();
-    window->Raise();
-    return window;
-}
-
-// ---- Pop-up menus ----
-
-int AppMainFrame::popUpMenu(wxMenu& menu, const wxPoint& at)
-{
-    gw::ActionHandler& registry = gw::ActionHandler::instance();
-    registry.resetMenuSelection();
-    if (services_.showPopUpMenu)
-        services_.showPopUpMenu(*this, menu, at);
-    else
-        (void)PopupMenu(&menu, at);
-    registry.forgetMenu(&menu);
-    // -1 is no choice; the commands' ids are the GUI library's own, which
-    // are negative.
-    const int chosen = registry.lastDispatchedId();
-    if (chosen == -1 || !registry.lastDispatchHandled())
-        return chosen;
-    if (gw::Action* action = registry.findAction(chosen))
-        if (wxWindow* owner = action->owner())
-            owner->UpdateWindowUI();
-    gw::ActionHandler::updateAll();
-    return chosen;
+    return dynamic_cast<PropertiesPanel*>(show("actions/viewProperties"));
 }
 
 } // namespace txcore

@@ -11,6 +11,12 @@
 #include "app/docking/model/DockedWindow.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/DiagnosticsFrame.h"
+#include "app/frame/FrameCalibrationBrowser.h"
+#include "app/frame/FrameLogging.h"
+#include "app/frame/FramePackages.h"
+#include "app/frame/FrameScriptHost.h"
+#include "app/frame/FrameTools.h"
+#include "app/frame/FrameViewExplorer.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
@@ -87,6 +93,12 @@ void stopTicks()
 {
     if (gw::AnimTimer* timer = gw::AnimTimer::shared())
         timer->thread().setPeriodMs(0);
+}
+
+AppMainFrame::PackageInstaller& packageInstaller()
+{
+    static AppMainFrame::PackageInstaller install;
+    return install;
 }
 
 // The formula editor's object picker: the session's parameters, options,
@@ -273,6 +285,50 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
     return dialog;
 }
 
+class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
+                                     public FrameViewExplorer::Host,
+                                     public FramePackages::Host,
+                                     public FrameScriptHost::Host,
+                                     public FrameLogging::Host,
+                                     public FrameTools::Host
+{
+public:
+    explicit PartHost(AppMainFrame& frame) : frame_(frame) {}
+
+    vellora::Ecu* ecu() override { return static_cast<IEthernetNoticeHost&>(frame_).ecu(); }
+    Session* session() override { return frame_.session(); }
+    void installPackage(const korr::String& path) override
+    {
+        // Copied: the installer may enter another one while it runs.
+        const PackageInstaller install = packageInstaller();
+        if (install)
+            install(frame_, path);
+    }
+    EcuMediator* mediator() override { return frame_.mediator(); }
+    void connect() override { frame_.onConnect(); }
+    void disconnect() override { frame_.onDisconnect(); }
+    korr::UndoHandler& commandHistory() override { return frame_.commandHistory(); }
+    void showFullScreen(bool on) override { frame_.showFullScreen(on); }
+    bool isFullScreen() override { return frame_.IsFullScreen(); }
+    PCLoggingPanel* showPcLogging(bool select) override { return frame_.showPcLogging(select); }
+    LogTransportPanel* showLogTransport(bool select) override
+    {
+        return frame_.showLogTransport(select);
+    }
+    void setFrozen(bool on) override { frame_.setFrozen(on); }
+    bool isFrozen() override { return frame_.isFrozen(); }
+    void resetChannelMinMax() override { frame_.onResetChannelMinMax(); }
+    MainDocumentPanel* documentPanel() override { return frame_.documentPanel(); }
+    std::shared_ptr<Session> currentSession() override { return frame_.session_; }
+    StatusBar* statusBar() override { return frame_.statusBar(); }
+    void refreshCommandStates() override { frame_.refreshCommandStates(); }
+    WorkspaceDockArea* dockArea() override { return frame_.dockArea(); }
+    void updateTitle() override { frame_.updateTitle(); }
+
+private:
+    AppMainFrame& frame_;
+};
+
 IViewPage* AppMainFrame::ViewHost::currentWorkPage()
 {
     MainDocumentPanel* panel = frame_.documentPanel();
@@ -284,9 +340,20 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 1. The frame: no parent, the product name, the standard style.
     : gw::Frame(nullptr, korr::String(korr::appName), kFrameStyle, "AppMainFrame",
                 wxSize(500, 430)),
-      services_(services)
+      services_(services), partHost_(std::make_unique<PartHost>(*this))
 {
     step("construct", 1);
+    // The frame's parts, each handed what it works with.
+    calibrationBrowser_ = std::make_unique<FrameCalibrationBrowser>(
+        FrameCalibrationBrowser::Context{*this, services_.userSettings, *partHost_});
+    viewExplorer_ = std::make_unique<FrameViewExplorer>(
+        FrameViewExplorer::Context{*this, sessionChanged, *partHost_});
+    packages_ = std::make_unique<FramePackages>(
+        FramePackages::Context{*this, services_.userSettings, *partHost_});
+    scriptHost_ = std::make_unique<FrameScriptHost>(FrameScriptHost::Context{*this, *partHost_});
+    logging_ = std::make_unique<FrameLogging>(
+        FrameLogging::Context{*this, sessionChanged, pcLoggingStateChanged, *partHost_});
+    tools_ = std::make_unique<FrameTools>(FrameTools::Context{*this, *partHost_});
     // The undo history panel, before the commands that open it are bound: it
     // shows the history of the main frame there is.
     registerUndoHistoryPanel([]() -> korr::CommandHistory* {
@@ -294,7 +361,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         return frame ? dynamic_cast<korr::CommandHistory*>(&frame->commandHistory()) : nullptr;
     });
     // 2. The script object and the frame timer (not started).
-    script_ = std::make_unique<AppScript>(static_cast<IAppScriptHost&>(*this));
+    script_ = std::make_unique<AppScript>(*scriptHost_);
     frameTimer_.SetOwner(this);
     step("construct", 2);
     // 3. The session change signal is a member; no session yet.
@@ -322,7 +389,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         mediatorWindows_ = std::make_unique<MediatorWindows>(
             &services_.userSettings, services_.installHandler, mediatorWindowHost_.get());
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;
-        installCalibrationBrowser();
+        calibrationBrowser_->install(*mediatorWindows_);
         mediator_ = std::make_unique<EcuMediator>(std::move(app), *this, *this, *mediatorWindows_);
     }
     step("construct", 4);
@@ -485,9 +552,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     statusBar_->setSession(session_.get());
     // Every PC logging page announces its state through the frame's signal,
     // which the status bar's pane and the logging commands follow.
-    pcLoggingStateHook_.emplace([this](int state) { pcLoggingStateChanged(state); });
-    connections_.push_back(
-        pcLoggingStateChanged.connect(this, [this](int state) { onPcLoggingState(state); }));
+    logging_->followStates();
     // The freeze pane shows the ECU object's freeze flag; its double click
     // toggles it.
     statusBar_->freezePane()->toggle = [this] { toggleFrozen(); };
@@ -563,7 +628,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     ethernetListener_->errorText.connect(
         this, [this](const korr::String& text) { showEthernetError(text); });
     step("construct", 35);
-    bindLoggingCommands();
+    if (actions_)
+        logging_->bindCommands(*actions_, mediatorWindows_.get());
     // The beta channel's check shows the stored choice (asking nothing
     // before the layout is ready).
     if (actions_)
@@ -782,7 +848,7 @@ void AppMainFrame::shutdown()
         return;
     // 1.
     tornDown_ = true;
-    pcLoggingStateHook_.reset();
+    logging_->stopFollowingStates();
     step("shutdown", 1);
     // 2.
     stopAnimationTimer();
@@ -1034,17 +1100,6 @@ void AppMainFrame::connectEcu()
     onConnect();
 }
 
-void AppMainFrame::verifyCalibration()
-{
-    if (mediator_)
-        (void)mediator_->verifyCalibration();
-}
-
-void AppMainFrame::closeConnection()
-{
-    onDisconnect();
-}
-
 korr::UndoHandler& AppMainFrame::commandHistory()
 {
     return services_.commandHistory ? *services_.commandHistory : korr::CommandHistory::instance();
@@ -1093,6 +1148,106 @@ void AppMainFrame::postToMainThread(std::function<void()> call)
 korr::String AppMainFrame::calibrationsFolder()
 {
     return services_.userSettings.calibrationsFolder();
+}
+
+void AppMainFrame::registerPackageInstaller(PackageInstaller install)
+{
+    packageInstaller() = std::move(install);
+}
+
+bool AppMainFrame::hasPackageInstaller()
+{
+    return bool(packageInstaller());
+}
+
+void AppMainFrame::installPackageFile(const korr::String& path)
+{
+    packages_->installFile(path);
+}
+
+void AppMainFrame::onInstallPackage()
+{
+    packages_->chooseAndInstall();
+}
+
+wxWindow* AppMainFrame::showToolPanel(std::string_view command)
+{
+    return tools_->show(command);
+}
+
+bool AppMainFrame::toolPanelAvailable(std::string_view command)
+{
+    return FrameTools::available(command);
+}
+
+std::vector<std::string_view> AppMainFrame::toolPanelCommands()
+{
+    return FrameTools::commands();
+}
+
+wxWindow* AppMainFrame::toolPanel(std::string_view command) const
+{
+    return tools_->panel(command);
+}
+
+PropertiesPanel* AppMainFrame::showProperties(bool activate)
+{
+    return tools_->showProperties(activate);
+}
+
+wxWindow* AppMainFrame::showA2LMessages()
+{
+    return tools_->show(FrameTools::kA2LMessages);
+}
+
+PCLoggingPanel* AppMainFrame::showPcLogging(bool select)
+{
+    return logging_->showPcLogging(select);
+}
+
+int AppMainFrame::pcLoggingState() const
+{
+    return logging_->state();
+}
+
+LogTransportPanel* AppMainFrame::showLogTransport(bool select)
+{
+    return logging_->showLogTransport(select);
+}
+
+void AppMainFrame::playbackLogFile(const korr::String& path)
+{
+    logging_->playbackLogFile(path);
+}
+
+void AppMainFrame::startPCLogging()
+{
+    scriptHost_->startPCLogging();
+}
+
+void AppMainFrame::stopPCLogging()
+{
+    scriptHost_->stopPCLogging();
+}
+
+void AppMainFrame::seekLogPlayback(std::int64_t positionNs)
+{
+    scriptHost_->seekLogPlayback(positionNs);
+}
+
+void AppMainFrame::showViewExplorerConfig()
+{
+    viewExplorer_->showConfig();
+}
+
+ViewsPanelConfigDialog* AppMainFrame::viewExplorerConfig() const
+{
+    return viewExplorer_->config();
+}
+
+korr::String AppMainFrame::calibrationFilePath(const korr::String& name, const korr::String& folder)
+{
+    return calibrationBrowser_->calibrationFilePath(name, folder);
 }
 
 bool AppMainFrame::keepCalNameAndFileNameSame()

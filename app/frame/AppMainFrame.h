@@ -12,9 +12,19 @@
 // the lower layers ask for are the frame's and are handed in where the
 // objects are made: the view host, the tab dialogs' host and the work page
 // factory in the view services of the document panel, the layout model's
-// host, the script object's host, the current-view finder of the commands,
-// the mediator's frame host and calibration-file policy, the document
-// panel's host and the session's frame.
+// host, the current-view finder of the commands, the mediator's frame host
+// and calibration-file policy, the document panel's host and the session's
+// frame.
+//
+// Parts of the frame's work are classes of their own that the frame owns:
+// the calibration browser (FrameCalibrationBrowser), the view explorer
+// (FrameViewExplorer), the package installation (FramePackages), the host of
+// the script objects (FrameScriptHost, which the script object is given),
+// logging (FrameLogging) and the docked tool windows (FrameTools). They are
+// made first, in that order, and go last. None sees the frame: each is
+// handed its Context, with a Host through which the frame answers what the
+// part asks of it, and the frame forwards the operations of these names to
+// them.
 //
 // Closing: onClose asks the mediator to offer saving the calibration; a
 // Cancel vetoes a close that can be vetoed and leaves everything as it was.
@@ -41,10 +51,8 @@
 #include "app/frame/MainMenus.h"
 #include "app/help/ContextHelp.h"
 #include "app/layout_model/ILayoutModelHost.h"
-#include "app/logging/windows/PCLoggingStateHook.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
-#include "app/scripting/IAppScriptHost.h"
 #include "app/session/ISessionFrame.h"
 #include "app/tools/ChannelScriptEngine.h"
 #include "app/tools/FxScriptEngine.h"
@@ -76,6 +84,7 @@ class wxDialog;
 
 namespace korr {
 class Archive;
+class UndoHandler;
 }
 class wxMenu;
 
@@ -104,7 +113,6 @@ class OutputConfigDialog;
 class AppScript;
 class EcuInfoDialog;
 class UserScalarConfigDialog;
-class IViewExplorer;
 class ViewsPanelConfigDialog;
 class IWorkPage;
 struct LegacyTemplate;
@@ -114,6 +122,12 @@ class LogTransportPanel;
 class MeasurementRateButton;
 class MediatorWindows;
 class EcuMediatorWindowHost;
+class FrameCalibrationBrowser;
+class FrameLogging;
+class FramePackages;
+class FrameScriptHost;
+class FrameTools;
+class FrameViewExplorer;
 class Session;
 class StatusBar;
 class TabButtonSet;
@@ -130,7 +144,6 @@ wxIconBundle programIcons();
 class AppMainFrame : public korr::gui::wx::Frame,
                      public ITabDialogHost,
                      public ILayoutModelHost,
-                     public IAppScriptHost,
                      public IDocumentPanelHost,
                      public ISessionFrame,
                      public IMediatorFrameHost,
@@ -251,11 +264,9 @@ public:
     // The units dialog ("Units / Scaling..."), made once and raised while it
     // lives; it follows the frame's sessions.
     void showUnitsDialog();
-    // The view explorer's configuration dialog over the session's
-    // catalogue (View > "Configure View Explorer..."): made once, then
-    // shown again with its check boxes refreshed; it follows the session.
+    // The view explorer's configuration dialog (FrameViewExplorer).
     void showViewExplorerConfig();
-    ViewsPanelConfigDialog* viewExplorerConfig() const { return viewExplorerConfig_.get(); }
+    ViewsPanelConfigDialog* viewExplorerConfig() const;
     // The help's index: "help/index.html" beside the program, else in the
     // installation prefix's "share/<program>/help"; empty when neither
     // exists (the services may name another).
@@ -379,16 +390,12 @@ public:
     void onViewTab(korr::gui::wx::ActionEventArgs& args);
     void onViewTabGroup(korr::gui::wx::ActionEventArgs& args);
 
-    // ---- PC logging ----
+    // ---- PC logging (FrameLogging) ----
     // The PC logging page as a tab of the document panel ("PC Logging"),
-    // made on first use and given the session, the mediator's status lines
-    // and the PC logging state's signal; null while no tab can be made.
+    // made on first use; null while no tab can be made.
     PCLoggingPanel* showPcLogging(bool select);
-    // The state of PC logging reached the frame: the status bar's pane and
-    // the logging commands follow it.
-    void onPcLoggingState(int state);
-    // Binds the logging commands to the logging front ends (construction).
-    void bindLoggingCommands();
+    // The last state announced: 0 stopped, 1 starting, 2 started.
+    int pcLoggingState() const;
     // ---- Layouts, the workspace and the window state ----
     // A whole-layout file ("template": versions, identity, notes, the
     // session's part, the wizards, the tabs) written through a temporary
@@ -511,14 +518,13 @@ public:
     void onDeleteWorkingLayout();
     void onViewReset();
     // The log transport as a tab of the document panel ("Log Transport"),
-    // made on first use and given the session; null while no tab can be
-    // made.
+    // made on first use; null while no tab can be made (FrameLogging).
     LogTransportPanel* showLogTransport(bool select = true);
     // Shows the log transport and opens the file in it (also "Log Playback"
     // of the open-with choices, while this frame lives).
     void playbackLogFile(const korr::String& path);
 
-    // ---- Docked tool windows ----
+    // ---- Docked tool windows (FrameTools) ----
     // The docked tool panel of a command ("actions/viewSelector" ...): the
     // live one revealed from its auto-hide strip, else docked (again) into
     // the workspace at the command's place; null when the command has no
@@ -574,7 +580,7 @@ public:
 
     // ---- Package installation ----
     // Installs one package file over the frame (entered by the installation
-    // library); installPackageFile does nothing without one.
+    // library); installPackageFile (FramePackages) does nothing without one.
     using PackageInstaller = std::function<void(AppMainFrame& frame, const korr::String& path)>;
     static void registerPackageInstaller(PackageInstaller install);
     static bool hasPackageInstaller();
@@ -624,30 +630,20 @@ public:
     wxWindow* bottomSidebar() override { return nullptr; }
     std::vector<ILayoutUserWizard*> userWizards() override { return {}; }
 
-    // ---- IAppScriptHost and IEthernetNoticeHost ----
-    // The mediator's connect.
+    // ---- What the script objects ask (FrameScriptHost) ----
+    // The mediator's connect (also IEthernetNoticeHost's).
     void connectEcu() override;
-    void verifyCalibration() override;
-    void closeConnection() override;
-    korr::UndoHandler& commandHistory() override;
-    // The rest of the script objects' host (AppMainFrameScriptHost.cpp).
-    vellora::Ecu* scriptEcu() override { return ecu(); }
-    bool commitCalibration(vellora::Ecu& ecu) override;
-    void markCalibrationModified() override;
-    void setFullScreen(bool on) override { showFullScreen(on); }
-    bool isFullScreen() override { return IsFullScreen(); }
-    void startPCLogging() override;
-    void stopPCLogging() override;
-    void startLogPlayback() override;
-    void stopLogPlayback() override;
-    void seekLogPlayback(std::int64_t positionNs) override;
-    void setFreezeChannels(bool on) override { setFrozen(on); }
-    bool isFreezeChannels() override { return isFrozen(); }
-    void resetChannelMinMax() override { onResetChannelMinMax(); }
-    const korr::units::UnitsModel* unitsModel() override;
-    std::optional<korr::String> unitPreference(const korr::String& userScalar) override;
-    bool setUnitPreference(const korr::String& userScalar,
-                           const korr::units::UnitRef& unit) override;
+    // The history whose groups the undo scopes open and close.
+    korr::UndoHandler& commandHistory();
+    void setFullScreen(bool on) { showFullScreen(on); }
+    // PC logging started (asking to set it up when there is no logging page
+    // yet) or stopped; the log transport's position (nanoseconds).
+    void startPCLogging();
+    void stopPCLogging();
+    void seekLogPlayback(std::int64_t positionNs);
+    void setFreezeChannels(bool on) { setFrozen(on); }
+    bool isFreezeChannels() { return isFrozen(); }
+    void resetChannelMinMax() { onResetChannelMinMax(); }
 
     // ---- IDocumentPanelHost and ISessionFrame ----
     WorkspaceDockArea* workspace() override { return dockArea(); }
@@ -678,9 +674,7 @@ public:
 
     // ---- ICalibrationFilePolicy ----
     korr::String calibrationsFolder() override;
-    // "<name>.<ECU>.<version>.cal" of the unit's definition: in the folder
-    // given, else in the ECU's and version's folders below the calibrations
-    // folder as the calibration browser's switches say.
+    // The calibration browser's file of the name (FrameCalibrationBrowser).
     korr::String calibrationFilePath(const korr::String& name, const korr::String& folder) override;
     // The user's "Keep calibration name and file name the same", ticked in
     // the calibration name dialog.
@@ -698,6 +692,8 @@ public:
 private:
     class ViewHost;
     struct StateCommands;
+    // What the frame's parts ask of the frame: their Hosts.
+    class PartHost;
 
     void step(const char* kind, int number);
     void buildToolBar();
@@ -705,10 +701,6 @@ private:
     void onUpdateUi(wxUpdateUIEvent& event);
     AppActions::Bindings commandBindings();
     vellora::Ecu* mediatorEcu() const;
-    // The mediator's Open, Save As and the upload's file choose through the
-    // calibration browser, set up for the unit's definition; saving, its
-    // notes pane edits the calibration's notes.
-    void installCalibrationBrowser();
     void onPeriodicTick();
     void onEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast);
     void onEthernetFirewallStatus(const vellora::ZEthernetFirewallStatus& status);
@@ -724,7 +716,15 @@ private:
     bool layoutArchiveFailed(const char* what, const std::exception& error, bool saving);
 
     FrameServices services_;
-    // The script object is declared first, so it goes last.
+    // The frame's parts, made first in this order and gone last.
+    const std::unique_ptr<PartHost> partHost_;
+    std::unique_ptr<FrameCalibrationBrowser> calibrationBrowser_;
+    std::unique_ptr<FrameViewExplorer> viewExplorer_;
+    std::unique_ptr<FramePackages> packages_;
+    std::unique_ptr<FrameScriptHost> scriptHost_;
+    std::unique_ptr<FrameLogging> logging_;
+    std::unique_ptr<FrameTools> tools_;
+    // The script object is declared before the rest, so it goes after them.
     std::unique_ptr<AppScript> script_;
     wxTimer frameTimer_;
     std::shared_ptr<ViewHost> viewHost_;
@@ -755,10 +755,6 @@ private:
     wxWeakRef<EcuInfoDialog> ecuInfo_;
     wxWeakRef<UserScalarConfigDialog> unitsDialog_;
     bool unitsDialogFollows_ = false;
-    // What the configuration dialog asks of the explorer; kept by the
-    // frame, since the explorer panel is not one of its tool panels yet.
-    std::shared_ptr<IViewExplorer> viewExplorer_;
-    wxWeakRef<ViewsPanelConfigDialog> viewExplorerConfig_;
     bool ecuInfoFollows_ = false;
     std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
     korr::GuardedPtr<EthernetDiagnosticsDialog> ethernetDiagnostics_;
@@ -767,9 +763,6 @@ private:
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;
-    // The open-with hand-off of logs to the log transport while the frame
-    // lives (a LogPlaybackOpenerHook scope).
-    std::shared_ptr<void> logPlaybackOpener_;
     // The commands a new button on a work page can run, offered while the
     // frame lives (a ButtonCommandsHook scope).
     std::shared_ptr<void> buttonCommands_;
@@ -794,11 +787,6 @@ private:
     // Resets the recorded extremes of the current definition's parameters
     // when the hold mode asks, while the frame lives.
     std::optional<korr::ScopedHook<korr::HoldModeResetHook>> holdModeReset_;
-    // Takes the PC logging pages' states into pcLoggingStateChanged while
-    // the frame lives.
-    std::optional<korr::ScopedHook<PCLoggingStateHook>> pcLoggingStateHook_;
-    // The last state announced: 0 stopped, 1 starting, 2 started.
-    int pcLoggingState_ = 0;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool startPagePending_ = false;
@@ -808,8 +796,6 @@ private:
     wxWeakRef<wxTopLevelWindow> preferences_;
     // The modeless windows of the commands, while they are open.
     std::map<std::string, wxWeakRef<wxTopLevelWindow>, std::less<>> commandWindows_;
-    // The tool panels the frame docked, by command.
-    std::map<std::string, wxWeakRef<wxWindow>, std::less<>> toolPanels_;
     std::unique_ptr<TabButtonSet> tabButtons_;
     std::vector<std::unique_ptr<korr::gui::wx::Action>> tabButtonCommands_;
     korr::String lastLayoutBackup_;

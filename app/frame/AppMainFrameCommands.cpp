@@ -785,7 +785,7 @@ void AppMainFrame::refreshCommandStates()
     a.setEnabled(c.programFirmware, mediator_ && mediator_->isFirmwareProgrammingIdle());
     // PC logging's commands follow the logging state as the page's buttons
     // do: Start while stopped, Stop and Add Marker while a log runs.
-    const bool logging = pcLoggingState_ != 0;
+    const bool logging = pcLoggingState() != 0;
     a.setEnabled(c.pcLoggingStart, open && !logging);
     a.setEnabled(c.pcLoggingStop, open && logging);
     a.setEnabled(c.pcLoggingAddMarker, open && logging);

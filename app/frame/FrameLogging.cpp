@@ -1,7 +1,7 @@
-// The main frame's part of PC logging: the page in a tab of the document
-// panel and the logging commands.
+#include "app/frame/FrameLogging.h"
+
 #include "app/calmodel/ModelManager.h"
-#include "app/frame/AppMainFrame.h"
+#include "app/frame/AppActions.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/logging/windows/InternalLoggingSetupDialog.h"
@@ -20,41 +20,63 @@
 
 namespace txcore {
 
-PCLoggingPanel* AppMainFrame::showPcLogging(bool select)
+FrameLogging::FrameLogging(Context context)
+    : parent_(context.parent), sessionChanged_(context.sessionChanged),
+      pcLoggingStateChanged_(context.pcLoggingStateChanged), host_(context.host)
 {
-    MainDocumentPanel* documents = documentPanel();
+}
+
+FrameLogging::~FrameLogging() = default;
+
+PCLoggingPanel* FrameLogging::showPcLogging(bool select)
+{
+    MainDocumentPanel* documents = host_.documentPanel();
     if (!documents || !documents->canCreateTabs())
         return nullptr;
     const bool made = PCLoggingPanel::instance() == nullptr;
     PCLoggingPanel* panel = PCLoggingPanel::obtain(documents);
     if (made) {
-        panel->setSession(session_.get());
-        if (mediator_)
-            panel->setStatusMessages(&mediator_->statusMessages());
-        sessionChanged.connect(panel, [panel](Session* session) { panel->setSession(session); });
+        panel->setSession(host_.currentSession().get());
+        if (EcuMediator* mediator = host_.mediator())
+            panel->setStatusMessages(&mediator->statusMessages());
+        sessionChanged_.connect(panel, [panel](Session* session) { panel->setSession(session); });
     }
     documents->addPage(korr::gui::wx::TabPage::ofWindow(panel), korr::translate("PC Logging"),
                        korr::gui::wx::loadIcon("logger.png"), select);
     return panel;
 }
 
-void AppMainFrame::onPcLoggingState(int state)
+void FrameLogging::followStates()
+{
+    // Every PC logging page announces its state through the frame's signal,
+    // which the status bar's pane and the logging commands follow.
+    stateHook_.emplace([this](int state) { pcLoggingStateChanged_(state); });
+    pcLoggingStateChanged_.connect(this, [this](int state) { onState(state); });
+}
+
+void FrameLogging::stopFollowingStates()
+{
+    stopped_ = true;
+    stateHook_.reset();
+}
+
+void FrameLogging::onState(int state)
 {
     // A page destroyed with the frame's windows says it stopped: nothing of
     // the frame is left to show it.
-    if (tornDown_)
+    if (stopped_)
         return;
-    pcLoggingState_ = state;
-    if (statusBar_)
-        for (StatePane* pane : statusBar_->panes())
+    state_ = state;
+    if (StatusBar* bar = host_.statusBar())
+        for (StatePane* pane : bar->panes())
             if (auto* logging = dynamic_cast<PcLoggingStatePane*>(pane))
                 logging->setState(state);
-    refreshCommandStates();
+    host_.refreshCommandStates();
 }
 
-LogTransportPanel* AppMainFrame::showLogTransport(bool select)
+LogTransportPanel* FrameLogging::showLogTransport(bool select)
 {
-    MainDocumentPanel* documents = documentPanel();
+    MainDocumentPanel* documents = host_.documentPanel();
     if (!documents || !documents->canCreateTabs())
         return nullptr;
     LogTransportPanel* panel = nullptr;
@@ -63,9 +85,9 @@ LogTransportPanel* AppMainFrame::showLogTransport(bool select)
         const bool made = LogTransportPanel::instance() == nullptr;
         panel = LogTransportPanel::obtain(documents);
         if (made) {
-            panel->setSession(session_.get());
-            sessionChanged.connect(panel,
-                                   [panel](Session* session) { panel->setSession(session); });
+            panel->setSession(host_.currentSession().get());
+            sessionChanged_.connect(panel,
+                                    [panel](Session* session) { panel->setSession(session); });
         }
         documents->addPage(korr::gui::wx::TabPage::ofWindow(panel),
                            korr::translate("Log Transport"), korr::gui::wx::loadIcon("play.png"),
@@ -74,29 +96,26 @@ LogTransportPanel* AppMainFrame::showLogTransport(bool select)
     return panel;
 }
 
-void AppMainFrame::playbackLogFile(const korr::String& path)
+void FrameLogging::playbackLogFile(const korr::String& path)
 {
     LoggingCommandHost host;
     host.showLogTransport = [this] { return showLogTransport(true); };
     txcore::playbackLogFile(host, path);
 }
 
-void AppMainFrame::bindLoggingCommands()
+void FrameLogging::bindCommands(AppActions& actions, MediatorWindows* windows)
 {
-    if (!actions_)
-        return;
     LoggingCommandHost host;
-    host.bind = [this](std::string_view id, std::function<void()> handler) {
-        return actions_->bindHandler(id, [handler = std::move(handler)](
-                                             bool, korr::gui::wx::ActionEventArgs&) { handler(); });
+    host.bind = [&actions](std::string_view id, std::function<void()> handler) {
+        return actions.bindHandler(id, [handler = std::move(handler)](
+                                           bool, korr::gui::wx::ActionEventArgs&) { handler(); });
     };
     host.showPcLogging = [this] { return showPcLogging(true); };
     host.showLogTransport = [this] { return showLogTransport(true); };
     host.showInternalLoggingSetup = [this] {
-        if (mediator_) {
-            InternalLoggingSetupDialog* window =
-                InternalLoggingSetupDialog::open(this, mediator_.get());
-            const std::weak_ptr<Session> weakSession = session_;
+        if (EcuMediator* mediator = host_.mediator()) {
+            InternalLoggingSetupDialog* window = InternalLoggingSetupDialog::open(&parent_, mediator);
+            const std::weak_ptr<Session> weakSession = host_.currentSession();
             window->setObjectChooser([weakSession](wxWindow* parent, vellora::Vdf&) {
                 std::vector<vellora::EcuObject*> chosen;
                 const std::shared_ptr<Session> session = weakSession.lock();
@@ -121,20 +140,21 @@ void AppMainFrame::bindLoggingCommands()
     txcore::bindLoggingCommands(host);
     // Reading the ECU's internal log: the mediator shows its one window.
     host.bind("actions/receiveInternalLog", [this] {
-        if (mediator_)
-            mediator_->readDataLog();
+        if (EcuMediator* mediator = host_.mediator())
+            mediator->readDataLog();
     });
-    if (mediatorWindows_)
-        mediatorWindows_->logDownloadWindow = [this]() -> IMediatorWindow* {
-            if (!mediator_)
+    if (windows)
+        windows->logDownloadWindow = [this]() -> IMediatorWindow* {
+            EcuMediator* mediator = host_.mediator();
+            if (!mediator)
                 return nullptr;
-            return openLogDownloadWindow(this, *mediator_, session_.get());
+            return openLogDownloadWindow(&parent_, *mediator, host_.currentSession().get());
         };
-    const wxWeakRef<AppMainFrame> self(this);
-    logPlaybackOpener_ =
+    const korr::GuardedPtr<FrameLogging> self(this);
+    playbackOpener_ =
         std::make_shared<LogPlaybackOpenerHook::Scope>([self](const korr::String& path) {
-            if (self)
-                self->playbackLogFile(path);
+            if (FrameLogging* logging = self.get())
+                logging->playbackLogFile(path);
         });
 }
 

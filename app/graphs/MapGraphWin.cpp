@@ -1,5 +1,4 @@
 #include "app/graphs/MapGraphWin.h"
-#include "app/object_views/SessionModels.h"
 
 #include "app/calmodel/FuelMapTools.h"
 #include "app/calmodel/IMetaObjectModel.h"
@@ -229,7 +228,7 @@ void MapGraphWin::coloursChanged()
 }
 
 MapGraphWin::MapGraphWin(wxWindow* parent)
-    : MetaModelView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
+    : MetaObjectView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
 {
     fillMapParameters(parameters_);
     trailConnection_ = trails_.changed.connect(this, [this] {
@@ -356,7 +355,7 @@ void MapGraphWin::setModel(IMetaObjectModel* model)
     const bool titleFollowed = !isTitleChanged();
     bindModel(model);
     if (model) {
-        viewObject_ = model->getObject();
+        rememberViewObject(model->getObject());
         state_.selection.resize(std::uint32_t(std::max(model->columnCount(), 0)),
                                 std::uint32_t(std::max(model->rowCount(), 0)));
         follower_.attach(model, this);
@@ -595,32 +594,6 @@ void MapGraphWin::refresh()
     refreshCanvas();
 }
 
-// ---- Object view ----
-
-void MapGraphWin::setViewObject(txcore::IViewSession* session, vellora::MetaObject* object)
-{
-    setSession(session);
-    viewObject_ = object;
-    auto* real = dynamic_cast<txcore::Session*>(session);
-    setModel(real && object ? real->metaObjectModel(object) : nullptr);
-    updateTitle();
-}
-
-void MapGraphWin::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
-{
-    setSession(session);
-    viewObject_ = model ? model->getObject() : nullptr;
-    setModel(model);
-    updateTitle();
-}
-
-vellora::MetaObject* MapGraphWin::viewObject() const
-{
-    if (vellora::MetaObject* object = metaObject())
-        return object;
-    return viewObject_;
-}
-
 // ---- Menus and actions ----
 
 void MapGraphWin::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle style,
@@ -660,15 +633,7 @@ void MapGraphWin::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle sty
              txcore::Views::siteTargetClass(object), &txcore::Views::openSiteTargetView);
     }
     addObjectViewMenuItems(*this, menu, {});
-    gw::MenuPopup* follow = menu.appendSubMenu(translate("Follow ECU Mode"), gw::Icon());
-    const FollowMode current = followMode();
-    const auto followItem = [&](const char* label, FollowMode mode) {
-        follow->appendCheckItem(translate(label), current == mode,
-                                guarded([mode](MapGraphWin& w) { w.setFollowMode(mode); }));
-    };
-    followItem("Off", FollowMode::Off);
-    followItem("Hard Selection", FollowMode::Hard);
-    followItem("Soft Selection", FollowMode::Soft);
+    addFollowModeMenu(menu);
     gw::MenuPopup* trails = menu.appendSubMenu(translate("&Trails"), gw::loadIcon("trails.png"));
     const TrailMode mode = trails_.trailMode();
     const auto trailItem = [&](const char* label, TrailMode m) {
@@ -690,13 +655,13 @@ void MapGraphWin::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle sty
 
 bool MapGraphWin::onToggleFollowHard(bool, ActionEventArgs&)
 {
-    setFollowMode(followMode() == FollowMode::Hard ? FollowMode::Off : FollowMode::Hard);
+    toggleFollowHard();
     return true;
 }
 
 bool MapGraphWin::onToggleFollowSoft(bool, ActionEventArgs&)
 {
-    setFollowMode(followMode() == FollowMode::Soft ? FollowMode::Off : FollowMode::Soft);
+    toggleFollowSoft();
     return true;
 }
 
@@ -716,28 +681,12 @@ bool MapGraphWin::onResetTrails(bool, ActionEventArgs&)
 void MapGraphWin::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
-    if (loading && !session())
-        setSession(txcore::IViewSession::fromContext(archive));
-    if (loading && !session())
-        if (txcore::IViewHost* host = viewHost())
-            setSession(host->session());
+    adoptLayoutSession(*this, archive);
     String orient = modelOrientText(orientation_);
     transferElement(archive, L"orient", orient);
-    ModelIdentity identity;
-    IMetaObjectModel* model = objectModel();
-    if (!loading && model && model->getObject())
-        identity = model->getModelID();
-    {
-        ArchiveElement element(L"model", archive);
-        if (element)
-            identity.serialize(archive);
-    }
+    IMetaObjectModel* model = transferLayoutModel(archive);
     if (loading) {
         orientation_ = modelOrientFromText(orient);
-        auto* real = dynamic_cast<txcore::Session*>(session());
-        if (real && !identity.name.empty())
-            if (IMetaObjectModel* found = sessionObjectModel(*real, identity))
-                model = found;
         setModel(model);
     }
     // The colour overlay, only when there is one.
@@ -752,9 +701,7 @@ void MapGraphWin::serialize(Archive& archive)
                 overlay.serialize(archive);
         }
         if (loading) {
-            auto* real = dynamic_cast<txcore::Session*>(session());
-            IMetaObjectModel* found =
-                real && !overlay.name.empty() ? sessionObjectModel(*real, overlay) : nullptr;
+            IMetaObjectModel* found = sessionModelOf(session(), overlay);
             setOverlayModel(found);
             if (!found && !overlay.name.empty()) {
                 // Read before the page reached the session: looked up once
@@ -766,9 +713,8 @@ void MapGraphWin::serialize(Archive& archive)
                     if (!session())
                         if (txcore::IViewHost* host = viewHost())
                             setSession(host->session());
-                    if (auto* later = dynamic_cast<txcore::Session*>(session()))
-                        if (IMetaObjectModel* model = sessionObjectModel(*later, overlay))
-                            setOverlayModel(model);
+                    if (IMetaObjectModel* model = sessionModelOf(session(), overlay))
+                        setOverlayModel(model);
                 });
             }
         }

@@ -1,17 +1,11 @@
 #include "app/graphs/MapSliceView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/calmodel/ModelIdentity.h"
 #include "app/graphs/MapSliceControls.h"
 #include "app/graphs/TableGraphPanel.h"
-#include "app/graphs/TableGraphView.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/object_views/ObjectViewMenu.h"
-#include "app/object_views/SessionModels.h"
 #include "app/session/Session.h"
-#include "app/views/IViewHost.h"
-#include "app/views/IViewSession.h"
-#include "app/views/IWorkPage.h"
 #include "app/workspace/Views.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/BooleanPolicies.h"
@@ -50,7 +44,7 @@ void registerEnum(EnumRegistry<SliceAxis>& registry)
 }
 
 MapSliceView::MapSliceView(wxWindow* parent)
-    : MetaModelView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
+    : MetaObjectView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
 {
     graphPanel_ = new TableGraphPanelScrolled(this);
     controls_ = new MapSliceControls(this);
@@ -230,7 +224,7 @@ void MapSliceView::setModel(IMetaObjectModel* model)
     graph()->setModel(model ? &proxy_ : nullptr);
     rebuildLookup();
     if (model) {
-        viewObject_ = model->getObject();
+        rememberViewObject(model->getObject());
         selection_.resize(std::uint32_t(std::max(model->columnCount(), 0)),
                           std::uint32_t(std::max(model->rowCount(), 0)));
         updateSliceVariable();
@@ -257,37 +251,7 @@ void MapSliceView::setModel(IMetaObjectModel* model)
 
 void MapSliceView::chooseObject()
 {
-    auto* session = dynamic_cast<txcore::Session*>(this->session());
-    vellora::MetaObject* picked = pickMap(this, session, viewObject());
-    IMetaObjectModel* model = session && picked ? session->metaObjectModel(picked) : nullptr;
-    if (!model)
-        return;
-    setModel(model);
-    setTitle(model->getTitle());
-}
-
-void MapSliceView::setViewObject(txcore::IViewSession* session, vellora::MetaObject* object)
-{
-    setSession(session);
-    viewObject_ = object;
-    auto* real = dynamic_cast<txcore::Session*>(session);
-    setModel(real && object ? real->metaObjectModel(object) : nullptr);
-    updateTitle();
-}
-
-void MapSliceView::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
-{
-    setSession(session);
-    viewObject_ = model ? model->getObject() : nullptr;
-    setModel(model);
-    updateTitle();
-}
-
-vellora::MetaObject* MapSliceView::viewObject() const
-{
-    if (vellora::MetaObject* object = metaObject())
-        return object;
-    return viewObject_;
+    showPicked(pickMap(this, dynamic_cast<txcore::Session*>(session()), viewObject()));
 }
 
 // ---- Selection ----
@@ -445,54 +409,40 @@ void MapSliceView::setToolTip(const String& text)
 
 bool MapSliceView::onToggleFollowHard(bool, ActionEventArgs&)
 {
-    setFollowMode(toggledHardFollow(followMode()));
+    toggleFollowHard();
     return true;
 }
 
 bool MapSliceView::onToggleFollowSoft(bool, ActionEventArgs&)
 {
-    setFollowMode(toggledSoftFollow(followMode()));
+    toggleFollowSoft();
     return true;
 }
 
 bool MapSliceView::onSelectSiteAtCursor(bool, ActionEventArgs&)
 {
-    graph()->jumpToEcuSite();
+    selectSiteAtCursor();
     return true;
 }
 
-wxWindow* MapSliceView::openCompanion(const String& viewClass)
+void MapSliceView::selectSiteAtCursor()
 {
-    vellora::MetaObject* object = viewObject();
-    auto* page = dynamic_cast<txcore::IWorkPage*>(workPage());
-    if (!object || !page)
-        return nullptr;
-    if (wxWindow* live = txcore::Views::findView(viewClass, object, page)) {
-        live->Show();
-        live->Raise();
-        live->SetFocus();
-        return live;
-    }
-    return txcore::Views::addView(viewClass, session(), object, page);
+    graph()->jumpToEcuSite();
 }
 
 void MapSliceView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle style,
                                        wxContextMenuEvent* event)
 {
     GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
-    const auto guarded = [this, alive](auto fn) {
-        return [this, alive, fn] {
-            if (alive)
-                fn(*this);
-        };
-    };
     vellora::MetaObject* object = viewObject();
     gw::MenuPopup* views = menu.appendSubMenu(translate("View"), gw::loadIcon("map-grid.png"));
     const auto viewItem = [&](const char* label, const char* help, const char* icon,
                               String viewClass) {
-        views->appendItemWithHelp(
-            translate(label), translate(help), gw::loadIcon(icon),
-            guarded([viewClass](MapSliceView& v) { v.openCompanion(viewClass); }));
+        views->appendItemWithHelp(translate(label), translate(help), gw::loadIcon(icon),
+                                  [this, alive, viewClass] {
+                                      if (alive)
+                                          openCompanion(viewClass);
+                                  });
     };
     viewItem("View Grid", "Display the grid view for this map.", "map-grid.png",
              txcore::Views::gridClass(object));
@@ -502,24 +452,9 @@ void MapSliceView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle st
              txcore::Views::siteTargetClass(object));
     MetaModelView::addContextMenuItems(menu, style, event);
     addObjectViewMenuItems(*this, menu, {});
-    gw::MenuPopup* follow = menu.appendSubMenu(translate("Follow ECU Mode"), gw::Icon());
-    const FollowMode current = followMode();
-    const auto followItem = [&](const char* label, FollowMode mode) {
-        follow->appendCheckItem(translate(label), current == mode,
-                                guarded([mode](MapSliceView& v) { v.setFollowMode(mode); }));
-    };
-    followItem("Off", FollowMode::Off);
-    followItem("Hard Selection", FollowMode::Hard);
-    followItem("Soft Selection", FollowMode::Soft);
+    addFollowModeMenu(menu);
     menu.appendSeparator();
-    menu.appendItem(translate("Toggle Follow ECU [Hard]"), guarded([](MapSliceView& v) {
-                        v.setFollowMode(toggledHardFollow(v.followMode()));
-                    }));
-    menu.appendItem(translate("Toggle Follow ECU [Soft]"), guarded([](MapSliceView& v) {
-                        v.setFollowMode(toggledSoftFollow(v.followMode()));
-                    }));
-    menu.appendItem(translate("Select Site at Cursor"),
-                    guarded([](MapSliceView& v) { v.graph()->jumpToEcuSite(); }));
+    addFollowCommandItems(menu);
 }
 
 void MapSliceView::defineProperties(PropertyModel& model)
@@ -577,27 +512,10 @@ void MapSliceView::defineProperties(PropertyModel& model)
 void MapSliceView::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
-    if (loading && !session())
-        setSession(txcore::IViewSession::fromContext(archive));
-    if (loading && !session())
-        if (txcore::IViewHost* host = viewHost())
-            setSession(host->session());
-    ModelIdentity identity;
-    IMetaObjectModel* model = objectModel();
-    if (!loading && model && model->getObject())
-        identity = model->getModelID();
-    {
-        ArchiveElement element(L"model", archive);
-        if (element)
-            identity.serialize(archive);
-    }
-    if (loading) {
-        auto* real = dynamic_cast<txcore::Session*>(session());
-        if (real && !identity.name.empty())
-            if (IMetaObjectModel* found = sessionObjectModel(*real, identity))
-                model = found;
+    adoptLayoutSession(*this, archive);
+    IMetaObjectModel* model = transferLayoutModel(archive);
+    if (loading)
         setModel(model);
-    }
     loading_ = loading;
     pendingSlice_.reset();
     txcore::AppView::serialize(archive);

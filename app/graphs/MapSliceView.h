@@ -17,9 +17,7 @@
 #include "app/calmodel/SiteSelection.h"
 #include "app/graphs/SliceModelProxy.h"
 #include "app/live_data/ParameterHandler.h"
-#include "app/object_views/MetaModelView.h"
-#include "app/views/IObjectView.h"
-#include "app/workspace/Views.h"
+#include "app/object_views/MetaObjectView.h"
 #include "core/models/properties/ChoicePolicies.h"
 
 #include <memory>
@@ -39,9 +37,7 @@ enum class SliceAxis : int
 };
 void registerEnum(EnumRegistry<SliceAxis>& registry);
 
-class MapSliceView : public MetaModelView,
-                     public txcore::IObjectView,
-                     public txcore::IObjectModelView
+class MapSliceView : public MetaObjectView
 {
 public:
     explicit MapSliceView(wxWindow* parent);
@@ -108,12 +104,9 @@ public:
     bool onToggleFollowSoft(bool checked, ActionEventArgs& args) override;
     bool onSelectSiteAtCursor(bool checked, ActionEventArgs& args) override;
 
-    // ---- IObjectView ----
-    void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
-    // The model as it is: one whose object is missing shows the notice.
-    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
-    vellora::MetaObject* viewObject() const override;
+    // ---- MetaObjectView ----
     void setSlice(int axis, int index) override;
+    void selectSiteAtCursor() override;
 
 private:
     void rebuildLookup();
@@ -124,7 +117,6 @@ private:
     void onGraphSelection();
     void startTicks();
     void stopTicks();
-    wxWindow* openCompanion(const String& viewClass);
 
     SiteSelection selection_;
     SliceModelProxy proxy_;
@@ -133,7 +125,6 @@ private:
     bool followSlice_ = false;
     txcore::ParameterHandler sliceWatch_;
     std::unique_ptr<AxisLookup> sliceLookup_;
-    vellora::MetaObject* viewObject_ = nullptr;
     // While a layout is read: the slice number waits for the slice axis.
     bool loading_ = false;
     std::optional<unsigned> pendingSlice_;

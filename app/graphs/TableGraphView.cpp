@@ -1,15 +1,12 @@
 #include "app/graphs/TableGraphView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/calmodel/ModelIdentity.h"
 #include "app/graphs/MapSiteTargetView.h"
 #include "app/graphs/MapSliceView.h"
 #include "app/graphs/TableGraphPanel.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/object_views/ObjectViewMenu.h"
-#include "app/object_views/SessionModels.h"
 #include "app/session/Session.h"
-#include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
@@ -36,18 +33,8 @@ std::vector<TableGraphView*>& tableGraphViews()
 
 } // namespace
 
-FollowMode toggledHardFollow(FollowMode mode)
-{
-    return mode == FollowMode::Hard ? FollowMode::Off : FollowMode::Hard;
-}
-
-FollowMode toggledSoftFollow(FollowMode mode)
-{
-    return mode == FollowMode::Soft ? FollowMode::Off : FollowMode::Soft;
-}
-
 TableGraphView::TableGraphView(wxWindow* parent)
-    : MetaModelView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
+    : MetaObjectView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
 {
     graphPanel_ = new TableGraphPanelScrolled(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -94,7 +81,7 @@ void TableGraphView::setModel(IMetaObjectModel* model)
     bindModel(model);
     graph()->setModel(model);
     if (model) {
-        viewObject_ = model->getObject();
+        rememberViewObject(model->getObject());
         if (GetSizer()) {
             const bool missing = model->getObject() == nullptr;
             showUnavailableNotice(missing, graphPanel_);
@@ -113,37 +100,7 @@ IMetaObjectModel* TableGraphView::displayModel()
 
 void TableGraphView::chooseObject()
 {
-    auto* session = dynamic_cast<txcore::Session*>(this->session());
-    vellora::MetaObject* picked = pickTable(this, session, viewObject());
-    IMetaObjectModel* model = session && picked ? session->metaObjectModel(picked) : nullptr;
-    if (!model)
-        return;
-    setModel(model);
-    setTitle(model->getTitle());
-}
-
-void TableGraphView::setViewObject(txcore::IViewSession* session, vellora::MetaObject* object)
-{
-    setSession(session);
-    viewObject_ = object;
-    auto* real = dynamic_cast<txcore::Session*>(session);
-    setModel(real && object ? real->metaObjectModel(object) : nullptr);
-    updateTitle();
-}
-
-void TableGraphView::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
-{
-    setSession(session);
-    viewObject_ = model ? model->getObject() : nullptr;
-    setModel(model);
-    updateTitle();
-}
-
-vellora::MetaObject* TableGraphView::viewObject() const
-{
-    if (vellora::MetaObject* object = metaObject())
-        return object;
-    return viewObject_;
+    showPicked(pickTable(this, dynamic_cast<txcore::Session*>(session()), viewObject()));
 }
 
 // ---- Selection ----
@@ -255,55 +212,41 @@ wxWindow* TableGraphView::viewGrid()
 
 bool TableGraphView::onToggleFollowHard(bool, ActionEventArgs&)
 {
-    setFollowMode(toggledHardFollow(followMode()));
+    toggleFollowHard();
     return true;
 }
 
 bool TableGraphView::onToggleFollowSoft(bool, ActionEventArgs&)
 {
-    setFollowMode(toggledSoftFollow(followMode()));
+    toggleFollowSoft();
     return true;
 }
 
 bool TableGraphView::onSelectSiteAtCursor(bool, ActionEventArgs&)
 {
-    graph()->jumpToEcuSite();
+    selectSiteAtCursor();
     return true;
+}
+
+void TableGraphView::selectSiteAtCursor()
+{
+    graph()->jumpToEcuSite();
 }
 
 void TableGraphView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle style,
                                          wxContextMenuEvent* event)
 {
     GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
-    const auto guarded = [this, alive](auto fn) {
-        return [this, alive, fn] {
-            if (alive)
-                fn(*this);
-        };
-    };
     menu.appendItemWithHelp(translate("View Grid"), translate("Display the grid for this table."),
-                            gw::loadIcon("table-grid.png"),
-                            guarded([](TableGraphView& v) { v.viewGrid(); }));
+                            gw::loadIcon("table-grid.png"), [this, alive] {
+                                if (alive)
+                                    viewGrid();
+                            });
     MetaModelView::addContextMenuItems(menu, style, event);
     addObjectViewMenuItems(*this, menu, {});
-    gw::MenuPopup* follow = menu.appendSubMenu(translate("Follow ECU Mode"), gw::Icon());
-    const FollowMode current = followMode();
-    const auto followItem = [&](const char* label, FollowMode mode) {
-        follow->appendCheckItem(translate(label), current == mode,
-                                guarded([mode](TableGraphView& v) { v.setFollowMode(mode); }));
-    };
-    followItem("Off", FollowMode::Off);
-    followItem("Hard Selection", FollowMode::Hard);
-    followItem("Soft Selection", FollowMode::Soft);
+    addFollowModeMenu(menu);
     menu.appendSeparator();
-    menu.appendItem(translate("Toggle Follow ECU [Hard]"), guarded([](TableGraphView& v) {
-                        v.setFollowMode(toggledHardFollow(v.followMode()));
-                    }));
-    menu.appendItem(translate("Toggle Follow ECU [Soft]"), guarded([](TableGraphView& v) {
-                        v.setFollowMode(toggledSoftFollow(v.followMode()));
-                    }));
-    menu.appendItem(translate("Select Site at Cursor"),
-                    guarded([](TableGraphView& v) { v.graph()->jumpToEcuSite(); }));
+    addFollowCommandItems(menu);
 }
 
 void TableGraphView::defineProperties(PropertyModel& model)
@@ -315,27 +258,10 @@ void TableGraphView::defineProperties(PropertyModel& model)
 void TableGraphView::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
-    if (loading && !session())
-        setSession(txcore::IViewSession::fromContext(archive));
-    if (loading && !session())
-        if (txcore::IViewHost* host = viewHost())
-            setSession(host->session());
-    ModelIdentity identity;
-    IMetaObjectModel* model = objectModel();
-    if (!loading && model && model->getObject())
-        identity = model->getModelID();
-    {
-        ArchiveElement element(L"model", archive);
-        if (element)
-            identity.serialize(archive);
-    }
-    if (loading) {
-        auto* real = dynamic_cast<txcore::Session*>(session());
-        if (real && !identity.name.empty())
-            if (IMetaObjectModel* found = sessionObjectModel(*real, identity))
-                model = found;
+    adoptLayoutSession(*this, archive);
+    IMetaObjectModel* model = transferLayoutModel(archive);
+    if (loading)
         setModel(model);
-    }
     txcore::AppView::serialize(archive);
     if (loading)
         updateTitle();

@@ -8,9 +8,7 @@
 // graph's properties). Its trail mode is always "Disabled". Each live view
 // is listed (instances()). Registered by registerTableGraphViews(). Main
 // thread only.
-#include "app/object_views/MetaModelView.h"
-#include "app/views/IObjectView.h"
-#include "app/workspace/Views.h"
+#include "app/object_views/MetaObjectView.h"
 
 #include <vector>
 
@@ -19,9 +17,7 @@ namespace korr {
 class TableGraphPanel;
 class TableGraphPanelScrolled;
 
-class TableGraphView : public MetaModelView,
-                       public txcore::IObjectView,
-                       public txcore::IObjectModelView
+class TableGraphView : public MetaObjectView
 {
 public:
     explicit TableGraphView(wxWindow* parent);
@@ -75,23 +71,14 @@ public:
     bool onToggleFollowSoft(bool checked, ActionEventArgs& args) override;
     bool onSelectSiteAtCursor(bool checked, ActionEventArgs& args) override;
 
-    // ---- IObjectView ----
-    void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
-    // The model as it is: one whose object is missing shows the notice.
-    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
-    vellora::MetaObject* viewObject() const override;
+    // ---- MetaObjectView ----
+    void selectSiteAtCursor() override;
 
 private:
     TableGraphPanelScrolled* graphPanel_ = nullptr;
-    vellora::MetaObject* viewObject_ = nullptr;
     SignalConnectionTemporary selectionConnection_;
     SignalConnectionTemporary layoutConnection_;
 };
-
-// The follow toggles of the graph views: hard 0 when the mode is 1, else
-// 1; soft 0 when it is 2, else 2.
-FollowMode toggledHardFollow(FollowMode mode);
-FollowMode toggledSoftFollow(FollowMode mode);
 
 // Registers "TableGraphPanel" and "TableGraphView" (and the slice and site
 // target views) with the view registry.

@@ -15,7 +15,7 @@
 // which one came. Layouts keep the properties, "orient" (held to bits 0 to
 // 2) and "model". Main thread only.
 #include "app/calmodel/AxisLookup.h"
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "app/object_views/MetaObjectView.h"
 #include "app/views/AppViewPanel.h"
 #include "core/foundation/base/GuardedObject.h"

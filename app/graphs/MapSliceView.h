@@ -16,7 +16,7 @@
 #include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/SiteSelection.h"
 #include "app/graphs/SliceModelProxy.h"
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "app/object_views/MetaObjectView.h"
 #include "core/models/properties/ChoicePolicies.h"
 

@@ -43,24 +43,19 @@ void registerEnum(EnumRegistry<SliceAxis>& registry)
     registry.add(SliceAxis::SliceY, "Slice Y");
 }
 
-MapSliceView::MapSliceView(wxWindow* parent)
-    : MetaObjectView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
+MapSliceView::MapSliceView(wxWindow* parent) : GraphObjectView(parent)
 {
-    graphPanel_ = new TableGraphPanelScrolled(this);
     controls_ = new MapSliceControls(this);
     const int dpi = gw::dpiPercent(this);
     SetMinSize(wxSize(200 * dpi / 100, 200 * dpi / 100));
     setBestSize(wxSize(300 * dpi / 100, 300 * dpi / 100));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(graphPanel_, 1, wxEXPAND);
+    sizer->Add(graphPanel(), 1, wxEXPAND);
     sizer->Add(controls_, 0, wxEXPAND);
     SetSizer(sizer);
     TableGraphPanel* g = graph();
     selectionConnection_ = g->selectionChanged.connect(this, [this] { onGraphSelection(); });
     settingsConnection_ = g->settingsChanged.connect(this, [this] { controls_->update(); });
-    layoutConnection_ = g->layoutChanged.connect(this, [this] { layoutModified(); });
-    g->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { onKeyDown(event); });
-    g->Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) { event.Skip(); });
     sliceWatch_.setCallback([this] { onSliceValue(); });
     mapSliceViews().push_back(this);
 }
@@ -78,11 +73,6 @@ MapSliceView::~MapSliceView()
 const std::vector<MapSliceView*>& MapSliceView::instances()
 {
     return mapSliceViews();
-}
-
-TableGraphPanel* MapSliceView::graph() const
-{
-    return graphPanel_ ? graphPanel_->graph : nullptr;
 }
 
 gw::Icon MapSliceView::icon()
@@ -230,8 +220,8 @@ void MapSliceView::setModel(IMetaObjectModel* model)
         updateSliceVariable();
         if (GetSizer()) {
             const bool missing = model->getObject() == nullptr;
-            showUnavailableNotice(missing, graphPanel_);
-            graphPanel_->Show(!missing && IsShown());
+            showUnavailableNotice(missing, graphPanel());
+            graphPanel()->Show(!missing && IsShown());
             controls_->Show(!missing && IsShown());
         }
     } else {
@@ -291,41 +281,6 @@ void MapSliceView::resyncGraphSelection()
     }
 }
 
-bool MapSliceView::moveSelectionBy(int dx, int dy)
-{
-    return graph()->moveSelection(dx, dy);
-}
-
-bool MapSliceView::expandSelectionBy(int dx, int dy)
-{
-    return graph()->extendSelection(dx, dy);
-}
-
-void MapSliceView::collapseSelection()
-{
-    graph()->collapseSelection();
-}
-
-bool MapSliceView::selectToEdge(int dx, int dy)
-{
-    return graph()->jumpSelectionToEdge(dx, dy);
-}
-
-bool MapSliceView::expandSelectionToEdge(int dx, int dy)
-{
-    return graph()->extendSelectionToEdge(dx, dy);
-}
-
-void MapSliceView::selectAll()
-{
-    graph()->selectAll();
-}
-
-void MapSliceView::selectNone()
-{
-    graph()->clearSelection();
-}
-
 void MapSliceView::setSoftSelectionRange(double range)
 {
     if (!std::isfinite(range))
@@ -333,11 +288,6 @@ void MapSliceView::setSoftSelectionRange(double range)
     selection_.setSoftRange(std::clamp(range, 0.0, 16.0));
     graph()->setSoftSelectionRange(range);
     controls_->update();
-}
-
-double MapSliceView::softSelectionRange() const
-{
-    return graph()->softSelectionRange();
 }
 
 void MapSliceView::setFollowMode(FollowMode mode)
@@ -349,17 +299,7 @@ void MapSliceView::setFollowMode(FollowMode mode)
     layoutModified();
 }
 
-FollowMode MapSliceView::followMode() const
-{
-    return graph()->followMode();
-}
-
 // ---- AppView ----
-
-void MapSliceView::redraw()
-{
-    graph()->redraw();
-}
 
 void MapSliceView::refresh()
 {
@@ -387,7 +327,7 @@ void MapSliceView::stopTicks()
 bool MapSliceView::Show(bool show)
 {
     if (!unavailableNoticeShown()) {
-        graphPanel_->Show(show);
+        graphPanel()->Show(show);
         graph()->Show(show);
         controls_->Show(show);
     }
@@ -399,12 +339,6 @@ bool MapSliceView::Show(bool show)
         stopTicks();
     }
     return MetaModelView::Show(show);
-}
-
-void MapSliceView::setToolTip(const String& text)
-{
-    MetaModelView::setToolTip(text);
-    graph()->SetToolTip(text);
 }
 
 bool MapSliceView::onToggleFollowHard(bool, ActionEventArgs&)
@@ -423,11 +357,6 @@ bool MapSliceView::onSelectSiteAtCursor(bool, ActionEventArgs&)
 {
     selectSiteAtCursor();
     return true;
-}
-
-void MapSliceView::selectSiteAtCursor()
-{
-    graph()->jumpToEcuSite();
 }
 
 void MapSliceView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle style,
@@ -452,9 +381,7 @@ void MapSliceView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle st
              txcore::Views::siteTargetClass(object));
     MetaModelView::addContextMenuItems(menu, style, event);
     addObjectViewMenuItems(*this, menu, {});
-    addFollowModeMenu(menu);
-    menu.appendSeparator();
-    addFollowCommandItems(menu);
+    addFollowMenuItems(menu);
 }
 
 void MapSliceView::defineProperties(PropertyModel& model)

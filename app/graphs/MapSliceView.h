@@ -15,9 +15,9 @@
 // live view is listed (instances()). Main thread only.
 #include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/SiteSelection.h"
+#include "app/graphs/GraphObjectView.h"
 #include "app/graphs/SliceModelProxy.h"
 #include "app/live_data/ticks/ParameterHandler.h"
-#include "app/object_views/MetaObjectView.h"
 #include "core/models/properties/ChoicePolicies.h"
 
 #include <memory>
@@ -27,8 +27,6 @@
 namespace korr {
 
 class MapSliceControls;
-class TableGraphPanel;
-class TableGraphPanelScrolled;
 
 enum class SliceAxis : int
 {
@@ -37,7 +35,7 @@ enum class SliceAxis : int
 };
 void registerEnum(EnumRegistry<SliceAxis>& registry);
 
-class MapSliceView : public MetaObjectView
+class MapSliceView : public GraphObjectView
 {
 public:
     explicit MapSliceView(wxWindow* parent);
@@ -45,8 +43,6 @@ public:
 
     static const std::vector<MapSliceView*>& instances();
 
-    TableGraphPanel* graph() const;
-    TableGraphPanelScrolled* graphPanel() const { return graphPanel_; }
     MapSliceControls* controls() const { return controls_; }
     SliceModelProxy& proxy() { return proxy_; }
     txcore::ParameterHandler& sliceWatch() { return sliceWatch_; }
@@ -69,44 +65,27 @@ public:
     // ---- MetaModelView ----
     SiteSelection& siteSelection() override;
     void setSiteSelection(const ModelSelection& selection) override;
-    bool moveSelectionBy(int dx, int dy) override;
-    bool expandSelectionBy(int dx, int dy) override;
-    void collapseSelection() override;
-    bool selectToEdge(int dx, int dy) override;
-    bool expandSelectionToEdge(int dx, int dy) override;
     void setModel(IMetaObjectModel* model) override;
     IMetaObjectModel* displayModel() override { return objectModel(); }
     String titleSuffix() const override { return String(" Slice"); }
     void chooseObject() override;
-    void redraw() override;
     void setSoftSelectionRange(double range) override;
-    double softSelectionRange() const override;
     void setFollowMode(FollowMode mode) override;
-    FollowMode followMode() const override;
-    void setTrailMode(TrailMode) override {}
-    TrailMode trailMode() const override { return TrailMode::Disabled; }
 
     // ---- AppView ----
     void defineProperties(PropertyModel& model) override;
     void serialize(Archive& archive) override;
-    void setPageBackground(const wxColour& colour) override { SetBackgroundColour(colour); }
     void addContextMenuItems(gui::wx::MenuPopup& menu, txcore::MenuStyle style,
                              wxContextMenuEvent* event) override;
     gui::wx::Icon icon() override;
     void refresh() override;
     bool Show(bool show = true) override;
-    void selectAll() override;
-    void selectNone() override;
-    bool selectRow() override { return false; }
-    bool selectColumn() override { return false; }
-    void setToolTip(const String& text) override;
     bool onToggleFollowHard(bool checked, ActionEventArgs& args) override;
     bool onToggleFollowSoft(bool checked, ActionEventArgs& args) override;
     bool onSelectSiteAtCursor(bool checked, ActionEventArgs& args) override;
 
     // ---- MetaObjectView ----
     void setSlice(int axis, int index) override;
-    void selectSiteAtCursor() override;
 
 private:
     void rebuildLookup();
@@ -120,7 +99,6 @@ private:
 
     SiteSelection selection_;
     SliceModelProxy proxy_;
-    TableGraphPanelScrolled* graphPanel_ = nullptr;
     MapSliceControls* controls_ = nullptr;
     bool followSlice_ = false;
     txcore::ParameterHandler sliceWatch_;
@@ -130,7 +108,6 @@ private:
     std::optional<unsigned> pendingSlice_;
     SignalConnectionTemporary selectionConnection_;
     SignalConnectionTemporary settingsConnection_;
-    SignalConnectionTemporary layoutConnection_;
     SignalConnectionTemporary tickConnection_;
 };
 

@@ -33,20 +33,15 @@ std::vector<TableGraphView*>& tableGraphViews()
 
 } // namespace
 
-TableGraphView::TableGraphView(wxWindow* parent)
-    : MetaObjectView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
+TableGraphView::TableGraphView(wxWindow* parent) : GraphObjectView(parent)
 {
-    graphPanel_ = new TableGraphPanelScrolled(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(graphPanel_, 1, wxEXPAND);
+    sizer->Add(graphPanel(), 1, wxEXPAND);
     SetSizer(sizer);
     const int dpi = gw::dpiPercent(this);
     setBestSize(wxSize(300 * dpi / 100, 300 * dpi / 100));
-    TableGraphPanel* g = graph();
-    selectionConnection_ = g->selectionChanged.connect(this, [this] { propagateSelection(); });
-    layoutConnection_ = g->layoutChanged.connect(this, [this] { layoutModified(); });
-    g->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { onKeyDown(event); });
-    g->Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) { event.Skip(); });
+    selectionConnection_ =
+        graph()->selectionChanged.connect(this, [this] { propagateSelection(); });
     tableGraphViews().push_back(this);
 }
 
@@ -61,11 +56,6 @@ TableGraphView::~TableGraphView()
 const std::vector<TableGraphView*>& TableGraphView::instances()
 {
     return tableGraphViews();
-}
-
-TableGraphPanel* TableGraphView::graph() const
-{
-    return graphPanel_ ? graphPanel_->graph : nullptr;
 }
 
 gw::Icon TableGraphView::icon()
@@ -84,8 +74,8 @@ void TableGraphView::setModel(IMetaObjectModel* model)
         rememberViewObject(model->getObject());
         if (GetSizer()) {
             const bool missing = model->getObject() == nullptr;
-            showUnavailableNotice(missing, graphPanel_);
-            graphPanel_->Show(!missing && IsShown());
+            showUnavailableNotice(missing, graphPanel());
+            graphPanel()->Show(!missing && IsShown());
         }
     }
     if (titleFollowed)
@@ -115,49 +105,9 @@ void TableGraphView::setSiteSelection(const ModelSelection& selection)
     graph()->setSelection(selection);
 }
 
-bool TableGraphView::moveSelectionBy(int dx, int dy)
-{
-    return graph()->moveSelection(dx, dy);
-}
-
-bool TableGraphView::expandSelectionBy(int dx, int dy)
-{
-    return graph()->extendSelection(dx, dy);
-}
-
-void TableGraphView::collapseSelection()
-{
-    graph()->collapseSelection();
-}
-
-bool TableGraphView::selectToEdge(int dx, int dy)
-{
-    return graph()->jumpSelectionToEdge(dx, dy);
-}
-
-bool TableGraphView::expandSelectionToEdge(int dx, int dy)
-{
-    return graph()->extendSelectionToEdge(dx, dy);
-}
-
-void TableGraphView::selectAll()
-{
-    graph()->selectAll();
-}
-
-void TableGraphView::selectNone()
-{
-    graph()->clearSelection();
-}
-
 void TableGraphView::setSoftSelectionRange(double range)
 {
     graph()->setSoftSelectionRange(range);
-}
-
-double TableGraphView::softSelectionRange() const
-{
-    return graph()->softSelectionRange();
 }
 
 void TableGraphView::setFollowMode(FollowMode mode)
@@ -168,17 +118,7 @@ void TableGraphView::setFollowMode(FollowMode mode)
     layoutModified();
 }
 
-FollowMode TableGraphView::followMode() const
-{
-    return graph()->followMode();
-}
-
 // ---- AppView ----
-
-void TableGraphView::redraw()
-{
-    graph()->redraw();
-}
 
 void TableGraphView::refresh()
 {
@@ -189,16 +129,10 @@ void TableGraphView::refresh()
 bool TableGraphView::Show(bool show)
 {
     if (!unavailableNoticeShown()) {
-        graphPanel_->Show(show);
+        graphPanel()->Show(show);
         graph()->Show(show);
     }
     return MetaModelView::Show(show);
-}
-
-void TableGraphView::setToolTip(const String& text)
-{
-    MetaModelView::setToolTip(text);
-    graph()->SetToolTip(text);
 }
 
 wxWindow* TableGraphView::viewGrid()
@@ -228,11 +162,6 @@ bool TableGraphView::onSelectSiteAtCursor(bool, ActionEventArgs&)
     return true;
 }
 
-void TableGraphView::selectSiteAtCursor()
-{
-    graph()->jumpToEcuSite();
-}
-
 void TableGraphView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle style,
                                          wxContextMenuEvent* event)
 {
@@ -244,9 +173,7 @@ void TableGraphView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle 
                             });
     MetaModelView::addContextMenuItems(menu, style, event);
     addObjectViewMenuItems(*this, menu, {});
-    addFollowModeMenu(menu);
-    menu.appendSeparator();
-    addFollowCommandItems(menu);
+    addFollowMenuItems(menu);
 }
 
 void TableGraphView::defineProperties(PropertyModel& model)

@@ -8,16 +8,13 @@
 // graph's properties). Its trail mode is always "Disabled". Each live view
 // is listed (instances()). Registered by registerTableGraphViews(). Main
 // thread only.
-#include "app/object_views/MetaObjectView.h"
+#include "app/graphs/GraphObjectView.h"
 
 #include <vector>
 
 namespace korr {
 
-class TableGraphPanel;
-class TableGraphPanelScrolled;
-
-class TableGraphView : public MetaObjectView
+class TableGraphView : public GraphObjectView
 {
 public:
     explicit TableGraphView(wxWindow* parent);
@@ -25,59 +22,36 @@ public:
 
     static const std::vector<TableGraphView*>& instances();
 
-    TableGraphPanel* graph() const;
-    TableGraphPanelScrolled* graphPanel() const { return graphPanel_; }
     // The table's grid on this page brought forward, else a new one.
     wxWindow* viewGrid();
 
     // ---- MetaModelView ----
     SiteSelection& siteSelection() override;
     void setSiteSelection(const ModelSelection& selection) override;
-    bool moveSelectionBy(int dx, int dy) override;
-    bool expandSelectionBy(int dx, int dy) override;
-    void collapseSelection() override;
-    bool selectToEdge(int dx, int dy) override;
-    bool expandSelectionToEdge(int dx, int dy) override;
     void setModel(IMetaObjectModel* model) override;
     IMetaObjectModel* displayModel() override;
     String titleSuffix() const override { return String(" Graph"); }
     bool isTableView() const override { return true; }
     void chooseObject() override;
-    void redraw() override;
     void setSoftSelectionRange(double range) override;
-    double softSelectionRange() const override;
     void setFollowMode(FollowMode mode) override;
-    FollowMode followMode() const override;
-    void setTrailMode(TrailMode) override {}
-    TrailMode trailMode() const override { return TrailMode::Disabled; }
 
     // ---- AppView ----
     void defineProperties(PropertyModel& model) override;
     void serialize(Archive& archive) override;
-    void setPageBackground(const wxColour& colour) override { SetBackgroundColour(colour); }
     void addContextMenuItems(gui::wx::MenuPopup& menu, txcore::MenuStyle style,
                              wxContextMenuEvent* event) override;
     gui::wx::Icon icon() override;
     void refresh() override;
     bool Show(bool show = true) override;
-    void selectAll() override;
-    void selectNone() override;
-    bool selectRow() override { return false; }
-    bool selectColumn() override { return false; }
     bool canSwitchGraphGrid() override { return true; }
     void switchGraphGrid() override { viewGrid(); }
-    void setToolTip(const String& text) override;
     bool onToggleFollowHard(bool checked, ActionEventArgs& args) override;
     bool onToggleFollowSoft(bool checked, ActionEventArgs& args) override;
     bool onSelectSiteAtCursor(bool checked, ActionEventArgs& args) override;
 
-    // ---- MetaObjectView ----
-    void selectSiteAtCursor() override;
-
 private:
-    TableGraphPanelScrolled* graphPanel_ = nullptr;
     SignalConnectionTemporary selectionConnection_;
-    SignalConnectionTemporary layoutConnection_;
 };
 
 // Registers "TableGraphPanel" and "TableGraphView" (and the slice and site

@@ -937,55 +937,7 @@ void CommonGridPanel::defineProperties(PropertyModel& model)
 
     defineOverlayProperty(model, model.findOrAddCategory(String("overlays"), text("Overlays")));
 
-    PropertyCategory* range = model.findOrAddCategory(String("range"), text("Range"));
-    {
-        auto policy = enumPolicy(RangeMode::defaultMode);
-        policy.saveMode = SaveNever;
-        add(makeProperty(
-                policy,
-                describeProperty(
-                    String("range_mode"), text("Range Mode"),
-                    text("Changes the axis scale limits:\n\nPreferred: Like 'Fixed', switches to "
-                         "'Auto' if there are out of range values.\nNone: Uses the full "
-                         "range.\nAuto: Scales to fit.\nFixed: The default value, fixed at the "
-                         "range defined in the VDF file, or the full range if not "
-                         "defined.\nUser: User defined minimum and maximum.\n")),
-                [this, alive] {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    return m ? m->getRange().mode() : RangeMode::defaultMode;
-                },
-                [this, alive](RangeMode mode) {
-                    if (IMetaObjectModel* m = alive ? objectModel() : nullptr)
-                        m->setRangeMode(mode);
-                }),
-            range);
-    }
-    const auto limit = [&](const char* key, const char* title, const char* hint, bool maximum) {
-        RealPropertyPolicy policy = realPolicy(SaveNever, -1);
-        policy.setDefault(0.0);
-        add(makeProperty(
-                policy, describeProperty(String(key), text(title), text(hint)),
-                [this, alive, maximum] {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    if (!m)
-                        return 0.0;
-                    return maximum ? m->getRange().userMaximum() : m->getRange().userMinimum();
-                },
-                [this, alive, maximum](double v) {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    if (!m)
-                        return;
-                    if (maximum)
-                        m->setUserMaximum(v);
-                    else
-                        m->setUserMinimum(v);
-                }),
-            range);
-    };
-    limit("range_min", "Minimum",
-          "Minimum for user defined range.\nRange Mode must be set to \"User\".", false);
-    limit("range_max", "Maximum",
-          "Maximum for user defined range.\nRange Mode must be set to \"User\".", true);
+    defineRangeProperties(model);
 }
 
 // ---- Context menu and commands ----

@@ -1,12 +1,18 @@
 #include "app/object_views/MetaObjectView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/ViewRange.h"
+#include "app/object_views/DefaultedEnumPolicy.h"
 #include "app/object_views/SessionModels.h"
 #include "app/session/Session.h"
+#include "app/settings/PreferenceTypes.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
 #include "app/views/IWorkPage.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "gui/widgets/Menu.h"
 
 namespace korr {
@@ -146,6 +152,68 @@ void MetaObjectView::addFollowCommandItems(gw::MenuPopup& menu)
                     guarded(&MetaObjectView::toggleFollowSoft));
     menu.appendItem(translate("Select Site at Cursor"),
                     guarded(&MetaObjectView::selectSiteAtCursor));
+}
+
+void MetaObjectView::defineRangeProperties(PropertyModel& model,
+                                           const std::function<void()>& changed)
+{
+    GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    const auto text = [](const char* t) { return translate(String(t)); };
+    PropertyCategory* range = model.findOrAddCategory(String("range"), text("Range"));
+    {
+        auto policy = enumPolicy(RangeMode::defaultMode);
+        policy.saveMode = SaveNever;
+        auto p = makeProperty(
+            policy,
+            describeProperty(
+                String("range_mode"), text("Range Mode"),
+                text("Changes the axis scale limits:\n\nPreferred: Like 'Fixed', switches to "
+                     "'Auto' if there are out of range values.\nNone: Uses the full "
+                     "range.\nAuto: Scales to fit.\nFixed: The default value, fixed at the "
+                     "range defined in the VDF file, or the full range if not "
+                     "defined.\nUser: User defined minimum and maximum.\n")),
+            [this, alive] {
+                IMetaObjectModel* m = alive ? objectModel() : nullptr;
+                return m ? m->getRange().mode() : RangeMode::defaultMode;
+            },
+            [this, alive, changed](RangeMode mode) {
+                if (IMetaObjectModel* m = alive ? objectModel() : nullptr) {
+                    m->setRangeMode(mode);
+                    if (changed)
+                        changed();
+                }
+            });
+        model.addProperty(p.get(), range);
+    }
+    const auto limit = [&](const char* key, const char* title, const char* hint, bool maximum) {
+        RealPropertyPolicy policy;
+        policy.saveMode = SaveNever;
+        policy.setDefault(0.0);
+        auto p = makeProperty(
+            policy, describeProperty(String(key), text(title), text(hint)),
+            [this, alive, maximum] {
+                IMetaObjectModel* m = alive ? objectModel() : nullptr;
+                if (!m)
+                    return 0.0;
+                return maximum ? m->getRange().userMaximum() : m->getRange().userMinimum();
+            },
+            [this, alive, maximum, changed](double v) {
+                IMetaObjectModel* m = alive ? objectModel() : nullptr;
+                if (!m)
+                    return;
+                if (maximum)
+                    m->setUserMaximum(v);
+                else
+                    m->setUserMinimum(v);
+                if (changed)
+                    changed();
+            });
+        model.addProperty(p.get(), range);
+    };
+    limit("range_min", "Minimum",
+          "Minimum for user defined range.\nRange Mode must be set to \"User\".", false);
+    limit("range_max", "Maximum",
+          "Maximum for user defined range.\nRange Mode must be set to \"User\".", true);
 }
 
 } // namespace korr

@@ -15,9 +15,13 @@
 #include "app/views/IObjectView.h"
 #include "app/workspace/Views.h"
 
+#include <functional>
+
 namespace korr {
 
 class Archive;
+class PropertyCategory;
+class PropertyModel;
 
 // The follow toggles: hard off when it is hard, else hard; soft likewise.
 FollowMode toggledHardFollow(FollowMode mode);
@@ -73,6 +77,9 @@ protected:
     void addFollowModeMenu(gui::wx::MenuPopup& menu, bool accelerators = false);
     // "Toggle Follow ECU [Hard]", "[Soft]" and "Select Site at Cursor".
     void addFollowCommandItems(gui::wx::MenuPopup& menu);
+    // The "Range" category: the model's range mode and the user range's
+    // minimum and maximum (not saved); `changed` runs after each change.
+    void defineRangeProperties(PropertyModel& model, const std::function<void()>& changed = {});
 
 private:
     vellora::MetaObject* viewObject_ = nullptr;

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // Arguments are separated by NUL bytes; argument 0 is the program.
-    korr::startup::Arguments arguments{korr::String("txv4")};
+    txcore::Arguments arguments{korr::String("txv4")};
     std::string current;
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0) {
@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     arguments.emplace_back(current);
 
-    korr::startup::helpGenRequested(arguments);
-    const korr::startup::CommandLineRole role = korr::startup::parseCommandLine(arguments);
-    using Action = korr::startup::CommandLineRole::Action;
+    txcore::helpGenRequested(arguments);
+    const txcore::CommandLineRole role = txcore::parseCommandLine(arguments);
+    using Action = txcore::CommandLineRole::Action;
     if (role.action == Action::Pack) {
         bool found = false;
         for (std::size_t i = 1; i + 2 < arguments.size() && !found; ++i)

@@ -1,5 +1,4 @@
 #include "app/graphs/MapGraphWin.h"
-#include "app/object_views/SessionModels.h"
 
 #include "app/calmodel/FuelMapTools.h"
 #include "app/calmodel/IMetaObjectModel.h"
@@ -229,7 +228,7 @@ void MapGraphWin::coloursChanged()
 }
 
 MapGraphWin::MapGraphWin(wxWindow* parent)
-    : MetaModelView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
+    : MetaObjectView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
 {
     fillMapParameters(parameters_);
     trailConnection_ = trails_.changed.connect(this, [this] {
@@ -356,7 +355,7 @@ void MapGraphWin::setModel(IMetaObjectModel* model)
     const bool titleFollowed = !isTitleChanged();
     bindModel(model);
     if (model) {
-        viewObject_ = model->getObject();
+        rememberViewObject(model->getObject());
         state_.selection.resize(std::uint32_t(std::max(model->columnCount(), 0)),
                                 std::uint32_t(std::max(model->rowCount(), 0)));
         follower_.attach(model, this);
@@ -595,32 +594,6 @@ void MapGraphWin::refresh()
     refreshCanvas();
 }
 
-// ---- Object view ----
-
-void MapGraphWin::setViewObject(txcore::IViewSession* session, vellora::MetaObject* object)
-{
-    setSession(session);
-    viewObject_ = object;
-    auto* real = dynamic_cast<txcore::Session*>(session);
-    setModel(real && object ? real->metaObjectModel(object) : nullptr);
-    updateTitle();
-}
-
-void MapGraphWin::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
-{
-    setSession(session);
-    viewObject_ = model ? model->getObject() : nullptr;
-    setModel(model);
-    updateTitle();
-}
-
-vellora::MetaObject* MapGraphWin::viewObject() const
-{
-    if (vellora::MetaObject* object = metaObject())
-        return object;
-    return viewObject_;
-}
-
 // ---- Menus and actions ----
 
 void MapGraphWin::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle style,
@@ -660,15 +633,7 @@ void MapGraphWin::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle sty
              txcore::Views::siteTargetClass(object), &txcore::Views::openSiteTargetView);
     }
     addObjectViewMenuItems(*this, menu, {});
-    gw::MenuPopup* follow = menu.appendSubMenu(translate("Follow ECU Mode"), gw::Icon());
-    const FollowMode current = followMode();
-    const auto followItem = [&](const char* label, FollowMode mode) {
-        follow->appendCheckItem(translate(label), current == mode,
-                                guarded([mode](MapGraphWin& w) { w.setFollowMode(mode); }));
-    };
-    followItem("Off", FollowMode::Off);
-    followItem("Hard Selection", FollowMode::Hard);
-    followItem("Soft Selection", FollowMode::Soft);
+    addFollowModeMenu(menu);
     gw::MenuPopup* trails = menu.appendSubMenu(translate("&Trails"), gw::loadIcon("trails.png"));
     const TrailMode mode = trails_.trailMode();
     const auto trailItem = [&](const char* label, TrailMode m) {
@@ -690,13 +655,13 @@ void MapGraphWin::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle sty
 
 bool MapGraphWin::onToggleFollowHard(bool, ActionEventArgs&)
 {
-    setFollowMode(followMode() == FollowMode::Hard ? FollowMode::Off : FollowMode::Hard);
+    toggleFollowHard();
     return true;
 }
 
 bool MapGraphWin::onToggleFollowSoft(bool, ActionEventArgs&)
 {
-    setFollowMode(followMode() == FollowMode::Soft ? FollowMode::Off : FollowMode::Soft);
+    toggleFollowSoft();
     return true;
 }
 
@@ -716,28 +681,12 @@ bool MapGraphWin::onResetTrails(bool, ActionEventArgs&)
 void MapGraphWin::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
-    if (loading && !session())
-        setSession(txcore::IViewSession::fromContext(archive));
-    if (loading && !session())
-        if (txcore::IViewHost* host = viewHost())
-            setSession(host->session());
+    adoptLayoutSession(*this, archive);
     String orient = modelOrientText(orientation_);
     transferElement(archive, L"orient", orient);
-    ModelIdentity identity;
-    IMetaObjectModel* model = objectModel();
-    if (!loading && model && model->getObject())
-        identity = model->getModelID();
-    {
-        ArchiveElement element(L"model", archive);
-        if (element)
-            identity.serialize(archive);
-    }
+    IMetaObjectModel* model = transferLayoutModel(archive);
     if (loading) {
         orientation_ = modelOrientFromText(orient);
-        auto* real = dynamic_cast<txcore::Session*>(session());
-        if (real && !identity.name.empty())
-            if (IMetaObjectModel* found = sessionObjectModel(*real, identity))
-                model = found;
         setModel(model);
     }
     // The colour overlay, only when there is one.
@@ -752,9 +701,7 @@ void MapGraphWin::serialize(Archive& archive)
                 overlay.serialize(archive);
         }
         if (loading) {
-            auto* real = dynamic_cast<txcore::Session*>(session());
-            IMetaObjectModel* found =
-                real && !overlay.name.empty() ? sessionObjectModel(*real, overlay) : nullptr;
+            IMetaObjectModel* found = sessionModelOf(session(), overlay);
             setOverlayModel(found);
             if (!found && !overlay.name.empty()) {
                 // Read before the page reached the session: looked up once
@@ -766,9 +713,8 @@ void MapGraphWin::serialize(Archive& archive)
                     if (!session())
                         if (txcore::IViewHost* host = viewHost())
                             setSession(host->session());
-                    if (auto* later = dynamic_cast<txcore::Session*>(session()))
-                        if (IMetaObjectModel* model = sessionObjectModel(*later, overlay))
-                            setOverlayModel(model);
+                    if (IMetaObjectModel* model = sessionModelOf(session(), overlay))
+                        setOverlayModel(model);
                 });
             }
         }
@@ -1142,59 +1088,7 @@ void MapGraphWin::defineProperties(PropertyModel& model)
     defineOverlayProperty(model, model.findOrAddCategory(String("overlays"), text("Overlays")));
 
     // The model's colour range; a change rebuilds the surface.
-    PropertyCategory* range = model.findOrAddCategory(String("range"), text("Range"));
-    {
-        auto policy = enumPolicy(RangeMode::defaultMode);
-        policy.saveMode = SaveNever;
-        add(makeProperty(
-                policy,
-                describeProperty(
-                    String("range_mode"), text("Range Mode"),
-                    text("Changes the axis scale limits:\n\nPreferred: Like 'Fixed', switches to "
-                         "'Auto' if there are out of range values.\nNone: Uses the full "
-                         "range.\nAuto: Scales to fit.\nFixed: The default value, fixed at the "
-                         "range defined in the VDF file, or the full range if not "
-                         "defined.\nUser: User defined minimum and maximum.\n")),
-                [this, alive] {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    return m ? m->getRange().mode() : RangeMode::defaultMode;
-                },
-                [this, alive](RangeMode mode) {
-                    if (IMetaObjectModel* m = alive ? objectModel() : nullptr) {
-                        m->setRangeMode(mode);
-                        rangeChanged();
-                    }
-                }),
-            range);
-    }
-    const auto limit = [&](const char* key, const char* title, const char* hint, bool maximum) {
-        RealPropertyPolicy policy;
-        policy.saveMode = SaveNever;
-        policy.setDefault(0.0);
-        add(makeProperty(
-                policy, describeProperty(String(key), text(title), text(hint)),
-                [this, alive, maximum] {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    if (!m)
-                        return 0.0;
-                    return maximum ? m->getRange().userMaximum() : m->getRange().userMinimum();
-                },
-                [this, alive, maximum](double v) {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    if (!m)
-                        return;
-                    if (maximum)
-                        m->setUserMaximum(v);
-                    else
-                        m->setUserMinimum(v);
-                    rangeChanged();
-                }),
-            range);
-    };
-    limit("range_min", "Minimum",
-          "Minimum for user defined range.\nRange Mode must be set to \"User\".", false);
-    limit("range_max", "Maximum",
-          "Maximum for user defined range.\nRange Mode must be set to \"User\".", true);
+    defineRangeProperties(model, [this] { rangeChanged(); });
 
     PropertyCategory* advanced = model.findOrAddCategory(String("advanced"), text("Advanced"));
     boolean(

@@ -14,10 +14,8 @@
 // held to MapGraphLayout's limits. Main thread only.
 #include "app/graphs/MapGraphState.h"
 #include "app/object_views/FollowEcuHandler.h"
-#include "app/object_views/MetaModelView.h"
+#include "app/object_views/MetaObjectView.h"
 #include "app/object_views/TrailHandler.h"
-#include "app/views/IObjectView.h"
-#include "app/workspace/Views.h"
 
 #include <memory>
 #include <vector>
@@ -35,10 +33,7 @@ int modelOrientFromText(const String& text);
 class IToolBarView;
 class MetaModelViewToolBar;
 
-class MapGraphWin : public MetaModelView,
-                    public txcore::IObjectView,
-                    public txcore::IObjectModelView,
-                    public IFollowEcuDelegate
+class MapGraphWin : public MetaObjectView, public IFollowEcuDelegate
 {
 public:
     explicit MapGraphWin(wxWindow* parent);
@@ -130,12 +125,6 @@ public:
     bool onToggleFollowSoft(bool checked, ActionEventArgs& args) override;
     bool onResetTrails(bool checked, ActionEventArgs& args) override;
 
-    // ---- IObjectView ----
-    void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
-    // The model as it is: one whose object is missing shows the notice.
-    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
-    vellora::MetaObject* viewObject() const override;
-
     // ---- IFollowEcuDelegate ----
     void onFollowSample(const FollowSample& sample) override;
 
@@ -167,7 +156,6 @@ private:
     std::unique_ptr<IToolBarView> toolHost_;
     MetaModelViewToolBar* toolBar_ = nullptr;
     MapCanvasAgg* canvas_ = nullptr;
-    vellora::MetaObject* viewObject_ = nullptr;
     SignalConnectionTemporary trailConnection_;
     std::unique_ptr<ColourChoices> colourChoices_;
 };

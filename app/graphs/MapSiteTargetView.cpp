@@ -1,13 +1,9 @@
 #include "app/graphs/MapSiteTargetView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/calmodel/ModelIdentity.h"
 #include "app/grids/GridPanels.h"
-#include "app/object_views/SessionModels.h"
 #include "app/session/Session.h"
-#include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
-#include "app/views/IWorkPage.h"
 #include "app/workspace/Views.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/BooleanPolicies.h"
@@ -404,21 +400,6 @@ void MapSiteTargetView::refresh()
     redrawTarget();
 }
 
-wxWindow* MapSiteTargetView::openCompanion(const String& viewClass)
-{
-    vellora::MetaObject* object = viewObject();
-    auto* page = dynamic_cast<txcore::IWorkPage*>(workPage());
-    if (!object || !page)
-        return nullptr;
-    if (wxWindow* live = txcore::Views::findView(viewClass, object, page)) {
-        live->Show();
-        live->Raise();
-        live->SetFocus();
-        return live;
-    }
-    return txcore::Views::addView(viewClass, session(), object, page);
-}
-
 void MapSiteTargetView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle style,
                                             wxContextMenuEvent* event)
 {
@@ -429,7 +410,7 @@ void MapSiteTargetView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuSty
         views->appendItemWithHelp(translate(label), translate(help), gw::loadIcon(icon),
                                   [this, alive, viewClass] {
                                       if (alive)
-                                          openCompanion(viewClass);
+                                          openCompanionView(*this, viewObject(), viewClass);
                                   });
     };
     item("View Grid", "Display the grid view for this map.", "map-grid.png",
@@ -483,33 +464,18 @@ void MapSiteTargetView::defineProperties(PropertyModel& model)
 void MapSiteTargetView::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
-    if (loading && !session())
-        setSession(txcore::IViewSession::fromContext(archive));
-    if (loading && !session())
-        if (txcore::IViewHost* host = viewHost())
-            setSession(host->session());
+    adoptLayoutSession(*this, archive);
     txcore::IViewSession* kept = session();
     txcore::AppView::serialize(archive);
     if (loading && !session())
         setSession(kept);
     int orient = orientation_;
     transferElement(archive, L"orient", orient);
-    ModelIdentity identity;
-    IMetaObjectModel* model = model_.get();
-    if (!loading && model && model->getObject())
-        identity = model->getModelID();
-    {
-        ArchiveElement element(L"model", archive);
-        if (element)
-            identity.serialize(archive);
-    }
+    const ModelIdentity identity = transferModelIdentity(archive, model_.get());
     if (loading) {
         orientation_ = orient & 7;
-        auto* real = dynamic_cast<txcore::Session*>(session());
-        if (real && !identity.name.empty())
-            if (IMetaObjectModel* found = sessionObjectModel(*real, identity))
-                model = found;
-        setModel(model);
+        IMetaObjectModel* found = sessionModelOf(session(), identity);
+        setModel(found ? found : model_.get());
         updateTitle();
     }
 }

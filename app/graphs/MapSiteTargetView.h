@@ -15,10 +15,9 @@
 // which one came. Layouts keep the properties, "orient" (held to bits 0 to
 // 2) and "model". Main thread only.
 #include "app/calmodel/AxisLookup.h"
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
+#include "app/object_views/MetaObjectView.h"
 #include "app/views/AppViewPanel.h"
-#include "app/views/IObjectView.h"
-#include "app/workspace/Views.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/ColourText.h"
 #include "gui/widgets/Canvas.h"
@@ -118,7 +117,6 @@ private:
     void redrawTarget();
     void startTicks();
     void stopTicks();
-    wxWindow* openCompanion(const String& viewClass);
 
     GuardedPtr<IMetaObjectModel> model_;
     gui::wx::Canvas canvas_;

@@ -1,17 +1,11 @@
 #include "app/graphs/MapSliceView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/calmodel/ModelIdentity.h"
 #include "app/graphs/MapSliceControls.h"
 #include "app/graphs/TableGraphPanel.h"
-#include "app/graphs/TableGraphView.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/object_views/ObjectViewMenu.h"
-#include "app/object_views/SessionModels.h"
 #include "app/session/Session.h"
-#include "app/views/IViewHost.h"
-#include "app/views/IViewSession.h"
-#include "app/views/IWorkPage.h"
 #include "app/workspace/Views.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/BooleanPolicies.h"
@@ -49,24 +43,19 @@ void registerEnum(EnumRegistry<SliceAxis>& registry)
     registry.add(SliceAxis::SliceY, "Slice Y");
 }
 
-MapSliceView::MapSliceView(wxWindow* parent)
-    : MetaModelView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
+MapSliceView::MapSliceView(wxWindow* parent) : GraphObjectView(parent)
 {
-    graphPanel_ = new TableGraphPanelScrolled(this);
     controls_ = new MapSliceControls(this);
     const int dpi = gw::dpiPercent(this);
     SetMinSize(wxSize(200 * dpi / 100, 200 * dpi / 100));
     setBestSize(wxSize(300 * dpi / 100, 300 * dpi / 100));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(graphPanel_, 1, wxEXPAND);
+    sizer->Add(graphPanel(), 1, wxEXPAND);
     sizer->Add(controls_, 0, wxEXPAND);
     SetSizer(sizer);
     TableGraphPanel* g = graph();
     selectionConnection_ = g->selectionChanged.connect(this, [this] { onGraphSelection(); });
     settingsConnection_ = g->settingsChanged.connect(this, [this] { controls_->update(); });
-    layoutConnection_ = g->layoutChanged.connect(this, [this] { layoutModified(); });
-    g->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { onKeyDown(event); });
-    g->Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) { event.Skip(); });
     sliceWatch_.setCallback([this] { onSliceValue(); });
     mapSliceViews().push_back(this);
 }
@@ -84,11 +73,6 @@ MapSliceView::~MapSliceView()
 const std::vector<MapSliceView*>& MapSliceView::instances()
 {
     return mapSliceViews();
-}
-
-TableGraphPanel* MapSliceView::graph() const
-{
-    return graphPanel_ ? graphPanel_->graph : nullptr;
 }
 
 gw::Icon MapSliceView::icon()
@@ -230,14 +214,14 @@ void MapSliceView::setModel(IMetaObjectModel* model)
     graph()->setModel(model ? &proxy_ : nullptr);
     rebuildLookup();
     if (model) {
-        viewObject_ = model->getObject();
+        rememberViewObject(model->getObject());
         selection_.resize(std::uint32_t(std::max(model->columnCount(), 0)),
                           std::uint32_t(std::max(model->rowCount(), 0)));
         updateSliceVariable();
         if (GetSizer()) {
             const bool missing = model->getObject() == nullptr;
-            showUnavailableNotice(missing, graphPanel_);
-            graphPanel_->Show(!missing && IsShown());
+            showUnavailableNotice(missing, graphPanel());
+            graphPanel()->Show(!missing && IsShown());
             controls_->Show(!missing && IsShown());
         }
     } else {
@@ -257,37 +241,7 @@ void MapSliceView::setModel(IMetaObjectModel* model)
 
 void MapSliceView::chooseObject()
 {
-    auto* session = dynamic_cast<txcore::Session*>(this->session());
-    vellora::MetaObject* picked = pickMap(this, session, viewObject());
-    IMetaObjectModel* model = session && picked ? session->metaObjectModel(picked) : nullptr;
-    if (!model)
-        return;
-    setModel(model);
-    setTitle(model->getTitle());
-}
-
-void MapSliceView::setViewObject(txcore::IViewSession* session, vellora::MetaObject* object)
-{
-    setSession(session);
-    viewObject_ = object;
-    auto* real = dynamic_cast<txcore::Session*>(session);
-    setModel(real && object ? real->metaObjectModel(object) : nullptr);
-    updateTitle();
-}
-
-void MapSliceView::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
-{
-    setSession(session);
-    viewObject_ = model ? model->getObject() : nullptr;
-    setModel(model);
-    updateTitle();
-}
-
-vellora::MetaObject* MapSliceView::viewObject() const
-{
-    if (vellora::MetaObject* object = metaObject())
-        return object;
-    return viewObject_;
+    showPicked(pickMap(this, dynamic_cast<txcore::Session*>(session()), viewObject()));
 }
 
 // ---- Selection ----
@@ -327,41 +281,6 @@ void MapSliceView::resyncGraphSelection()
     }
 }
 
-bool MapSliceView::moveSelectionBy(int dx, int dy)
-{
-    return graph()->moveSelection(dx, dy);
-}
-
-bool MapSliceView::expandSelectionBy(int dx, int dy)
-{
-    return graph()->extendSelection(dx, dy);
-}
-
-void MapSliceView::collapseSelection()
-{
-    graph()->collapseSelection();
-}
-
-bool MapSliceView::selectToEdge(int dx, int dy)
-{
-    return graph()->jumpSelectionToEdge(dx, dy);
-}
-
-bool MapSliceView::expandSelectionToEdge(int dx, int dy)
-{
-    return graph()->extendSelectionToEdge(dx, dy);
-}
-
-void MapSliceView::selectAll()
-{
-    graph()->selectAll();
-}
-
-void MapSliceView::selectNone()
-{
-    graph()->clearSelection();
-}
-
 void MapSliceView::setSoftSelectionRange(double range)
 {
     if (!std::isfinite(range))
@@ -369,11 +288,6 @@ void MapSliceView::setSoftSelectionRange(double range)
     selection_.setSoftRange(std::clamp(range, 0.0, 16.0));
     graph()->setSoftSelectionRange(range);
     controls_->update();
-}
-
-double MapSliceView::softSelectionRange() const
-{
-    return graph()->softSelectionRange();
 }
 
 void MapSliceView::setFollowMode(FollowMode mode)
@@ -385,17 +299,7 @@ void MapSliceView::setFollowMode(FollowMode mode)
     layoutModified();
 }
 
-FollowMode MapSliceView::followMode() const
-{
-    return graph()->followMode();
-}
-
 // ---- AppView ----
-
-void MapSliceView::redraw()
-{
-    graph()->redraw();
-}
 
 void MapSliceView::refresh()
 {
@@ -423,7 +327,7 @@ void MapSliceView::stopTicks()
 bool MapSliceView::Show(bool show)
 {
     if (!unavailableNoticeShown()) {
-        graphPanel_->Show(show);
+        graphPanel()->Show(show);
         graph()->Show(show);
         controls_->Show(show);
     }
@@ -437,62 +341,37 @@ bool MapSliceView::Show(bool show)
     return MetaModelView::Show(show);
 }
 
-void MapSliceView::setToolTip(const String& text)
-{
-    MetaModelView::setToolTip(text);
-    graph()->SetToolTip(text);
-}
-
 bool MapSliceView::onToggleFollowHard(bool, ActionEventArgs&)
 {
-    setFollowMode(toggledHardFollow(followMode()));
+    toggleFollowHard();
     return true;
 }
 
 bool MapSliceView::onToggleFollowSoft(bool, ActionEventArgs&)
 {
-    setFollowMode(toggledSoftFollow(followMode()));
+    toggleFollowSoft();
     return true;
 }
 
 bool MapSliceView::onSelectSiteAtCursor(bool, ActionEventArgs&)
 {
-    graph()->jumpToEcuSite();
+    selectSiteAtCursor();
     return true;
-}
-
-wxWindow* MapSliceView::openCompanion(const String& viewClass)
-{
-    vellora::MetaObject* object = viewObject();
-    auto* page = dynamic_cast<txcore::IWorkPage*>(workPage());
-    if (!object || !page)
-        return nullptr;
-    if (wxWindow* live = txcore::Views::findView(viewClass, object, page)) {
-        live->Show();
-        live->Raise();
-        live->SetFocus();
-        return live;
-    }
-    return txcore::Views::addView(viewClass, session(), object, page);
 }
 
 void MapSliceView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle style,
                                        wxContextMenuEvent* event)
 {
     GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
-    const auto guarded = [this, alive](auto fn) {
-        return [this, alive, fn] {
-            if (alive)
-                fn(*this);
-        };
-    };
     vellora::MetaObject* object = viewObject();
     gw::MenuPopup* views = menu.appendSubMenu(translate("View"), gw::loadIcon("map-grid.png"));
     const auto viewItem = [&](const char* label, const char* help, const char* icon,
                               String viewClass) {
-        views->appendItemWithHelp(
-            translate(label), translate(help), gw::loadIcon(icon),
-            guarded([viewClass](MapSliceView& v) { v.openCompanion(viewClass); }));
+        views->appendItemWithHelp(translate(label), translate(help), gw::loadIcon(icon),
+                                  [this, alive, viewClass] {
+                                      if (alive)
+                                          openCompanion(viewClass);
+                                  });
     };
     viewItem("View Grid", "Display the grid view for this map.", "map-grid.png",
              txcore::Views::gridClass(object));
@@ -502,24 +381,7 @@ void MapSliceView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle st
              txcore::Views::siteTargetClass(object));
     MetaModelView::addContextMenuItems(menu, style, event);
     addObjectViewMenuItems(*this, menu, {});
-    gw::MenuPopup* follow = menu.appendSubMenu(translate("Follow ECU Mode"), gw::Icon());
-    const FollowMode current = followMode();
-    const auto followItem = [&](const char* label, FollowMode mode) {
-        follow->appendCheckItem(translate(label), current == mode,
-                                guarded([mode](MapSliceView& v) { v.setFollowMode(mode); }));
-    };
-    followItem("Off", FollowMode::Off);
-    followItem("Hard Selection", FollowMode::Hard);
-    followItem("Soft Selection", FollowMode::Soft);
-    menu.appendSeparator();
-    menu.appendItem(translate("Toggle Follow ECU [Hard]"), guarded([](MapSliceView& v) {
-                        v.setFollowMode(toggledHardFollow(v.followMode()));
-                    }));
-    menu.appendItem(translate("Toggle Follow ECU [Soft]"), guarded([](MapSliceView& v) {
-                        v.setFollowMode(toggledSoftFollow(v.followMode()));
-                    }));
-    menu.appendItem(translate("Select Site at Cursor"),
-                    guarded([](MapSliceView& v) { v.graph()->jumpToEcuSite(); }));
+    addFollowMenuItems(menu);
 }
 
 void MapSliceView::defineProperties(PropertyModel& model)
@@ -577,27 +439,10 @@ void MapSliceView::defineProperties(PropertyModel& model)
 void MapSliceView::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
-    if (loading && !session())
-        setSession(txcore::IViewSession::fromContext(archive));
-    if (loading && !session())
-        if (txcore::IViewHost* host = viewHost())
-            setSession(host->session());
-    ModelIdentity identity;
-    IMetaObjectModel* model = objectModel();
-    if (!loading && model && model->getObject())
-        identity = model->getModelID();
-    {
-        ArchiveElement element(L"model", archive);
-        if (element)
-            identity.serialize(archive);
-    }
-    if (loading) {
-        auto* real = dynamic_cast<txcore::Session*>(session());
-        if (real && !identity.name.empty())
-            if (IMetaObjectModel* found = sessionObjectModel(*real, identity))
-                model = found;
+    adoptLayoutSession(*this, archive);
+    IMetaObjectModel* model = transferLayoutModel(archive);
+    if (loading)
         setModel(model);
-    }
     loading_ = loading;
     pendingSlice_.reset();
     txcore::AppView::serialize(archive);

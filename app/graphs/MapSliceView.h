@@ -15,11 +15,9 @@
 // live view is listed (instances()). Main thread only.
 #include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/SiteSelection.h"
+#include "app/graphs/GraphObjectView.h"
 #include "app/graphs/SliceModelProxy.h"
-#include "app/live_data/ParameterHandler.h"
-#include "app/object_views/MetaModelView.h"
-#include "app/views/IObjectView.h"
-#include "app/workspace/Views.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "core/models/properties/ChoicePolicies.h"
 
 #include <memory>
@@ -29,8 +27,6 @@
 namespace korr {
 
 class MapSliceControls;
-class TableGraphPanel;
-class TableGraphPanelScrolled;
 
 enum class SliceAxis : int
 {
@@ -39,9 +35,7 @@ enum class SliceAxis : int
 };
 void registerEnum(EnumRegistry<SliceAxis>& registry);
 
-class MapSliceView : public MetaModelView,
-                     public txcore::IObjectView,
-                     public txcore::IObjectModelView
+class MapSliceView : public GraphObjectView
 {
 public:
     explicit MapSliceView(wxWindow* parent);
@@ -49,8 +43,6 @@ public:
 
     static const std::vector<MapSliceView*>& instances();
 
-    TableGraphPanel* graph() const;
-    TableGraphPanelScrolled* graphPanel() const { return graphPanel_; }
     MapSliceControls* controls() const { return controls_; }
     SliceModelProxy& proxy() { return proxy_; }
     txcore::ParameterHandler& sliceWatch() { return sliceWatch_; }
@@ -73,46 +65,26 @@ public:
     // ---- MetaModelView ----
     SiteSelection& siteSelection() override;
     void setSiteSelection(const ModelSelection& selection) override;
-    bool moveSelectionBy(int dx, int dy) override;
-    bool expandSelectionBy(int dx, int dy) override;
-    void collapseSelection() override;
-    bool selectToEdge(int dx, int dy) override;
-    bool expandSelectionToEdge(int dx, int dy) override;
     void setModel(IMetaObjectModel* model) override;
     IMetaObjectModel* displayModel() override { return objectModel(); }
     String titleSuffix() const override { return String(" Slice"); }
     void chooseObject() override;
-    void redraw() override;
     void setSoftSelectionRange(double range) override;
-    double softSelectionRange() const override;
     void setFollowMode(FollowMode mode) override;
-    FollowMode followMode() const override;
-    void setTrailMode(TrailMode) override {}
-    TrailMode trailMode() const override { return TrailMode::Disabled; }
 
     // ---- AppView ----
     void defineProperties(PropertyModel& model) override;
     void serialize(Archive& archive) override;
-    void setPageBackground(const wxColour& colour) override { SetBackgroundColour(colour); }
     void addContextMenuItems(gui::wx::MenuPopup& menu, txcore::MenuStyle style,
                              wxContextMenuEvent* event) override;
     gui::wx::Icon icon() override;
     void refresh() override;
     bool Show(bool show = true) override;
-    void selectAll() override;
-    void selectNone() override;
-    bool selectRow() override { return false; }
-    bool selectColumn() override { return false; }
-    void setToolTip(const String& text) override;
     bool onToggleFollowHard(bool checked, ActionEventArgs& args) override;
     bool onToggleFollowSoft(bool checked, ActionEventArgs& args) override;
     bool onSelectSiteAtCursor(bool checked, ActionEventArgs& args) override;
 
-    // ---- IObjectView ----
-    void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
-    // The model as it is: one whose object is missing shows the notice.
-    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
-    vellora::MetaObject* viewObject() const override;
+    // ---- MetaObjectView ----
     void setSlice(int axis, int index) override;
 
 private:
@@ -124,22 +96,18 @@ private:
     void onGraphSelection();
     void startTicks();
     void stopTicks();
-    wxWindow* openCompanion(const String& viewClass);
 
     SiteSelection selection_;
     SliceModelProxy proxy_;
-    TableGraphPanelScrolled* graphPanel_ = nullptr;
     MapSliceControls* controls_ = nullptr;
     bool followSlice_ = false;
     txcore::ParameterHandler sliceWatch_;
     std::unique_ptr<AxisLookup> sliceLookup_;
-    vellora::MetaObject* viewObject_ = nullptr;
     // While a layout is read: the slice number waits for the slice axis.
     bool loading_ = false;
     std::optional<unsigned> pendingSlice_;
     SignalConnectionTemporary selectionConnection_;
     SignalConnectionTemporary settingsConnection_;
-    SignalConnectionTemporary layoutConnection_;
     SignalConnectionTemporary tickConnection_;
 };
 

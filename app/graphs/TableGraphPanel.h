@@ -24,7 +24,7 @@
 #include "app/graphs/MapGraphState.h"
 #include "app/graphs/TableGraphDrawing.h"
 #include "app/graphs/TableInfo.h"
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "app/object_views/FollowEcuHandler.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"

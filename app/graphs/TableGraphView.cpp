@@ -1,15 +1,12 @@
 #include "app/graphs/TableGraphView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
-#include "app/calmodel/ModelIdentity.h"
 #include "app/graphs/MapSiteTargetView.h"
 #include "app/graphs/MapSliceView.h"
 #include "app/graphs/TableGraphPanel.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/object_views/ObjectViewMenu.h"
-#include "app/object_views/SessionModels.h"
 #include "app/session/Session.h"
-#include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
@@ -36,30 +33,15 @@ std::vector<TableGraphView*>& tableGraphViews()
 
 } // namespace
 
-FollowMode toggledHardFollow(FollowMode mode)
+TableGraphView::TableGraphView(wxWindow* parent) : GraphObjectView(parent)
 {
-    return mode == FollowMode::Hard ? FollowMode::Off : FollowMode::Hard;
-}
-
-FollowMode toggledSoftFollow(FollowMode mode)
-{
-    return mode == FollowMode::Soft ? FollowMode::Off : FollowMode::Soft;
-}
-
-TableGraphView::TableGraphView(wxWindow* parent)
-    : MetaModelView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
-{
-    graphPanel_ = new TableGraphPanelScrolled(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(graphPanel_, 1, wxEXPAND);
+    sizer->Add(graphPanel(), 1, wxEXPAND);
     SetSizer(sizer);
     const int dpi = gw::dpiPercent(this);
     setBestSize(wxSize(300 * dpi / 100, 300 * dpi / 100));
-    TableGraphPanel* g = graph();
-    selectionConnection_ = g->selectionChanged.connect(this, [this] { propagateSelection(); });
-    layoutConnection_ = g->layoutChanged.connect(this, [this] { layoutModified(); });
-    g->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { onKeyDown(event); });
-    g->Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) { event.Skip(); });
+    selectionConnection_ =
+        graph()->selectionChanged.connect(this, [this] { propagateSelection(); });
     tableGraphViews().push_back(this);
 }
 
@@ -76,11 +58,6 @@ const std::vector<TableGraphView*>& TableGraphView::instances()
     return tableGraphViews();
 }
 
-TableGraphPanel* TableGraphView::graph() const
-{
-    return graphPanel_ ? graphPanel_->graph : nullptr;
-}
-
 gw::Icon TableGraphView::icon()
 {
     return gw::loadIcon("table-graph.png");
@@ -94,11 +71,11 @@ void TableGraphView::setModel(IMetaObjectModel* model)
     bindModel(model);
     graph()->setModel(model);
     if (model) {
-        viewObject_ = model->getObject();
+        rememberViewObject(model->getObject());
         if (GetSizer()) {
             const bool missing = model->getObject() == nullptr;
-            showUnavailableNotice(missing, graphPanel_);
-            graphPanel_->Show(!missing && IsShown());
+            showUnavailableNotice(missing, graphPanel());
+            graphPanel()->Show(!missing && IsShown());
         }
     }
     if (titleFollowed)
@@ -113,37 +90,7 @@ IMetaObjectModel* TableGraphView::displayModel()
 
 void TableGraphView::chooseObject()
 {
-    auto* session = dynamic_cast<txcore::Session*>(this->session());
-    vellora::MetaObject* picked = pickTable(this, session, viewObject());
-    IMetaObjectModel* model = session && picked ? session->metaObjectModel(picked) : nullptr;
-    if (!model)
-        return;
-    setModel(model);
-    setTitle(model->getTitle());
-}
-
-void TableGraphView::setViewObject(txcore::IViewSession* session, vellora::MetaObject* object)
-{
-    setSession(session);
-    viewObject_ = object;
-    auto* real = dynamic_cast<txcore::Session*>(session);
-    setModel(real && object ? real->metaObjectModel(object) : nullptr);
-    updateTitle();
-}
-
-void TableGraphView::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
-{
-    setSession(session);
-    viewObject_ = model ? model->getObject() : nullptr;
-    setModel(model);
-    updateTitle();
-}
-
-vellora::MetaObject* TableGraphView::viewObject() const
-{
-    if (vellora::MetaObject* object = metaObject())
-        return object;
-    return viewObject_;
+    showPicked(pickTable(this, dynamic_cast<txcore::Session*>(session()), viewObject()));
 }
 
 // ---- Selection ----
@@ -158,49 +105,9 @@ void TableGraphView::setSiteSelection(const ModelSelection& selection)
     graph()->setSelection(selection);
 }
 
-bool TableGraphView::moveSelectionBy(int dx, int dy)
-{
-    return graph()->moveSelection(dx, dy);
-}
-
-bool TableGraphView::expandSelectionBy(int dx, int dy)
-{
-    return graph()->extendSelection(dx, dy);
-}
-
-void TableGraphView::collapseSelection()
-{
-    graph()->collapseSelection();
-}
-
-bool TableGraphView::selectToEdge(int dx, int dy)
-{
-    return graph()->jumpSelectionToEdge(dx, dy);
-}
-
-bool TableGraphView::expandSelectionToEdge(int dx, int dy)
-{
-    return graph()->extendSelectionToEdge(dx, dy);
-}
-
-void TableGraphView::selectAll()
-{
-    graph()->selectAll();
-}
-
-void TableGraphView::selectNone()
-{
-    graph()->clearSelection();
-}
-
 void TableGraphView::setSoftSelectionRange(double range)
 {
     graph()->setSoftSelectionRange(range);
-}
-
-double TableGraphView::softSelectionRange() const
-{
-    return graph()->softSelectionRange();
 }
 
 void TableGraphView::setFollowMode(FollowMode mode)
@@ -211,17 +118,7 @@ void TableGraphView::setFollowMode(FollowMode mode)
     layoutModified();
 }
 
-FollowMode TableGraphView::followMode() const
-{
-    return graph()->followMode();
-}
-
 // ---- AppView ----
-
-void TableGraphView::redraw()
-{
-    graph()->redraw();
-}
 
 void TableGraphView::refresh()
 {
@@ -232,16 +129,10 @@ void TableGraphView::refresh()
 bool TableGraphView::Show(bool show)
 {
     if (!unavailableNoticeShown()) {
-        graphPanel_->Show(show);
+        graphPanel()->Show(show);
         graph()->Show(show);
     }
     return MetaModelView::Show(show);
-}
-
-void TableGraphView::setToolTip(const String& text)
-{
-    MetaModelView::setToolTip(text);
-    graph()->SetToolTip(text);
 }
 
 wxWindow* TableGraphView::viewGrid()
@@ -255,19 +146,19 @@ wxWindow* TableGraphView::viewGrid()
 
 bool TableGraphView::onToggleFollowHard(bool, ActionEventArgs&)
 {
-    setFollowMode(toggledHardFollow(followMode()));
+    toggleFollowHard();
     return true;
 }
 
 bool TableGraphView::onToggleFollowSoft(bool, ActionEventArgs&)
 {
-    setFollowMode(toggledSoftFollow(followMode()));
+    toggleFollowSoft();
     return true;
 }
 
 bool TableGraphView::onSelectSiteAtCursor(bool, ActionEventArgs&)
 {
-    graph()->jumpToEcuSite();
+    selectSiteAtCursor();
     return true;
 }
 
@@ -275,35 +166,14 @@ void TableGraphView::addContextMenuItems(gw::MenuPopup& menu, txcore::MenuStyle 
                                          wxContextMenuEvent* event)
 {
     GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
-    const auto guarded = [this, alive](auto fn) {
-        return [this, alive, fn] {
-            if (alive)
-                fn(*this);
-        };
-    };
     menu.appendItemWithHelp(translate("View Grid"), translate("Display the grid for this table."),
-                            gw::loadIcon("table-grid.png"),
-                            guarded([](TableGraphView& v) { v.viewGrid(); }));
+                            gw::loadIcon("table-grid.png"), [this, alive] {
+                                if (alive)
+                                    viewGrid();
+                            });
     MetaModelView::addContextMenuItems(menu, style, event);
     addObjectViewMenuItems(*this, menu, {});
-    gw::MenuPopup* follow = menu.appendSubMenu(translate("Follow ECU Mode"), gw::Icon());
-    const FollowMode current = followMode();
-    const auto followItem = [&](const char* label, FollowMode mode) {
-        follow->appendCheckItem(translate(label), current == mode,
-                                guarded([mode](TableGraphView& v) { v.setFollowMode(mode); }));
-    };
-    followItem("Off", FollowMode::Off);
-    followItem("Hard Selection", FollowMode::Hard);
-    followItem("Soft Selection", FollowMode::Soft);
-    menu.appendSeparator();
-    menu.appendItem(translate("Toggle Follow ECU [Hard]"), guarded([](TableGraphView& v) {
-                        v.setFollowMode(toggledHardFollow(v.followMode()));
-                    }));
-    menu.appendItem(translate("Toggle Follow ECU [Soft]"), guarded([](TableGraphView& v) {
-                        v.setFollowMode(toggledSoftFollow(v.followMode()));
-                    }));
-    menu.appendItem(translate("Select Site at Cursor"),
-                    guarded([](TableGraphView& v) { v.graph()->jumpToEcuSite(); }));
+    addFollowMenuItems(menu);
 }
 
 void TableGraphView::defineProperties(PropertyModel& model)
@@ -315,27 +185,10 @@ void TableGraphView::defineProperties(PropertyModel& model)
 void TableGraphView::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
-    if (loading && !session())
-        setSession(txcore::IViewSession::fromContext(archive));
-    if (loading && !session())
-        if (txcore::IViewHost* host = viewHost())
-            setSession(host->session());
-    ModelIdentity identity;
-    IMetaObjectModel* model = objectModel();
-    if (!loading && model && model->getObject())
-        identity = model->getModelID();
-    {
-        ArchiveElement element(L"model", archive);
-        if (element)
-            identity.serialize(archive);
-    }
-    if (loading) {
-        auto* real = dynamic_cast<txcore::Session*>(session());
-        if (real && !identity.name.empty())
-            if (IMetaObjectModel* found = sessionObjectModel(*real, identity))
-                model = found;
+    adoptLayoutSession(*this, archive);
+    IMetaObjectModel* model = transferLayoutModel(archive);
+    if (loading)
         setModel(model);
-    }
     txcore::AppView::serialize(archive);
     if (loading)
         updateTitle();

@@ -8,20 +8,13 @@
 // graph's properties). Its trail mode is always "Disabled". Each live view
 // is listed (instances()). Registered by registerTableGraphViews(). Main
 // thread only.
-#include "app/object_views/MetaModelView.h"
-#include "app/views/IObjectView.h"
-#include "app/workspace/Views.h"
+#include "app/graphs/GraphObjectView.h"
 
 #include <vector>
 
 namespace korr {
 
-class TableGraphPanel;
-class TableGraphPanelScrolled;
-
-class TableGraphView : public MetaModelView,
-                       public txcore::IObjectView,
-                       public txcore::IObjectModelView
+class TableGraphView : public GraphObjectView
 {
 public:
     explicit TableGraphView(wxWindow* parent);
@@ -29,69 +22,37 @@ public:
 
     static const std::vector<TableGraphView*>& instances();
 
-    TableGraphPanel* graph() const;
-    TableGraphPanelScrolled* graphPanel() const { return graphPanel_; }
     // The table's grid on this page brought forward, else a new one.
     wxWindow* viewGrid();
 
     // ---- MetaModelView ----
     SiteSelection& siteSelection() override;
     void setSiteSelection(const ModelSelection& selection) override;
-    bool moveSelectionBy(int dx, int dy) override;
-    bool expandSelectionBy(int dx, int dy) override;
-    void collapseSelection() override;
-    bool selectToEdge(int dx, int dy) override;
-    bool expandSelectionToEdge(int dx, int dy) override;
     void setModel(IMetaObjectModel* model) override;
     IMetaObjectModel* displayModel() override;
     String titleSuffix() const override { return String(" Graph"); }
     bool isTableView() const override { return true; }
     void chooseObject() override;
-    void redraw() override;
     void setSoftSelectionRange(double range) override;
-    double softSelectionRange() const override;
     void setFollowMode(FollowMode mode) override;
-    FollowMode followMode() const override;
-    void setTrailMode(TrailMode) override {}
-    TrailMode trailMode() const override { return TrailMode::Disabled; }
 
     // ---- AppView ----
     void defineProperties(PropertyModel& model) override;
     void serialize(Archive& archive) override;
-    void setPageBackground(const wxColour& colour) override { SetBackgroundColour(colour); }
     void addContextMenuItems(gui::wx::MenuPopup& menu, txcore::MenuStyle style,
                              wxContextMenuEvent* event) override;
     gui::wx::Icon icon() override;
     void refresh() override;
     bool Show(bool show = true) override;
-    void selectAll() override;
-    void selectNone() override;
-    bool selectRow() override { return false; }
-    bool selectColumn() override { return false; }
     bool canSwitchGraphGrid() override { return true; }
     void switchGraphGrid() override { viewGrid(); }
-    void setToolTip(const String& text) override;
     bool onToggleFollowHard(bool checked, ActionEventArgs& args) override;
     bool onToggleFollowSoft(bool checked, ActionEventArgs& args) override;
     bool onSelectSiteAtCursor(bool checked, ActionEventArgs& args) override;
 
-    // ---- IObjectView ----
-    void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
-    // The model as it is: one whose object is missing shows the notice.
-    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
-    vellora::MetaObject* viewObject() const override;
-
 private:
-    TableGraphPanelScrolled* graphPanel_ = nullptr;
-    vellora::MetaObject* viewObject_ = nullptr;
     SignalConnectionTemporary selectionConnection_;
-    SignalConnectionTemporary layoutConnection_;
 };
-
-// The follow toggles of the graph views: hard 0 when the mode is 1, else
-// 1; soft 0 when it is 2, else 2.
-FollowMode toggledHardFollow(FollowMode mode);
-FollowMode toggledSoftFollow(FollowMode mode);
 
 // Registers "TableGraphPanel" and "TableGraphView" (and the slice and site
 // target views) with the view registry.

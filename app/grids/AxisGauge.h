@@ -12,7 +12,7 @@
 // The header it belongs to answers through IAxisGaugeHost (the axis grid's
 // cells, scroll and orientation); the marker's place and colour are pure
 // functions. Main thread only.
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/ColourText.h"

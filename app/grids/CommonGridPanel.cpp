@@ -69,7 +69,7 @@ IMetaObjectModel* modelOfIdentity(txcore::Session& session, const ModelIdentity&
 } // namespace
 
 CommonGridPanel::CommonGridPanel(wxWindow* parent)
-    : MetaModelView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
+    : MetaObjectView(parent, "MetaModelView", wxTAB_TRAVERSAL | wxWANTS_CHARS)
 {
     struct ToolHost final : IToolBarView
     {
@@ -274,16 +274,6 @@ FollowMode CommonGridPanel::followMode() const
     return grid_->followMode();
 }
 
-void CommonGridPanel::toggleFollowHard()
-{
-    setFollowMode(followMode() == FollowMode::Hard ? FollowMode::Off : FollowMode::Hard);
-}
-
-void CommonGridPanel::toggleFollowSoft()
-{
-    setFollowMode(followMode() == FollowMode::Soft ? FollowMode::Off : FollowMode::Soft);
-}
-
 void CommonGridPanel::selectSiteAtCursor()
 {
     grid_->selectSiteAtCursor();
@@ -463,7 +453,7 @@ void CommonGridPanel::setModel(IMetaObjectModel* model)
             grid_->Show();
     }
     if (model)
-        viewObject_ = model->getObject();
+        rememberViewObject(model->getObject());
     markModified();
     grid_->setObjectModel(model);
     // The grid's new proxy shows the overlay too.
@@ -494,31 +484,6 @@ int CommonGridPanel::orientation() const
 }
 
 // ---- IObjectView ----
-
-void CommonGridPanel::setViewObject(txcore::IViewSession* session, vellora::MetaObject* object)
-{
-    setSession(session);
-    viewObject_ = object;
-    auto* real = dynamic_cast<txcore::Session*>(session);
-    IMetaObjectModel* model = real && object ? real->metaObjectModel(object) : nullptr;
-    setModel(model);
-    updateTitle();
-}
-
-void CommonGridPanel::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
-{
-    setSession(session);
-    viewObject_ = model ? model->getObject() : nullptr;
-    setModel(model);
-    updateTitle();
-}
-
-vellora::MetaObject* CommonGridPanel::viewObject() const
-{
-    if (vellora::MetaObject* object = metaObject())
-        return object;
-    return viewObject_;
-}
 
 // ---- AppView ----
 
@@ -578,25 +543,13 @@ void CommonGridPanel::setPageBackground(const wxColour& colour)
 void CommonGridPanel::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
-    if (loading && !session())
-        setSession(txcore::IViewSession::fromContext(archive));
-    // A layout read without a session on the archive: the host's.
-    if (loading && !session())
-        if (txcore::IViewHost* host = viewHost())
-            setSession(host->session());
+    adoptLayoutSession(*this, archive);
     txcore::IViewSession* kept = session();
     // The grid's orientation and object.
     std::int32_t orient = orientation();
     transferElement(archive, L"orient", orient);
-    ModelIdentity identity;
+    const ModelIdentity identity = transferModelIdentity(archive, objectModel());
     IMetaObjectModel* model = objectModel();
-    if (!loading && model && model->getObject())
-        identity = model->getModelID();
-    {
-        ArchiveElement element(L"model", archive);
-        if (element)
-            identity.serialize(archive);
-    }
     bool shown = toolbarShown_;
     transferElement(archive, L"show_toolbar", shown);
     if (loading) {
@@ -984,55 +937,7 @@ void CommonGridPanel::defineProperties(PropertyModel& model)
 
     defineOverlayProperty(model, model.findOrAddCategory(String("overlays"), text("Overlays")));
 
-    PropertyCategory* range = model.findOrAddCategory(String("range"), text("Range"));
-    {
-        auto policy = enumPolicy(RangeMode::defaultMode);
-        policy.saveMode = SaveNever;
-        add(makeProperty(
-                policy,
-                describeProperty(
-                    String("range_mode"), text("Range Mode"),
-                    text("Changes the axis scale limits:\n\nPreferred: Like 'Fixed', switches to "
-                         "'Auto' if there are out of range values.\nNone: Uses the full "
-                         "range.\nAuto: Scales to fit.\nFixed: The default value, fixed at the "
-                         "range defined in the VDF file, or the full range if not "
-                         "defined.\nUser: User defined minimum and maximum.\n")),
-                [this, alive] {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    return m ? m->getRange().mode() : RangeMode::defaultMode;
-                },
-                [this, alive](RangeMode mode) {
-                    if (IMetaObjectModel* m = alive ? objectModel() : nullptr)
-                        m->setRangeMode(mode);
-                }),
-            range);
-    }
-    const auto limit = [&](const char* key, const char* title, const char* hint, bool maximum) {
-        RealPropertyPolicy policy = realPolicy(SaveNever, -1);
-        policy.setDefault(0.0);
-        add(makeProperty(
-                policy, describeProperty(String(key), text(title), text(hint)),
-                [this, alive, maximum] {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    if (!m)
-                        return 0.0;
-                    return maximum ? m->getRange().userMaximum() : m->getRange().userMinimum();
-                },
-                [this, alive, maximum](double v) {
-                    IMetaObjectModel* m = alive ? objectModel() : nullptr;
-                    if (!m)
-                        return;
-                    if (maximum)
-                        m->setUserMaximum(v);
-                    else
-                        m->setUserMinimum(v);
-                }),
-            range);
-    };
-    limit("range_min", "Minimum",
-          "Minimum for user defined range.\nRange Mode must be set to \"User\".", false);
-    limit("range_max", "Maximum",
-          "Maximum for user defined range.\nRange Mode must be set to \"User\".", true);
+    defineRangeProperties(model);
 }
 
 // ---- Context menu and commands ----
@@ -1060,21 +965,8 @@ void CommonGridPanel::addGridMenuItems(gui::wx::MenuPopup& menu)
                 fn(*this);
         };
     };
-    gui::wx::MenuPopup* follow = menu.appendSubMenu(translate("F&ollow ECU Mode"), gui::wx::Icon());
-    const FollowMode current = followMode();
-    const auto followItem = [&](const char* label, FollowMode mode) {
-        follow->appendCheckItem(translate(label), current == mode,
-                                guarded([mode](CommonGridPanel& p) { p.setFollowMode(mode); }));
-    };
-    followItem("&Off", FollowMode::Off);
-    followItem("&Hard Selection", FollowMode::Hard);
-    followItem("&Soft Selection", FollowMode::Soft);
-    menu.appendItem(translate("Toggle Follow ECU [Hard]"),
-                    guarded([](CommonGridPanel& p) { p.toggleFollowHard(); }));
-    menu.appendItem(translate("Toggle Follow ECU [Soft]"),
-                    guarded([](CommonGridPanel& p) { p.toggleFollowSoft(); }));
-    menu.appendItem(translate("Select Site at Cursor"),
-                    guarded([](CommonGridPanel& p) { p.selectSiteAtCursor(); }));
+    addFollowModeMenu(menu, true);
+    addFollowCommandItems(menu);
     gui::wx::MenuPopup* trails =
         menu.appendSubMenu(translate("&Trails"), gui::wx::loadIcon("trails.png"));
     addTrailModeMenu(*trails);

@@ -17,9 +17,7 @@
 // are handed in). Main thread only.
 #include "app/calmodel/ModelIdentity.h"
 #include "app/grids/GridPanelTypes.h"
-#include "app/object_views/MetaModelView.h"
-#include "app/views/IObjectView.h"
-#include "app/workspace/Views.h"
+#include "app/object_views/MetaObjectView.h"
 #include "core/foundation/signals/Signal.h"
 
 #include <memory>
@@ -43,9 +41,7 @@ class IToolBarView;
 txcore::IWorkPage* workPageOf(wxWindow* window);
 class MetaModelViewToolBar;
 
-class CommonGridPanel : public MetaModelView,
-                        public txcore::IObjectView,
-                        public txcore::IObjectModelView
+class CommonGridPanel : public MetaObjectView
 {
 public:
     ~CommonGridPanel() override;
@@ -73,9 +69,7 @@ public:
     // The shown model grid and its headers take their live data anew.
     void rebindLiveData() override;
     FollowMode followMode() const override;
-    void toggleFollowHard();
-    void toggleFollowSoft();
-    void selectSiteAtCursor();
+    void selectSiteAtCursor() override;
     void setTrailMode(TrailMode mode) override;
     TrailMode trailMode() const override;
     bool trailsEnabled() const override;
@@ -164,12 +158,6 @@ public:
     bool onSelectState(vellora::CalState state, bool checked, ActionEventArgs& args) override;
     bool onColourMode(txcore::ColourMode mode, bool checked, ActionEventArgs& args) override;
 
-    // ---- IObjectView ----
-    void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
-    // The model as it is: one whose object is missing shows the notice.
-    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
-    vellora::MetaObject* viewObject() const override;
-
     Signal<> orientationChanged;
 
 protected:
@@ -201,7 +189,6 @@ private:
     bool toolbarShown_ = true;
     int initialOrientation_ = 0;
     bool applyingSelection_ = false;
-    vellora::MetaObject* viewObject_ = nullptr;
     SignalConnectionTemporary sizeConnection_;
     SignalConnectionTemporary selectionConnection_;
     std::optional<ModelIdentity> pendingIdentity_;

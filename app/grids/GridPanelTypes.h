@@ -9,6 +9,7 @@
 // values to. Tables are made on first use and then only read.
 #include "app/calmodel/ScalingMode.h"
 #include "app/grids/MetaGrid2.h"
+#include "app/object_views/DefaultedEnumPolicy.h"
 #include "app/object_views/FollowEcuHandler.h"
 #include "app/object_views/TrailHandler.h"
 #include "app/settings/UserSettings.h"
@@ -52,23 +53,5 @@ int clampCellSize(int size);
 // Seconds to the trail handler's microseconds: negative and NaN give 0, very
 // long times are held at what the count can carry.
 double clampTrailSeconds(double seconds);
-
-// An enumeration property that knows its default (saved only when changed),
-// for the object views' properties.
-template <class E>
-struct DefaultedEnumPolicy : EnumPolicy<E>
-{
-    E defaultValue{};
-    bool isDefault(E value) const { return value == defaultValue; }
-};
-
-template <class E>
-DefaultedEnumPolicy<E> enumPolicy(E defaultValue)
-{
-    DefaultedEnumPolicy<E> policy;
-    policy.defaultValue = defaultValue;
-    policy.saveMode = SaveIfChanged;
-    return policy;
-}
 
 } // namespace korr

@@ -53,8 +53,8 @@ bool registered(const String& viewClass)
 
 // The view of the class for the panel's object on its page, brought
 // forward, else a new one (floating when asked).
-wxWindow* openCompanion(CommonGridPanel& panel, const String& viewClass, bool floating,
-                        int sliceAxis = -2, int sliceIndex = 0)
+wxWindow* openPanelCompanion(CommonGridPanel& panel, const String& viewClass, bool floating,
+                             int sliceAxis = -2, int sliceIndex = 0)
 {
     vellora::MetaObject* object = panel.viewObject();
     txcore::IWorkPage* page = pageOf(panel);
@@ -80,17 +80,6 @@ wxWindow* openCompanion(CommonGridPanel& panel, const String& viewClass, bool fl
         if (txcore::AppView* view = txcore::AppView::fromWindow(made))
             view->toggleFloating();
     return made;
-}
-
-// The picked object shown in the panel, titled by its model.
-void showPicked(CommonGridPanel& panel, vellora::MetaObject* object)
-{
-    auto* session = dynamic_cast<txcore::Session*>(panel.session());
-    IMetaObjectModel* model = session && object ? session->metaObjectModel(object) : nullptr;
-    if (!model)
-        return;
-    panel.setModel(model);
-    panel.setTitle(model->getTitle());
 }
 
 } // namespace
@@ -122,12 +111,12 @@ gw::Icon TableGridPanel::icon()
 
 wxWindow* TableGridPanel::showGraph()
 {
-    return openCompanion(*this, txcore::Views::graphClass(viewObject()), false);
+    return openPanelCompanion(*this, txcore::Views::graphClass(viewObject()), false);
 }
 
 void TableGridPanel::chooseObject()
 {
-    showPicked(*this, pickTable(this, dynamic_cast<txcore::Session*>(session()), viewObject()));
+    showPicked(pickTable(this, dynamic_cast<txcore::Session*>(session()), viewObject()));
 }
 
 void TableGridPanel::switchGraphGrid()
@@ -174,12 +163,12 @@ gw::Icon MapGridPanel::icon()
 
 wxWindow* MapGridPanel::showGraph()
 {
-    return openCompanion(*this, txcore::Views::graphClass(viewObject()), false);
+    return openPanelCompanion(*this, txcore::Views::graphClass(viewObject()), false);
 }
 
 void MapGridPanel::chooseObject()
 {
-    showPicked(*this, pickMap(this, dynamic_cast<txcore::Session*>(session()), viewObject()));
+    showPicked(pickMap(this, dynamic_cast<txcore::Session*>(session()), viewObject()));
 }
 
 void MapGridPanel::switchGraphGrid()
@@ -226,17 +215,17 @@ wxWindow* MapGridPanel::showSlice()
     int axis = -1;
     int index = 0;
     sliceFromHeaders(axis, index);
-    return openCompanion(*this, txcore::Views::sliceClass(viewObject()), false, axis, index);
+    return openPanelCompanion(*this, txcore::Views::sliceClass(viewObject()), false, axis, index);
 }
 
 wxWindow* MapGridPanel::showSiteTarget()
 {
-    return openCompanion(*this, txcore::Views::siteTargetClass(viewObject()), false);
+    return openPanelCompanion(*this, txcore::Views::siteTargetClass(viewObject()), false);
 }
 
 wxWindow* MapGridPanel::graphPopup()
 {
-    return openCompanion(*this, txcore::Views::graphClass(viewObject()), true);
+    return openPanelCompanion(*this, txcore::Views::graphClass(viewObject()), true);
 }
 
 void MapGridPanel::addPanelMenuItems(gw::MenuPopup& menu)

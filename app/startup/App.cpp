@@ -111,7 +111,7 @@
 #include <wx/image.h>
 #include <wx/tooltip.h>
 
-namespace korr::startup {
+namespace txcore {
 
 namespace {
 
@@ -130,10 +130,10 @@ struct EarlyState
     bool prepared = false;
     bool earlyDone = false;
     bool interactive = true;
-    std::unique_ptr<platform::NamedMutex> instanceMutex;
-    std::optional<String> ignoredHelpGenValue;
+    std::unique_ptr<korr::platform::NamedMutex> instanceMutex;
+    std::optional<korr::String> ignoredHelpGenValue;
     // The program's trace log, for the rest of the process.
-    std::unique_ptr<logging::ScopedGlobalLogger> traceLog;
+    std::unique_ptr<korr::logging::ScopedGlobalLogger> traceLog;
 };
 EarlyState& early()
 {
@@ -148,7 +148,7 @@ const char* const kUpdateServer = "https://updates.korr.example";
 
 void logStep(const char* name)
 {
-    logging::logInfo("App::OnInit: ", name);
+    korr::logging::logInfo("App::OnInit: ", name);
 }
 
 } // namespace
@@ -162,12 +162,12 @@ struct StartupGuards
     std::optional<lumo::WxLayerIconMaker> layerIcons;
     std::optional<lumo::LayerIconMakerHook::Scope> layerIconsHook;
     std::optional<korr::gui::wx::DefaultScreenTextMeasurer> textMeasurer;
-    std::optional<UserSettingsWindows> userSettingsWindows;
-    std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
+    std::optional<korr::UserSettingsWindows> userSettingsWindows;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     // "ui_fps" is the animation timer's default rate: the settings read it
     // there and set it through the scope held here.
     std::optional<korr::gui::wx::AnimTimer::DefaultFrameRateScope> frameRate;
-    std::optional<UserSettings::UiRateAccessHook::Scope> uiRateAccess;
+    std::optional<korr::UserSettings::UiRateAccessHook::Scope> uiRateAccess;
     std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
     std::optional<txcore::WindowArchiverHook::Scope> viewArchiver;
@@ -216,14 +216,14 @@ bool App::helpGenFixedValues_ = false;
 bool App::comStarted_ = false;
 bool App::crashed_ = false;
 bool App::relaunchElevated_ = false;
-std::vector<String> App::commandLineFiles_;
+std::vector<korr::String> App::commandLineFiles_;
 
 std::shared_ptr<const lumo::AnalysisServices>
 installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript,
                     StartupGuards& guards)
 {
     const auto run = [](const char* name, const auto& function) {
-        logging::logInfo("Startup: ", name);
+        korr::logging::logInfo("Startup: ", name);
         function();
     };
     run("installTaskProgressHandler", [&] {
@@ -328,14 +328,14 @@ void App::prepareProcess()
         return;
     state.prepared = true;
     // Every instance holds it; a second one is never refused.
-    state.instanceMutex = std::make_unique<platform::NamedMutex>(kInstanceMutexName);
-    const HelpGenSetting helpGen =
-        readHelpGenSetting(std::getenv(kHelpGenName), platform::NamedMutex::exists(kHelpGenName));
+    state.instanceMutex = std::make_unique<korr::platform::NamedMutex>(kInstanceMutexName);
+    const HelpGenSetting helpGen = readHelpGenSetting(
+        std::getenv(kHelpGenName), korr::platform::NamedMutex::exists(kHelpGenName));
     helpGenMode_ = helpGen.on;
     state.ignoredHelpGenValue = helpGen.ignored;
 }
 
-std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
+std::optional<int> App::runEarlyStartup(const std::vector<korr::String>& arguments)
 {
     prepareProcess();
     EarlyState& state = early();
@@ -355,28 +355,29 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
         helpGenFixedValues_ = true;
         vellora::setFixedRawWriteTimes(true);
     }
-    (void)applicationFolder();
-    state.traceLog = logging::setUpTraceLog();
-    addCrashReportLogFile(logging::traceLogPath());
+    (void)korr::applicationFolder();
+    state.traceLog = korr::logging::setUpTraceLog();
+    addCrashReportLogFile(korr::logging::traceLogPath());
     logStep("trace log");
     if (state.ignoredHelpGenValue)
-        logging::logWarning("App::App: ", kHelpGenName, " value \"", *state.ignoredHelpGenValue,
-                            "\" is not a bool; help generation stays off");
+        korr::logging::logWarning("App::App: ", kHelpGenName, " value \"",
+                                  *state.ignoredHelpGenValue,
+                                  "\" is not a bool; help generation stays off");
     if (helpGenMode_)
         logStep("help generation");
-    txcore::setArchiveExtension(String("ecudef"));
+    txcore::setArchiveExtension(korr::String("ecudef"));
     logStep("command line");
     const CommandLineRole role = parseCommandLine(arguments);
     // The program loads no user settings before a one-shot role: every
     // entry has its setting's default.
-    const Settings noUserSettings;
+    const korr::Settings noUserSettings;
     if (const std::optional<int> exitCode = runCommandLineRole(
             role, [&] { return makeEcuServices(noUserSettings); }, std::cout, std::cerr)) {
-        logging::flushLog();
+        korr::logging::flushLog();
         return exitCode;
     }
-    for (const String& file : role.files)
-        logging::logInfo("Command line file: ", file);
+    for (const korr::String& file : role.files)
+        korr::logging::logInfo("Command line file: ", file);
     commandLineFiles_ = role.files;
     state.interactive = role.interactive();
     comStarted_ = role.comStarted();
@@ -406,7 +407,7 @@ App::~App()
         ShutDown::instance().runDestruction(crashed_);
         ShutDown::instance().clear();
     } else if (ownComApplication) {
-        static_cast<ComUnknown*>(ownComApplication)->Release();
+        static_cast<korr::ComUnknown*>(ownComApplication)->Release();
     }
     if (instance_ == this)
         instance_ = nullptr;
@@ -423,7 +424,7 @@ bool App::OnInit()
     // A start runs the display-free steps here; main has run them already
     // for the one-shot roles, which need no display.
     if (!early().earlyDone) {
-        std::vector<String> arguments;
+        std::vector<korr::String> arguments;
         for (int i = 0; i < argc; ++i)
             arguments.emplace_back(argv[i]);
         try {
@@ -455,7 +456,7 @@ bool App::runGuardedStartup()
         analysisServices_ = installStartupHooks(
             *dockHooks_,
             [this] {
-                logging::logInfo("JSInitialize");
+                korr::logging::logInfo("JSInitialize");
                 if (!mainJavaScriptIsolate()) {
                     initJavaScriptPlatform();
                     javaScriptStarted_ = true;
@@ -463,7 +464,7 @@ bool App::runGuardedStartup()
             },
             *guards_);
         step("vendor name");
-        SetVendorName(vendorName);
+        SetVendorName(korr::vendorName);
         applyDefinitionMakerName();
         applyTheme();
         loadInstallations();
@@ -497,12 +498,12 @@ void App::applyTheme()
     // variant and the dark system colours go in with it.
     bool dark = true;
     try {
-        dark = loadThemeMode();
+        dark = korr::loadThemeMode();
     } catch (const std::runtime_error&) {
         // A damaged theme file keeps the dark theme.
         korr::gui::wx::applyThemeMode(1);
     }
-    logging::logInfo("App::OnInit: theme ", dark ? "dark" : "light");
+    korr::logging::logInfo("App::OnInit: theme ", dark ? "dark" : "light");
 }
 
 void App::loadInstallations()
@@ -514,10 +515,10 @@ void App::loadInstallations()
         else
             (void)vellora::EcuInstallHandler::instance();
     } catch (const korr::Exception& e) {
-        String text = e.message();
+        korr::String text = e.message();
         if (!e.detail().IsEmpty())
-            text += String("\n\n") + e.detail();
-        logging::logError("App::OnInit: ", text);
+            text += korr::String("\n\n") + e.detail();
+        korr::logging::logError("App::OnInit: ", text);
         if (hooks().showError)
             hooks().showError(text);
         else
@@ -529,20 +530,20 @@ void App::loadUserSettingsAndApply()
 {
     step("user settings");
     guards_->uiRateAccess.reset();
-    guards_->uiRateAccess.emplace(
-        HeldValue<unsigned>{[] { return unsigned(korr::gui::wx::AnimTimer::defaultFrameRate()); },
-                            [this](unsigned fps) {
-                                // A rate of 0 keeps the one in effect; at most 1000.
-                                if (fps == 0)
-                                    return;
-                                guards_->frameRate.reset();
-                                guards_->frameRate.emplace(int(std::min(fps, 1000u)));
-                            }});
+    guards_->uiRateAccess.emplace(korr::HeldValue<unsigned>{
+        [] { return unsigned(korr::gui::wx::AnimTimer::defaultFrameRate()); },
+        [this](unsigned fps) {
+            // A rate of 0 keeps the one in effect; at most 1000.
+            if (fps == 0)
+                return;
+            guards_->frameRate.reset();
+            guards_->frameRate.emplace(int(std::min(fps, 1000u)));
+        }});
     try {
         if (hooks().loadUserSettings) {
             userSettings_ = &hooks().loadUserSettings();
         } else {
-            UserSettings& user = UserSettings::instance();
+            korr::UserSettings& user = korr::UserSettings::instance();
             userSettings_ = &user;
             user.load();
             user.createUserFolders();
@@ -550,9 +551,9 @@ void App::loadUserSettingsAndApply()
     } catch (const std::runtime_error&) {
         // The defaults stay.
     }
-    ISettings& settings = this->settings();
+    korr::ISettings& settings = this->settings();
     txcore::ScriptTimeLimit::applySettings(settings);
-    logging::logInfo("Startup: setUserSettingsAccessor");
+    korr::logging::logInfo("Startup: setUserSettingsAccessor");
     guards_->settingsAccessor.reset();
     guards_->settingsAccessor.emplace([this] { return &this->settings(); });
     // The ECU side's keys, the seed-and-key folder and the comms switches.
@@ -568,22 +569,22 @@ void App::loadUserSettingsAndApply()
             *installPrompts_, this->settings(),
             txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
     });
-    logging::logInfo("Startup: installDefinitionLookup");
+    korr::logging::logInfo("Startup: installDefinitionLookup");
     txcore::installDefinitionLookup(*ecuServices_, *definitionLookup_);
     // The store of installed definitions scans and loads archives with the
     // keys of the settings from now on; it gets its earlier services back
     // when the application goes.
-    logging::logInfo("Startup: EcuInstallHandler::setInstanceServices");
+    korr::logging::logInfo("Startup: EcuInstallHandler::setInstanceServices");
     installationServices_.reset();
     installationServices_ = std::make_unique<vellora::InstanceServicesScope>(ecuServices_);
     // The "Simulator" port starts the built-in simulator on the definition
     // its settings name; the demo unit's engine moves its live values.
-    logging::logInfo("Startup: installSimulatorFront");
+    korr::logging::logInfo("Startup: installSimulatorFront");
     guards_->simulatorWindows.reset();
     std::string_view demoSource;
-    ResourceRegistry resources;
+    korr::ResourceRegistry resources;
     resources.fill();
-    if (const ResourceEntry* demo = resources.find("string", "demo-unit.json", 0);
+    if (const korr::ResourceEntry* demo = resources.find("string", "demo-unit.json", 0);
         demo && demo->data)
         demoSource = std::string_view(reinterpret_cast<const char*>(demo->data), demo->size);
     std::shared_ptr<txcore::WindowlessSimulatorFront> demoFront;
@@ -591,26 +592,26 @@ void App::loadUserSettingsAndApply()
         demoFront = std::make_shared<txcore::WindowlessSimulatorFront>(
             settings, ecuServices_->findDefinition, demoSource);
     } catch (const korr::Exception& e) {
-        logging::logError("Startup: the demo unit's source: ", e.what());
+        korr::logging::logError("Startup: the demo unit's source: ", e.what());
         demoFront = std::make_shared<txcore::WindowlessSimulatorFront>(
             settings, ecuServices_->findDefinition);
     }
     // The "Simulator" port shows the serial simulator window, which runs the
     // unit chosen there (the port's unit at first).
     txcore::EcuSimPanelServices simulatorServices;
-    simulatorServices.settings = dynamic_cast<UserSettings*>(&settings);
+    simulatorServices.settings = dynamic_cast<korr::UserSettings*>(&settings);
     simulatorServices.lookup = ecuServices_->findDefinition;
     simulatorServices.prepareRun = [demoFront](EcuSimulation& simulation,
                                                const vellora::Vdf& definition) {
         demoFront->prepareDemo(simulation, definition);
     };
     guards_->simulatorWindows = txcore::registerEcuSimulatorWindows(std::move(simulatorServices));
-    logging::logInfo("Startup: registerEngineHistoryLogWindow");
+    korr::logging::logInfo("Startup: registerEngineHistoryLogWindow");
     guards_->engineHistoryLogWindow.reset();
     guards_->engineHistoryLogWindow = txcore::registerEngineHistoryLogWindow(ecuServices_);
 }
 
-ISettings& App::settings()
+korr::ISettings& App::settings()
 {
     return userSettings_ ? *userSettings_ : fallbackSettings_;
 }
@@ -625,10 +626,10 @@ void App::installResources()
     if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
         wxImage::AddHandler(new wxGIFHandler);
     images().fill();
-    ResourceRegistry resources;
+    korr::ResourceRegistry resources;
     resources.fill();
-    loadHelpResources(resources, applicationFolder());
-    txcore::setArchiveExtension(String("ecudef"));
+    loadHelpResources(resources, korr::applicationFolder());
+    txcore::setArchiveExtension(korr::String("ecudef"));
     // The toolkit's shared OK and Cancel, add/remove and move icons; a pair
     // the program does not carry leaves text buttons.
     namespace gw = korr::gui::wx;
@@ -650,8 +651,8 @@ void App::installResources()
 
 void App::applyDefinitionMakerName()
 {
-    logging::logInfo("Startup: setDefinitionMakerName");
-    vellora::setDefinitionMakerName(String(vendorFolderName));
+    korr::logging::logInfo("Startup: setDefinitionMakerName");
+    vellora::setDefinitionMakerName(korr::String(korr::vendorFolderName));
 }
 
 void App::showSplash()
@@ -666,19 +667,19 @@ void App::showSplash()
     korr::gui::wx::SplashCanvas canvas(picture);
     canvas.setTextColour(wxColour(0x88, 0x88, 0x88));
     canvas.setFont(wxFont(wxFontInfo(28).FaceName("Segoe UI Light")));
-    canvas.drawText(wxRect(0, 60, 480, 80), appName);
+    canvas.drawText(wxRect(0, 60, 480, 80), korr::appName);
     canvas.setFont(wxFont(wxFontInfo(10).FaceName("Segoe UI SemiLight")));
     canvas.drawVersion(wxRect(0, 200, 480, 30));
     // The display the main window was on last time; the first one when that
     // display is gone.
     unsigned display = 0;
-    if (const auto* user = dynamic_cast<const UserSettings*>(userSettings_)) {
+    if (const auto* user = dynamic_cast<const korr::UserSettings*>(userSettings_)) {
         const int index = user->displayIndex();
         if (index > 0 && static_cast<unsigned>(index) < wxDisplay::GetCount())
             display = static_cast<unsigned>(index);
     }
     const wxRect area = wxDisplay(display).GetClientArea();
-    auto* frame = new korr::gui::wx::SplashFrame(canvas.finish(), area, appName);
+    auto* frame = new korr::gui::wx::SplashFrame(canvas.finish(), area, korr::appName);
     splash = frame;
     frame->fadeIn();
 }
@@ -687,7 +688,8 @@ void App::loadPrivateFonts()
 {
     step("private fonts");
     for (const char* name : {"visitor1.ttf", "wendy.ttf"}) {
-        const wxFileName file(applicationFolder() + String("/fonts"), String(name));
+        const wxFileName file(korr::applicationFolder() + korr::String("/fonts"),
+                              korr::String(name));
         if (file.FileExists())
             wxFont::AddPrivateFont(file.GetFullPath());
     }
@@ -695,16 +697,16 @@ void App::loadPrivateFonts()
 
 txcore::FrameServices App::frameServices()
 {
-    ISettings& store = settings();
-    auto* user = dynamic_cast<UserSettings*>(&store);
-    txcore::FrameServices services(store, user ? *user : UserSettings::instance());
+    korr::ISettings& store = settings();
+    auto* user = dynamic_cast<korr::UserSettings*>(&store);
+    txcore::FrameServices services(store, user ? *user : korr::UserSettings::instance());
     services.ecuServices = ecuServices_;
     services.analysisServices = analysisServices_;
     services.dockHooks = *dockHooks_;
     services.helpGeneration = helpGenMode_;
     services.commandLineFiles = commandLineFiles_;
     services.comStarted = comStarted_;
-    services.traceLogPath = [] { return logging::traceLogPath(); };
+    services.traceLogPath = [] { return korr::logging::traceLogPath(); };
     services.checkForUpdatesAtStartup = [this] { checkForUpdatesAtStartup(); };
     // The frame's openVdf runs the selection of the ECU side's definition
     // lookup, with a policy of its own for each request.
@@ -729,15 +731,15 @@ void App::createMainFrame()
             mainFrame_ = new txcore::AppMainFrame(services);
     }
     // Definitions of every vendor are offered.
-    logging::logInfo("Startup: setDefinitionVendorFilter");
-    vellora::setDefinitionVendorFilter({String("*")});
+    korr::logging::logInfo("Startup: setDefinitionVendorFilter");
+    vellora::setDefinitionVendorFilter({korr::String("*")});
     // A client's request creates it when COM started the process.
     if (!comStarted_) {
         if (hooks().createOwnAutomationObject)
             hooks().createOwnAutomationObject();
         else
-            ComApplicationFactory::instance().CreateInstance(nullptr, IID_ITXv4Application,
-                                                             &ownComApplication);
+            korr::ComApplicationFactory::instance().CreateInstance(
+                nullptr, korr::IID_ITXv4Application, &ownComApplication);
     }
     if (mainFrame_) {
         // A main frame closed within the splash's minimum time takes the
@@ -772,7 +774,7 @@ void App::createMainFrame()
 void App::watchUpdateChannel()
 {
     updateChannelWatch_.disconnect();
-    auto* store = dynamic_cast<Settings*>(&settings());
+    auto* store = dynamic_cast<korr::Settings*>(&settings());
     if (!store)
         return;
     betaChannel_ = usesBetaChannel();
@@ -787,13 +789,13 @@ void App::onSettingsChanged()
     if (beta == betaChannel_)
         return;
     betaChannel_ = beta;
-    logging::logInfo("Update channel changed: ", beta ? "beta" : "release");
+    korr::logging::logInfo("Update channel changed: ", beta ? "beta" : "release");
     checkForUpdatesAtStartup();
 }
 
 bool App::usesBetaChannel()
 {
-    return settings().value(String("update_use_beta_channel"), Variant(false)).toBool();
+    return settings().value(korr::String("update_use_beta_channel"), korr::Variant(false)).toBool();
 }
 
 void App::applyToolTipsAndLook(bool helpGeneration, HelpGenerationLook& look)
@@ -846,9 +848,9 @@ void App::endAfterUnhandledException()
     try {
         throw;
     } catch (const std::exception& e) {
-        logging::logError("Unhandled exception: ", e.what());
+        korr::logging::logError("Unhandled exception: ", e.what());
     } catch (...) {
-        logging::logError("Unhandled exception");
+        korr::logging::logError("Unhandled exception");
     }
     std::abort();
 }
@@ -879,10 +881,10 @@ void App::registerShutDownSteps()
 {
     ShutDown& shutDown = ShutDown::instance();
     shutDown.add(ShutDownStep::closeSplash, [this] { destroySplash(); });
-    shutDown.add(ShutDownStep::removeGuiLogTarget, [] { logging::removeWxLogTarget(); });
+    shutDown.add(ShutDownStep::removeGuiLogTarget, [] { korr::logging::removeWxLogTarget(); });
     shutDown.add(ShutDownStep::releaseAutomation, [this] {
         if (ownComApplication)
-            static_cast<ComUnknown*>(ownComApplication)->Release();
+            static_cast<korr::ComUnknown*>(ownComApplication)->Release();
         ownComApplication = nullptr;
     });
     shutDown.add(ShutDownStep::tearDownJavaScript, [this] {
@@ -894,19 +896,19 @@ void App::registerShutDownSteps()
     shutDownRegistered_ = true;
 }
 
-String App::makeTempFileName()
+korr::String App::makeTempFileName()
 {
     if (hooks().makeTempFileName)
         return hooks().makeTempFileName();
-    return newTempFileName(String("txv"));
+    return newTempFileName(korr::String("txv"));
 }
 
-String App::updateFeedUrl()
+korr::String App::updateFeedUrl()
 {
     const bool beta = usesBetaChannel();
     const std::string& server = hooks().updateServer;
-    return String(server.empty() ? kUpdateServer : server.c_str()) +
-           String(beta ? "/check/beta/tx.xml" : "/check/tx.xml");
+    return korr::String(server.empty() ? kUpdateServer : server.c_str()) +
+           korr::String(beta ? "/check/beta/tx.xml" : "/check/tx.xml");
 }
 
 void App::checkForUpdatesAtStartup()
@@ -928,11 +930,11 @@ void App::checkForUpdatesTest()
     // The address comes from outside: one that does not parse is reported
     // like any failed check.
     try {
-        updater.checkForUpdates(String(url));
+        updater.checkForUpdates(korr::String(url));
     } catch (const korr::Exception& e) {
-        logging::logError("App::checkForUpdatesTest: ", e.message());
+        korr::logging::logError("App::checkForUpdatesTest: ", e.message());
         updater.showCheckError(e.message());
     }
 }
 
-} // namespace korr::startup
+} // namespace txcore

@@ -1,5 +1,5 @@
 #pragma once
-// korr::startup::App: the program's application object, one per process.
+// txcore::App: the program's application object, one per process.
 //
 // Start-up runs in two halves. The steps that need no display (the crash
 // reporter, both command-line passes, the program folder, the trace log and
@@ -60,7 +60,7 @@ namespace lumo {
 struct AnalysisServices;
 } // namespace lumo
 
-namespace korr::startup {
+namespace txcore {
 
 struct StartupHooks
 {
@@ -69,11 +69,11 @@ struct StartupHooks
     std::function<bool()> installCrashReporter;
     // Loads the user settings and creates the user folders; the store lives
     // as long as the process. Empty: UserSettings::instance.
-    std::function<ISettings&()> loadUserSettings;
+    std::function<korr::ISettings&()> loadUserSettings;
     // A new temporary file name. Empty: one in the run's temporary folder
     // (korr::Exception "Failed to generate temporary file name" when none
     // can be made).
-    std::function<String()> makeTempFileName;
+    std::function<korr::String()> makeTempFileName;
     // Creates the process's own automation object. Empty: through the
     // automation object's class factory.
     std::function<void()> createOwnAutomationObject;
@@ -82,7 +82,7 @@ struct StartupHooks
     std::function<void()> obtainInstallations;
     // Shows an error of the start-up that does not end it. Empty: the
     // program's error box.
-    std::function<void(const String& text)> showError;
+    std::function<void(const korr::String& text)> showError;
     // Makes the main frame (hidden) from what the start-up built; null
     // makes none. Empty: the program's main frame.
     std::function<wxFrame*(const txcore::FrameServices& services)> makeMainFrame;
@@ -116,7 +116,7 @@ public:
     // The files the command line named, in their order (absolute paths are
     // files, not options); each is written to the trace log as
     // "Command line file: <path>". The main frame opens them once it is shown.
-    static const std::vector<String>& commandLineFiles() { return commandLineFiles_; }
+    static const std::vector<korr::String>& commandLineFiles() { return commandLineFiles_; }
 
     // The process-wide state of the construction: the lock "TXv4Mutex" is
     // taken and help-generation mode is read from the lock and the variable
@@ -127,7 +127,7 @@ public:
     // a failed crash-reporter installation) gives the exit code; otherwise
     // OnInit goes on from there. Exceptions (the trace log's "Failed to open
     // log file stream") leave it.
-    static std::optional<int> runEarlyStartup(const std::vector<String>& arguments);
+    static std::optional<int> runEarlyStartup(const std::vector<korr::String>& arguments);
 
     // The exit code of a start that the display-free steps ended in OnInit
     // (a one-shot role, a failed crash reporter, a trace log that could not
@@ -151,9 +151,9 @@ public:
     // When the splash is alive: asks it to close (it may stay until its
     // minimum time is over).
     void closeSplash();
-    ISettings& settings() override;
-    String helpIndexPath() const override { return String(); }
-    String makeTempFileName();
+    korr::ISettings& settings() override;
+    korr::String helpIndexPath() const override { return korr::String(); }
+    korr::String makeTempFileName();
     void checkForUpdatesAtStartup() override;
     void checkForUpdates() override;
     void checkForUpdatesTest() override;
@@ -182,7 +182,7 @@ public:
     korr::gui::wx::SplashFrame* splashFrame() const { return splash.get(); }
     bool isInteractive() const { return interactive; }
     // The feed address of the update checks.
-    String updateFeedUrl();
+    korr::String updateFeedUrl();
     korr::gui::wx::AppUpdater& appUpdater() { return updater; }
     // The analysis services the guarded steps made (null before them): what
     // every log file model of the program is handed.
@@ -233,8 +233,8 @@ private:
     korr::gui::wx::AppUpdater updater;
 
     // Before the user settings load: an empty store.
-    Settings fallbackSettings_;
-    ISettings* userSettings_ = nullptr;
+    korr::Settings fallbackSettings_;
+    korr::ISettings* userSettings_ = nullptr;
     // The guards of the process-wide hooks start-up installs, held for the
     // application object's life.
     std::unique_ptr<StartupGuards> guards_;
@@ -268,7 +268,7 @@ private:
     static bool comStarted_;
     static bool crashed_;
     static bool relaunchElevated_;
-    static std::vector<String> commandLineFiles_;
+    static std::vector<korr::String> commandLineFiles_;
 };
 
 // The startup's hooks of the lower layers, in their fixed order: the docking
@@ -283,4 +283,4 @@ std::shared_ptr<const lumo::AnalysisServices>
 installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript,
                     StartupGuards& guards);
 
-} // namespace korr::startup
+} // namespace txcore

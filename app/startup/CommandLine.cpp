@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <ostream>
 
-namespace korr::startup {
+namespace txcore {
 namespace {
 
 // The names an option written with a slash may have. On this system a
@@ -19,11 +19,11 @@ const char* const kSlashOptions[] = {"embedding", "automated", "unregister", "re
 
 // The option name of an argument: the text after its dash or slash; empty
 // when it is no option.
-String optionName(const String& argument)
+korr::String optionName(const korr::String& argument)
 {
     if (!isOptionArgument(argument))
-        return String();
-    return String(argument.toStdWString().substr(1));
+        return korr::String();
+    return korr::String(argument.toStdWString().substr(1));
 }
 
 // Registration of the automation server. There is no system-wide COM
@@ -49,7 +49,7 @@ int unregisterServer(std::ostream& out, std::ostream& err)
 
 } // namespace
 
-bool isOptionArgument(const String& argument)
+bool isOptionArgument(const korr::String& argument)
 {
     const std::wstring text = argument.toStdWString();
     if (text.empty())
@@ -59,7 +59,7 @@ bool isOptionArgument(const String& argument)
     if (text[0] != L'/')
         return false;
     for (const char* name : kSlashOptions)
-        if (String(text.substr(1)) == name)
+        if (korr::String(text.substr(1)) == name)
             return true;
     return false;
 }
@@ -79,7 +79,7 @@ CommandLineRole parseCommandLine(const Arguments& arguments)
     bool regserver = false;
     bool unregister = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const String& argument = arguments[i];
+        const korr::String& argument = arguments[i];
         if (argument.startsWith("--pack-ecudef")) {
             if (i + 2 < arguments.size()) {
                 role.action = CommandLineRole::Action::Pack;
@@ -98,7 +98,7 @@ CommandLineRole parseCommandLine(const Arguments& arguments)
         }
         if (argument.empty())
             continue;
-        const String name = optionName(argument);
+        const korr::String name = optionName(argument);
         if (name.empty()) {
             role.files.push_back(argument);
             continue;
@@ -148,7 +148,8 @@ std::string helpText()
 
 std::string versionText()
 {
-    return String(appName).toStdString() + " " + String(appVersion).toStdString() + "\n";
+    return korr::String(korr::appName).toStdString() + " " +
+           korr::String(korr::appVersion).toStdString() + "\n";
 }
 
 std::optional<int> runPrintingRole(const CommandLineRole& role, std::ostream& out)
@@ -162,7 +163,7 @@ std::optional<int> runPrintingRole(const CommandLineRole& role, std::ostream& ou
     return 0;
 }
 
-int packEcuDefinition(const String& source, const String& destination,
+int packEcuDefinition(const korr::String& source, const korr::String& destination,
                       const vellora::EcuServices& services, std::ostream& err)
 {
     namespace fs = std::filesystem;
@@ -174,7 +175,7 @@ int packEcuDefinition(const String& source, const String& destination,
     }
     try {
         vellora::packDefinitionArchive(source, destination, services);
-    } catch (const Exception& e) {
+    } catch (const korr::Exception& e) {
         err << e.message().toStdString() << std::endl;
         return 1;
     } catch (const std::exception& e) {
@@ -184,7 +185,7 @@ int packEcuDefinition(const String& source, const String& destination,
     return 0;
 }
 
-std::string unknownOptionText(const String& option)
+std::string unknownOptionText(const korr::String& option)
 {
     return "Unknown option \"" + option.toStdString() + "\" ignored (--help lists the options)\n";
 }
@@ -195,9 +196,9 @@ runCommandLineRole(const CommandLineRole& role,
                    std::ostream& out, std::ostream& err)
 {
     for (const std::string& line : role.logLines)
-        logging::logInfo(line);
-    for (const String& option : role.unknownOptions) {
-        logging::logWarning("Command line: unknown option ignored: ", option);
+        korr::logging::logInfo(line);
+    for (const korr::String& option : role.unknownOptions) {
+        korr::logging::logWarning("Command line: unknown option ignored: ", option);
         err << unknownOptionText(option) << std::flush;
     }
     switch (role.action) {
@@ -210,10 +211,10 @@ runCommandLineRole(const CommandLineRole& role,
         return packEcuDefinition(role.packSource, role.packDestination, *services(), err);
     case CommandLineRole::Action::Register:
         // Nothing here needs administrator rights: no elevated relaunch.
-        logging::logInfo("Regserver runs without administrator priviledges: no relaunch");
+        korr::logging::logInfo("Regserver runs without administrator priviledges: no relaunch");
         return registerServer(out, err);
     case CommandLineRole::Action::Unregister:
-        logging::logInfo("Unregister runs without administrator priviledges: no relaunch");
+        korr::logging::logInfo("Unregister runs without administrator priviledges: no relaunch");
         return unregisterServer(out, err);
     case CommandLineRole::Action::Help:
     case CommandLineRole::Action::Version:
@@ -222,4 +223,4 @@ runCommandLineRole(const CommandLineRole& role,
     return std::nullopt;
 }
 
-} // namespace korr::startup
+} // namespace txcore

@@ -33,9 +33,9 @@ namespace vellora {
 struct EcuServices;
 }
 
-namespace korr::startup {
+namespace txcore {
 
-using Arguments = std::vector<String>;
+using Arguments = std::vector<korr::String>;
 
 // The first pass: whether an argument after the program begins with
 // "--helpgen".
@@ -56,18 +56,18 @@ struct CommandLineRole
     };
 
     Action action = Action::Start;
-    String packSource;
-    String packDestination;
+    korr::String packSource;
+    korr::String packDestination;
     bool embedding = false;
     bool automated = false;
     // The Info lines of the pass, in the order it met them.
     std::vector<std::string> logLines;
     // The arguments that are files, in their order (the main frame opens
     // them once it is shown).
-    std::vector<String> files;
+    std::vector<korr::String> files;
     // The options the pass does not know, in their order: start-up goes on
     // without them, and says so on the error stream.
-    std::vector<String> unknownOptions;
+    std::vector<korr::String> unknownOptions;
 
     // Started by COM for an automation client.
     bool comStarted() const { return embedding || automated; }
@@ -77,7 +77,7 @@ struct CommandLineRole
 
 // Whether an argument is an option: it starts with a dash, or it is a slash
 // followed by exactly "embedding", "automated", "unregister" or "regserver".
-bool isOptionArgument(const String& argument);
+bool isOptionArgument(const korr::String& argument);
 
 // The second pass.
 CommandLineRole parseCommandLine(const Arguments& arguments);
@@ -96,12 +96,12 @@ std::optional<int> runPrintingRole(const CommandLineRole& role, std::ostream& ou
 // "Destination file already exists!" to `err` when something (a file, a
 // folder, a link) is there, and the reason when packing fails. Returns the
 // process exit code: 0 when the archive was built, 1 otherwise.
-int packEcuDefinition(const String& source, const String& destination,
+int packEcuDefinition(const korr::String& source, const korr::String& destination,
                       const vellora::EcuServices& services, std::ostream& err);
 
 // The line the error stream gets for an option nobody knows, with its line
 // end: Unknown option "-x" ignored (--help lists the options).
-std::string unknownOptionText(const String& option);
+std::string unknownOptionText(const korr::String& option);
 
 // Carries out the role: writes its Info lines to the trace log and a line
 // for each unknown option to `err`, then runs a
@@ -114,4 +114,4 @@ runCommandLineRole(const CommandLineRole& role,
                    const std::function<std::shared_ptr<const vellora::EcuServices>()>& services,
                    std::ostream& out, std::ostream& err);
 
-} // namespace korr::startup
+} // namespace txcore

@@ -17,20 +17,20 @@
 #include <optional>
 #include <string>
 
-namespace korr::startup {
+namespace txcore {
 
 // Fixed when a reporter's guard begins, read by the handler: no allocation
 // there.
 struct CrashReportPlace
 {
-    char reportsFolder[platform::signalsafe::kPathBufferSize] = {};
+    char reportsFolder[korr::platform::signalsafe::kPathBufferSize] = {};
     // "TXv4 4.0.0.0": the program and its version.
     char program[128] = {};
 };
 
 namespace {
 
-namespace safe = platform::signalsafe;
+namespace safe = korr::platform::signalsafe;
 
 // Enough for the handler's frames and backtrace's unwinding.
 constexpr std::size_t kAltStackSize = 256 * 1024;
@@ -143,7 +143,7 @@ int makeReportFolder(const CrashReportPlace& place)
     char stamp[20];
     formatUtc(stamp, std::time(nullptr));
     char pid[24];
-    formatNumber(pid, static_cast<unsigned long long>(platform::currentProcessId()));
+    formatNumber(pid, static_cast<unsigned long long>(korr::platform::currentProcessId()));
     int folder = -1;
     for (unsigned n = 0; n < 100; ++n) {
         char name[80];
@@ -174,7 +174,8 @@ int createIn(int folder, const char* name)
     return safe::createFileAt(folder, name);
 }
 
-void writeStack(const CrashReportPlace& place, int folder, const platform::FatalSignal& signal)
+void writeStack(const CrashReportPlace& place, int folder,
+                const korr::platform::FatalSignal& signal)
 {
     const int fd = createIn(folder, "stack.txt");
     if (fd < 0)
@@ -190,11 +191,11 @@ void writeStack(const CrashReportPlace& place, int folder, const platform::Fatal
         putHex(fd, signal.address);
     }
     put(fd, ", process ");
-    putNumber(fd, platform::currentProcessId());
+    putNumber(fd, korr::platform::currentProcessId());
     put(fd, ", thread ");
-    putNumber(fd, platform::kernelThreadId());
+    putNumber(fd, korr::platform::kernelThreadId());
     put(fd, "\n");
-    platform::writeBacktrace(fd);
+    korr::platform::writeBacktrace(fd);
     safe::closeDescriptor(fd);
 }
 
@@ -213,12 +214,12 @@ void copyLog(int folder)
     safe::closeDescriptor(in);
 }
 
-void handleCrash(const platform::FatalSignal& signal)
+void handleCrash(const korr::platform::FatalSignal& signal)
 {
     // A second thread crashing meanwhile waits for the first report, which
     // ends the process.
     if (handling.exchange(true))
-        platform::waitForever();
+        korr::platform::waitForever();
     onCrash();
     // The handlers are restored before the last reporter's place goes, so
     // there is one; without it the report goes to the standard error.
@@ -232,7 +233,7 @@ void handleCrash(const platform::FatalSignal& signal)
     }
     // The default action ends the process: on return for a fault (the
     // instruction runs again), through the raised signal otherwise.
-    platform::endWithDefaultAction(signal.number);
+    korr::platform::endWithDefaultAction(signal.number);
 }
 
 void threadEnter()
@@ -248,7 +249,7 @@ void threadLeave()
 // Worker threads get their alternate stack from these while the handler is
 // installed; the record lives as long as the process, so a thread that reads
 // the hook as the guard ends still finds it.
-const ThreadCrashHooks kThreadHooks{&threadEnter, &threadLeave};
+const korr::ThreadCrashHooks kThreadHooks{&threadEnter, &threadLeave};
 
 // The live reporters' guards: the first installs the signal handlers, the
 // last restores them.
@@ -286,29 +287,32 @@ struct CrashReporterScope::State
 {
     CrashReportPlace place;
     std::optional<CrashReporterHook::Scope> reporter;
-    std::optional<ThreadCrashHooksHook::Scope> threadHooks;
+    std::optional<korr::ThreadCrashHooksHook::Scope> threadHooks;
 };
 
-CrashReporterScope::CrashReporterScope(const String& reportsFolder)
+CrashReporterScope::CrashReporterScope(const korr::String& reportsFolder)
     : state_(std::make_unique<State>())
 {
     CrashReportPlace& place = state_->place;
-    const String folder =
-        reportsFolder.empty() ? combinePath(userDataFolder(), String("crashes")) : reportsFolder;
-    const std::string bytes = nativeBytesOfPath(folder);
+    const korr::String folder = reportsFolder.empty()
+                                    ? combinePath(korr::userDataFolder(), korr::String("crashes"))
+                                    : reportsFolder;
+    const std::string bytes = korr::nativeBytesOfPath(folder);
     if (bytes.empty() || !copyBytes(place.reportsFolder, sizeof place.reportsFolder, bytes))
         return;
     // Made now when it can be; a crash tries again, and without a usable
     // folder reports on the standard error.
-    platform::ensurePrivateFolder(bytes);
-    if (!copyBytes(place.program, sizeof place.program,
-                   (String(appName) + String(" ") + String(appVersion)).toUtf8()))
+    korr::platform::ensurePrivateFolder(bytes);
+    if (!copyBytes(
+            place.program, sizeof place.program,
+            (korr::String(korr::appName) + korr::String(" ") + korr::String(korr::appVersion))
+                .toUtf8()))
         return;
     const std::lock_guard<std::mutex> guard(reportersLock);
     if (liveReporters == 0) {
         // The unwinder allocates on its first use: never first in the handler.
-        platform::prepareBacktrace();
-        if (!platform::installFatalSignalHandler(&handleCrash))
+        korr::platform::prepareBacktrace();
+        if (!korr::platform::installFatalSignalHandler(&handleCrash))
             return;
         installCrashHandlerInThread();
     }
@@ -324,7 +328,7 @@ CrashReporterScope::~CrashReporterScope()
     const std::lock_guard<std::mutex> guard(reportersLock);
     state_->threadHooks.reset();
     if (--liveReporters == 0) {
-        platform::restoreFatalSignalHandlers();
+        korr::platform::restoreFatalSignalHandlers();
         uninstallCrashHandlerFromThread();
     }
     state_->reporter.reset();
@@ -342,33 +346,33 @@ bool crashReporterInstalled()
 
 void installCrashHandlerInThread()
 {
-    platform::installAlternateSignalStack(kAltStackSize);
+    korr::platform::installAlternateSignalStack(kAltStackSize);
 }
 
 void uninstallCrashHandlerFromThread()
 {
     // The stack found at installation comes back (or none).
-    platform::removeAlternateSignalStack();
+    korr::platform::removeAlternateSignalStack();
 }
 
-void addCrashReportLogFile(const String& path)
+void addCrashReportLogFile(const korr::String& path)
 {
     logFileSet.store(false, std::memory_order_release);
-    if (copyBytes(logFileBytes, sizeof logFileBytes, nativeBytesOfPath(path)))
+    if (copyBytes(logFileBytes, sizeof logFileBytes, korr::nativeBytesOfPath(path)))
         logFileSet.store(true, std::memory_order_release);
 }
 
 int onCrash()
 {
-    if (logging::Logger* logger = logging::globalLogger())
+    if (korr::logging::Logger* logger = korr::logging::globalLogger())
         logger->tryFlush();
     return 1;
 }
 
-String crashReportsFolder()
+korr::String crashReportsFolder()
 {
     const CrashReportPlace* place = CrashReporterHook::get();
-    return place ? pathFromNativeBytes(place->reportsFolder) : String();
+    return place ? korr::pathFromNativeBytes(place->reportsFolder) : korr::String();
 }
 
-} // namespace korr::startup
+} // namespace txcore

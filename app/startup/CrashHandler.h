@@ -25,7 +25,7 @@
 
 #include <memory>
 
-namespace korr::startup {
+namespace txcore {
 
 // The four components of a crash reporter's product version.
 struct CrashReporterVersion
@@ -50,7 +50,7 @@ struct CrashReportPlace;
 struct CrashReporterTag;
 // The reporter in effect: the innermost live CrashReporterScope's place (a
 // pointer, read by the handler with one atomic load).
-using CrashReporterHook = GlobalHook<CrashReporterTag, const CrashReportPlace*>;
+using CrashReporterHook = korr::GlobalHook<CrashReporterTag, const CrashReportPlace*>;
 
 // The crash reporter for the guard's life. The first live guard installs the
 // signal handlers for the process and the alternate stack of the calling
@@ -66,7 +66,7 @@ using CrashReporterHook = GlobalHook<CrashReporterTag, const CrashReportPlace*>;
 class CrashReporterScope
 {
 public:
-    explicit CrashReporterScope(const String& reportsFolder = String());
+    explicit CrashReporterScope(const korr::String& reportsFolder = korr::String());
     ~CrashReporterScope();
     CrashReporterScope(const CrashReporterScope&) = delete;
     CrashReporterScope& operator=(const CrashReporterScope&) = delete;
@@ -90,7 +90,7 @@ void installCrashHandlerInThread();
 void uninstallCrashHandlerFromThread();
 
 // The trace log copied into every report from now on.
-void addCrashReportLogFile(const String& path);
+void addCrashReportLogFile(const korr::String& path);
 
 // The crash callback: flushes the trace log when its mutex is free at once
 // and returns 1 (the report goes on). Async-signal-safe as far as the log's
@@ -98,6 +98,6 @@ void addCrashReportLogFile(const String& path);
 int onCrash();
 
 // The reports folder of the reporter in effect (empty without one).
-String crashReportsFolder();
+korr::String crashReportsFolder();
 
-} // namespace korr::startup
+} // namespace txcore

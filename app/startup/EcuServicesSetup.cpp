@@ -7,23 +7,23 @@
 #include "ecu/services/PortOptions.h"
 #include "ecu/xcp/DurazuFlashDll.h"
 
-namespace korr::startup {
+namespace txcore {
 
-std::shared_ptr<vellora::EcuServices> makeEcuServices(const ISettings& settings)
+std::shared_ptr<vellora::EcuServices> makeEcuServices(const korr::ISettings& settings)
 {
     auto services = std::make_shared<vellora::EcuServices>();
     services->identityFilterPadding = true;
     // A key setting that is not 64 hexadecimal digits is logged and leaves
     // the built-in key.
-    logging::logInfo("Startup: EcuDefArchive::applyKeySetting");
+    korr::logging::logInfo("Startup: EcuDefArchive::applyKeySetting");
     vellora::EcuDefArchive::applyKeySetting(settings, *services);
-    logging::logInfo("Startup: EngineHistoryLog::applyKeySetting");
+    korr::logging::logInfo("Startup: EngineHistoryLog::applyKeySetting");
     vellora::EngineHistoryLog::applyKeySetting(settings, *services);
-    logging::logInfo("Startup: DurazuFlashDll::applyFolderSetting");
+    korr::logging::logInfo("Startup: DurazuFlashDll::applyFolderSetting");
     vellora::DurazuFlashDll::applyFolderSetting(settings, *services);
-    logging::logInfo("Startup: applyCommsSwitches");
+    korr::logging::logInfo("Startup: applyCommsSwitches");
     vellora::applyCommsSwitches(settings, services->portOptions);
     return services;
 }
 
-} // namespace korr::startup
+} // namespace txcore

@@ -16,8 +16,8 @@ namespace korr {
 class ISettings;
 }
 
-namespace korr::startup {
+namespace txcore {
 
-std::shared_ptr<vellora::EcuServices> makeEcuServices(const ISettings& settings);
+std::shared_ptr<vellora::EcuServices> makeEcuServices(const korr::ISettings& settings);
 
-} // namespace korr::startup
+} // namespace txcore

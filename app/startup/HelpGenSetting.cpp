@@ -2,7 +2,7 @@
 
 #include "core/foundation/base/StringToNumber.h"
 
-namespace korr::startup {
+namespace txcore {
 
 HelpGenSetting readHelpGenSetting(const char* value, bool mutexHeld)
 {
@@ -14,12 +14,12 @@ HelpGenSetting readHelpGenSetting(const char* value, bool mutexHeld)
     if (!value)
         return setting;
     bool ok = false;
-    const bool on = parseBool(String(value), &ok);
+    const bool on = korr::parseBool(korr::String(value), &ok);
     if (ok)
         setting.on = on;
     else
-        setting.ignored = String(value);
+        setting.ignored = korr::String(value);
     return setting;
 }
 
-} // namespace korr::startup
+} // namespace txcore

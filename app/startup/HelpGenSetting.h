@@ -9,13 +9,13 @@
 
 #include <optional>
 
-namespace korr::startup {
+namespace txcore {
 
 struct HelpGenSetting
 {
     bool on = false;
-    std::optional<String> ignored;
+    std::optional<korr::String> ignored;
 };
 HelpGenSetting readHelpGenSetting(const char* value, bool mutexHeld);
 
-} // namespace korr::startup
+} // namespace txcore

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace korr::startup {
+namespace txcore {
 
 const char* shutDownStepName(ShutDownStep step)
 {
@@ -61,16 +61,16 @@ void ShutDown::run(ShutDownStep step)
         try {
             action();
         } catch (const std::exception& e) {
-            logging::logError("App::OnExit: ", shutDownStepName(step), " failed: ", e.what());
+            korr::logging::logError("App::OnExit: ", shutDownStepName(step), " failed: ", e.what());
         } catch (...) {
-            logging::logError("App::OnExit: ", shutDownStepName(step), " failed");
+            korr::logging::logError("App::OnExit: ", shutDownStepName(step), " failed");
         }
     }
 }
 
 void ShutDown::runExit(bool crashed)
 {
-    logging::logInfo("App::OnExit");
+    korr::logging::logInfo("App::OnExit");
     run(ShutDownStep::closeSplash);
     if (crashed) {
         if (std::exception_ptr pending = std::current_exception())
@@ -94,4 +94,4 @@ void ShutDown::runDestruction(bool crashed)
     run(ShutDownStep::uninstallCrashReporter);
 }
 
-} // namespace korr::startup
+} // namespace txcore

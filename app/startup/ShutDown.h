@@ -27,7 +27,7 @@
 #include <functional>
 #include <vector>
 
-namespace korr::startup {
+namespace txcore {
 
 enum class ShutDownStep
 {
@@ -72,4 +72,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-} // namespace korr::startup
+} // namespace txcore

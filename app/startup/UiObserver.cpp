@@ -37,7 +37,7 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
-namespace korr::startup {
+namespace txcore {
 namespace {
 
 namespace fs = std::filesystem;
@@ -384,7 +384,7 @@ UiObserver::UiObserver(std::string folder) : folder_(std::move(folder)), timer_(
 {
     Bind(wxEVT_TIMER, &UiObserver::onTimer, this);
     timer_.Start(kIntervalMs);
-    logging::logInfo("UiObserver: answering in ", folder_);
+    korr::logging::logInfo("UiObserver: answering in ", folder_);
 }
 
 UiObserver::~UiObserver()
@@ -411,11 +411,11 @@ void UiObserver::answerIfAsked()
         file.write(account.data(), static_cast<std::uint32_t>(account.size()));
         file.commit();
     } catch (const std::exception& e) {
-        logging::logError("UiObserver: ", e.what());
+        korr::logging::logError("UiObserver: ", e.what());
     } catch (...) {
-        logging::logError("UiObserver: the account could not be written");
+        korr::logging::logError("UiObserver: the account could not be written");
     }
     fs::remove(folder / "ask", error);
 }
 
-} // namespace korr::startup
+} // namespace txcore

@@ -1,5 +1,5 @@
 #pragma once
-// korr::startup::UiObserver: for a test that drives the running program from
+// txcore::UiObserver: for a test that drives the running program from
 // another process with real input events alone, a read-only account of what
 // the program shows and what its simulated ECU holds; that process has no
 // other way to see the program's check boxes, grid cells, status panes or
@@ -45,7 +45,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
-namespace korr::startup {
+namespace txcore {
 
 class UiObserver : public wxEvtHandler
 {
@@ -76,4 +76,4 @@ private:
 // The account, as compact JSON.
 std::string describeUi();
 
-} // namespace korr::startup
+} // namespace txcore

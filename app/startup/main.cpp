@@ -20,7 +20,7 @@ namespace {
 
 wxAppConsole* createApp()
 {
-    return new korr::startup::App;
+    return new txcore::App;
 }
 
 int runOneShotRole(int argc, char** argv, const std::vector<korr::String>& arguments)
@@ -31,7 +31,7 @@ int runOneShotRole(int argc, char** argv, const std::vector<korr::String>& argum
         return 1;
     }
     try {
-        const std::optional<int> exitCode = korr::startup::App::runEarlyStartup(arguments);
+        const std::optional<int> exitCode = txcore::App::runEarlyStartup(arguments);
         korr::logging::removeWxLogTarget();
         return exitCode.value_or(0);
     } catch (const std::exception& e) {
@@ -47,17 +47,17 @@ int main(int argc, char** argv)
     std::vector<korr::String> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    using Action = korr::startup::CommandLineRole::Action;
-    const korr::startup::CommandLineRole role = korr::startup::parseCommandLine(arguments);
+    using Action = txcore::CommandLineRole::Action;
+    const txcore::CommandLineRole role = txcore::parseCommandLine(arguments);
     // "--help" and "--version" leave no trace log and make no folder.
-    if (const std::optional<int> exitCode = korr::startup::runPrintingRole(role, std::cout))
+    if (const std::optional<int> exitCode = txcore::runPrintingRole(role, std::cout))
         return *exitCode;
     if (role.action != Action::Start)
         return runOneShotRole(argc, argv, arguments);
     wxApp::SetInitializerFunction(createApp);
     const int result = wxEntry(argc, argv);
     korr::logging::flushLog();
-    if (const std::optional<int> exitCode = korr::startup::App::earlyExitCode())
+    if (const std::optional<int> exitCode = txcore::App::earlyExitCode())
         return *exitCode;
     return result;
 }

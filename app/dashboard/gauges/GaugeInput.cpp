@@ -1,7 +1,7 @@
 #include "app/dashboard/gauges/GaugeInput.h"
 
 #include "app/calmodel/VdfObjectModel.h"
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "core/models/properties/PropertyModel.h"
 
 namespace txcore {

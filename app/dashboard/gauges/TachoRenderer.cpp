@@ -1,7 +1,7 @@
 #include "app/dashboard/gauges/TachoRenderer.h"
 
 #include "app/dashboard/gauges/GaugeThresholdsProperty.h"
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/Parameter.h"

@@ -14,7 +14,7 @@
 // properties. Main thread only.
 #include "app/dashboard/gauges/GaugeView.h"
 #include "app/dashboard/gauges/TachoRenderer.h"
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "gui/widgets/Canvas.h"
 #include "gui/widgets/Dialog.h"
 

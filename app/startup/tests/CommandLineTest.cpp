@@ -24,8 +24,8 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using korr::String;
-using korr::startup::Arguments;
-using korr::startup::CommandLineRole;
+using txcore::Arguments;
+using txcore::CommandLineRole;
 using Action = CommandLineRole::Action;
 
 namespace {
@@ -147,8 +147,8 @@ TEST(CommandLine, passesDecideTheRole)
     for (const Case& c : cases) {
         const Arguments arguments = argumentsOf(c.arguments);
         SCOPED_TRACE(joined(arguments));
-        EXPECT_EQ(korr::startup::helpGenRequested(arguments), c.helpGen);
-        const CommandLineRole role = korr::startup::parseCommandLine(arguments);
+        EXPECT_EQ(txcore::helpGenRequested(arguments), c.helpGen);
+        const CommandLineRole role = txcore::parseCommandLine(arguments);
         EXPECT_EQ(role.action, c.action);
         EXPECT_EQ(role.comStarted(), c.comStarted);
         EXPECT_EQ(role.interactive(), !c.comStarted);
@@ -182,7 +182,7 @@ TEST(CommandLine, unknownOptionsAreIgnoredAndNamedOnTheErrorStream)
     for (const auto& c : cases) {
         const Arguments arguments = argumentsOf(c.arguments);
         SCOPED_TRACE(joined(arguments));
-        const CommandLineRole role = korr::startup::parseCommandLine(arguments);
+        const CommandLineRole role = txcore::parseCommandLine(arguments);
         std::vector<std::string> unknown;
         std::string lines;
         for (const String& option : role.unknownOptions) {
@@ -195,7 +195,7 @@ TEST(CommandLine, unknownOptionsAreIgnoredAndNamedOnTheErrorStream)
             continue;
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(korr::startup::runCommandLineRole(role, nullptr, out, err), std::nullopt);
+        EXPECT_EQ(txcore::runCommandLineRole(role, nullptr, out, err), std::nullopt);
         EXPECT_EQ(err.str(), lines);
         EXPECT_TRUE(out.str().empty()) << out.str();
     }
@@ -203,35 +203,35 @@ TEST(CommandLine, unknownOptionsAreIgnoredAndNamedOnTheErrorStream)
 
 TEST(CommandLine, thePrintingRolesWriteOnlyTheirText)
 {
-    const std::string help = korr::startup::helpText();
+    const std::string help = txcore::helpText();
     for (const char* option :
          {"--help", "--version", "--pack-ecudef SOURCE DESTINATION", "/embedding", "-automated",
           "/regserver", "-unregister", "--helpgen"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
-    EXPECT_EQ(korr::startup::versionText(), "TXv4 4.0.0.0\n");
+    EXPECT_EQ(txcore::versionText(), "TXv4 4.0.0.0\n");
     for (const auto& [option, text] :
-         {std::pair{"--help", help}, std::pair{"--version", korr::startup::versionText()}}) {
+         {std::pair{"--help", help}, std::pair{"--version", txcore::versionText()}}) {
         SCOPED_TRACE(option);
-        const CommandLineRole role = korr::startup::parseCommandLine(argumentsOf({option}));
+        const CommandLineRole role = txcore::parseCommandLine(argumentsOf({option}));
         std::ostringstream out, err;
-        EXPECT_EQ(korr::startup::runPrintingRole(role, out), 0);
+        EXPECT_EQ(txcore::runPrintingRole(role, out), 0);
         EXPECT_EQ(out.str(), text);
         std::ostringstream again;
-        EXPECT_EQ(korr::startup::runCommandLineRole(role, nullptr, again, err), 0);
+        EXPECT_EQ(txcore::runCommandLineRole(role, nullptr, again, err), 0);
         EXPECT_EQ(again.str(), text);
         EXPECT_TRUE(err.str().empty());
     }
     std::ostringstream out;
-    EXPECT_EQ(korr::startup::runPrintingRole(CommandLineRole{}, out), std::nullopt);
+    EXPECT_EQ(txcore::runPrintingRole(CommandLineRole{}, out), std::nullopt);
     EXPECT_TRUE(out.str().empty());
 }
 
 TEST(CommandLine, theProgramPathIsNeverAnOption)
 {
     const Arguments arguments{String("-regserver"), String("--helpgen-no")};
-    EXPECT_EQ(korr::startup::parseCommandLine({String("--helpgen")}).action, Action::Start);
-    EXPECT_FALSE(korr::startup::helpGenRequested({String("--helpgen")}));
-    EXPECT_EQ(korr::startup::parseCommandLine(arguments).action, Action::Start);
+    EXPECT_EQ(txcore::parseCommandLine({String("--helpgen")}).action, Action::Start);
+    EXPECT_FALSE(txcore::helpGenRequested({String("--helpgen")}));
+    EXPECT_EQ(txcore::parseCommandLine(arguments).action, Action::Start);
 }
 
 TEST(CommandLine, registrationReportsThatThereIsNoClassRegistry)
@@ -239,16 +239,15 @@ TEST(CommandLine, registrationReportsThatThereIsNoClassRegistry)
     for (const char* option : {"-regserver", "-unregister"}) {
         SCOPED_TRACE(option);
         std::ostringstream out, err;
-        const auto exitCode = korr::startup::runCommandLineRole(
-            korr::startup::parseCommandLine(argumentsOf({option})), nullptr, out, err);
+        const auto exitCode = txcore::runCommandLineRole(
+            txcore::parseCommandLine(argumentsOf({option})), nullptr, out, err);
         EXPECT_EQ(exitCode, 1);
         EXPECT_NE(out.str().find("COM server..."), std::string::npos) << out.str();
         EXPECT_NE(err.str().find("failed!\n"), std::string::npos) << err.str();
         EXPECT_GT(err.str().size(), std::string("ComUnregisterServer failed!\n").size());
     }
     std::ostringstream out, err;
-    EXPECT_EQ(korr::startup::runCommandLineRole(CommandLineRole{}, nullptr, out, err),
-              std::nullopt);
+    EXPECT_EQ(txcore::runCommandLineRole(CommandLineRole{}, nullptr, out, err), std::nullopt);
     EXPECT_TRUE(out.str().empty() && err.str().empty());
 }
 
@@ -293,13 +292,12 @@ const PackCase kPackCases[] = {
 
 TEST_F(Packing, exitCodesAndMessages)
 {
-    const auto services = korr::startup::makeEcuServices(korr::Settings());
+    const auto services = txcore::makeEcuServices(korr::Settings());
     for (const PackCase& c : kPackCases) {
         SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
         std::ostringstream err;
-        EXPECT_EQ(
-            korr::startup::packEcuDefinition(path(c.source), path(c.destination), *services, err),
-            c.exitCode);
+        EXPECT_EQ(txcore::packEcuDefinition(path(c.source), path(c.destination), *services, err),
+                  c.exitCode);
         if (*c.message) {
             EXPECT_EQ(err.str(), c.message);
         } else if (c.exitCode != 0) {
@@ -317,9 +315,8 @@ TEST_F(Packing, aDanglingLinkIsAnExistingDestination)
 {
     fs::create_symlink(dir / "nowhere", dir / "link.ecudef");
     std::ostringstream err;
-    EXPECT_EQ(korr::startup::packEcuDefinition(path("d.vdf"), path("link.ecudef"),
-                                               *korr::startup::makeEcuServices(korr::Settings()),
-                                               err),
+    EXPECT_EQ(txcore::packEcuDefinition(path("d.vdf"), path("link.ecudef"),
+                                        *txcore::makeEcuServices(korr::Settings()), err),
               1);
     EXPECT_EQ(err.str(), "Destination file already exists!\n");
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
@@ -369,7 +366,7 @@ TEST(ProgramRoles, helpAndVersionPrintAndExitWithoutALog)
         std::vector<std::string> arguments;
         std::string out;
     } cases[] = {
-        {{"--help"}, korr::startup::helpText()},
+        {{"--help"}, txcore::helpText()},
         {{"--version"}, "TXv4 4.0.0.0\n"},
         {{"/srv/cals/a.cal", "--version", "-regserver"}, "TXv4 4.0.0.0\n"},
     };

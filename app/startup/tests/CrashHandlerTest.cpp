@@ -25,7 +25,7 @@
 
 namespace fs = std::filesystem;
 using korr::String;
-using namespace korr::startup;
+using namespace txcore;
 
 TEST(CrashReporterVersion, OnlyTheThirdComponentIsFree)
 {
@@ -204,7 +204,7 @@ TEST(CrashHandler, AnExceptionThatLeftTheMainLoopEndsTheRunWithAReport)
         try {
             throw std::runtime_error("from a handler");
         } catch (...) {
-            korr::startup::App::endAfterUnhandledException();
+            txcore::App::endAfterUnhandledException();
         }
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using korr::startup::makeEcuServices;
+using txcore::makeEcuServices;
 
 TEST(EcuServicesSetup, WithoutSettingsEveryEntryHasItsDefaultAndFiltersArePadded)
 {

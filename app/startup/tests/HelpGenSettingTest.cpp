@@ -5,7 +5,7 @@
 #include <string>
 
 using korr::String;
-using korr::startup::readHelpGenSetting;
+using txcore::readHelpGenSetting;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace korr::startup;
+using namespace txcore;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/dashboard/gauges/GaugeView.h"
 
 #include "app/dashboard/gauges/GaugeInput.h"
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 #include "core/models/properties/PropertyModel.h"
 #include "gui/widgets/AnimTimer.h"
 

@@ -58,8 +58,8 @@
 void postCountingScriptTasks(int& runs, int count);
 
 using korr::String;
-using korr::startup::App;
-using korr::startup::StartupHooks;
+using txcore::App;
+using txcore::StartupHooks;
 namespace gw = korr::gui::wx;
 
 namespace {
@@ -159,7 +159,7 @@ struct StartupFixture : ::testing::Test
 
 TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
 {
-    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+    const txcore::StartupHooksHook::Scope startupHooks(hooks());
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     const std::vector<std::string> expected = {
@@ -209,7 +209,7 @@ TEST_F(StartupFixture, theUserFrameRateIsTheAnimationTimersRate)
 {
     const int before = gw::AnimTimer::defaultFrameRate();
     {
-        const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+        const txcore::StartupHooksHook::Scope startupHooks(hooks());
         AppPtr app = makeApp();
         ASSERT_TRUE(app->runGuardedStartup());
         const auto& access = korr::UserSettings::UiRateAccessHook::get();
@@ -232,7 +232,7 @@ TEST_F(StartupFixture, aMainFrameClosedEarlyTakesTheSplashWithIt)
     h.makeMainFrame = [](const txcore::FrameServices&) -> wxFrame* {
         return new wxFrame(nullptr, wxID_ANY, "main");
     };
-    const korr::startup::StartupHooksHook::Scope startupHooks(std::move(h));
+    const txcore::StartupHooksHook::Scope startupHooks(std::move(h));
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     gw::SplashFrame* splash = app->splashFrame();
@@ -254,7 +254,7 @@ TEST_F(StartupFixture, aMainFrameClosedEarlyTakesTheSplashWithIt)
 // ("Map", "Channel"), not the class's own type name.
 TEST_F(StartupFixture, namesTheKindsOfDefinitionObjects)
 {
-    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+    const txcore::StartupHooksHook::Scope startupHooks(hooks());
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     vellora::Vdf vdf;
@@ -280,7 +280,7 @@ TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
     // The installations load below the maker folder already set.
     String makerAtInstallations;
     h.obtainInstallations = [&] { makerAtInstallations = vellora::definitionMakerName(); };
-    const korr::startup::StartupHooksHook::Scope startupHooks(h);
+    const txcore::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     EXPECT_EQ(makerAtInstallations, String("KORR"));
@@ -344,7 +344,7 @@ TEST_F(StartupFixture, anUnreadableInstallationsFileShowsOneBoxAndStartGoesOn)
     h.obtainInstallations = [] {
         throw korr::Exception(String("The installations file is damaged"), String("line 3"));
     };
-    const korr::startup::StartupHooksHook::Scope startupHooks(h);
+    const txcore::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     EXPECT_TRUE(app->runGuardedStartup());
     ASSERT_EQ(errors.size(), 1u);
@@ -370,7 +370,7 @@ TEST_F(StartupFixture, aGuardedExceptionShowsTheToolkitsBoxAndEndsTheStart)
         StartupHooks h = hooks();
         // The last guarded step: the splash is up by then.
         h.createOwnAutomationObject = c.fail;
-        const korr::startup::StartupHooksHook::Scope startupHooks(h);
+        const txcore::StartupHooksHook::Scope startupHooks(h);
         AppPtr app = makeApp();
         EXPECT_FALSE(app->runGuardedStartup());
         ASSERT_EQ(boxes.size(), 1u);
@@ -409,7 +409,7 @@ TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoTool
 
 TEST_F(StartupFixture, theUpdateFeedFollowsTheUsersBetaChannelSetting)
 {
-    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+    const txcore::StartupHooksHook::Scope startupHooks(hooks());
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     const struct
@@ -460,7 +460,7 @@ TEST_F(StartupFixture, theUpdateCheckRunsOnceTheFrameShowsAndWhenTheBetaChannelT
         frame = new wxFrame(nullptr, wxID_ANY, "main");
         return frame;
     };
-    const korr::startup::StartupHooksHook::Scope startupHooks(h);
+    const txcore::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     int results = 0;
     app->appUpdater().checker->updateInfo.connect([&](const korr::AppUpdateInfo& info) {
@@ -529,7 +529,7 @@ TEST_F(StartupFixture, savingTheSimulatorSettingsReloadsTheOpenSimulatorWindow)
     auto* parent = new wxFrame(nullptr, wxID_ANY, "settings");
     auto* panel = new EcuSimSettingsPanel(parent, userSettings, &store);
     {
-        const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+        const txcore::StartupHooksHook::Scope startupHooks(hooks());
         AppPtr app = makeApp();
         panel->saveSettings();
         EXPECT_EQ(loads, 0) << "before the start-up";
@@ -650,7 +650,7 @@ TEST_F(StartupFixture, theMainFrameIsMadeWithWhatTheStartBuiltShownAndEndsTheRun
         handed->ethernetListener.port = 0;
         return new txcore::AppMainFrame(*handed);
     };
-    const korr::startup::StartupHooksHook::Scope startupHooks(h);
+    const txcore::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     ASSERT_TRUE(handed);
@@ -709,7 +709,7 @@ TEST_F(StartupFixture, theStartPageFollowsTheSplashWhenTheSettingIsOn)
             handed->ethernetListener.port = 0;
             return new txcore::AppMainFrame(*handed);
         };
-        const korr::startup::StartupHooksHook::Scope startupHooks(h);
+        const txcore::StartupHooksHook::Scope startupHooks(h);
         AppPtr app = makeApp();
         ASSERT_TRUE(app->runGuardedStartup());
         auto* frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
@@ -796,7 +796,7 @@ TEST_F(StartupFixture, theInstalledDefinitionStoreOpensArchivesWithTheKeyOfTheSe
 
     userSettings.setValue(String(vellora::EcuDefArchive::kDefaultKeySetting),
                           korr::Variant(String(keyText)));
-    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+    const txcore::StartupHooksHook::Scope startupHooks(hooks());
     const vellora::EcuServicesPtr before = vellora::EcuInstallHandler::instanceServices();
     vellora::InstalledEcu installed;
     {

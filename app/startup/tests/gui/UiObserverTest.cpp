@@ -67,7 +67,7 @@ const JsonValue* topTitled(const JsonValue& account, const std::string& title)
 JsonValue account()
 {
     JsonValue parsed;
-    EXPECT_EQ(parsed.parse(korr::startup::describeUi()).code, korr::parsers::ErrorCode::None);
+    EXPECT_EQ(parsed.parse(txcore::describeUi()).code, korr::parsers::ErrorCode::None);
     return parsed;
 }
 
@@ -122,7 +122,7 @@ TEST_F(UiObserverTest, theAccountSaysWhatEachShownWindowShows)
 
     const JsonValue ui = account();
     const JsonValue* top = topTitled(ui, "Observed");
-    ASSERT_NE(top, nullptr) << korr::startup::describeUi().substr(0, 2000);
+    ASSERT_NE(top, nullptr) << txcore::describeUi().substr(0, 2000);
     EXPECT_EQ(topTitled(ui, "Hidden"), nullptr);
     EXPECT_EQ(text(*top, "type"), "wxFrame");
     const JsonValue* screen = member(*top, "screen");
@@ -169,20 +169,19 @@ TEST_F(UiObserverTest, theAccountSaysWhatEachShownWindowShows)
 TEST_F(UiObserverTest, itAnswersOnlyWhenAskedInTheFolderTheEnvironmentNames)
 {
     korr::testing::TempDir folder;
-    const char* before = std::getenv(korr::startup::UiObserver::kVariable);
+    const char* before = std::getenv(txcore::UiObserver::kVariable);
     const std::optional<std::string> saved =
         before ? std::optional<std::string>(before) : std::nullopt;
-    unsetenv(korr::startup::UiObserver::kVariable);
-    EXPECT_EQ(korr::startup::UiObserver::fromEnvironment(), nullptr);
-    setenv(korr::startup::UiObserver::kVariable, "", 1);
-    EXPECT_EQ(korr::startup::UiObserver::fromEnvironment(), nullptr);
-    setenv(korr::startup::UiObserver::kVariable, folder.path().c_str(), 1);
-    std::unique_ptr<korr::startup::UiObserver> observer =
-        korr::startup::UiObserver::fromEnvironment();
+    unsetenv(txcore::UiObserver::kVariable);
+    EXPECT_EQ(txcore::UiObserver::fromEnvironment(), nullptr);
+    setenv(txcore::UiObserver::kVariable, "", 1);
+    EXPECT_EQ(txcore::UiObserver::fromEnvironment(), nullptr);
+    setenv(txcore::UiObserver::kVariable, folder.path().c_str(), 1);
+    std::unique_ptr<txcore::UiObserver> observer = txcore::UiObserver::fromEnvironment();
     if (saved)
-        setenv(korr::startup::UiObserver::kVariable, saved->c_str(), 1);
+        setenv(txcore::UiObserver::kVariable, saved->c_str(), 1);
     else
-        unsetenv(korr::startup::UiObserver::kVariable);
+        unsetenv(txcore::UiObserver::kVariable);
     ASSERT_NE(observer, nullptr);
     EXPECT_EQ(observer->folder(), folder.path().string());
 

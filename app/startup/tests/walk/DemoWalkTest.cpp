@@ -109,7 +109,7 @@ namespace demowalktest {
 
 namespace fs = std::filesystem;
 using korr::String;
-using korr::startup::App;
+using txcore::App;
 namespace gw = korr::gui::wx;
 
 struct PutBack
@@ -190,7 +190,7 @@ protected:
             prompts.push_back(text);
             return int(wxID_OK);
         });
-        korr::startup::StartupHooks hooks;
+        txcore::StartupHooks hooks;
         hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
         hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
         startupHooks.emplace(hooks);
@@ -439,7 +439,7 @@ protected:
     demowalk::DemoHome home;
     std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<gw::ModalRunnerHook::Scope> runner;
-    std::optional<korr::startup::StartupHooksHook::Scope> startupHooks;
+    std::optional<txcore::StartupHooksHook::Scope> startupHooks;
     std::vector<std::string> prompts;
     fs::path calibrationFile;
     fs::path pictureFolder;

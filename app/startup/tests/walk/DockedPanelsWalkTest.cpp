@@ -70,7 +70,7 @@ namespace dockedpanelswalktest {
 
 namespace fs = std::filesystem;
 using korr::String;
-using korr::startup::App;
+using txcore::App;
 namespace gw = korr::gui::wx;
 
 struct PutBack
@@ -104,7 +104,7 @@ protected:
         noSleep.emplace([](int) {});
         // The first connect's safety warning (and any other box) accepted.
         runner.emplace([](wxDialog&) { return int(wxID_OK); });
-        korr::startup::StartupHooks hooks;
+        txcore::StartupHooks hooks;
         hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
         hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
         startupHooks.emplace(hooks);
@@ -242,7 +242,7 @@ protected:
     demowalk::DemoHome home;
     std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<gw::ModalRunnerHook::Scope> runner;
-    std::optional<korr::startup::StartupHooksHook::Scope> startupHooks;
+    std::optional<txcore::StartupHooksHook::Scope> startupHooks;
     std::vector<std::string> errors;
     AppPtr app;
     txcore::AppMainFrame* frame = nullptr;

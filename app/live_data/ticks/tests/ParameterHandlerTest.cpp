@@ -1,7 +1,7 @@
 // The live value of one ECU object for a shown view: registered with the
 // ECU only while started with an ECU and an object, readings told once per
 // tick, an unchanged reading not at all, and a gone ECU no longer touched.
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/definition/Vdf.h"

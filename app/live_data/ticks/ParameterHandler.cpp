@@ -1,4 +1,4 @@
-#include "app/live_data/ParameterHandler.h"
+#include "app/live_data/ticks/ParameterHandler.h"
 
 #include "core/foundation/base/Logger.h"
 #include "core/models/properties/ChoicePolicies.h"

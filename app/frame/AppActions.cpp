@@ -1,7 +1,7 @@
 #include "app/frame/AppActions.h"
 
 #include "app/settings/UserSettings.h"
-#include "app/views/commands/PlainCommands.h"
+#include "app/frame/commands/PlainCommands.h"
 #include "core/runtime/help/HelpId.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/IconSources.h"

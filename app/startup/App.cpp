@@ -72,7 +72,7 @@
 #include "app/view_catalogue/ViewItemKinds.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/ViewRegistry.h"
-#include "app/views/commands/PlainCommands.h"
+#include "app/frame/commands/PlainCommands.h"
 #include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/ViewCatalogueHost.h"
 #include "app/workspace/script/WorkPageScript.h"

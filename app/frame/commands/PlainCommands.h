@@ -14,7 +14,7 @@
 // and does nothing if it is run anyway.
 //
 // Main thread only.
-#include "app/views/commands/SingleInstanceWindow.h"
+#include "app/frame/commands/SingleInstanceWindow.h"
 #include "gui/widgets/Action.h"
 
 #include <functional>

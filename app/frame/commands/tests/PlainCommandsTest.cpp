@@ -1,4 +1,4 @@
-#include "app/views/commands/PlainCommands.h"
+#include "app/frame/commands/PlainCommands.h"
 
 #include "app/mediator/windows/SafetyWarningDialog.h"
 #include "app/settings/UserSettings.h"

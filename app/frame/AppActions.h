@@ -29,6 +29,7 @@
 // firstCommandForShortcut answers that rule.
 //
 // Main thread only.
+#include "app/views/CommandIds.h"
 #include "app/views/ViewCommands.h"
 #include "gui/widgets/Action.h"
 
@@ -96,7 +97,8 @@ struct CommandRow
     const char* helpTopic;
 };
 
-// The rows in registration order.
+// The rows in registration order: row `cmd::X.row` is the row of cmd::X
+// (the table checks it as it compiles).
 std::span<const CommandRow> commandTable();
 
 class AppActions
@@ -133,6 +135,8 @@ public:
     // The command of that id ("actions/exit"), or null: also for the ids
     // that name no command of this table.
     korr::gui::wx::Action* find(std::string_view id) const;
+    // The command of a typed id: always one of this table.
+    korr::gui::wx::Action* find(CommandId id) const;
     // The ids in registration order.
     const std::vector<std::string>& ids() const { return ids_; }
     std::size_t size() const { return actions_.size(); }
@@ -142,10 +146,15 @@ public:
     // Binds a handler to a command made without one and enables it; false
     // for an unknown id or a command that already has one.
     bool bindHandler(std::string_view id, Handler handler);
+    bool bindHandler(CommandId id, Handler handler)
+    {
+        return bindHandler(id.id(), std::move(handler));
+    }
     // Sets the enabled state, held off for a command without handler.
     // Nothing for null.
     void setEnabled(korr::gui::wx::Action* command, bool enabled) const;
     void setEnabled(std::string_view id, bool enabled) const { setEnabled(find(id), enabled); }
+    void setEnabled(CommandId id, bool enabled) const { setEnabled(find(id), enabled); }
     // Sets the checked state only when it differs; nothing for null.
     static void setChecked(korr::gui::wx::Action* command, bool checked);
 
@@ -182,7 +191,7 @@ public:
 
     // Adds the command's tool to the bar; false when there is no such command
     // or it declines (no icon).
-    bool addToolBarTool(std::string_view id, wxAuiToolBar& toolBar);
+    bool addToolBarTool(CommandId id, wxAuiToolBar& toolBar);
 
 private:
     korr::gui::wx::Action& add(const CommandRow& row);
@@ -211,11 +220,24 @@ void seedRecentFilesWithDemos(korr::RecentFileList& list, const korr::String& ca
 // added a tool, and none follows the last group. `addTool` adds one tool and
 // answers whether it did; `addSeparator` adds a separator. The number of
 // tools added.
-int addToolGroups(const std::vector<std::vector<std::string>>& groups,
-                  const std::function<bool(const std::string& id)>& addTool,
-                  const std::function<void()>& addSeparator);
+template <class Id, class AddTool, class AddSeparator>
+int addToolGroups(const std::vector<std::vector<Id>>& groups, const AddTool& addTool,
+                  const AddSeparator& addSeparator)
+{
+    int total = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        int added = 0;
+        for (const Id& id : groups[g])
+            if (addTool(id))
+                ++added;
+        total += added;
+        if (added > 0 && g + 1 < groups.size())
+            addSeparator();
+    }
+    return total;
+}
 
 // The main frame's tool bar groups.
-const std::vector<std::vector<std::string>>& mainToolBarGroups();
+const std::vector<std::vector<CommandId>>& mainToolBarGroups();
 
 } // namespace txcore

@@ -654,7 +654,7 @@ void AppMainFrame::buildToolBar()
     // 20.
     const int tools = addToolGroups(
         mainToolBarGroups(),
-        [&](const std::string& id) { return actions_->addToolBarTool(id, *bar); },
+        [&](CommandId id) { return actions_->addToolBarTool(id, *bar); },
         [&] { bar->AddSeparator(); });
     step("construct", 20);
     // 21.

@@ -486,7 +486,7 @@ void AppMainFrame::rebuildWizardsMenu()
     wxWindowUpdateLocker lock(this);
     ++wizardsRebuilds_;
     clearMenu(*menus_.wizards);
-    if (gw::Action* manage = actions_->find("actions/wizardsManage"))
+    if (gw::Action* manage = actions_->find(cmd::wizardsManage))
         manage->addToMenu(*menus_.wizards);
     menus_.wizards->appendSeparator();
     // The user wizard model lists its wizards here once it carries them.
@@ -620,70 +620,65 @@ struct AppMainFrame::StateCommands
 {
     explicit StateCommands(AppActions& a)
     {
-        const auto find = [&](const char* id) { return a.find(id); };
-        lock = find("actions/lock");
-        close = find("actions/closeCalibration");
-        keymode = find("actions/keymodeEnable");
-        extendedLimits = find("actions/extendedLimitsMode");
-        freeze = find("actions/toggleFreeze");
-        programFirmware = find("actions/programFirmware");
+        const auto find = [&](CommandId id) { return a.find(id); };
+        lock = find(cmd::lock);
+        close = find(cmd::closeCalibration);
+        keymode = find(cmd::keymodeEnable);
+        extendedLimits = find(cmd::extendedLimitsMode);
+        freeze = find(cmd::toggleFreeze);
+        programFirmware = find(cmd::programFirmware);
         views.push_back(lock);
-        views.push_back(find("actions/addDropdown"));
-        bool inRange = false;
-        for (const CommandRow& row : commandTable()) {
-            const std::string_view id(row.id);
-            if (id == "actions/addMapGraph")
-                inRange = true;
-            if (inRange && id != "actions/addPinoutView")
-                views.push_back(a.find(id));
-            if (id == "actions/addLogMapTargetSlice")
-                break;
-        }
-        for (const char* id : {"actions/openMatchingCalibration",
-                               "actions/openAspect",
-                               "actions/closeCalibration",
-                               "actions/saveCalibration",
-                               "actions/saveCalibrationAs",
-                               "actions/saveCalibrationNewVersion",
-                               "actions/saveAspect",
-                               "actions/compareCalibration",
-                               "actions/compareCalibrationDefaults",
-                               "actions/newTab",
-                               "actions/newNestedTab",
-                               "actions/openLayout",
-                               "actions/saveLayout",
-                               "actions/layoutFileButtons",
-                               "actions/importV3Templates",
-                               "actions/layoutClear",
-                               "actions/saveWorkingLayout",
-                               "actions/revertToLastWorkingLayout",
-                               "actions/deleteWorkingLayout",
-                               "actions/layoutHierarchy",
-                               "actions/prevTabGroup",
-                               "actions/nextTabGroup",
-                               "actions/processRawLog",
-                               "actions/pcLogging",
-                               "actions/playbackLogStartStop"})
+        views.push_back(find(cmd::addDropdown));
+        // The add commands from Map Graph to Log Map Target Slice, but for
+        // the pinout view.
+        for (std::size_t row = cmd::addMapGraph.row; row <= cmd::addLogMapTargetSlice.row; ++row)
+            if (row != cmd::addPinoutView.row)
+                views.push_back(a.find(cmd::kAll[row]));
+        for (CommandId id : {cmd::openMatchingCalibration,
+                             cmd::openAspect,
+                             cmd::closeCalibration,
+                             cmd::saveCalibration,
+                             cmd::saveCalibrationAs,
+                             cmd::saveCalibrationNewVersion,
+                             cmd::saveAspect,
+                             cmd::compareCalibration,
+                             cmd::compareCalibrationDefaults,
+                             cmd::newTab,
+                             cmd::newNestedTab,
+                             cmd::openLayout,
+                             cmd::saveLayout,
+                             cmd::layoutFileButtons,
+                             cmd::importV3Templates,
+                             cmd::layoutClear,
+                             cmd::saveWorkingLayout,
+                             cmd::revertToLastWorkingLayout,
+                             cmd::deleteWorkingLayout,
+                             cmd::layoutHierarchy,
+                             cmd::prevTabGroup,
+                             cmd::nextTabGroup,
+                             cmd::processRawLog,
+                             cmd::pcLogging,
+                             cmd::playbackLogStartStop})
             calibration.push_back(find(id));
-        setupInternalLogging = find("actions/setupInternalLogging");
-        receiveInternalLog = find("actions/receiveInternalLog");
-        calibrationName = find("actions/calibrationName");
-        autoStore = find("actions/autoStore");
-        connect = find("actions/connect");
-        disconnect = find("actions/disconnect");
-        pcLoggingStart = find("actions/pcLoggingStart");
-        pcLoggingStop = find("actions/pcLoggingStop");
-        pcLoggingAddMarker = find("actions/pcLoggingAddMarker");
-        ecuStoreChanges = find("actions/ecuStoreChanges");
-        setPassword = find("actions/setPassword");
-        clearPassword = find("actions/clearPassword");
-        ecuInfo = find("actions/ecuInfo");
-        verifyCalibration = find("actions/verifyCalibration");
-        resetRtc = find("actions/resetRTC");
-        configureOutputs = find("actions/configureOutputs");
-        nextObject = find("actions/nextObject");
-        prevObject = find("actions/prevObject");
-        switchGraphGrid = find("actions/switchGraphGrid");
+        setupInternalLogging = find(cmd::setupInternalLogging);
+        receiveInternalLog = find(cmd::receiveInternalLog);
+        calibrationName = find(cmd::calibrationName);
+        autoStore = find(cmd::autoStore);
+        connect = find(cmd::connect);
+        disconnect = find(cmd::disconnect);
+        pcLoggingStart = find(cmd::pcLoggingStart);
+        pcLoggingStop = find(cmd::pcLoggingStop);
+        pcLoggingAddMarker = find(cmd::pcLoggingAddMarker);
+        ecuStoreChanges = find(cmd::ecuStoreChanges);
+        setPassword = find(cmd::setPassword);
+        clearPassword = find(cmd::clearPassword);
+        ecuInfo = find(cmd::ecuInfo);
+        verifyCalibration = find(cmd::verifyCalibration);
+        resetRtc = find(cmd::resetRTC);
+        configureOutputs = find(cmd::configureOutputs);
+        nextObject = find(cmd::nextObject);
+        prevObject = find(cmd::prevObject);
+        switchGraphGrid = find(cmd::switchGraphGrid);
     }
 
     gw::Action* lock;
@@ -806,8 +801,8 @@ void AppMainFrame::syncUndoRedo()
         return;
     korr::UndoHandler& history = commandHistory();
     auto* steps = dynamic_cast<korr::CommandHistory*>(&history);
-    actions_->setEnabled("actions/undo", steps && steps->canUndo());
-    actions_->setEnabled("actions/redo", steps && steps->canRedo());
+    actions_->setEnabled(cmd::undo, steps && steps->canUndo());
+    actions_->setEnabled(cmd::redo, steps && steps->canRedo());
 }
 
 void AppMainFrame::refreshPortCommands()
@@ -818,10 +813,10 @@ void AppMainFrame::refreshPortCommands()
     vellora::Vdf* d = e ? e->vdf() : nullptr;
     // The telemetry and logging setups come with their editors: their
     // commands stay disabled until then.
-    actions_->setEnabled("actions/serialTelemetryLogging", true);
-    actions_->setEnabled("actions/setPassword", d && d->security().isSecurable());
-    actions_->setEnabled("actions/clearPassword", d && d->security().isSecurable());
-    actions_->setEnabled("actions/ecuSimulator", true);
+    actions_->setEnabled(cmd::serialTelemetryLogging, true);
+    actions_->setEnabled(cmd::setPassword, d && d->security().isSecurable());
+    actions_->setEnabled(cmd::clearPassword, d && d->security().isSecurable());
+    actions_->setEnabled(cmd::ecuSimulator, true);
 }
 
 void AppMainFrame::syncAutoStoreCheck(bool on)
@@ -830,7 +825,7 @@ void AppMainFrame::syncAutoStoreCheck(bool on)
         return;
     const bool before = autoStoreGuard_;
     autoStoreGuard_ = true;
-    AppActions::setChecked(actions_->find("actions/autoStore"), on);
+    AppActions::setChecked(actions_->find(cmd::autoStore), on);
     autoStoreGuard_ = before;
 }
 
@@ -848,8 +843,8 @@ void AppMainFrame::onEcuCalReset()
     vellora::Ecu* e = mediatorEcu();
     const bool open = e && e->calibration();
     if (actions_) {
-        actions_->setEnabled("actions/openMatchingCalibration", open);
-        actions_->setEnabled("actions/closeCalibration", open);
+        actions_->setEnabled(cmd::openMatchingCalibration, open);
+        actions_->setEnabled(cmd::closeCalibration, open);
     }
     if (mediator_)
         syncAutoStoreCheck(mediator_->autoStoreState());
@@ -1157,33 +1152,32 @@ void AppMainFrame::onAddToolDropDown(bool, Args& args)
         }
         return;
     }
-    static constexpr const char* kListed[] = {"addOptionsFull",
-                                              "addOptions",
-                                              "addChannelList",
-                                              "addBarGauge",
-                                              "addNumberGauge",
-                                              "addScope",
-                                              "addTacho",
-                                              "addImage",
-                                              "addNotes",
-                                              "addTableGraph",
-                                              "addTableGrid",
-                                              "addMapGraph",
-                                              "addMapGrid",
-                                              "addMapSlice",
-                                              "addMapSiteTarget",
-                                              "addLogMapController",
-                                              "addLogMapGraph",
-                                              "addLogMapGrid",
-                                              "addLogMapSlice",
-                                              "addLogMapSiteTarget",
-                                              "addLogMapTargetGraph",
-                                              "addLogMapTargetGrid",
-                                              "addLogMapTargetSlice"};
+    static constexpr CommandId kListed[] = {cmd::addOptionsFull,
+                                            cmd::addOptions,
+                                            cmd::addChannelList,
+                                            cmd::addBarGauge,
+                                            cmd::addNumberGauge,
+                                            cmd::addScope,
+                                            cmd::addTacho,
+                                            cmd::addImage,
+                                            cmd::addNotes,
+                                            cmd::addTableGraph,
+                                            cmd::addTableGrid,
+                                            cmd::addMapGraph,
+                                            cmd::addMapGrid,
+                                            cmd::addMapSlice,
+                                            cmd::addMapSiteTarget,
+                                            cmd::addLogMapController,
+                                            cmd::addLogMapGraph,
+                                            cmd::addLogMapGrid,
+                                            cmd::addLogMapSlice,
+                                            cmd::addLogMapSiteTarget,
+                                            cmd::addLogMapTargetGraph,
+                                            cmd::addLogMapTargetGrid,
+                                            cmd::addLogMapTargetSlice};
     gw::MenuPopup menu;
-    for (const char* id : kListed)
-        if (gw::Action* command = actions_->find(std::string("actions/") + id))
-            command->addToMenu(menu);
+    for (CommandId id : kListed)
+        actions_->find(id)->addToMenu(menu);
     // Below the tool, at its left edge.
     wxPoint at = wxDefaultPosition;
     if (wxAuiToolBarEvent* tool = args.toolEvent) {
@@ -1195,9 +1189,8 @@ void AppMainFrame::onAddToolDropDown(bool, Args& args)
     const int chosen = popUpMenu(menu, at);
     if (chosen == -1 || !gw::ActionHandler::instance().lastDispatchHandled())
         return;
-    for (const char* id : kListed)
-        if (gw::Action* command = actions_->find(std::string("actions/") + id);
-            command && command->id() == chosen) {
+    for (CommandId id : kListed)
+        if (gw::Action* command = actions_->find(id); command->id() == chosen) {
             actions_->setAddDropdownDefault(command);
             gw::ActionHandler::updateAll();
             return;

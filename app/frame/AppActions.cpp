@@ -1,6 +1,5 @@
 #include "app/frame/AppActions.h"
 
-#include "app/frame/commands/PlainCommands.h"
 #include "app/settings/UserSettings.h"
 #include "core/runtime/help/HelpId.h"
 #include "core/runtime/settings/Settings.h"
@@ -577,10 +576,6 @@ const std::vector<std::vector<CommandId>>& mainToolBarGroups()
     return groups;
 }
 
-AppActions::AppActions(wxWindow* owner, const Handlers& handlers, korr::UserSettings* settings)
-    : AppActions(owner, Bindings{handlers, {}, {}, {}, {}, settings})
-{}
-
 AppActions::AppActions(wxWindow* owner, const Bindings& bindings) : owner_(owner)
 {
     // The ticked icon of the checkable commands that show one.
@@ -637,26 +632,18 @@ gw::Action& AppActions::add(const CommandRow& row)
 
 void AppActions::bindRow(const CommandRow& row, gw::Action& action, const Bindings& bindings)
 {
-    const std::string_view id(row.id);
     switch (row.kind) {
-    case CommandKind::Local:
-        if (id == cmd::ecuSimulator.id())
-            bindEcuSimulatorCommand(action, {});
-        else if (id == cmd::ethernetEcuSimulator.id())
-            bindEthernetEcuSimulatorCommand(action, {});
-        else if (id == cmd::safetyWarning.id())
-            bindSafetyWarningCommand(action, {}, bindings.settings);
-        // A simulator without its window's factory stays disabled.
-        if (action.isEnabled())
-            bound_.insert(&action);
-        break;
     case CommandKind::Frame:
     case CommandKind::FrameArgs:
     case CommandKind::Mediator:
-        if (const auto found = bindings.handlers.find(id);
-            found != bindings.handlers.end() && found->second) {
-            connect(action, found->second);
+    case CommandKind::Local:
+        if (const CommandRegistry::Item* item =
+                bindings.commands ? bindings.commands->find(cmd::kAll[&row - kCommands])
+                                  : nullptr) {
+            connect(action, item->handler);
             bound_.insert(&action);
+            if (item->enabledWhen)
+                rules_.emplace_back(&action, item->enabledWhen);
         }
         break;
     case CommandKind::View:
@@ -804,6 +791,12 @@ void AppActions::setEnabled(gw::Action* command, bool enabled) const
     const bool on = enabled && isBound(command);
     if (command->isEnabled() != on)
         command->setEnabled(on);
+}
+
+void AppActions::updateEnabled() const
+{
+    for (const auto& [command, enabledWhen] : rules_)
+        setEnabled(command, enabledWhen());
 }
 
 void AppActions::setChecked(gw::Action* command, bool checked)

@@ -11,13 +11,15 @@
 // they are reached as members, not through find.
 //
 // How a command is bound depends on its kind. The view commands go to the
-// active view (bindViewCommands); the simulator windows and the safety
-// warning are bound to their plain functions; the frame and mediator
-// commands take the handler the frame hands in under their id. Handlers are
-// optional: a command whose handler is not built yet (and the map-view
-// commands until their editors bind them through bindHandler) is disabled
-// and stays disabled, whatever setEnabled is asked later; nothing is ever a
-// command that silently does nothing.
+// active view (bindViewCommands); the frame's, the mediator's and the plain
+// commands (the simulator windows and the safety warning, which start-up
+// registers) take the handler of their item in the command registry the
+// features filled (CommandRegistry.h). Handlers are optional: a command
+// whose handler is not built yet (and the map-view commands until their
+// editors bind them through bindHandler) is disabled and stays disabled,
+// whatever setEnabled is asked later; nothing is ever a command that
+// silently does nothing. An item's enabledWhen rule is applied by
+// updateEnabled.
 //
 // Each shortcut of the table belongs to one command: "Alt-F7" opens the
 // View Explorer, "Ctrl-F" the Find View prompt and the single keys "M", "S"
@@ -29,6 +31,7 @@
 // firstCommandForShortcut answers that rule.
 //
 // Main thread only.
+#include "app/frame/CommandRegistry.h"
 #include "app/views/CommandIds.h"
 #include "app/views/ViewCommands.h"
 #include "gui/widgets/Action.h"
@@ -106,13 +109,13 @@ class AppActions
 public:
     // A handler gets the checked state (after the toggle of a checkable
     // command) and the event arguments.
-    using Handler = std::function<void(bool checked, korr::gui::wx::ActionEventArgs& args)>;
-    using Handlers = std::map<std::string, Handler, std::less<>>;
+    using Handler = CommandRegistry::Handler;
 
     struct Bindings
     {
-        // The frame's and the mediator's handlers by command id.
-        Handlers handlers;
+        // The frame's and the mediator's handlers (null: none; the registry
+        // need not outlive the construction).
+        const CommandRegistry* commands = nullptr;
         // The numbered families' handlers (the invoked command is
         // args.action, its index its user data).
         Handler recentFile;
@@ -120,14 +123,10 @@ public:
         Handler viewTabGroup;
         // Where the view commands find their view (empty: the active view).
         CurrentViewFinder viewFinder;
-        // What the safety warning keeps its box in (null: the application's).
-        korr::UserSettings* settings = nullptr;
     };
 
     // `owner`: the main frame.
     AppActions(wxWindow* owner, const Bindings& bindings);
-    // The handlers alone (tests).
-    AppActions(wxWindow* owner, const Handlers& handlers, korr::UserSettings* settings);
     ~AppActions();
     AppActions(const AppActions&) = delete;
     AppActions& operator=(const AppActions&) = delete;
@@ -155,6 +154,8 @@ public:
     void setEnabled(korr::gui::wx::Action* command, bool enabled) const;
     void setEnabled(std::string_view id, bool enabled) const { setEnabled(find(id), enabled); }
     void setEnabled(CommandId id, bool enabled) const { setEnabled(find(id), enabled); }
+    // Applies the enabledWhen rule of every command whose item has one.
+    void updateEnabled() const;
     // Sets the checked state only when it differs; nothing for null.
     static void setChecked(korr::gui::wx::Action* command, bool checked);
 
@@ -206,6 +207,7 @@ private:
     std::vector<std::string> ids_;
     std::map<std::string, korr::gui::wx::Action*, std::less<>> map_;
     std::set<const korr::gui::wx::Action*> bound_;
+    std::vector<std::pair<korr::gui::wx::Action*, CommandRegistry::EnabledWhen>> rules_;
     korr::String schemeName_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/frame/commands/PlainCommands.h"
 
+#include "app/frame/CommandRegistry.h"
+
 #include "app/mediator/windows/SafetyWarningDialog.h"
 #include "app/views/ViewCommands.h"
 #include "gui/graphics/Icon.h"
@@ -87,6 +89,17 @@ int bindPlainCommands(const std::function<korr::gui::wx::Action*(std::string_vie
         ++bound;
     }
     return bound;
+}
+
+void registerPlainCommands(CommandRegistry& commands, korr::UserSettings* settings)
+{
+    const auto window = [&](CommandId id, SingleInstanceWindow& which) {
+        if (which.available())
+            commands.add(id, PlainCommandSlot{[&which] { which.show(); }});
+    };
+    window(cmd::ecuSimulator, ecuSimulatorWindow());
+    window(cmd::ethernetEcuSimulator, ethernetEcuSimulatorWindow());
+    commands.add(cmd::safetyWarning, PlainCommandSlot{[settings] { showSafetyWarning(settings); }});
 }
 
 } // namespace txcore

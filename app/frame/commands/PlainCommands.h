@@ -30,6 +30,8 @@ class Icon;
 
 namespace txcore {
 
+class CommandRegistry;
+
 // The hooks of the two simulator windows.
 SingleInstanceWindow& ecuSimulatorWindow();
 SingleInstanceWindow& ethernetEcuSimulatorWindow();
@@ -73,6 +75,12 @@ void bindEthernetEcuSimulatorCommand(korr::gui::wx::Action& command,
                                      const korr::gui::wx::Icon& icon);
 void bindSafetyWarningCommand(korr::gui::wx::Action& command, const korr::gui::wx::Icon& icon,
                               korr::UserSettings* settings);
+
+// Adds the three to the main frame's command registry: a simulator command
+// only while its window's factory is there (without it the command stays
+// disabled), the safety warning over `settings`. Start-up's registration
+// step.
+void registerPlainCommands(CommandRegistry& commands, korr::UserSettings* settings);
 
 // Binds the three to the commands the lookup gives for their help ids
 // (missing ones are passed over); the number bound.

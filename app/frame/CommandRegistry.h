@@ -16,10 +16,12 @@
 //
 // enabledWhen is asked whenever the frame's state snapshot changes
 // (AppActions::updateEnabled); a command without a rule keeps the state the
-// frame's group rules give it. Main thread only.
+// frame's group rules give it. Header only, so that a feature library above
+// the frame registers without linking it. Main thread only.
 #include "app/views/CommandIds.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace korr::gui::wx {
@@ -41,13 +43,24 @@ public:
         EnabledWhen enabledWhen;
     };
 
-    CommandRegistry();
+    CommandRegistry() : items_(cmd::kCount) {}
 
     // Adds the item; false (nothing added) when the id has one already or
     // the handler is empty.
-    bool add(CommandId id, Handler handler, EnabledWhen enabledWhen = {});
+    bool add(CommandId id, Handler handler, EnabledWhen enabledWhen = {})
+    {
+        if (!handler || id.row >= items_.size() || items_[id.row].handler)
+            return false;
+        items_[id.row] = Item{id, std::move(handler), std::move(enabledWhen)};
+        return true;
+    }
     // The id's item, or null.
-    const Item* find(CommandId id) const;
+    const Item* find(CommandId id) const
+    {
+        if (id.row >= items_.size() || !items_[id.row].handler)
+            return nullptr;
+        return &items_[id.row];
+    }
     bool has(CommandId id) const { return find(id) != nullptr; }
 
 private:

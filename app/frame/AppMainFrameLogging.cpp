@@ -86,7 +86,7 @@ void AppMainFrame::bindLoggingCommands()
     if (!actions_)
         return;
     LoggingCommandHost host;
-    host.bind = [this](std::string_view id, std::function<void()> handler) {
+    host.bind = [this](CommandId id, std::function<void()> handler) {
         return actions_->bindHandler(id, [handler = std::move(handler)](
                                              bool, korr::gui::wx::ActionEventArgs&) { handler(); });
     };
@@ -120,7 +120,7 @@ void AppMainFrame::bindLoggingCommands()
     };
     txcore::bindLoggingCommands(host);
     // Reading the ECU's internal log: the mediator shows its one window.
-    host.bind("actions/receiveInternalLog", [this] {
+    host.bind(cmd::receiveInternalLog, [this] {
         if (mediator_)
             mediator_->readDataLog();
     });

@@ -465,7 +465,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         actions_ = std::make_unique<AppActions>(this, commandBindings(commands));
     }
     // The fuel-map commands act on the active object view.
-    korr::bindFuelCommands([this](std::string_view id, AppActions::Handler handler) {
+    korr::bindFuelCommands([this](CommandId id, AppActions::Handler handler) {
         return actions_->bindHandler(id, std::move(handler));
     });
     step("construct", 18);

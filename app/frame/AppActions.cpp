@@ -1,7 +1,6 @@
 #include "app/frame/AppActions.h"
 
 #include "app/settings/UserSettings.h"
-#include "app/views/commands/PlainCommands.h"
 #include "core/runtime/help/HelpId.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/IconSources.h"
@@ -543,6 +542,19 @@ korr::String numbered(const char* pattern, int n)
     return text;
 }
 
+// Every typed id names the row of its text, and every row has one.
+constexpr bool typedIdsMatchTheTable()
+{
+    if (std::size(kCommands) != cmd::kCount)
+        return false;
+    for (const CommandId& id : cmd::kAll)
+        if (id.row >= std::size(kCommands) || std::string_view(kCommands[id.row].id) != id.id())
+            return false;
+    return true;
+}
+static_assert(typedIdsMatchTheTable(),
+              "app/views/CommandIds.h does not match the table: run scripts/gen-command-ids");
+
 } // namespace
 
 std::span<const CommandRow> commandTable()
@@ -550,41 +562,19 @@ std::span<const CommandRow> commandTable()
     return kCommands;
 }
 
-const std::vector<std::vector<std::string>>& mainToolBarGroups()
+const std::vector<std::vector<CommandId>>& mainToolBarGroups()
 {
-    static const std::vector<std::vector<std::string>> groups = {
-        {"actions/newCalibration", "actions/openCalibrationDropdown", "actions/saveCalibration",
-         "actions/saveCalibrationAs", "actions/saveCalibrationNewVersion"},
-        {"actions/editCut", "actions/editCopy", "actions/editPaste"},
-        {"actions/undo", "actions/redo"},
-        {"actions/connect", "actions/disconnect", "actions/sendCalibrationDropdown",
-         "actions/sendCurrentCalibration"},
-        {"actions/addDropdown", "actions/lock", "actions/layoutHierarchy"},
-        {"actions/helpDiagnostics"},
+    static const std::vector<std::vector<CommandId>> groups = {
+        {cmd::newCalibration, cmd::openCalibrationDropdown, cmd::saveCalibration,
+         cmd::saveCalibrationAs, cmd::saveCalibrationNewVersion},
+        {cmd::editCut, cmd::editCopy, cmd::editPaste},
+        {cmd::undo, cmd::redo},
+        {cmd::connect, cmd::disconnect, cmd::sendCalibrationDropdown, cmd::sendCurrentCalibration},
+        {cmd::addDropdown, cmd::lock, cmd::layoutHierarchy},
+        {cmd::helpDiagnostics},
     };
     return groups;
 }
-
-int addToolGroups(const std::vector<std::vector<std::string>>& groups,
-                  const std::function<bool(const std::string& id)>& addTool,
-                  const std::function<void()>& addSeparator)
-{
-    int total = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        int added = 0;
-        for (const std::string& id : groups[g])
-            if (addTool(id))
-                ++added;
-        total += added;
-        if (added > 0 && g + 1 < groups.size())
-            addSeparator();
-    }
-    return total;
-}
-
-AppActions::AppActions(wxWindow* owner, const Handlers& handlers, korr::UserSettings* settings)
-    : AppActions(owner, Bindings{handlers, {}, {}, {}, {}, settings})
-{}
 
 AppActions::AppActions(wxWindow* owner, const Bindings& bindings) : owner_(owner)
 {
@@ -615,7 +605,7 @@ AppActions::AppActions(wxWindow* owner, const Bindings& bindings) : owner_(owner
     for (const auto& action : actions_)
         if (!bound_.count(action.get()))
             action->setEnabled(false);
-    setAddDropdownDefault(find("actions/addMapGraph"));
+    setAddDropdownDefault(find(cmd::addMapGraph));
     makeFamilies(bindings);
 }
 
@@ -642,26 +632,18 @@ gw::Action& AppActions::add(const CommandRow& row)
 
 void AppActions::bindRow(const CommandRow& row, gw::Action& action, const Bindings& bindings)
 {
-    const std::string_view id(row.id);
     switch (row.kind) {
-    case CommandKind::Local:
-        if (id == "actions/ecuSimulator")
-            bindEcuSimulatorCommand(action, {});
-        else if (id == "actions/ethernetEcuSimulator")
-            bindEthernetEcuSimulatorCommand(action, {});
-        else if (id == "actions/safetyWarning")
-            bindSafetyWarningCommand(action, {}, bindings.settings);
-        // A simulator without its window's factory stays disabled.
-        if (action.isEnabled())
-            bound_.insert(&action);
-        break;
     case CommandKind::Frame:
     case CommandKind::FrameArgs:
     case CommandKind::Mediator:
-        if (const auto found = bindings.handlers.find(id);
-            found != bindings.handlers.end() && found->second) {
-            connect(action, found->second);
+    case CommandKind::Local:
+        if (const CommandRegistry::Item* item =
+                bindings.commands ? bindings.commands->find(cmd::kAll[&row - kCommands])
+                                  : nullptr) {
+            connect(action, item->handler);
             bound_.insert(&action);
+            if (item->enabledWhen)
+                rules_.emplace_back(&action, item->enabledWhen);
         }
         break;
     case CommandKind::View:
@@ -781,6 +763,11 @@ gw::Action* AppActions::find(std::string_view id) const
     return found == map_.end() ? nullptr : found->second;
 }
 
+gw::Action* AppActions::find(CommandId id) const
+{
+    return id.row < actions_.size() ? actions_[id.row].get() : nullptr;
+}
+
 bool AppActions::isBound(const gw::Action* command) const
 {
     return command && bound_.count(command) > 0;
@@ -806,6 +793,12 @@ void AppActions::setEnabled(gw::Action* command, bool enabled) const
         command->setEnabled(on);
 }
 
+void AppActions::updateEnabled() const
+{
+    for (const auto& [command, enabledWhen] : rules_)
+        setEnabled(command, enabledWhen());
+}
+
 void AppActions::setChecked(gw::Action* command, bool checked)
 {
     if (command && command->isChecked() != checked)
@@ -814,7 +807,7 @@ void AppActions::setChecked(gw::Action* command, bool checked)
 
 void AppActions::setAddDropdownDefault(gw::Action* command)
 {
-    gw::Action* tool = find("actions/addDropdown");
+    gw::Action* tool = find(cmd::addDropdown);
     if (!command || !tool)
         return;
     tool->setIcon(command->icon());
@@ -824,7 +817,7 @@ void AppActions::setAddDropdownDefault(gw::Action* command)
 
 gw::Action* AppActions::addDropdownCommand() const
 {
-    gw::Action* tool = find("actions/addDropdown");
+    gw::Action* tool = find(cmd::addDropdown);
     if (!tool)
         return nullptr;
     for (const auto& action : actions_)
@@ -849,7 +842,7 @@ gw::Action* AppActions::firstCommandForShortcut(int modifiers, int keyCode) cons
     return nullptr;
 }
 
-bool AppActions::addToolBarTool(std::string_view id, wxAuiToolBar& toolBar)
+bool AppActions::addToolBarTool(CommandId id, wxAuiToolBar& toolBar)
 {
     gw::Action* action = find(id);
     if (!action || action->icon().isEmpty())

@@ -11,13 +11,15 @@
 // they are reached as members, not through find.
 //
 // How a command is bound depends on its kind. The view commands go to the
-// active view (bindViewCommands); the simulator windows and the safety
-// warning are bound to their plain functions; the frame and mediator
-// commands take the handler the frame hands in under their id. Handlers are
-// optional: a command whose handler is not built yet (and the map-view
-// commands until their editors bind them through bindHandler) is disabled
-// and stays disabled, whatever setEnabled is asked later; nothing is ever a
-// command that silently does nothing.
+// active view (bindViewCommands); the frame's, the mediator's and the plain
+// commands (the simulator windows and the safety warning, which start-up
+// registers) take the handler of their item in the command registry the
+// features filled (CommandRegistry.h). Handlers are optional: a command
+// whose handler is not built yet (and the map-view commands until their
+// editors bind them through bindHandler) is disabled and stays disabled,
+// whatever setEnabled is asked later; nothing is ever a command that
+// silently does nothing. An item's enabledWhen rule is applied by
+// updateEnabled.
 //
 // Each shortcut of the table belongs to one command: "Alt-F7" opens the
 // View Explorer, "Ctrl-F" the Find View prompt and the single keys "M", "S"
@@ -29,6 +31,8 @@
 // firstCommandForShortcut answers that rule.
 //
 // Main thread only.
+#include "app/frame/CommandRegistry.h"
+#include "app/views/CommandIds.h"
 #include "app/views/ViewCommands.h"
 #include "gui/widgets/Action.h"
 
@@ -96,7 +100,8 @@ struct CommandRow
     const char* helpTopic;
 };
 
-// The rows in registration order.
+// The rows in registration order: row `cmd::X.row` is the row of cmd::X
+// (the table checks it as it compiles).
 std::span<const CommandRow> commandTable();
 
 class AppActions
@@ -104,13 +109,13 @@ class AppActions
 public:
     // A handler gets the checked state (after the toggle of a checkable
     // command) and the event arguments.
-    using Handler = std::function<void(bool checked, korr::gui::wx::ActionEventArgs& args)>;
-    using Handlers = std::map<std::string, Handler, std::less<>>;
+    using Handler = CommandRegistry::Handler;
 
     struct Bindings
     {
-        // The frame's and the mediator's handlers by command id.
-        Handlers handlers;
+        // The frame's and the mediator's handlers (null: none; the registry
+        // need not outlive the construction).
+        const CommandRegistry* commands = nullptr;
         // The numbered families' handlers (the invoked command is
         // args.action, its index its user data).
         Handler recentFile;
@@ -118,14 +123,10 @@ public:
         Handler viewTabGroup;
         // Where the view commands find their view (empty: the active view).
         CurrentViewFinder viewFinder;
-        // What the safety warning keeps its box in (null: the application's).
-        korr::UserSettings* settings = nullptr;
     };
 
     // `owner`: the main frame.
     AppActions(wxWindow* owner, const Bindings& bindings);
-    // The handlers alone (tests).
-    AppActions(wxWindow* owner, const Handlers& handlers, korr::UserSettings* settings);
     ~AppActions();
     AppActions(const AppActions&) = delete;
     AppActions& operator=(const AppActions&) = delete;
@@ -133,6 +134,8 @@ public:
     // The command of that id ("actions/exit"), or null: also for the ids
     // that name no command of this table.
     korr::gui::wx::Action* find(std::string_view id) const;
+    // The command of a typed id: always one of this table.
+    korr::gui::wx::Action* find(CommandId id) const;
     // The ids in registration order.
     const std::vector<std::string>& ids() const { return ids_; }
     std::size_t size() const { return actions_.size(); }
@@ -142,10 +145,17 @@ public:
     // Binds a handler to a command made without one and enables it; false
     // for an unknown id or a command that already has one.
     bool bindHandler(std::string_view id, Handler handler);
+    bool bindHandler(CommandId id, Handler handler)
+    {
+        return bindHandler(id.id(), std::move(handler));
+    }
     // Sets the enabled state, held off for a command without handler.
     // Nothing for null.
     void setEnabled(korr::gui::wx::Action* command, bool enabled) const;
     void setEnabled(std::string_view id, bool enabled) const { setEnabled(find(id), enabled); }
+    void setEnabled(CommandId id, bool enabled) const { setEnabled(find(id), enabled); }
+    // Applies the enabledWhen rule of every command whose item has one.
+    void updateEnabled() const;
     // Sets the checked state only when it differs; nothing for null.
     static void setChecked(korr::gui::wx::Action* command, bool checked);
 
@@ -182,7 +192,7 @@ public:
 
     // Adds the command's tool to the bar; false when there is no such command
     // or it declines (no icon).
-    bool addToolBarTool(std::string_view id, wxAuiToolBar& toolBar);
+    bool addToolBarTool(CommandId id, wxAuiToolBar& toolBar);
 
 private:
     korr::gui::wx::Action& add(const CommandRow& row);
@@ -197,6 +207,7 @@ private:
     std::vector<std::string> ids_;
     std::map<std::string, korr::gui::wx::Action*, std::less<>> map_;
     std::set<const korr::gui::wx::Action*> bound_;
+    std::vector<std::pair<korr::gui::wx::Action*, CommandRegistry::EnabledWhen>> rules_;
     korr::String schemeName_;
 };
 
@@ -211,11 +222,24 @@ void seedRecentFilesWithDemos(korr::RecentFileList& list, const korr::String& ca
 // added a tool, and none follows the last group. `addTool` adds one tool and
 // answers whether it did; `addSeparator` adds a separator. The number of
 // tools added.
-int addToolGroups(const std::vector<std::vector<std::string>>& groups,
-                  const std::function<bool(const std::string& id)>& addTool,
-                  const std::function<void()>& addSeparator);
+template <class Id, class AddTool, class AddSeparator>
+int addToolGroups(const std::vector<std::vector<Id>>& groups, const AddTool& addTool,
+                  const AddSeparator& addSeparator)
+{
+    int total = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        int added = 0;
+        for (const Id& id : groups[g])
+            if (addTool(id))
+                ++added;
+        total += added;
+        if (added > 0 && g + 1 < groups.size())
+            addSeparator();
+    }
+    return total;
+}
 
 // The main frame's tool bar groups.
-const std::vector<std::vector<std::string>>& mainToolBarGroups();
+const std::vector<std::vector<CommandId>>& mainToolBarGroups();
 
 } // namespace txcore

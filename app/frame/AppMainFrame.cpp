@@ -526,9 +526,13 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     area->Refresh();
     step("construct", 17);
     // 18. The command table.
-    actions_ = std::make_unique<AppActions>(this, commandBindings());
+    {
+        CommandRegistry commands;
+        registerCommands(commands);
+        actions_ = std::make_unique<AppActions>(this, commandBindings(commands));
+    }
     // The fuel-map commands act on the active object view.
-    korr::bindFuelCommands([this](std::string_view id, AppActions::Handler handler) {
+    korr::bindFuelCommands([this](CommandId id, AppActions::Handler handler) {
         return actions_->bindHandler(id, std::move(handler));
     });
     step("construct", 18);
@@ -719,8 +723,7 @@ void AppMainFrame::buildToolBar()
     step("construct", 19);
     // 20.
     const int tools = addToolGroups(
-        mainToolBarGroups(),
-        [&](const std::string& id) { return actions_->addToolBarTool(id, *bar); },
+        mainToolBarGroups(), [&](CommandId id) { return actions_->addToolBarTool(id, *bar); },
         [&] { bar->AddSeparator(); });
     step("construct", 20);
     // 21.

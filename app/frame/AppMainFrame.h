@@ -344,8 +344,6 @@ public:
     // ---- Command handlers ----
     void onUndo();
     void onRedo();
-    void onSaveCalibration();
-    void onSaveCalibrationAs();
     void onResetCalStates();
     void onResetRTC();
     void onAutoStore(bool checked);
@@ -699,7 +697,11 @@ private:
     void buildToolBar();
     void createDocumentPanel();
     void onUpdateUi(wxUpdateUIEvent& event);
-    AppActions::Bindings commandBindings();
+    // The registration step: every command's item, the features' in their
+    // fixed order, then the frame's own, then those start-up hands in.
+    void registerCommands(CommandRegistry& commands);
+    void registerFrameCommands(CommandRegistry& commands);
+    AppActions::Bindings commandBindings(const CommandRegistry& commands);
     vellora::Ecu* mediatorEcu() const;
     void onPeriodicTick();
     void onEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast);

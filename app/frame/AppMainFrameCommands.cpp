@@ -4,6 +4,11 @@
 #include "app/frame/AboutBox.h"
 #include "app/frame/AppMainFrame.h"
 
+#include "app/frame/AddViewCommands.h"
+#include "app/frame/DocumentPanelCommands.h"
+#include "app/frame/MediatorCommands.h"
+#include "app/frame/ViewEditCommands.h"
+
 #include "app/calmodel/FxObject.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/controllers/ControllerManager.h"
@@ -59,12 +64,6 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-// The commands whose windows come with later work: "Open Matching
-// Calibration..." opens the calibration scanner, "Program Firmware..." the
-// firmware programming wizard.
-constexpr const char* kCommandsAwaitingTheirWindows[] = {"actions/openMatchingCalibration",
-                                                         "actions/programFirmware"};
-
 using Args = gw::ActionEventArgs;
 
 gw::Icon namedIcon(const char* name)
@@ -108,43 +107,65 @@ private:
 
 } // namespace
 
-// ---- Bindings ----
+// ---- Registration ----
 
-AppActions::Bindings AppMainFrame::commandBindings()
+void AppMainFrame::registerCommands(CommandRegistry& r)
 {
-    AppActions::Bindings b;
-    auto& h = b.handlers;
+    // The features' commands, in their fixed order; the frame's own follow.
+    const MainFrameState* state = &MainFrameState::instance();
+    const wxWeakRef<AppMainFrame> self(this);
+    registerMediatorCommands(
+        r, {[self]() -> EcuMediator* { return self ? self->mediator_.get() : nullptr; }, state});
+    registerViewEditCommands(
+        r, {viewFinder_, [self] { return self && self->viewHost_->currentWorkPage() != nullptr; },
+            state});
+    registerDocumentPanelCommands(
+        r, [self]() -> MainDocumentPanel* { return self ? self->documentPanel_.get() : nullptr; });
+    registerAddViewCommands(
+        r, {[self]() -> IWorkPage* {
+                return self && self->documentPanel_ ? self->documentPanel_->currentWorkPage()
+                                                    : nullptr;
+            },
+            [self] { return self && self->documentPanel_ && self->documentPanel_->isLocked(); },
+            [self]() -> IViewSession* { return self ? self->session_.get() : nullptr; }, this,
+            [self](const korr::String& text) {
+                if (self)
+                    self->setStatusText(text);
+            }});
+    registerFrameCommands(r);
+    // Those of the features above the frame, last.
+    if (services_.registerCommands)
+        services_.registerCommands(r);
+}
+
+void AppMainFrame::registerFrameCommands(CommandRegistry& r)
+{
+    const auto add = [&r](CommandId id, CommandRegistry::Handler handler,
+                          CommandRegistry::EnabledWhen enabledWhen = {}) {
+        (void)r.add(id, std::move(handler), std::move(enabledWhen));
+    };
     const auto plain = [this](void (AppMainFrame::*member)()) {
         return [this, member](bool, Args&) { (this->*member)(); };
     };
-    const auto onMediator = [this](auto run) {
-        return [this, run](bool, Args&) {
-            if (mediator_)
-                run(*mediator_);
-        };
+    // The snapshot's rules.
+    const MainFrameState& state = MainFrameState::instance();
+    const auto when = [&state](bool (*rule)(const MainFrameState&)) {
+        return [&state, rule] { return rule(state); };
     };
-    h["actions/newCalibration"] = onMediator([](EcuMediator& m) { m.newCalibration(); });
-    h["actions/openCalibration"] = onMediator([](EcuMediator& m) { m.openCalibration(); });
-    h["actions/openCalibrationDropdown"] = [this](bool c, Args& a) {
-        onOpenCalibrationDropDown(c, a);
-    };
-    h["actions/openMatchingCalibration"] =
-        onMediator([](EcuMediator& m) { (void)m.openMatchingCal(0); });
-    h["actions/saveCalibration"] = plain(&AppMainFrame::onSaveCalibration);
-    h["actions/saveCalibrationAs"] = plain(&AppMainFrame::onSaveCalibrationAs);
-    h["actions/saveCalibrationNewVersion"] =
-        onMediator([](EcuMediator& m) { (void)m.saveNewVersion(); });
-    h["actions/closeCalibration"] = [this](bool, Args&) { (void)closeCalibration(true); };
-    h["actions/resetCalStates"] = plain(&AppMainFrame::onResetCalStates);
-    h["actions/exit"] = plain(&AppMainFrame::onExit);
+    // The calibration and the program.
+    add(cmd::openCalibrationDropdown, [this](bool c, Args& a) { onOpenCalibrationDropDown(c, a); });
+    add(cmd::closeCalibration, [this](bool, Args&) { (void)closeCalibration(true); });
+    add(cmd::resetCalStates, plain(&AppMainFrame::onResetCalStates));
+    add(cmd::exit, plain(&AppMainFrame::onExit));
+    add(cmd::calibrationName, plain(&AppMainFrame::onCalibrationName),
+        when([](const MainFrameState& s) { return s.calibrationName(); }));
     // Help, the update checks and the theme.
-    h["actions/help"] = [this](bool, Args&) { (void)openHelp(); };
-    h["actions/checkForUpdate"] = plain(&AppMainFrame::onCheckForUpdate);
-    h["actions/developer/checkForUpdateTest"] = plain(&AppMainFrame::onCheckForUpdateTest);
-    h["actions/updateUseBetaChannel"] = [this](bool checked, Args&) {
-        onUpdateUseBetaChannel(checked);
-    };
-    h["actions/darkMode"] = plain(&AppMainFrame::onDarkMode);
+    add(cmd::help, [this](bool, Args&) { (void)openHelp(); });
+    add(cmd::checkForUpdate, plain(&AppMainFrame::onCheckForUpdate));
+    add(cmd::developer::checkForUpdateTest, plain(&AppMainFrame::onCheckForUpdateTest));
+    add(cmd::updateUseBetaChannel,
+        [this](bool checked, Args&) { onUpdateUseBetaChannel(checked); });
+    add(cmd::darkMode, plain(&AppMainFrame::onDarkMode));
     // A step that fails is reported; the frame and the calibration's
     // change scope were ended on the way out.
     const auto reported = [this](void (AppMainFrame::*member)()) {
@@ -156,224 +177,137 @@ AppActions::Bindings AppMainFrame::commandBindings()
             }
         };
     };
-    h["actions/undo"] = reported(&AppMainFrame::onUndo);
+    add(cmd::undo, reported(&AppMainFrame::onUndo));
     if (hasVdfEditor())
-        h["actions/editVdf"] = reported(&AppMainFrame::onEditVdf);
-    h["actions/redo"] = reported(&AppMainFrame::onRedo);
-    // The edit and navigation commands go to the current view.
-    for (const char* id :
-         {"actions/editCut", "actions/editCopy", "actions/editPaste", "actions/editDelete",
-          "actions/selectAll", "actions/selectNone", "actions/selectRow", "actions/selectColumn",
-          "actions/nextObject", "actions/prevObject", "actions/switchGraphGrid"})
-        h[id] = [this, id](bool, Args& args) {
-            const bool pageOpen = viewHost_->currentWorkPage() != nullptr;
-            args.handled = runViewEditCommand(id, commandTargetView(viewFinder_), pageOpen, args);
-        };
-    h["actions/extendedLimitsMode"] = [this](bool checked, Args&) {
-        if (mediator_)
-            mediator_->setExtendedLimits(checked);
-    };
-    h["actions/connect"] = plain(&AppMainFrame::onConnect);
-    h["actions/disconnect"] = plain(&AppMainFrame::onDisconnect);
-    h["actions/sendCalibration"] = onMediator([](EcuMediator& m) { (void)m.writeCalibration(); });
-    h["actions/sendCalibrationDropdown"] = [this](bool c, Args& a) {
-        onUploadCalToolDropDown(c, a);
-    };
-    h["actions/sendCurrentCalibration"] =
-        onMediator([](EcuMediator& m) { (void)m.uploadCurrentCalibration(); });
-    h["actions/receiveCalibration"] = onMediator([](EcuMediator& m) { (void)m.readCalibration(); });
-    h["actions/clearCalibration"] =
-        onMediator([](EcuMediator& m) { (void)m.clearCalibration(ClearMode::Command); });
-    h["actions/verifyCalibration"] =
-        onMediator([](EcuMediator& m) { (void)m.verifyCalibration(); });
-    h["actions/ecuStoreChanges"] = onMediator([](EcuMediator& m) { (void)m.commitCalibration(); });
-    h["actions/autoStore"] = [this](bool checked, Args&) { onAutoStore(checked); };
-    h["actions/resetRTC"] = plain(&AppMainFrame::onResetRTC);
-    h["actions/writeTest"] = plain(&AppMainFrame::onWriteTest);
-    h["actions/calibrationName"] = plain(&AppMainFrame::onCalibrationName);
-    h["actions/programFirmware"] = onMediator([](EcuMediator& m) { m.programFirmware(); });
-    h["actions/setPassword"] = onMediator([](EcuMediator& m) { m.setEcuPassword(); });
-    h["actions/clearPassword"] = onMediator([](EcuMediator& m) { m.clearEcuPassword(); });
-    h["actions/resetDefaultPassword"] =
-        onMediator([](EcuMediator& m) { m.clearDefaultPassword(); });
-    h["actions/ecuInfo"] = plain(&AppMainFrame::showEcuInfo);
-    h["actions/units"] = plain(&AppMainFrame::showUnitsDialog);
-    h["actions/resetChannelMinMax"] = plain(&AppMainFrame::onResetChannelMinMax);
-    h["actions/newTab"] = [this](bool, Args&) {
-        if (documentPanel_)
-            (void)documentPanel_->newTab(true);
-    };
-    h["actions/newNestedTab"] = [this](bool, Args&) {
-        if (documentPanel_)
-            (void)documentPanel_->newTabsView();
-    };
-    h["actions/addDropdown"] = [this](bool c, Args& a) { onAddToolDropDown(c, a); };
-    h["actions/lock"] = [this](bool checked, Args&) {
-        if (documentPanel_)
-            documentPanel_->setLocked(checked);
-    };
-    h["actions/prevTabGroup"] = [this](bool, Args&) {
-        if (documentPanel_)
-            documentPanel_->previousGroup();
-    };
-    h["actions/nextTabGroup"] = [this](bool, Args&) {
-        if (documentPanel_)
-            documentPanel_->nextGroup();
-    };
-    h["actions/toggleCoarseEdit"] = plain(&AppMainFrame::onToggleCoarseEdit);
-    h["actions/viewNext"] = plain(&AppMainFrame::showNavigator);
-    h["actions/tabGroupPopup"] = [this](bool, Args&) {
-        if (documentPanel_ && documentPanel_->tabControl())
-            documentPanel_->tabControl()->tabBar()->showGroupMenu();
-    };
-    h["actions/toggleFreeze"] = [this](bool checked, Args&) { setFrozen(checked); };
-    h["actions/keymodeEnable"] = [](bool checked, Args&) {
-        korr::KeyModeConfig::instance().setEnabled(checked);
-    };
+        add(cmd::editVdf, reported(&AppMainFrame::onEditVdf));
+    add(cmd::redo, reported(&AppMainFrame::onRedo));
+    // The connection and the ECU: Connect while there is no connection,
+    // Disconnect while there is one.
+    add(cmd::connect, plain(&AppMainFrame::onConnect),
+        when([](const MainFrameState& s) { return !s.connected(); }));
+    add(cmd::disconnect, plain(&AppMainFrame::onDisconnect),
+        when([](const MainFrameState& s) { return s.connected(); }));
+    add(cmd::sendCalibrationDropdown, [this](bool c, Args& a) { onUploadCalToolDropDown(c, a); });
+    add(
+        cmd::autoStore, [this](bool checked, Args&) { onAutoStore(checked); },
+        when([](const MainFrameState& s) {
+            return s.online() && s.calibrationOpen() && s.hasAutoEE();
+        }));
+    add(cmd::resetRTC, plain(&AppMainFrame::onResetRTC), [this, &state] {
+        vellora::Vdf* sessionVdf = session_ ? session_->vdf() : nullptr;
+        return state.connected() && sessionVdf &&
+               sessionVdf->findValueObject(korr::String("RTC Years")) != nullptr;
+    });
+    add(cmd::writeTest, plain(&AppMainFrame::onWriteTest));
+    add(cmd::ecuInfo, plain(&AppMainFrame::showEcuInfo),
+        when([](const MainFrameState& s) { return s.calibrationOpen(); }));
+    add(cmd::units, plain(&AppMainFrame::showUnitsDialog));
+    add(cmd::resetChannelMinMax, plain(&AppMainFrame::onResetChannelMinMax));
+    add(cmd::addDropdown, [this](bool c, Args& a) { onAddToolDropDown(c, a); });
+    add(cmd::toggleCoarseEdit, plain(&AppMainFrame::onToggleCoarseEdit));
+    add(cmd::viewNext, plain(&AppMainFrame::showNavigator));
+    add(cmd::toggleFreeze, [this](bool checked, Args&) { setFrozen(checked); });
+    add(cmd::keymodeEnable,
+        [](bool checked, Args&) { korr::KeyModeConfig::instance().setEnabled(checked); });
     // The layouts.
-    h["actions/openLayout"] = plain(&AppMainFrame::onOpenLayout);
-    h["actions/saveLayout"] = plain(&AppMainFrame::onSaveLayout);
-    h["actions/importV3Templates"] = plain(&AppMainFrame::onImportV3Templates);
-    h["actions/layoutFileButtons"] = plain(&AppMainFrame::onLayoutFileButtons);
-    h["actions/saveWorkingLayout"] = [this](bool, Args&) { (void)saveWorkingLayout(); };
-    h["actions/revertToLastWorkingLayout"] = plain(&AppMainFrame::onRevertToLastWorkingLayout);
-    h["actions/deleteWorkingLayout"] = plain(&AppMainFrame::onDeleteWorkingLayout);
-    h["actions/viewReset"] = plain(&AppMainFrame::onViewReset);
-    h["actions/layoutClear"] = [this](bool, Args&) {
+    add(cmd::openLayout, plain(&AppMainFrame::onOpenLayout));
+    add(cmd::saveLayout, plain(&AppMainFrame::onSaveLayout));
+    add(cmd::importV3Templates, plain(&AppMainFrame::onImportV3Templates));
+    add(cmd::layoutFileButtons, plain(&AppMainFrame::onLayoutFileButtons));
+    add(cmd::saveWorkingLayout, [this](bool, Args&) { (void)saveWorkingLayout(); });
+    add(cmd::revertToLastWorkingLayout, plain(&AppMainFrame::onRevertToLastWorkingLayout));
+    add(cmd::deleteWorkingLayout, plain(&AppMainFrame::onDeleteWorkingLayout));
+    add(cmd::viewReset, plain(&AppMainFrame::onViewReset));
+    add(cmd::layoutClear, [this](bool, Args&) {
         // The file name stays; the notes go.
         if (!documentPanel_)
             return;
         documentPanel_->clearPages();
         layoutNotes_ = korr::String();
         documentPanel_->ensureOneTab();
-    };
-    const char* autosave[] = {"actions/autoSaveLayoutAlwaysAsk", "actions/autoSaveLayoutAlwaysSave",
-                              "actions/autoSaveLayoutAlwaysDiscard"};
+    });
+    const CommandId autosave[] = {cmd::autoSaveLayoutAlwaysAsk, cmd::autoSaveLayoutAlwaysSave,
+                                  cmd::autoSaveLayoutAlwaysDiscard};
     for (int mode = 0; mode < 3; ++mode)
-        h[autosave[mode]] = [this, mode](bool, Args&) { setAutoSaveLayoutMode(mode); };
-    h["actions/fullscreen"] = [this](bool, Args&) { showFullScreen(!IsFullScreen()); };
-    h["actions/commsMonitor"] = [this](bool, Args& args) {
-        args.handled = showToolPanel("actions/commsMonitor") != nullptr;
-    };
+        add(autosave[mode], [this, mode](bool, Args&) { setAutoSaveLayoutMode(mode); });
+    add(cmd::fullscreen, [this](bool, Args&) { showFullScreen(!IsFullScreen()); });
+    add(cmd::commsMonitor, [this](bool, Args& args) {
+        args.handled = showToolPanel(cmd::commsMonitor.id()) != nullptr;
+    });
     // The docked tool windows whose panels are there.
-    for (const char* id :
-         {"actions/calibrationChecker", "actions/calibrationNotes", "actions/undoHistory",
-          "actions/viewSelector", "actions/descriptions", "actions/layoutHierarchy"})
-        if (toolPanelAvailable(id))
-            h[id] = [this, id](bool, Args& args) { args.handled = showToolPanel(id) != nullptr; };
-    h["actions/ethernetDiagnostics"] = [this](bool, Args& args) {
-        args.handled = showEthernetDiagnostics() != nullptr;
-    };
-    h["actions/about"] = [this](bool, Args& args) {
+    for (CommandId id : {cmd::calibrationChecker, cmd::calibrationNotes, cmd::undoHistory,
+                         cmd::viewSelector, cmd::descriptions, cmd::layoutHierarchy})
+        if (toolPanelAvailable(id.id()))
+            add(id,
+                [this, id](bool, Args& args) { args.handled = showToolPanel(id.id()) != nullptr; });
+    add(cmd::ethernetDiagnostics,
+        [this](bool, Args& args) { args.handled = showEthernetDiagnostics() != nullptr; });
+    add(cmd::about, [this](bool, Args& args) {
         onAbout();
         args.handled = true;
-    };
-    h["actions/startPage"] = [this](bool, Args& args) {
-        args.handled = showStartPage() != nullptr;
-    };
-    h["actions/helpDiagnostics"] = [this](bool, Args& args) {
-        args.handled = onHelpDiagnostics() != nullptr;
-    };
-    h["actions/configureOutputs"] = [this](bool, Args& args) {
-        args.handled = showOutputConfig() != nullptr;
-    };
+    });
+    add(cmd::startPage, [this](bool, Args& args) { args.handled = showStartPage() != nullptr; });
+    add(cmd::helpDiagnostics,
+        [this](bool, Args& args) { args.handled = onHelpDiagnostics() != nullptr; });
+    add(
+        cmd::configureOutputs,
+        [this](bool, Args& args) { args.handled = showOutputConfig() != nullptr; },
+        when([](const MainFrameState& s) { return s.outputConfiguration(); }));
     // The properties of the focused view, page or panel.
-    h["actions/viewProperties"] = [this](bool, Args& args) {
+    add(cmd::viewProperties, [this](bool, Args& args) {
         PropertiesPanel* panel = showProperties(true);
         if (!panel)
             return;
         panel->followFocus();
         args.handled = true;
-    };
-    const char* fullscreen[] = {"actions/fullscreenStatusBar", "actions/fullscreenMenuBar",
-                                "actions/fullscreenToolBar", "actions/fullscreenDockedWindows"};
+    });
+    const CommandId fullscreen[] = {cmd::fullscreenStatusBar, cmd::fullscreenMenuBar,
+                                    cmd::fullscreenToolBar, cmd::fullscreenDockedWindows};
     for (int bit = 0; bit < 4; ++bit)
-        h[fullscreen[bit]] = [this, bit](bool checked, Args&) {
+        add(fullscreen[bit], [this, bit](bool checked, Args&) {
             const std::uint32_t mask = 1u << bit;
             setFullscreenOptions(checked ? (fullScreenOptions_ | mask)
                                          : (fullScreenOptions_ & ~mask));
-        };
-    // The add commands of the calibration-object views; the other kinds
-    // come with their views' libraries and stay disabled until then.
-    const std::pair<const char*, ObjectViewKind> addViews[] = {
-        {"actions/addMapGraph", ObjectViewKind::MapGraph},
-        {"actions/addMapGrid", ObjectViewKind::MapGrid},
-        {"actions/addMapSlice", ObjectViewKind::MapSlice},
-        {"actions/addMapSiteTarget", ObjectViewKind::MapSiteTarget},
-        {"actions/addTableGraph", ObjectViewKind::TableGraph},
-        {"actions/addTableGrid", ObjectViewKind::TableGrid}};
-    for (const auto& [id, kind] : addViews)
-        h[id] = [this, kind = kind](bool, Args& args) {
-            IWorkPage* page = documentPanel_ ? documentPanel_->currentWorkPage() : nullptr;
-            if (!page)
-                return;
-            korr::String why;
-            args.handled =
-                addObjectViews(kind, session_.get(), page, documentPanel_->isLocked(), this, &why);
-            if (!args.handled && !why.empty())
-                setStatusText(why);
-        };
-    // The other add commands run the current work page's add operation;
-    // those whose view cannot be made in this program stay without handler
-    // (disabled).
-    for (std::string_view operation : addViewOperations()) {
-        const std::string id = "actions/" + std::string(operation);
-        if (h.count(id) || !isAddViewAvailable(operation))
-            continue;
-        h[id] = [this, name = std::string(operation)](bool, Args& args) {
-            IWorkPage* current = documentPanel_ ? documentPanel_->currentWorkPage() : nullptr;
-            WorkPage* page = current ? WorkPage::fromWindow(current->pageWindow()) : nullptr;
-            if (!page)
-                return;
-            korr::String why;
-            args.handled = runAddView(*page, name, &why);
-            if (!why.empty())
-                setStatusText(why);
-        };
-    }
+        });
     // The modeless windows that their libraries entered.
-    for (const char* id :
-         {"actions/liveTrimContol", "actions/canRxSetup", "actions/canTelemetrySetup",
-          "actions/serialTelemetrySetup", "actions/manageUserObjects",
-          "actions/serialTelemetryLogging", "actions/find", "actions/helpDiagnostics",
-          "actions/potBox", "actions/keymode", "actions/actions", "actions/linkedControllers",
-          "actions/wizardsManage", "actions/engineHistoryLog"})
-        if (!h.count(id) && hasWindow(id))
-            h[id] = [this, id](bool, Args& args) {
-                args.handled = showCommandWindow(id) != nullptr;
-            };
+    for (CommandId id :
+         {cmd::liveTrimContol, cmd::canRxSetup, cmd::canTelemetrySetup, cmd::serialTelemetrySetup,
+          cmd::manageUserObjects, cmd::serialTelemetryLogging, cmd::find, cmd::helpDiagnostics,
+          cmd::potBox, cmd::keymode, cmd::actions, cmd::linkedControllers, cmd::wizardsManage,
+          cmd::engineHistoryLog})
+        if (!r.has(id) && hasWindow(id.id()))
+            add(id, [this, id](bool, Args& args) {
+                args.handled = showCommandWindow(id.id()) != nullptr;
+            });
     // The modal dialogs that their libraries entered.
-    for (const char* id :
-         {"actions/createPackage", "actions/createBackupPackage", "actions/importV3Setup",
-          "actions/holdMode", "actions/createFunctionObject", "actions/createUserLogMap",
-          "actions/about"})
-        if (!h.count(id) && hasDialog(id))
-            h[id] = [this, id](bool, Args& args) {
-                args.handled = runCommandDialog(id) != wxID_NONE;
-            };
-    if (!h.count("actions/installPackage") && hasPackageInstaller())
-        h["actions/installPackage"] = [this](bool, Args& args) {
+    for (CommandId id :
+         {cmd::createPackage, cmd::createBackupPackage, cmd::importV3Setup, cmd::holdMode,
+          cmd::createFunctionObject, cmd::createUserLogMap, cmd::about})
+        if (!r.has(id) && hasDialog(id.id()))
+            add(id, [this, id](bool, Args& args) {
+                args.handled = runCommandDialog(id.id()) != wxID_NONE;
+            });
+    if (hasPackageInstaller())
+        add(cmd::installPackage, [this](bool, Args& args) {
             onInstallPackage();
             args.handled = true;
-        };
+        });
     if (hasPreferences()) {
-        h["actions/preferences"] = [this](bool, Args& args) {
-            args.handled = showPreferences(kKeepPage) != nullptr;
-        };
-        h["actions/setupConnection"] = [this](bool, Args& args) {
-            args.handled = showPreferences(0) != nullptr;
-        };
+        add(cmd::preferences,
+            [this](bool, Args& args) { args.handled = showPreferences(kKeepPage) != nullptr; });
+        add(cmd::setupConnection,
+            [this](bool, Args& args) { args.handled = showPreferences(0) != nullptr; });
     }
+}
+
+AppActions::Bindings AppMainFrame::commandBindings(const CommandRegistry& commands)
+{
+    AppActions::Bindings b;
+    b.commands = &commands;
     b.recentFile = [this](bool, Args& args) { onRecentFile(args); };
     b.viewTab = [this](bool, Args& args) { onViewTab(args); };
     b.viewTabGroup = [this](bool, Args& args) { onViewTabGroup(args); };
     b.viewFinder = viewFinder_;
-    b.settings = &services_.userSettings;
-    // The calibration scanner and the firmware wizard are not built yet:
-    // their commands show disabled rather than do nothing. An id leaves
-    // this list when its window lands.
-    for (const char* id : kCommandsAwaitingTheirWindows)
-        h.erase(id);
     return b;
 }
 
@@ -486,7 +420,7 @@ void AppMainFrame::rebuildWizardsMenu()
     wxWindowUpdateLocker lock(this);
     ++wizardsRebuilds_;
     clearMenu(*menus_.wizards);
-    if (gw::Action* manage = actions_->find("actions/wizardsManage"))
+    if (gw::Action* manage = actions_->find(cmd::wizardsManage))
         manage->addToMenu(*menus_.wizards);
     menus_.wizards->appendSeparator();
     // The user wizard model lists its wizards here once it carries them.
@@ -620,70 +554,51 @@ struct AppMainFrame::StateCommands
 {
     explicit StateCommands(AppActions& a)
     {
-        const auto find = [&](const char* id) { return a.find(id); };
-        lock = find("actions/lock");
-        close = find("actions/closeCalibration");
-        keymode = find("actions/keymodeEnable");
-        extendedLimits = find("actions/extendedLimitsMode");
-        freeze = find("actions/toggleFreeze");
-        programFirmware = find("actions/programFirmware");
+        const auto find = [&](CommandId id) { return a.find(id); };
+        lock = find(cmd::lock);
+        close = find(cmd::closeCalibration);
+        keymode = find(cmd::keymodeEnable);
+        extendedLimits = find(cmd::extendedLimitsMode);
+        freeze = find(cmd::toggleFreeze);
+        programFirmware = find(cmd::programFirmware);
         views.push_back(lock);
-        views.push_back(find("actions/addDropdown"));
-        bool inRange = false;
-        for (const CommandRow& row : commandTable()) {
-            const std::string_view id(row.id);
-            if (id == "actions/addMapGraph")
-                inRange = true;
-            if (inRange && id != "actions/addPinoutView")
-                views.push_back(a.find(id));
-            if (id == "actions/addLogMapTargetSlice")
-                break;
-        }
-        for (const char* id : {"actions/openMatchingCalibration",
-                               "actions/openAspect",
-                               "actions/closeCalibration",
-                               "actions/saveCalibration",
-                               "actions/saveCalibrationAs",
-                               "actions/saveCalibrationNewVersion",
-                               "actions/saveAspect",
-                               "actions/compareCalibration",
-                               "actions/compareCalibrationDefaults",
-                               "actions/newTab",
-                               "actions/newNestedTab",
-                               "actions/openLayout",
-                               "actions/saveLayout",
-                               "actions/layoutFileButtons",
-                               "actions/importV3Templates",
-                               "actions/layoutClear",
-                               "actions/saveWorkingLayout",
-                               "actions/revertToLastWorkingLayout",
-                               "actions/deleteWorkingLayout",
-                               "actions/layoutHierarchy",
-                               "actions/prevTabGroup",
-                               "actions/nextTabGroup",
-                               "actions/processRawLog",
-                               "actions/pcLogging",
-                               "actions/playbackLogStartStop"})
+        views.push_back(find(cmd::addDropdown));
+        // The add commands from Map Graph to Log Map Target Slice, but for
+        // the pinout view.
+        for (std::size_t row = cmd::addMapGraph.row; row <= cmd::addLogMapTargetSlice.row; ++row)
+            if (row != cmd::addPinoutView.row)
+                views.push_back(a.find(cmd::kAll[row]));
+        for (CommandId id : {cmd::openMatchingCalibration,
+                             cmd::openAspect,
+                             cmd::closeCalibration,
+                             cmd::saveCalibration,
+                             cmd::saveCalibrationAs,
+                             cmd::saveCalibrationNewVersion,
+                             cmd::saveAspect,
+                             cmd::compareCalibration,
+                             cmd::compareCalibrationDefaults,
+                             cmd::newTab,
+                             cmd::newNestedTab,
+                             cmd::openLayout,
+                             cmd::saveLayout,
+                             cmd::layoutFileButtons,
+                             cmd::importV3Templates,
+                             cmd::layoutClear,
+                             cmd::saveWorkingLayout,
+                             cmd::revertToLastWorkingLayout,
+                             cmd::deleteWorkingLayout,
+                             cmd::layoutHierarchy,
+                             cmd::prevTabGroup,
+                             cmd::nextTabGroup,
+                             cmd::processRawLog,
+                             cmd::pcLogging,
+                             cmd::playbackLogStartStop})
             calibration.push_back(find(id));
-        setupInternalLogging = find("actions/setupInternalLogging");
-        receiveInternalLog = find("actions/receiveInternalLog");
-        calibrationName = find("actions/calibrationName");
-        autoStore = find("actions/autoStore");
-        connect = find("actions/connect");
-        disconnect = find("actions/disconnect");
-        pcLoggingStart = find("actions/pcLoggingStart");
-        pcLoggingStop = find("actions/pcLoggingStop");
-        pcLoggingAddMarker = find("actions/pcLoggingAddMarker");
-        ecuStoreChanges = find("actions/ecuStoreChanges");
-        setPassword = find("actions/setPassword");
-        clearPassword = find("actions/clearPassword");
-        ecuInfo = find("actions/ecuInfo");
-        verifyCalibration = find("actions/verifyCalibration");
-        resetRtc = find("actions/resetRTC");
-        configureOutputs = find("actions/configureOutputs");
-        nextObject = find("actions/nextObject");
-        prevObject = find("actions/prevObject");
-        switchGraphGrid = find("actions/switchGraphGrid");
+        setupInternalLogging = find(cmd::setupInternalLogging);
+        receiveInternalLog = find(cmd::receiveInternalLog);
+        pcLoggingStart = find(cmd::pcLoggingStart);
+        pcLoggingStop = find(cmd::pcLoggingStop);
+        pcLoggingAddMarker = find(cmd::pcLoggingAddMarker);
     }
 
     gw::Action* lock;
@@ -696,23 +611,9 @@ struct AppMainFrame::StateCommands
     std::vector<gw::Action*> calibration;
     gw::Action* setupInternalLogging;
     gw::Action* receiveInternalLog;
-    gw::Action* calibrationName;
-    gw::Action* autoStore;
-    gw::Action* connect;
-    gw::Action* disconnect;
     gw::Action* pcLoggingStart;
     gw::Action* pcLoggingStop;
     gw::Action* pcLoggingAddMarker;
-    gw::Action* ecuStoreChanges;
-    gw::Action* setPassword;
-    gw::Action* clearPassword;
-    gw::Action* ecuInfo;
-    gw::Action* verifyCalibration;
-    gw::Action* resetRtc;
-    gw::Action* configureOutputs;
-    gw::Action* nextObject;
-    gw::Action* prevObject;
-    gw::Action* switchGraphGrid;
 };
 
 void AppMainFrame::refreshCommandStates()
@@ -756,30 +657,14 @@ void AppMainFrame::refreshCommandStates()
     if (state.calibrationOpenChanged() || differs(c.close, open))
         for (gw::Action* command : c.calibration)
             a.setEnabled(command, open);
-    // 3. What the connection and the definition decide.
+    // 3. What the connection and the definition decide: the rules of the
+    // commands' items, and those of the logging commands bound after the
+    // table was made.
     if (changed) {
-        const bool connected = state.connected();
+        a.updateEnabled();
         const bool online = state.online();
         a.setEnabled(c.setupInternalLogging, open && state.internalLogging());
         a.setEnabled(c.receiveInternalLog, state.internalLogging() || !online);
-        a.setEnabled(c.calibrationName, state.calibrationName());
-        a.setEnabled(c.autoStore, online && open && state.hasAutoEE());
-        // One of the pair at a time: Connect while there is no connection.
-        a.setEnabled(c.connect, !connected);
-        a.setEnabled(c.disconnect, connected);
-        a.setEnabled(c.ecuStoreChanges, online && open);
-        a.setEnabled(c.setPassword, online && state.passwordFlag());
-        a.setEnabled(c.clearPassword, online && state.passwordFlag());
-        a.setEnabled(c.ecuInfo, open);
-        a.setEnabled(c.verifyCalibration, connected);
-        vellora::Vdf* sessionVdf = session_ ? session_->vdf() : nullptr;
-        a.setEnabled(c.resetRtc,
-                     connected && sessionVdf &&
-                         sessionVdf->findValueObject(korr::String("RTC Years")) != nullptr);
-        a.setEnabled(c.configureOutputs, state.outputConfiguration());
-        a.setEnabled(c.nextObject, state.canStepObjects());
-        a.setEnabled(c.prevObject, state.canStepObjects());
-        a.setEnabled(c.switchGraphGrid, state.canSwitchGraphGrid());
     }
     // 4. Always.
     a.setEnabled(c.programFirmware, mediator_ && mediator_->isFirmwareProgrammingIdle());
@@ -806,8 +691,8 @@ void AppMainFrame::syncUndoRedo()
         return;
     korr::UndoHandler& history = commandHistory();
     auto* steps = dynamic_cast<korr::CommandHistory*>(&history);
-    actions_->setEnabled("actions/undo", steps && steps->canUndo());
-    actions_->setEnabled("actions/redo", steps && steps->canRedo());
+    actions_->setEnabled(cmd::undo, steps && steps->canUndo());
+    actions_->setEnabled(cmd::redo, steps && steps->canRedo());
 }
 
 void AppMainFrame::refreshPortCommands()
@@ -818,10 +703,10 @@ void AppMainFrame::refreshPortCommands()
     vellora::Vdf* d = e ? e->vdf() : nullptr;
     // The telemetry and logging setups come with their editors: their
     // commands stay disabled until then.
-    actions_->setEnabled("actions/serialTelemetryLogging", true);
-    actions_->setEnabled("actions/setPassword", d && d->security().isSecurable());
-    actions_->setEnabled("actions/clearPassword", d && d->security().isSecurable());
-    actions_->setEnabled("actions/ecuSimulator", true);
+    actions_->setEnabled(cmd::serialTelemetryLogging, true);
+    actions_->setEnabled(cmd::setPassword, d && d->security().isSecurable());
+    actions_->setEnabled(cmd::clearPassword, d && d->security().isSecurable());
+    actions_->setEnabled(cmd::ecuSimulator, true);
 }
 
 void AppMainFrame::syncAutoStoreCheck(bool on)
@@ -830,7 +715,7 @@ void AppMainFrame::syncAutoStoreCheck(bool on)
         return;
     const bool before = autoStoreGuard_;
     autoStoreGuard_ = true;
-    AppActions::setChecked(actions_->find("actions/autoStore"), on);
+    AppActions::setChecked(actions_->find(cmd::autoStore), on);
     autoStoreGuard_ = before;
 }
 
@@ -848,8 +733,8 @@ void AppMainFrame::onEcuCalReset()
     vellora::Ecu* e = mediatorEcu();
     const bool open = e && e->calibration();
     if (actions_) {
-        actions_->setEnabled("actions/openMatchingCalibration", open);
-        actions_->setEnabled("actions/closeCalibration", open);
+        actions_->setEnabled(cmd::openMatchingCalibration, open);
+        actions_->setEnabled(cmd::closeCalibration, open);
     }
     if (mediator_)
         syncAutoStoreCheck(mediator_->autoStoreState());
@@ -881,18 +766,6 @@ void AppMainFrame::onRedo()
     FrozenWindow frozen(*this);
     CalibrationChangeScope scope(mediatorEcu());
     commandHistory().redo();
-}
-
-void AppMainFrame::onSaveCalibration()
-{
-    if (mediator_)
-        (void)mediator_->saveCalibration(mediator_->fileName());
-}
-
-void AppMainFrame::onSaveCalibrationAs()
-{
-    if (mediator_)
-        (void)mediator_->saveCalibration(korr::String());
 }
 
 void AppMainFrame::onResetCalStates()
@@ -1157,33 +1030,32 @@ void AppMainFrame::onAddToolDropDown(bool, Args& args)
         }
         return;
     }
-    static constexpr const char* kListed[] = {"addOptionsFull",
-                                              "addOptions",
-                                              "addChannelList",
-                                              "addBarGauge",
-                                              "addNumberGauge",
-                                              "addScope",
-                                              "addTacho",
-                                              "addImage",
-                                              "addNotes",
-                                              "addTableGraph",
-                                              "addTableGrid",
-                                              "addMapGraph",
-                                              "addMapGrid",
-                                              "addMapSlice",
-                                              "addMapSiteTarget",
-                                              "addLogMapController",
-                                              "addLogMapGraph",
-                                              "addLogMapGrid",
-                                              "addLogMapSlice",
-                                              "addLogMapSiteTarget",
-                                              "addLogMapTargetGraph",
-                                              "addLogMapTargetGrid",
-                                              "addLogMapTargetSlice"};
+    static constexpr CommandId kListed[] = {cmd::addOptionsFull,
+                                            cmd::addOptions,
+                                            cmd::addChannelList,
+                                            cmd::addBarGauge,
+                                            cmd::addNumberGauge,
+                                            cmd::addScope,
+                                            cmd::addTacho,
+                                            cmd::addImage,
+                                            cmd::addNotes,
+                                            cmd::addTableGraph,
+                                            cmd::addTableGrid,
+                                            cmd::addMapGraph,
+                                            cmd::addMapGrid,
+                                            cmd::addMapSlice,
+                                            cmd::addMapSiteTarget,
+                                            cmd::addLogMapController,
+                                            cmd::addLogMapGraph,
+                                            cmd::addLogMapGrid,
+                                            cmd::addLogMapSlice,
+                                            cmd::addLogMapSiteTarget,
+                                            cmd::addLogMapTargetGraph,
+                                            cmd::addLogMapTargetGrid,
+                                            cmd::addLogMapTargetSlice};
     gw::MenuPopup menu;
-    for (const char* id : kListed)
-        if (gw::Action* command = actions_->find(std::string("actions/") + id))
-            command->addToMenu(menu);
+    for (CommandId id : kListed)
+        actions_->find(id)->addToMenu(menu);
     // Below the tool, at its left edge.
     wxPoint at = wxDefaultPosition;
     if (wxAuiToolBarEvent* tool = args.toolEvent) {
@@ -1195,9 +1067,8 @@ void AppMainFrame::onAddToolDropDown(bool, Args& args)
     const int chosen = popUpMenu(menu, at);
     if (chosen == -1 || !gw::ActionHandler::instance().lastDispatchHandled())
         return;
-    for (const char* id : kListed)
-        if (gw::Action* command = actions_->find(std::string("actions/") + id);
-            command && command->id() == chosen) {
+    for (CommandId id : kListed)
+        if (gw::Action* command = actions_->find(id); command->id() == chosen) {
             actions_->setAddDropdownDefault(command);
             gw::ActionHandler::updateAll();
             return;

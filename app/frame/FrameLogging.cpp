@@ -106,7 +106,7 @@ void FrameLogging::playbackLogFile(const korr::String& path)
 void FrameLogging::bindCommands(AppActions& actions, MediatorWindows* windows)
 {
     LoggingCommandHost host;
-    host.bind = [&actions](std::string_view id, std::function<void()> handler) {
+    host.bind = [&actions](CommandId id, std::function<void()> handler) {
         return actions.bindHandler(id, [handler = std::move(handler)](
                                            bool, korr::gui::wx::ActionEventArgs&) { handler(); });
     };
@@ -139,7 +139,7 @@ void FrameLogging::bindCommands(AppActions& actions, MediatorWindows* windows)
     };
     txcore::bindLoggingCommands(host);
     // Reading the ECU's internal log: the mediator shows its one window.
-    host.bind("actions/receiveInternalLog", [this] {
+    host.bind(cmd::receiveInternalLog, [this] {
         if (EcuMediator* mediator = host_.mediator())
             mediator->readDataLog();
     });

@@ -119,6 +119,11 @@ struct FrameServices
     // The device sources, search thread and Ethernet discovery of the
     // mediator's port selection (tests replace them).
     PortPanelOptions portPanelOptions;
+    // The registration step of the features above the frame: it adds their
+    // commands' items after the frame's own, before the command table is
+    // made (start-up: the ECU simulator windows and the safety warning).
+    // Empty: those commands stay disabled.
+    std::function<void(class CommandRegistry& commands)> registerCommands;
 
     // ---- The frame's later parts ----
     // What the close stores before the tear-down (the working layout, the

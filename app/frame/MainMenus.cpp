@@ -258,19 +258,39 @@ void buildObjectMenu(gw::MenuPopup& menu, const std::vector<vellora::MetaObject*
 
 namespace {
 
-// Appends the table's commands: an id (without "actions/"), "|" for a
-// separator once, "sep" for a separator.
-void fill(AppActions& actions, gw::MenuPopup& menu, std::initializer_list<const char*> items)
+// A separator in a menu list: `once` unless the menu ends with one (or is
+// empty), `sep` always.
+enum class Separator
 {
-    for (const char* item : items) {
-        const std::string_view name(item);
-        if (name == "|") {
+    Once,
+    Always,
+};
+constexpr Separator once = Separator::Once;
+constexpr Separator sep = Separator::Always;
+
+// One entry of a menu list: a command of the table or a separator. Only a
+// typed id makes a command entry, so a list cannot name a command the table
+// does not have.
+struct MenuEntry
+{
+    constexpr MenuEntry(CommandId id) : command(id) {}
+    constexpr MenuEntry(Separator kind) : separator(kind), isSeparator(true) {}
+
+    CommandId command{nullptr, 0};
+    Separator separator = Separator::Once;
+    bool isSeparator = false;
+};
+
+// Appends the entries.
+void fill(AppActions& actions, gw::MenuPopup& menu, std::initializer_list<MenuEntry> entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (!entry.isSeparator)
+            actions.find(entry.command)->addToMenu(menu);
+        else if (entry.separator == Separator::Once)
             appendSeparatorOnce(menu);
-        } else if (name == "sep") {
+        else
             menu.appendSeparator();
-        } else if (gw::Action* action = actions.find(std::string("actions/") + item)) {
-            action->addToMenu(menu);
-        }
     }
 }
 
@@ -313,118 +333,131 @@ MainMenus buildMainMenus(AppActions& actions, const MainMenuOptions& options)
 
     auto* file = new gw::MenuPopup;
     bar->Append(file, korr::String("&File"));
-    fill(actions, *file, {"newCalibration", "openCalibration", "openMatchingCalibration"});
+    fill(actions, *file, {cmd::newCalibration, cmd::openCalibration, cmd::openMatchingCalibration});
     menus.recentFiles =
         subMenu(*file, "Recent Calibrations", "", "List of recently opened Calibration files");
     fill(actions, *file,
-         {"saveCalibration", "saveCalibrationAs", "saveCalibrationNewVersion", "|", "openAspect",
-          "saveAspect", "|", "closeCalibration", "|"});
+         {cmd::saveCalibration, cmd::saveCalibrationAs, cmd::saveCalibrationNewVersion, once,
+          cmd::openAspect, cmd::saveAspect, once, cmd::closeCalibration, once});
     fill(actions, *subMenu(*file, "Package", "package.png"),
-         {"createPackage", "createBackupPackage", "installPackage"});
+         {cmd::createPackage, cmd::createBackupPackage, cmd::installPackage});
     fill(actions, *file,
-         {"|", "calibrationName", "compareCalibration", "compareCalibrationDefaults",
-          "convertCalibration", "editConversionTemplate", "resetCalStates", "|", "exit"});
+         {once, cmd::calibrationName, cmd::compareCalibration, cmd::compareCalibrationDefaults,
+          cmd::convertCalibration, cmd::editConversionTemplate, cmd::resetCalStates, once,
+          cmd::exit});
 
     auto* edit = new gw::MenuPopup;
     menus.edit = edit;
     fill(actions, *edit,
-         {"undo", "redo", "undoHistory", "|", "editCut", "editCopy", "editPaste", "editDelete", "|",
-          "selectAll", "selectNone", "selectRow", "selectColumn", "|", "extendedLimitsMode", "|",
-          "find"});
+         {cmd::undo, cmd::redo, cmd::undoHistory, once, cmd::editCut, cmd::editCopy, cmd::editPaste,
+          cmd::editDelete, once, cmd::selectAll, cmd::selectNone, cmd::selectRow, cmd::selectColumn,
+          once, cmd::extendedLimitsMode, once, cmd::find});
     if (options.vdfEditor)
-        fill(actions, *edit, {"editVdf"});
+        fill(actions, *edit, {cmd::editVdf});
     else
-        actions.setEnabled("actions/editVdf", false);
+        actions.setEnabled(cmd::editVdf, false);
     appendIfFilled(*bar, edit, "&Edit");
 
     auto* ecu = new gw::MenuPopup;
     fill(actions, *ecu,
-         {"setupConnection", "connect", "disconnect", "sendCalibration", "sendCurrentCalibration",
-          "receiveCalibration", "verifyCalibration", "programFirmware", "ecuStoreChanges",
-          "autoStore", "resetRTC", "|", "clearCalibration", "|", "liveTrimContol", "ecuSimulator",
-          "ethernetEcuSimulator", "|"});
+         {cmd::setupConnection, cmd::connect, cmd::disconnect, cmd::sendCalibration,
+          cmd::sendCurrentCalibration, cmd::receiveCalibration, cmd::verifyCalibration,
+          cmd::programFirmware, cmd::ecuStoreChanges, cmd::autoStore, cmd::resetRTC, once,
+          cmd::clearCalibration, once, cmd::liveTrimContol, cmd::ecuSimulator,
+          cmd::ethernetEcuSimulator, once});
     fill(actions, *subMenu(*ecu, "Security", ""),
-         {"setPassword", "clearPassword", "resetDefaultPassword"});
+         {cmd::setPassword, cmd::clearPassword, cmd::resetDefaultPassword});
     fill(actions, *ecu,
-         {"|", "installEcu", "manageEcudefExtensions", "ecuInfo", "engineHistoryLog",
-          "ethernetDiagnostics", "writeTest"});
+         {once, cmd::installEcu, cmd::manageEcudefExtensions, cmd::ecuInfo, cmd::engineHistoryLog,
+          cmd::ethernetDiagnostics, cmd::writeTest});
     appendIfFilled(*bar, ecu, "EC&U");
 
     auto* telemetry = new gw::MenuPopup;
     bar->Append(telemetry, korr::String("&Telemetry"));
     fill(actions, *telemetry,
-         {"serialTelemetrySetup", "canTelemetrySetup", "canRxSetup", "serialTelemetryLogging"});
+         {cmd::serialTelemetrySetup, cmd::canTelemetrySetup, cmd::canRxSetup,
+          cmd::serialTelemetryLogging});
 
     auto* logging = new gw::MenuPopup;
     bar->Append(logging, korr::String("&Logging"));
-    fill(actions, *logging,
-         {"setupInternalLogging", "receiveInternalLog", "processRawLog", "exportPcLog"});
+    fill(
+        actions, *logging,
+        {cmd::setupInternalLogging, cmd::receiveInternalLog, cmd::processRawLog, cmd::exportPcLog});
     fill(actions, *subMenu(*logging, "&PC Logging", "logger.png"),
-         {"pcLogging", "pcLoggingStart", "pcLoggingStop", "pcLoggingAddMarker"});
+         {cmd::pcLogging, cmd::pcLoggingStart, cmd::pcLoggingStop, cmd::pcLoggingAddMarker});
     fill(actions, *subMenu(*logging, "Log Playback", "log-playback.png"),
-         {"playbackLog", "playbackLogStartStop", "playbackLogRewind"});
+         {cmd::playbackLog, cmd::playbackLogStartStop, cmd::playbackLogRewind});
 
     auto* view = new gw::MenuPopup;
     menus.view = view;
     bar->Append(view, korr::String("&View"));
     menus.options = subMenu(*view, "Options", "option.png");
-    fill(actions, *menus.options, {"addOptionsFull", "addOptions"});
+    fill(actions, *menus.options, {cmd::addOptionsFull, cmd::addOptions});
     menus.channels = subMenu(*view, "Channels", "parameter.png");
-    fill(actions, *menus.channels,
-         {"addChannelList", "addBarGauge", "addNumberGauge", "addScope", "addTacho"});
+    fill(
+        actions, *menus.channels,
+        {cmd::addChannelList, cmd::addBarGauge, cmd::addNumberGauge, cmd::addScope, cmd::addTacho});
     menus.tables =
         subMenu(*view, "Tables", "table-graph.png", "Lists all Tables defined for the ECU");
-    fill(actions, *menus.tables, {"addTableGraph", "addTableGrid"});
+    fill(actions, *menus.tables, {cmd::addTableGraph, cmd::addTableGrid});
     menus.tablesAnchor = menus.tables->appendSeparator();
     fill(actions, *subMenu(*view, "Channel Tables", "parameter-table.png"),
-         {"addChannelTableGraph", "addChannelTableGrid"});
+         {cmd::addChannelTableGraph, cmd::addChannelTableGrid});
     menus.maps = subMenu(*view, "Maps", "map-graph.png", "Lists all Maps defined for the ECU");
-    fill(actions, *menus.maps, {"addMapGraph", "addMapGrid", "addMapSlice", "addMapSiteTarget"});
+    fill(actions, *menus.maps,
+         {cmd::addMapGraph, cmd::addMapGrid, cmd::addMapSlice, cmd::addMapSiteTarget});
     fill(actions, *subMenu(*view, "Log Maps (Automapping)", "logmap-graph.png"),
-         {"addLogMapController", "addLogMapGraph", "addLogMapGrid", "addLogMapSlice",
-          "addLogMapSiteTarget", "addLogMapTargetGraph", "addLogMapTargetGrid",
-          "addLogMapTargetSlice"});
+         {cmd::addLogMapController, cmd::addLogMapGraph, cmd::addLogMapGrid, cmd::addLogMapSlice,
+          cmd::addLogMapSiteTarget, cmd::addLogMapTargetGraph, cmd::addLogMapTargetGrid,
+          cmd::addLogMapTargetSlice});
     menus.userObjects = subMenu(*view, "User Objects", "fxmap-graph.png");
     fill(actions, *menus.userObjects,
-         {"manageUserObjects", "createFunctionObject", "createUserLogMap"});
+         {cmd::manageUserObjects, cmd::createFunctionObject, cmd::createUserLogMap});
     menus.userObjectsAnchor = menus.userObjects->appendSeparator();
     // The Maps anchor comes after the User Objects menu, still last in Maps.
     menus.mapsAnchor = menus.maps->appendSeparator();
     fill(actions, *subMenu(*view, "Other", "sequencer.png"),
-         {"addAspectSelector", "addAuditView",    "addButton",       "addCanTelemetryView",
-          "addCanRxView",      "addCheckBox",     "addComboBox",     "addDial",
-          "addGroup",          "addImage",        "addLabel",        "addNotes",
-          "addNumberEdit",     "addOptionEditor", "addPinoutView",   "addRadioButton",
-          "addSequencer",      "addSigGen",       "addToggleButton", "addWizardListView",
-          "addWizardView"});
+         {cmd::addAspectSelector, cmd::addAuditView,
+          cmd::addButton,         cmd::addCanTelemetryView,
+          cmd::addCanRxView,      cmd::addCheckBox,
+          cmd::addComboBox,       cmd::addDial,
+          cmd::addGroup,          cmd::addImage,
+          cmd::addLabel,          cmd::addNotes,
+          cmd::addNumberEdit,     cmd::addOptionEditor,
+          cmd::addPinoutView,     cmd::addRadioButton,
+          cmd::addSequencer,      cmd::addSigGen,
+          cmd::addToggleButton,   cmd::addWizardListView,
+          cmd::addWizardView});
     fill(actions, *view,
-         {"configureOutputs", "|", "prevObject", "nextObject", "switchGraphGrid", "|",
-          "viewSelector", "viewProperties", "ecuStatus", "commsMonitor", "calibrationChecker",
-          "calibrationNotes", "descriptions"});
+         {cmd::configureOutputs, once, cmd::prevObject, cmd::nextObject, cmd::switchGraphGrid, once,
+          cmd::viewSelector, cmd::viewProperties, cmd::ecuStatus, cmd::commsMonitor,
+          cmd::calibrationChecker, cmd::calibrationNotes, cmd::descriptions});
 
     menus.wizards = new gw::MenuPopup;
     bar->Append(menus.wizards, korr::String("&Wizards"));
 
     auto* tools = new gw::MenuPopup;
     fill(actions, *tools,
-         {"toggleFreeze", "resetChannelMinMax", "holdMode", "mathsQuickKeys", "optionsQuickKeys",
-          "selectionQuickKeys", "toggleCoarseEdit"});
+         {cmd::toggleFreeze, cmd::resetChannelMinMax, cmd::holdMode, cmd::mathsQuickKeys,
+          cmd::optionsQuickKeys, cmd::selectionQuickKeys, cmd::toggleCoarseEdit});
     appendIfFilled(*bar, tools, "&Tools");
 
     auto* layout = new gw::MenuPopup;
     fill(actions, *layout,
-         {"layoutHierarchy", "|", "newTab", "newNestedTab", "openLayout", "saveLayout"});
+         {cmd::layoutHierarchy, once, cmd::newTab, cmd::newNestedTab, cmd::openLayout,
+          cmd::saveLayout});
     menus.layoutFileButtons = subMenu(*layout, "Layout File Buttons", "");
-    fill(actions, *menus.layoutFileButtons, {"layoutFileButtons", "|"});
+    fill(actions, *menus.layoutFileButtons, {cmd::layoutFileButtons, once});
     fill(actions, *subMenu(*layout, "Working Layout", ""),
-         {"saveWorkingLayout", "sep", "autoSaveLayoutAlwaysAsk", "autoSaveLayoutAlwaysSave",
-          "autoSaveLayoutAlwaysDiscard", "sep", "revertToLastWorkingLayout", "deleteWorkingLayout",
-          "sep", "importV3Templates"});
-    fill(actions, *layout, {"|", "layoutClear", "lock", "|", "viewReset", "|", "fullscreen"});
+         {cmd::saveWorkingLayout, sep, cmd::autoSaveLayoutAlwaysAsk, cmd::autoSaveLayoutAlwaysSave,
+          cmd::autoSaveLayoutAlwaysDiscard, sep, cmd::revertToLastWorkingLayout,
+          cmd::deleteWorkingLayout, sep, cmd::importV3Templates});
+    fill(actions, *layout,
+         {once, cmd::layoutClear, cmd::lock, once, cmd::viewReset, once, cmd::fullscreen});
     fill(actions, *subMenu(*layout, "Fullscreen Options", ""),
-         {"fullscreenStatusBar", "fullscreenMenuBar", "fullscreenToolBar",
-          "fullscreenDockedWindows"});
-    fill(actions, *layout, {"sep", "prevTabGroup", "nextTabGroup", "tabGroupPopup", "sep"});
+         {cmd::fullscreenStatusBar, cmd::fullscreenMenuBar, cmd::fullscreenToolBar,
+          cmd::fullscreenDockedWindows});
+    fill(actions, *layout, {sep, cmd::prevTabGroup, cmd::nextTabGroup, cmd::tabGroupPopup, sep});
     appendFamily(*subMenu(*layout, "View Tab Group", ""), actions.viewTabGroups());
     appendFamily(*subMenu(*layout, "View Tab", ""), actions.viewTabs());
     appendIfFilled(*bar, layout, "La&yout");
@@ -432,17 +465,17 @@ MainMenus buildMainMenus(AppActions& actions, const MainMenuOptions& options)
     auto* configure = new gw::MenuPopup;
     bar->Append(configure, korr::String("&Configure"));
     fill(actions, *configure,
-         {"preferences", "sep", "darkMode", "sep", "actions", "keymode", "keymodeEnable", "units",
-          "potBox", "linkedControllers", "|", "importV3Setup"});
+         {cmd::preferences, sep, cmd::darkMode, sep, cmd::actions, cmd::keymode, cmd::keymodeEnable,
+          cmd::units, cmd::potBox, cmd::linkedControllers, once, cmd::importV3Setup});
 
     auto* help = new gw::MenuPopup;
     menus.help = help;
     bar->Append(help, korr::String("&Help"));
     fill(actions, *help,
-         {"help", "about", "safetyWarning", "startPage", "|", "helpDiagnostics", "|",
-          "checkForUpdate", "updateUseBetaChannel"});
+         {cmd::help, cmd::about, cmd::safetyWarning, cmd::startPage, once, cmd::helpDiagnostics,
+          once, cmd::checkForUpdate, cmd::updateUseBetaChannel});
     if (options.updateTesting)
-        fill(actions, *help, {"developer/checkForUpdateTest"});
+        fill(actions, *help, {cmd::developer::checkForUpdateTest});
     return menus;
 }
 

@@ -32,14 +32,13 @@ void setScaling(MetaModelView& view, ScalingMode mode)
     view.Refresh();
 }
 
+namespace fuel = txcore::cmd::context::fuel;
+
 const FuelCommand kCommands[] = {
-    {"actions/context/fuel/viewRaw", &viewFuelDefault},
-    {"actions/context/fuel/viewPulseWidth", &viewFuelPulseWidth},
-    {"actions/context/fuel/viewDutyCycle", &viewFuelDutyCycle},
-    {"actions/context/fuel/changeInjectors", &changeInjectors},
-    {"actions/context/fuel/rescale", &rescaleFuelMap},
-    {"actions/context/fuel/optimize", &optimizeFuelMap},
-    {"actions/context/fuel/unoptimize", &unoptimizeFuelMap},
+    {fuel::viewRaw, &viewFuelDefault},         {fuel::viewPulseWidth, &viewFuelPulseWidth},
+    {fuel::viewDutyCycle, &viewFuelDutyCycle}, {fuel::changeInjectors, &changeInjectors},
+    {fuel::rescale, &rescaleFuelMap},          {fuel::optimize, &optimizeFuelMap},
+    {fuel::unoptimize, &unoptimizeFuelMap},
 };
 
 struct FuelText
@@ -146,7 +145,7 @@ void addFuelMenuItems(MetaModelView& view, gw::MenuPopup& menu)
         String label = translate(kTexts[n].label);
         String help = translate(kTexts[n].help);
         if (txcore::IViewHost* host = view.viewHost())
-            if (gw::Action* action = host->commandByHelpId(kCommands[n].id)) {
+            if (gw::Action* action = host->commandByHelpId(kCommands[n].id.text)) {
                 label = action->plainLabel();
                 help = action->statusText();
             }

@@ -5,6 +5,8 @@
 // map functions (injectors, rescale, optimise, un-optimise; opened through
 // the editor tool openers). Views of other objects offer none of them; every
 // command does nothing when the view's model is gone. Main thread only.
+#include "app/views/CommandIds.h"
+
 #include <functional>
 #include <span>
 #include <string_view>
@@ -39,7 +41,7 @@ void addFuelMenuItems(MetaModelView& view, gui::wx::MenuPopup& menu);
 // The seven fuel commands by their command ids, for the frame to bind.
 struct FuelCommand
 {
-    const char* id;
+    txcore::CommandId id;
     void (*run)(MetaModelView& view);
 };
 std::span<const FuelCommand> fuelCommands();
@@ -47,7 +49,7 @@ std::span<const FuelCommand> fuelCommands();
 // Binds each fuel command through `bind` (the frame's command table) to
 // its operation on the active view, when that is an object view.
 using FuelCommandBinder = std::function<bool(
-    std::string_view id, std::function<void(bool checked, gui::wx::ActionEventArgs& args)>)>;
+    txcore::CommandId id, std::function<void(bool checked, gui::wx::ActionEventArgs& args)>)>;
 void bindFuelCommands(const FuelCommandBinder& bind);
 
 } // namespace korr

@@ -21,7 +21,7 @@
 #include "app/item_lists/SimulatedChannels.h"
 #include "app/simulator/EcuSimPanelState.h"
 #include "app/simulator/EcuSimulation.h"
-#include "app/views/commands/PlainCommands.h"
+#include "app/frame/commands/PlainCommands.h"
 #include "ecu/definition/VdfLookup.h"
 #include "gui/widgets/Panel.h"
 

@@ -33,6 +33,7 @@
 #include "app/frame/FramePackageInstallHost.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainDocumentPanel.h"
+#include "app/frame/commands/PlainCommands.h"
 #include "app/grids/GridPanels.h"
 #include "app/grids/MetaGrid2.h"
 #include "app/help/HelpResources.h"
@@ -72,7 +73,6 @@
 #include "app/view_catalogue/ViewItemKinds.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/ViewRegistry.h"
-#include "app/views/commands/PlainCommands.h"
 #include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/ViewCatalogueHost.h"
 #include "app/workspace/script/WorkPageScript.h"
@@ -708,6 +708,11 @@ txcore::FrameServices App::frameServices()
     services.comStarted = comStarted_;
     services.traceLogPath = [] { return korr::logging::traceLogPath(); };
     services.checkForUpdatesAtStartup = [this] { checkForUpdatesAtStartup(); };
+    // The commands of the features above the frame.
+    services.registerCommands = [settings =
+                                     &services.userSettings](txcore::CommandRegistry& commands) {
+        txcore::registerPlainCommands(commands, settings);
+    };
     // The frame's openVdf runs the selection of the ECU side's definition
     // lookup, with a policy of its own for each request.
     services.selectDefinition = [this](const vellora::EcuIdentity& identity,

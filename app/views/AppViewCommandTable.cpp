@@ -1,5 +1,7 @@
 #include "app/views/AppViewCommandTable.h"
 
+#include "app/views/CommandIds.h"
+
 #include "gui/widgets/Action.h"
 
 namespace txcore {
@@ -8,88 +10,90 @@ namespace {
 
 using Kind = ViewCommandEntry::Kind;
 
-constexpr ViewCommandEntry plain(const char* helpId, AppView::Handler handler)
+constexpr ViewCommandEntry plain(CommandId id, AppView::Handler handler)
 {
-    return {helpId, Kind::Plain, handler, nullptr, nullptr, 0};
+    return {id.text, Kind::Plain, handler, nullptr, nullptr, 0};
 }
 
-constexpr ViewCommandEntry state(const char* helpId, AppView::StateHandler handler,
+constexpr ViewCommandEntry state(CommandId id, AppView::StateHandler handler,
                                  vellora::CalState value)
 {
-    return {helpId, Kind::State, nullptr, handler, nullptr, static_cast<int>(value)};
+    return {id.text, Kind::State, nullptr, handler, nullptr, static_cast<int>(value)};
 }
 
-constexpr ViewCommandEntry colour(const char* helpId, ColourMode value)
+constexpr ViewCommandEntry colour(CommandId id, ColourMode value)
 {
-    return {helpId,  Kind::Colour,           nullptr,
+    return {id.text, Kind::Colour,           nullptr,
             nullptr, &AppView::onColourMode, static_cast<int>(value)};
 }
+
+namespace context = cmd::context;
 
 using S = vellora::CalState;
 using C = ColourMode;
 
 const ViewCommandEntry kTable[] = {
-    plain("actions/context/rename", &AppView::onRename),
-    plain("actions/context/floatWindow", &AppView::onFloat),
-    plain("actions/context/screenshot", &AppView::onScreenshot),
-    plain("actions/context/interpolate", &AppView::onInterpolate),
-    plain("actions/context/interpolateRows", &AppView::onInterpolateRows),
-    plain("actions/context/interpolateCols", &AppView::onInterpolateCols),
-    plain("actions/context/siteLock", &AppView::onToggleSiteLock),
-    plain("actions/context/siteUnlock", &AppView::onUnlockAllSites),
-    plain("actions/context/sortAscending", &AppView::onSortAscending),
-    plain("actions/context/sortDescending", &AppView::onSortDescending),
-    plain("actions/context/sortNone", &AppView::onSortNone),
-    plain("actions/context/percentChange", &AppView::onPercentChange),
-    plain("actions/context/absoluteChange", &AppView::onAbsoluteChange),
-    plain("actions/context/function", &AppView::onFunction),
-    plain("actions/context/smooth", &AppView::onSmooth),
-    plain("actions/context/copyFill", &AppView::onCopyFill),
-    plain("actions/context/fill", &AppView::onFill),
-    plain("actions/context/showRawValues", &AppView::onShowRawValues),
-    plain("actions/context/setLimits", &AppView::onSetLimits),
-    plain("actions/context/insert", &AppView::onInsert),
-    plain("actions/context/lockGrid", &AppView::onLockGrid),
-    plain("actions/context/maptableMenu", &AppView::onMaptableMenu),
-    plain("actions/context/followHard", &AppView::onToggleFollowHard),
-    plain("actions/context/followSoft", &AppView::onToggleFollowSoft),
-    plain("actions/context/resetTrails", &AppView::onResetTrails),
-    plain("actions/context/configureTrails", &AppView::onConfigureTrails),
-    plain("actions/context/defaultsReset", &AppView::onDefaultsReset),
-    plain("actions/context/applyCorrections", &AppView::onApplyCorrections),
-    plain("actions/context/importLog", &AppView::onImportLog),
-    plain("actions/context/selectSiteAtCursor", &AppView::onSelectSiteAtCursor),
-    plain("actions/context/zoomInFine", &AppView::onZoomInFine),
-    plain("actions/context/zoomInCoarse", &AppView::onZoomInCoarse),
-    plain("actions/context/zoomOutFine", &AppView::onZoomOutFine),
-    plain("actions/context/zoomOutCoarse", &AppView::onZoomOutCoarse),
-    plain("actions/context/rotationMode", &AppView::onToggleRotationMode),
-    state("actions/context/setStateUnchanged", &AppView::onSetState, S::Unchanged),
-    state("actions/context/setStateCalibrated", &AppView::onSetState, S::Calibrated),
-    state("actions/context/setStateChanged", &AppView::onSetState, S::Changed),
-    state("actions/context/setStateCalculated", &AppView::onSetState, S::Calculated),
-    state("actions/context/setStatePasted", &AppView::onSetState, S::Pasted),
-    state("actions/context/setStateOptimized", &AppView::onSetState, S::Optimized),
-    state("actions/context/selectStateUnchanged", &AppView::onSelectState, S::Unchanged),
-    state("actions/context/selectStateCalibrated", &AppView::onSelectState, S::Calibrated),
-    state("actions/context/selectStateChanged", &AppView::onSelectState, S::Changed),
-    state("actions/context/selectStateCalculated", &AppView::onSelectState, S::Calculated),
-    state("actions/context/selectStatePasted", &AppView::onSelectState, S::Pasted),
-    state("actions/context/selectStateOptimized", &AppView::onSelectState, S::Optimized),
-    colour("actions/context/colourModeDefault", C::Default),
-    colour("actions/context/colourModeNone", C::None),
-    colour("actions/context/colourModeState", C::State),
-    colour("actions/context/colourModeStateText", C::StateText),
-    colour("actions/context/colourModeGradient", C::Gradient),
-    colour("actions/context/colourModeStateAndGradient", C::StateAndGradient),
-    plain("actions/context/configure", &AppView::onConfigure),
-    plain("actions/context/editPalette", &AppView::onEditPalette),
-    plain("actions/context/zoomToSelection", &AppView::onZoomToSelection),
-    plain("actions/context/zoomToMainLayer", &AppView::onZoomToMainLayer),
-    plain("actions/context/zoomToAll", &AppView::onZoomToAll),
-    plain("actions/context/verticalExpandAll", &AppView::onVerticalExpandAll),
-    plain("actions/context/verticalUnExpandAll", &AppView::onVerticalUnExpandAll),
-    plain("actions/context/closeLog", &AppView::onCloseLog),
+    plain(context::rename, &AppView::onRename),
+    plain(context::floatWindow, &AppView::onFloat),
+    plain(context::screenshot, &AppView::onScreenshot),
+    plain(context::interpolate, &AppView::onInterpolate),
+    plain(context::interpolateRows, &AppView::onInterpolateRows),
+    plain(context::interpolateCols, &AppView::onInterpolateCols),
+    plain(context::siteLock, &AppView::onToggleSiteLock),
+    plain(context::siteUnlock, &AppView::onUnlockAllSites),
+    plain(context::sortAscending, &AppView::onSortAscending),
+    plain(context::sortDescending, &AppView::onSortDescending),
+    plain(context::sortNone, &AppView::onSortNone),
+    plain(context::percentChange, &AppView::onPercentChange),
+    plain(context::absoluteChange, &AppView::onAbsoluteChange),
+    plain(context::function, &AppView::onFunction),
+    plain(context::smooth, &AppView::onSmooth),
+    plain(context::copyFill, &AppView::onCopyFill),
+    plain(context::fill, &AppView::onFill),
+    plain(context::showRawValues, &AppView::onShowRawValues),
+    plain(context::setLimits, &AppView::onSetLimits),
+    plain(context::insert, &AppView::onInsert),
+    plain(context::lockGrid, &AppView::onLockGrid),
+    plain(context::maptableMenu, &AppView::onMaptableMenu),
+    plain(context::followHard, &AppView::onToggleFollowHard),
+    plain(context::followSoft, &AppView::onToggleFollowSoft),
+    plain(context::resetTrails, &AppView::onResetTrails),
+    plain(context::configureTrails, &AppView::onConfigureTrails),
+    plain(context::defaultsReset, &AppView::onDefaultsReset),
+    plain(context::applyCorrections, &AppView::onApplyCorrections),
+    plain(context::importLog, &AppView::onImportLog),
+    plain(context::selectSiteAtCursor, &AppView::onSelectSiteAtCursor),
+    plain(context::zoomInFine, &AppView::onZoomInFine),
+    plain(context::zoomInCoarse, &AppView::onZoomInCoarse),
+    plain(context::zoomOutFine, &AppView::onZoomOutFine),
+    plain(context::zoomOutCoarse, &AppView::onZoomOutCoarse),
+    plain(context::rotationMode, &AppView::onToggleRotationMode),
+    state(context::setStateUnchanged, &AppView::onSetState, S::Unchanged),
+    state(context::setStateCalibrated, &AppView::onSetState, S::Calibrated),
+    state(context::setStateChanged, &AppView::onSetState, S::Changed),
+    state(context::setStateCalculated, &AppView::onSetState, S::Calculated),
+    state(context::setStatePasted, &AppView::onSetState, S::Pasted),
+    state(context::setStateOptimized, &AppView::onSetState, S::Optimized),
+    state(context::selectStateUnchanged, &AppView::onSelectState, S::Unchanged),
+    state(context::selectStateCalibrated, &AppView::onSelectState, S::Calibrated),
+    state(context::selectStateChanged, &AppView::onSelectState, S::Changed),
+    state(context::selectStateCalculated, &AppView::onSelectState, S::Calculated),
+    state(context::selectStatePasted, &AppView::onSelectState, S::Pasted),
+    state(context::selectStateOptimized, &AppView::onSelectState, S::Optimized),
+    colour(context::colourModeDefault, C::Default),
+    colour(context::colourModeNone, C::None),
+    colour(context::colourModeState, C::State),
+    colour(context::colourModeStateText, C::StateText),
+    colour(context::colourModeGradient, C::Gradient),
+    colour(context::colourModeStateAndGradient, C::StateAndGradient),
+    plain(context::configure, &AppView::onConfigure),
+    plain(context::editPalette, &AppView::onEditPalette),
+    plain(context::zoomToSelection, &AppView::onZoomToSelection),
+    plain(context::zoomToMainLayer, &AppView::onZoomToMainLayer),
+    plain(context::zoomToAll, &AppView::onZoomToAll),
+    plain(context::verticalExpandAll, &AppView::onVerticalExpandAll),
+    plain(context::verticalUnExpandAll, &AppView::onVerticalUnExpandAll),
+    plain(context::closeLog, &AppView::onCloseLog),
 };
 
 } // namespace
@@ -134,43 +138,43 @@ bool runViewEditCommand(std::string_view helpId, AppView* view, bool workPageOpe
         return false;
     struct Plain
     {
-        const char* helpId;
+        CommandId id;
         void (AppView::*operation)();
     };
     static const Plain plainOperations[] = {
-        {"actions/selectAll", &AppView::selectAll}, {"actions/selectNone", &AppView::selectNone},
-        {"actions/editCut", &AppView::cut},         {"actions/editCopy", &AppView::copy},
-        {"actions/editPaste", &AppView::paste},
+        {cmd::selectAll, &AppView::selectAll}, {cmd::selectNone, &AppView::selectNone},
+        {cmd::editCut, &AppView::cut},         {cmd::editCopy, &AppView::copy},
+        {cmd::editPaste, &AppView::paste},
     };
     struct Answering
     {
-        const char* helpId;
+        CommandId id;
         bool (AppView::*operation)();
     };
     static const Answering answeringOperations[] = {
-        {"actions/selectRow", &AppView::selectRow},
-        {"actions/selectColumn", &AppView::selectColumn},
-        {"actions/editDelete", &AppView::deleteSelection},
+        {cmd::selectRow, &AppView::selectRow},
+        {cmd::selectColumn, &AppView::selectColumn},
+        {cmd::editDelete, &AppView::deleteSelection},
     };
     for (const Plain& p : plainOperations)
-        if (helpId == p.helpId) {
+        if (helpId == p.id.id()) {
             (view->*p.operation)();
             return true;
         }
     for (const Answering& a : answeringOperations)
-        if (helpId == a.helpId) {
+        if (helpId == a.id.id()) {
             args.handled = (view->*a.operation)();
             return true;
         }
     if (!workPageOpen)
         return false;
-    if (helpId == "actions/nextObject" || helpId == "actions/prevObject") {
+    if (helpId == cmd::nextObject.id() || helpId == cmd::prevObject.id()) {
         if (!view->canChangeObject())
             return false;
-        view->changeObject(helpId == "actions/nextObject" ? 1 : -1);
+        view->changeObject(helpId == cmd::nextObject.id() ? 1 : -1);
         return true;
     }
-    if (helpId == "actions/switchGraphGrid" && view->canSwitchGraphGrid()) {
+    if (helpId == cmd::switchGraphGrid.id() && view->canSwitchGraphGrid()) {
         view->switchGraphGrid();
         return true;
     }

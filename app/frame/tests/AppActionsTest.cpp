@@ -217,9 +217,11 @@ TEST_F(AppActionsTest, TheNumberedFamiliesStayOutOfTheMap)
 
 TEST_F(AppActionsTest, ACommandWithoutHandlerStaysDisabledUntilOneIsBound)
 {
-    AppActions::Bindings bindings;
+    txcore::CommandRegistry commands;
     int saves = 0;
-    bindings.handlers["actions/saveCalibration"] = [&](bool, gw::ActionEventArgs&) { ++saves; };
+    commands.add(txcore::cmd::saveCalibration, [&](bool, gw::ActionEventArgs&) { ++saves; });
+    AppActions::Bindings bindings;
+    bindings.commands = &commands;
     AppActions& a = make(bindings);
     gw::Action* save = a.find("actions/saveCalibration");
     gw::Action* history = a.find("actions/undoHistory");
@@ -247,15 +249,99 @@ TEST_F(AppActionsTest, ACommandWithoutHandlerStaysDisabledUntilOneIsBound)
     EXPECT_EQ(fuel, 1);
 }
 
+// What the table makes of the registry's items: one item per id (the first
+// declaration stays), none without handler, and a row without item stays
+// disabled whatever the state refresh asks, a frame row as a plain one.
+TEST_F(AppActionsTest, ARowTakesTheFirstItemWithAHandlerOrStaysDisabled)
+{
+    using txcore::CommandId;
+    using txcore::CommandRegistry;
+    namespace cmd = txcore::cmd;
+    std::vector<std::string> ran;
+    const auto handler = [&](const char* name) -> CommandRegistry::Handler {
+        return [&ran, name](bool, gw::ActionEventArgs&) { ran.emplace_back(name); };
+    };
+    const struct
+    {
+        const char* what;
+        CommandId id;
+        std::vector<std::pair<const char*, bool>> adds; // handler name (null: none), accepted
+        bool enabled;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"no item", cmd::saveCalibration, {}, false, {}},
+        {"no item, plain row", cmd::safetyWarning, {}, false, {}},
+        {"an item without handler", cmd::saveCalibration, {{nullptr, false}}, false, {}},
+        {"one item", cmd::saveCalibration, {{"first", true}}, true, {"first"}},
+        {"asked twice",
+         cmd::saveCalibration,
+         {{"first", true}, {"second", false}},
+         true,
+         {"first"}},
+        {"a handler after none", cmd::undo, {{nullptr, false}, {"late", true}}, true, {"late"}},
+    };
+    for (const auto& c : cases) {
+        CommandRegistry commands;
+        for (const auto& [name, accepted] : c.adds)
+            EXPECT_EQ(commands.add(c.id, name ? handler(name) : CommandRegistry::Handler()),
+                      accepted)
+                << c.what;
+        AppActions::Bindings bindings;
+        bindings.commands = &commands;
+        AppActions& a = make(bindings);
+        gw::Action* command = a.find(c.id);
+        EXPECT_EQ(a.isBound(command), c.enabled) << c.what;
+        a.setEnabled(command, true);
+        EXPECT_EQ(command->isEnabled(), c.enabled) << c.what;
+        ran.clear();
+        if (command->isEnabled()) {
+            gw::ActionEventArgs args;
+            command->trigger(args);
+        }
+        EXPECT_EQ(ran, c.runs) << c.what;
+        actions.reset();
+    }
+}
+
+TEST_F(AppActionsTest, AnItemsRuleSetsItsCommandWhenTheStatesAreUpdated)
+{
+    txcore::CommandRegistry commands;
+    bool connected = false;
+    const auto nothing = [](bool, gw::ActionEventArgs&) {};
+    commands.add(txcore::cmd::connect, nothing, [&] { return !connected; });
+    commands.add(txcore::cmd::disconnect, nothing, [&] { return connected; });
+    commands.add(txcore::cmd::exit, nothing);
+    AppActions::Bindings bindings;
+    bindings.commands = &commands;
+    AppActions& a = make(bindings);
+    gw::Action* connect = a.find(txcore::cmd::connect);
+    gw::Action* disconnect = a.find(txcore::cmd::disconnect);
+    gw::Action* exit = a.find(txcore::cmd::exit);
+    // The rules are asked on an update, not as the table is made.
+    EXPECT_TRUE(disconnect->isEnabled());
+    a.updateEnabled();
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_FALSE(disconnect->isEnabled());
+    connected = true;
+    a.updateEnabled();
+    EXPECT_FALSE(connect->isEnabled());
+    EXPECT_TRUE(disconnect->isEnabled());
+    // A command without rule keeps what it was given.
+    a.setEnabled(exit, false);
+    a.updateEnabled();
+    EXPECT_FALSE(exit->isEnabled());
+}
+
 TEST_F(AppActionsTest, ACheckableCommandTogglesBeforeItsHandlerRuns)
 {
-    AppActions::Bindings bindings;
+    txcore::CommandRegistry commands;
     std::vector<std::pair<bool, bool>> seen;
     AppActions* self = nullptr;
-    bindings.handlers["actions/autoSaveLayoutAlwaysSave"] = [&](bool checked,
-                                                                gw::ActionEventArgs&) {
+    commands.add(txcore::cmd::autoSaveLayoutAlwaysSave, [&](bool checked, gw::ActionEventArgs&) {
         seen.emplace_back(checked, self->find("actions/autoSaveLayoutAlwaysSave")->isChecked());
-    };
+    });
+    AppActions::Bindings bindings;
+    bindings.commands = &commands;
     self = &make(bindings);
     gw::ActionEventArgs args;
     self->find("actions/autoSaveLayoutAlwaysSave")->trigger(args);
@@ -316,8 +402,8 @@ TEST_F(AppActionsTest, NoTwoCommandsShareAShortcut)
         if (key.GetKeyCode() == 0)
             return;
         const auto [it, first] = owners.emplace(std::pair(key.GetFlags(), key.GetKeyCode()), name);
-        EXPECT_TRUE(first) << command.shortcutText().utf8_string() << ": " << it->second
-                           << " and " << name;
+        EXPECT_TRUE(first) << command.shortcutText().utf8_string() << ": " << it->second << " and "
+                           << name;
     };
     for (const std::string& id : a.ids())
         claim(*a.find(id), id);

@@ -69,13 +69,13 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <wx/display.h>
 #include <optional>
 #include <set>
 #include <thread>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
@@ -197,8 +197,9 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     ASSERT_NE(frame->toolBar(), nullptr);
     EXPECT_NE(dynamic_cast<gw::AuiToolbarArt*>(frame->toolBar()->GetArtProvider()), nullptr);
     for (const auto& group : txcore::mainToolBarGroups())
-        for (const std::string& id : group)
-            EXPECT_NE(frame->toolBar()->FindTool(frame->actions()->find(id)->id()), nullptr) << id;
+        for (const txcore::CommandId& id : group)
+            EXPECT_NE(frame->toolBar()->FindTool(frame->actions()->find(id)->id()), nullptr)
+                << id.id();
     ASSERT_NE(frame->dockArea(), nullptr);
     wxSizer* sizer = frame->GetSizer();
     ASSERT_NE(sizer, nullptr);

@@ -717,8 +717,8 @@ TEST_F(GridPanelsTest, FuelUnitsTickByScalingModeAndAskTheDutyCycle)
     EXPECT_EQ(object->getScalingMode(), ScalingMode::Normal);
     // The seven commands, bound by id.
     std::vector<std::string> bound;
-    bindFuelCommands([&](std::string_view id, auto) {
-        bound.emplace_back(id);
+    bindFuelCommands([&](txcore::CommandId id, auto) {
+        bound.emplace_back(id.id());
         return true;
     });
     EXPECT_EQ(bound.size(), 7u);

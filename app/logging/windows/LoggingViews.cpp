@@ -63,16 +63,16 @@ void bindLoggingCommands(const LoggingCommandHost& host)
 {
     if (!host.bind)
         return;
-    host.bind("actions/pcLogging", [show = host.showPcLogging] {
+    host.bind(cmd::pcLogging, [show = host.showPcLogging] {
         if (show)
             show();
     });
-    host.bind("actions/pcLoggingStart", [host] { onPcLoggingStart(host); });
-    host.bind("actions/pcLoggingStop", [] { onPcLoggingStop(); });
-    host.bind("actions/pcLoggingAddMarker", [] { onPcLoggingAddMarker(); });
-    host.bind("actions/exportPcLog", [] { exportPcLogFromFile(); });
+    host.bind(cmd::pcLoggingStart, [host] { onPcLoggingStart(host); });
+    host.bind(cmd::pcLoggingStop, [] { onPcLoggingStop(); });
+    host.bind(cmd::pcLoggingAddMarker, [] { onPcLoggingAddMarker(); });
+    host.bind(cmd::exportPcLog, [] { exportPcLogFromFile(); });
     if (host.showInternalLoggingSetup)
-        host.bind("actions/setupInternalLogging", host.showInternalLoggingSetup);
+        host.bind(cmd::setupInternalLogging, host.showInternalLoggingSetup);
     bindLogPlaybackCommands(host);
 }
 
@@ -81,12 +81,12 @@ void bindLogPlaybackCommands(const LoggingCommandHost& host)
     if (!host.bind || !host.showLogTransport)
         return;
     const auto show = host.showLogTransport;
-    host.bind("actions/playbackLog", [show] { show(); });
-    host.bind("actions/playbackLogStartStop", [show] {
+    host.bind(cmd::playbackLog, [show] { show(); });
+    host.bind(cmd::playbackLogStartStop, [show] {
         if (LogTransportPanel* panel = show())
             panel->togglePlay();
     });
-    host.bind("actions/playbackLogRewind", [show] {
+    host.bind(cmd::playbackLogRewind, [show] {
         if (LogTransportPanel* panel = show())
             panel->rewind();
     });

@@ -20,6 +20,7 @@
 // internal logging setup window when the host can. The log view
 // ("LogViewPanel", a new panel per request) and the XY plot ("XYPlotPanel",
 // likewise) register here too. Main thread only.
+#include "app/views/CommandIds.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>
@@ -34,8 +35,8 @@ void registerLoggingViews();
 
 struct LoggingCommandHost
 {
-    // Binds a handler to a command id; false when the id has one already.
-    std::function<bool(std::string_view id, std::function<void()> handler)> bind;
+    // Binds a handler to a command; false when it has one already.
+    std::function<bool(CommandId id, std::function<void()> handler)> bind;
     // Shows the PC logging page (made on first use) and answers it; null when
     // the frame cannot show it (no definition yet).
     std::function<PCLoggingPanel*()> showPcLogging;
@@ -50,9 +51,9 @@ struct LoggingCommandHost
 };
 
 // The ids bound, in order.
-inline constexpr const char* kPcLoggingCommandIds[] = {
-    "actions/pcLogging", "actions/pcLoggingStart", "actions/pcLoggingStop",
-    "actions/pcLoggingAddMarker", "actions/exportPcLog"};
+inline constexpr CommandId kPcLoggingCommandIds[] = {cmd::pcLogging, cmd::pcLoggingStart,
+                                                     cmd::pcLoggingStop, cmd::pcLoggingAddMarker,
+                                                     cmd::exportPcLog};
 
 void bindLoggingCommands(const LoggingCommandHost& host);
 
@@ -60,8 +61,8 @@ void bindLoggingCommands(const LoggingCommandHost& host);
 // the log transport first: "actions/playbackLog" shows it,
 // "actions/playbackLogStartStop" toggles play and stop,
 // "actions/playbackLogRewind" rewinds.
-inline constexpr const char* kLogPlaybackCommandIds[] = {
-    "actions/playbackLog", "actions/playbackLogStartStop", "actions/playbackLogRewind"};
+inline constexpr CommandId kLogPlaybackCommandIds[] = {cmd::playbackLog, cmd::playbackLogStartStop,
+                                                       cmd::playbackLogRewind};
 void bindLogPlaybackCommands(const LoggingCommandHost& host);
 
 // Shows the log transport and opens the file in it (open-with's "Log

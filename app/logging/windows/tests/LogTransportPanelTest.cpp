@@ -785,8 +785,8 @@ TEST_F(LogTransportPanelTest, TheCommandsOpenWithAndTheRegistryReachThePanel)
     const korr::String second = writeLog("second.qlo");
     bool askWhileShown = true;
     txcore::LoggingCommandHost host;
-    host.bind = [&](std::string_view id, std::function<void()> handler) {
-        return bound.emplace(std::string(id), std::move(handler)).second;
+    host.bind = [&](txcore::CommandId id, std::function<void()> handler) {
+        return bound.emplace(std::string(id.id()), std::move(handler)).second;
     };
     host.showLogTransport = [&]() -> LogTransportPanel* {
         ++shown;
@@ -796,8 +796,8 @@ TEST_F(LogTransportPanelTest, TheCommandsOpenWithAndTheRegistryReachThePanel)
         return panel;
     };
     txcore::bindLoggingCommands(host);
-    for (const char* id : txcore::kLogPlaybackCommandIds)
-        EXPECT_EQ(bound.count(id), 1u) << id;
+    for (txcore::CommandId id : txcore::kLogPlaybackCommandIds)
+        EXPECT_EQ(bound.count(std::string(id.id())), 1u) << id.id();
     EXPECT_EQ(bound.size(),
               std::size(txcore::kPcLoggingCommandIds) + std::size(txcore::kLogPlaybackCommandIds));
 

@@ -498,8 +498,8 @@ TEST_F(DialogsTest, TheCommandsAskBeforeSettingUpAndBindOnce)
     bool answer = false;
     int shown = 0;
     LoggingCommandHost host;
-    host.bind = [&](std::string_view id, std::function<void()> handler) {
-        return bound.emplace(std::string(id), std::move(handler)).second;
+    host.bind = [&](txcore::CommandId id, std::function<void()> handler) {
+        return bound.emplace(std::string(id.id()), std::move(handler)).second;
     };
     host.ask = [&](const korr::String& q) {
         questions.push_back(q);
@@ -511,8 +511,8 @@ TEST_F(DialogsTest, TheCommandsAskBeforeSettingUpAndBindOnce)
     };
     bindLoggingCommands(host);
     ASSERT_EQ(bound.size(), std::size(kPcLoggingCommandIds));
-    for (const char* id : kPcLoggingCommandIds)
-        EXPECT_EQ(bound.count(id), 1u) << id;
+    for (txcore::CommandId id : kPcLoggingCommandIds)
+        EXPECT_EQ(bound.count(std::string(id.id())), 1u) << id.id();
     bound["actions/pcLoggingStart"]();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "PC Logging has not been configured.\nSet up logging now?");

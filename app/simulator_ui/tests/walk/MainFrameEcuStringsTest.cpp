@@ -5,6 +5,7 @@
 // keystroke, and the frame's next calibration read from the ECU holds it.
 // Its pictures over the connected frame, light and dark at 100 and 150 %.
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/commands/PlainCommands.h"
 #include "app/frame/testsupport/SimulatedFrameTest.h"
 #include "app/simulator_ui/EcuSimFrame.h"
 #include "app/simulator_ui/EcuSimStringsDialog.h"
@@ -48,6 +49,9 @@ protected:
             return store ? store->definitionLookup()(identities) : nullptr;
         };
         windows = txcore::registerEcuSimulatorWindows(std::move(simulator));
+        services.registerCommands = [this](txcore::CommandRegistry& commands) {
+            txcore::registerPlainCommands(commands, &user);
+        };
         SimulatedFrameTest::SetUp();
         topBefore = wxTheApp->GetTopWindow();
         wxTheApp->SetTopWindow(frame);

@@ -13,7 +13,7 @@
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/MetaObjectIdEditor.h"
-#include "app/views/commands/PlainCommands.h"
+#include "app/frame/commands/PlainCommands.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/http/HttpClient.h"
 #include "core/runtime/http/testsupport/LoopbackHttpServer.h"

@@ -9,26 +9,23 @@
 //
 // Each slot ignores its arguments and leaves the handled flag as the command
 // set it. The simulator hooks are empty until the simulator's windows
-// install their factories; a simulator command bound while its hook is empty
-// is disabled (so the hooks are filled before the command table is made),
-// and does nothing if it is run anyway.
+// install their factories; a simulator command registered while its hook is
+// empty gets no item and stays disabled (so the hooks are filled before the
+// command table is made).
 //
 // Main thread only.
-#include "app/views/commands/SingleInstanceWindow.h"
+#include "app/frame/commands/SingleInstanceWindow.h"
 #include "gui/widgets/Action.h"
 
 #include <functional>
-#include <string_view>
 
 namespace korr {
 class UserSettings;
 }
 
-namespace korr::gui::wx {
-class Icon;
-}
-
 namespace txcore {
+
+class CommandRegistry;
 
 // The hooks of the two simulator windows.
 SingleInstanceWindow& ecuSimulatorWindow();
@@ -66,17 +63,10 @@ struct PlainCommandSlot
     }
 };
 
-// Each takes the texts of its help id and the icon (an empty icon keeps the
-// command's), then connects its slot to the command's activation signal.
-void bindEcuSimulatorCommand(korr::gui::wx::Action& command, const korr::gui::wx::Icon& icon);
-void bindEthernetEcuSimulatorCommand(korr::gui::wx::Action& command,
-                                     const korr::gui::wx::Icon& icon);
-void bindSafetyWarningCommand(korr::gui::wx::Action& command, const korr::gui::wx::Icon& icon,
-                              korr::UserSettings* settings);
-
-// Binds the three to the commands the lookup gives for their help ids
-// (missing ones are passed over); the number bound.
-int bindPlainCommands(const std::function<korr::gui::wx::Action*(std::string_view helpId)>& lookup,
-                      korr::UserSettings* settings);
+// Adds the three to the main frame's command registry: a simulator command
+// only while its window's factory is there (without it the command stays
+// disabled), the safety warning over `settings`. Start-up's registration
+// step.
+void registerPlainCommands(CommandRegistry& commands, korr::UserSettings* settings);
 
 } // namespace txcore

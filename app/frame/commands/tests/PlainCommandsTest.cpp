@@ -1,4 +1,7 @@
-#include "app/views/commands/PlainCommands.h"
+#include "app/frame/commands/PlainCommands.h"
+
+#include "app/frame/CommandRegistry.h"
+#include "app/views/ViewCommands.h"
 
 #include "app/mediator/windows/SafetyWarningDialog.h"
 #include "app/settings/UserSettings.h"
@@ -14,7 +17,6 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,19 @@ bool run(Action& command, bool presetHandled)
     args.action = &command;
     command.trigger(args);
     return args.handled;
+}
+
+// The registry's item of the id connected to the command as the command table
+// connects it (with the texts of its help id); false when there is none.
+bool bindItem(const CommandRegistry& commands, CommandId id, Action& command)
+{
+    const CommandRegistry::Item* item = commands.find(id);
+    if (!item)
+        return false;
+    prepareCommand(command, id.text, {});
+    command.triggered.connect(
+        [handler = item->handler](bool checked, ActionEventArgs& args) { handler(checked, args); });
+    return true;
 }
 
 // A main frame as the application's top window.
@@ -60,13 +75,13 @@ protected:
 struct SimulatorCommand
 {
     const char* helpId;
+    CommandId id;
     SingleInstanceWindow& (*window)();
-    void (*bind)(Action&, const korr::gui::wx::Icon&);
 };
 
 const SimulatorCommand kSimulatorCommands[] = {
-    {"actions/ecuSimulator", &ecuSimulatorWindow, &bindEcuSimulatorCommand},
-    {"actions/ethernetEcuSimulator", &ethernetEcuSimulatorWindow, &bindEthernetEcuSimulatorCommand},
+    {"actions/ecuSimulator", cmd::ecuSimulator, &ecuSimulatorWindow},
+    {"actions/ethernetEcuSimulator", cmd::ethernetEcuSimulator, &ethernetEcuSimulatorWindow},
 };
 
 TEST_F(PlainCommandsTest, ASimulatorCommandShowsOneWindowUntilItIsClosed)
@@ -81,9 +96,10 @@ TEST_F(PlainCommandsTest, ASimulatorCommandShowsOneWindowUntilItIsClosed)
                 new wxFrame(top, wxID_ANY, "stand-in", wxPoint(40, 40), wxSize(200, 120)));
             return made.back();
         });
+        CommandRegistry commands;
+        registerPlainCommands(commands, nullptr);
         Action command;
-        c.bind(command, korr::gui::wx::Icon());
-        EXPECT_TRUE(command.isEnabled());
+        ASSERT_TRUE(bindItem(commands, c.id, command));
         EXPECT_EQ(command.label(), "&Simulator");
         EXPECT_EQ(command.helpKey(), c.helpId);
 
@@ -118,17 +134,17 @@ TEST_F(PlainCommandsTest, ASimulatorCommandShowsOneWindowUntilItIsClosed)
     }
 }
 
-TEST_F(PlainCommandsTest, WithoutItsHookASimulatorCommandIsDisabledAndDoesNothing)
+// Without its hook a simulator command gets no item, so the command table
+// keeps it disabled; the safety warning is there all the same.
+TEST_F(PlainCommandsTest, WithoutItsHookASimulatorCommandIsNotRegistered)
 {
     for (const SimulatorCommand& c : kSimulatorCommands) {
         SCOPED_TRACE(c.helpId);
         SingleInstanceWindow::Factory before = c.window().setFactory({});
-        const size_t windows = wxTopLevelWindows.size();
-        Action command;
-        c.bind(command, korr::gui::wx::Icon());
-        EXPECT_FALSE(command.isEnabled());
-        EXPECT_TRUE(run(command, true));
-        EXPECT_EQ(wxTopLevelWindows.size(), windows);
+        CommandRegistry commands;
+        registerPlainCommands(commands, nullptr);
+        EXPECT_FALSE(commands.has(c.id));
+        EXPECT_TRUE(commands.has(cmd::safetyWarning));
         EXPECT_EQ(c.window().show(), nullptr);
         c.window().setFactory(std::move(before));
     }
@@ -141,8 +157,10 @@ TEST_F(PlainCommandsTest, TheSafetyWarningIsTheRealDialogModalOverTheTopWindow)
     korr::gui::wx::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     korr::UserSettings settings{(dir / "user_settings.xml").wstring()};
+    CommandRegistry commands;
+    registerPlainCommands(commands, &settings);
     Action command;
-    bindSafetyWarningCommand(command, korr::gui::wx::Icon(), &settings);
+    ASSERT_TRUE(bindItem(commands, cmd::safetyWarning, command));
     EXPECT_EQ(command.helpKey(), "actions/safetyWarning");
 
     // The command does the same whatever the user answers.
@@ -170,25 +188,6 @@ TEST_F(PlainCommandsTest, TheSafetyWarningIsTheRealDialogModalOverTheTopWindow)
         for (const auto& dialog : shown)
             EXPECT_FALSE(dialog);
     }
-}
-
-TEST(PlainCommandsBinding, TheCommandsOfTheTableAreBoundByHelpId)
-{
-    std::map<std::string, Action> commands;
-    commands["actions/ecuSimulator"];
-    commands["actions/safetyWarning"];
-    int asked = 0;
-    const int bound = bindPlainCommands(
-        [&](std::string_view id) -> Action* {
-            ++asked;
-            const auto found = commands.find(std::string(id));
-            return found == commands.end() ? nullptr : &found->second;
-        },
-        nullptr);
-    EXPECT_EQ(asked, 3);
-    EXPECT_EQ(bound, 2);
-    EXPECT_EQ(commands["actions/ecuSimulator"].helpKey(), "actions/ecuSimulator");
-    EXPECT_EQ(commands["actions/safetyWarning"].helpKey(), "actions/safetyWarning");
 }
 
 } // namespace

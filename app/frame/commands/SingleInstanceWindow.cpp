@@ -1,4 +1,4 @@
-#include "app/views/commands/SingleInstanceWindow.h"
+#include "app/frame/commands/SingleInstanceWindow.h"
 
 #include <wx/app.h>
 

@@ -32,7 +32,6 @@
 #include "app/frame/FramePackageHost.h"
 #include "app/frame/FramePackageInstallHost.h"
 #include "app/frame/FrameServices.h"
-#include "app/frame/MainDocumentPanel.h"
 #include "app/grids/GridPanels.h"
 #include "app/grids/MetaGrid2.h"
 #include "app/help/HelpResources.h"
@@ -188,8 +187,6 @@ struct StartupGuards
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
-    // The document panel's tachometer style, which new tachometers follow.
-    std::optional<txcore::GlobalTachoStyleHook::Scope> tachoStyle;
     App::HelpGenerationLook helpGeneration;
     std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
     // The program's log context: the log views of the workspace show it, and
@@ -282,13 +279,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerPackageInstall", [] { txcore::registerPackageInstall(); });
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
-    run("registerDashboardViews", [&] {
-        txcore::registerDashboardViews();
-        guards.tachoStyle.emplace([]() -> txcore::TachoStyle* {
-            txcore::MainDocumentPanel* panel = txcore::MainDocumentPanel::instance();
-            return panel ? &panel->tachoStyle() : nullptr;
-        });
-    });
+    run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
     run("installScriptErrorDialog", [&] { guards.scriptErrorDialog.emplace(); });
     if (startJavaScript) {
         startJavaScript();

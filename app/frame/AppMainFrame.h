@@ -38,6 +38,7 @@
 #include "app/frame/EthernetNotices.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/IDocumentPanelHost.h"
+#include "app/frame/MainFrameState.h"
 #include "app/frame/MainMenus.h"
 #include "app/help/ContextHelp.h"
 #include "app/layout_model/ILayoutModelHost.h"
@@ -321,6 +322,8 @@ public:
     // ---- Command states ----
     // The enabled and checked states of the commands.
     void refreshCommandStates();
+    // What the command states were last worked out from.
+    const MainFrameState& commandState() const { return commandState_; }
     void syncUndoRedo();
     void refreshPortCommands();
     void syncAutoStoreCheck(bool on);
@@ -750,6 +753,7 @@ private:
     int wizardsRebuilds_ = 0;
     bool autoStoreGuard_ = false;
     std::shared_ptr<StateCommands> stateCommands_;
+    MainFrameState commandState_;
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;

@@ -180,6 +180,13 @@ public:
                 (void)logging->appendChannel(name);
         }
     }
+    std::vector<std::string> commandIds() override
+    {
+        std::vector<std::string> ids;
+        for (const CommandRow& row : commandTable())
+            ids.emplace_back(row.id);
+        return ids;
+    }
 
     korr::Signal<IViewSession*> changed;
 
@@ -373,12 +380,6 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
                         channels.push_back(channel);
             return channels;
         });
-    buttonCommands_ = std::make_shared<ButtonCommandsHook::Scope>([] {
-        ButtonCommands commands;
-        for (const CommandRow& row : commandTable())
-            commands.actionIds.emplace_back(row.id);
-        return commands;
-    });
     fullScreenOptions_ = kDefaultFullScreenOptions;
     viewHost_ = std::make_shared<ViewHost>(*this);
     viewServices_.host = viewHost_.get();

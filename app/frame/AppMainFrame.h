@@ -774,9 +774,6 @@ private:
     // The open-with hand-off of logs to the log transport while the frame
     // lives (a LogPlaybackOpenerHook scope).
     std::shared_ptr<void> logPlaybackOpener_;
-    // The commands a new button on a work page can run, offered while the
-    // frame lives (a ButtonCommandsHook scope).
-    std::shared_ptr<void> buttonCommands_;
     // The object selection dialogs the work pages' add operations pick
     // maps, tables and channels in, while the frame lives.
     std::shared_ptr<void> objectPicker_;

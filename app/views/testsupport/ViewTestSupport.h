@@ -130,8 +130,11 @@ public:
     {
         pcLoggingNames.push_back(names);
     }
+    std::vector<std::string> commandIds() override { return commands; }
 
     int layoutModifiedCount = 0;
+    // What commandIds answers.
+    std::vector<std::string> commands;
     std::vector<std::vector<korr::String>> pcLoggingNames;
     IViewSession* currentSession = nullptr;
     korr::Signal<IViewSession*> sessionSignal;

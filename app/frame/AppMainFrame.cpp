@@ -336,7 +336,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 5. The flags and the full-screen options.
     helpGeneration_ = services_.helpGeneration;
     editModeQuery_.emplace([this] { return coarseEdit_; });
-    holdModeReset_.emplace([this] { resetParameterExtremes(); });
+    connections_.push_back(korr::HoldModeHandler::instance().extremesReset.connect(
+        this, [this] { resetParameterExtremes(); }));
     mapProgrammer_.emplace([this](vellora::Parameter& modifier) {
         return korr::programModifierMap(mediator(), session(), &modifier);
     });

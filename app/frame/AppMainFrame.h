@@ -792,9 +792,6 @@ private:
     std::optional<korr::ScopedHook<vellora::MapProgrammerHook>> mapProgrammer_;
     // Opens the dialogs' help topics while the frame lives.
     std::optional<korr::ScopedHook<korr::ContextHelpHook>> helpViewer_;
-    // Resets the recorded extremes of the current definition's parameters
-    // when the hold mode asks, while the frame lives.
-    std::optional<korr::ScopedHook<korr::HoldModeResetHook>> holdModeReset_;
     // Takes the PC logging pages' states into pcLoggingStateChanged while
     // the frame lives.
     std::optional<korr::ScopedHook<PCLoggingStateHook>> pcLoggingStateHook_;

@@ -386,7 +386,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     viewServices_.host = viewHost_.get();
     viewServices_.tabDialogs = this;
     viewServices_.dockHooks = services_.dockHooks;
-    viewServices_.pageFactory = workPageFactory();
+    viewServices_.pageFactory = workPageFactory(services_.workPageScripts);
     viewFinder_ = services_.currentView;
     // Files dropped from the file manager open by their kind.
     SetDropTarget(new AppMainFrameFileDropTarget(this));

@@ -196,8 +196,6 @@ struct StartupGuards
     std::optional<lumo::LogViewContextHook::Scope> logViewContextHook;
     // Every script error of the program goes to the "Script Error" window.
     std::optional<txcore::ScriptErrorDialogInstaller> scriptErrorDialog;
-    // Every work page runs its script (with the engine started).
-    std::optional<txcore::WorkPageScriptScope> workPageScripts;
     // The analysis dialogs the context's hooks open, and the password prompt
     // of protected logs and logger setups.
     std::optional<lumo::ChannelPropertiesDialogs> channelPropertiesDialogs;
@@ -281,10 +279,8 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
     run("installScriptErrorDialog", [&] { guards.scriptErrorDialog.emplace(); });
-    if (startJavaScript) {
+    if (startJavaScript)
         startJavaScript();
-        run("installWorkPageScripts", [&] { guards.workPageScripts.emplace(); });
-    }
     std::shared_ptr<const lumo::AnalysisServices> analysis;
     run("makeAnalysisServices",
         [&] { analysis = lumo::makeAnalysisServices(lumo::showSetupAclPasswordPrompt); });
@@ -692,6 +688,8 @@ txcore::FrameServices App::frameServices()
     services.ecuServices = ecuServices_;
     services.analysisServices = analysisServices_;
     services.dockHooks = *dockHooks_;
+    // Every work page runs its script (start-up has started the engine).
+    services.workPageScripts = txcore::workPageScripts();
     services.helpGeneration = helpGenMode_;
     services.commandLineFiles = commandLineFiles_;
     services.comStarted = comStarted_;

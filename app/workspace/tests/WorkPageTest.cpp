@@ -481,8 +481,7 @@ TEST(ViewKindsTest, CommandLabelsComeFromTheWizardsAndTheCommandTable)
     EXPECT_TRUE(Views::commandLabel("actions/connect", nullptr).empty());
     // No one names wizards: every wizard is unknown.
     EXPECT_TRUE(Views::commandLabel("wizard/Setup", &host).empty());
-    const Views::WizardNameHook::Scope names(
-        [](const std::string& id) { return id == "Setup" ? String("Set up the unit") : String(); });
+    host.wizardNames["Setup"] = String("Set up the unit");
     EXPECT_EQ(Views::commandLabel("wizard/Setup", &host), String("Set up the unit"));
     EXPECT_TRUE(Views::commandLabel("wizard/Other", &host).empty());
 }
@@ -540,8 +539,7 @@ TEST_F(WorkPageTest, AddButtonMakesALabelOrCommandButtonOnThePage)
             static_cast<AddButtonDialog&>(d).commandCombo()->setText(String("wizard/Setup"));
             return int(wxID_OK);
         });
-        const Views::WizardNameHook::Scope names(
-            [](const std::string&) { return String("Setup"); });
+        host.wizardNames["Setup"] = String("Setup");
         EXPECT_TRUE(page->addButton({"Setup"}, {}));
     }
     ASSERT_EQ(page->windows().size(), 2u);

@@ -69,13 +69,13 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <wx/display.h>
 #include <optional>
 #include <set>
 #include <thread>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
@@ -1341,7 +1341,7 @@ TEST_F(AppMainFrameTest, TheEngineHistoryLogDelegateWorksThroughTheFramesMediato
 {
     make();
     const korr::RCPtr<txcore::EngineHistoryLogDelegate> delegate =
-        txcore::makeEngineHistoryLogDelegate();
+        txcore::makeEngineHistoryLogDelegate(*frame);
     HistoryLogWindow window;
     delegate->setWindow(&window);
     EXPECT_FALSE(delegate->calibrationVdf()) << "no calibration yet";

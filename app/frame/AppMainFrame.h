@@ -110,6 +110,7 @@ class ViewsPanelConfigDialog;
 class IWorkPage;
 struct LegacyTemplate;
 class MainDocumentPanel;
+class InternalLoggingSetupDialog;
 class PCLoggingPanel;
 class LogTransportPanel;
 class MeasurementRateButton;
@@ -387,6 +388,8 @@ public:
     // made on first use and given the session, the mediator's status lines
     // and the PC logging state's signal; null while no tab can be made.
     PCLoggingPanel* showPcLogging(bool select);
+    // The internal logging setup window the frame opened last, or null.
+    InternalLoggingSetupDialog* internalLoggingSetup() const { return internalLoggingSetup_.get(); }
     // The state of PC logging reached the frame: the status bar's pane and
     // the logging commands follow it.
     void onPcLoggingState(int state);
@@ -757,6 +760,7 @@ private:
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;
+    wxWeakRef<InternalLoggingSetupDialog> internalLoggingSetup_;
     wxWeakRef<UserScalarConfigDialog> unitsDialog_;
     bool unitsDialogFollows_ = false;
     // What the configuration dialog asks of the explorer; kept by the

@@ -95,7 +95,7 @@ void AppMainFrame::bindLoggingCommands()
     host.showInternalLoggingSetup = [this] {
         if (mediator_) {
             InternalLoggingSetupDialog* window =
-                InternalLoggingSetupDialog::open(this, mediator_.get());
+                InternalLoggingSetupDialog::open(this, mediator_.get(), internalLoggingSetup_);
             const std::weak_ptr<Session> weakSession = session_;
             window->setObjectChooser([weakSession](wxWindow* parent, vellora::Vdf&) {
                 std::vector<vellora::EcuObject*> chosen;

@@ -390,8 +390,8 @@ App::~App()
     if (shutDownRegistered_) {
         // The automation object, then the script platform and the crash
         // handler (both kept after a crash).
-        ShutDown::instance().runDestruction(crashed_);
-        ShutDown::instance().clear();
+        shutDown_.runDestruction(crashed_);
+        shutDown_.clear();
     } else if (ownComApplication) {
         static_cast<ComUnknown*>(ownComApplication)->Release();
     }
@@ -856,7 +856,7 @@ int App::OnExit()
     // "App::OnExit", the splash, then (unless the run crashed, when the
     // exception is raised again) the later owners' steps and the GUI
     // library's log target.
-    ShutDown::instance().runExit(crashed_);
+    shutDown_.runExit(crashed_);
     // After a crash the toolkit's exit (its exit signal) does not run
     // either: the exception ends the process next.
     if (crashed_)
@@ -866,7 +866,7 @@ int App::OnExit()
 
 void App::registerShutDownSteps()
 {
-    ShutDown& shutDown = ShutDown::instance();
+    ShutDown& shutDown = shutDown_;
     shutDown.add(ShutDownStep::closeSplash, [this] { destroySplash(); });
     shutDown.add(ShutDownStep::removeGuiLogTarget, [] { logging::removeWxLogTarget(); });
     shutDown.add(ShutDownStep::releaseAutomation, [this] {

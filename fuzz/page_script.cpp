@@ -119,7 +119,6 @@ struct Engine
     std::unique_ptr<ScriptWatchdog> watchdog;
     korr::MemorySettings settings;
     std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
-    std::unique_ptr<txcore::WorkPageScriptScope> scripts;
     std::unique_ptr<txcore::test::ScriptTestEcu> ecu;
     std::optional<txcore::AsyncScriptSessionHook::Scope> session;
 
@@ -132,7 +131,6 @@ struct Engine
         isolate->AutomaticallyRestoreInitialHeapLimit(0.5);
         watchdog = std::make_unique<ScriptWatchdog>(isolate, kRunLimit);
         settingsAccessor.emplace([this] { return static_cast<korr::ISettings*>(&settings); });
-        scripts = std::make_unique<txcore::WorkPageScriptScope>();
         ecu = std::make_unique<txcore::test::ScriptTestEcu>();
         session.emplace([this] { return txcore::AsyncScriptSession{true, ecu->vdf.get()}; });
     }
@@ -140,7 +138,6 @@ struct Engine
     {
         session.reset();
         ecu.reset();
-        scripts.reset();
         settingsAccessor.reset();
         watchdog.reset();
         shutdownJavaScriptPlatform();
@@ -176,7 +173,7 @@ struct Page
 {
     explicit Page(wxWindow* parent) : services(txcore::testing::hostServices(host))
     {
-        page = new txcore::WorkPage(parent, services);
+        page = new txcore::WorkPage(parent, services, txcore::workPageScripts());
         page->SetSize(wxSize(640, 480));
         const auto add = [&](const char* title, const char* id) {
             auto* view = new txcore::testing::TestView(page);

@@ -33,8 +33,6 @@ void HoldModeHandler::setMode(HoldMode mode)
 
 void HoldModeHandler::resetExtremes()
 {
-    if (const HoldModeResetHook::Value& reset = HoldModeResetHook::get())
-        reset();
     extremesReset();
 }
 

@@ -4,7 +4,6 @@
 // live values read it and follow its change signal. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
-#include "platform/hooks/GlobalHook.h"
 
 namespace korr {
 
@@ -18,11 +17,6 @@ enum class HoldMode : int
 // "Off / Normal", "Min / Low", "Max / High".
 String holdModeLabel(HoldMode mode);
 
-// The reset of the recorded extremes of every parameter of the current
-// definition, installed by the program's main frame (nothing without one).
-struct HoldModeResetTag;
-using HoldModeResetHook = GlobalHook<HoldModeResetTag, void()>;
-
 class HoldModeHandler
 {
 public:
@@ -34,12 +28,14 @@ public:
     // so that holding starts afresh.
     void setMode(HoldMode mode);
     void setMode(int mode);
-    // The next value read becomes both extremes of each parameter.
+    // The next value read becomes both extremes of each parameter: emits
+    // extremesReset.
     void resetExtremes();
 
     Signal<HoldMode> changed;
-    // After the recorded extremes were reset: lists that keep extremes of
-    // their own start them again.
+    // The recorded extremes start again: the main frame resets those of
+    // every parameter of the current definition (it connects first), lists
+    // that keep extremes of their own start theirs.
     Signal<> extremesReset;
 
 private:

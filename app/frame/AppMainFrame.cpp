@@ -192,6 +192,13 @@ public:
                 (void)logging->appendChannel(name);
         }
     }
+    std::vector<std::string> commandIds() override
+    {
+        std::vector<std::string> ids;
+        for (const CommandRow& row : commandTable())
+            ids.emplace_back(row.id);
+        return ids;
+    }
 
     korr::Signal<IViewSession*> changed;
 
@@ -396,7 +403,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 5. The flags and the full-screen options.
     helpGeneration_ = services_.helpGeneration;
     editModeQuery_.emplace([this] { return coarseEdit_; });
-    holdModeReset_.emplace([this] { resetParameterExtremes(); });
+    connections_.push_back(korr::HoldModeHandler::instance().extremesReset.connect(
+        this, [this] { resetParameterExtremes(); }));
     mapProgrammer_.emplace([this](vellora::Parameter& modifier) {
         return korr::programModifierMap(mediator(), session(), &modifier);
     });
@@ -440,18 +448,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
                         channels.push_back(channel);
             return channels;
         });
-    buttonCommands_ = std::make_shared<ButtonCommandsHook::Scope>([] {
-        ButtonCommands commands;
-        for (const CommandRow& row : commandTable())
-            commands.actionIds.emplace_back(row.id);
-        return commands;
-    });
     fullScreenOptions_ = kDefaultFullScreenOptions;
     viewHost_ = std::make_shared<ViewHost>(*this);
     viewServices_.host = viewHost_.get();
     viewServices_.tabDialogs = this;
     viewServices_.dockHooks = services_.dockHooks;
-    viewServices_.pageFactory = workPageFactory();
+    viewServices_.pageFactory = workPageFactory(services_.workPageScripts);
     viewFinder_ = services_.currentView;
     // Files dropped from the file manager open by their kind.
     SetDropTarget(new AppMainFrameFileDropTarget(this));
@@ -1211,6 +1213,11 @@ PCLoggingPanel* AppMainFrame::showPcLogging(bool select)
 int AppMainFrame::pcLoggingState() const
 {
     return logging_->state();
+}
+
+InternalLoggingSetupDialog* AppMainFrame::internalLoggingSetup() const
+{
+    return logging_->internalLoggingSetup();
 }
 
 LogTransportPanel* AppMainFrame::showLogTransport(bool select)

@@ -48,6 +48,7 @@
 #include "app/frame/EthernetNotices.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/IDocumentPanelHost.h"
+#include "app/frame/MainFrameState.h"
 #include "app/frame/MainMenus.h"
 #include "app/help/ContextHelp.h"
 #include "app/layout_model/ILayoutModelHost.h"
@@ -117,6 +118,7 @@ class ViewsPanelConfigDialog;
 class IWorkPage;
 struct LegacyTemplate;
 class MainDocumentPanel;
+class InternalLoggingSetupDialog;
 class PCLoggingPanel;
 class LogTransportPanel;
 class MeasurementRateButton;
@@ -332,6 +334,8 @@ public:
     // ---- Command states ----
     // The enabled and checked states of the commands.
     void refreshCommandStates();
+    // What the command states were last worked out from.
+    const MainFrameState& commandState() const { return commandState_; }
     void syncUndoRedo();
     void refreshPortCommands();
     void syncAutoStoreCheck(bool on);
@@ -394,6 +398,8 @@ public:
     PCLoggingPanel* showPcLogging(bool select);
     // The last state announced: 0 stopped, 1 starting, 2 started.
     int pcLoggingState() const;
+    // The internal logging setup window the frame opened last, or null.
+    InternalLoggingSetupDialog* internalLoggingSetup() const;
     // ---- Layouts, the workspace and the window state ----
     // A whole-layout file ("template": versions, identity, notes, the
     // session's part, the wizards, the tabs) written through a temporary
@@ -752,6 +758,7 @@ private:
     int wizardsRebuilds_ = 0;
     bool autoStoreGuard_ = false;
     std::shared_ptr<StateCommands> stateCommands_;
+    MainFrameState commandState_;
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;
@@ -765,9 +772,6 @@ private:
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;
-    // The commands a new button on a work page can run, offered while the
-    // frame lives (a ButtonCommandsHook scope).
-    std::shared_ptr<void> buttonCommands_;
     // The object selection dialogs the work pages' add operations pick
     // maps, tables and channels in, while the frame lives.
     std::shared_ptr<void> objectPicker_;
@@ -786,9 +790,6 @@ private:
     std::optional<korr::ScopedHook<vellora::MapProgrammerHook>> mapProgrammer_;
     // Opens the dialogs' help topics while the frame lives.
     std::optional<korr::ScopedHook<korr::ContextHelpHook>> helpViewer_;
-    // Resets the recorded extremes of the current definition's parameters
-    // when the hold mode asks, while the frame lives.
-    std::optional<korr::ScopedHook<korr::HoldModeResetHook>> holdModeReset_;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool startPagePending_ = false;

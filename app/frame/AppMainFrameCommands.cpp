@@ -624,7 +624,7 @@ void AppMainFrame::refreshCommandStates()
     if (!stateCommands_)
         stateCommands_ = std::make_shared<StateCommands>(a);
     const StateCommands& c = *stateCommands_;
-    MainFrameState& state = MainFrameState::instance();
+    MainFrameState& state = commandState_;
     MainFrameState::Inputs in;
     in.ecu = mediatorEcu();
     in.vdf = in.ecu ? in.ecu->vdf() : nullptr;

@@ -12,35 +12,53 @@ namespace txcore {
 
 namespace {
 
-EcuMediator* frameMediator()
-{
-    AppMainFrame* frame = AppMainFrame::instance();
-    return frame ? frame->mediator() : nullptr;
-}
-
-bool runModal(vellora::EcuTransaction* transaction, const korr::String& title)
+bool runModal(::EcuMediator* mediator, vellora::EcuTransaction* transaction,
+              const korr::String& title)
 {
     vellora::EcuTransactionPtr held(transaction);
-    EcuMediator* mediator = frameMediator();
     return mediator && mediator->runWithProgressModal(held.get(), title);
 }
 
+// The base that holds the delegate's ECU side comes first, so that the
+// side is made before the delegate that refers to it.
+struct FrameDelegateEcu
+{
+    explicit FrameDelegateEcu(AppMainFrame& frame) : ecu(frame) {}
+    FrameEngineHistoryLogEcu ecu;
+};
+
+class FrameEngineHistoryLogDelegate : private FrameDelegateEcu, public TxEngineHistoryLogDelegate
+{
+public:
+    explicit FrameEngineHistoryLogDelegate(AppMainFrame& frame)
+        : FrameDelegateEcu(frame), TxEngineHistoryLogDelegate(ecu)
+    {}
+};
+
 } // namespace
+
+FrameEngineHistoryLogEcu::FrameEngineHistoryLogEcu(AppMainFrame& frame) : frame_(&frame) {}
+
+::EcuMediator* FrameEngineHistoryLogEcu::mediator() const
+{
+    AppMainFrame* frame = frame_.get();
+    return frame ? frame->mediator() : nullptr;
+}
 
 bool FrameEngineHistoryLogEcu::runRead(const korr::String& path, const korr::String& title)
 {
-    return runModal(new vellora::EcuDownloadEngineHistoryLog(path), title);
+    return runModal(mediator(), new vellora::EcuDownloadEngineHistoryLog(path), title);
 }
 
 bool FrameEngineHistoryLogEcu::runWrite(const korr::String& path, std::uint16_t passcode,
                                         const korr::String& title)
 {
-    return runModal(new vellora::EcuWriteEngineHistoryLog(path, passcode), title);
+    return runModal(mediator(), new vellora::EcuWriteEngineHistoryLog(path, passcode), title);
 }
 
 korr::GuardedPtr<vellora::Vdf> FrameEngineHistoryLogEcu::calibrationVdf()
 {
-    EcuMediator* mediator = frameMediator();
+    ::EcuMediator* mediator = this->mediator();
     vellora::Ecu* ecu = mediator ? mediator->ecu() : nullptr;
     vellora::ICalibration* calibration = ecu ? ecu->calibration() : nullptr;
     return korr::GuardedPtr<vellora::Vdf>(calibration ? calibration->vdf() : nullptr);
@@ -48,21 +66,14 @@ korr::GuardedPtr<vellora::Vdf> FrameEngineHistoryLogEcu::calibrationVdf()
 
 korr::GuardedPtr<vellora::ICalibration> FrameEngineHistoryLogEcu::currentCalibration()
 {
-    EcuMediator* mediator = frameMediator();
+    ::EcuMediator* mediator = this->mediator();
     vellora::Ecu* ecu = mediator ? mediator->ecu() : nullptr;
     return korr::GuardedPtr<vellora::ICalibration>(ecu ? ecu->calibration() : nullptr);
 }
 
-FrameEngineHistoryLogEcu& FrameEngineHistoryLogEcu::instance()
+korr::RCPtr<EngineHistoryLogDelegate> makeEngineHistoryLogDelegate(AppMainFrame& frame)
 {
-    static FrameEngineHistoryLogEcu ecu;
-    return ecu;
-}
-
-korr::RCPtr<EngineHistoryLogDelegate> makeEngineHistoryLogDelegate()
-{
-    return korr::RCPtr<EngineHistoryLogDelegate>(
-        new TxEngineHistoryLogDelegate(FrameEngineHistoryLogEcu::instance()));
+    return korr::RCPtr<EngineHistoryLogDelegate>(new FrameEngineHistoryLogDelegate(frame));
 }
 
 std::shared_ptr<void> registerEngineHistoryLogWindow(vellora::EcuServicesPtr services)
@@ -71,7 +82,7 @@ std::shared_ptr<void> registerEngineHistoryLogWindow(vellora::EcuServicesPtr ser
     AppMainFrame::registerWindow(kCommand, AppMainFrame::SecondCall::Single,
                                  [services](AppMainFrame& frame) -> wxTopLevelWindow* {
                                      return new EngineHistoryLogDialog(
-                                         &frame, makeEngineHistoryLogDelegate(), services);
+                                         &frame, makeEngineHistoryLogDelegate(frame), services);
                                  });
     return std::shared_ptr<void>(nullptr, [](void*) {
         AppMainFrame::registerWindow(kCommand, AppMainFrame::SecondCall::Single, nullptr);

@@ -114,7 +114,8 @@ void FrameLogging::bindCommands(AppActions& actions, MediatorWindows* windows)
     host.showLogTransport = [this] { return showLogTransport(true); };
     host.showInternalLoggingSetup = [this] {
         if (EcuMediator* mediator = host_.mediator()) {
-            InternalLoggingSetupDialog* window = InternalLoggingSetupDialog::open(&parent_, mediator);
+            InternalLoggingSetupDialog* window =
+                InternalLoggingSetupDialog::open(&parent_, mediator, internalLoggingSetup_);
             const std::weak_ptr<Session> weakSession = host_.currentSession();
             window->setObjectChooser([weakSession](wxWindow* parent, vellora::Vdf&) {
                 std::vector<vellora::EcuObject*> chosen;

@@ -20,6 +20,8 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 
+#include <wx/weakref.h>
+
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,7 @@ class wxWindow;
 namespace txcore {
 
 class AppActions;
+class InternalLoggingSetupDialog;
 class LogTransportPanel;
 class MainDocumentPanel;
 class MediatorWindows;
@@ -84,6 +87,9 @@ public:
 
     // Binds the logging commands and the mediator windows' log download.
     void bindCommands(AppActions& actions, MediatorWindows* windows);
+    // The internal logging setup window the logging command opened last, or
+    // null.
+    InternalLoggingSetupDialog* internalLoggingSetup() const { return internalLoggingSetup_.get(); }
 
 private:
     void onState(int state);
@@ -94,6 +100,7 @@ private:
     Host& host_;
 
     int state_ = 0;
+    wxWeakRef<InternalLoggingSetupDialog> internalLoggingSetup_;
     bool stopped_ = false;
     // Takes the PC logging pages' states into the signal while followed.
     std::optional<korr::ScopedHook<PCLoggingStateHook>> stateHook_;

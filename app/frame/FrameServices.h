@@ -45,6 +45,9 @@ class Vdf;
 
 namespace txcore {
 
+class IWorkPageScript;
+class WorkPage;
+
 struct FrameServices
 {
     FrameServices(korr::ISettings& app, korr::UserSettings& user)
@@ -69,6 +72,10 @@ struct FrameServices
     // The factories of the docking windows: the frame's dock area and the
     // work pages it makes take them.
     DockHooks dockHooks;
+    // What makes the script runners of the work pages the frame makes
+    // (start-up's once the script engine runs); empty: the pages keep their
+    // scripts' texts only.
+    std::function<std::unique_ptr<IWorkPageScript>(WorkPage&)> workPageScripts;
     // The store of installed definitions (null: the process-wide one).
     vellora::EcuInstallHandler* installHandler = nullptr;
     // The history of every undoable edit (null: the process-wide one).

@@ -190,8 +190,7 @@ MainDocumentPanel::MainDocumentPanel(wxWindow* parent, ViewServices services,
     setBackgroundSmartColour(korr::gui::wx::SmartColour(int(wxSYS_COLOUR_WINDOW)));
     SetMinSize(wxSize(100, 100));
 
-    tachoStyleBase_ = std::make_unique<TachoStyle>(nullptr);
-    tachoStyle_ = std::make_unique<TachoStyle>(tachoStyleBase_.get());
+    services_.document = &document_;
 
     tabs_ = new TabControl(this, kTabControlOptions);
     tabs_->setFramed(true);
@@ -228,8 +227,7 @@ MainDocumentPanel::~MainDocumentPanel()
         destroyTabsView(view);
     if (livePanel == this)
         livePanel = nullptr;
-    tachoStyle_.reset();
-    tachoStyleBase_.reset();
+    document_.clear();
 }
 
 MainDocumentPanel* MainDocumentPanel::instance()
@@ -1067,7 +1065,9 @@ void MainDocumentPanel::save(korr::Archive& archive)
             throw korr::Exception(String("Unserializable window type"));
     }
     TabLayoutWriters writers;
-    writers.tacho = [this](korr::Archive& out) { transferDocumentTachoStyle(out, *tachoStyle_); };
+    writers.tacho = [this](korr::Archive& out) {
+        transferDocumentTachoStyle(out, documentTachoStyle(document_).style);
+    };
     writers.page = [this, &pages](korr::Archive& out, std::size_t index) {
         writePage(out, pages[index]);
     };
@@ -1211,7 +1211,7 @@ void MainDocumentPanel::load(korr::Archive& archive)
         korr::ArchiveElement tabs(L"tabs", archive);
         // "gauge_tacho2", else "gauge_tacho" as the panel writes it, else
         // the defaults.
-        transferDocumentTachoStyle(archive, *tachoStyle_);
+        transferDocumentTachoStyle(archive, documentTachoStyle(document_).style);
         readTabs();
     } else {
         readTabs();

@@ -15,7 +15,9 @@
 // tabs and groups as the "tabs" element of a layout (TabLayout.h, together
 // with the document's tachometer style), shows a "Loading..." overlay while
 // tabs load, and owns that tachometer style, the parent of every
-// tachometer's own style.
+// tachometer's own style: it is attached to the document (document(), the
+// state of the document that features attach to it), which the panel hands
+// to its pages and views in their view services.
 //
 // Tabs can be created only while the session has an ECU definition
 // (canCreateTabs); every creating operation does nothing and answers null
@@ -51,6 +53,7 @@
 #include "app/frame/TabLayout.h"
 #include "app/views/AppViewPanel.h"
 #include "app/views/ViewServices.h"
+#include "core/foundation/base/Attachments.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Uuid.h"
 #include "gui/graphics/Icon.h"
@@ -79,7 +82,6 @@ class IWorkPage;
 class LoadingOverlay;
 class Session;
 class TabsView;
-class TachoStyle;
 
 class MainDocumentPanel : public AppViewPanel, public IViewServicesSource
 {
@@ -184,10 +186,9 @@ public:
     bool isLoadingOverlayShown() const;
     LoadingOverlay* loadingOverlay() const;
 
-    // ---- tachometer style
-    // ----------------------------------------------------------
-    TachoStyle& tachoStyleBase() { return *tachoStyleBase_; }
-    TachoStyle& tachoStyle() { return *tachoStyle_; }
+    // ---- the document's state
+    // ------------------------------------------------------
+    korr::Attachments& document() { return document_; }
 
     // ---- AppView
     // ---------------------------------------------------------------------
@@ -231,8 +232,7 @@ private:
     korr::gui::wx::TabControl* tabs_ = nullptr;
     korr::GuardedPtr<LoadingOverlay> overlay_;
     bool locked_ = false;
-    std::unique_ptr<TachoStyle> tachoStyleBase_;
-    std::unique_ptr<TachoStyle> tachoStyle_;
+    korr::Attachments document_;
     MenuShower menuShower_;
     korr::SignalConnectionTemporary sessionConnection_;
     // To the tab control's signals; ended before the children go.

@@ -6,12 +6,6 @@
 
 namespace txcore {
 
-MainFrameState& MainFrameState::instance()
-{
-    static MainFrameState state;
-    return state;
-}
-
 void MainFrameState::reset()
 {
     *this = MainFrameState();

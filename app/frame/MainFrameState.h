@@ -1,6 +1,6 @@
 #pragma once
 // txcore::MainFrameState: the snapshot of what the main frame's command
-// states depend on, one record for the process. update takes the current
+// states depend on; the main frame keeps one. update takes the current
 // inputs, recomputes only what they changed (the definition's conditions
 // only when the ECU, the definition or the calibration changed) and answers
 // whether anything the refresh tests changed. The ECU, definition and
@@ -36,8 +36,6 @@ public:
         bool hasWorkPage = false;
         AppView* activeView = nullptr;
     };
-
-    static MainFrameState& instance();
 
     // Brings the snapshot up to date; true when anything changed.
     bool update(const Inputs& inputs);

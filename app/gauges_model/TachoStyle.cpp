@@ -1,6 +1,7 @@
 #include "app/gauges_model/TachoStyle.h"
 
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/base/Attachments.h"
 #include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/PropertyModel.h"
@@ -534,6 +535,15 @@ void TachoStyle::followParent()
 {
     for (Setting* setting : settings_)
         setting->reset();
+}
+
+namespace {
+const korr::AttachmentKey<DocumentTachoStyle> kDocumentTachoStyle;
+} // namespace
+
+DocumentTachoStyle& documentTachoStyle(korr::Attachments& document)
+{
+    return document.attached(kDocumentTachoStyle);
 }
 
 void transferDocumentTachoStyle(korr::Archive& archive, TachoStyle& style)

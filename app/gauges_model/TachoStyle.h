@@ -5,9 +5,10 @@
 // editable property, so that the same object serves the properties panel,
 // the configuration dialog and the saved layout.
 //
-// Styles form a chain: the document panel keeps a style of built-in values
-// without a parent and a global style linked to it; every tachometer owns a
-// style linked to the global one. A linked setting follows its parent's
+// Styles form a chain: a document keeps a style of built-in values without
+// a parent and its document-wide style linked to it (DocumentTachoStyle,
+// attached to the document); every tachometer owns a style linked to its
+// document's. A linked setting follows its parent's
 // value until it is set, and follows again when it is reset; a change of
 // the parent reaches every follower that has not set its own.
 //
@@ -58,6 +59,7 @@
 
 namespace korr {
 class Archive;
+class Attachments;
 class Property;
 class PropertyModel;
 } // namespace korr
@@ -223,6 +225,16 @@ private:
     std::array<korr::gui::wx::SmartColour, kColourCount> colours_;
     std::array<korr::gui::wx::SmartGradient, kGradientCount> gradients_;
 };
+
+// A document's tachometer styles: the built-in values and the document-wide
+// style that follows them, which the document's tachometers follow and
+// which is written with the document. Made on the document's first use.
+struct DocumentTachoStyle
+{
+    TachoStyle base;
+    TachoStyle style{&base};
+};
+DocumentTachoStyle& documentTachoStyle(korr::Attachments& document);
 
 // The document panel's tachometer style in the panel's "tabs" element.
 // Writing: the element "gauge_tacho". Reading: "gauge_tacho2" when present,

@@ -17,10 +17,7 @@ korr::String defaultName()
 
 CommsCapture& CommsCapture::instance()
 {
-    static CommsCapture capture([] {
-        const NameSource source = NameSourceHook::get();
-        return source ? source() : defaultName();
-    });
+    static CommsCapture capture;
     return capture;
 }
 

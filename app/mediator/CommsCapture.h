@@ -7,16 +7,15 @@
 //
 // The capture file is a new temporary file of the run's private folder
 // (mode 0700, files 0600; see core/runtime/files/TempFiles.h), opened as a
-// new capture and deleted when the capture is closed at process exit. The
-// file name comes from a name source that start-up may replace (the
-// application's temporary file names); by default the run's temporary
-// folder gives it. A name that cannot be had throws korr::Exception
+// new capture and deleted when the capture is closed at process exit; the
+// run's temporary folder names the process-wide capture's file (a capture
+// made by hand may take a name source of its own). A name that cannot be
+// had throws korr::Exception
 // ("Failed to generate temporary file name") out of the first instance()
 // call; a later call tries again.
 //
 // The logger takes records from any thread (its own writer thread appends
 // them to the file); the file is cleared and read on the main thread.
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>
@@ -32,12 +31,8 @@ namespace txcore {
 class CommsCapture
 {
 public:
-    // The name source of the process-wide capture while a guard of the hook
-    // installs one (empty: the run's temporary folder). Only a capture made
-    // while it is installed uses it.
-    struct NameSourceTag;
-    using NameSourceHook = korr::GlobalHook<NameSourceTag, korr::String()>;
-    using NameSource = NameSourceHook::Value;
+    // What names a capture's file.
+    using NameSource = std::function<korr::String()>;
 
     // The process-wide capture, made on the first call (safe when threads
     // ask at once); later calls return the same object.

@@ -284,18 +284,13 @@ public:
     const String& defaultPassword() const { return defaultPassword_; }
     void setDefaultPassword(const String& password) { defaultPassword_ = password; }
 
-    // The holders of the values kept elsewhere, while a guard of their hook
+    // The holder of the toolkit's update rate, while a guard of its hook
     // holds one; without one (or with an empty pair) the store keeps its own
     // copy.
     struct UiRateAccessTag;
     using UiRateAccessHook = korr::GlobalHook<UiRateAccessTag, HeldValue<unsigned>>;
-    struct AutoHideFramesAccessTag;
-    using AutoHideFramesAccessHook = korr::GlobalHook<AutoHideFramesAccessTag, HeldValue<unsigned>>;
-    struct VdfInstallAbsolutePathAccessTag;
-    using VdfInstallAbsolutePathAccessHook =
-        korr::GlobalHook<VdfInstallAbsolutePathAccessTag, HeldValue<bool>>;
     // The docking auto-hide frame count (at most 64) and the ECU
-    // installation's absolute-path flag.
+    // installation's absolute-path flag, kept by the store.
     unsigned autoHideFrames() const;
     void setAutoHideFrames(unsigned frames);
     bool vdfInstallAbsolutePath() const;

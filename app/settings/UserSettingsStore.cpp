@@ -78,16 +78,6 @@ const HeldValue<unsigned>& uiRateAccess()
     return UserSettings::UiRateAccessHook::get();
 }
 
-const HeldValue<unsigned>& autoHideFramesAccess()
-{
-    return UserSettings::AutoHideFramesAccessHook::get();
-}
-
-const HeldValue<bool>& vdfInstallAbsolutePathAccess()
-{
-    return UserSettings::VdfInstallAbsolutePathAccessHook::get();
-}
-
 // Set while a document is written or read: no broadcast then.
 bool& serialising()
 {
@@ -483,30 +473,22 @@ void UserSettings::setUiFps(unsigned fps)
 
 unsigned UserSettings::autoHideFrames() const
 {
-    return autoHideFramesAccess().get ? autoHideFramesAccess().get() : ownAutoHideFrames_;
+    return ownAutoHideFrames_;
 }
 
 void UserSettings::setAutoHideFrames(unsigned frames)
 {
-    frames = std::min(frames, 64u);
-    if (autoHideFramesAccess().set)
-        autoHideFramesAccess().set(frames);
-    else
-        ownAutoHideFrames_ = frames;
+    ownAutoHideFrames_ = std::min(frames, 64u);
 }
 
 bool UserSettings::vdfInstallAbsolutePath() const
 {
-    return vdfInstallAbsolutePathAccess().get ? vdfInstallAbsolutePathAccess().get()
-                                              : ownVdfInstallAbsolutePath_;
+    return ownVdfInstallAbsolutePath_;
 }
 
 void UserSettings::setVdfInstallAbsolutePath(bool on)
 {
-    if (vdfInstallAbsolutePathAccess().set)
-        vdfInstallAbsolutePathAccess().set(on);
-    else
-        ownVdfInstallAbsolutePath_ = on;
+    ownVdfInstallAbsolutePath_ = on;
 }
 
 // ---------------------------------------------------------------------------

@@ -32,7 +32,6 @@
 #include "app/frame/FramePackageHost.h"
 #include "app/frame/FramePackageInstallHost.h"
 #include "app/frame/FrameServices.h"
-#include "app/frame/MainDocumentPanel.h"
 #include "app/frame/commands/PlainCommands.h"
 #include "app/grids/GridPanels.h"
 #include "app/grids/MetaGrid2.h"
@@ -188,8 +187,6 @@ struct StartupGuards
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
-    // The document panel's tachometer style, which new tachometers follow.
-    std::optional<txcore::GlobalTachoStyleHook::Scope> tachoStyle;
     App::HelpGenerationLook helpGeneration;
     std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
     // The program's log context: the log views of the workspace show it, and
@@ -199,8 +196,6 @@ struct StartupGuards
     std::optional<lumo::LogViewContextHook::Scope> logViewContextHook;
     // Every script error of the program goes to the "Script Error" window.
     std::optional<txcore::ScriptErrorDialogInstaller> scriptErrorDialog;
-    // Every work page runs its script (with the engine started).
-    std::optional<txcore::WorkPageScriptScope> workPageScripts;
     // The analysis dialogs the context's hooks open, and the password prompt
     // of protected logs and logger setups.
     std::optional<lumo::ChannelPropertiesDialogs> channelPropertiesDialogs;
@@ -282,18 +277,10 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerPackageInstall", [] { txcore::registerPackageInstall(); });
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
-    run("registerDashboardViews", [&] {
-        txcore::registerDashboardViews();
-        guards.tachoStyle.emplace([]() -> txcore::TachoStyle* {
-            txcore::MainDocumentPanel* panel = txcore::MainDocumentPanel::instance();
-            return panel ? &panel->tachoStyle() : nullptr;
-        });
-    });
+    run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
     run("installScriptErrorDialog", [&] { guards.scriptErrorDialog.emplace(); });
-    if (startJavaScript) {
+    if (startJavaScript)
         startJavaScript();
-        run("installWorkPageScripts", [&] { guards.workPageScripts.emplace(); });
-    }
     std::shared_ptr<const lumo::AnalysisServices> analysis;
     run("makeAnalysisServices",
         [&] { analysis = lumo::makeAnalysisServices(lumo::showSetupAclPasswordPrompt); });
@@ -404,8 +391,8 @@ App::~App()
     if (shutDownRegistered_) {
         // The automation object, then the script platform and the crash
         // handler (both kept after a crash).
-        ShutDown::instance().runDestruction(crashed_);
-        ShutDown::instance().clear();
+        shutDown_.runDestruction(crashed_);
+        shutDown_.clear();
     } else if (ownComApplication) {
         static_cast<korr::ComUnknown*>(ownComApplication)->Release();
     }
@@ -703,6 +690,8 @@ txcore::FrameServices App::frameServices()
     services.ecuServices = ecuServices_;
     services.analysisServices = analysisServices_;
     services.dockHooks = *dockHooks_;
+    // Every work page runs its script (start-up has started the engine).
+    services.workPageScripts = txcore::workPageScripts();
     services.helpGeneration = helpGenMode_;
     services.commandLineFiles = commandLineFiles_;
     services.comStarted = comStarted_;
@@ -874,7 +863,7 @@ int App::OnExit()
     // "App::OnExit", the splash, then (unless the run crashed, when the
     // exception is raised again) the later owners' steps and the GUI
     // library's log target.
-    ShutDown::instance().runExit(crashed_);
+    shutDown_.runExit(crashed_);
     // After a crash the toolkit's exit (its exit signal) does not run
     // either: the exception ends the process next.
     if (crashed_)
@@ -884,7 +873,7 @@ int App::OnExit()
 
 void App::registerShutDownSteps()
 {
-    ShutDown& shutDown = ShutDown::instance();
+    ShutDown& shutDown = shutDown_;
     shutDown.add(ShutDownStep::closeSplash, [this] { destroySplash(); });
     shutDown.add(ShutDownStep::removeGuiLogTarget, [] { korr::logging::removeWxLogTarget(); });
     shutDown.add(ShutDownStep::releaseAutomation, [this] {

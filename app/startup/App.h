@@ -26,6 +26,7 @@
 // named beside each. Main thread only.
 #include "app/installation/InstalledEcuModels.h"
 #include "app/settings/CalBrowserSettings.h"
+#include "app/startup/ShutDown.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
@@ -254,6 +255,8 @@ private:
     // destroy handler) sees it end.
     std::shared_ptr<int> life_ = std::make_shared<int>();
     bool shutDownRegistered_ = false;
+    // What the exit and the destruction run, step by step.
+    ShutDown shutDown_;
     bool javaScriptStarted_ = false;
     // The channel of the last update check and the watch of the settings.
     bool betaChannel_ = false;

@@ -33,12 +33,6 @@ const char* shutDownStepName(ShutDownStep step)
     return "";
 }
 
-ShutDown& ShutDown::instance()
-{
-    static ShutDown shutDown;
-    return shutDown;
-}
-
 void ShutDown::add(ShutDownStep step, std::function<void()> action)
 {
     if (action)

@@ -1,5 +1,6 @@
 #pragma once
-// The application's shut-down in its fixed order. The owners of the steps
+// The application's shut-down in its fixed order (the application object
+// keeps its list). The owners of the steps
 // (the splash, the external controllers, the main frame's connection, the
 // simulator, the GUI library's log target, the toolkit, the automation
 // server, the script platform, the crash handler) register what their step
@@ -49,9 +50,6 @@ const char* shutDownStepName(ShutDownStep step);
 class ShutDown
 {
 public:
-    // The process's registration list.
-    static ShutDown& instance();
-
     void add(ShutDownStep step, std::function<void()> action);
     // Forgets every registered action.
     void clear();

@@ -2,9 +2,9 @@
 // What the views need of the main frame: the workspace's layout-modified
 // flag, the session and its change signal, the current work page and the
 // lock of the document panel that holds the pages, the command table by
-// help id and the properties panel. The product name and the icon dialog
-// come through the tab dialogs' host (app/docking/ITabDialogHost.h), which
-// the main frame implements as well.
+// help id and its ids, the user wizards' names and the properties panel. The product name and the
+// icon dialog come through the tab dialogs' host (app/docking/ITabDialogHost.h), which the main
+// frame implements as well.
 //
 // The main frame implements it and hands it to what it makes in the view
 // services (ViewServices.h); a view reaches it through the work page or
@@ -16,6 +16,7 @@
 #include "core/foundation/signals/Signal.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,13 @@ public:
     // Appends the channels of those names to the PC-logging channel list
     // (a name already listed is skipped). Nothing by default.
     virtual void addPcLoggingChannels(const std::vector<korr::String>& /*names*/) {}
+
+    // The ids of the command table's commands in its order, which a new
+    // button on a work page can run; none by default.
+    virtual std::vector<std::string> commandIds() { return {}; }
+    // The display name of the user wizard with the id; empty for an unknown
+    // one (every one by default).
+    virtual korr::String wizardName(const std::string& /*id*/) { return korr::String(); }
 };
 
 } // namespace txcore

@@ -1,8 +1,9 @@
 #pragma once
 // ViewServices: what the main frame hands to the tabs views, work pages and
 // views it makes: the view host (IViewHost.h), the tab dialogs' host
-// (ITabDialogHost.h), the factory of work pages (IWorkPage.h) and the hooks
-// of the pages' dock areas (DockHooks.h). A record of pointers and
+// (ITabDialogHost.h), the factory of work pages (IWorkPage.h), the hooks
+// of the pages' dock areas (DockHooks.h) and the state attached to the
+// document the pages belong to (korr::Attachments). A record of pointers and
 // factories, copied freely; the hosts it names outlive everything made with
 // it, and an empty record makes plain pages, windowless areas and views
 // without a host.
@@ -21,6 +22,10 @@
 
 class wxWindow;
 
+namespace korr {
+class Attachments;
+}
+
 namespace txcore {
 
 class ITabDialogHost;
@@ -38,6 +43,9 @@ struct ViewServices
     WorkPageFactory pageFactory;
     // The hooks of the work pages' dock areas.
     DockHooks dockHooks;
+    // The state of the document the pages belong to, which the views'
+    // features attach to it (the document panel's); null: none.
+    korr::Attachments* document = nullptr;
 };
 
 // A window that hands its services to the views inside it.

@@ -237,9 +237,10 @@ bool runAddView(WorkPage& page, std::string_view operation, String* why)
     case Input::Objects:
         return addObjectViews(op->objects, session, &page, false, &page, why);
     case Input::Button: {
-        const auto commands = ButtonCommandsHook::get();
-        const ButtonCommands offered = commands ? commands() : ButtonCommands{};
-        return page.addButton(offered.wizardIds, offered.actionIds, why);
+        // The Add Button dialog offers the host's commands (none without a
+        // host).
+        IViewHost* host = page.viewServices().host;
+        return page.addButton({}, host ? host->commandIds() : std::vector<std::string>{}, why);
     }
     case Input::Wizard:
         if (!Views::WizardTreeHook::get()) {

@@ -20,7 +20,6 @@
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
-#include "platform/hooks/GlobalHook.h"
 
 #include <string>
 #include <string_view>
@@ -33,17 +32,6 @@ class MenuPopup;
 namespace txcore {
 
 class WorkPage;
-
-// What a new button can run, for the Add Button dialog: the user wizards'
-// ids and the frame's action ids, in the frame's table order. The frame
-// installs it; without it the dialog offers no commands.
-struct ButtonCommands
-{
-    std::vector<std::string> wizardIds;
-    std::vector<std::string> actionIds;
-};
-struct ButtonCommandsTag;
-using ButtonCommandsHook = korr::GlobalHook<ButtonCommandsTag, ButtonCommands()>;
 
 // Every operation, in the order of the frame's commands.
 const std::vector<std::string_view>& addViewOperations();

@@ -142,10 +142,8 @@ std::string makeScriptId(const String& label)
 String commandLabel(const std::string& command, IViewHost* host)
 {
     static const std::string wizard = "wizard/";
-    if (command.rfind(wizard, 0) == 0) {
-        const auto name = WizardNameHook::get();
-        return name ? name(command.substr(wizard.size())) : String();
-    }
+    if (command.rfind(wizard, 0) == 0)
+        return host ? host->wizardName(command.substr(wizard.size())) : String();
     korr::gui::wx::Action* action = host ? host->commandByHelpId(command) : nullptr;
     return action ? action->plainLabel() : String();
 }

@@ -139,13 +139,8 @@ wxWindow* createWizard(IViewSession* session, IWorkPage* page, const std::string
 // first) a digit, "-" or "." becomes "_".
 std::string makeScriptId(const korr::String& label);
 
-// The display name of the user wizard with the id, empty for an unknown
-// one; the user wizards install it while they can name their wizards.
-struct WizardNameTag;
-using WizardNameHook = korr::GlobalHook<WizardNameTag, korr::String(const std::string& id)>;
-
 // The label of a command for a button's caption: for "wizard/" and an id
-// the wizard's display name, for an action id the host's command's plain
+// the host's name of the wizard, for an action id the host's command's plain
 // label (its menu text up to the first tab, without mnemonic marks); empty
 // when there is no such wizard or command, or no host.
 korr::String commandLabel(const std::string& command, IViewHost* host);

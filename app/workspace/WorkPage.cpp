@@ -161,7 +161,7 @@ void readTitles(korr::Archive& archive, std::vector<String>& titles, int depth)
 
 } // namespace
 
-WorkPage::WorkPage(wxWindow* parent, ViewServices services)
+WorkPage::WorkPage(wxWindow* parent, ViewServices services, const WorkPageScriptMaker& scripts)
     : PlacedViewPage(parent, std::move(services), [](PlacedViewPage* page, DockHooks hooks) {
           return new WorkPageDockArea(page, std::move(hooks));
       })
@@ -170,8 +170,8 @@ WorkPage::WorkPage(wxWindow* parent, ViewServices services)
     setShowTitles(userSetting("font/default_show_title", true));
     if (PlacedDockArea* placed = placedArea())
         placed->selectionChanged().connect(this, [this] { onSelectionChanged(); });
-    if (const auto& make = WorkPageScriptHook::get())
-        runner_ = make(*this);
+    if (scripts)
+        runner_ = scripts(*this);
 }
 
 WorkPage::~WorkPage()
@@ -783,10 +783,11 @@ korr::IPropertyProvider* WorkPage::selectionProvider()
 
 // ---- factory ------------------------------------------------------------------------
 
-WorkPageFactory workPageFactory()
+WorkPageFactory workPageFactory(WorkPageScriptMaker scripts)
 {
-    return [](wxWindow* parent, const ViewServices& services) -> IWorkPage* {
-        return new WorkPage(parent, services);
+    return [scripts = std::move(scripts)](wxWindow* parent,
+                                          const ViewServices& services) -> IWorkPage* {
+        return new WorkPage(parent, services, scripts);
     };
 }
 

@@ -21,8 +21,9 @@
 //   yet writes its kept element back unchanged, elements it does not know
 //   included.
 // - Its script: the text, kept with the page, and the page's script runner
-//   (IWorkPageScript), which the program's WorkPageScriptHook makes for each
-//   new page (without a hook the page keeps the text only). Every set hands
+//   (IWorkPageScript), which the maker the page is made with makes (the
+//   frame's page factory hands each page the program's; without a maker
+//   the page keeps the text only). Every set hands
 //   the text to the runner, which runs it (WorkPageScript.h); then the
 //   page's `modified` and its scriptable's `changed` are emitted.
 // - Lazy pages: a page whose layout is kept is read when first shown; a
@@ -43,7 +44,6 @@
 #include "app/views/PlacedViewPage.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/models/properties/IPropertyProvider.h"
-#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 
@@ -77,10 +77,8 @@ public:
     virtual IScriptable* scriptable() = 0;
 };
 
-// What makes a new page's runner; installed by the program.
-struct WorkPageScriptTag;
-using WorkPageScriptHook =
-    korr::GlobalHook<WorkPageScriptTag, std::function<std::unique_ptr<IWorkPageScript>(WorkPage&)>>;
+// What makes a new page's runner (WorkPageScript.h: workPageScripts).
+using WorkPageScriptMaker = std::function<std::unique_ptr<IWorkPageScript>(WorkPage&)>;
 class DockedWindow;
 class GroupPanel;
 
@@ -89,7 +87,8 @@ inline constexpr int kMaxHiddenLoadedPages = 12;
 class WorkPage : public PlacedViewPage, public korr::IPropertyProvider
 {
 public:
-    WorkPage(wxWindow* parent, ViewServices services);
+    // The maker (empty: none) makes the page's script runner.
+    WorkPage(wxWindow* parent, ViewServices services, const WorkPageScriptMaker& scripts = {});
     ~WorkPage() override;
 
     // The page nearest the window among it and its parents, or null.
@@ -269,7 +268,8 @@ private:
     std::vector<std::shared_ptr<korr::PropertyModel>> combinedSources_;
 };
 
-// The factory of work pages that the frame puts into its view services.
-WorkPageFactory workPageFactory();
+// The factory of work pages that the frame puts into its view services;
+// each page's script runner comes from the maker (empty: none).
+WorkPageFactory workPageFactory(WorkPageScriptMaker scripts = {});
 
 } // namespace txcore

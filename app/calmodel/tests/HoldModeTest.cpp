@@ -36,7 +36,7 @@ TEST(HoldModeTest, AChangeToMinOrMaxResetsTheExtremesFirst)
     HoldModeHandler& handler = HoldModeHandler::instance();
     handler.setMode(HoldMode::Off);
     std::vector<std::string> journal;
-    HoldModeResetHook::Scope reset([&] { journal.push_back("reset"); });
+    auto reset = handler.extremesReset.connect([&] { journal.push_back("reset"); });
     auto connection = handler.changed.connect(
         [&](HoldMode mode) { journal.push_back("mode " + std::to_string(int(mode))); });
     auto lists = handler.extremesReset.connect([&] { journal.push_back("lists"); });
@@ -48,6 +48,7 @@ TEST(HoldModeTest, AChangeToMinOrMaxResetsTheExtremesFirst)
     EXPECT_EQ(journal, (std::vector<std::string>{"reset", "lists", "mode 1", "reset", "lists",
                                                  "mode 2", "mode 0", "reset", "lists"}));
     connection.disconnect();
+    reset.disconnect();
     lists.disconnect();
 }
 

@@ -120,10 +120,10 @@ bool RealVarPropertyPolicy::fromVariant(const korr::Variant& variant, vellora::V
 
 // ---- TachoRenderer --------------------------------------------------------
 
-TachoRenderer::TachoRenderer(ParameterHandler* handler) : handler_(handler)
+TachoRenderer::TachoRenderer(ParameterHandler* handler, TachoStyle* documentStyle)
+    : handler_(handler)
 {
-    const auto& global = GlobalTachoStyleHook::get();
-    style_ = std::make_unique<TachoStyle>(global ? global() : nullptr);
+    style_ = std::make_unique<TachoStyle>(documentStyle);
     for (int i = 0; i < TachoStyle::kColourCount; ++i)
         style_->colour(TachoColour(i)).addObserver(this);
     for (int i = 0; i < TachoStyle::kGradientCount; ++i)

@@ -1,7 +1,7 @@
 #pragma once
 // TachoRenderer: the drawing engine of the tachometer view. It owns the
-// gauge's TachoStyle (linked to the global tachometer style while one is
-// installed, GlobalTachoStyleHook) and its data settings: the limits
+// gauge's TachoStyle (linked to its document's tachometer style when it has
+// one, DocumentTachoStyle) and its data settings: the limits
 // (unset: the input's), the multiplier of the tick values, the threshold
 // bands and the inner label (empty: the input's units). It turns them and
 // the view's ParameterHandler into what the painter draws (TachoPainter.h)
@@ -30,7 +30,6 @@
 #include "ecu/values/Var.h"
 #include "gui/graphics/AggCanvas.h"
 #include "gui/graphics/SmartGradient.h"
-#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 #include <memory>
@@ -45,11 +44,6 @@ class PropertyModel;
 namespace txcore {
 
 class ParameterHandler;
-
-// The global tachometer style new renderers link to (null: none; they then
-// follow the built-in values). The main frame's document panel owns it.
-struct GlobalTachoStyleTag;
-using GlobalTachoStyleHook = korr::GlobalHook<GlobalTachoStyleTag, TachoStyle*()>;
 
 // A gauge's drawing engine.
 class GaugeRenderer
@@ -69,8 +63,9 @@ class TachoRenderer : public GaugeRenderer,
                       public korr::gui::wx::IGradientObserver
 {
 public:
-    // The handler (may be null) must outlive the renderer.
-    explicit TachoRenderer(ParameterHandler* handler);
+    // The handler (may be null) and the document's style (null: none; the
+    // gauge then follows the built-in values) must outlive the renderer.
+    explicit TachoRenderer(ParameterHandler* handler, TachoStyle* documentStyle = nullptr);
     ~TachoRenderer() override;
     TachoRenderer(const TachoRenderer&) = delete;
     TachoRenderer& operator=(const TachoRenderer&) = delete;

@@ -6,6 +6,7 @@
 #include "app/docking/DockButton.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/ViewServices.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/PropertyModel.h"
@@ -34,6 +35,15 @@ korr::gui::wx::Icon iconOrNone(const char* name)
     }
 }
 
+// The tachometer style of the document the view is made in, or null.
+TachoStyle* documentStyleOf(wxWindow* parent)
+{
+    const ViewServices* services = viewServicesOf(parent);
+    if (!services || !services->document)
+        return nullptr;
+    return &documentTachoStyle(*services->document).style;
+}
+
 } // namespace
 
 TachoView::TachoView(wxWindow* parent)
@@ -42,7 +52,7 @@ TachoView::TachoView(wxWindow* parent)
     SetName("TachoView");
     canvas_.attach(this, korr::gui::wx::Canvas::painter<&TachoView::drawBackground>(this),
                    korr::gui::wx::Canvas::painter<&TachoView::drawForeground>(this));
-    renderer_ = std::make_unique<TachoRenderer>(&handler_);
+    renderer_ = std::make_unique<TachoRenderer>(&handler_, documentStyleOf(parent));
     renderer_->setFontScale(korr::gui::wx::scaleByDpiReal(this, 1.0));
     korr::GuardedPtr<TachoView> self(this);
     renderer_->setModifiedHook([self] {

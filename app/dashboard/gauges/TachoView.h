@@ -6,6 +6,9 @@
 // foreground (needle, hub, value text), while renderer, input and comms
 // changes redraw the background too. A hidden view is not repainted; the
 // handler keeps the value pending and delivers it when the view is shown.
+// Its style follows the tachometer style of the document it is made in (the
+// document of the view services above its parent; none: the built-in
+// values).
 //
 // Its caption button "Configure..." and the context-menu entry "Configure
 // Gauge..." open the configuration dialog (TachoConfigDialog), modeless and

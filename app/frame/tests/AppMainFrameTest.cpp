@@ -572,10 +572,10 @@ TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothi
 
     // Nothing changed: no condition is worked out again and no bit is set.
     gw::ActionHandler::updateAll();
-    const int recomputes = txcore::MainFrameState::instance().definitionRecomputes();
+    const int recomputes = frame->commandState().definitionRecomputes();
     frame->refreshCommandStates();
     frame->refreshCommandStates();
-    EXPECT_EQ(txcore::MainFrameState::instance().definitionRecomputes(), recomputes);
+    EXPECT_EQ(frame->commandState().definitionRecomputes(), recomputes);
     EXPECT_FALSE(gw::ActionHandler::instance().updatePending());
 
     // Closing the calibration disables its group.
@@ -1342,7 +1342,7 @@ TEST_F(AppMainFrameTest, TheEngineHistoryLogDelegateWorksThroughTheFramesMediato
 {
     make();
     const korr::RCPtr<txcore::EngineHistoryLogDelegate> delegate =
-        txcore::makeEngineHistoryLogDelegate();
+        txcore::makeEngineHistoryLogDelegate(*frame);
     HistoryLogWindow window;
     delegate->setWindow(&window);
     EXPECT_FALSE(delegate->calibrationVdf()) << "no calibration yet";

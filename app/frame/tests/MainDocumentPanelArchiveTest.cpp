@@ -333,19 +333,21 @@ TEST_F(DocumentPanelArchiveTest, ACurrentTabFileHoldsOneTab)
 TEST_F(DocumentPanelArchiveTest, TheTachometerStyleReadsUnderEitherName)
 {
     using txcore::TachoSetting;
-    EXPECT_EQ(panel->tachoStyle().parent(), &panel->tachoStyleBase());
+    txcore::DocumentTachoStyle& styles = txcore::documentTachoStyle(panel->document());
+    txcore::TachoStyle& style = styles.style;
+    EXPECT_EQ(style.parent(), &styles.base);
     addTab("Main", true);
-    const int builtIn = panel->tachoStyle().integer(TachoSetting::MajorTicks);
-    panel->tachoStyle().setInteger(TachoSetting::MajorTicks, builtIn + 3);
+    const int builtIn = style.integer(TachoSetting::MajorTicks);
+    style.setInteger(TachoSetting::MajorTicks, builtIn + 3);
     const std::string saved = save().toUtf8();
     ASSERT_NE(saved.find("<gauge_tacho"), std::string::npos) << saved;
     ASSERT_EQ(saved.find("<gauge_tacho2"), std::string::npos);
 
-    panel->tachoStyle().resetToDefaults();
+    style.resetToDefaults();
     panel->clearPages();
     load(saved);
-    EXPECT_FALSE(panel->tachoStyle().follows(TachoSetting::MajorTicks));
-    EXPECT_EQ(panel->tachoStyle().integer(TachoSetting::MajorTicks), builtIn + 3)
+    EXPECT_FALSE(style.follows(TachoSetting::MajorTicks));
+    EXPECT_EQ(style.integer(TachoSetting::MajorTicks), builtIn + 3)
         << "what the panel wrote reads back";
 
     // Where a file holds "gauge_tacho2" too, it wins.
@@ -353,11 +355,11 @@ TEST_F(DocumentPanelArchiveTest, TheTachometerStyleReadsUnderEitherName)
     load("<template><tabs>" + tachoElement(builtIn + 3, "gauge_tacho") +
          tachoElement(builtIn + 5, "gauge_tacho2") +
          "<tab name=\"T\"><workpage/></tab></tabs></template>");
-    EXPECT_EQ(panel->tachoStyle().integer(TachoSetting::MajorTicks), builtIn + 5);
+    EXPECT_EQ(style.integer(TachoSetting::MajorTicks), builtIn + 5);
 
     // Without either element the style follows its base again.
     panel->clearPages();
     load("<template><tabs><tab name=\"T\"><workpage/></tab></tabs></template>");
-    EXPECT_TRUE(panel->tachoStyle().follows(TachoSetting::MajorTicks));
-    EXPECT_EQ(panel->tachoStyle().integer(TachoSetting::MajorTicks), builtIn);
+    EXPECT_TRUE(style.follows(TachoSetting::MajorTicks));
+    EXPECT_EQ(style.integer(TachoSetting::MajorTicks), builtIn);
 }

@@ -54,8 +54,6 @@ namespace {
 
 namespace gw = korr::gui::wx;
 
-InternalLoggingSetupDialog* openWindow = nullptr;
-
 constexpr long kStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT;
 constexpr int kFirstChoice = 5103;
 constexpr int kSecondChoice = 5104;
@@ -289,8 +287,6 @@ InternalLoggingSetupDialog::InternalLoggingSetupDialog(wxWindow* parent, ::EcuMe
       mediator_(mediator), model_(std::make_unique<InternalLoggingGridModel>())
 {
     model_->traits().current = [this] { return log(); };
-    if (!openWindow)
-        openWindow = this;
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     const int border = gw::defaultBorder();
     buildMenus();
@@ -409,8 +405,6 @@ InternalLoggingSetupDialog::InternalLoggingSetupDialog(wxWindow* parent, ::EcuMe
 
 InternalLoggingSetupDialog::~InternalLoggingSetupDialog()
 {
-    if (openWindow == this)
-        openWindow = nullptr;
     if (korr::ISettings* user = korr::installedUserSettings())
         gw::saveGeometry(*this, *user, korr::String(kGeometryKey));
     properties_->setModel(nullptr);
@@ -422,24 +416,19 @@ InternalLoggingSetupDialog::~InternalLoggingSetupDialog()
     image_.reset();
 }
 
-InternalLoggingSetupDialog* InternalLoggingSetupDialog::open(wxWindow* parent,
-                                                             ::EcuMediator* mediator)
+InternalLoggingSetupDialog*
+InternalLoggingSetupDialog::open(wxWindow* parent, ::EcuMediator* mediator,
+                                 wxWeakRef<InternalLoggingSetupDialog>& current)
 {
-    if (openWindow) {
-        InternalLoggingSetupDialog* old = openWindow;
-        openWindow = nullptr;
+    if (InternalLoggingSetupDialog* old = current.get()) {
+        current = nullptr;
         old->Destroy();
     }
     auto* window = new InternalLoggingSetupDialog(parent, mediator);
-    openWindow = window;
+    current = window;
     window->Show();
     window->Raise();
     return window;
-}
-
-InternalLoggingSetupDialog* InternalLoggingSetupDialog::instance()
-{
-    return openWindow;
 }
 
 vellora::Ecu* InternalLoggingSetupDialog::target() const
@@ -1299,8 +1288,6 @@ void InternalLoggingSetupDialog::onClose(wxCloseEvent& event)
                 apply();
         }
     }
-    if (openWindow == this)
-        openWindow = nullptr;
     unregisterResetListener();
     Destroy();
 }

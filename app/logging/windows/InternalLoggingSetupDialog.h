@@ -13,7 +13,8 @@
 // after flushing the comms engine's write cache, only while the ECU is
 // ready; "Resetting Log" goes to the mediator's status messages.
 //
-// One window at a time (open replaces the one before, without prompts).
+// One window at a time per opener (open replaces the one its opener keeps,
+// without prompts).
 // Closing validates the list (ordering it by rate first, and offering to
 // fix empty slots) and asks about unapplied changes. The questions go
 // through `Prompts` so that tests answer them. Main thread only.
@@ -102,10 +103,10 @@ public:
     InternalLoggingSetupDialog(wxWindow* parent, ::EcuMediator* mediator);
     ~InternalLoggingSetupDialog() override;
 
-    // Destroys the open window (no questions), makes a new one, shows and
-    // raises it.
-    static InternalLoggingSetupDialog* open(wxWindow* parent, ::EcuMediator* mediator);
-    static InternalLoggingSetupDialog* instance();
+    // Destroys the window `current` holds (no questions), makes a new one
+    // into it, shows and raises it.
+    static InternalLoggingSetupDialog* open(wxWindow* parent, ::EcuMediator* mediator,
+                                            wxWeakRef<InternalLoggingSetupDialog>& current);
 
     void setPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
     // Asks the user for the objects Insert Channels places ("Add Existing

@@ -31,11 +31,6 @@ void PortOptionsSwitches::apply(const korr::ISettings& settings)
     storeSwitch(options_.commsThrottling, read.commsThrottling);
 }
 
-ICommsSwitches* commsSwitches()
-{
-    return CommsSwitchesHook::get();
-}
-
 std::shared_ptr<const PortEnumSources> PortPanelOptions::deviceSources() const
 {
     return sources ? sources : std::make_shared<const PortEnumSources>(PortEnumSources::system());

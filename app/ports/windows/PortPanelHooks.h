@@ -1,19 +1,18 @@
 #pragma once
 // What the port settings windows need of the program above them, as small
-// interfaces the application installs (tests install fakes):
+// interfaces the application hands in (tests hand in fakes):
 // - IEcuConnectionState: whether the ECU the user works with is connected
 //   now (the additional settings add the reconnect sentence then). The
 //   windows hold it through a guarded pointer.
 // - ICommsSwitches: the process-wide comms switches that the comms engine's
 //   threads read ("port/hotplug", "port/high_baud", "port/high_baud_on_com",
-//   "port/comms_throttling"). The application installs a
-//   PortOptionsSwitches over its ECU services' port options; while none is
-//   installed the switches are only stored.
+//   "port/comms_throttling"), a PortOptionsSwitches over an ECU services
+//   record's port options, handed in with the panel options; without one
+//   the switches are only stored.
 // - PortPanelOptions: the device sources, the thread the searches run on
 //   and the Ethernet discovery's options, which tests replace.
 // Main thread only.
 #include "app/ports/PortEnumeration.h"
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
 
@@ -64,13 +63,6 @@ private:
     vellora::PortOptions& options_;
 };
 
-// The switches while a guard of the hook holds them (not owned: the
-// installer keeps the object alive while its guard lives).
-struct CommsSwitchesTag;
-using CommsSwitchesHook = korr::GlobalHook<CommsSwitchesTag, ICommsSwitches*>;
-// The installed switches, or null.
-ICommsSwitches* commsSwitches();
-
 struct PortPanelOptions
 {
     // Null: the system's devices and libraries.
@@ -82,6 +74,9 @@ struct PortPanelOptions
     // The installed ECU definitions the simulator's picker offers; null: the
     // process-wide ones.
     vellora::EcuInstallHandler* ecuStore = nullptr;
+    // The comms engine's switches that the settings' OK sets (not owned:
+    // they outlive the panels); null: none.
+    ICommsSwitches* switches = nullptr;
 
     // The sources, made from the system's when none were given.
     std::shared_ptr<const PortEnumSources> deviceSources() const;

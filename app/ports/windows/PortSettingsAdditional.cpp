@@ -11,8 +11,9 @@
 namespace txcore {
 
 PortSettingsAdditional::PortSettingsAdditional(wxWindow* parent, PortSettings settings,
-                                               IEcuConnectionState* ecu)
-    : Dialog(parent, korr::translate(L"Addtional Port Settings")), settings_(settings), ecu_(ecu)
+                                               IEcuConnectionState* ecu, ICommsSwitches* switches)
+    : Dialog(parent, korr::translate(L"Addtional Port Settings")), settings_(settings), ecu_(ecu),
+      switches_(switches)
 {
     using korr::translate;
     const auto box = [this](const wchar_t* text, const wchar_t* tip = nullptr) {
@@ -111,8 +112,8 @@ void PortSettingsAdditional::accept()
     multiplier_->setText(multiplier_->text());
     const bool hotplug = hotplug_->GetValue();
     settings_.boolean(portkey::Hotplug).setValue(hotplug);
-    if (ICommsSwitches* switches = commsSwitches())
-        switches->setHotplug(hotplug);
+    if (switches_)
+        switches_->setHotplug(hotplug);
     settings_.boolean(portkey::PulseRts).setValue(pulseRts_->GetValue());
     settings_.real(portkey::TimeoutMultiplier).setValue(multiplier_->value());
     settings_.boolean(portkey::TimeoutMultiplierEnable).setValue(multiplierEnable_->GetValue());

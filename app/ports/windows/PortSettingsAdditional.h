@@ -5,7 +5,8 @@
 // timeout multiplier, opening a matching calibration when connected, comms
 // throttling and the three hide filters of the CAN adapters. It edits the
 // settings it is given (the port settings' working copy); OK stores every
-// control and sets the hot-plug switch of the comms engine at once, Cancel
+// control and sets the hot-plug switch of the comms engine it was given
+// (ICommsSwitches) at once, Cancel
 // stores nothing. Unticking the RTS pulse warns, with a sentence about
 // reconnecting when the ECU it was given is connected. The multiplier field
 // is as wide as its longest value text in its font at the display's scale.
@@ -26,8 +27,9 @@ namespace txcore {
 class PortSettingsAdditional : public korr::gui::wx::Dialog
 {
 public:
+    // OK sets the hot-plug switch of `switches` (null: none) as well.
     PortSettingsAdditional(wxWindow* parent, PortSettings settings,
-                           IEcuConnectionState* ecu = nullptr);
+                           IEcuConnectionState* ecu = nullptr, ICommsSwitches* switches = nullptr);
 
     // Stores the controls, then ends the dialog with the affirmative result.
     void accept() override;
@@ -64,6 +66,7 @@ private:
     wxCheckBox* hideKvaserVirtual_;
     wxCheckBox* hideVectorVirtual_;
     korr::GuardedPtr<IEcuConnectionState> ecu_;
+    ICommsSwitches* switches_;
 };
 
 } // namespace txcore

@@ -266,7 +266,7 @@ void PortSettingsPanel::saveTo(korr::Settings& store)
     }
     // A later saveTo writes what changed after this one.
     working_.takeAsOriginal();
-    if (ICommsSwitches* switches = commsSwitches())
+    if (ICommsSwitches* switches = options_.switches)
         switches->apply(working_);
 }
 
@@ -313,7 +313,7 @@ void PortSettingsPanel::useXcp()
 void PortSettingsPanel::showAdditionalSettings()
 {
     {
-        PortSettingsAdditional dialog(this, settings_, ecu_.get());
+        PortSettingsAdditional dialog(this, settings_, ecu_.get(), options_.switches);
         runAdditional(dialog);
     }
     // The hide filters may have changed.

@@ -259,9 +259,8 @@ TEST_F(StoreTest, ValuesHeldElsewhereAreLimited)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
-        unsigned rate = 24, frames = 1;
+        unsigned rate = 24;
         std::optional<UserSettings::UiRateAccessHook::Scope> rateAccess;
-        std::optional<UserSettings::AutoHideFramesAccessHook::Scope> framesAccess;
         if (c.installed) {
             // The toolkit's own setter ignores 0 and limits to 1000.
             rateAccess.emplace(HeldValue<unsigned>{[&] { return rate; },
@@ -269,8 +268,6 @@ TEST_F(StoreTest, ValuesHeldElsewhereAreLimited)
                                                        if (r)
                                                            rate = std::min(r, 1000u);
                                                    }});
-            framesAccess.emplace(
-                HeldValue<unsigned>{[&] { return frames; }, [&](unsigned f) { frames = f; }});
         }
         UserSettings s;
         s.fromXml(String(document("{}", c.attributes)));
@@ -278,7 +275,6 @@ TEST_F(StoreTest, ValuesHeldElsewhereAreLimited)
         EXPECT_EQ(s.autoHideFrames(), c.frames);
         if (c.installed) {
             EXPECT_EQ(rate, c.fps);
-            EXPECT_EQ(frames, c.frames);
             // Writing takes the holder's current value.
             rate = 77;
             EXPECT_NE(s.toXml().toStdString().find("ui_fps=\"77\""), std::string::npos);

@@ -2,11 +2,9 @@
 
 namespace txcore {
 
-const EngineHistoryLogColours& EngineHistoryLogColours::instance()
+EngineHistoryLogColours engineHistoryLogColours()
 {
-    static const auto* colours = new EngineHistoryLogColours{
-        *wxWHITE, *wxBLACK, *wxWHITE, wxColour(30, 144, 255), wxColour(109, 184, 255)};
-    return *colours;
+    return {*wxWHITE, *wxBLACK, *wxWHITE, wxColour(30, 144, 255), wxColour(109, 184, 255)};
 }
 
 wxPen EngineHistoryLogColours::barPen() const

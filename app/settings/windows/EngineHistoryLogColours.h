@@ -5,7 +5,7 @@
 // each histogram bar is outlined with a solid pen of width 1 and filled with
 // a solid brush, both blue.
 //
-// Built once on first use, never destroyed. Main thread only.
+// Main thread only.
 #include <wx/brush.h>
 #include <wx/colour.h>
 #include <wx/pen.h>
@@ -20,10 +20,12 @@ struct EngineHistoryLogColours
     wxColour barOutline;
     wxColour barFill;
 
-    static const EngineHistoryLogColours& instance();
     // The pen and brush the histogram selects before its first bar.
     wxPen barPen() const;
     wxBrush barBrush() const;
 };
+
+// The colours, each call a new record.
+EngineHistoryLogColours engineHistoryLogColours();
 
 } // namespace txcore

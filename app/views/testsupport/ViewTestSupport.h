@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,8 +131,18 @@ public:
     {
         pcLoggingNames.push_back(names);
     }
+    std::vector<std::string> commandIds() override { return commands; }
+    korr::String wizardName(const std::string& id) override
+    {
+        const auto found = wizardNames.find(id);
+        return found == wizardNames.end() ? korr::String() : found->second;
+    }
 
     int layoutModifiedCount = 0;
+    // What commandIds answers.
+    std::vector<std::string> commands;
+    // What wizardName answers, by id.
+    std::map<std::string, korr::String> wizardNames;
     std::vector<std::vector<korr::String>> pcLoggingNames;
     IViewSession* currentSession = nullptr;
     korr::Signal<IViewSession*> sessionSignal;

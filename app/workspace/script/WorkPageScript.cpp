@@ -121,10 +121,11 @@ void WorkPageScript::sweep()
     std::erase_if(retiring_, [](const std::unique_ptr<Runner>& r) { return !r->isRunning(); });
 }
 
-WorkPageScriptScope::WorkPageScriptScope()
-    : scope_([](WorkPage& page) -> std::unique_ptr<IWorkPageScript> {
-          return std::make_unique<WorkPageScript>(page);
-      })
-{}
+WorkPageScriptMaker workPageScripts()
+{
+    return [](WorkPage& page) -> std::unique_ptr<IWorkPageScript> {
+        return std::make_unique<WorkPageScript>(page);
+    };
+}
 
 } // namespace txcore

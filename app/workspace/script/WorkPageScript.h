@@ -12,8 +12,8 @@
 // script editor the text, the title (the page's scriptTitle) and the
 // current run's context.
 //
-// WorkPageScriptScope installs the runner's factory for every new page.
-// Main thread only.
+// workPageScripts is the maker of the pages' runners that start-up hands the
+// frame's page factory once the script engine runs. Main thread only.
 #include "app/scripting/AsyncScript.h"
 #include "app/scripting/IScriptable.h"
 #include "app/workspace/WorkPage.h"
@@ -53,14 +53,7 @@ private:
     korr::Signal0 sweepTrigger_;
 };
 
-// Every work page made while it lives gets a WorkPageScript.
-class WorkPageScriptScope
-{
-public:
-    WorkPageScriptScope();
-
-private:
-    WorkPageScriptHook::Scope scope_;
-};
+// Makes a WorkPageScript for each page it is given.
+WorkPageScriptMaker workPageScripts();
 
 } // namespace txcore

@@ -481,8 +481,7 @@ TEST(ViewKindsTest, CommandLabelsComeFromTheWizardsAndTheCommandTable)
     EXPECT_TRUE(Views::commandLabel("actions/connect", nullptr).empty());
     // No one names wizards: every wizard is unknown.
     EXPECT_TRUE(Views::commandLabel("wizard/Setup", &host).empty());
-    const Views::WizardNameHook::Scope names(
-        [](const std::string& id) { return id == "Setup" ? String("Set up the unit") : String(); });
+    host.wizardNames["Setup"] = String("Set up the unit");
     EXPECT_EQ(Views::commandLabel("wizard/Setup", &host), String("Set up the unit"));
     EXPECT_TRUE(Views::commandLabel("wizard/Other", &host).empty());
 }
@@ -540,8 +539,7 @@ TEST_F(WorkPageTest, AddButtonMakesALabelOrCommandButtonOnThePage)
             static_cast<AddButtonDialog&>(d).commandCombo()->setText(String("wizard/Setup"));
             return int(wxID_OK);
         });
-        const Views::WizardNameHook::Scope names(
-            [](const std::string&) { return String("Setup"); });
+        host.wizardNames["Setup"] = String("Setup");
         EXPECT_TRUE(page->addButton({"Setup"}, {}));
     }
     ASSERT_EQ(page->windows().size(), 2u);
@@ -551,6 +549,27 @@ TEST_F(WorkPageTest, AddButtonMakesALabelOrCommandButtonOnThePage)
     EXPECT_EQ(second->command, "wizard/Setup");
     EXPECT_EQ(second->title(), String("Setup"));
     EXPECT_EQ(second->scriptId(), "button_Setup");
+    // Run from the page's Add View entries: the dialog offers the host's
+    // commands.
+    {
+        host.commands = {"actions/connect", "actions/undo"};
+        std::vector<String> offered;
+        const gw::ModalRunnerHook::Scope command([&offered](wxDialog& d) {
+            gw::ComboBox* combo = static_cast<AddButtonDialog&>(d).commandCombo();
+            for (int i = 0; i < combo->count(); ++i)
+                offered.push_back(combo->itemText(i));
+            combo->setText(String("actions/undo"));
+            return int(wxID_OK);
+        });
+        EXPECT_TRUE(runAddView(*page, "addButton"));
+        EXPECT_EQ(offered,
+                  (std::vector<String>{String("actions/connect"), String("actions/undo")}));
+    }
+    ASSERT_EQ(page->windows().size(), 3u);
+    auto* third = dynamic_cast<TestButton*>(
+        static_cast<DockedWindow*>(page->windows()[2])->tabs().entries().front()->window());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->command, "actions/undo");
     // Cancel, and a locked page, add nothing.
     {
         const gw::ModalRunnerHook::Scope cancel([](wxDialog&) { return int(wxID_CANCEL); });
@@ -566,7 +585,7 @@ TEST_F(WorkPageTest, AddButtonMakesALabelOrCommandButtonOnThePage)
         EXPECT_FALSE(page->addButton({}, {}));
     }
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(page->windows().size(), 2u);
+    EXPECT_EQ(page->windows().size(), 3u);
 }
 
 } // namespace workpagetest

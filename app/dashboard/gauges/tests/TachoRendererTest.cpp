@@ -1,7 +1,7 @@
 // The tachometer's renderer without an input: its limits, the needle's
 // angle, the value texts, the setters and their change signal, the
 // thresholds handed to the painter, its property tree and stored form, the
-// link to the global style and the two layers it draws.
+// link to the document's style and the two layers it draws.
 #include "app/dashboard/gauges/TachoRenderer.h"
 
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -219,19 +219,18 @@ TEST_F(TachoRendererTest, LimitTextsReadAsValues)
     }
 }
 
-TEST_F(TachoRendererTest, NewRenderersFollowTheGlobalStyle)
+TEST_F(TachoRendererTest, ARendererFollowsTheDocumentStyleItIsGiven)
 {
-    txcore::TachoStyle global;
-    global.setReal(TachoSetting::GlossOpacity, 0.5);
-    const txcore::GlobalTachoStyleHook::Scope hook([&global] { return &global; });
-    TachoRenderer linked(nullptr);
-    EXPECT_EQ(linked.style().parent(), &global);
+    txcore::TachoStyle document;
+    document.setReal(TachoSetting::GlossOpacity, 0.5);
+    TachoRenderer linked(nullptr, &document);
+    EXPECT_EQ(linked.style().parent(), &document);
     int told = 0;
     linked.changed.connect([&told] { ++told; });
     EXPECT_DOUBLE_EQ(linked.style().real(TachoSetting::GlossOpacity), 0.5);
-    global.setReal(TachoSetting::GlossOpacity, 0.0);
+    document.setReal(TachoSetting::GlossOpacity, 0.0);
     EXPECT_DOUBLE_EQ(linked.style().real(TachoSetting::GlossOpacity), 0.0);
-    EXPECT_GE(told, 1) << "a change of the global style redraws the gauge";
+    EXPECT_GE(told, 1) << "a change of the document style redraws the gauge";
     EXPECT_EQ(renderer.style().parent(), nullptr);
 }
 

@@ -72,7 +72,7 @@ protected:
         click.SetEventObject(frame);
         frame->ProcessWindowEvent(click);
         korr::testing::pumpEvents();
-        txcore::InternalLoggingSetupDialog* window = txcore::InternalLoggingSetupDialog::instance();
+        txcore::InternalLoggingSetupDialog* window = frame->internalLoggingSetup();
         if (window) {
             txcore::InternalLoggingSetupDialog::Prompts prompts;
             prompts.ask = [this](const korr::String& title, const korr::String&) {
@@ -188,7 +188,11 @@ TEST_F(MainFrameInternalLoggingTest, SetupEditedAppliedAndErased)
     // applies what is not applied yet.
     window->Close();
     korr::testing::pumpEvents();
-    EXPECT_EQ(txcore::InternalLoggingSetupDialog::instance(), nullptr);
+    // The window goes on a later turn of the event loop.
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return frame->internalLoggingSetup() == nullptr;
+    }));
     EXPECT_EQ(asked, (std::vector<korr::String>{korr::String("Invalid log list"),
                                                 korr::String("Apply Changes")}));
     EXPECT_TRUE(errors.empty());

@@ -110,6 +110,13 @@ inline void click(wxWindow& button)
 class MainFrameScriptTest : public walkframe::SimulatedFrameTest
 {
 protected:
+    // The frame's work pages run their scripts, as start-up's frame does
+    // once the engine runs.
+    void SetUp() override
+    {
+        services.workPageScripts = txcore::workPageScripts();
+        SimulatedFrameTest::SetUp();
+    }
     void TearDown() override
     {
         // The frame keeps its tabs for the next frame of the program: a page
@@ -177,7 +184,6 @@ protected:
         return {true, ecu ? ecu->vdf() : nullptr, ecu, &frame->script()};
     }};
     txcore::ScriptErrorDialogInstaller scriptErrorDialog;
-    txcore::WorkPageScriptScope workPageScripts;
 };
 
 // The control's value script reads the unit's live channel "RPM": the read

@@ -6,7 +6,8 @@
 // dial in the light and dark theme at 100 % and 150 %, with a solid and a
 // gradient threshold band and gloss, go into the screenshots folder. A
 // tachometer made without a channel asks for one in the "Pick Channel"
-// dialog and shows the one picked there.
+// dialog and shows the one picked there. Tachometers follow the tachometer
+// style of the document they are made in.
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -116,6 +117,9 @@ TEST_F(MainFrameTachoTest, ATachoOfTheEngineSpeedFollowsTheUnitDimsAndKeepsItsTa
     korr::testing::pumpEvents();
     TachoView* tacho = findTacho();
     ASSERT_NE(tacho, nullptr) << "Add Tacho... made no tachometer";
+    // Made on one of its pages, it follows the document's tachometer style.
+    txcore::TachoStyle& documentStyle = txcore::documentTachoStyle(documents->document()).style;
+    EXPECT_EQ(tacho->renderer().style().parent(), &documentStyle);
     EXPECT_EQ(tacho->handler().parameter(), rpm);
     EXPECT_EQ(tacho->defaultTitle(), String("RPM"));
     // The page lays its windows out on its own time: the view gets a size
@@ -213,6 +217,8 @@ TEST_F(MainFrameTachoTest, ATachoOfTheEngineSpeedFollowsTheUnitDimsAndKeepsItsTa
     });
     TachoView* loaded = findTacho();
     ASSERT_NE(loaded, nullptr) << "the tachometer did not come back with its tab";
+    EXPECT_EQ(loaded->renderer().style().parent(), &documentStyle)
+        << "read from the layout, it follows the document's style too";
     EXPECT_EQ(loaded->handler().inputName(), String("RPM"));
     EXPECT_EQ(loaded->handler().parameter(), rpm);
     EXPECT_DOUBLE_EQ(loaded->renderer().multiplier(), 0.001);

@@ -146,11 +146,10 @@ protected:
         options.discovery.bindAddress = "127.0.0.1";
         options.discovery.port = 0;
         options.discovery.firewallQuery = [](std::uint16_t, vellora::ZEthernetFirewallStatus&) {};
-        installedSwitches.emplace(&switches);
+        options.switches = &switches;
     }
     ~PortSettings() override
     {
-        installedSwitches.reset();
         delete frame;
         queue.emitQueuedSignals();
     }
@@ -218,7 +217,6 @@ protected:
     txcore::PortSettings ports{store};
     txcore::PortPanelOptions options;
     FakeSwitches switches;
-    std::optional<txcore::CommsSwitchesHook::Scope> installedSwitches;
     wxFrame* frame;
 };
 
@@ -760,7 +758,7 @@ TEST_F(PortSettings, AdditionalSettingsLoadStoreAndCancel)
     EXPECT_FALSE(ports.boolean(portkey::Hotplug).value());
     EXPECT_TRUE(switches.hotplug.empty());
 
-    txcore::PortSettingsAdditional dialog(frame, working);
+    txcore::PortSettingsAdditional dialog(frame, working, nullptr, &switches);
     dialog.multiplierBox()->SetValue(true);
     dialog.multiplierEdit()->setText(L"1.75");
     dialog.hotplugBox()->SetValue(true);

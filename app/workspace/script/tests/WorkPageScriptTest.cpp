@@ -48,7 +48,7 @@ protected:
         services = txcore::testing::hostServices(host);
         frame = new wxFrame(nullptr, wxID_ANY, "Dash", wxPoint(10, 10), wxSize(600, 400));
         frame->Show();
-        page = new WorkPage(frame, services);
+        page = new WorkPage(frame, services, txcore::workPageScripts());
         runner = dynamic_cast<txcore::WorkPageScript*>(page->scriptRunner());
         ASSERT_NE(runner, nullptr);
         txcore::takeQueuedScriptErrors();
@@ -67,9 +67,8 @@ protected:
         AsyncScript* script = runner->current();
         if (!script)
             return outcome;
-        script->finished.connect([&](Code code, const korr::Variant& value) {
-            outcome.emplace(code, value);
-        });
+        script->finished.connect(
+            [&](Code code, const korr::Variant& value) { outcome.emplace(code, value); });
         korr::testing::pumpUntil([&] { return outcome.has_value(); });
         return outcome;
     }
@@ -78,7 +77,6 @@ protected:
     std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     txcore::testing::FakeHost host;
     txcore::ViewServices services;
-    txcore::WorkPageScriptScope scripts;
     wxFrame* frame = nullptr;
     WorkPage* page = nullptr;
     txcore::WorkPageScript* runner = nullptr;
@@ -101,8 +99,9 @@ TEST_F(WorkPageScriptTest, EveryTextMakesARunnerThatRunsOnlyWithASession)
 
     // With one: the same text again is a new runner, and it runs.
     txcore::test::ScriptTestEcu ecu;
-    const txcore::AsyncScriptSessionHook::Scope session(
-        [&] { return txcore::AsyncScriptSession{true, ecu.vdf.get()}; });
+    const txcore::AsyncScriptSessionHook::Scope session([&] {
+        return txcore::AsyncScriptSession{true, ecu.vdf.get()};
+    });
     AsyncScript* first = runner->current();
     const korr::GuardedPtr<AsyncScript> firstAlive(first);
     page->setScript(String("typeof window + ',' + (vdf === def) + ',' + vdf.name"));
@@ -146,8 +145,9 @@ TEST_F(WorkPageScriptTest, NamedByTheTabThenTheWindowThenScript)
 
 TEST_F(WorkPageScriptTest, ARunnerReplacedInItsSleepIsCancelledAndGoesAfterItsRun)
 {
-    const txcore::AsyncScriptSessionHook::Scope session(
-        [] { return txcore::AsyncScriptSession{true, nullptr}; });
+    const txcore::AsyncScriptSessionHook::Scope session([] {
+        return txcore::AsyncScriptSession{true, nullptr};
+    });
     page->setScript(String("sleep(400); 'first'"));
     AsyncScript* first = runner->current();
     const korr::GuardedPtr<AsyncScript> firstAlive(first);
@@ -175,8 +175,9 @@ namespace workpagescripttest {
 
 TEST_F(WorkPageScriptTest, ALayoutsScriptRunsWhenItIsRead)
 {
-    const txcore::AsyncScriptSessionHook::Scope session(
-        [] { return txcore::AsyncScriptSession{true, nullptr}; });
+    const txcore::AsyncScriptSessionHook::Scope session([] {
+        return txcore::AsyncScriptSession{true, nullptr};
+    });
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(String("<workpage><script>6 * 7</script></workpage>"));
     {

@@ -433,7 +433,7 @@ TEST_F(ColourTables, TheEngineHistoryLogKeepsItsColoursInEitherTheme)
 {
     for (bool dark : {false, true}) {
         useTheme(dark);
-        const auto& c = txcore::EngineHistoryLogColours::instance();
+        const txcore::EngineHistoryLogColours c = txcore::engineHistoryLogColours();
         EXPECT_EQ(c.windowBackground, wxColour(255, 255, 255));
         EXPECT_EQ(c.windowText, wxColour(0, 0, 0));
         EXPECT_EQ(c.pagesBackground, wxColour(255, 255, 255));

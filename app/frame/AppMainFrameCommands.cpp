@@ -112,7 +112,7 @@ private:
 void AppMainFrame::registerCommands(CommandRegistry& r)
 {
     // The features' commands, in their fixed order; the frame's own follow.
-    const MainFrameState* state = &MainFrameState::instance();
+    const MainFrameState* state = &commandState_;
     const wxWeakRef<AppMainFrame> self(this);
     registerMediatorCommands(
         r, {[self]() -> EcuMediator* { return self ? self->mediator_.get() : nullptr; }, state});
@@ -148,7 +148,7 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
         return [this, member](bool, Args&) { (this->*member)(); };
     };
     // The snapshot's rules.
-    const MainFrameState& state = MainFrameState::instance();
+    const MainFrameState& state = commandState_;
     const auto when = [&state](bool (*rule)(const MainFrameState&)) {
         return [&state, rule] { return rule(state); };
     };

@@ -244,7 +244,7 @@ AppActions::Bindings AppMainFrame::commandBindings()
         if (!documentPanel_)
             return;
         documentPanel_->clearPages();
-        layoutNotes_ = korr::String();
+        setLayoutNotes(korr::String());
         documentPanel_->ensureOneTab();
     };
     const char* autosave[] = {"actions/autoSaveLayoutAlwaysAsk", "actions/autoSaveLayoutAlwaysSave",

@@ -117,7 +117,6 @@ class UserScalarConfigDialog;
 class ViewsPanelConfigDialog;
 class ILayoutModelHost;
 class IWorkPage;
-struct LegacyTemplate;
 class MainDocumentPanel;
 class PCLoggingPanel;
 class LogTransportPanel;
@@ -511,8 +510,6 @@ public:
     // Templates of the previous generation, each a new tab with its views.
     void onImportV3Templates();
     void importLegacyTemplates(const std::vector<korr::String>& paths);
-    // The views of the template's records on the page; how many were made.
-    int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
     void onRevertToLastWorkingLayout();
     void onDeleteWorkingLayout();
     void onViewReset();

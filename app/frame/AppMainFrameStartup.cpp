@@ -684,12 +684,6 @@ void AppMainFrame::importLegacyTemplates(const std::vector<korr::String>& paths)
     layouts_->importLegacyTemplates(paths);
 }
 
-int AppMainFrame::addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page,
-                                         vellora::Vdf* vdf)
-{
-    return layouts_->addLegacyTemplateViews(legacy, page, vdf);
-}
-
 void AppMainFrame::onRevertToLastWorkingLayout()
 {
     layouts_->onRevertToLastWorkingLayout();

@@ -172,7 +172,6 @@ public:
     bool saveLayoutAs();
     void onImportV3Templates();
     void importLegacyTemplates(const std::vector<korr::String>& paths);
-    int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
     void onRevertToLastWorkingLayout();
     void onDeleteWorkingLayout();
 
@@ -183,6 +182,8 @@ public:
     std::vector<ILayoutUserWizard*> userWizards() override { return {}; }
 
 private:
+    // The views of the template's records on the page; how many were made.
+    int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
     bool layoutArchiveFailed(const char* what, const std::exception& error, bool saving);
 
     wxWindow& frame_;

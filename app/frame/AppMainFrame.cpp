@@ -12,6 +12,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/FrameCalibrationBrowser.h"
+#include "app/frame/FrameLayouts.h"
 #include "app/frame/FrameLogging.h"
 #include "app/frame/FramePackages.h"
 #include "app/frame/FrameScriptHost.h"
@@ -297,7 +298,8 @@ class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
                                      public FramePackages::Host,
                                      public FrameScriptHost::Host,
                                      public FrameLogging::Host,
-                                     public FrameTools::Host
+                                     public FrameTools::Host,
+                                     public FrameLayouts::Host
 {
 public:
     explicit PartHost(AppMainFrame& frame) : frame_(frame) {}
@@ -331,6 +333,23 @@ public:
     void refreshCommandStates() override { frame_.refreshCommandStates(); }
     WorkspaceDockArea* dockArea() override { return frame_.dockArea(); }
     void updateTitle() override { frame_.updateTitle(); }
+    UserWizardModel* wizardModel() override { return frame_.wizardModel_.get(); }
+    AppActions* actions() override { return frame_.actions(); }
+    gw::AuiToolBar* toolBar() override { return frame_.toolBar(); }
+    gw::MenuPopup* layoutFileButtonsMenu() override { return frame_.menus_.layoutFileButtons; }
+    bool frameReady() override { return frame_.frameReady(); }
+    korr::String productName() override { return frame_.productName(); }
+    void rebuildUserObjectMenu() override { frame_.rebuildUserObjectMenu(); }
+    void rebuildWizardsMenu() override { frame_.rebuildWizardsMenu(); }
+    void setStatusText(const korr::String& text) override { frame_.setStatusText(text); }
+    bool closeCalibration(bool askToSave) override { return frame_.closeCalibration(askToSave); }
+    void newSession() override { frame_.newSession(); }
+    std::uint32_t fullScreenOptions() override { return frame_.fullScreenOptions_; }
+    void setFullScreenOptionsRead(std::uint32_t options) override
+    {
+        frame_.fullScreenOptions_ = options;
+    }
+    void syncFullscreenChecks() override { frame_.syncFullscreenChecks(); }
 
 private:
     AppMainFrame& frame_;
@@ -361,6 +380,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     logging_ = std::make_unique<FrameLogging>(
         FrameLogging::Context{*this, sessionChanged, pcLoggingStateChanged, *partHost_});
     tools_ = std::make_unique<FrameTools>(FrameTools::Context{*this, *partHost_});
+    layouts_ = std::make_unique<FrameLayouts>(
+        FrameLayouts::Context{*this, services_.userSettings, services_.helpGeneration, *partHost_});
     // The undo history panel, before the commands that open it are bound: it
     // shows the history of the main frame there is.
     registerUndoHistoryPanel([]() -> korr::CommandHistory* {
@@ -770,7 +791,7 @@ void AppMainFrame::connectSignals(Session* session)
 void AppMainFrame::newSession()
 {
     // The working layout of the definition that leaves.
-    lastLoadedLayout_ = korr::String();
+    layouts_->forgetLastLoadedLayout();
     if (documentPanel_ && mediatorEcu() && mediatorEcu()->vdf() && session_ && built_)
         (void)storeWorkingLayout();
     SessionServices sessionServices(services_.userSettings);
@@ -1093,11 +1114,6 @@ std::unique_ptr<IIconDialog> AppMainFrame::createIconDialog(wxWindow* parent,
 vellora::FormulaContext* AppMainFrame::formulaContext()
 {
     return session_ ? session_->formulaContext() : nullptr;
-}
-
-korr::gui::wx::TabControl* AppMainFrame::tabControl()
-{
-    return documentPanel_ ? documentPanel_->tabControl() : nullptr;
 }
 
 void AppMainFrame::connectEcu()

@@ -11,17 +11,18 @@
 // hidden when the constructor returns; the application shows it. The hosts
 // the lower layers ask for are the frame's and are handed in where the
 // objects are made: the view host, the tab dialogs' host and the work page
-// factory in the view services of the document panel, the layout model's
-// host, the current-view finder of the commands, the mediator's frame host
-// and calibration-file policy, the document panel's host and the session's
-// frame.
+// factory in the view services of the document panel, the current-view
+// finder of the commands, the mediator's frame host and calibration-file
+// policy, the document panel's host and the session's frame; the layout
+// model's host is the layouts part.
 //
 // Parts of the frame's work are classes of their own that the frame owns:
 // the calibration browser (FrameCalibrationBrowser), the view explorer
 // (FrameViewExplorer), the package installation (FramePackages), the host of
 // the script objects (FrameScriptHost, which the script object is given),
-// logging (FrameLogging) and the docked tool windows (FrameTools). They are
-// made first, in that order, and go last. None sees the frame: each is
+// logging (FrameLogging), the docked tool windows (FrameTools) and the
+// layouts (FrameLayouts, which is the layout model's host). They are made
+// first, in that order, and go last. None sees the frame: each is
 // handed its Context, with a Host through which the frame answers what the
 // part asks of it, and the frame forwards the operations of these names to
 // them.
@@ -51,7 +52,6 @@
 #include "app/frame/MainFrameState.h"
 #include "app/frame/MainMenus.h"
 #include "app/help/ContextHelp.h"
-#include "app/layout_model/ILayoutModelHost.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
 #include "app/session/ISessionFrame.h"
@@ -92,6 +92,7 @@ class wxMenu;
 namespace korr::gui::wx {
 class AuiToolBar;
 class MenuBar;
+class TabControl;
 } // namespace korr::gui::wx
 
 namespace vellora {
@@ -115,8 +116,8 @@ class AppScript;
 class EcuInfoDialog;
 class UserScalarConfigDialog;
 class ViewsPanelConfigDialog;
+class ILayoutModelHost;
 class IWorkPage;
-struct LegacyTemplate;
 class MainDocumentPanel;
 class InternalLoggingSetupDialog;
 class PCLoggingPanel;
@@ -125,6 +126,7 @@ class MeasurementRateButton;
 class MediatorWindows;
 class EcuMediatorWindowHost;
 class FrameCalibrationBrowser;
+class FrameLayouts;
 class FrameLogging;
 class FramePackages;
 class FrameScriptHost;
@@ -145,7 +147,6 @@ wxIconBundle programIcons();
 
 class AppMainFrame : public korr::gui::wx::Frame,
                      public ITabDialogHost,
-                     public ILayoutModelHost,
                      public IDocumentPanelHost,
                      public ISessionFrame,
                      public IMediatorFrameHost,
@@ -239,7 +240,7 @@ public:
     const CurrentViewFinder& currentViewFinder() const { return viewFinder_; }
     std::uint32_t fullScreenOptions() const { return fullScreenOptions_; }
     bool helpGeneration() const { return helpGeneration_; }
-    bool layoutChanged() const { return layoutChanged_; }
+    bool layoutChanged() const;
 
     // ---- Session ----
     // Replaces the session by a new one of the mediator's ECU, makes the
@@ -440,7 +441,7 @@ public:
     // dot-separated parts trimmed ("Fuel .ECU1 .qxt" -> "Fuel.ECU1.qxt").
     static korr::String layoutBackupName(const korr::String& fileName);
     // The layout backup made last (empty: none).
-    const korr::String& lastLayoutBackup() const { return lastLayoutBackup_; }
+    const korr::String& lastLayoutBackup() const;
     bool openLayoutFile(const korr::String& path);
     // A current-tab file ("template" with versions, identity, the session's
     // part, the controllers and the current tab), written through a
@@ -453,10 +454,10 @@ public:
     // text does not read (reported in a box).
     bool addLayoutText(const korr::String& text);
     // The current layout's notes and file name, and the path loaded last.
-    const korr::String& layoutNotes() const { return layoutNotes_; }
-    void setLayoutNotes(const korr::String& notes) { layoutNotes_ = notes; }
-    const korr::String& layoutFileName() const { return layoutFileName_; }
-    const korr::String& lastLoadedLayout() const { return lastLoadedLayout_; }
+    const korr::String& layoutNotes() const;
+    void setLayoutNotes(const korr::String& notes);
+    const korr::String& layoutFileName() const;
+    const korr::String& lastLoadedLayout() const;
     // "workspace.xml" in the user data folder.
     static korr::String workspaceFilePath();
     void archiveWorkspace(korr::Archive& archive);
@@ -486,11 +487,8 @@ public:
     // when the file cannot be written.
     bool saveTabButtons();
     // The open definition's set; null without one.
-    TabButtonSet* tabButtons() const { return tabButtons_.get(); }
-    const std::vector<std::unique_ptr<korr::gui::wx::Action>>& tabButtonCommands() const
-    {
-        return tabButtonCommands_;
-    }
+    TabButtonSet* tabButtons() const;
+    const std::vector<std::unique_ptr<korr::gui::wx::Action>>& tabButtonCommands() const;
     // A tab button's layout: the tabs replaced by the file's.
     void openLayoutFromButton(const korr::String& path);
     // The ECU services the frame was given (null: the defaults).
@@ -516,8 +514,6 @@ public:
     // Templates of the previous generation, each a new tab with its views.
     void onImportV3Templates();
     void importLegacyTemplates(const std::vector<korr::String>& paths);
-    // The views of the template's records on the page; how many were made.
-    int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
     void onRevertToLastWorkingLayout();
     void onDeleteWorkingLayout();
     void onViewReset();
@@ -628,11 +624,10 @@ public:
                                                   const korr::String& title) override;
     vellora::FormulaContext* formulaContext() override;
 
-    // ---- ILayoutModelHost ----
-    korr::gui::wx::TabControl* tabControl() override;
-    wxWindow* rightSidebar() override { return nullptr; }
-    wxWindow* bottomSidebar() override { return nullptr; }
-    std::vector<ILayoutUserWizard*> userWizards() override { return {}; }
+    // ---- The layout model's host (FrameLayouts) ----
+    ILayoutModelHost& layoutModelHost();
+    // The document panel's tab control, or null.
+    korr::gui::wx::TabControl* tabControl();
 
     // ---- What the script objects ask (FrameScriptHost) ----
     // The mediator's connect (also IEthernetNoticeHost's).
@@ -651,7 +646,7 @@ public:
 
     // ---- IDocumentPanelHost and ISessionFrame ----
     WorkspaceDockArea* workspace() override { return dockArea(); }
-    void setLayoutChanged() override { layoutChanged_ = true; }
+    void setLayoutChanged() override;
     void showLayoutHierarchy() override { (void)showToolPanel("actions/layoutHierarchy"); }
     wxWindow* frameWindow() override { return this; }
     void popUpStatus() override {}
@@ -721,7 +716,6 @@ private:
     // After a definition or calibration reset: the working layout of the
     // definition when the document panel has no work page.
     void restoreWorkingLayoutIfNone();
-    bool layoutArchiveFailed(const char* what, const std::exception& error, bool saving);
 
     FrameServices services_;
     // The frame's parts, made first in this order and gone last.
@@ -732,6 +726,7 @@ private:
     std::unique_ptr<FrameScriptHost> scriptHost_;
     std::unique_ptr<FrameLogging> logging_;
     std::unique_ptr<FrameTools> tools_;
+    std::unique_ptr<FrameLayouts> layouts_;
     // The script object is declared before the rest, so it goes after them.
     std::unique_ptr<AppScript> script_;
     wxTimer frameTimer_;
@@ -794,21 +789,12 @@ private:
     bool layoutReady_ = false;
     bool startPagePending_ = false;
     bool tornDown_ = false;
-    bool layoutChanged_ = false;
     std::uint32_t fullScreenOptions_ = kDefaultFullScreenOptions;
     wxWeakRef<wxTopLevelWindow> preferences_;
     // The modeless windows of the commands, while they are open.
     std::map<std::string, wxWeakRef<wxTopLevelWindow>, std::less<>> commandWindows_;
-    std::unique_ptr<TabButtonSet> tabButtons_;
-    std::vector<std::unique_ptr<korr::gui::wx::Action>> tabButtonCommands_;
-    korr::String lastLayoutBackup_;
-    korr::String layoutNotes_;
-    korr::String layoutFileName_;
-    korr::String lastLoadedLayout_;
-    bool autoSaveModeGuard_ = false;
     // Reading the recent-file list announces it: the rebuild ignores that.
     bool rebuildingRecentFiles_ = false;
-    bool restorePending_ = false;
     int redrawLocks_ = 0;
 
     static AppMainFrame* instance_;

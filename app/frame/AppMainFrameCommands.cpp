@@ -223,7 +223,7 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
         if (!documentPanel_)
             return;
         documentPanel_->clearPages();
-        layoutNotes_ = korr::String();
+        setLayoutNotes(korr::String());
         documentPanel_->ensureOneTab();
     });
     const CommandId autosave[] = {cmd::autoSaveLayoutAlwaysAsk, cmd::autoSaveLayoutAlwaysSave,

@@ -1,15 +1,13 @@
-// The main frame's layouts: whole-layout files written and read, the working
-// layout of each definition stored when it leaves and restored when it comes
-// back, the workspace file of the side-docked windows, the window's state
-// between runs, the title, the start-up completion (command-line files,
-// crash recovery, the last calibration) and the files opened by kind.
-#include "analysis/logs/LogFileKind.h"
+// The main frame's layouts: whole-layout and current-tab files, the working
+// layout of each definition, the workspace file, the tab buttons and the
+// layout commands.
+#include "app/frame/FrameLayouts.h"
+
 #include "app/controllers/ControllerManager.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/WindowArchiveScope.h"
 #include "app/file_browser/InstalledLayouts.h"
-#include "app/frame/AppMainFrame.h"
-#include "app/frame/DefinitionDrop.h"
+#include "app/frame/AppActions.h"
 #include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/TabButtonSet.h"
@@ -27,12 +25,9 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
-#include "core/runtime/shell/ShellPath.h"
 #include "core/runtime/system/ModuleVersionInfo.h"
 #include "core/runtime/time/DateTime.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/install/DefinitionFiles.h"
-#include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
@@ -48,7 +43,6 @@
 #include <system_error>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -86,18 +80,6 @@ korr::String trimmed(const korr::String& text)
     return text.trimmed();
 }
 
-korr::String lowerExtension(const korr::String& path)
-{
-    const std::string name = pathOf(path).filename().string();
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return korr::String();
-    std::string ext = name.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return korr::String::fromUtf8(ext);
-}
-
 korr::String fileNameOf(const korr::String& path)
 {
     return korr::String::fromUtf8(pathOf(path).filename().string());
@@ -107,26 +89,6 @@ korr::String fileNameOf(const korr::String& path)
 korr::String fullVersionText()
 {
     return korr::ModuleVersionInfo().fileVersionText();
-}
-
-korr::String threePartVersion()
-{
-    static const korr::String text = [] {
-        const auto v = korr::ModuleVersionInfo().fileVersion();
-        return korr::String::fromUtf8(std::to_string(v[0]) + "." + std::to_string(v[1]) + "." +
-                                      std::to_string(v[2]));
-    }();
-    return text;
-}
-
-// Moves a file aside: copied over the target, then deleted.
-void moveAside(const korr::String& from, const korr::String& to)
-{
-    std::error_code error;
-    if (!fs::exists(pathOf(from), error))
-        return;
-    fs::copy_file(pathOf(from), pathOf(to), fs::copy_options::overwrite_existing, error);
-    fs::remove(pathOf(from), error);
 }
 
 // The question asked when a changed working layout would be discarded.
@@ -171,17 +133,30 @@ public:
 
 } // namespace
 
+FrameLayouts::FrameLayouts(Context context)
+    : frame_(context.frame), user_(context.userSettings), helpGeneration_(context.helpGeneration),
+      host_(context.host)
+{}
+
+FrameLayouts::~FrameLayouts() = default;
+
+korr::gui::wx::TabControl* FrameLayouts::tabControl()
+{
+    MainDocumentPanel* panel = host_.documentPanel();
+    return panel ? panel->tabControl() : nullptr;
+}
+
 // ---- Whole-layout files ----
 
-bool AppMainFrame::saveLayoutFile(const korr::String& path)
+bool FrameLayouts::saveLayoutFile(const korr::String& path)
 {
-    if (!session_ || !documentPanel_)
+    if (!host_.session() || !host_.documentPanel())
         return false;
     wxBusyCursor busy;
     try {
         korr::ArchiveXmlDoc doc(path, korr::ArchiveWrite);
         {
-            SessionContextScope context(doc, session_.get());
+            SessionContextScope context(doc, host_.session());
             korr::ArchiveElement root(L"template", doc);
             korr::String version = fullVersionText();
             korr::transferAttribute(doc, L"txversion", version);
@@ -189,16 +164,16 @@ bool AppMainFrame::saveLayoutFile(const korr::String& path)
             korr::transferAttribute(doc, L"timestamp", stamp);
             korr::String name = layoutFileName_;
             korr::transferAttribute(doc, L"filename", name);
-            vellora::Vdf* vdf = session_->vdf();
+            vellora::Vdf* vdf = host_.session()->vdf();
             korr::String identity =
                 vdf ? korr::String::fromUtf8(vdf->identity().toJson()) : korr::String("{}");
             korr::transferElement(doc, L"identity", identity);
             korr::String notes = layoutNotes_;
             korr::transferElement(doc, L"notes", notes);
-            session_->serialize(doc);
-            if (wizardModel_)
-                serializeWizardTree(doc, *wizardModel_);
-            documentPanel_->save(doc);
+            host_.session()->serialize(doc);
+            if (host_.wizardModel())
+                serializeWizardTree(doc, *host_.wizardModel());
+            host_.documentPanel()->save(doc);
         }
         doc.commit();
     } catch (const std::exception& error) {
@@ -207,7 +182,7 @@ bool AppMainFrame::saveLayoutFile(const korr::String& path)
     return true;
 }
 
-bool AppMainFrame::layoutArchiveFailed(const char* what, const std::exception& error, bool)
+bool FrameLayouts::layoutArchiveFailed(const char* what, const std::exception& error, bool)
 {
     korr::logging::logError(what, " ", error.what());
     gw::AppDetailedMessageBox(korr::String(korr::translate(what)),
@@ -216,28 +191,28 @@ bool AppMainFrame::layoutArchiveFailed(const char* what, const std::exception& e
     return false;
 }
 
-bool AppMainFrame::loadLayoutFiles(const std::vector<korr::String>& paths, bool internal)
+bool FrameLayouts::loadLayoutFiles(const std::vector<korr::String>& paths, bool internal)
 {
-    if (!session_ || !session_->ecu() || !documentPanel_)
+    if (!host_.session() || !host_.session()->ecu() || !host_.documentPanel())
         return false;
     wxBusyCursor busy;
     const auto started = std::chrono::steady_clock::now();
     lastLoadedLayout_ = korr::String();
     layoutFileName_ = korr::String();
     const auto finish = [this] {
-        if (documentPanel_) {
-            if (documentPanel_->isLoadingOverlayShown())
-                documentPanel_->showLoadingOverlay(false);
-            documentPanel_->ensureOneTab();
+        if (host_.documentPanel()) {
+            if (host_.documentPanel()->isLoadingOverlayShown())
+                host_.documentPanel()->showLoadingOverlay(false);
+            host_.documentPanel()->ensureOneTab();
         }
-        rebuildUserObjectMenu();
+        host_.rebuildUserObjectMenu();
     };
     try {
         for (const korr::String& path : paths) {
             if (!fileExists(path))
                 continue;
             korr::ArchiveXmlDoc doc(path, korr::ArchiveRead);
-            SessionContextScope context(doc, session_.get());
+            SessionContextScope context(doc, host_.session());
             korr::ArchiveElement root(L"template", doc);
             if (!root)
                 continue;
@@ -249,10 +224,10 @@ bool AppMainFrame::loadLayoutFiles(const std::vector<korr::String>& paths, bool 
             korr::transferElement(doc, L"identity", dropped);
             layoutNotes_ = korr::String();
             korr::transferElement(doc, L"notes", layoutNotes_);
-            session_->serialize(doc);
-            if (wizardModel_)
-                serializeWizardTree(doc, *wizardModel_);
-            documentPanel_->load(doc);
+            host_.session()->serialize(doc);
+            if (host_.wizardModel())
+                serializeWizardTree(doc, *host_.wizardModel());
+            host_.documentPanel()->load(doc);
         }
         if (!paths.empty()) {
             lastLoadedLayout_ = paths.front();
@@ -268,12 +243,12 @@ bool AppMainFrame::loadLayoutFiles(const std::vector<korr::String>& paths, bool 
                     layoutFileName_ = paths.front();
             }
         }
-        updateTitle();
-        rebuildWizardsMenu();
+        host_.updateTitle();
+        host_.rebuildWizardsMenu();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (mediator_)
-            mediator_->statusMessages().add(
+        if (host_.mediator())
+            host_.mediator()->statusMessages().add(
                 korr::String(korr::translate("Tabs loaded in %0 s")).arg(seconds),
                 vellora::CommsMsgInfo);
         if (!(paths.size() == 1 && sameFile(paths.front(), workingLayoutPath())))
@@ -303,60 +278,60 @@ void writeLayoutHead(korr::Archive& archive, vellora::Vdf* vdf)
 
 } // namespace
 
-bool AppMainFrame::saveCurrentTabFile(const korr::String& path)
+bool FrameLayouts::saveCurrentTabFile(const korr::String& path)
 {
-    if (!session_ || !documentPanel_ || documentPanel_->currentPage().isNull())
+    if (!host_.session() || !host_.documentPanel() || host_.documentPanel()->currentPage().isNull())
         return false;
     wxBusyCursor busy;
     try {
         korr::ArchiveXmlDoc doc(path, korr::ArchiveWrite);
         {
-            SessionContextScope context(doc, session_.get());
+            SessionContextScope context(doc, host_.session());
             korr::ArchiveElement root(L"template", doc);
-            writeLayoutHead(doc, session_->vdf());
-            session_->serialize(doc);
+            writeLayoutHead(doc, host_.session()->vdf());
+            host_.session()->serialize(doc);
             serializeControllers(doc, ControllerManager::instance());
-            documentPanel_->writeCurrentTab(doc);
+            host_.documentPanel()->writeCurrentTab(doc);
         }
         doc.commit();
     } catch (const std::exception& error) {
         gw::showError(
             korr::String(korr::translate("An error occurred whilst saving the layout:\n\n%1"))
                 .arg(korr::String::fromUtf8(error.what())),
-            wxOK, this);
+            wxOK, &frame_);
         return false;
     }
     return true;
 }
 
-korr::String AppMainFrame::currentTabLayoutText()
+korr::String FrameLayouts::currentTabLayoutText()
 {
-    if (!session_ || !documentPanel_ || documentPanel_->currentPage().isNull())
+    if (!host_.session() || !host_.documentPanel() || host_.documentPanel()->currentPage().isNull())
         return korr::String();
     korr::ArchiveXmlDoc doc(korr::ArchiveWrite);
     {
-        SessionContextScope context(doc, session_.get());
+        SessionContextScope context(doc, host_.session());
         korr::ArchiveElement root(L"template", doc);
-        writeLayoutHead(doc, session_->vdf());
-        documentPanel_->writeCurrentTab(doc);
+        writeLayoutHead(doc, host_.session()->vdf());
+        host_.documentPanel()->writeCurrentTab(doc);
     }
     std::string text;
     doc.toText(text);
     return korr::String::fromUtf8(text);
 }
 
-bool AppMainFrame::addLayoutText(const korr::String& text)
+bool FrameLayouts::addLayoutText(const korr::String& text)
 {
-    if (!session_ || !documentPanel_ || text.empty())
+    if (!host_.session() || !host_.documentPanel() || text.empty())
         return false;
     try {
         korr::ArchiveXmlDoc doc(korr::ArchiveRead);
         doc.loadString(text);
-        SessionContextScope context(doc, session_.get());
+        SessionContextScope context(doc, host_.session());
         korr::ArchiveElement root(L"template", doc);
         if (!root)
             return false;
-        documentPanel_->load(doc);
+        host_.documentPanel()->load(doc);
     } catch (const std::exception& error) {
         return layoutArchiveFailed("An error occurred whilst loading the tabs.", error, false);
     }
@@ -365,9 +340,10 @@ bool AppMainFrame::addLayoutText(const korr::String& text)
 
 // ---- Working layouts ----
 
-korr::String AppMainFrame::workingLayoutPathPerVersion() const
+korr::String FrameLayouts::workingLayoutPathPerVersion() const
 {
-    vellora::Vdf* vdf = mediator_ && mediator_->ecu() ? mediator_->ecu()->vdf() : nullptr;
+    vellora::Vdf* vdf =
+        host_.mediator() && host_.mediator()->ecu() ? host_.mediator()->ecu()->vdf() : nullptr;
     if (!vdf)
         return korr::String();
     korr::String name = korr::String("default.") + vdf->name();
@@ -378,12 +354,13 @@ korr::String AppMainFrame::workingLayoutPathPerVersion() const
            korr::String(".qxt");
 }
 
-korr::String AppMainFrame::workingLayoutPathAllVersions() const
+korr::String FrameLayouts::workingLayoutPathAllVersions() const
 {
-    vellora::Vdf* vdf = mediator_ && mediator_->ecu() ? mediator_->ecu()->vdf() : nullptr;
+    vellora::Vdf* vdf =
+        host_.mediator() && host_.mediator()->ecu() ? host_.mediator()->ecu()->vdf() : nullptr;
     if (!vdf)
         return korr::String();
-    const korr::String folder = services_.userSettings.workingLayoutsFolder();
+    const korr::String folder = user_.workingLayoutsFolder();
     if (folder.empty())
         return korr::String();
     std::error_code error;
@@ -391,38 +368,38 @@ korr::String AppMainFrame::workingLayoutPathAllVersions() const
     return folder + korr::String("/default.") + trimmed(vdf->name()) + korr::String(".qxt");
 }
 
-korr::String AppMainFrame::workingLayoutPath() const
+korr::String FrameLayouts::workingLayoutPath() const
 {
-    return services_.userSettings.workingLayoutPerVersion() ? workingLayoutPathPerVersion()
-                                                            : workingLayoutPathAllVersions();
+    return user_.workingLayoutPerVersion() ? workingLayoutPathPerVersion()
+                                           : workingLayoutPathAllVersions();
 }
 
-bool AppMainFrame::saveWorkingLayout()
+bool FrameLayouts::saveWorkingLayout()
 {
-    if (documentPanel_ && documentPanel_->pageCount() == 0)
+    if (host_.documentPanel() && host_.documentPanel()->pageCount() == 0)
         return false;
     const korr::String path = workingLayoutPath();
     if (path.empty() || !saveLayoutFile(path))
         return false;
-    if (session_)
-        session_->setLastWorkingLayout(path);
+    if (host_.session())
+        host_.session()->setLastWorkingLayout(path);
     layoutChanged_ = false;
     return true;
 }
 
-bool AppMainFrame::storeWorkingLayout()
+bool FrameLayouts::storeWorkingLayout()
 {
-    if ((documentPanel_ && documentPanel_->pageCount() == 0) || !mediator_ ||
+    if ((host_.documentPanel() && host_.documentPanel()->pageCount() == 0) || !host_.mediator() ||
         workingLayoutPath().empty())
         return false;
-    const korr::TabsSaveMode mode = services_.userSettings.tabsSaveMode();
+    const korr::TabsSaveMode mode = user_.tabsSaveMode();
     if (mode == korr::TabsSaveMode::alwaysDiscard)
         return false;
     if (mode == korr::TabsSaveMode::alwaysSave)
         return saveWorkingLayout();
     if (!layoutChanged_ || helpGeneration_)
         return false;
-    StoreLayoutDialog dialog(this, productName());
+    StoreLayoutDialog dialog(&frame_, host_.productName());
     const int answer = gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
     if (answer != wxID_YES && answer != wxID_NO)
         return false;
@@ -433,25 +410,26 @@ bool AppMainFrame::storeWorkingLayout()
     return answer == wxID_YES && saveWorkingLayout();
 }
 
-bool AppMainFrame::loadWorkingLayout()
+bool FrameLayouts::loadWorkingLayout()
 {
-    if (!documentPanel_)
+    if (!host_.documentPanel())
         return false;
     loadTabButtons();
-    documentPanel_->clearPages();
+    host_.documentPanel()->clearPages();
     korr::String path = workingLayoutPath();
     if (path.empty())
         return false;
-    if (!fileExists(path) && !services_.userSettings.workingLayoutPerVersion())
+    if (!fileExists(path) && !user_.workingLayoutPerVersion())
         path = workingLayoutPathPerVersion();
-    vellora::Vdf* vdf = mediator_ && mediator_->ecu() ? mediator_->ecu()->vdf() : nullptr;
+    vellora::Vdf* vdf =
+        host_.mediator() && host_.mediator()->ecu() ? host_.mediator()->ecu()->vdf() : nullptr;
     if (!fileExists(path) && vdf && !helpGeneration_)
         path = installedDefaultLayoutPath(vdf->identity());
     const bool exists = fileExists(path);
     bool notify = false;
     korr::String lastSaved;
-    if (!helpGeneration_ && session_) {
-        lastSaved = session_->lastWorkingLayout();
+    if (!helpGeneration_ && host_.session()) {
+        lastSaved = host_.session()->lastWorkingLayout();
         if (fileExists(lastSaved) && exists && lastSaved != path) {
             if (!isQuietLayoutSwitch())
                 return showSwitchWorkingLayoutDialog(path, lastSaved);
@@ -466,7 +444,7 @@ bool AppMainFrame::loadWorkingLayout()
     }
     if (!exists && !helpGeneration_ && vdf) {
         // No layout of its own: the user picks one, or starts empty.
-        LayoutFileBrowser browser(this, services_.userSettings,
+        LayoutFileBrowser browser(&frame_, user_,
                                   korr::String(korr::translate("Open Layout for %0"))
                                       .arg(vdf->identity().empty()
                                                ? trimmed(vdf->name())
@@ -489,12 +467,12 @@ bool AppMainFrame::loadWorkingLayout()
     return result;
 }
 
-bool AppMainFrame::isQuietLayoutSwitch() const
+bool FrameLayouts::isQuietLayoutSwitch() const
 {
-    return services_.userSettings.switchLayoutNotification();
+    return user_.switchLayoutNotification();
 }
 
-korr::String AppMainFrame::layoutBackupName(const korr::String& fileName)
+korr::String FrameLayouts::layoutBackupName(const korr::String& fileName)
 {
     std::string rest = fileName.toUtf8();
     std::string parts[4];
@@ -525,7 +503,7 @@ korr::String AppMainFrame::layoutBackupName(const korr::String& fileName)
     return korr::String::fromUtf8(trim(parts[0]) + trim(middle[0]) + trim(middle[1]) + extension);
 }
 
-bool AppMainFrame::backupLayout(const korr::String& path)
+bool FrameLayouts::backupLayout(const korr::String& path)
 {
     try {
         const fs::path folder = pathOf(korr::documentsFolder()) / "Backup";
@@ -545,7 +523,7 @@ bool AppMainFrame::backupLayout(const korr::String& path)
         notice->message =
             korr::String(korr::translate("A backup of the working layout was created"));
         const korr::String backup = lastLayoutBackup_;
-        wxWeakRef<AppMainFrame> self(this);
+        korr::GuardedPtr<FrameLayouts> self(this);
         notice->buttons.push_back({korr::String(korr::translate("Explore")), korr::String(),
                                    [backup] { (void)korr::showInExplorer(backup); }, false});
         notice->buttons.push_back({korr::String(korr::translate("Revert to Backup")),
@@ -569,7 +547,7 @@ bool AppMainFrame::backupLayout(const korr::String& path)
     }
 }
 
-bool AppMainFrame::showSwitchWorkingLayoutDialog(const korr::String& workingPath,
+bool FrameLayouts::showSwitchWorkingLayoutDialog(const korr::String& workingPath,
                                                  const korr::String& lastSaved)
 {
     LayoutFileInfo last(lastSaved);
@@ -578,7 +556,7 @@ bool AppMainFrame::showSwitchWorkingLayoutDialog(const korr::String& workingPath
     } catch (const std::exception&) {
         // The name the path gives.
     }
-    vellora::Vdf* vdf = session_ ? session_->vdf() : nullptr;
+    vellora::Vdf* vdf = host_.session() ? host_.session()->vdf() : nullptr;
     const korr::String ecuName = vdf ? vdf->name().trimmed() : korr::String();
     const bool exists = fileExists(workingPath);
     const bool quietBefore = isQuietLayoutSwitch();
@@ -591,7 +569,7 @@ bool AppMainFrame::showSwitchWorkingLayoutDialog(const korr::String& workingPath
                 korr::String(korr::translate("\n\n%0 can be configured to use a single working "
                                              "layout per ECU type (all versions) in General "
                                              "Preferences."))
-                    .arg(productName());
+                    .arg(host_.productName());
     else
         text += korr::String(korr::translate("Working layout for %0 was not found.")).arg(ecuName);
     enum
@@ -604,7 +582,7 @@ bool AppMainFrame::showSwitchWorkingLayoutDialog(const korr::String& workingPath
         return gw::findImageEntry("png", name, 100) ? gw::loadIcon(name) : gw::Icon();
     };
     gw::TaskDialogInfo info;
-    info.title = productName();
+    info.title = host_.productName();
     info.icon = icon("tab.48x48.png");
     info.heading = korr::String(korr::translate("Switch to last saved working layout?"));
     info.text = text;
@@ -634,9 +612,9 @@ bool AppMainFrame::showSwitchWorkingLayoutDialog(const korr::String& workingPath
     info.verificationChecked = quietBefore;
     int answer = wxID_CANCEL;
     {
-        gw::TaskDialog dialog(this, info);
+        gw::TaskDialog dialog(&frame_, info);
         answer = dialog.ShowModal();
-        services_.userSettings.setSwitchLayoutNotification(dialog.isVerificationChecked());
+        user_.setSwitchLayoutNotification(dialog.isVerificationChecked());
     }
     switch (answer) {
     case kUseLast:
@@ -658,7 +636,7 @@ bool AppMainFrame::showSwitchWorkingLayoutDialog(const korr::String& workingPath
     }
 }
 
-void AppMainFrame::switchWorkingLayoutNotification(const korr::String& workingPath,
+void FrameLayouts::switchWorkingLayoutNotification(const korr::String& workingPath,
                                                    const korr::String& lastSaved)
 {
     gw::NotificationController& notices = gw::NotificationController::instance();
@@ -674,7 +652,7 @@ void AppMainFrame::switchWorkingLayoutNotification(const korr::String& workingPa
                                                        "Layout?</b><br/><p>Last saved layout: "
                                                        "%0</p>"))
                               .arg(last.ecuDisplayName());
-        wxWeakRef<AppMainFrame> self(this);
+        korr::GuardedPtr<FrameLayouts> self(this);
         notice->buttons.push_back({korr::String(korr::translate("Switch")), korr::String(),
                                    [self, workingPath, lastSaved] {
                                        if (!self)
@@ -699,84 +677,64 @@ void AppMainFrame::switchWorkingLayoutNotification(const korr::String& workingPa
     notices.add(notice);
 }
 
-bool AppMainFrame::loadWorkingLayoutFile(const korr::String& path)
+bool FrameLayouts::loadWorkingLayoutFile(const korr::String& path)
 {
-    if (!documentPanel_)
+    if (!host_.documentPanel())
         return false;
     bool result = true;
     {
-        wxWindowUpdateLocker hold(documentPanel_.get());
-        documentPanel_->clearPages();
+        wxWindowUpdateLocker hold(host_.documentPanel());
+        host_.documentPanel()->clearPages();
         if (!path.empty())
             result = loadLayoutFiles({path}, true);
         layoutChanged_ = false;
-        if (documentPanel_)
-            documentPanel_->ensureOneTab();
-        rebuildUserObjectMenu();
+        if (host_.documentPanel())
+            host_.documentPanel()->ensureOneTab();
+        host_.rebuildUserObjectMenu();
     }
     return result;
 }
 
-bool AppMainFrame::openLayoutFile(const korr::String& path)
+bool FrameLayouts::openLayoutFile(const korr::String& path)
 {
-    if (!documentPanel_)
+    if (!host_.documentPanel())
         return false;
-    documentPanel_->clearPages();
+    host_.documentPanel()->clearPages();
     return loadLayoutFiles({path}, true);
 }
 
-bool isDroppedEcuDefinition(const korr::String& path, const vellora::EcuServices* services)
+void FrameLayouts::restoreIfNone()
 {
-    const korr::String ext = lowerExtension(path);
-    if (ext == korr::String(".vdf") || ext == korr::String(".a2l"))
-        return true;
-    return services ? vellora::isEcuDefArchiveFile(path, *services)
-                    : vellora::isEcuDefArchiveFile(path);
-}
-
-bool AppMainFrame::lazyTabLoading()
-{
-    return services_.userSettings.lazyTabLoading();
-}
-
-void AppMainFrame::definitionAboutToReset()
-{
-    if (!built_ || tornDown_)
-        return;
-    newSession();
-}
-
-void AppMainFrame::restoreWorkingLayoutIfNone()
-{
-    if (!built_ || tornDown_ || restorePending_)
+    if (!host_.frameReady() || restorePending_)
         return;
     // Posted: the resets come from inside the definition's and the
     // calibration's change notices.
     restorePending_ = true;
-    wxWeakRef<AppMainFrame> self(this);
-    CallAfter([self] {
+    korr::GuardedPtr<FrameLayouts> self(this);
+    frame_.CallAfter([self] {
         if (!self)
             return;
         self->restorePending_ = false;
-        if (self->tornDown_ || !self->documentPanel_ || !self->documentPanel_->canCreateTabs())
+        MainDocumentPanel* panel = self->host_.documentPanel();
+        if (!self->host_.frameReady() || !panel || !panel->canCreateTabs())
             return;
         // Only a panel left without a page to show gets the layout back: a
         // current tab that is no work page (the PC logging page, the log
         // transport) is the user's, and a running log on it must go on.
-        if (self->documentPanel_->currentPage().isNull() || self->documentPanel_->pageCount() == 0)
+        if (panel->currentPage().isNull() || panel->pageCount() == 0)
             (void)self->loadWorkingLayout();
     });
 }
 
-void AppMainFrame::setAutoSaveLayoutMode(int mode)
+void FrameLayouts::setAutoSaveLayoutMode(int mode)
 {
     if (autoSaveModeGuard_)
         return;
     autoSaveModeGuard_ = true;
-    if (mode != int(services_.userSettings.tabsSaveMode())) {
-        services_.userSettings.setTabsSaveMode(static_cast<korr::TabsSaveMode>(mode));
+    if (mode != int(user_.tabsSaveMode())) {
+        user_.setTabsSaveMode(static_cast<korr::TabsSaveMode>(mode));
         try {
-            services_.userSettings.save();
+            user_.save();
         } catch (const std::exception& error) {
             korr::logging::logError("Could not save settings file: ", error.what());
         }
@@ -785,11 +743,11 @@ void AppMainFrame::setAutoSaveLayoutMode(int mode)
     autoSaveModeGuard_ = false;
 }
 
-void AppMainFrame::syncAutoSaveLayoutChecks()
+void FrameLayouts::syncAutoSaveLayoutChecks()
 {
-    if (!actions_)
+    if (!host_.actions())
         return;
-    const int mode = int(services_.userSettings.tabsSaveMode());
+    const int mode = int(user_.tabsSaveMode());
     const char* ids[] = {"actions/autoSaveLayoutAlwaysAsk", "actions/autoSaveLayoutAlwaysSave",
                          "actions/autoSaveLayoutAlwaysDiscard"};
     // A check set here reaches the commands' handlers, which the guard
@@ -797,40 +755,21 @@ void AppMainFrame::syncAutoSaveLayoutChecks()
     const bool before = autoSaveModeGuard_;
     autoSaveModeGuard_ = true;
     for (int i = 0; i < 3; ++i)
-        AppActions::setChecked(actions_->find(ids[i]), mode == i);
+        AppActions::setChecked(host_.actions()->find(ids[i]), mode == i);
     autoSaveModeGuard_ = before;
-}
-
-void AppMainFrame::setFullscreenOptions(std::uint32_t options)
-{
-    if (options == fullScreenOptions_)
-        return;
-    fullScreenOptions_ = options;
-    if (IsFullScreen())
-        showFullScreen(true);
-}
-
-void AppMainFrame::syncFullscreenChecks()
-{
-    if (!actions_)
-        return;
-    const char* ids[] = {"actions/fullscreenStatusBar", "actions/fullscreenMenuBar",
-                         "actions/fullscreenToolBar", "actions/fullscreenDockedWindows"};
-    for (int i = 0; i < 4; ++i)
-        AppActions::setChecked(actions_->find(ids[i]), (fullScreenOptions_ >> i) & 1u);
 }
 
 // ---- The workspace ----
 
-korr::String AppMainFrame::workspaceFilePath()
+korr::String FrameLayouts::workspaceFilePath()
 {
     return korr::userDataFolder() + korr::String("/workspace.xml");
 }
 
-void AppMainFrame::archiveWorkspace(korr::Archive& archive)
+void FrameLayouts::archiveWorkspace(korr::Archive& archive)
 {
     wxBusyCursor busy;
-    SessionContextScope context(archive, session_.get());
+    SessionContextScope context(archive, host_.session());
     bool hasLayout = true;
     {
         korr::ArchiveElement workspace(L"workspace", archive);
@@ -841,15 +780,16 @@ void AppMainFrame::archiveWorkspace(korr::Archive& archive)
                 hasLayout = archive.hasElement(L"layout");
             {
                 korr::ArchiveElement layout(L"layout", archive);
-                if (layout && dockArea_) {
+                if (layout && host_.dockArea()) {
                     // The windows of the layout (the document panel among
                     // them) live in the dock area.
-                    const WindowArchiveScope parent(archive, dockArea_.get());
-                    dockArea_->serialize(archive);
+                    const WindowArchiveScope parent(archive, host_.dockArea());
+                    host_.dockArea()->serialize(archive);
                 }
             }
-            korr::transferAttribute(archive, L"fullscreenopt", fullScreenOptions_);
-            fullScreenOptions_ &= 0xFu;
+            std::uint32_t options = host_.fullScreenOptions();
+            korr::transferAttribute(archive, L"fullscreenopt", options);
+            host_.setFullScreenOptionsRead(options & 0xFu);
             korr::ArchiveElement tools(L"tool_windows", archive);
             if (tools) {
                 // The virtual pot box comes with the live-trim window.
@@ -858,12 +798,12 @@ void AppMainFrame::archiveWorkspace(korr::Archive& archive)
             }
         }
     }
-    syncFullscreenChecks();
+    host_.syncFullscreenChecks();
     if (archive.loading() && !hasLayout)
         resetWorkspace();
 }
 
-void AppMainFrame::saveWorkspace()
+void FrameLayouts::saveWorkspace()
 {
     wxBusyCursor busy;
     try {
@@ -881,398 +821,76 @@ void AppMainFrame::saveWorkspace()
     }
 }
 
-void AppMainFrame::loadWorkspace()
+void FrameLayouts::loadWorkspace()
 {
     korr::String path = workspaceFilePath();
     if (!fileExists(path))
         path = korr::commonDataPath(korr::String("workspace.xml"), false);
     wxBusyCursor busy;
-    if (documentPanel_)
-        documentPanel_->clearPages();
+    if (host_.documentPanel())
+        host_.documentPanel()->clearPages();
     if (!fileExists(path))
         return;
     try {
-        wxWindowUpdateLocker lock(this);
+        wxWindowUpdateLocker lock(&frame_);
         korr::ArchiveXmlDoc doc(path, korr::ArchiveRead);
         archiveWorkspace(doc);
         // The document stays in the workspace whatever the file held.
-        if (documentPanel_)
-            documentPanel_->dockIntoWorkspace();
-        if (dockArea_) {
-            dockArea_->layout();
-            dockArea_->Refresh();
+        if (host_.documentPanel())
+            host_.documentPanel()->dockIntoWorkspace();
+        if (host_.dockArea()) {
+            host_.dockArea()->layout();
+            host_.dockArea()->Refresh();
         }
-        updateTitle();
+        host_.updateTitle();
     } catch (const std::exception& error) {
         korr::logging::logError("Loading the workspace: ", error.what());
         gw::AppMessageBox(korr::String(korr::translate(
                               "Could not load the workspace layout.\r\nSetting to default.")),
-                          wxOK | wxICON_WARNING, this);
+                          wxOK | wxICON_WARNING, &frame_);
         resetWorkspace();
     }
-    Layout();
+    frame_.Layout();
 }
 
-void AppMainFrame::resetWorkspace()
+void FrameLayouts::resetWorkspace()
 {
     wxBusyCursor busy;
     std::error_code error;
     fs::remove(pathOf(workspaceFilePath()), error);
     (void)storeWorkingLayout();
-    newSession();
-    if (documentPanel_)
-        documentPanel_->dockIntoWorkspace();
+    host_.newSession();
+    if (host_.documentPanel())
+        host_.documentPanel()->dockIntoWorkspace();
     (void)loadWorkingLayout();
 }
 
-void AppMainFrame::onViewReset()
+void FrameLayouts::onViewReset()
 {
     if (korr::silentModeDepth() == 0 &&
         gw::AppMessageBox(korr::String(korr::translate(
                               "Reset Workspace?\n\nThis will reset the side-docked window "
                               "layout.\n\nContinue?")),
-                          wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
+                          wxYES_NO | wxICON_QUESTION, &frame_) != wxID_YES)
         return;
     resetWorkspace();
 }
 
-// ---- The window's state ----
-
-void AppMainFrame::saveWindowState()
-{
-    korr::UserSettings& user = services_.userSettings;
-    user.setMaximized(IsMaximized());
-    const int display = wxDisplay::GetFromWindow(this);
-    user.setDisplayIndex(display == wxNOT_FOUND ? 0 : display);
-    if (!IsMaximized() && !IsIconized()) {
-        const wxRect r = GetRect();
-        user.setFramePosition(r.x, r.y);
-        user.setFrameSize(r.width, r.height);
-    }
-    try {
-        user.save();
-    } catch (const std::exception& error) {
-        // As for the workspace: logged and kept, never asked about.
-        korr::logging::logError("Could not save settings file: ", error.what());
-        korr::setLastMessage(korr::String(korr::translate("Could not save settings file.")) +
-                             korr::String(" ") + korr::String::fromUtf8(error.what()));
-    }
-}
-
-void AppMainFrame::restoreWindowState()
-{
-    const korr::UserSettings& user = services_.userSettings;
-    AppActions::setChecked(actions_ ? actions_->find("actions/updateUseBetaChannel") : nullptr,
-                           user.updateUseBetaChannel());
-    const int width = user.frameWidth();
-    const int height = user.frameHeight();
-    const int display = user.displayIndex();
-    const bool displayKnown = display >= 0 && unsigned(display) < wxDisplay::GetCount();
-    if (width >= 0 && height >= 0) {
-        wxRect rect(user.frameX(), user.frameY(), width, height);
-        if (displayKnown) {
-            const wxRect client = wxDisplay(unsigned(display)).GetClientArea();
-            if (!client.Contains(rect.GetTopLeft()))
-                rect.SetTopLeft(client.GetTopLeft());
-        }
-        if (rect.width <= 0 || rect.height <= 0)
-            rect.SetTopLeft(wxPoint(0, 0));
-        SetSize(rect);
-    } else {
-        // Nothing stored yet: the first start opens on the display the
-        // settings name (else the first one) at a size that holds the Quick
-        // Start and the default tool windows beside the tabs, and that the
-        // frame keeps when it is restored from maximized.
-        const wxRect client = wxDisplay(displayKnown ? unsigned(display) : 0u).GetClientArea();
-        SetSize(firstStartFrameRect(client, FromDIP(wxSize(1280, 800))));
-    }
-    // The maximized state comes back whether or not a size was stored: a
-    // frame closed maximized on its first run stores no size.
-    if (user.maximized())
-        Maximize(true);
-}
-
-wxRect AppMainFrame::firstStartFrameRect(const wxRect& client, const wxSize& wanted)
-{
-    wxRect rect(wxPoint(0, 0), wanted);
-    rect.width = std::min(rect.width, client.width);
-    rect.height = std::min(rect.height, client.height);
-    return rect.CentreIn(client);
-}
-
-void AppMainFrame::updateTitle()
-{
-    if (!mediator_)
-        return;
-    vellora::Ecu* e = mediatorEcu();
-    korr::String text;
-    if (!mediator_->fileName().empty())
-        text = fileNameOf(mediator_->fileName());
-    else if (e && e->calibration()) {
-        text = korr::String(korr::translate("Untitled"));
-        if (vellora::Vdf* vdf = e->vdf())
-            text += korr::String(" ") + vdf->name().trimmed();
-    }
-    if (!text.empty()) {
-        if (mediator_->isModified())
-            text = korr::String(korr::translate("[Modified] ")) + text;
-        if (!mediator_->serialNumber().empty())
-            text += korr::String(korr::String(" - SN:%0").arg(mediator_->serialNumber()));
-        if (e && e->calibration()) {
-            const korr::String name = korr::String::fromUtf8(mediator_->calibrationName());
-            if (!name.empty())
-                text += korr::String(korr::String(" - Cal Name \"%0\"").arg(name));
-        }
-        text += korr::String(" - ");
-    }
-    text += productName() + korr::String(" ") + threePartVersion();
-    if (GetTitle() != wxString(text))
-        SetTitle(text);
-}
-
-// ---- The close and the start ----
-
-void AppMainFrame::storeOnClose()
-{
-    if (documentPanel_ && mediatorEcu() && mediatorEcu()->vdf())
-        (void)storeWorkingLayout();
-    saveWorkspace();
-    saveWindowState();
-}
-
-void AppMainFrame::completeStartup()
-{
-    wxBusyCursor busy;
-    korr::String startupLayout;
-    try {
-        loadWorkspace();
-        // The command line's files: the first layout opens last.
-        std::vector<korr::String> files;
-        for (const korr::String& file : services_.commandLineFiles) {
-            const korr::String ext = lowerExtension(file);
-            if (ext.empty())
-                continue;
-            korr::logging::logInfo("Startup: command line file ", file.toUtf8());
-            if (ext == korr::String(".qxt")) {
-                if (startupLayout.empty())
-                    startupLayout = file;
-            } else {
-                files.push_back(file);
-            }
-        }
-        for (const korr::String& file : files)
-            openFiles({file});
-        bool restored = false;
-        if (!services_.comStarted) {
-            const korr::String backupCal = korr::userDataPath(korr::String("backup.cal"), false);
-            const korr::String backupQxt = korr::userDataPath(korr::String("backup.qxt"), false);
-            if (fileExists(backupCal)) {
-                const int answer = gw::AppMessageBox(
-                    korr::String(korr::translate(
-                        "It looks like TXv4 crashed when you were last using it.\n\nWould you "
-                        "like to try and recover your calibration and template?")),
-                    wxYES_NO | wxICON_QUESTION, this);
-                if (answer == wxID_YES && mediator_ && mediator_->restoreCal(backupCal)) {
-                    restored = true;
-                    if (fileExists(backupQxt))
-                        (void)loadLayoutFiles({backupQxt}, false);
-                }
-                moveAside(backupCal, korr::userDataPath(korr::String("backup_copy.cal"), false));
-                moveAside(backupQxt, korr::userDataPath(korr::String("backup_copy.qxt"), false));
-            }
-            korr::UserSettings& user = services_.userSettings;
-            if (!restored && mediator_ && mediator_->fileName().empty() &&
-                user.openLastFileAtStartup()) {
-                korr::RecentFileList& recent = user.recentFiles();
-                const korr::String last = recent.lastFile();
-                if (!last.empty()) {
-                    // A file that brings the program down is not opened again.
-                    recent.setLastFile(korr::String());
-                    recent.save();
-                    if (mediator_->open(last, false)) {
-                        recent.setLastFile(last);
-                        recent.save();
-                    }
-                }
-            }
-        }
-        if (!startupLayout.empty())
-            openFiles({startupLayout});
-    } catch (const std::exception& error) {
-        const korr::String text =
-            korr::String(korr::translate("An error occured during startup:\n%1"))
-                .arg(korr::String::fromUtf8(error.what()));
-        korr::logging::logError(text.toUtf8());
-        if (!services_.comStarted)
-            gw::AppWarningMessageBox(text, wxOK, this);
-        else
-            korr::setLastMessage(text);
-    }
-    // The list may have been seeded or changed while starting.
-    rebuildRecentFilesMenu();
-    layoutReady_ = true;
-    // The splash went before the layout was ready: the start page waited.
-    if (startPagePending_) {
-        startPagePending_ = false;
-        if (services_.userSettings.showStartPage())
-            showStartPage();
-    }
-}
-
-// ---- Files opened by kind ----
-
-void AppMainFrame::openFiles(const std::vector<korr::String>& files)
-{
-    if (files.empty())
-        return;
-    Raise();
-    korr::String path = files.front();
-    korr::String ext = lowerExtension(path);
-    // Links (desktop link files and symbolic links) lead to regular files
-    // only.
-    std::error_code linkError;
-    if (ext == korr::String(".lnk") || fs::is_symlink(pathOf(path), linkError)) {
-        const korr::String target = korr::resolveShellLink(path);
-        if (!target.empty() && target != path && fileExists(target)) {
-            path = target;
-            ext = lowerExtension(path);
-        }
-    }
-    // A definition is offered for installation, later and outside the drop.
-    if (HandleDropEcuDefinition(this, path))
-        return;
-    // A package installs from a copy, so that the dropped file itself is
-    // never touched (nor held open) while the installation runs.
-    if (ext == korr::String(".txpkg")) {
-        korr::String copy;
-        try {
-            copy = korr::GenerateTemporaryFileName(korr::String("pkg"));
-        } catch (const std::exception&) {
-            copy.clear();
-        }
-        if (copy.empty() || !korr::copyFile(path, copy, true)) {
-            if (!copy.empty())
-                korr::deleteFile(copy);
-            gw::showError(korr::translate(korr::String(L"Couldn't open package: ")) + path, wxOK,
-                          this);
-            return;
-        }
-        packageRequested.emit(copy);
-        korr::deleteFile(copy);
-        return;
-    }
-    const auto in = [&](std::initializer_list<const char*> list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&](const char* e) { return ext == korr::String(e); });
-    };
-    const bool calibration = in({".cal", ".zucal", ".jcal", ".fcal", ".vintacal", ".jevtune"});
-    const bool layout = in({".qxt", ".jevlayout"});
-    if (calibration) {
-        if (mediator_)
-            (void)mediator_->open(path, false);
-        return;
-    }
-    if (layout) {
-        vellora::Ecu* e = session_ ? session_->ecu() : nullptr;
-        if (!e || !e->calibration()) {
-            gw::AppMessageBox(korr::String(korr::translate(
-                                  "Could not load layout - you do not have an open calibration.")),
-                              wxOK, this);
-            return;
-        }
-        const int answer = gw::AppCustomMessageBox(
-            korr::String(korr::translate("Replace existing layout with '%0'?"))
-                .arg(fileNameOf(path)),
-            wxICON_QUESTION,
-            {{5039, korr::String(korr::translate("&Replace"))},
-             {5118, korr::String(korr::translate("&Add"))},
-             {5101, korr::String(korr::translate("&Cancel"))}});
-        if (answer != 5039 && answer != 5118)
-            return;
-        if (answer == 5039 && documentPanel_)
-            documentPanel_->clearPages();
-        if (!loadLayoutFiles({path}, false))
-            gw::AppMessageBox(korr::String(korr::translate("Could not load the layout.")), wxOK,
-                              this);
-        else if (answer == 5039)
-            (void)saveWorkingLayout();
-        return;
-    }
-    // A log plays in the log transport; firmware images are never taken
-    // for logs. Packages, aspects, extensions, conversion templates and
-    // firmware come with their installers.
-    if (!in({".fin", ".bin", ".cvt", ".txpkg"})) {
-        lumo::LogFileKind kind = lumo::logkind::Unknown;
-        try {
-            kind = lumo::detectLogFileKind(path);
-        } catch (const std::exception&) {
-            // Unreadable or too short to tell: no log.
-        }
-        if (kind >= 2 && kind <= 12) {
-            playbackLogFile(path);
-            return;
-        }
-    }
-    if (!ext.empty())
-        gw::AppMessageBox(
-            korr::String(korr::translate("You cannot drop files of type '%1' onto %2"))
-                .arg(ext)
-                .arg(productName()),
-            wxOK, this);
-}
-
-void AppMainFrame::promptInstallEcuDefinition(const korr::String& path)
-{
-    gw::TaskDialogInfo info;
-    info.title = productName();
-    info.icon = gw::findImageEntry("png", "question.48x48.png", 100)
-                    ? gw::loadIcon("question.48x48.png")
-                    : gw::Icon();
-    info.heading = korr::String(korr::translate("Install ECU definition file?"));
-    info.text = path;
-    gw::TaskDialogInfo::addButton(
-        info.commandLinks, 5100, korr::String(korr::translate("Install %0")).arg(fileNameOf(path)),
-        0, 0, gw::findImageEntry("png", "tick.png", 100) ? gw::loadIcon("tick.png") : gw::Icon(),
-        korr::String(korr::translate("File will be archived in the ECU definition store.")));
-    gw::TaskDialogInfo::addButton(info.buttons, 5101, korr::String(), 0, 2304);
-    int answer = 0;
-    {
-        gw::TaskDialog dialog(this, info);
-        answer = dialog.ShowModal();
-    }
-    if (answer != 5100)
-        return;
-    try {
-        vellora::EcuInstallHandler& store = services_.installHandler
-                                                ? *services_.installHandler
-                                                : vellora::EcuInstallHandler::instance();
-        (void)vellora::installEcuFromPath(store, path);
-        auto notice = std::make_shared<gw::Notification>();
-        notice->level = 3;
-        notice->message =
-            korr::String(korr::translate("ECU definition installed: %0")).arg(fileNameOf(path));
-        gw::NotificationController::instance().add(notice);
-    } catch (const std::exception& error) {
-        gw::showError(korr::String(korr::translate("Could not install the ECU definition:\n%0"))
-                          .arg(korr::String::fromUtf8(error.what())),
-                      wxOK, this);
-    }
-}
-
 // ---- Tab buttons ----
 
-void AppMainFrame::loadTabButtons()
+void FrameLayouts::loadTabButtons()
 {
-    vellora::Vdf* vdf = mediator_ && mediator_->ecu() ? mediator_->ecu()->vdf() : nullptr;
+    vellora::Vdf* vdf =
+        host_.mediator() && host_.mediator()->ecu() ? host_.mediator()->ecu()->vdf() : nullptr;
     tabButtons_ = vdf ? TabButtonSet::loadFor(*vdf) : nullptr;
     rebuildTabButtons();
 }
 
-void AppMainFrame::onLayoutFileButtons()
+void FrameLayouts::onLayoutFileButtons()
 {
     if (!tabButtons_)
         return;
-    TabButtonsDialog dialog(this, *tabButtons_, services_.userSettings);
+    TabButtonsDialog dialog(&frame_, *tabButtons_, user_);
     if (dialog.runModal() != wxID_OK)
         return;
     *tabButtons_ = dialog.set();
@@ -1280,59 +898,59 @@ void AppMainFrame::onLayoutFileButtons()
     (void)saveTabButtons();
 }
 
-bool AppMainFrame::saveTabButtons()
+bool FrameLayouts::saveTabButtons()
 {
-    vellora::Vdf* vdf = mediator_ && mediator_->ecu() ? mediator_->ecu()->vdf() : nullptr;
+    vellora::Vdf* vdf =
+        host_.mediator() && host_.mediator()->ecu() ? host_.mediator()->ecu()->vdf() : nullptr;
     if (!tabButtons_ || !vdf)
         return false;
     return tabButtons_->save(TabButtonSet::filePath(*vdf));
 }
 
-void AppMainFrame::rebuildTabButtons()
+void FrameLayouts::rebuildTabButtons()
 {
     for (const std::unique_ptr<gw::Action>& command : tabButtonCommands_) {
-        if (toolBar_)
-            toolBar_->DeleteTool(command->id());
-        if (menus_.layoutFileButtons)
-            if (wxMenuItem* item = menus_.layoutFileButtons->FindItem(command->id()))
-                menus_.layoutFileButtons->Destroy(item);
+        if (host_.toolBar())
+            host_.toolBar()->DeleteTool(command->id());
+        if (host_.layoutFileButtonsMenu())
+            if (wxMenuItem* item = host_.layoutFileButtonsMenu()->FindItem(command->id()))
+                host_.layoutFileButtonsMenu()->Destroy(item);
     }
     tabButtonCommands_.clear();
     if (!tabButtons_)
         return;
     for (const TabButtonItem& button : tabButtons_->buttons().items()) {
         auto command = std::make_unique<gw::Action>();
-        command->set(this, TabButtonSet::buttonLabel(button.path), button.path, button.icon);
+        command->set(&frame_, TabButtonSet::buttonLabel(button.path), button.path, button.icon);
         const korr::String path = button.path;
         command->triggered.connect(
             this, [this, path](bool, gw::ActionEventArgs&) { openLayoutFromButton(path); });
-        if (toolBar_)
-            command->addToAuiToolBar(*toolBar_);
-        if (menus_.layoutFileButtons)
-            command->addToMenu(*menus_.layoutFileButtons);
+        if (host_.toolBar())
+            command->addToAuiToolBar(*host_.toolBar());
+        if (host_.layoutFileButtonsMenu())
+            command->addToMenu(*host_.layoutFileButtonsMenu());
         tabButtonCommands_.push_back(std::move(command));
     }
-    if (toolBar_)
-        toolBar_->Realize();
+    if (host_.toolBar())
+        host_.toolBar()->Realize();
 }
 
-void AppMainFrame::openLayoutFromButton(const korr::String& path)
+void FrameLayouts::openLayoutFromButton(const korr::String& path)
 {
-    if (!documentPanel_ || !fileExists(path))
+    if (!host_.documentPanel() || !fileExists(path))
         return;
-    documentPanel_->clearPages();
+    host_.documentPanel()->clearPages();
     (void)loadLayoutFiles({path}, false);
 }
 
 // ---- The layout commands ----
 
-void AppMainFrame::onOpenLayout()
+void FrameLayouts::onOpenLayout()
 {
-    vellora::Vdf* vdf = session_ ? session_->vdf() : nullptr;
-    if (!documentPanel_ || !vdf)
+    vellora::Vdf* vdf = host_.session() ? host_.session()->vdf() : nullptr;
+    if (!host_.documentPanel() || !vdf)
         return;
-    LayoutFileBrowser browser(this, services_.userSettings,
-                              korr::String(korr::translate("Open Layout")), false);
+    LayoutFileBrowser browser(&frame_, user_, korr::String(korr::translate("Open Layout")), false);
     browser.setEcuName(vdf->identity().empty()
                            ? vellora::EcuIdentity::legacy(trimmed(vdf->name()), korr::String())
                            : vdf->identity());
@@ -1346,31 +964,30 @@ void AppMainFrame::onOpenLayout()
     if (paths.empty() || paths.front().empty())
         return;
     const bool installed = browser.isInstalledPageSelected();
-    if (browser.closeExistingLayout() && documentPanel_)
-        documentPanel_->clearPages();
+    if (browser.closeExistingLayout() && host_.documentPanel())
+        host_.documentPanel()->clearPages();
     if (!loadLayoutFiles(paths, installed))
         return;
     if (installed) {
         // An installed layout is not the user's file.
         layoutFileName_.clear();
-        updateTitle();
+        host_.updateTitle();
     } else {
         browser.rememberFolder(browser.browsedFolder());
     }
 }
 
-void AppMainFrame::onSaveLayout()
+void FrameLayouts::onSaveLayout()
 {
     (void)saveLayoutAs();
 }
 
-bool AppMainFrame::saveLayoutAs()
+bool FrameLayouts::saveLayoutAs()
 {
-    if (!documentPanel_ || !session_)
+    if (!host_.documentPanel() || !host_.session())
         return false;
-    vellora::Vdf* vdf = session_->vdf();
-    LayoutFileBrowser browser(this, services_.userSettings,
-                              korr::String(korr::translate("Save Layout")), true);
+    vellora::Vdf* vdf = host_.session()->vdf();
+    LayoutFileBrowser browser(&frame_, user_, korr::String(korr::translate("Save Layout")), true);
     browser.setNotes(layoutNotes_);
     browser.clearSaveCurrentTabOnly();
     korr::String name = layoutFileName_;
@@ -1402,14 +1019,14 @@ bool AppMainFrame::saveLayoutAs()
     }
     if (written)
         browser.rememberFolder(browser.browsedFolder());
-    updateTitle();
+    host_.updateTitle();
     return written;
 }
 
-void AppMainFrame::onImportV3Templates()
+void FrameLayouts::onImportV3Templates()
 {
-    vellora::Vdf* vdf = session_ ? session_->vdf() : nullptr;
-    if (!documentPanel_ || !session_)
+    vellora::Vdf* vdf = host_.session() ? host_.session()->vdf() : nullptr;
+    if (!host_.documentPanel() || !host_.session())
         return;
     korr::String filter("All KORR Template Files (*.qtp)|*.qtp");
     korr::String folder;
@@ -1423,7 +1040,7 @@ void AppMainFrame::onImportV3Templates()
                      .arg(name)
                      .arg(part);
     }
-    wxFileDialog dialog(this, korr::String(korr::translate("Import TXv3 Templates")), folder,
+    wxFileDialog dialog(&frame_, korr::String(korr::translate("Import TXv3 Templates")), folder,
                         wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) != wxID_OK)
@@ -1436,18 +1053,19 @@ void AppMainFrame::onImportV3Templates()
     importLegacyTemplates(paths);
 }
 
-void AppMainFrame::importLegacyTemplates(const std::vector<korr::String>& paths)
+void FrameLayouts::importLegacyTemplates(const std::vector<korr::String>& paths)
 {
-    if (!documentPanel_ || !session_)
+    if (!host_.documentPanel() || !host_.session())
         return;
     wxBusyCursor busy;
-    vellora::Vdf* vdf = session_->vdf();
+    vellora::Vdf* vdf = host_.session()->vdf();
     try {
         for (const korr::String& path : paths) {
             LegacyTemplate legacy;
             if (!loadLegacyTemplate(path, legacy))
                 continue;
-            IWorkPage* page = documentPanel_->addWorkPage(legacyTemplateTabTitle(legacy, path));
+            IWorkPage* page =
+                host_.documentPanel()->addWorkPage(legacyTemplateTabTitle(legacy, path));
             if (!page)
                 continue;
             addLegacyTemplateViews(legacy, page, vdf);
@@ -1456,18 +1074,18 @@ void AppMainFrame::importLegacyTemplates(const std::vector<korr::String>& paths)
         gw::AppMessageBox(
             korr::String(korr::translate("An error occurred whilst importing the template.")) +
                 korr::String("\n\n") + korr::String::fromUtf8(error.what()),
-            wxOK | wxICON_ERROR, this);
+            wxOK | wxICON_ERROR, &frame_);
     }
-    if (documentPanel_)
-        documentPanel_->ensureOneTab();
+    if (host_.documentPanel())
+        host_.documentPanel()->ensureOneTab();
 }
 
-int AppMainFrame::addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page,
+int FrameLayouts::addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page,
                                          vellora::Vdf* vdf)
 {
     if (!vdf || !page)
         return 0;
-    wxWindowUpdateLocker hold(this);
+    wxWindowUpdateLocker hold(&frame_);
     int added = 0;
     for (const LegacyTemplateRecord& record : legacy.records) {
         const korr::String name = korr::String::fromUtf8(record.name).trimmed();
@@ -1479,8 +1097,8 @@ int AppMainFrame::addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage
         case 'C':
             object = vdf->findTable(name);
             if (object)
-                view = record.kind == 'T' ? Views::addGrid(session_.get(), object, page, &why)
-                                          : Views::addGraph(session_.get(), object, page, &why);
+                view = record.kind == 'T' ? Views::addGrid(host_.session(), object, page, &why)
+                                          : Views::addGraph(host_.session(), object, page, &why);
             break;
         case 'M':
         case 'G':
@@ -1489,16 +1107,16 @@ int AppMainFrame::addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage
             if (!object)
                 break;
             if (record.kind == 'M')
-                view = Views::addGrid(session_.get(), object, page, &why);
+                view = Views::addGrid(host_.session(), object, page, &why);
             else if (record.kind == 'G')
-                view = Views::addGraph(session_.get(), object, page, &why);
+                view = Views::addGraph(host_.session(), object, page, &why);
             else
-                view = Views::addSlice(session_.get(), object, page, -1, 0, &why);
+                view = Views::addSlice(host_.session(), object, page, -1, 0, &why);
             break;
         case 'X':
             object = vdf->findLogMap(name);
             if (object)
-                view = Views::addGrid(session_.get(), object, page, &why);
+                view = Views::addGrid(host_.session(), object, page, &why);
             break;
         default:
             // The other kinds add no view here.
@@ -1507,26 +1125,26 @@ int AppMainFrame::addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage
         if (view)
             ++added;
         else if (object && !why.empty())
-            setStatusText(why);
+            host_.setStatusText(why);
     }
     return added;
 }
 
-void AppMainFrame::onRevertToLastWorkingLayout()
+void FrameLayouts::onRevertToLastWorkingLayout()
 {
-    if (!session_ || !session_->vdf() || !documentPanel_)
+    if (!host_.session() || !host_.session()->vdf() || !host_.documentPanel())
         return;
     if (gw::AppMessageBox(korr::String(korr::translate(
                               "Are you sure you want to revert to the last working layout?")),
-                          wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
+                          wxYES_NO | wxICON_QUESTION, &frame_) != wxID_YES)
         return;
-    documentPanel_->clearPages();
+    host_.documentPanel()->clearPages();
     (void)loadWorkingLayout();
 }
 
-void AppMainFrame::onDeleteWorkingLayout()
+void FrameLayouts::onDeleteWorkingLayout()
 {
-    vellora::Vdf* vdf = session_ ? session_->vdf() : nullptr;
+    vellora::Vdf* vdf = host_.session() ? host_.session()->vdf() : nullptr;
     if (!vdf)
         return;
     const int answer = gw::AppCustomMessageBox(
@@ -1549,7 +1167,7 @@ void AppMainFrame::onDeleteWorkingLayout()
     }
     const korr::String path = workingLayoutPath();
     const korr::String buttons = TabButtonSet::filePath(*vdf);
-    if (!closeCalibration(true))
+    if (!host_.closeCalibration(true))
         return;
     std::error_code error;
     fs::remove(pathOf(path), error);

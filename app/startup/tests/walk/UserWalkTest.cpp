@@ -171,8 +171,8 @@ protected:
     // ---- Doing ----
 
     // A click on the point, which belongs to the program's X window
-    // `target` (a top-level window or a menu): first a look at what lies on
-    // top there, then the click; the window clicked into takes the keyboard
+    // `target` (a top-level window or a menu): the pointer moves there, a
+    // look at what lies on top, then the click; the window clicked into takes the keyboard
     // (menus keep it themselves). A window of the program's over the point
     // is a fault a user meets: it is reported, and moved aside as the user
     // would drag it.
@@ -182,7 +182,16 @@ protected:
         if (!target)
             return AssertionFailure() << what << ": its window is not on the screen\n"
                                       << program.lastSeen();
-        const Window top = program.topWindowAt(x, y);
+        // The hand goes to the point first. A tip the program showed for
+        // what the pointer rested on before goes off once the pointer has
+        // left it; the press waits for that, as a person waits for a tip to
+        // vanish before clicking where it was.
+        program.input().moveTo(x, y);
+        Window top = program.topWindowAt(x, y);
+        for (const auto until = Clock::now() + seconds(5); top != target && Clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            top = program.topWindowAt(x, y);
+        }
         if (top != target) {
             ADD_FAILURE() << what << " at " << x << "," << y << " is covered by the window \""
                           << program.title(top) << "\" " << program.geometry(top).text()

@@ -279,6 +279,11 @@ korr::String AppMainFrame::traceLogPath() const
     return services_.traceLogPath ? services_.traceLogPath() : korr::String();
 }
 
+korr::String AppMainFrame::reportScratchFolder() const
+{
+    return services_.reportScratchFolder ? services_.reportScratchFolder() : korr::tempFolder();
+}
+
 OutputConfigDialog* AppMainFrame::showOutputConfig()
 {
     if (OutputConfigDialog* open = outputConfig_.get())

@@ -223,6 +223,8 @@ public:
     void onAbout();
     // This run's trace log file (empty: none).
     korr::String traceLogPath() const;
+    // Where the diagnostics report gathers its items before packing them.
+    korr::String reportScratchFolder() const;
     StatusBar* statusBar() const { return statusBar_.get(); }
     // The document panel in the workspace's centre; null outside the span
     // from the end of construction to the tear-down.

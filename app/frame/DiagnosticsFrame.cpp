@@ -289,8 +289,7 @@ String DiagnosticsFrame::saveReport()
     Session* session = session_.get();
     EcuMediator* mediator = session ? session->mediator() : nullptr;
     if (session && mediator) {
-        const auto folderHook = TempFolderHook::get();
-        const String temp = folderHook ? folderHook() : korr::tempFolder();
+        const String temp = mainFrame_->reportScratchFolder();
         if (!mediator->serialNumber().empty())
             addText(mediator->serialNumber().toUtf8(), "serial.txt");
         if (const std::shared_ptr<vellora::Vdf>& vdf = mediator->definition())

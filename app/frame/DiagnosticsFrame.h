@@ -59,11 +59,6 @@ public:
     struct LauncherTag;
     using LauncherHook = korr::GlobalHook<LauncherTag, bool(const std::vector<std::string>& argv)>;
 
-    // Where the report's items are written before they are packed (tests
-    // put another folder in its place); empty: the run's temporary folder.
-    struct TempFolderTag;
-    using TempFolderHook = korr::GlobalHook<TempFolderTag, korr::String()>;
-
     explicit DiagnosticsFrame(AppMainFrame* parent);
     ~DiagnosticsFrame() override;
 

@@ -149,6 +149,9 @@ struct FrameServices
     // The path of this run's trace log, which the diagnostics report packs;
     // empty: no trace log.
     std::function<korr::String()> traceLogPath;
+    // Where the report's items are written before they are packed; empty:
+    // the run's temporary folder.
+    std::function<korr::String()> reportScratchFolder;
     // Called with the name of each step of the construction ("construct 1"
     // to "construct 35"), the close ("close 1" ...), the tear-down
     // ("shutdown 1" ...) and the destruction ("destroy 1" ...), as it ends.

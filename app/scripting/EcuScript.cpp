@@ -61,73 +61,58 @@ void waitResult(const JSCall& call, ScriptWaitResult result)
 
 // ---- The checksum channel's data listener (waitForEEDone) ----
 
-// One registration per ECU: the channel it keeps live, withdrawn when the
-// definition is reset or the channel changes.
-class ChecksumListeners
+// The registration an ECU keeps for the channel it holds live, attached to
+// the ECU: withdrawn when the definition is reset or the channel changes,
+// and gone with the ECU (whose comms, and so the registration, go first).
+class ChecksumListener
 {
 public:
-    static ChecksumListeners& instance()
-    {
-        static ChecksumListeners registry;
-        return registry;
-    }
+    explicit ChecksumListener(vellora::ICalibration& owner) : ecu_(static_cast<Ecu&>(owner)) {}
+    ~ChecksumListener() { reset_.disconnect(); }
+    ChecksumListener(const ChecksumListener&) = delete;
+    ChecksumListener& operator=(const ChecksumListener&) = delete;
 
-    void keepLive(Ecu& ecu, vellora::Parameter& channel)
+    void keepLive(vellora::Parameter& channel)
     {
-        std::erase_if(entries_, [](const auto& entry) { return !entry.second.ecu.get(); });
-        Entry& entry = entries_[&ecu];
-        if (entry.ecu.get() == &ecu && entry.channel.get() == &channel)
+        if (channel_.get() == &channel)
             return;
-        drop(entry);
-        entry.ecu = &ecu;
-        entry.channel = &channel;
-        entry.listener.callback = {
+        drop();
+        channel_ = &channel;
+        listener_.callback = {
             this, [](void*, const vellora::DataListenerRecord&, std::uint32_t, std::uint32_t) {}};
         const vellora::EcuDataRef ref = channel.wholeDataRef();
-        entry.listener.address = ref.address;
-        entry.listener.size = ref.size;
-        entry.listener.page = ref.page;
-        entry.listener.serial = nextSerial();
-        ecu.commsApi().dataListeners().add(entry.listener);
-        ecu.commsApi().dataListenersChanged();
-        Ecu* key = &ecu;
-        entry.reset = ecu.definitionAboutToReset.connect([this, key] {
-            if (const auto found = entries_.find(key); found != entries_.end()) {
-                drop(found->second);
-                entries_.erase(found);
-            }
-        });
+        listener_.address = ref.address;
+        listener_.size = ref.size;
+        listener_.page = ref.page;
+        listener_.serial = nextSerial();
+        ecu_.commsApi().dataListeners().add(listener_);
+        ecu_.commsApi().dataListenersChanged();
+        reset_ = ecu_.definitionAboutToReset.connect([this] { drop(); });
     }
 
-    std::size_t count() const { return entries_.size(); }
-
 private:
-    struct Entry
-    {
-        korr::GuardedPtr<Ecu> ecu;
-        korr::GuardedPtr<vellora::Parameter> channel;
-        vellora::DataListener listener;
-        korr::SignalConnectionTemporary reset;
-    };
-
     static std::uint32_t nextSerial()
     {
         static std::atomic<std::uint32_t> serial{0x5C000000u};
         return ++serial;
     }
 
-    static void drop(Entry& entry)
+    void drop()
     {
-        entry.reset.disconnect();
-        if (Ecu* ecu = entry.ecu.get()) {
-            ecu->commsApi().dataListeners().remove(entry.listener);
-            ecu->commsApi().dataListenersChanged();
+        reset_.disconnect();
+        if (registered()) {
+            ecu_.commsApi().dataListeners().remove(listener_);
+            ecu_.commsApi().dataListenersChanged();
         }
-        entry.ecu = nullptr;
-        entry.channel = nullptr;
+        channel_ = nullptr;
+        listener_.serial = 0;
     }
+    bool registered() const { return listener_.serial != 0; }
 
-    std::map<const Ecu*, Entry> entries_;
+    Ecu& ecu_;
+    korr::GuardedPtr<vellora::Parameter> channel_;
+    vellora::DataListener listener_;
+    korr::SignalConnectionTemporary reset_;
 };
 
 // ---- Properties ----
@@ -366,7 +351,7 @@ void TxJs_Ecu_waitForEEDone(const Args& info)
             call.result(true);
             return;
         }
-        ChecksumListeners::instance().keepLive(ecu, *found);
+        ecu.attachment<ChecksumListener>().keepLive(*found);
         korr::GuardedPtr<vellora::Parameter> channel(found);
         waitResult(call, scriptWaitUntil(
                              limit,

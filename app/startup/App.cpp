@@ -47,7 +47,6 @@
 #include "app/logging/windows/LoggingViews.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/ports/WindowlessSimulatorFront.h"
-#include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/script_tools/JSErrorDialog.h"
 #include "app/scripting/AsyncScript.h"
 #include "app/scripting/JSPlatform.h"
@@ -177,7 +176,6 @@ struct StartupGuards
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
     // The toolkit's controls that properties open as their editors.
     std::optional<korr::EditorControlsInstall> editorControls;
-    std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
     // The simulator's windows, its front and message sink.
     std::shared_ptr<void> simulatorWindows;
     // The engine history log window of the ECU menu.
@@ -696,6 +694,9 @@ txcore::FrameServices App::frameServices()
     services.commandLineFiles = commandLineFiles_;
     services.comStarted = comStarted_;
     services.traceLogPath = [] { return korr::logging::traceLogPath(); };
+    // A save of the simulator port's settings has the serial simulator
+    // window, when one is open, load the definition they name.
+    services.portPanelOptions.simulatorReload = [] { txcore::reloadEcuSimulatorDefinition(); };
     services.checkForUpdatesAtStartup = [this] { checkForUpdatesAtStartup(); };
     // The commands of the features above the frame.
     services.registerCommands = [settings =
@@ -758,9 +759,6 @@ void App::createMainFrame()
     }
     closeSplash();
     applyToolTipsAndLook(helpGenMode_, guards_->helpGeneration);
-    // A save of the simulator port's settings has the serial simulator
-    // window, when one is open, load the definition they name.
-    guards_->simulatorReload.emplace([] { txcore::reloadEcuSimulatorDefinition(); });
     checkForUpdatesAtStartup();
     watchUpdateChannel();
 }

@@ -57,8 +57,9 @@ wxTextCtrl* EcuSimSettingsPanel::digitsEdit()
 }
 
 EcuSimSettingsPanel::EcuSimSettingsPanel(wxWindow* parent, korr::ISettings& settings,
-                                         vellora::EcuInstallHandler* store)
-    : SettingsPanel(parent), settings_(settings), picker_(new InstalledEcuPicker(this, store)),
+                                         vellora::EcuInstallHandler* store,
+                                         std::function<void()> reload)
+    : SettingsPanel(parent), settings_(settings), reload_(std::move(reload)), picker_(new InstalledEcuPicker(this, store)),
       blockSize_(new wxChoice(this, wxID_ANY)), eepromSize_(digitsEdit()),
       romChecksum_(digitsEdit()), romSec_(digitsEdit()),
       blockSizeValid_(new wxCheckBox(this, wxID_ANY, korr::translate(L"Block size valid"))),
@@ -129,8 +130,8 @@ void EcuSimSettingsPanel::saveSettings()
     settings_.boolean(portkey::EcusimCrc16).setValue(crc16_->GetValue());
     settings_.boolean(portkey::EcusimFastCal).setValue(fastCal_->GetValue());
     settings_.selectedName().setValue(korr::translate(L"ECU Simulator"));
-    if (const SimulatorReload& reload = SimulatorReloadHook::get())
-        reload();
+    if (reload_)
+        reload_();
 }
 
 } // namespace txcore

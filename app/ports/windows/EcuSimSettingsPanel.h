@@ -6,7 +6,6 @@
 // writes them back and tells a running simulator to take the new
 // definition. Main thread only.
 #include "app/ports/PortSettings.h"
-#include "platform/hooks/GlobalHook.h"
 #include "gui/windows/SettingsPanel.h"
 
 #include <functional>
@@ -26,19 +25,14 @@ class InstalledEcuPicker;
 class EcuSimSettingsPanel : public korr::gui::wx::SettingsPanel
 {
 public:
-    // `store` of the picker: null for the process-wide one.
+    // `store` of the picker: null for the process-wide one. `reload` is
+    // what a save calls after writing the keys (empty: nothing).
     EcuSimSettingsPanel(wxWindow* parent, korr::ISettings& settings,
-                        vellora::EcuInstallHandler* store = nullptr);
+                        vellora::EcuInstallHandler* store = nullptr,
+                        std::function<void()> reload = {});
 
     void loadSettings() override {}
     void saveSettings() override;
-
-    // What a save calls after writing the keys: the main frame installs it
-    // (a guard of the hook) to reload its simulator when one runs.
-    // Process-wide; empty by default.
-    struct SimulatorReloadTag;
-    using SimulatorReloadHook = korr::GlobalHook<SimulatorReloadTag, void()>;
-    using SimulatorReload = SimulatorReloadHook::Value;
 
     InstalledEcuPicker* picker() const { return picker_; }
     wxChoice* blockSizeList() const { return blockSize_; }
@@ -53,6 +47,7 @@ private:
     wxTextCtrl* digitsEdit();
 
     PortSettings settings_;
+    std::function<void()> reload_;
     InstalledEcuPicker* picker_;
     wxChoice* blockSize_;
     wxTextCtrl* eepromSize_;

@@ -10,12 +10,14 @@
 //   record's port options, handed in with the panel options; without one
 //   the switches are only stored.
 // - PortPanelOptions: the device sources, the thread the searches run on
-//   and the Ethernet discovery's options, which tests replace.
+//   and the Ethernet discovery's options, which tests replace, and what a
+//   save of the simulator's settings has the program do.
 // Main thread only.
 #include "app/ports/PortEnumeration.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
 
+#include <functional>
 #include <memory>
 
 namespace korr {
@@ -77,6 +79,10 @@ struct PortPanelOptions
     // The comms engine's switches that the settings' OK sets (not owned:
     // they outlive the panels); null: none.
     ICommsSwitches* switches = nullptr;
+    // Called by a save of the simulator's settings after writing them (the
+    // program has an open serial simulator window load the definition they
+    // name); empty: nothing.
+    std::function<void()> simulatorReload;
 
     // The sources, made from the system's when none were given.
     std::shared_ptr<const PortEnumSources> deviceSources() const;

@@ -134,7 +134,7 @@ PortSettingsPanel::PortSettingsPanel(wxWindow* parent, korr::Settings* store,
                   korr::PortVectorCAN});
     ethernet_ = new ZEthernetSettingsPanel(holder, working_);
     addTransport(ethernet_, L"Ethernet", {korr::PortEthernet});
-    simulator_ = new EcuSimSettingsPanel(holder, working_, options_.ecuStore);
+    simulator_ = new EcuSimSettingsPanel(holder, working_, options_.ecuStore, options_.simulatorReload);
     addTransport(simulator_, L"ECU Simulator", {korr::PortSimulator});
     xcpCan_ = new XcpCanSettingsPanel(holder, working_, *canPorts_);
     addTransport(xcpCan_, L"XCP over CAN", {korr::PortXcpCAN});

@@ -81,6 +81,7 @@ protected:
             log << "trace line\r\n";
         }
         services.traceLogPath = [this] { return korr::testing::pathText(logPath); };
+        services.reportScratchFolder = [this] { return korr::testing::pathText(scratch); };
         fs::create_directories(scratch);
         SimulatedFrameTest::SetUp();
     }
@@ -113,8 +114,6 @@ protected:
     const fs::path logPath = dir / "logs" / "txv4-trace.log";
     const fs::path scratch = dir / "scratch";
     const korr::DocumentsOverrideScope documents{korr::testing::pathText(dir / "documents")};
-    const txcore::DiagnosticsFrame::TempFolderHook::Scope temp{
-        [this] { return korr::testing::pathText(scratch); }};
     std::vector<std::vector<std::string>> launched;
     const txcore::DiagnosticsFrame::LauncherHook::Scope launcher{
         [this](const std::vector<std::string>& argv) {

@@ -56,7 +56,8 @@ TEST_F(EcuSimPanel, ConstructionShowsTheKeysAndSaveWritesThemBack)
     ports.boolean(portkey::EcusimBlocksizeValid).setValue(false);
     ports.boolean(portkey::EcusimCrc16).setValue(true);
 
-    auto* panel = new EcuSimSettingsPanel(frame, settings, &store);
+    int reloads = 0;
+    auto* panel = new EcuSimSettingsPanel(frame, settings, &store, [&] { ++reloads; });
     EXPECT_EQ(panel->picker()->value(), (txcore::EcuNameVersionPair{"beta", "2"}));
     EXPECT_EQ(panel->blockSizeList()->GetCount(), 5u);
     EXPECT_EQ(panel->blockSizeList()->GetStringSelection(), "256");
@@ -80,8 +81,6 @@ TEST_F(EcuSimPanel, ConstructionShowsTheKeysAndSaveWritesThemBack)
     ports.integer(portkey::EcusimEepromSize).setValue(1); // loadSettings keeps what is shown
     panel->loadSettings();
 
-    int reloads = 0;
-    const EcuSimSettingsPanel::SimulatorReloadHook::Scope reload([&] { ++reloads; });
     panel->saveSettings();
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(ports.selectedType().value(), korr::PortSimulator);
@@ -106,7 +105,7 @@ TEST_F(EcuSimPanel, DefaultsAndAnUnknownBlockSizeShowAsDefault)
     EXPECT_EQ(panel->eepromSizeEdit()->GetValue(), "8192");
     EXPECT_EQ(panel->romSecEdit()->GetValue(), "0");
     EXPECT_TRUE(panel->blockSizeValidBox()->GetValue());
-    panel->saveSettings(); // no reload hook: nothing else happens
+    panel->saveSettings(); // no reload: nothing else happens
     EXPECT_EQ(ports.integer(portkey::EcusimRomsec).value(), 0);
 }
 

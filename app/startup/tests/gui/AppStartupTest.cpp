@@ -516,9 +516,9 @@ private:
     int& loads_;
 };
 
-// A save of the simulator port's settings panel has the serial simulator
-// window load its definition again, once the start-up ran and while that
-// window is open.
+// A save of the simulator port's settings panel, made with the port panels'
+// options that the start-up hands the main frame, has the serial simulator
+// window load its definition again while that window is open.
 TEST_F(StartupFixture, savingTheSimulatorSettingsReloadsTheOpenSimulatorWindow)
 {
     using txcore::EcuSimSettingsPanel;
@@ -527,13 +527,18 @@ TEST_F(StartupFixture, savingTheSimulatorSettingsReloadsTheOpenSimulatorWindow)
     txcore::SingleInstanceWindow& simulator = txcore::ecuSimulatorWindow();
     std::optional<txcore::SingleInstanceWindow::Factory> previous;
     auto* parent = new wxFrame(nullptr, wxID_ANY, "settings");
-    auto* panel = new EcuSimSettingsPanel(parent, userSettings, &store);
     {
-        const txcore::StartupHooksHook::Scope startupHooks(hooks());
+        StartupHooks h = hooks();
+        std::function<void()> reload;
+        h.makeMainFrame = [&](const txcore::FrameServices& services) -> wxFrame* {
+            reload = services.portPanelOptions.simulatorReload;
+            return nullptr;
+        };
+        const txcore::StartupHooksHook::Scope startupHooks(h);
         AppPtr app = makeApp();
-        panel->saveSettings();
-        EXPECT_EQ(loads, 0) << "before the start-up";
         ASSERT_TRUE(app->runGuardedStartup());
+        ASSERT_TRUE(reload) << "the frame's port panels are handed the reload";
+        auto* panel = new EcuSimSettingsPanel(parent, userSettings, &store, reload);
         // The start-up registered the program's window: this test's stands
         // in for it.
         EXPECT_TRUE(simulator.available());
@@ -552,7 +557,6 @@ TEST_F(StartupFixture, savingTheSimulatorSettingsReloadsTheOpenSimulatorWindow)
             simulator.setFactory(std::move(*previous));
         app->destroySplash();
     }
-    EXPECT_FALSE(EcuSimSettingsPanel::SimulatorReloadHook::get());
     EXPECT_FALSE(simulator.available()) << "the windows go with the application";
     parent->Destroy();
     korr::testing::pumpEvents();

@@ -149,6 +149,10 @@ public:
     {
         return frame_.documentPanel() && frame_.documentPanel()->isLocked();
     }
+    gw::Action* command(CommandId id) override
+    {
+        return frame_.actions() ? frame_.actions()->find(id) : nullptr;
+    }
     gw::Action* commandByHelpId(std::string_view helpId) override
     {
         return frame_.actions() ? frame_.actions()->find(helpId) : nullptr;

@@ -218,7 +218,7 @@ CommsMonitorPanel* AppMainFrame::showCommsMonitor()
         live->Show();
         return live;
     }
-    return dynamic_cast<CommsMonitorPanel*>(showToolPanel("actions/commsMonitor"));
+    return dynamic_cast<CommsMonitorPanel*>(showToolPanel(cmd::commsMonitor.id()));
 }
 
 EthernetDiagnosticsDialog* AppMainFrame::showEthernetDiagnostics()
@@ -605,8 +605,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     }
     step("construct", 31);
     // 32.
-    for (const char* id : {"actions/saveCalibration", "actions/openMatchingCalibration",
-                           "actions/disconnect", "actions/ecuStoreChanges", "actions/autoStore"})
+    for (CommandId id : {cmd::saveCalibration, cmd::openMatchingCalibration, cmd::disconnect,
+                         cmd::ecuStoreChanges, cmd::autoStore})
         actions_->setEnabled(id, false);
     refreshPortCommands();
     refreshCommands();
@@ -615,7 +615,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     connections_.push_back(
         korr::KeyModeConfig::instance().enabledChanged.connect(this, [this](bool on) {
             if (actions_)
-                actions_->find("actions/keymodeEnable")->setChecked(on);
+                actions_->find(cmd::keymodeEnable)->setChecked(on);
         }));
     step("construct", 33);
     // 34. The animation timer drives the periodic tick.
@@ -642,7 +642,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // before the layout is ready).
     if (actions_)
         AppActions::setChecked(
-            actions_->find("actions/updateUseBetaChannel"),
+            actions_->find(cmd::updateUseBetaChannel),
             services_.userSettings
                 .value(korr::String("update_use_beta_channel"), korr::Variant(false))
                 .toBool());

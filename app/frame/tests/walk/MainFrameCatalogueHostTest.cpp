@@ -63,7 +63,7 @@ TEST_F(MainFrameCatalogueHostTest, DialogsTheFrameLacksStayDisabled)
     for (const txcore::CatalogueDialog dialog :
          {txcore::CatalogueDialog::CreateFunctionObject, txcore::CatalogueDialog::CreateUserLogMap,
           txcore::CatalogueDialog::ManageUserObjects}) {
-        const std::string_view command = txcore::catalogueDialogCommand(dialog);
+        const std::string_view command = txcore::catalogueDialogCommand(dialog).id();
         const bool has = dialog == txcore::CatalogueDialog::ManageUserObjects
                              ? txcore::AppMainFrame::hasWindow(command)
                              : txcore::AppMainFrame::hasDialog(command);

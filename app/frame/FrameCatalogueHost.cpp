@@ -59,7 +59,7 @@ ViewCatalogueHost makeFrameCatalogueHost(std::function<AppMainFrame*()> frame)
         return frameCommandText(frame(), command);
     };
     commands.hasDialog = [](CatalogueDialog dialog) {
-        const std::string_view command = catalogueDialogCommand(dialog).id();
+        const CommandId command = catalogueDialogCommand(dialog);
         return dialog == CatalogueDialog::ManageUserObjects ? AppMainFrame::hasWindow(command)
                                                             : AppMainFrame::hasDialog(command);
     };
@@ -67,7 +67,7 @@ ViewCatalogueHost makeFrameCatalogueHost(std::function<AppMainFrame*()> frame)
         AppMainFrame* main = frame();
         if (!main)
             return;
-        const std::string_view command = catalogueDialogCommand(dialog).id();
+        const CommandId command = catalogueDialogCommand(dialog);
         if (dialog == CatalogueDialog::ManageUserObjects)
             (void)main->showCommandWindow(command);
         else

@@ -646,7 +646,7 @@ public:
     // ---- IDocumentPanelHost and ISessionFrame ----
     WorkspaceDockArea* workspace() override { return dockArea(); }
     void setLayoutChanged() override { layoutChanged_ = true; }
-    void showLayoutHierarchy() override { (void)showToolPanel("actions/layoutHierarchy"); }
+    void showLayoutHierarchy() override { (void)showToolPanel(cmd::layoutHierarchy.id()); }
     wxWindow* frameWindow() override { return this; }
     void popUpStatus() override {}
     // "lazy_tab_loading": pages not shown read their layout when first shown.

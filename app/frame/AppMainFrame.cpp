@@ -150,6 +150,10 @@ public:
     {
         return frame_.documentPanel() && frame_.documentPanel()->isLocked();
     }
+    gw::Action* command(CommandId id) override
+    {
+        return frame_.actions() ? frame_.actions()->find(id) : nullptr;
+    }
     gw::Action* commandByHelpId(std::string_view helpId) override
     {
         return frame_.actions() ? frame_.actions()->find(helpId) : nullptr;
@@ -222,7 +226,7 @@ CommsMonitorPanel* AppMainFrame::showCommsMonitor()
         live->Show();
         return live;
     }
-    return dynamic_cast<CommsMonitorPanel*>(showToolPanel("actions/commsMonitor"));
+    return dynamic_cast<CommsMonitorPanel*>(showToolPanel(cmd::commsMonitor.id()));
 }
 
 EthernetDiagnosticsDialog* AppMainFrame::showEthernetDiagnostics()
@@ -629,8 +633,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     }
     step("construct", 31);
     // 32.
-    for (const char* id : {"actions/saveCalibration", "actions/openMatchingCalibration",
-                           "actions/disconnect", "actions/ecuStoreChanges", "actions/autoStore"})
+    for (CommandId id : {cmd::saveCalibration, cmd::openMatchingCalibration, cmd::disconnect,
+                         cmd::ecuStoreChanges, cmd::autoStore})
         actions_->setEnabled(id, false);
     refreshPortCommands();
     refreshCommands();
@@ -639,7 +643,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     connections_.push_back(
         korr::KeyModeConfig::instance().enabledChanged.connect(this, [this](bool on) {
             if (actions_)
-                actions_->find("actions/keymodeEnable")->setChecked(on);
+                actions_->find(cmd::keymodeEnable)->setChecked(on);
         }));
     step("construct", 33);
     // 34. The animation timer drives the periodic tick.
@@ -666,7 +670,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // before the layout is ready).
     if (actions_)
         AppActions::setChecked(
-            actions_->find("actions/updateUseBetaChannel"),
+            actions_->find(cmd::updateUseBetaChannel),
             services_.userSettings
                 .value(korr::String("update_use_beta_channel"), korr::Variant(false))
                 .toBool());

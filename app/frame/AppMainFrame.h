@@ -86,7 +86,7 @@ class wxDialog;
 namespace korr {
 class Archive;
 class UndoHandler;
-}
+} // namespace korr
 class wxMenu;
 
 namespace korr::gui::wx {
@@ -561,24 +561,24 @@ public:
     using WindowMaker = std::function<wxTopLevelWindow*(AppMainFrame& frame)>;
     // The libraries of the windows enter them before the frame is made; a
     // command the frame binds itself keeps its own handler.
-    static void registerWindow(std::string_view command, SecondCall second, WindowMaker make);
-    static bool hasWindow(std::string_view command);
+    static void registerWindow(CommandId command, SecondCall second, WindowMaker make);
+    static bool hasWindow(CommandId command);
     // The command's window: made, or the open one as its second call says;
     // null when none is registered or the maker made none.
-    wxTopLevelWindow* showCommandWindow(std::string_view command);
+    wxTopLevelWindow* showCommandWindow(CommandId command);
     // The command's open window, or null.
-    wxTopLevelWindow* commandWindow(std::string_view command) const;
+    wxTopLevelWindow* commandWindow(CommandId command) const;
 
-    // The modal dialog of a command ("actions/holdMode" ...), entered by
+    // The modal dialog of a command (cmd::holdMode ...), entered by
     // its library: made with the frame, shown modally, destroyed after.
     using DialogMaker = std::function<wxDialog*(AppMainFrame& frame)>;
-    static void registerDialog(std::string_view command, DialogMaker make);
-    // Enters the frame's own dialogs: "actions/holdMode" the hold mode's
+    static void registerDialog(CommandId command, DialogMaker make);
+    // Enters the frame's own dialogs: cmd::holdMode the hold mode's
     // quick keys.
     static void registerFrameDialogs();
-    static bool hasDialog(std::string_view command);
+    static bool hasDialog(CommandId command);
     // The dialog's answer; wxID_NONE when none is registered or made.
-    int runCommandDialog(std::string_view command);
+    int runCommandDialog(CommandId command);
 
     // ---- Package installation ----
     // Installs one package file over the frame (entered by the installation
@@ -649,7 +649,7 @@ public:
     // ---- IDocumentPanelHost and ISessionFrame ----
     WorkspaceDockArea* workspace() override { return dockArea(); }
     void setLayoutChanged() override;
-    void showLayoutHierarchy() override { (void)showToolPanel("actions/layoutHierarchy"); }
+    void showLayoutHierarchy() override { (void)showToolPanel(cmd::layoutHierarchy.id()); }
     wxWindow* frameWindow() override { return this; }
     void popUpStatus() override {}
     // "lazy_tab_loading": pages not shown read their layout when first shown.

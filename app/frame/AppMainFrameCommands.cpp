@@ -275,18 +275,16 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
           cmd::manageUserObjects, cmd::serialTelemetryLogging, cmd::find, cmd::helpDiagnostics,
           cmd::potBox, cmd::keymode, cmd::actions, cmd::linkedControllers, cmd::wizardsManage,
           cmd::engineHistoryLog})
-        if (!r.has(id) && hasWindow(id.id()))
-            add(id, [this, id](bool, Args& args) {
-                args.handled = showCommandWindow(id.id()) != nullptr;
-            });
+        if (!r.has(id) && hasWindow(id))
+            add(id,
+                [this, id](bool, Args& args) { args.handled = showCommandWindow(id) != nullptr; });
     // The modal dialogs that their libraries entered.
     for (CommandId id :
          {cmd::createPackage, cmd::createBackupPackage, cmd::importV3Setup, cmd::holdMode,
           cmd::createFunctionObject, cmd::createUserLogMap, cmd::about})
-        if (!r.has(id) && hasDialog(id.id()))
-            add(id, [this, id](bool, Args& args) {
-                args.handled = runCommandDialog(id.id()) != wxID_NONE;
-            });
+        if (!r.has(id) && hasDialog(id))
+            add(id,
+                [this, id](bool, Args& args) { args.handled = runCommandDialog(id) != wxID_NONE; });
     if (hasPackageInstaller())
         add(cmd::installPackage, [this](bool, Args& args) {
             onInstallPackage();

@@ -121,8 +121,8 @@ void AppMainFrame::syncFullscreenChecks()
 {
     if (!actions_)
         return;
-    const char* ids[] = {"actions/fullscreenStatusBar", "actions/fullscreenMenuBar",
-                         "actions/fullscreenToolBar", "actions/fullscreenDockedWindows"};
+    const CommandId ids[] = {cmd::fullscreenStatusBar, cmd::fullscreenMenuBar, cmd::fullscreenToolBar,
+                             cmd::fullscreenDockedWindows};
     for (int i = 0; i < 4; ++i)
         AppActions::setChecked(actions_->find(ids[i]), (fullScreenOptions_ >> i) & 1u);
 }
@@ -153,7 +153,7 @@ void AppMainFrame::saveWindowState()
 void AppMainFrame::restoreWindowState()
 {
     const korr::UserSettings& user = services_.userSettings;
-    AppActions::setChecked(actions_ ? actions_->find("actions/updateUseBetaChannel") : nullptr,
+    AppActions::setChecked(actions_ ? actions_->find(cmd::updateUseBetaChannel) : nullptr,
                            user.updateUseBetaChannel());
     const int width = user.frameWidth();
     const int height = user.frameHeight();

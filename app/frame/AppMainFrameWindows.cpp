@@ -138,7 +138,7 @@ void AppMainFrame::onUpdateUseBetaChannel(bool checked)
             wxYES_NO | wxICON_QUESTION, nullptr);
         if (answer != wxID_YES) {
             if (actions_)
-                AppActions::setChecked(actions_->find("actions/updateUseBetaChannel"), false);
+                AppActions::setChecked(actions_->find(cmd::updateUseBetaChannel), false);
             return;
         }
     }
@@ -208,31 +208,31 @@ std::map<std::string, WindowEntry, std::less<>>& windowMakers()
 
 } // namespace
 
-void AppMainFrame::registerWindow(std::string_view command, SecondCall second, WindowMaker make)
+void AppMainFrame::registerWindow(CommandId command, SecondCall second, WindowMaker make)
 {
     if (make)
-        windowMakers()[std::string(command)] = WindowEntry{second, std::move(make)};
+        windowMakers()[std::string(command.id())] = WindowEntry{second, std::move(make)};
     else
-        windowMakers().erase(std::string(command));
+        windowMakers().erase(std::string(command.id()));
 }
 
-bool AppMainFrame::hasWindow(std::string_view command)
+bool AppMainFrame::hasWindow(CommandId command)
 {
-    return windowMakers().count(command) != 0;
+    return windowMakers().count(command.id()) != 0;
 }
 
-wxTopLevelWindow* AppMainFrame::commandWindow(std::string_view command) const
+wxTopLevelWindow* AppMainFrame::commandWindow(CommandId command) const
 {
-    const auto found = commandWindows_.find(command);
+    const auto found = commandWindows_.find(command.id());
     wxTopLevelWindow* window = found == commandWindows_.end() ? nullptr : found->second.get();
     // A window on its way out is no longer open.
     return window && !window->IsBeingDeleted() && !wxPendingDelete.Member(window) ? window
                                                                                   : nullptr;
 }
 
-wxTopLevelWindow* AppMainFrame::showCommandWindow(std::string_view command)
+wxTopLevelWindow* AppMainFrame::showCommandWindow(CommandId command)
 {
-    const auto entry = windowMakers().find(command);
+    const auto entry = windowMakers().find(command.id());
     if (entry == windowMakers().end())
         return nullptr;
     const SecondCall second = entry->second.second;
@@ -246,7 +246,7 @@ wxTopLevelWindow* AppMainFrame::showCommandWindow(std::string_view command)
             open->SetFocus();
             return open;
         }
-        commandWindows_.erase(commandWindows_.find(command));
+        commandWindows_.erase(commandWindows_.find(command.id()));
         open->Destroy();
     }
     // The maker is copied: it may register windows itself.
@@ -254,7 +254,7 @@ wxTopLevelWindow* AppMainFrame::showCommandWindow(std::string_view command)
     wxTopLevelWindow* window = make(*this);
     if (!window)
         return nullptr;
-    commandWindows_[std::string(command)] = window;
+    commandWindows_[std::string(command.id())] = window;
     window->Show();
     window->Raise();
     window->SetFocus();
@@ -273,28 +273,28 @@ std::map<std::string, AppMainFrame::DialogMaker, std::less<>>& dialogMakers()
 
 } // namespace
 
-void AppMainFrame::registerDialog(std::string_view command, DialogMaker make)
+void AppMainFrame::registerDialog(CommandId command, DialogMaker make)
 {
     if (make)
-        dialogMakers()[std::string(command)] = std::move(make);
+        dialogMakers()[std::string(command.id())] = std::move(make);
     else
-        dialogMakers().erase(std::string(command));
+        dialogMakers().erase(std::string(command.id()));
 }
 
 void AppMainFrame::registerFrameDialogs()
 {
-    registerDialog("actions/holdMode",
+    registerDialog(cmd::holdMode,
                    [](AppMainFrame& frame) { return new korr::HoldModeDialog(&frame); });
 }
 
-bool AppMainFrame::hasDialog(std::string_view command)
+bool AppMainFrame::hasDialog(CommandId command)
 {
-    return dialogMakers().count(command) != 0;
+    return dialogMakers().count(command.id()) != 0;
 }
 
-int AppMainFrame::runCommandDialog(std::string_view command)
+int AppMainFrame::runCommandDialog(CommandId command)
 {
-    const auto found = dialogMakers().find(command);
+    const auto found = dialogMakers().find(command.id());
     if (found == dialogMakers().end())
         return wxID_NONE;
     const DialogMaker make = found->second;

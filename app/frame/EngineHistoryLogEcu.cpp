@@ -78,7 +78,7 @@ korr::RCPtr<EngineHistoryLogDelegate> makeEngineHistoryLogDelegate(AppMainFrame&
 
 std::shared_ptr<void> registerEngineHistoryLogWindow(vellora::EcuServicesPtr services)
 {
-    static constexpr std::string_view kCommand = "actions/engineHistoryLog";
+    static constexpr CommandId kCommand = cmd::engineHistoryLog;
     AppMainFrame::registerWindow(kCommand, AppMainFrame::SecondCall::Single,
                                  [services](AppMainFrame& frame) -> wxTopLevelWindow* {
                                      return new EngineHistoryLogDialog(

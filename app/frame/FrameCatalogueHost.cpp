@@ -10,38 +10,37 @@
 
 namespace txcore {
 
-std::string_view catalogueDialogCommand(CatalogueDialog dialog)
+CommandId catalogueDialogCommand(CatalogueDialog dialog)
 {
     switch (dialog) {
     case CatalogueDialog::CreateFunctionObject:
-        return "actions/createFunctionObject";
+        return cmd::createFunctionObject;
     case CatalogueDialog::CreateUserLogMap:
-        return "actions/createUserLogMap";
+        return cmd::createUserLogMap;
     case CatalogueDialog::ManageUserObjects:
-        return "actions/manageUserObjects";
+        break;
     }
-    return {};
+    return cmd::manageUserObjects;
 }
 
 CatalogueCommandText frameCommandText(AppMainFrame* frame, CatalogueEditCommand command)
 {
-    const char* id = nullptr;
+    CommandId id = cmd::editCut;
     switch (command) {
     case CatalogueEditCommand::Cut:
-        id = "actions/editCut";
         break;
     case CatalogueEditCommand::Copy:
-        id = "actions/editCopy";
+        id = cmd::editCopy;
         break;
     case CatalogueEditCommand::Paste:
-        id = "actions/editPaste";
+        id = cmd::editPaste;
         break;
     case CatalogueEditCommand::Delete:
-        id = "actions/editDelete";
+        id = cmd::editDelete;
         break;
     }
     korr::gui::wx::Action* action =
-        frame && frame->actions() && id ? frame->actions()->find(id) : nullptr;
+        frame && frame->actions() ? frame->actions()->find(id) : nullptr;
     if (!action)
         return {};
     // The label as the menu shows it (mnemonic kept), without the shortcut
@@ -60,7 +59,7 @@ ViewCatalogueHost makeFrameCatalogueHost(std::function<AppMainFrame*()> frame)
         return frameCommandText(frame(), command);
     };
     commands.hasDialog = [](CatalogueDialog dialog) {
-        const std::string_view command = catalogueDialogCommand(dialog);
+        const CommandId command = catalogueDialogCommand(dialog);
         return dialog == CatalogueDialog::ManageUserObjects ? AppMainFrame::hasWindow(command)
                                                             : AppMainFrame::hasDialog(command);
     };
@@ -68,7 +67,7 @@ ViewCatalogueHost makeFrameCatalogueHost(std::function<AppMainFrame*()> frame)
         AppMainFrame* main = frame();
         if (!main)
             return;
-        const std::string_view command = catalogueDialogCommand(dialog);
+        const CommandId command = catalogueDialogCommand(dialog);
         if (dialog == CatalogueDialog::ManageUserObjects)
             (void)main->showCommandWindow(command);
         else

@@ -2,9 +2,10 @@
 // The view catalogue's host over the main frame: the frame's current work
 // page and session, the labels and shortcuts of its own Cut, Copy, Paste and
 // Delete commands, and the user objects' windows and dialogs that their
-// libraries entered with the frame ("actions/manageUserObjects",
-// "actions/createFunctionObject", "actions/createUserLogMap"); while none is
-// entered the catalogue shows its command disabled. Main thread only.
+// libraries entered with the frame (cmd::manageUserObjects,
+// cmd::createFunctionObject, cmd::createUserLogMap); while none is entered
+// the catalogue shows its command disabled. Main thread only.
+#include "app/views/CommandId.h"
 #include "app/workspace/ViewCatalogueHost.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ namespace txcore {
 class AppMainFrame;
 
 // The frame's command behind a catalogue dialog.
-std::string_view catalogueDialogCommand(CatalogueDialog dialog);
+CommandId catalogueDialogCommand(CatalogueDialog dialog);
 
 // The frame's texts of the edit command; empty without a frame.
 CatalogueCommandText frameCommandText(AppMainFrame* frame, CatalogueEditCommand command);

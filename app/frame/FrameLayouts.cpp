@@ -748,8 +748,8 @@ void FrameLayouts::syncAutoSaveLayoutChecks()
     if (!host_.actions())
         return;
     const int mode = int(user_.tabsSaveMode());
-    const char* ids[] = {"actions/autoSaveLayoutAlwaysAsk", "actions/autoSaveLayoutAlwaysSave",
-                         "actions/autoSaveLayoutAlwaysDiscard"};
+    const CommandId ids[] = {cmd::autoSaveLayoutAlwaysAsk, cmd::autoSaveLayoutAlwaysSave,
+                             cmd::autoSaveLayoutAlwaysDiscard};
     // A check set here reaches the commands' handlers, which the guard
     // keeps from changing the mode.
     const bool before = autoSaveModeGuard_;

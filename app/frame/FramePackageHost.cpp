@@ -153,9 +153,8 @@ FirmwareIdentification FramePackageHost::identifyFirmware(const String& path)
     found.identity = identity;
     vellora::EcuInstallHandler* store = frame_.installHandler();
     vellora::InstalledEcu installed;
-    found.definitionInstalled =
-        (store ? *store : vellora::EcuInstallHandler::instance()).findInstallation({identity},
-                                                                                  installed);
+    found.definitionInstalled = (store ? *store : vellora::EcuInstallHandler::instance())
+                                    .findInstallation({identity}, installed);
     return found;
 }
 
@@ -202,13 +201,12 @@ PackageDialogServices packageServices(AppMainFrame& frame)
 
 void registerPackageDialogs()
 {
-    AppMainFrame::registerDialog("actions/createPackage", [](AppMainFrame& frame) -> wxDialog* {
+    AppMainFrame::registerDialog(cmd::createPackage, [](AppMainFrame& frame) -> wxDialog* {
         return new TxPackageDialog(&frame, packageServices(frame));
     });
-    AppMainFrame::registerDialog(
-        "actions/createBackupPackage", [](AppMainFrame& frame) -> wxDialog* {
-            return new TxBackupPackageDialog(&frame, packageServices(frame));
-        });
+    AppMainFrame::registerDialog(cmd::createBackupPackage, [](AppMainFrame& frame) -> wxDialog* {
+        return new TxBackupPackageDialog(&frame, packageServices(frame));
+    });
 }
 
 } // namespace txcore

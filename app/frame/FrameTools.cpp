@@ -9,6 +9,7 @@
 #include "app/frame/MainDocumentPanel.h"
 #include "app/session/Session.h"
 #include "app/views/AppView.h"
+#include "app/views/CommandIds.h"
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/PropertiesPanel.h"
 #include "gui/graphics/LoadIcon.h"
@@ -19,9 +20,11 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-// A docked tool window: its command, the class of its panel, its title and
-// icon, its default size at 96 DPI (0: the panel's own) and whether a second
-// call ends with the reveal from an auto-hide strip whatever it found.
+// A docked tool window: its command's id text (the import messages' panel
+// has a key of its own, which names no command), the class of its panel,
+// its title and icon, its default size at 96 DPI (0: the panel's own) and
+// whether a second call ends with the reveal from an auto-hide strip
+// whatever it found.
 struct ToolPanelRow
 {
     const char* command;
@@ -34,17 +37,17 @@ struct ToolPanelRow
 };
 
 constexpr ToolPanelRow kToolPanels[] = {
-    {"actions/calibrationChecker", "ValidateCalPane", "Calibration Checker", "tick.png", 0, 0,
+    {cmd::calibrationChecker.text, "ValidateCalPane", "Calibration Checker", "tick.png", 0, 0,
      false},
-    {"actions/calibrationNotes", "CalibrationNotesPanel", "Calibration Notes", "notes.png", 0, 300,
+    {cmd::calibrationNotes.text, "CalibrationNotesPanel", "Calibration Notes", "notes.png", 0, 300,
      true},
-    {"actions/undoHistory", "UndoHistoryPanel", "Undo History", "history.png", 0, 0, false},
-    {"actions/viewSelector", "ViewsPanel", "View Explorer", "view-explorer.png", 300, 0, true},
-    {"actions/viewProperties", "PropertiesPanel", "Properties", "properties.png", 240, 0, false},
-    {"actions/commsMonitor", "CommsMonitorPanel", "Comms Monitor", "comms-monitor.png", 0, 0,
+    {cmd::undoHistory.text, "UndoHistoryPanel", "Undo History", "history.png", 0, 0, false},
+    {cmd::viewSelector.text, "ViewsPanel", "View Explorer", "view-explorer.png", 300, 0, true},
+    {cmd::viewProperties.text, "PropertiesPanel", "Properties", "properties.png", 240, 0, false},
+    {cmd::commsMonitor.text, "CommsMonitorPanel", "Comms Monitor", "comms-monitor.png", 0, 0,
      false},
-    {"actions/descriptions", "DescriptionsPanel", "Description", "help.png", 300, 0, false},
-    {"actions/layoutHierarchy", "LayoutHierarchyPanel", "Layout Hierarchy", "windows.png", 300, 0,
+    {cmd::descriptions.text, "DescriptionsPanel", "Description", "help.png", 300, 0, false},
+    {cmd::layoutHierarchy.text, "LayoutHierarchyPanel", "Layout Hierarchy", "windows.png", 300, 0,
      false},
     {FrameTools::kA2LMessages, "A2LMessagesPanel", "A2L Messages", "info.png", 0, 0, false},
 };
@@ -129,7 +132,7 @@ wxWindow* FrameTools::show(std::string_view command)
     if (!row || !area || !area->areaWindow() || !panelAvailable(*row))
         return nullptr;
     const std::string_view name(row->command);
-    const bool hierarchy = name == "actions/layoutHierarchy";
+    const bool hierarchy = name == cmd::layoutHierarchy.id();
     FrozenScope frozen(hierarchy ? &frame_ : nullptr);
     FrozenScope areaFrozen(name == kA2LMessages ? area->areaWindow() : nullptr);
 
@@ -140,7 +143,7 @@ wxWindow* FrameTools::show(std::string_view command)
     wxWindow* panel = this->panel(name);
     if (panel) {
         // 1. The live panel: out of its auto-hide strip, or docked again.
-        if (name == "actions/calibrationChecker")
+        if (name == cmd::calibrationChecker.id())
             giveSession(panel);
         bool revealed = false;
         for (int side = 1; side <= 4 && !revealed; ++side)
@@ -151,9 +154,9 @@ wxWindow* FrameTools::show(std::string_view command)
     } else {
         // 2 to 4. A new panel in the workspace, given the session.
         wxWindow* parent = area->areaWindow();
-        if (name == "actions/viewProperties")
+        if (name == cmd::viewProperties.id())
             panel = new PropertiesPanel(parent);
-        else if (name == "actions/commsMonitor")
+        else if (name == cmd::commsMonitor.id())
             panel = CommsMonitorPanel::obtain(parent);
         else
             panel = korr::ViewRegistry::instance().makeView(korr::String(row->panelClass), parent);
@@ -177,21 +180,21 @@ wxWindow* FrameTools::show(std::string_view command)
     DockComponent* workArea = dockedOf(host_.documentPanel());
     int placement = 4;
     DockComponent* target = workArea;
-    if (name == "actions/undoHistory") {
+    if (name == cmd::undoHistory.id()) {
         placement = 2;
         target = nullptr;
-    } else if (name == "actions/viewSelector") {
-        target = placedNotHidden("actions/viewProperties");
+    } else if (name == cmd::viewSelector.id()) {
+        target = placedNotHidden(cmd::viewProperties.id());
         placement = target ? 1 : 2;
-    } else if (name == "actions/viewProperties") {
-        target = placedNotHidden("actions/viewSelector");
+    } else if (name == cmd::viewProperties.id()) {
+        target = placedNotHidden(cmd::viewSelector.id());
         placement = target ? 4 : 2;
-    } else if (name == "actions/commsMonitor") {
-        DockComponent* description = dockedOf(this->panel("actions/descriptions"));
+    } else if (name == cmd::commsMonitor.id()) {
+        DockComponent* description = dockedOf(this->panel(cmd::descriptions.id()));
         DockComponent* host = description ? description->parent() : nullptr;
         placement = host ? 1 : 3;
         target = host ? host : workArea;
-    } else if (name == "actions/descriptions") {
+    } else if (name == cmd::descriptions.id()) {
         placement = 3;
     } else if (hierarchy) {
         placement = 2;
@@ -207,8 +210,7 @@ wxWindow* FrameTools::show(std::string_view command)
         docked = DockComponentPtr(window);
         const wxSize best = panel->GetBestSize();
         docked->setRect(0, 0, row->width ? frame_.FromDIP(row->width) : best.x,
-                        row->height ? frame_.FromDIP(row->height) : best.y,
-                        DockLayoutMode::Layout);
+                        row->height ? frame_.FromDIP(row->height) : best.y, DockLayoutMode::Layout);
     }
     if (!area->add(docked.get(), placement, target) &&
         !(target && area->add(docked.get(), placement, nullptr))) {
@@ -225,7 +227,7 @@ wxWindow* FrameTools::show(std::string_view command)
     if (row->revealOnly) {
         host_.updateTitle();
         (void)area->showWindow(panel, true);
-    } else if (hierarchy || name == "actions/commsMonitor" || name == "actions/viewProperties") {
+    } else if (hierarchy || name == cmd::commsMonitor.id() || name == cmd::viewProperties.id()) {
         panel->SetFocus();
     }
     return panel;
@@ -235,7 +237,7 @@ PropertiesPanel* FrameTools::showProperties(bool activate)
 {
     if (!activate)
         return PropertiesPanel::instance();
-    return dynamic_cast<PropertiesPanel*>(show("actions/viewProperties"));
+    return dynamic_cast<PropertiesPanel*>(show(cmd::viewProperties.id()));
 }
 
 } // namespace txcore

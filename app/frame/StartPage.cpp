@@ -47,7 +47,7 @@ String makerWebsite()
 }
 
 // Runs one of the frame's commands, as its menu item would.
-void runCommand(AppMainFrame* frame, const char* id)
+void runCommand(AppMainFrame* frame, CommandId id)
 {
     gw::Action* action = frame && frame->actions() ? frame->actions()->find(id) : nullptr;
     if (!action || !action->isEnabled())
@@ -144,8 +144,8 @@ StartPagePanel::StartPagePanel(wxWindow* parent, AppMainFrame* frame)
     showAtStartup_->SetValue(settings && settings->showStartPage());
     openLast_->SetValue(settings && settings->openLastFileAtStartup());
 
-    helpLink_->clicked.connect(this, [this] { runCommand(frame_, "actions/help"); });
-    settingsLink_->clicked.connect(this, [this] { runCommand(frame_, "actions/preferences"); });
+    helpLink_->clicked.connect(this, [this] { runCommand(frame_, cmd::help); });
+    settingsLink_->clicked.connect(this, [this] { runCommand(frame_, cmd::preferences); });
     connectLink_->clicked.connect(this, [this] {
         if (frame_ && frame_->mediator())
             frame_->mediator()->doConnect();

@@ -6,6 +6,7 @@
 #include "app/session/Session.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/views/AppView.h"
+#include "app/views/CommandIds.h"
 #include "app/views/IViewHost.h"
 #include "app/views/ViewServices.h"
 #include "core/foundation/base/Exception.h"
@@ -21,58 +22,59 @@
 namespace korr {
 
 namespace gw = gui::wx;
+namespace cmd = txcore::cmd;
 
 namespace {
 
-constexpr std::array<const char*, 48> kCommandIds = {
-    "actions/undo",
-    "actions/redo",
-    "actions/editCut",
-    "actions/editCopy",
-    "actions/editPaste",
-    "actions/selectAll",
-    "actions/selectNone",
-    "actions/selectRow",
-    "actions/selectColumn",
-    "actions/context/interpolate",
-    "actions/context/interpolateRows",
-    "actions/context/interpolateCols",
-    "actions/context/siteLock",
-    "actions/context/siteUnlock",
-    "actions/context/percentChange",
-    "actions/context/absoluteChange",
-    "actions/context/function",
-    "actions/context/smooth",
-    "actions/context/copyFill",
-    "actions/context/fill",
-    "actions/context/showRawValues",
-    "actions/context/setLimits",
-    "actions/context/followHard",
-    "actions/context/followSoft",
-    "actions/context/resetTrails",
-    "actions/context/defaultsReset",
-    "actions/context/applyCorrections",
-    "actions/context/configureTrails",
-    "actions/context/selectSiteAtCursor",
-    "actions/context/setStateUnchanged",
-    "actions/context/setStateCalibrated",
-    "actions/context/setStateChanged",
-    "actions/context/setStateCalculated",
-    "actions/context/setStatePasted",
-    "actions/context/setStateOptimized",
-    "actions/context/selectStateUnchanged",
-    "actions/context/selectStateCalibrated",
-    "actions/context/selectStateChanged",
-    "actions/context/selectStateCalculated",
-    "actions/context/selectStatePasted",
-    "actions/context/selectStateOptimized",
-    "actions/context/colourModeDefault",
-    "actions/context/colourModeNone",
-    "actions/context/colourModeState",
-    "actions/context/colourModeStateText",
-    "actions/context/colourModeGradient",
-    "actions/context/colourModeStateAndGradient",
-    "actions/context/lockGrid",
+constexpr std::array<txcore::CommandId, 48> kCommandIds = {
+    cmd::undo,
+    cmd::redo,
+    cmd::editCut,
+    cmd::editCopy,
+    cmd::editPaste,
+    cmd::selectAll,
+    cmd::selectNone,
+    cmd::selectRow,
+    cmd::selectColumn,
+    cmd::context::interpolate,
+    cmd::context::interpolateRows,
+    cmd::context::interpolateCols,
+    cmd::context::siteLock,
+    cmd::context::siteUnlock,
+    cmd::context::percentChange,
+    cmd::context::absoluteChange,
+    cmd::context::function,
+    cmd::context::smooth,
+    cmd::context::copyFill,
+    cmd::context::fill,
+    cmd::context::showRawValues,
+    cmd::context::setLimits,
+    cmd::context::followHard,
+    cmd::context::followSoft,
+    cmd::context::resetTrails,
+    cmd::context::defaultsReset,
+    cmd::context::applyCorrections,
+    cmd::context::configureTrails,
+    cmd::context::selectSiteAtCursor,
+    cmd::context::setStateUnchanged,
+    cmd::context::setStateCalibrated,
+    cmd::context::setStateChanged,
+    cmd::context::setStateCalculated,
+    cmd::context::setStatePasted,
+    cmd::context::setStateOptimized,
+    cmd::context::selectStateUnchanged,
+    cmd::context::selectStateCalibrated,
+    cmd::context::selectStateChanged,
+    cmd::context::selectStateCalculated,
+    cmd::context::selectStatePasted,
+    cmd::context::selectStateOptimized,
+    cmd::context::colourModeDefault,
+    cmd::context::colourModeNone,
+    cmd::context::colourModeState,
+    cmd::context::colourModeStateText,
+    cmd::context::colourModeGradient,
+    cmd::context::colourModeStateAndGradient,
+    cmd::context::lockGrid,
 };
 
 String dialogTitle(vellora::MetaObject* object)
@@ -82,7 +84,7 @@ String dialogTitle(vellora::MetaObject* object)
 
 } // namespace
 
-std::span<const char* const> mapOrTableEditorCommandIds()
+std::span<const txcore::CommandId> mapOrTableEditorCommandIds()
 {
     return kCommandIds;
 }
@@ -175,8 +177,8 @@ void MapOrTableEditorDialog::bindCommands()
     if (!host)
         return;
     std::vector<wxAcceleratorEntry> keys;
-    for (const char* id : kCommandIds) {
-        gw::Action* action = host->commandByHelpId(id);
+    for (txcore::CommandId id : kCommandIds) {
+        gw::Action* action = host->command(id);
         if (!action)
             continue;
         proxies_.push_back(std::make_unique<DialogActionProxy>(*this, action->id()));

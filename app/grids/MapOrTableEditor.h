@@ -18,9 +18,8 @@
 // below that the command table holds, the dialog carries a proxy (owned,
 // destroyed with it) whose key is the command's shortcut and which runs the
 // command, so that the command finds the focused grid as its view:
-//   the edit commands: "actions/undo", "actions/redo", "actions/editCut",
-//   "actions/editCopy", "actions/editPaste", "actions/selectAll",
-//   "actions/selectNone", "actions/selectRow", "actions/selectColumn";
+//   the edit commands: undo, redo, cut, copy, paste, select all, select
+//   none, select row and select column;
 //   the grid commands of the object views' context menu: interpolate (all,
 //   rows, columns), site lock and unlock, percent and absolute change,
 //   function, smooth, copy fill, sparse fill, raw values, limits, hard and
@@ -35,6 +34,7 @@
 // calls it. The maker finds the session of the window the editor is made
 // in (its view's, else the view host's) and makes no button without one.
 // Main thread only.
+#include "app/views/CommandId.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Dialog.h"
@@ -57,8 +57,8 @@ namespace korr {
 class CommonGridPanel;
 class MapOrTableEditorDialog;
 
-// The help ids of the commands the dialog binds, in the command table's order.
-std::span<const char* const> mapOrTableEditorCommandIds();
+// The commands the dialog binds, in the command table's order.
+std::span<const txcore::CommandId> mapOrTableEditorCommandIds();
 
 // One command of the main frame bound to a key of the dialog.
 class DialogActionProxy

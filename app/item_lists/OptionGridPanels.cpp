@@ -11,6 +11,7 @@
 #include "app/item_lists/OptionGridModel.h"
 #include "app/object_views/EditGroup.h"
 #include "app/object_views/ObjectViewMenu.h"
+#include "app/views/CommandIds.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
@@ -49,16 +50,16 @@ const StateItem kStateItems[6] = {
 };
 
 // The frame's set-state commands, whose keys the state items show.
-const char* const kSetStateCommands[6] = {
-    "actions/context/setStateUnchanged", "actions/context/setStateCalibrated",
-    "actions/context/setStateChanged",   "actions/context/setStateCalculated",
-    "actions/context/setStatePasted",    "actions/context/setStateOptimized"};
+const CommandId kSetStateCommands[6] = {
+    cmd::context::setStateUnchanged, cmd::context::setStateCalibrated,
+    cmd::context::setStateChanged,   cmd::context::setStateCalculated,
+    cmd::context::setStatePasted,    cmd::context::setStateOptimized};
 
 // The label followed by the key of the host's command, when it has one.
-String withCommandKey(VdfItemGridPanel& panel, const String& label, const char* command)
+String withCommandKey(VdfItemGridPanel& panel, const String& label, CommandId command)
 {
     IViewHost* host = panel.viewHost();
-    gw::Action* action = host ? host->commandByHelpId(command) : nullptr;
+    gw::Action* action = host ? host->command(command) : nullptr;
     const String key = action ? action->shortcutText() : String();
     return key.empty() ? label : label + String("\t") + key;
 }

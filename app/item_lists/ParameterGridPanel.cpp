@@ -10,6 +10,7 @@
 #include "app/item_lists/LimitsDialog.h"
 #include "app/item_lists/ParameterGridCellRenderPolicy.h"
 #include "app/item_lists/ParameterGridModel.h"
+#include "app/views/CommandIds.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
@@ -758,7 +759,7 @@ void ParameterGridPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle styl
                                        panel.refresh();
                                    }));
         IViewHost* host = viewHost();
-        gw::Action* limits = host ? host->commandByHelpId("actions/context/setLimits") : nullptr;
+        gw::Action* limits = host ? host->command(cmd::context::setLimits) : nullptr;
         String label = text("Set &Limits...");
         String help = text("Set up limits for the selected channel(s).");
         if (limits) {

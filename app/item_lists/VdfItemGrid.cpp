@@ -18,6 +18,7 @@
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/KnobDialog.h"
 #include "app/value_editors/ObjectStepping.h"
+#include "app/views/CommandIds.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
 #include "app/workspace/grids/ItemGridFontSizing.h"
@@ -1950,15 +1951,14 @@ void VdfItemGridPanel::updateBestSize()
 
 namespace {
 
-// The host's command of the help id as a menu item running `run`, with the
+// The host's command of that id as a menu item running `run`, with the
 // command's texts; without a host (or that command) an item with the given
 // label. The item, enabled or not.
 korr::gui::wx::MenuItem* appendViewCommand(IViewHost* host, korr::gui::wx::MenuPopup& menu,
-                                           const char* helpId, const char* label,
-                                           const char* iconName, bool enabled,
-                                           std::function<void()> run)
+                                           CommandId id, const char* label, const char* iconName,
+                                           bool enabled, std::function<void()> run)
 {
-    korr::gui::wx::Action* command = host ? host->commandByHelpId(helpId) : nullptr;
+    korr::gui::wx::Action* command = host ? host->command(id) : nullptr;
     korr::gui::wx::MenuItem* item = nullptr;
     if (command) {
         item = command->appendTo(menu, std::move(run));
@@ -2015,23 +2015,22 @@ void VdfItemGridPanel::addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuS
     IViewHost* host = viewHost();
     gw::MenuPopup* sorting = menu.appendSubMenu(text("Sort List"), iconOrEmpty("sort-asc.png"));
     appendViewCommand(
-        host, *sorting, "actions/context/sortAscending", "Sort Ascending", "sort-asc.png", !locked,
+        host, *sorting, cmd::context::sortAscending, "Sort Ascending", "sort-asc.png", !locked,
         guarded([](VdfItemGridPanel& panel) { panel.sortList(korr::ModelSortMode::Ascending); }));
-    appendViewCommand(host, *sorting, "actions/context/sortDescending", "Sort Descending",
-                      "sort-desc.png", !locked, guarded([](VdfItemGridPanel& panel) {
-                          panel.sortList(korr::ModelSortMode::Descending);
-                      }));
+    appendViewCommand(
+        host, *sorting, cmd::context::sortDescending, "Sort Descending", "sort-desc.png", !locked,
+        guarded([](VdfItemGridPanel& panel) { panel.sortList(korr::ModelSortMode::Descending); }));
     if (sortsLive())
         appendViewCommand(
-            host, *sorting, "actions/context/sortNone", "Sort None", "sort-none.png", !locked,
+            host, *sorting, cmd::context::sortNone, "Sort None", "sort-none.png", !locked,
             guarded([](VdfItemGridPanel& panel) { panel.sortList(korr::ModelSortMode::None); }));
     const bool selected = hasSelection();
-    appendViewCommand(host, menu, "actions/context/percentChange", "&Percent Change...", nullptr,
+    appendViewCommand(host, menu, cmd::context::percentChange, "&Percent Change...", nullptr,
                       selected, guarded([](VdfItemGridPanel& panel) { panel.percentChange(); }));
-    appendViewCommand(host, menu, "actions/context/absoluteChange", "A&bsolute Change...", nullptr,
+    appendViewCommand(host, menu, cmd::context::absoluteChange, "A&bsolute Change...", nullptr,
                       selected, guarded([](VdfItemGridPanel& panel) { panel.absoluteChange(); }));
-    appendViewCommand(host, menu, "actions/context/function", "&Function", "calculate.png",
-                      selected, guarded([](VdfItemGridPanel& panel) { panel.applyFunction(); }));
+    appendViewCommand(host, menu, cmd::context::function, "&Function", "calculate.png", selected,
+                      guarded([](VdfItemGridPanel& panel) { panel.applyFunction(); }));
     gw::MenuItem* reset = menu.appendItemWithHelp(
         text("Reset Column Widths"), text("Set column widths to defaults."), gw::Icon(),
         guarded([](VdfItemGridPanel& panel) { panel.grid()->resetColumnWeights(); }));

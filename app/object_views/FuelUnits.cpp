@@ -145,7 +145,7 @@ void addFuelMenuItems(MetaModelView& view, gw::MenuPopup& menu)
         String label = translate(kTexts[n].label);
         String help = translate(kTexts[n].help);
         if (txcore::IViewHost* host = view.viewHost())
-            if (gw::Action* action = host->commandByHelpId(kCommands[n].id.text)) {
+            if (gw::Action* action = host->command(kCommands[n].id)) {
                 label = action->plainLabel();
                 help = action->statusText();
             }

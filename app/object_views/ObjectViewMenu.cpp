@@ -9,6 +9,7 @@
 #include "app/object_views/MetaModelView.h"
 #include "app/object_views/QuickKeysCopyFill.h"
 #include "app/value_editors/KnobDialog.h"
+#include "app/views/CommandIds.h"
 #include "app/views/IViewHost.h"
 #include "core/foundation/base/String.h"
 #include "ecu/calibration/Calibration.h"
@@ -27,6 +28,7 @@ namespace korr {
 namespace {
 
 namespace gw = gui::wx;
+namespace cmd = txcore::cmd;
 
 const SiteStateText kStates[6] = {
     {"&Unchanged", "Sets the state of the selected sites to 'unchanged'", "&Unchanged",
@@ -43,51 +45,50 @@ const SiteStateText kStates[6] = {
      "Selects sites with the 'optimised' state"},
 };
 
-const char* const kSetStateIds[6] = {
-    "actions/context/setStateUnchanged", "actions/context/setStateCalibrated",
-    "actions/context/setStateChanged",   "actions/context/setStateCalculated",
-    "actions/context/setStatePasted",    "actions/context/setStateOptimized"};
-const char* const kSelectStateIds[6] = {
-    "actions/context/selectStateUnchanged", "actions/context/selectStateCalibrated",
-    "actions/context/selectStateChanged",   "actions/context/selectStateCalculated",
-    "actions/context/selectStatePasted",    "actions/context/selectStateOptimized"};
+const txcore::CommandId kSetStateIds[6] = {
+    cmd::context::setStateUnchanged, cmd::context::setStateCalibrated,
+    cmd::context::setStateChanged,   cmd::context::setStateCalculated,
+    cmd::context::setStatePasted,    cmd::context::setStateOptimized};
+const txcore::CommandId kSelectStateIds[6] = {
+    cmd::context::selectStateUnchanged, cmd::context::selectStateCalibrated,
+    cmd::context::selectStateChanged,   cmd::context::selectStateCalculated,
+    cmd::context::selectStatePasted,    cmd::context::selectStateOptimized};
 
 // The texts of the frame's commands the menu shows, for views without a
 // frame (the frame's own texts win when there is one).
 struct CommandText
 {
-    const char* id;
+    txcore::CommandId id;
     const char* label;
     const char* help;
 };
 const CommandText kCommandTexts[] = {
-    {"actions/context/siteLock", "Toggle Lock on Selected Sites",
+    {cmd::context::siteLock, "Toggle Lock on Selected Sites",
      "Toggles the lock on the selected sites."},
-    {"actions/context/siteUnlock", "Unlock All Sites", "Unlocks all sites of the object."},
-    {"actions/context/percentChange", "Percent Change...",
+    {cmd::context::siteUnlock, "Unlock All Sites", "Unlocks all sites of the object."},
+    {cmd::context::percentChange, "Percent Change...",
      "Changes the selected sites by a percentage."},
-    {"actions/context/absoluteChange", "Absolute Change...",
+    {cmd::context::absoluteChange, "Absolute Change...",
      "Changes the selected sites by an amount."},
-    {"actions/context/function", "Function...", "Applies a function to the selected sites."},
-    {"actions/context/smooth", "Smooth...", "Smooths the selected sites."},
-    {"actions/context/copyFill", "Copy Fill...", "Fills the selection from its edge."},
-    {"actions/context/fill", "Sparse Fill...", "Fills the unset sites of the selection."},
-    {"actions/context/interpolate", "Interpolate", "Interpolates the selected sites."},
-    {"actions/context/interpolateRows", "Interpolate Rows",
+    {cmd::context::function, "Function...", "Applies a function to the selected sites."},
+    {cmd::context::smooth, "Smooth...", "Smooths the selected sites."},
+    {cmd::context::copyFill, "Copy Fill...", "Fills the selection from its edge."},
+    {cmd::context::fill, "Sparse Fill...", "Fills the unset sites of the selection."},
+    {cmd::context::interpolate, "Interpolate", "Interpolates the selected sites."},
+    {cmd::context::interpolateRows, "Interpolate Rows",
      "Interpolates the selected sites along the rows."},
-    {"actions/context/interpolateCols", "Interpolate Columns",
+    {cmd::context::interpolateCols, "Interpolate Columns",
      "Interpolates the selected sites along the columns."},
-    {"actions/context/defaultsReset", "Reset to Default", "Resets the object to its default."},
-    {"actions/context/applyCorrections", "Apply Corrections...",
-     "Applies the log map's corrections."},
-    {"actions/context/importLog", "Import Log...", "Builds the log map from a log."},
-    {"actions/mathsQuickKeys", "Maths Quick Keys...", ""},
-    {"actions/optionsQuickKeys", "Options Quick Keys...", ""},
-    {"actions/selectionQuickKeys", "Selection Quick Keys...", ""},
-    {"actions/selectAll", "Select &All", ""},
-    {"actions/selectNone", "Select &None", ""},
-    {"actions/selectRow", "Select &Row", ""},
-    {"actions/selectColumn", "Select &Column", ""},
+    {cmd::context::defaultsReset, "Reset to Default", "Resets the object to its default."},
+    {cmd::context::applyCorrections, "Apply Corrections...", "Applies the log map's corrections."},
+    {cmd::context::importLog, "Import Log...", "Builds the log map from a log."},
+    {cmd::mathsQuickKeys, "Maths Quick Keys...", ""},
+    {cmd::optionsQuickKeys, "Options Quick Keys...", ""},
+    {cmd::selectionQuickKeys, "Selection Quick Keys...", ""},
+    {cmd::selectAll, "Select &All", ""},
+    {cmd::selectNone, "Select &None", ""},
+    {cmd::selectRow, "Select &Row", ""},
+    {cmd::selectColumn, "Select &Column", ""},
 };
 
 struct Texts
@@ -98,16 +99,16 @@ struct Texts
     String accelerator;
 };
 
-Texts commandTexts(MetaModelView& view, const char* id)
+Texts commandTexts(MetaModelView& view, txcore::CommandId id)
 {
     Texts texts;
     for (const CommandText& t : kCommandTexts)
-        if (std::string_view(t.id) == std::string_view(id)) {
+        if (t.id == id) {
             texts.label = translate(t.label);
             texts.help = translate(t.help);
         }
     if (txcore::IViewHost* host = view.viewHost())
-        if (gw::Action* action = host->commandByHelpId(id)) {
+        if (gw::Action* action = host->command(id)) {
             texts.label = action->plainLabel();
             texts.help = action->statusText();
             texts.icon = action->icon();
@@ -405,14 +406,14 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
                 fn(*v);
         };
     };
-    const auto commandItem = [&](gw::MenuPopup& into, const char* id, auto fn,
+    const auto commandItem = [&](gw::MenuPopup& into, txcore::CommandId id, auto fn,
                                  bool enabled = true) {
         const Texts t = commandTexts(view, id);
         gw::MenuItem* item = into.appendItemWithHelp(t.label, t.help, t.icon, run(fn));
         item->Enable(enabled);
         return item;
     };
-    const auto toolItem = [&](gw::MenuPopup& into, const char* id, EditorTool tool) {
+    const auto toolItem = [&](gw::MenuPopup& into, txcore::CommandId id, EditorTool tool) {
         commandItem(
             into, id, [tool](MetaModelView& mv) { openEditorTool(tool, mv); }, hasEditorTool(tool));
     };
@@ -429,16 +430,16 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
     }
     if (model->isLogMap()) {
         menu.appendSeparator();
-        toolItem(menu, "actions/context/applyCorrections", EditorTool::Corrections);
-        toolItem(menu, "actions/context/importLog", EditorTool::LogMapBuilder);
+        toolItem(menu, cmd::context::applyCorrections, EditorTool::Corrections);
+        toolItem(menu, cmd::context::importLog, EditorTool::LogMapBuilder);
     }
 
     menu.appendSeparator();
     gw::MenuPopup* quick = menu.appendSubMenu(translate("&Quick Keys"), gw::Icon());
-    for (const char* id :
-         {"actions/mathsQuickKeys", "actions/optionsQuickKeys", "actions/selectionQuickKeys"}) {
+    for (txcore::CommandId id :
+         {cmd::mathsQuickKeys, cmd::optionsQuickKeys, cmd::selectionQuickKeys}) {
         txcore::IViewHost* host = view.viewHost();
-        gw::Action* action = host ? host->commandByHelpId(id) : nullptr;
+        gw::Action* action = host ? host->command(id) : nullptr;
         const Texts t = commandTexts(view, id);
         gw::MenuItem* item = quick->appendItemWithHelp(t.label, t.help, t.icon, [action] {
             if (action) {
@@ -473,13 +474,13 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
         display(menu);
 
     gw::MenuPopup* select = menu.appendSubMenu(translate("&Select"), gw::Icon());
-    select->appendItem(commandTexts(view, "actions/selectAll").label,
+    select->appendItem(commandTexts(view, cmd::selectAll).label,
                        run([](MetaModelView& mv) { mv.selectAll(); }));
-    select->appendItem(commandTexts(view, "actions/selectNone").label,
+    select->appendItem(commandTexts(view, cmd::selectNone).label,
                        run([](MetaModelView& mv) { mv.selectNone(); }));
-    select->appendItem(commandTexts(view, "actions/selectRow").label,
+    select->appendItem(commandTexts(view, cmd::selectRow).label,
                        run([](MetaModelView& mv) { mv.selectRow(); }));
-    select->appendItem(commandTexts(view, "actions/selectColumn").label,
+    select->appendItem(commandTexts(view, cmd::selectColumn).label,
                        run([](MetaModelView& mv) { mv.selectColumn(); }));
     select->appendSeparator();
     for (int state = 0; state < 6; ++state) {
@@ -553,7 +554,7 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
 
     gw::MenuPopup* locks = menu.appendSubMenu(translate("&Lock Sites"), gw::Icon());
     commandItem(
-        *locks, "actions/context/siteLock", [](MetaModelView& mv) { toggleSelectedSitesLock(mv); },
+        *locks, cmd::context::siteLock, [](MetaModelView& mv) { toggleSelectedSitesLock(mv); },
         hasSelection);
     locks
         ->appendItemWithHelp(translate("Lock selected sites"),
@@ -566,7 +567,7 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
                              run([](MetaModelView& mv) { setSelectedSitesLocked(mv, false); }))
         ->Enable(hasSelection);
     commandItem(
-        *locks, "actions/context/siteUnlock", [](MetaModelView& mv) { unlockAllSites(mv); },
+        *locks, cmd::context::siteUnlock, [](MetaModelView& mv) { unlockAllSites(mv); },
         hasSelection);
     if (view.menuEnabled()) {
         gw::MenuItem* locking =
@@ -578,10 +579,10 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
     }
 
     gw::MenuPopup* modify = menu.appendSubMenu(translate("&Modify"), gw::Icon());
-    toolItem(*modify, "actions/context/percentChange", EditorTool::PercentChange);
-    commandItem(*modify, "actions/context/absoluteChange",
+    toolItem(*modify, cmd::context::percentChange, EditorTool::PercentChange);
+    commandItem(*modify, cmd::context::absoluteChange,
                 [](MetaModelView& mv) { absoluteChange(mv); });
-    toolItem(*modify, "actions/context/function", EditorTool::Function);
+    toolItem(*modify, cmd::context::function, EditorTool::Function);
     modify
         ->appendItemWithHelp(
             translate("Set Value"),
@@ -589,10 +590,9 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
                       "map."),
             gw::Icon(), run([](MetaModelView& mv) { mv.startEdit(String(), nullptr); }))
         ->Enable(hasSelection);
-    toolItem(*modify, "actions/context/smooth", EditorTool::Smoothing);
-    commandItem(*modify, "actions/context/copyFill",
-                [](MetaModelView& mv) { showCopyFillDialog(mv); });
-    toolItem(*modify, "actions/context/fill", EditorTool::SparseFill);
+    toolItem(*modify, cmd::context::smooth, EditorTool::Smoothing);
+    commandItem(*modify, cmd::context::copyFill, [](MetaModelView& mv) { showCopyFillDialog(mv); });
+    toolItem(*modify, cmd::context::fill, EditorTool::SparseFill);
 
     // Interpolation acts on the view's display, whose rows are the user's.
     const auto interpolation = [](int mode) {
@@ -606,11 +606,11 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
                 mv.onInterpolateCols(true, args);
         };
     };
-    commandItem(menu, "actions/context/interpolate", interpolation(0));
+    commandItem(menu, cmd::context::interpolate, interpolation(0));
     IMetaObjectModel* shown = view.displayModel();
     if (shown && shown->rowCount() > 1 && shown->columnCount() > 1) {
-        commandItem(menu, "actions/context/interpolateRows", interpolation(1));
-        commandItem(menu, "actions/context/interpolateCols", interpolation(2));
+        commandItem(menu, cmd::context::interpolateRows, interpolation(1));
+        commandItem(menu, cmd::context::interpolateCols, interpolation(2));
     }
 
     if (FuelMapTools::isFuelMap(model))

@@ -267,7 +267,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerFrameDialogs", [] { txcore::AppMainFrame::registerFrameDialogs(); });
     run("registerImportTXv3SettingsDialog", [] {
         txcore::AppMainFrame::registerDialog(
-            "actions/importV3Setup", [](txcore::AppMainFrame& frame) {
+            txcore::cmd::importV3Setup, [](txcore::AppMainFrame& frame) {
                 return txcore::makeImportTXv3SettingsDialog(&frame, frame.userSettings());
             });
     });

@@ -4,6 +4,7 @@
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/views/AppView.h"
+#include "app/views/CommandIds.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewPage.h"
 #include "app/views/IViewSession.h"
@@ -48,13 +49,13 @@ Alive aliveToken(korr::GuardedObject* owner)
     return owner ? Alive(owner) : Alive(nullptr, Alive::Untracked{});
 }
 
-// Appends the host's command of the help id, running `run` when chosen; the
+// Appends the host's command of that id, running `run` when chosen; the
 // item shows the command's texts and icon (the given icon when the command
 // has none). Nothing without a host or without that command.
-korr::gui::wx::MenuItem* appendCommand(IViewHost* host, MenuPopup& menu, const char* helpId,
+korr::gui::wx::MenuItem* appendCommand(IViewHost* host, MenuPopup& menu, CommandId id,
                                        const char* iconName, std::function<void()> run)
 {
-    korr::gui::wx::Action* command = host ? host->commandByHelpId(helpId) : nullptr;
+    korr::gui::wx::Action* command = host ? host->command(id) : nullptr;
     if (!command)
         return nullptr;
     korr::gui::wx::MenuItem* item = command->appendTo(menu, std::move(run));
@@ -139,7 +140,7 @@ void AppView::addContextMenuItems(MenuPopup& menu, MenuStyle style, wxContextMen
         if (plan.currentTabItems)
             current->addContextItems(*tabMenu, MenuStyle::View, event);
     }
-    appendCommand(host, menu, "actions/viewProperties", "properties.png", [this, alive] {
+    appendCommand(host, menu, cmd::viewProperties, "properties.png", [this, alive] {
         if (!alive)
             return;
         if (wxWindow* w = window())
@@ -148,22 +149,22 @@ void AppView::addContextMenuItems(MenuPopup& menu, MenuStyle style, wxContextMen
             h->showProperties(this, true);
     });
     if (plan.rename)
-        appendCommand(host, menu, "actions/context/rename", nullptr, onView(&AppView::editTitle));
+        appendCommand(host, menu, cmd::context::rename, nullptr, onView(&AppView::editTitle));
     if (plan.floatWindow)
-        appendCommand(host, menu, "actions/context/floatWindow", nullptr,
+        appendCommand(host, menu, cmd::context::floatWindow, nullptr,
                       onView(&AppView::toggleFloating));
     if (plan.screenshot)
-        appendCommand(host, menu, "actions/context/screenshot", "camera.png",
+        appendCommand(host, menu, cmd::context::screenshot, "camera.png",
                       onView(&AppView::copyWindowImage));
 }
 
 namespace {
 
-void appendEditCommand(AppView& view, MenuPopup& menu, const char* helpId,
+void appendEditCommand(AppView& view, MenuPopup& menu, CommandId id,
                        const std::function<void(AppView&)>& operation, korr::GuardedObject* owner)
 {
     const Alive alive = aliveToken(owner);
-    appendCommand(view.viewHost(), menu, helpId, nullptr, [&view, alive, operation] {
+    appendCommand(view.viewHost(), menu, id, nullptr, [&view, alive, operation] {
         if (alive)
             operation(view);
     });
@@ -174,37 +175,37 @@ void appendEditCommand(AppView& view, MenuPopup& menu, const char* helpId,
 void AppView::addCutMenu(MenuPopup& menu)
 {
     appendEditCommand(
-        *this, menu, "actions/editCut", [](AppView& v) { v.cut(); }, owner());
+        *this, menu, cmd::editCut, [](AppView& v) { v.cut(); }, owner());
 }
 
 void AppView::addCopyMenu(MenuPopup& menu)
 {
     appendEditCommand(
-        *this, menu, "actions/editCopy", [](AppView& v) { v.copy(); }, owner());
+        *this, menu, cmd::editCopy, [](AppView& v) { v.copy(); }, owner());
 }
 
 void AppView::addPasteMenu(MenuPopup& menu)
 {
     appendEditCommand(
-        *this, menu, "actions/editPaste", [](AppView& v) { v.paste(); }, owner());
+        *this, menu, cmd::editPaste, [](AppView& v) { v.paste(); }, owner());
 }
 
 void AppView::addDeleteMenu(MenuPopup& menu)
 {
     appendEditCommand(
-        *this, menu, "actions/editDelete", [](AppView& v) { v.deleteSelection(); }, owner());
+        *this, menu, cmd::editDelete, [](AppView& v) { v.deleteSelection(); }, owner());
 }
 
 void AppView::addSelectAllMenu(MenuPopup& menu)
 {
     appendEditCommand(
-        *this, menu, "actions/selectAll", [](AppView& v) { v.selectAll(); }, owner());
+        *this, menu, cmd::selectAll, [](AppView& v) { v.selectAll(); }, owner());
 }
 
 void AppView::addSelectNoneMenu(MenuPopup& menu)
 {
     appendEditCommand(
-        *this, menu, "actions/selectNone", [](AppView& v) { v.selectNone(); }, owner());
+        *this, menu, cmd::selectNone, [](AppView& v) { v.selectNone(); }, owner());
 }
 
 // ---- window commands ------------------------------------------------------------------------

@@ -1,10 +1,11 @@
 #pragma once
 // What the views need of the main frame: the workspace's layout-modified
 // flag, the session and its change signal, the current work page and the
-// lock of the document panel that holds the pages, the command table by
-// help id and its ids, the user wizards' names and the properties panel. The product name and the
-// icon dialog come through the tab dialogs' host (app/docking/ITabDialogHost.h), which the main
-// frame implements as well.
+// lock of the document panel that holds the pages, the command table (by
+// typed id, or by help id where the text comes from outside) and its ids,
+// the user wizards' names and the properties panel. The product name and
+// the icon dialog come through the tab dialogs' host
+// (app/docking/ITabDialogHost.h), which the main frame implements as well.
 //
 // The main frame implements it and hands it to what it makes in the view
 // services (ViewServices.h); a view reaches it through the work page or
@@ -12,6 +13,7 @@
 // making. Tests hand in a fake. Without a host every view operation that
 // needs it quietly does nothing (a view made outside every holder of the
 // services follows no session changes). Main thread only.
+#include "app/views/CommandId.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 
@@ -50,8 +52,12 @@ public:
     virtual IViewPage* currentWorkPage() = 0;
     // The document panel's lock, which locks every work page.
     virtual bool isDocumentLayoutLocked() = 0;
-    // The command of the command table with that help id
-    // ("actions/context/rename"), or null.
+    // The command of the command table with that id (cmd::context::rename),
+    // or null when there is no table.
+    virtual korr::gui::wx::Action* command(CommandId id) = 0;
+    // The command whose id text comes from outside the code (a layout
+    // file's command button: "actions/connect"), or null, also for a text
+    // that names no command.
     virtual korr::gui::wx::Action* commandByHelpId(std::string_view helpId) = 0;
     // Shows the provider's properties in the properties panel (creating and
     // docking the panel first), and focuses the panel when asked to.

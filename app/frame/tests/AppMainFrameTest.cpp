@@ -86,6 +86,7 @@ namespace appmainframetest {
 using txcore::AppMainFrame;
 using txcore::FrameServices;
 namespace gw = korr::gui::wx;
+namespace cmd = txcore::cmd;
 
 std::vector<std::string> numbered(const std::string& kind, int first, int last)
 {
@@ -219,8 +220,10 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     EXPECT_NE(frame->viewServices().host, nullptr);
     EXPECT_EQ(frame->viewServices().tabDialogs, frame.get());
     EXPECT_EQ(frame->viewServices().host->session(), frame->session());
+    EXPECT_EQ(frame->viewServices().host->command(cmd::exit), frame->actions()->find(cmd::exit));
     EXPECT_EQ(frame->viewServices().host->commandByHelpId("actions/exit"),
-              frame->actions()->find("actions/exit"));
+              frame->actions()->find(cmd::exit));
+    EXPECT_EQ(frame->viewServices().host->commandByHelpId("actions/nothing"), nullptr);
     EXPECT_EQ(frame->productName(), "TXv4");
     // Undo, redo and the commands without a connection start disabled.
     for (const char* id : {"actions/undo", "actions/redo", "actions/saveCalibration",

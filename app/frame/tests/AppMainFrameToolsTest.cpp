@@ -380,11 +380,11 @@ protected:
                 return new wxFrame(&parent, wxID_ANY, title);
             };
         };
-        AppMainFrame::registerWindow("actions/find", AppMainFrame::SecondCall::Single,
+        AppMainFrame::registerWindow(txcore::cmd::find, AppMainFrame::SecondCall::Single,
                                      maker("Find"));
-        AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
+        AppMainFrame::registerWindow(txcore::cmd::canRxSetup, AppMainFrame::SecondCall::Recreate,
                                      maker("CAN Receive"));
-        AppMainFrame::registerDialog("actions/holdMode", [this](AppMainFrame& parent) {
+        AppMainFrame::registerDialog(txcore::cmd::holdMode, [this](AppMainFrame& parent) {
             ++windowsMade;
             return new wxDialog(&parent, wxID_ANY, "Hold Mode");
         });
@@ -408,11 +408,11 @@ protected:
         if (txcore::PropertiesPanel* properties = txcore::PropertiesPanel::instance())
             properties->Destroy();
         AppMainFrameToolsTest::TearDown();
-        AppMainFrame::registerWindow("actions/find", AppMainFrame::SecondCall::Single, nullptr);
-        AppMainFrame::registerWindow("actions/canRxSetup", AppMainFrame::SecondCall::Recreate,
+        AppMainFrame::registerWindow(txcore::cmd::find, AppMainFrame::SecondCall::Single, nullptr);
+        AppMainFrame::registerWindow(txcore::cmd::canRxSetup, AppMainFrame::SecondCall::Recreate,
                                      nullptr);
         AppMainFrame::registerPreferences({});
-        AppMainFrame::registerDialog("actions/holdMode", nullptr);
+        AppMainFrame::registerDialog(txcore::cmd::holdMode, nullptr);
     }
     // A preferences window that only knows its page.
     struct PagedWindow : wxFrame
@@ -527,7 +527,7 @@ TEST_F(AppMainFrameToolPanelsTest, ARecreatedWindowReplacesTheFirstASingleOneIsR
     ASSERT_TRUE(command("actions/find")->isEnabled());
 
     trigger("actions/canRxSetup");
-    const wxWeakRef<wxTopLevelWindow> first = frame->commandWindow("actions/canRxSetup");
+    const wxWeakRef<wxTopLevelWindow> first = frame->commandWindow(txcore::cmd::canRxSetup);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->IsShown());
     trigger("actions/canRxSetup");
@@ -535,25 +535,25 @@ TEST_F(AppMainFrameToolPanelsTest, ARecreatedWindowReplacesTheFirstASingleOneIsR
         wxTheApp->ProcessIdle();
         return !first;
     })) << "the first went";
-    wxTopLevelWindow* second = frame->commandWindow("actions/canRxSetup");
+    wxTopLevelWindow* second = frame->commandWindow(txcore::cmd::canRxSetup);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(windowsMade, 2);
 
     trigger("actions/find");
-    wxTopLevelWindow* find = frame->commandWindow("actions/find");
+    wxTopLevelWindow* find = frame->commandWindow(txcore::cmd::find);
     ASSERT_NE(find, nullptr);
     find->Hide();
     trigger("actions/find");
-    EXPECT_EQ(frame->commandWindow("actions/find"), find);
+    EXPECT_EQ(frame->commandWindow(txcore::cmd::find), find);
     EXPECT_TRUE(find->IsShown());
     EXPECT_EQ(windowsMade, 3);
 
     // A closed window is made again.
     find->Destroy();
     korr::testing::pumpEvents();
-    EXPECT_EQ(frame->commandWindow("actions/find"), nullptr);
+    EXPECT_EQ(frame->commandWindow(txcore::cmd::find), nullptr);
     trigger("actions/find");
-    EXPECT_NE(frame->commandWindow("actions/find"), nullptr);
+    EXPECT_NE(frame->commandWindow(txcore::cmd::find), nullptr);
     EXPECT_EQ(windowsMade, 4);
 }
 
@@ -589,7 +589,7 @@ TEST_F(AppMainFrameToolPanelsTest, AModalDialogIsShownModallyAndDestroyedAfter)
 {
     EXPECT_FALSE(command("actions/createUserLogMap")->isEnabled()) << "no dialog entered";
     answers = {wxID_OK};
-    EXPECT_EQ(frame->runCommandDialog("actions/holdMode"), wxID_OK);
+    EXPECT_EQ(frame->runCommandDialog(txcore::cmd::holdMode), wxID_OK);
     EXPECT_EQ(prompts, std::vector<std::string>{"Hold Mode"});
     trigger("actions/holdMode");
     EXPECT_EQ(prompts.size(), 2u);

@@ -94,6 +94,7 @@ public:
     }
     // The frame answers the document lock from its panel.
     bool isDocumentLayoutLocked() override { return panel && panel->isLocked(); }
+    gw::Action* command(txcore::CommandId) override { return nullptr; }
     gw::Action* commandByHelpId(std::string_view) override { return nullptr; }
     void showProperties(korr::IPropertyProvider*, bool) override {}
     void forgetProperties(korr::IPropertyProvider*) override {}

@@ -203,10 +203,8 @@ TEST_F(MapOrTableEditorTest, TheFramesCommandsReachTheDialogByTheirKeys)
     dialog->GetEventHandler()->ProcessEvent(undoKey);
     EXPECT_EQ(undone, 1);
 
-    const std::span<const char* const> ids = mapOrTableEditorCommandIds();
-    EXPECT_NE(std::find_if(ids.begin(), ids.end(),
-                           [](const char* id) { return std::string(id) == "actions/editPaste"; }),
-              ids.end());
+    const std::span<const txcore::CommandId> ids = mapOrTableEditorCommandIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), txcore::cmd::editPaste), ids.end());
 }
 
 // The button and its dialog as the user sees them, light and dark, at 100 %

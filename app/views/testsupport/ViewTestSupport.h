@@ -120,6 +120,8 @@ public:
     korr::Signal<IViewSession*>& sessionChanged() override { return sessionSignal; }
     IViewPage* currentWorkPage() override { return currentPage; }
     bool isDocumentLayoutLocked() override { return documentLocked; }
+    // The fakes that hold commands key them by their id text.
+    korr::gui::wx::Action* command(CommandId id) override { return commandByHelpId(id.id()); }
     korr::gui::wx::Action* commandByHelpId(std::string_view) override { return nullptr; }
     void showProperties(korr::IPropertyProvider*, bool) override {}
     void forgetProperties(korr::IPropertyProvider* provider) override

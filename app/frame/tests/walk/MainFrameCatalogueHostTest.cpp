@@ -63,11 +63,11 @@ TEST_F(MainFrameCatalogueHostTest, DialogsTheFrameLacksStayDisabled)
     for (const txcore::CatalogueDialog dialog :
          {txcore::CatalogueDialog::CreateFunctionObject, txcore::CatalogueDialog::CreateUserLogMap,
           txcore::CatalogueDialog::ManageUserObjects}) {
-        const std::string_view command = txcore::catalogueDialogCommand(dialog);
+        const txcore::CommandId command = txcore::catalogueDialogCommand(dialog);
         const bool has = dialog == txcore::CatalogueDialog::ManageUserObjects
                              ? txcore::AppMainFrame::hasWindow(command)
                              : txcore::AppMainFrame::hasDialog(command);
-        EXPECT_EQ(host.hasDialog(dialog), has) << command;
+        EXPECT_EQ(host.hasDialog(dialog), has) << command.id();
         // Opening a missing one does nothing.
         host.openDialog(dialog);
     }

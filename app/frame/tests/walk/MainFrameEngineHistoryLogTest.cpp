@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        if (wxTopLevelWindow* window = frame->commandWindow("actions/engineHistoryLog"))
+        if (wxTopLevelWindow* window = frame->commandWindow(txcore::cmd::engineHistoryLog))
             window->Destroy();
         registered_.reset();
         SimulatedFrameTest::TearDown();
@@ -84,7 +84,7 @@ protected:
         menu->SendEvent(id);
         korr::testing::pumpEvents();
         return dynamic_cast<txcore::EngineHistoryLogDialog*>(
-            frame->commandWindow("actions/engineHistoryLog"));
+            frame->commandWindow(txcore::cmd::engineHistoryLog));
     }
 
     // Answers file dialogs with `chosen`, task dialogs by heading.

@@ -48,7 +48,7 @@ protected:
     {
         korr::HoldModeHandler::instance().setMode(korr::HoldMode::Off);
         SimulatedFrameTest::TearDown();
-        txcore::AppMainFrame::registerDialog("actions/holdMode", nullptr);
+        txcore::AppMainFrame::registerDialog(txcore::cmd::holdMode, nullptr);
     }
     void setRpm(std::uint16_t value)
     {

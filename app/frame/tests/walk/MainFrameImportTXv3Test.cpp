@@ -34,7 +34,7 @@ protected:
         korr::loadHelpTexts();
         // As start-up enters it.
         txcore::AppMainFrame::registerDialog(
-            "actions/importV3Setup", [](txcore::AppMainFrame& frame) {
+            txcore::cmd::importV3Setup, [](txcore::AppMainFrame& frame) {
                 return txcore::makeImportTXv3SettingsDialog(&frame, frame.userSettings());
             });
         SimulatedFrameTest::SetUp();
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         SimulatedFrameTest::TearDown();
-        txcore::AppMainFrame::registerDialog("actions/importV3Setup", nullptr);
+        txcore::AppMainFrame::registerDialog(txcore::cmd::importV3Setup, nullptr);
     }
 };
 

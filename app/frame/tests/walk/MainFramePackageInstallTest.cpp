@@ -75,8 +75,8 @@ protected:
     {
         txcore::FramePackageInstallHost::setRestoreOperations(nullptr);
         SimulatedFrameTest::TearDown();
-        txcore::AppMainFrame::registerDialog("actions/createPackage", nullptr);
-        txcore::AppMainFrame::registerDialog("actions/createBackupPackage", nullptr);
+        txcore::AppMainFrame::registerDialog(txcore::cmd::createPackage, nullptr);
+        txcore::AppMainFrame::registerDialog(txcore::cmd::createBackupPackage, nullptr);
         txcore::AppMainFrame::registerPackageInstaller(nullptr);
     }
     void sendFileCommand(const char* command)

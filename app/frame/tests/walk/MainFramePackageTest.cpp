@@ -38,8 +38,8 @@ protected:
     void TearDown() override
     {
         SimulatedFrameTest::TearDown();
-        txcore::AppMainFrame::registerDialog("actions/createPackage", nullptr);
-        txcore::AppMainFrame::registerDialog("actions/createBackupPackage", nullptr);
+        txcore::AppMainFrame::registerDialog(txcore::cmd::createPackage, nullptr);
+        txcore::AppMainFrame::registerDialog(txcore::cmd::createBackupPackage, nullptr);
     }
     void sendFileCommand(const char* command)
     {

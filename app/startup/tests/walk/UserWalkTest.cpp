@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Last: the X headers' macros would change the headers after them.
@@ -411,6 +412,27 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
     };
     ui = program.waitFor([&](const Ui& now) { return newGrid(now).has_value(); }, seconds(60));
     ASSERT_TRUE(ui) << "View > Maps > Fuel Map > Grid showed no new grid\n" << program.lastSeen();
+    // A person clicks what stands still: the new grid may still be taking
+    // its place and size on the page, and its cells move with it.
+    {
+        std::vector<Rect> before;
+        ui = program.waitFor(
+            [&](const Ui& now) {
+                std::vector<Rect> places;
+                if (const std::optional<Found> grid = newGrid(now)) {
+                    places.push_back(rectOf(*grid->window));
+                    for (const JsonValue& c : arrayOf(*grid->window, "cells"))
+                        places.push_back(rectOf(c));
+                }
+                const bool still = !places.empty() && places == before;
+                before = std::move(places);
+                if (!still)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return still;
+            },
+            seconds(30));
+        ASSERT_TRUE(ui) << "the new grid did not come to rest\n" << program.lastSeen();
+    }
     // A value cell of the fourth row and column, or the first one shown.
     const JsonValue* cell = nullptr;
     for (const JsonValue& c : arrayOf(*newGrid(*ui)->window, "cells"))

@@ -92,6 +92,7 @@ public:
     korr::Signal<txcore::IViewSession*>& sessionChanged() override { return changed; }
     txcore::IViewPage* currentWorkPage() override { return nullptr; }
     bool isDocumentLayoutLocked() override { return false; }
+    gw::Action* command(txcore::CommandId) override { return nullptr; }
     gw::Action* commandByHelpId(std::string_view) override { return nullptr; }
     void showProperties(korr::IPropertyProvider*, bool) override {}
     void forgetProperties(korr::IPropertyProvider*) override {}

@@ -12,6 +12,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "core/runtime/system/ModuleVersionInfo.h"
@@ -34,23 +35,13 @@ namespace txcore {
 
 namespace gw = korr::gui::wx;
 namespace fs = std::filesystem;
+namespace np = korr::native_path;
 
 namespace {
 
-fs::path fsPathOf(const korr::String& text)
-{
-    return fs::path(text.toUtf8());
-}
-
-bool fileIsThere(const korr::String& path)
-{
-    std::error_code error;
-    return !path.empty() && fs::is_regular_file(fsPathOf(path), error);
-}
-
 korr::String lowerExtension(const korr::String& path)
 {
-    const std::string name = fsPathOf(path).filename().string();
+    const std::string name = np::toPath(path).filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return korr::String();
@@ -62,7 +53,7 @@ korr::String lowerExtension(const korr::String& path)
 
 korr::String baseNameOf(const korr::String& path)
 {
-    return korr::String::fromUtf8(fsPathOf(path).filename().string());
+    return np::fromPath(np::toPath(path).filename());
 }
 
 korr::String threePartVersion()
@@ -79,10 +70,10 @@ korr::String threePartVersion()
 void moveAside(const korr::String& from, const korr::String& to)
 {
     std::error_code error;
-    if (!fs::exists(fsPathOf(from), error))
+    if (!fs::exists(np::toPath(from), error))
         return;
-    fs::copy_file(fsPathOf(from), fsPathOf(to), fs::copy_options::overwrite_existing, error);
-    fs::remove(fsPathOf(from), error);
+    fs::copy_file(np::toPath(from), np::toPath(to), fs::copy_options::overwrite_existing, error);
+    fs::remove(np::toPath(from), error);
 }
 
 } // namespace
@@ -257,7 +248,7 @@ void AppMainFrame::completeStartup()
         if (!services_.comStarted) {
             const korr::String backupCal = korr::userDataPath(korr::String("backup.cal"), false);
             const korr::String backupQxt = korr::userDataPath(korr::String("backup.qxt"), false);
-            if (fileIsThere(backupCal)) {
+            if (np::isFile(backupCal)) {
                 const int answer = gw::AppMessageBox(
                     korr::String(korr::translate(
                         "It looks like TXv4 crashed when you were last using it.\n\nWould you "
@@ -265,7 +256,7 @@ void AppMainFrame::completeStartup()
                     wxYES_NO | wxICON_QUESTION, this);
                 if (answer == wxID_YES && mediator_ && mediator_->restoreCal(backupCal)) {
                     restored = true;
-                    if (fileIsThere(backupQxt))
+                    if (np::isFile(backupQxt))
                         (void)loadLayoutFiles({backupQxt}, false);
                 }
                 moveAside(backupCal, korr::userDataPath(korr::String("backup_copy.cal"), false));
@@ -322,9 +313,9 @@ void AppMainFrame::openFiles(const std::vector<korr::String>& files)
     // Links (desktop link files and symbolic links) lead to regular files
     // only.
     std::error_code linkError;
-    if (ext == korr::String(".lnk") || fs::is_symlink(fsPathOf(path), linkError)) {
+    if (ext == korr::String(".lnk") || fs::is_symlink(np::toPath(path), linkError)) {
         const korr::String target = korr::resolveShellLink(path);
-        if (!target.empty() && target != path && fileIsThere(target)) {
+        if (!target.empty() && target != path && np::isFile(target)) {
             path = target;
             ext = lowerExtension(path);
         }

@@ -24,6 +24,7 @@
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/system/ModuleVersionInfo.h"
 #include "core/runtime/time/DateTime.h"
@@ -54,25 +55,15 @@ namespace txcore {
 
 namespace gw = korr::gui::wx;
 namespace fs = std::filesystem;
+namespace np = korr::native_path;
 
 namespace {
-
-fs::path pathOf(const korr::String& text)
-{
-    return fs::path(text.toUtf8());
-}
-
-bool fileExists(const korr::String& path)
-{
-    std::error_code error;
-    return !path.empty() && fs::is_regular_file(pathOf(path), error);
-}
 
 // The same file by identity (device and inode), not by name.
 bool sameFile(const korr::String& a, const korr::String& b)
 {
     std::error_code error;
-    return fileExists(a) && fileExists(b) && fs::equivalent(pathOf(a), pathOf(b), error);
+    return np::isFile(a) && np::isFile(b) && fs::equivalent(np::toPath(a), np::toPath(b), error);
 }
 
 korr::String trimmed(const korr::String& text)
@@ -82,7 +73,7 @@ korr::String trimmed(const korr::String& text)
 
 korr::String fileNameOf(const korr::String& path)
 {
-    return korr::String::fromUtf8(pathOf(path).filename().string());
+    return np::fromPath(np::toPath(path).filename());
 }
 
 // The program's version, all four parts.
@@ -209,7 +200,7 @@ bool FrameLayouts::loadLayoutFiles(const std::vector<korr::String>& paths, bool 
     };
     try {
         for (const korr::String& path : paths) {
-            if (!fileExists(path))
+            if (!np::isFile(path))
                 continue;
             korr::ArchiveXmlDoc doc(path, korr::ArchiveRead);
             SessionContextScope context(doc, host_.session());
@@ -233,9 +224,9 @@ bool FrameLayouts::loadLayoutFiles(const std::vector<korr::String>& paths, bool 
             lastLoadedLayout_ = paths.front();
             // A layout of the program's own folders keeps no file name.
             if (!internal) {
-                const std::string first = pathOf(paths.front()).lexically_normal().string();
+                const std::string first = np::toPath(paths.front()).lexically_normal().string();
                 const auto inside = [&](const korr::String& folder) {
-                    const std::string f = pathOf(folder).lexically_normal().string();
+                    const std::string f = np::toPath(folder).lexically_normal().string();
                     return !f.empty() && first.compare(0, f.size(), f) == 0;
                 };
                 if (!inside(korr::userDataFolder()) &&
@@ -364,7 +355,7 @@ korr::String FrameLayouts::workingLayoutPathAllVersions() const
     if (folder.empty())
         return korr::String();
     std::error_code error;
-    fs::create_directories(pathOf(folder), error);
+    fs::create_directories(np::toPath(folder), error);
     return folder + korr::String("/default.") + trimmed(vdf->name()) + korr::String(".qxt");
 }
 
@@ -419,22 +410,22 @@ bool FrameLayouts::loadWorkingLayout()
     korr::String path = workingLayoutPath();
     if (path.empty())
         return false;
-    if (!fileExists(path) && !user_.workingLayoutPerVersion())
+    if (!np::isFile(path) && !user_.workingLayoutPerVersion())
         path = workingLayoutPathPerVersion();
     vellora::Vdf* vdf =
         host_.mediator() && host_.mediator()->ecu() ? host_.mediator()->ecu()->vdf() : nullptr;
-    if (!fileExists(path) && vdf && !helpGeneration_)
+    if (!np::isFile(path) && vdf && !helpGeneration_)
         path = installedDefaultLayoutPath(vdf->identity());
-    const bool exists = fileExists(path);
+    const bool exists = np::isFile(path);
     bool notify = false;
     korr::String lastSaved;
     if (!helpGeneration_ && host_.session()) {
         lastSaved = host_.session()->lastWorkingLayout();
-        if (fileExists(lastSaved) && exists && lastSaved != path) {
+        if (np::isFile(lastSaved) && exists && lastSaved != path) {
             if (!isQuietLayoutSwitch())
                 return showSwitchWorkingLayoutDialog(path, lastSaved);
             notify = true;
-        } else if (fileExists(lastSaved) && !exists) {
+        } else if (np::isFile(lastSaved) && !exists) {
             // The definition's own layout is missing: the one saved last
             // for its ECU name is offered.
             if (!isQuietLayoutSwitch())
@@ -456,7 +447,7 @@ bool FrameLayouts::loadWorkingLayout()
                 ? vellora::EcuIdentity::legacy(trimmed(vdf->name()), trimmed(vdf->version()))
                 : vdf->identity());
         path = browser.runModal() == wxID_OK ? browser.selectedPath() : korr::String();
-        const bool result = loadWorkingLayoutFile(fileExists(path) ? path : korr::String());
+        const bool result = loadWorkingLayoutFile(np::isFile(path) ? path : korr::String());
         if (notify)
             switchWorkingLayoutNotification(path, lastSaved);
         return result;
@@ -506,16 +497,16 @@ korr::String FrameLayouts::layoutBackupName(const korr::String& fileName)
 bool FrameLayouts::backupLayout(const korr::String& path)
 {
     try {
-        const fs::path folder = pathOf(korr::documentsFolder()) / "Backup";
+        const fs::path folder = np::toPath(korr::documentsFolder()) / "Backup";
         std::error_code error;
         fs::create_directories(folder, error);
         const korr::String name = layoutBackupName(fileNameOf(path));
         fs::path target = folder / name.toUtf8();
         // Made unique: " (n)" after the stem.
         for (int n = 1; fs::exists(target, error); ++n)
-            target = folder / (pathOf(name).stem().string() + " (" + std::to_string(n) + ")" +
-                               pathOf(name).extension().string());
-        if (!fs::copy_file(pathOf(path), target, fs::copy_options::overwrite_existing, error))
+            target = folder / (np::toPath(name).stem().string() + " (" + std::to_string(n) + ")" +
+                               np::toPath(name).extension().string());
+        if (!fs::copy_file(np::toPath(path), target, fs::copy_options::overwrite_existing, error))
             throw korr::Exception(korr::String::fromUtf8(error.message()));
         lastLayoutBackup_ = korr::String::fromUtf8(target.string());
         auto notice = std::make_shared<gw::Notification>();
@@ -558,7 +549,7 @@ bool FrameLayouts::showSwitchWorkingLayoutDialog(const korr::String& workingPath
     }
     vellora::Vdf* vdf = host_.session() ? host_.session()->vdf() : nullptr;
     const korr::String ecuName = vdf ? vdf->name().trimmed() : korr::String();
-    const bool exists = fileExists(workingPath);
+    const bool exists = np::isFile(workingPath);
     const bool quietBefore = isQuietLayoutSwitch();
     korr::String text = korr::String(korr::translate("Loading layout for: %0\n")).arg(ecuName);
     if (exists)
@@ -824,12 +815,12 @@ void FrameLayouts::saveWorkspace()
 void FrameLayouts::loadWorkspace()
 {
     korr::String path = workspaceFilePath();
-    if (!fileExists(path))
+    if (!np::isFile(path))
         path = korr::commonDataPath(korr::String("workspace.xml"), false);
     wxBusyCursor busy;
     if (host_.documentPanel())
         host_.documentPanel()->clearPages();
-    if (!fileExists(path))
+    if (!np::isFile(path))
         return;
     try {
         wxWindowUpdateLocker lock(&frame_);
@@ -857,7 +848,7 @@ void FrameLayouts::resetWorkspace()
 {
     wxBusyCursor busy;
     std::error_code error;
-    fs::remove(pathOf(workspaceFilePath()), error);
+    fs::remove(np::toPath(workspaceFilePath()), error);
     (void)storeWorkingLayout();
     host_.newSession();
     if (host_.documentPanel())
@@ -937,7 +928,7 @@ void FrameLayouts::rebuildTabButtons()
 
 void FrameLayouts::openLayoutFromButton(const korr::String& path)
 {
-    if (!host_.documentPanel() || !fileExists(path))
+    if (!host_.documentPanel() || !np::isFile(path))
         return;
     host_.documentPanel()->clearPages();
     (void)loadLayoutFiles({path}, false);
@@ -1162,7 +1153,7 @@ void FrameLayouts::onDeleteWorkingLayout()
     if (answer == 5118) {
         const korr::String before = layoutFileName_;
         onSaveLayout();
-        if (layoutFileName_ == before || !fileExists(layoutFileName_))
+        if (layoutFileName_ == before || !np::isFile(layoutFileName_))
             return;
     }
     const korr::String path = workingLayoutPath();
@@ -1170,8 +1161,8 @@ void FrameLayouts::onDeleteWorkingLayout()
     if (!host_.closeCalibration(true))
         return;
     std::error_code error;
-    fs::remove(pathOf(path), error);
-    fs::remove(pathOf(buttons), error);
+    fs::remove(np::toPath(path), error);
+    fs::remove(np::toPath(buttons), error);
 }
 
 } // namespace txcore

@@ -36,6 +36,7 @@
 namespace txcore {
 
 namespace fs = std::filesystem;
+namespace np = korr::native_path;
 namespace gw = korr::gui::wx;
 
 namespace {
@@ -60,18 +61,12 @@ korr::String tr(const char* text)
 // are no UTF-8 travel as U+DC80-U+DCFF.
 fs::path pathOf(const korr::String& path)
 {
-    return korr::native_path::toPath(path);
+    return np::toPath(path);
 }
 
 korr::String pathText(const fs::path& path)
 {
-    return korr::native_path::fromPath(path);
-}
-
-bool isFile(const korr::String& path)
-{
-    std::error_code error;
-    return !path.empty() && fs::is_regular_file(pathOf(path), error);
+    return np::fromPath(path);
 }
 
 bool isFolder(const korr::String& path)
@@ -872,7 +867,7 @@ void LayoutFileBrowser::previewFile(const korr::String& path)
         stopping_.push_back(std::move(previewThread_));
     }
     previewPath_ = path;
-    if (!isFile(path)) {
+    if (!np::isFile(path)) {
         fileInfo_ = LayoutFileInfo();
         info_->setLayoutFileInfo(fileInfo_);
         return;
@@ -939,7 +934,7 @@ void LayoutFileBrowser::accept()
     }
     if (saveMode_) {
         path = withLayoutExtension(path);
-        if (isFile(path) &&
+        if (np::isFile(path) &&
             gw::AppMessageBox(tr("\"%1\" already exists.  Overwrite?")
                                   .arg(korr::displayPathText(pathText(pathOf(path).filename()))),
                               wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
@@ -949,7 +944,7 @@ void LayoutFileBrowser::accept()
         endModal(wxID_OK);
         return;
     }
-    if (!isFile(path)) {
+    if (!np::isFile(path)) {
         gw::AppMessageBox(tr("Selected file does not exist."), wxOK | wxICON_WARNING, this);
         return;
     }

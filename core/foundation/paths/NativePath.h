@@ -23,6 +23,14 @@ inline String fromPath(const std::filesystem::path& p)
     return pathFromNativeBytes(p.native());
 }
 
+// Whether a regular file is at the path: false for an empty path and when
+// the system cannot tell.
+inline bool isFile(const String& p)
+{
+    std::error_code error;
+    return !p.empty() && std::filesystem::is_regular_file(toPath(p), error);
+}
+
 inline std::string native(const String& p)
 {
     return nativeBytesOfPath(p);

@@ -268,6 +268,26 @@ protected:
     {
         return simtest::peekMemory(*front->running.load(), address, size);
     }
+    // The command is enabled, at the latest after the commands' states were
+    // refreshed at idle time (30 s at most).
+    bool enabledSoon(const char* id)
+    {
+        return korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->ProcessIdle();
+                return frame->actions()->find(id)->isEnabled();
+            },
+            std::chrono::seconds(30));
+    }
+    // The menu of the frame's bar with that label ("EC&U"), or null.
+    wxMenu* menuLabelled(const char* label) const
+    {
+        wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+        for (std::size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+            if (bar->GetMenuLabel(i) == label)
+                return bar->GetMenu(i);
+        return nullptr;
+    }
 
     korr::gui::wx::ProgramGraphicsScope graphics;
     // The program's object models and the editors of properties, as

@@ -8,6 +8,7 @@
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/LogViewPanel.h"
+#include "app/analysis_views/windows/tests/ShownLogView.h"
 
 #include "app/analysis_views/testsupport/LogContextTesting.h"
 #include "gui/graphics/AppGraphics.h"
@@ -64,17 +65,9 @@ TEST_P(LaneAxisLabelsTest, LabelsAtALanesEdgeStayInTheLane)
     log.updateDuration();
     lumo::test::openLog(context, recorder, log, "ramps.qlo");
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "axes", wxDefaultPosition, wxSize(600, 460));
-    const std::unique_ptr<wxFrame> gone(frame);
-    auto* panel = new lumo::LogViewPanel(frame);
-    panel->setLogContext(&context);
-    frame->Show();
-    frame->Layout();
-    lumo::LogViewImpl& view = panel->view();
-    ASSERT_TRUE(korr::testing::pumpUntil([&] {
-        return view.usableWidth() > 300 && view.channelsModel() &&
-               view.channelsModel()->findRow(korr::String("Down")) >= 0;
-    }));
+    const lumo::test::ShownLogView shown(context, "axes", wxSize(600, 460));
+    lumo::LogViewImpl& view = shown.view();
+    ASSERT_TRUE(shown.readyWith("Down"));
     const char* names[] = {"Up", "Down", "Up"};
     for (int i = 0; i < 3; ++i) {
         lumo::LogLane* lane = i == 0 ? view.logLane(0) : view.addLane();

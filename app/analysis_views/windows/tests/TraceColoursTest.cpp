@@ -10,6 +10,7 @@
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/LogViewPanel.h"
+#include "app/analysis_views/windows/tests/ShownLogView.h"
 
 #include "analysis/logdata/Palette.h"
 #include "app/analysis_views/LogViewMath.h"
@@ -84,19 +85,10 @@ TEST_P(TraceColoursTest, EveryTraceIsDrawnInTheColourItsSwatchesShow)
     log.updateDuration();
     lumo::test::openLog(context, recorder, log, "flat.qlo");
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "colours", wxDefaultPosition, wxSize(700, 460));
-    // The frame and its views go before the context they show, also when
-    // the test stops early.
-    const std::unique_ptr<wxFrame> gone(frame);
-    auto* panel = new lumo::LogViewPanel(frame);
-    panel->setLogContext(&context);
-    frame->Show();
-    frame->Layout();
-    lumo::LogViewImpl& view = panel->view();
-    ASSERT_TRUE(korr::testing::pumpUntil([&] {
-        return view.usableWidth() > 300 && view.channelsModel() &&
-               view.channelsModel()->findRow(korr::String("Chosen")) >= 0;
-    }));
+    // The frame and its views go before the context they show.
+    const lumo::test::ShownLogView shown(context, "colours", wxSize(700, 460));
+    lumo::LogViewImpl& view = shown.view();
+    ASSERT_TRUE(shown.readyWith("Chosen"));
     lumo::ChannelsModel& channels = *view.channelsModel();
     const ColourRgba magenta{0xEE, 0x33, 0x77, 255};
     const ColourRgba orange{0xFF, 0x88, 0x00, 255};
@@ -153,7 +145,7 @@ TEST_P(TraceColoursTest, EveryTraceIsDrawnInTheColourItsSwatchesShow)
             .string(),
         wxBITMAP_TYPE_PNG);
 
-    auto* config = new lumo::LogLaneConfigPanel(frame, view);
+    auto* config = new lumo::LogLaneConfigPanel(shown.frame(), view);
     const wxRect area = lane->area();
     const wxRect legend = lane->legendRectangle();
     for (int i = 0; i < 4; ++i) {

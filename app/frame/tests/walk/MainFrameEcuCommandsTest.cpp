@@ -104,14 +104,6 @@ protected:
         click.SetEventObject(button);
         button->ProcessWindowEvent(click);
     }
-    wxMenu* menuLabelled(const char* label) const
-    {
-        wxMenuBar* bar = frame->GetMenuBar();
-        for (std::size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
-            if (bar->GetMenuLabel(i) == label)
-                return bar->GetMenu(i);
-        return nullptr;
-    }
     // Chooses the command's item in the menu as a click does.
     void choose(const char* menuLabel, const char* id)
     {
@@ -123,15 +115,6 @@ protected:
         ASSERT_NE(item, nullptr) << id << " is not in " << menuLabel;
         ASSERT_TRUE(enabledSoon(id)) << id << " is disabled";
         menu->SendEvent(action->id());
-    }
-    bool enabledSoon(const char* id)
-    {
-        return korr::testing::pumpUntil(
-            [&] {
-                wxTheApp->ProcessIdle();
-                return frame->actions()->find(id)->isEnabled();
-            },
-            std::chrono::seconds(30));
     }
     // The unit's password characters.
     std::string unitPassword()

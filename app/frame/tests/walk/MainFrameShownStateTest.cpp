@@ -35,14 +35,6 @@ namespace gw = korr::gui::wx;
 class MainFrameShownStateTest : public walkframe::SimulatedFrameTest
 {
 protected:
-    wxMenu* menuLabelled(const char* label) const
-    {
-        wxMenuBar* bar = frame->GetMenuBar();
-        for (std::size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
-            if (bar->GetMenuLabel(i) == label)
-                return bar->GetMenu(i);
-        return nullptr;
-    }
     wxMenuItem* menuItem(const char* menuLabel, const char* id) const
     {
         wxMenu* menu = menuLabelled(menuLabel);

@@ -1,0 +1,385 @@
+#pragma once
+// The fixture of the walks a user makes on the demo with real input alone:
+// the program started in a fresh home on the test display, its main window
+// placed as a user drags it, and the hands and eyes the steps use (clicks
+// on what the account shows, menus opened with the pointer, windows waited
+// for, screenshots). Each walk is a test of its own on a fixture derived
+// from this one.
+#include "app/settings/ThemeSettings.h"
+#include "app/settings/UserSettings.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: the X headers' macros would change the headers after them.
+#include "app/startup/tests/walk/UserDriver.h"
+
+namespace userwalk {
+
+using std::chrono::seconds;
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
+
+// The demo unit's fuel map, from the unit's source: its address, the size
+// of a cell and its scaling.
+struct FuelMap
+{
+    std::uint32_t address = 0;
+    std::uint32_t cells = 0;
+    double scale = 0;
+};
+
+inline FuelMap demoFuelMap()
+{
+    JsonValue unit;
+    FuelMap map;
+    if (unit.parse(korr::testing::readFile(korr::testing::inBuildTree(KORR_DEMO_UNIT_SOURCE)))
+            .code != korr::parsers::ErrorCode{})
+        return map;
+    for (const JsonValue& entry : arrayOf(unit, "maps"))
+        if (textOf(entry, "name") == "Fuel Map" && textOf(entry, "type") == "u16") {
+            map.address = std::uint32_t(std::stoul(textOf(entry, "address"), nullptr, 16));
+            map.scale = numberOf(entry, "scale");
+            for (const JsonValue& row : arrayOf(entry, "values"))
+                map.cells += std::uint32_t(row.elements().size());
+        }
+    return map;
+}
+
+class UserWalkFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* folder = std::getenv("KORR_DEMO_PICTURES"); folder && *folder)
+            pictures = folder;
+        map = demoFuelMap();
+        ASSERT_GT(map.cells, 0u) << "the demo unit's fuel map was not found";
+        const std::string error = program.start([this](Program& p) {
+            const korr::String settingsPath =
+                korr::String((p.dataFolder() / "user_settings.xml").string());
+            korr::UserSettings settings;
+            settings.loadFrom(settingsPath);
+            // The walk never reaches the network, and starts on the frame
+            // without the Quick Start over it.
+            settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
+            settings.setShowStartPage(false);
+            settings.saveTo(settingsPath);
+            // The README's pictures: the light theme, as a new user on a
+            // light desktop sees it.
+            if (!pictures.empty())
+                korr::ThemeSettings(korr::String((p.dataFolder() / "theme.xml").string()))
+                    .setDark(false);
+        });
+        ASSERT_TRUE(error.empty()) << error;
+        // The test displays are 1280 by 1024.
+        ASSERT_GE(DisplayWidth(program.display(), 0), kMainPlace.width);
+        ASSERT_GE(DisplayHeight(program.display(), 0), kMainPlace.height + 100);
+        mainWindow = korr::testing::waitForMainWindow(program.display(), program.pid());
+        ASSERT_NE(mainWindow, 0u) << "no main window showed\n" << program.lastSeen();
+        // The size a user drags the window to: room for the Fuel page.
+        ASSERT_TRUE(program.place(mainWindow, kMainPlace))
+            << "the main window did not take its new size";
+        ASSERT_TRUE(program.waitFor([](const Ui& ui) {
+            return ui.mainFrame() && rectOf(*ui.mainFrame()) == kMainPlace;
+        })) << program.lastSeen();
+    }
+
+    // ---- Looking ----
+
+    void screenshot(const std::string& name, const char* readmeName = nullptr)
+    {
+        const Rect screen{0, 0, DisplayWidth(program.display(), 0),
+                          DisplayHeight(program.display(), 0)};
+        EXPECT_TRUE(saveScreen(program.display(), screen,
+                               korr::testing::screenshotPath("user-walk-" + name + ".png")))
+            << name;
+        // The README's pictures show the main window, menu bar included.
+        if (readmeName && !pictures.empty()) {
+            EXPECT_TRUE(
+                saveScreen(program.display(), program.geometry(mainWindow), pictures / readmeName))
+                << readmeName;
+        }
+    }
+    std::string mainTitle() { return program.title(mainWindow); }
+    // The fuel map's cells as the simulated ECU holds them; empty when the
+    // account has none of its memory.
+    std::vector<int> fuelCells(const Ui& ui) const
+    {
+        const std::vector<std::uint8_t> bytes = ui.ecuBytes(map.address, map.cells * 2);
+        std::vector<int> cells;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            cells.push_back(bytes[i] | bytes[i + 1] << 8);
+        return cells;
+    }
+    // The cells that differ from `base`: (index, raw value).
+    std::vector<std::pair<int, int>> changedCells(const Ui& ui, const std::vector<int>& base) const
+    {
+        std::vector<std::pair<int, int>> changed;
+        const std::vector<int> now = fuelCells(ui);
+        for (std::size_t i = 0; i < now.size() && i < base.size(); ++i)
+            if (now[i] != base[i])
+                changed.push_back({int(i), now[i]});
+        return changed;
+    }
+    std::string ecuText(int raw) const
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", raw * map.scale);
+        return text;
+    }
+    std::string cellAddress(int index) const
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%X", unsigned(map.address + 2 * index));
+        return text;
+    }
+
+    // ---- Doing ----
+
+    // A click on the point, which belongs to the program's X window
+    // `target` (a top-level window or a menu): the pointer moves there, a
+    // look at what lies on top, then the click; the window clicked into takes the keyboard
+    // (menus keep it themselves). A window of the program's over the point
+    // is a fault a user meets: it is reported, and moved aside as the user
+    // would drag it.
+    AssertionResult clickAt(int x, int y, Window target, const std::string& what,
+                            unsigned button = 1, bool takesKeyboard = true)
+    {
+        if (!target)
+            return AssertionFailure() << what << ": its window is not on the screen\n"
+                                      << program.lastSeen();
+        // The hand goes to the point first. A tip the program showed for
+        // what the pointer rested on before goes off once the pointer has
+        // left it; the press waits for that, as a person waits for a tip to
+        // vanish before clicking where it was.
+        program.input().moveTo(x, y);
+        Window top = program.topWindowAt(x, y);
+        for (const auto until = Clock::now() + seconds(5); top != target && Clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            top = program.topWindowAt(x, y);
+        }
+        if (top != target) {
+            ADD_FAILURE() << what << " at " << x << "," << y << " is covered by the window \""
+                          << program.title(top) << "\" " << program.geometry(top).text()
+                          << "; it is moved aside";
+            // Below the main window, which takes the screen's width.
+            Rect aside = program.geometry(top);
+            aside.y = DisplayHeight(program.display(), 0) - 40;
+            program.place(top, aside);
+        }
+        program.input().click(x, y, button);
+        if (takesKeyboard)
+            program.focus(target);
+        return AssertionSuccess();
+    }
+    AssertionResult clickInMain(int x, int y, const std::string& what, unsigned button = 1)
+    {
+        return clickAt(x, y, mainWindow, what, button);
+    }
+    // A click on the middle of the window `found`.
+    AssertionResult clickOn(const Found& found, const std::string& what, unsigned button = 1)
+    {
+        // A window that has just opened may still be on its way to its
+        // place: the account and the screen agree once it is there.
+        const std::string topType = textOf(*found.top, "type");
+        const std::string type = textOf(*found.window, "type");
+        const std::string label = textOf(*found.window, "label");
+        Rect place = rectOf(*found.window);
+        bool enabled = flagOf(*found.window, "enabled");
+        Window target = program.windowAt(rectOf(*found.top), textOf(*found.top, "title"));
+        const auto until = Clock::now() + seconds(30);
+        while (!target && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const std::optional<Ui> now = program.ask();
+            const JsonValue* top = now ? now->topOfType(topType) : nullptr;
+            const std::optional<Found> again = top ? now->find([&](const JsonValue& w) {
+                return textOf(w, "type") == type && textOf(w, "label") == label;
+            })
+                                                   : std::nullopt;
+            if (!again)
+                continue;
+            place = rectOf(*again->window);
+            enabled = flagOf(*again->window, "enabled");
+            target = program.windowAt(rectOf(*again->top), textOf(*again->top, "title"));
+        }
+        if (place.empty())
+            return AssertionFailure() << what << " has no place on the screen";
+        if (!enabled)
+            return AssertionFailure() << what << " is disabled\n" << program.lastSeen();
+        return clickAt(place.centreX(), place.centreY(), target, what, button);
+    }
+
+    // Opens the menus along `path` with the pointer, the first in the menu
+    // bar, each further one from the last: a submenu opens as the pointer
+    // rests on it, the last item is clicked. The menus then close.
+    AssertionResult chooseMenu(const std::vector<std::string>& path)
+    {
+        std::string chain = path.front();
+        for (std::size_t i = 1; i < path.size(); ++i)
+            chain += " > " + path[i];
+        std::optional<Ui> ui = program.ask();
+        if (!ui)
+            return AssertionFailure() << chain << ": " << program.lastSeen();
+        const JsonValue* title = nullptr;
+        for (const JsonValue& entry : ui->menuBar())
+            if (textOf(entry, "label") == path.front())
+                title = &entry;
+        if (!title || rectOf(*title).empty())
+            return AssertionFailure()
+                   << chain << ": the menu bar shows no \"" << path.front() << "\"\n"
+                   << program.lastSeen();
+        if (!flagOf(*title, "enabled"))
+            return AssertionFailure() << chain << ": \"" << path.front() << "\" is disabled";
+        const Rect bar = rectOf(*title);
+        if (AssertionResult clicked = clickInMain(bar.centreX(), bar.centreY(), chain); !clicked)
+            return clicked;
+        std::vector<Rect> opened;
+        for (std::size_t level = 1; level < path.size(); ++level) {
+            const std::string& label = path[level];
+            const JsonValue* item = nullptr;
+            Rect menu;
+            const std::optional<Ui> shown = program.waitFor(
+                [&](const Ui& now) {
+                    for (auto m = now.menus().rbegin(); m != now.menus().rend(); ++m) {
+                        if (std::find(opened.begin(), opened.end(), rectOf(*m)) != opened.end())
+                            continue;
+                        for (const JsonValue& entry : arrayOf(*m, "items"))
+                            if (textOf(entry, "text") == label) {
+                                item = &entry;
+                                menu = rectOf(*m);
+                                return true;
+                            }
+                    }
+                    return false;
+                },
+                seconds(30));
+            if (!shown || !item)
+                return AssertionFailure() << chain << ": no menu with \"" << label << "\" opened\n"
+                                          << program.lastSeen();
+            // The account holds the item: keep it while it is used.
+            const Ui holding = *shown;
+            if (!flagOf(*item, "enabled"))
+                return AssertionFailure() << chain << ": \"" << label << "\" is disabled\n"
+                                          << program.lastSeen();
+            const Rect place = rectOf(*item);
+            opened.push_back(menu);
+            if (level + 1 < path.size()) {
+                program.input().moveTo(place.centreX(), place.centreY());
+                continue;
+            }
+            if (AssertionResult clicked = clickAt(place.centreX(), place.centreY(),
+                                                  program.windowAt(menu), chain, 1, false);
+                !clicked)
+                return clicked;
+        }
+        if (!program.waitFor([](const Ui& now) { return now.menus().empty(); }, seconds(30)))
+            return AssertionFailure() << chain << ": the menus stayed open\n" << program.lastSeen();
+        return AssertionSuccess();
+    }
+
+    // Waits for a shown top-level window of the class: its account.
+    // Waits for a shown top-level window of the class, in its place on the
+    // screen: its account.
+    std::optional<Ui> waitForWindow(std::string_view type, seconds bound = seconds(120))
+    {
+        return program.waitFor(
+            [&](const Ui& ui) {
+                const JsonValue* top = ui.topOfType(type);
+                return top && program.windowAt(rectOf(*top), textOf(*top, "title")) != 0;
+            },
+            bound);
+    }
+    // Gives the keyboard to the shown window, as a window manager gives it
+    // to a window that has just opened.
+    void focusWindow(const JsonValue& top)
+    {
+        if (const Window window = program.windowAt(rectOf(top), textOf(top, "title")))
+            program.focus(window);
+    }
+
+    // ECU > Connect through the safety warning: its box ticked, its Ok
+    // clicked, until the status bar says "Online". Screenshots named after
+    // `shots` at the warning, once ticked; the account once online, or
+    // nothing (the reason reported) when a step failed.
+    std::optional<Ui> connect(const std::string& shots = "connect-")
+    {
+        const auto failed = [&](const std::string& why) -> std::optional<Ui> {
+            ADD_FAILURE() << why << "\n" << program.lastSeen();
+            return std::nullopt;
+        };
+        if (AssertionResult chosen = chooseMenu({"ECU", "Connect"}); !chosen)
+            return failed(chosen.message());
+        std::optional<Ui> ui = waitForWindow("SafetyWarningDialog");
+        if (!ui)
+            return failed("Connect showed no safety warning");
+        {
+            const JsonValue& warning = *ui->topOfType("SafetyWarningDialog");
+            const std::optional<Found> box =
+                ui->findIn(warning, "CheckBox", "I've read and understood this warning");
+            const std::optional<Found> ok = ui->findIn(warning, "Button", "Ok");
+            if (!box || !ok)
+                return failed("the warning has no box or no Ok");
+            EXPECT_FALSE(flagOf(*box->window, "checked"));
+            EXPECT_FALSE(flagOf(*ok->window, "enabled"))
+                << "Ok is enabled before the box is ticked";
+            screenshot(shots + "warning");
+            if (AssertionResult clicked = clickOn(*box, "the warning's box"); !clicked)
+                return failed(clicked.message());
+        }
+        ui = program.waitFor(
+            [](const Ui& now) {
+                const JsonValue* warning = now.topOfType("SafetyWarningDialog");
+                const std::optional<Found> box =
+                    warning
+                        ? now.findIn(*warning, "CheckBox", "I've read and understood this warning")
+                        : std::nullopt;
+                return box && flagOf(*box->window, "checked");
+            },
+            seconds(20));
+        if (!ui)
+            return failed("the click did not tick the warning's box");
+        ui = program.waitFor(
+            [](const Ui& now) {
+                const JsonValue* warning = now.topOfType("SafetyWarningDialog");
+                const std::optional<Found> ok =
+                    warning ? now.findIn(*warning, "Button", "Ok") : std::nullopt;
+                return ok && flagOf(*ok->window, "enabled");
+            },
+            seconds(20));
+        screenshot(shots + "ticked");
+        if (!ui)
+            return failed("Ok stayed disabled after the box was ticked");
+        if (AssertionResult clicked =
+                clickOn(*ui->findIn(*ui->topOfType("SafetyWarningDialog"), "Button", "Ok"),
+                        "the warning's Ok");
+            !clicked)
+            return failed(clicked.message());
+        ui = program.waitFor(
+            [](const Ui& now) {
+                return now.pane("CommsStatePane") == "Online" &&
+                       !now.topOfType("SafetyWarningDialog") && !now.topOfType("EcuProgressDialog");
+            },
+            seconds(180));
+        if (!ui)
+            return failed("the status bar does not say \"Online\"");
+        return ui;
+    }
+
+    static constexpr Rect kMainPlace{0, 0, 1280, 800};
+
+    Program program;
+    fs::path pictures;
+    FuelMap map;
+    Window mainWindow = 0;
+};
+
+} // namespace userwalk

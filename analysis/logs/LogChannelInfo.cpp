@@ -820,6 +820,11 @@ void LogChannelInfo::readChannelXml(const korr::String& text)
         LogChannelInfoPtr output = createFrom(self());
         outputs_.push_back(output);
         output->serializeOutputWithSensor(archive);
+        // A PC log names each output's unit in its "units" (the stream's
+        // own attribute), not in "unit" and "unit_quantity".
+        if (korr::String units;
+            output->nativeUnit().isEmpty() && korr::transferAttribute(archive, L"units", units))
+            output->setNativeUnit(korr::units::UnitRef::fromScriptId(units));
     }
 }
 

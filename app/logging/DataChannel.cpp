@@ -214,14 +214,9 @@ bool ChannelResampler::fillAs()
     const std::uint8_t* values = values_.data();
     std::uint32_t cursor = cursor_;
     std::uint32_t read = read_;
-    // Ticks before the stream's first sample hold that first value: a value
-    // never read (zero) would show as a step at the start of every channel.
+    // A tick takes the last sample strictly before it; the ticks before the
+    // stream's first sample carry 0, as readers of these files expect.
     typename W::Type value = 0;
-    if (cursor < read) {
-        value = W::load(values + std::size_t(cursor) * Width);
-        if (swap)
-            value = W::swapped(value);
-    }
     bool more = true;
     // The values go to the channel a block at a time.
     std::uint8_t out[std::size_t(kBlock) * Width];

@@ -455,7 +455,9 @@ std::optional<RawLogInput> collectRawLogInput(vellora::ICalibration& calibration
         channel.size = c.size();
         channel.value =
             c.dataObject ? c.value(&calibration) : vellora::Var(0, vellora::VarType::UInt16);
-        channel.bigEndian = c.bigEndian();
+        // The log's order, not the object's: a little-endian unit's 16-bit
+        // value is logged most significant byte first all the same.
+        channel.bigEndian = true;
         ++input.groupCounts[std::size_t(setup.groupOf(c.index) - 1)];
         input.channels.push_back(channel);
     }

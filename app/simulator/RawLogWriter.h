@@ -18,9 +18,12 @@
 //   pages, each starting 00 00 FF FF; frames of the fast channels 16 times
 //   and the slow channels once, every channel in a 2-byte slot.
 //
-// A sample is the channel's value plus one in its own type, low bytes first,
-// reversed when the channel is big-endian, in the size the decoders give its
-// log code. The log runs from tick 0 in steps of the log rate (format 0: of
+// A sample is the channel's value plus one in its own type, in the size the
+// decoders give its log code, most significant byte first whatever the
+// unit's byte order: the decoders keep a slot's bytes as they come and the
+// processed log reads every sample of these logs most significant byte
+// first. The unit's order reaches the file only as format 1's byte-order
+// word. The log runs from tick 0 in steps of the log rate (format 0: of
 // rate x 41 / 10, at least 1) while the tick is at most the duration; further
 // ticks then complete the last frame and go on to the next 4096-byte border,
 // where the file ends (formats 0 to 2 may stop inside a frame, which the
@@ -80,6 +83,8 @@ struct SimLogChannel
     std::uint32_t size = 0;
     // The rate byte of the channel tables (formats 0 and 2).
     std::uint8_t rateCode = 0;
+    // Samples of more than one byte most significant byte first; the raw
+    // logs always hold them so (collectRawLogInput).
     bool bigEndian = true;
 
     // The 16-bit log code of the log address: 0x7F00 plus the low byte for

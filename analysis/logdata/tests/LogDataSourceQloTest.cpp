@@ -9,6 +9,7 @@
 
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/QloChannelInfo.h"
+#include "analysis/logs/QloFileWriter.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/StfFile.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
@@ -21,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace logdatasourceqlotest {
@@ -334,6 +336,43 @@ TEST(QloSource, EveryGeneratedStreamReadsAsWritten)
                                            tick.numerator * 1000000 / tick.denominator);
             ASSERT_EQ(block.times[i], static_cast<lumo::TimeValue>(micros) * 1000) << i;
         }
+    }
+}
+
+// A PC log as the logging writes it: each output names its unit in its
+// "units"; opened for analysis, every channel shows it.
+TEST(QloSource, OutputsReadBackWithTheUnitsTheyWereLoggedWith)
+{
+    korr::testing::TempDir dir;
+    const korr::String path((dir / "units.qlo").wstring());
+    {
+        lumo::QloChannelInfo info;
+        info.sourceName = korr::String("map");
+        info.size = 2;
+        for (const auto& [name, units] :
+             {std::pair{"Boost", "kPa"}, std::pair{"Coolant", "\u00B0C"}, std::pair{"Raw", ""}}) {
+            lumo::QloChannelOutput output;
+            output.name = korr::String(name);
+            output.size = 2;
+            output.units = korr::String::fromUtf8(units);
+            info.outputs.push_back(output);
+        }
+        lumo::QloFileWriter writer;
+        ASSERT_TRUE(writer.create(path));
+        const std::size_t c = writer.addChannel({lumo::QloUInt16, {1, 1000}, 255, info.toXml()});
+        for (std::uint16_t i = 0; i < 10; ++i)
+            ASSERT_TRUE(writer.channel(c).writeSample(i * 10u, &i));
+        ASSERT_TRUE(writer.close());
+    }
+    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr, nullptr));
+    ASSERT_TRUE(source->openFile(path, nullptr));
+    const auto& channels = source->reader().channels();
+    ASSERT_EQ(channels.size(), 3u);
+    const char* const expected[] = {"kPa", "\u00B0C", ""};
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(channels[i]->name.toUtf8());
+        EXPECT_EQ(channels[i]->unitForValues().unit, korr::String::fromUtf8(expected[i]));
+        EXPECT_TRUE(channels[i]->unitForValues().quantity.empty());
     }
 }
 

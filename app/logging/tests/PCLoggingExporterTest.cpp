@@ -191,19 +191,20 @@ TEST(PCLoggingExport, TheTreeCarriesStreamsOutputsMarkersAndNotes)
     EXPECT_EQ(Stf::value<std::uint8_t>(sources[1], 6050), vellora::storageTypeCode(0x82, false));
 
     // 50 ticks of 20 ms; the sample at 0 counts from the second tick, and
-    // the first tick, before any sample, holds it too rather than a value
-    // never logged; the unsigned 16-bit stream is stored byte-swapped.
+    // the first tick, before any sample, carries 0; the unsigned 16-bit
+    // stream is stored byte-swapped.
     const auto data = stf.items(135);
     ASSERT_EQ(data.size(), 2u);
     const std::vector<std::uint8_t> swapped = Stf::data(data[0]);
     const std::vector<std::uint8_t> plain = Stf::data(data[1]);
     ASSERT_EQ(swapped.size(), 100u);
     ASSERT_EQ(plain.size(), 100u);
-    EXPECT_EQ(plain[0], 1);   // tick 0: before any sample, the first one
+    EXPECT_EQ(plain[0], 0); // tick 0: before any sample
+    EXPECT_EQ(plain[1], 0);
     EXPECT_EQ(plain[2], 1);   // tick 20 ms: the sample at 0
     EXPECT_EQ(plain[98], 49); // tick 980 ms: the sample at 960 ms
     EXPECT_EQ(swapped[0], 0);
-    EXPECT_EQ(swapped[1], 1);
+    EXPECT_EQ(swapped[1], 0);
     EXPECT_EQ(swapped[2], 0);
     EXPECT_EQ(swapped[3], 1);
 
@@ -234,6 +235,32 @@ TEST(PCLoggingExport, TheTreeCarriesStreamsOutputsMarkersAndNotes)
                     0),
         0u);
     EXPECT_EQ(notes.substr(notes.size() - 9), u"own notes");
+}
+
+TEST(PCLoggingExport, TicksBeforeAStreamsFirstSampleCarryZero)
+{
+    // A stream logged from 70 ms on, every 10 ms, beside one from 0; both at
+    // 20 ms. A tick takes the last sample strictly before it.
+    korr::testing::TempDir dir;
+    const korr::String path = writeLog(
+        dir, "late.qlo", {{"early", 4, 4, 10, 30, {"A"}}, {"late", 4, 4, 10, 23, {"B"}, 70}});
+    Stf stf(exportToMemory(path, {4, 4}));
+    const auto data = stf.items(135);
+    ASSERT_EQ(data.size(), 2u);
+    const auto values = [](const Zephrin5::Item& item) {
+        const std::vector<std::uint8_t> bytes = Stf::data(item);
+        std::vector<std::uint32_t> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), out.size() * 4);
+        return out;
+    };
+    const std::vector<std::uint32_t> early = values(data[0]);
+    const std::vector<std::uint32_t> late = values(data[1]);
+    ASSERT_EQ(early.size(), 15u);
+    ASSERT_EQ(late.size(), 15u);
+    const std::vector<std::uint32_t> earlyHead = {0, 2, 4, 6, 8, 10, 12};
+    const std::vector<std::uint32_t> lateHead = {0, 0, 0, 0, 1, 3, 5};
+    EXPECT_EQ(std::vector<std::uint32_t>(early.begin(), early.begin() + 7), earlyHead);
+    EXPECT_EQ(std::vector<std::uint32_t>(late.begin(), late.begin() + 7), lateHead);
 }
 
 TEST(PCLoggingExport, LongChannelsSpillToATemporaryFileDeletedAfterTheSave)

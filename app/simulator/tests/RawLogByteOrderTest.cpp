@@ -1,10 +1,12 @@
 // Channels of the simulated linear log, end to end: the raw log the
 // simulator writes from the unit's memory, processed into a log store and
 // opened as a log, read as the log map builder reads a channel. Every
-// channel of a one-byte object or of a two-byte object stored most
-// significant byte first reads back the counters that start at the value
-// the unit's memory held, in a unit of either byte order (the log's
-// byte-order word differs between them).
+// channel of a one-byte or two-byte object reads back the counters that
+// start at the value the unit's memory held, whichever byte order the unit
+// and the object have (the log's byte-order word differs between units; the
+// samples are most significant byte first in both). A channel of a
+// four-byte object is refused: by the simulator when its log address spans
+// the four bytes, by the processing when it logs two of them.
 #include "app/simulator/EcuSimCal.h"
 #include "app/simulator/RawLogWriter.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
@@ -19,6 +21,7 @@
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,9 +40,11 @@ constexpr std::uint32_t kObjects = 0x0100;
 struct Logged
 {
     const char* name;
+    // Bytes of the object and of its log address.
     std::uint32_t size;
+    std::uint32_t logged;
     bool bigEndian;
-    std::uint16_t start;
+    std::uint32_t start;
 };
 
 class RawLogByteOrder : public ::testing::Test
@@ -65,17 +70,34 @@ protected:
             ++slot;
             const std::uint32_t address = kObjects + 4 * slot;
             Parameter* p = addParameter(*vdf, c.name, address, c.size);
+            if (c.size == 4)
+                p->setDataType(c.bigEndian ? 2 : 3);
             p->setEndianMode(c.bigEndian ? EndianMode::BigEndian : EndianMode::LittleEndian);
-            if (c.size == 1)
-                pokeMemory(*sim, address, {std::uint8_t(c.start)});
-            else if (c.bigEndian)
-                pokeMemory(*sim, address, {std::uint8_t(c.start >> 8), std::uint8_t(c.start)});
-            else
-                pokeMemory(*sim, address, {std::uint8_t(c.start), std::uint8_t(c.start >> 8)});
-            option(("log code " + std::to_string(slot)).c_str(), kLogCodeItems + 2 * slot, 2,
-                   std::uint16_t(address | (c.size == 2 ? 0x2000 : 0)));
+            Bytes memory;
+            for (std::uint32_t b = 0; b < c.size; ++b)
+                memory.push_back(std::uint8_t(c.start >> (8 * (c.bigEndian ? c.size - 1 - b : b))));
+            pokeMemory(*sim, address, memory);
+            if (c.logged == 4) {
+                // A log code item wide enough for the size code of four bytes.
+                logCode(slot, 4, (4u << 24) | address);
+            } else {
+                logCode(slot, 2, address | (c.logged == 2 ? 0x2000 : 0));
+            }
         }
     }
+    void logCode(std::uint32_t slot, std::uint32_t width, std::uint32_t code)
+    {
+        const std::uint32_t address = kLogCodeItems + 4 * slot;
+        Option* o = vdf->createOption();
+        o->setName(korr::String(("log code " + std::to_string(slot)).c_str()));
+        o->setDataType(width == 2 ? 7 : 3);
+        o->setAddress(address, width);
+        Bytes bytes;
+        for (std::uint32_t b = 0; b < width; ++b)
+            bytes.push_back(std::uint8_t(code >> (8 * (bigUnit() ? width - 1 - b : b))));
+        pokeMemory(*sim, address, bytes);
+    }
+    bool bigUnit() const { return vdf->endianMode() == EndianMode::BigEndian; }
     void option(const char* name, std::uint32_t address, std::uint32_t size, std::uint16_t value)
     {
         Option* o = vdf->createOption();
@@ -107,27 +129,32 @@ protected:
         return values;
     }
 
+    korr::String processed(const char* name) { return korr::testing::pathText(dir / name); }
+
     std::shared_ptr<Vdf> vdf;
     std::unique_ptr<EcuSimulation> sim;
     korr::testing::TempDir dir;
 };
 
+const char* orderName(EndianMode order)
+{
+    return order == EndianMode::BigEndian ? "big-endian unit" : "little-endian unit";
+}
+
 TEST_F(RawLogByteOrder, ChannelsReadBackAsTheUnitHeldThem)
 {
     // The starting values have distinct bytes, so a swapped sample cannot
-    // pass; the second two-byte counter carries into its high byte.
+    // pass; the counters of "duty", "load" and "flags" carry or wrap.
     const std::vector<Logged> channels = {
-        {"speed", 1, false, 0x21},
-        {"boost", 2, true, 0x1234},
-        {"duty", 2, true, 0x01FE},
+        {"speed", 1, 1, false, 0x21}, {"flags", 1, 1, true, 0xFE},   {"boost", 2, 2, true, 0x1234},
+        {"duty", 2, 2, true, 0x01FE}, {"lean", 2, 2, false, 0x1234}, {"load", 2, 2, false, 0x02FF},
     };
     for (const EndianMode order : {EndianMode::LittleEndian, EndianMode::BigEndian}) {
-        SCOPED_TRACE(order == EndianMode::BigEndian ? "big-endian unit" : "little-endian unit");
+        SCOPED_TRACE(orderName(order));
         build(order, channels);
         const txcore::CreateRawLogResult written = txcore::writeRawLog(*sim->memory(), 20);
         ASSERT_TRUE(written.success) << written.error.toStdString();
-        const korr::String output =
-            korr::testing::pathText(dir / (order == EndianMode::BigEndian ? "be.stf" : "le.stf"));
+        const korr::String output = processed(order == EndianMode::BigEndian ? "be.stf" : "le.stf");
         processLogFile(written.rawLogPath, output, *sim->memory(), nullptr);
 
         korr::RCPtr<lumo::LogDataSourceStf> log(new lumo::LogDataSourceStf(nullptr, nullptr));
@@ -142,6 +169,38 @@ TEST_F(RawLogByteOrder, ChannelsReadBackAsTheUnitHeldThem)
                 EXPECT_EQ(got[k], double((c.start + k + 1) & mask)) << "sample " << k;
         }
         log->closeFile();
+    }
+}
+
+TEST_F(RawLogByteOrder, FourByteObjectsAreRefusedInEitherOrder)
+{
+    // The linear log's slots hold two bytes: a log address of four is not
+    // written; two bytes of a four-byte object are logged, but the log
+    // store scales no object wider than two bytes.
+    for (const EndianMode order : {EndianMode::LittleEndian, EndianMode::BigEndian}) {
+        SCOPED_TRACE(orderName(order));
+        for (const bool bigObject : {false, true}) {
+            SCOPED_TRACE(bigObject ? "big-endian object" : "little-endian object");
+            build(order, {{"speed", 1, 1, false, 0x21}, {"odometer", 4, 4, bigObject, 0x12345678}});
+            const txcore::CreateRawLogResult refused = txcore::writeRawLog(*sim->memory(), 20);
+            EXPECT_FALSE(refused.success);
+            EXPECT_EQ(refused.error.toStdString(), "Invalid channel size");
+
+            build(order, {{"speed", 1, 1, false, 0x21}, {"odometer", 4, 2, bigObject, 0x12345678}});
+            const txcore::CreateRawLogResult written = txcore::writeRawLog(*sim->memory(), 20);
+            ASSERT_TRUE(written.success) << written.error.toStdString();
+            const korr::String output = processed("wide.stf");
+            try {
+                processLogFile(written.rawLogPath, output, *sim->memory(), nullptr);
+                ADD_FAILURE() << "a four-byte object was scaled";
+            } catch (const ProcessLogException& e) {
+                // The scaling item is named after the object's index.
+                EXPECT_THAT(e.message().toStdString(),
+                            ::testing::MatchesRegex("Writing log file: Data size of "
+                                                    "\"odometer_SC[0-9]+\" exceeds supported "
+                                                    "size \\(2 bytes\\)"));
+            }
+        }
     }
 }
 

@@ -47,7 +47,8 @@ constexpr std::uint32_t kLogCodeItems = 0x7000;
 constexpr std::uint32_t kRateItem = 0x7800;
 constexpr std::uint32_t kObjects = 0x0100;
 
-// Counters of a channel from its first sample: start + 1, start + 2, ...
+// Counters of a channel from its first sample: start + 1, start + 2, ...;
+// two-byte ones most significant byte first, whatever the object's order.
 Bytes counters(const Logged& c, std::size_t samples)
 {
     Bytes bytes;
@@ -55,10 +56,8 @@ Bytes counters(const Logged& c, std::size_t samples)
         const std::uint32_t v = std::uint32_t(c.start + k) & (c.size == 1 ? 0xFF : 0xFFFF);
         if (c.size == 1)
             bytes.push_back(std::uint8_t(v));
-        else if (c.bigEndian)
-            bytes.insert(bytes.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
         else
-            bytes.insert(bytes.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+            bytes.insert(bytes.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
     }
     return bytes;
 }

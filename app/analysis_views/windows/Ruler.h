@@ -9,6 +9,7 @@
 //
 // Main thread only.
 #include "analysis/logs/AxisValue.h"
+#include "app/analysis_views/LogMarkerLayout.h"
 #include "app/analysis_views/LogViewMath.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Canvas.h"
@@ -87,14 +88,6 @@ private:
     bool iconShown_ = false;
     int iconColumn_ = 0;
     wxBitmap dragIcon_;
-};
-
-// A marker as the ruler draws it.
-struct RulerMarker
-{
-    AxisValue position;
-    MarkerRgb colour;
-    int index = 0;
 };
 
 class Ruler : public RulerBase

@@ -111,6 +111,8 @@ public:
     }
     void invalidateMarkers();
     const std::vector<RulerMarker>& markers();
+    // The markers as the last paint drew them, not refilled.
+    const std::vector<RulerMarker>& drawnMarkers() const { return markers_; }
     // The tooltip text for a client column (empty without a marker there).
     korr::String tooltipAt(int x);
 

@@ -748,10 +748,13 @@ void LogViewImpl::handleEvent(const events::CursorData&)
     panel_->invalidateLegends();
 }
 
-void LogViewImpl::handleEvent(const events::LayersChanged&)
+void LogViewImpl::handleEvent(const events::LayersChanged& event)
 {
     panel_->updateLayers();
     updateCursorTargets();
+    // The markers are the main layer's.
+    if (event.firstChanged)
+        reloadMarkers();
 }
 
 std::vector<CursorTarget> LogViewImpl::cursorTargets() const

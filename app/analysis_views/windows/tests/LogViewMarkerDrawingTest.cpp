@@ -1,7 +1,8 @@
 // A log view over a log with two lap markers: the ruler shows them at their
 // times in their kind's colour, each lane draws a marker line at their
 // columns, "Show markers" takes both away, and with the middle lap as the
-// main layer the lane shades what lies before and after it.
+// main layer the lane shades what lies before and after it; the ruler's
+// caption follows the plot mode.
 #include "app/analysis_views/windows/LogLane.h"
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
@@ -140,6 +141,17 @@ TEST_F(LogViewMarkerDrawingTest, OnlyWhatLiesOutsideTheMainLapIsShaded)
     const wxImage plain = paintLane(lane);
     EXPECT_EQ(grey(plain, 500 * kMs), grey(plain, 1500 * kMs));
     EXPECT_EQ(grey(plain, 2500 * kMs), grey(plain, 1500 * kMs));
+}
+
+TEST_F(LogViewMarkerDrawingTest, TheRulersCaptionFollowsThePlotMode)
+{
+    EXPECT_EQ(view->ruler().caption(), korr::String(L"Time"));
+    // The log has no distance channel: its distances are in metres.
+    view->handleEvent(lumo::events::PlotModeChanged{1});
+    EXPECT_EQ(view->axisKind(), 1);
+    EXPECT_EQ(view->ruler().caption(), korr::String(L"[m]"));
+    view->handleEvent(lumo::events::PlotModeChanged{0});
+    EXPECT_EQ(view->ruler().caption(), korr::String(L"Time"));
 }
 
 } // namespace logviewmarkerdrawingtest

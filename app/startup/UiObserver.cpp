@@ -3,8 +3,8 @@
 #include "app/analysis_views/LogTrace.h"
 #include "app/analysis_views/windows/LogLane.h"
 #include "app/analysis_views/windows/LogTracePanel.h"
-#include "app/analysis_views/windows/Ruler.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
+#include "app/analysis_views/windows/Ruler.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/frame/UiDescriptionWriter.h"
@@ -194,10 +194,11 @@ void describeLanes(lumo::LogTracePanel& panel, JsonValue& out)
         if (!shown.viewRange().contains(marker.position))
             continue;
         JsonValue entry(JsonValue::Object);
-        entry.append("x", number(shown.ClientToScreen(wxPoint(shown.valueToPixel(marker.position), 0)).x));
+        entry.append(
+            "x", number(shown.ClientToScreen(wxPoint(shown.valueToPixel(marker.position), 0)).x));
         char colour[8];
-        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", marker.colour.red, marker.colour.green,
-                      marker.colour.blue);
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", marker.colour.red,
+                      marker.colour.green, marker.colour.blue);
         entry.append("colour", JsonValue(std::string(colour)));
         ruler.elements().push_back(std::move(entry));
     }

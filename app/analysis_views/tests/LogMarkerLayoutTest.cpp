@@ -31,8 +31,8 @@ PlacedMarker placed(TimeValue time, std::uint8_t kind, int column, double positi
 TEST(RulerMarkers, InsideTheViewWithTheirIndexAndColourByKind)
 {
     // Positions 50 ns before the times (the layer's offset); view [100, 300].
-    const PlacedMarkers markers{placed(90, 255, -1, 40),  placed(150, 255, 0, 100),
-                                placed(250, 7, 5, 200),   placed(350, 1, 9, 300),
+    const PlacedMarkers markers{placed(90, 255, -1, 40),   placed(150, 255, 0, 100),
+                                placed(250, 7, 5, 200),    placed(350, 1, 9, 300),
                                 placed(351, 255, 10, 301), placed(400, 0, 10, 350)};
     const std::vector<RulerMarker> shown =
         lumo::rulerMarkers(markers, RangeVariant(TRange<TimeValue>{100, 300}));
@@ -81,9 +81,7 @@ TEST(NonPrimaryShading, FromTheMainLayersStartAndEndMarkers)
         {"only markers after the end", {placed(250, 255, 20, 0)}, {0, 0, 50}},
         {"start, then after the end", {placed(100, 255, 8, 0), placed(250, 3, 20, 0)}, {8, 0, 50}},
         {"a lap marker between", {placed(150, 1, 25, 0)}, {0, 0, 0}},
-        {"the end ends the walk",
-         {placed(200, 255, 30, 0), placed(250, 3, 45, 0)},
-         {0, 30, 20}},
+        {"the end ends the walk", {placed(200, 255, 30, 0), placed(250, 3, 45, 0)}, {0, 30, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

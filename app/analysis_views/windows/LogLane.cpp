@@ -481,8 +481,9 @@ void LogLane::drawTraces(wxDC& dc)
             if (shade.leftEnd > 0)
                 buffer.blendColumnsGradient(0, shade.leftEnd - 1, 170, 170, 170, 16, 48);
             if (shade.rightWidth > 0)
-                buffer.blendColumnsGradient(shade.rightStart, shade.rightStart + shade.rightWidth - 1,
-                                            170, 170, 170, 16, 48);
+                buffer.blendColumnsGradient(shade.rightStart,
+                                            shade.rightStart + shade.rightWidth - 1, 170, 170, 170,
+                                            16, 48);
         }
     }
     // Limit marks: the columns where a channel breaks its alarm limits, at

@@ -38,8 +38,8 @@ protected:
     void waitAWhile(seconds span)
     {
         const auto until = Clock::now() + span;
-        ASSERT_TRUE(program.waitFor([&](const Ui&) { return Clock::now() > until; },
-                                    span + seconds(60)))
+        ASSERT_TRUE(
+            program.waitFor([&](const Ui&) { return Clock::now() > until; }, span + seconds(60)))
             << program.lastSeen();
     }
 };

@@ -332,6 +332,16 @@ double snapDistance(double distance, double step)
     return std::floor((distance + step / 2) / step) * step;
 }
 
+korr::String axisCaption(int axisKind, const korr::String& distanceUnit)
+{
+    if (axisKind == 0)
+        return korr::translate("Time");
+    korr::String caption(L"[");
+    caption += distanceUnit.empty() ? korr::String(L"m") : distanceUnit;
+    caption += korr::String(L"]");
+    return caption;
+}
+
 MarkerRgb markerColour(int kind)
 {
     switch (kind) {

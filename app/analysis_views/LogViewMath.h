@@ -179,6 +179,10 @@ TimeValue snapTime(TimeValue time, TimeValue step);
 // floor((d + s/2) / s) x s.
 double snapDistance(double distance, double step);
 
+// The ruler's caption for an axis kind: "Time" for 0, else the distance
+// unit's name in brackets ("[m]" for an empty name).
+korr::String axisCaption(int axisKind, const korr::String& distanceUnit);
+
 // Red, green, blue of a marker of a kind: 0 red, 1 blue, 2 green, 255 cyan,
 // any other magenta.
 struct MarkerRgb

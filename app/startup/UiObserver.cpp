@@ -4,6 +4,7 @@
 #include "app/analysis_views/windows/LogLane.h"
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
+#include "app/analysis_views/windows/Ruler.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/frame/UiDescriptionWriter.h"
@@ -177,9 +178,31 @@ void describeLanes(lumo::LogTracePanel& panel, JsonValue& out)
             traces.elements().push_back(std::move(entry));
         }
         described.append("traces", std::move(traces));
+        // The marker lines as drawn last: their screen columns.
+        JsonValue markers(JsonValue::Array);
+        for (const int column : lane->markerLines())
+            markers.elements().push_back(
+                number(panel.ClientToScreen(wxPoint(lane->area().x + column, 0)).x));
+        described.append("markers", std::move(markers));
         lanes.elements().push_back(std::move(described));
     }
     out.append("lanes", std::move(lanes));
+    // The ruler's markers as drawn last: screen column and colour.
+    JsonValue ruler(JsonValue::Array);
+    const lumo::Ruler& shown = view.ruler();
+    for (const lumo::RulerMarker& marker : shown.drawnMarkers()) {
+        if (!shown.viewRange().contains(marker.position))
+            continue;
+        JsonValue entry(JsonValue::Object);
+        entry.append(
+            "x", number(shown.ClientToScreen(wxPoint(shown.valueToPixel(marker.position), 0)).x));
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", marker.colour.red,
+                      marker.colour.green, marker.colour.blue);
+        entry.append("colour", JsonValue(std::string(colour)));
+        ruler.elements().push_back(std::move(entry));
+    }
+    out.append("rulerMarkers", std::move(ruler));
 }
 
 void describeTools(wxAuiToolBar& bar, JsonValue& out)

@@ -29,7 +29,9 @@
 //              buttons: "tip", "screen"), "tools" (a tool bar's: "label",
 //              "tip", "enabled", "screen"), "lanes" (a log view's lanes:
 //              "screen", "plot" and "traces": "channel", "colour" as
-//              "#rrggbb", "samples" and, once drawn, "plotted" [low, high])
+//              "#rrggbb", "samples" and, once drawn, "plotted" [low, high];
+//              "markers": the screen columns of the marker lines drawn), with
+//              "rulerMarkers" (the ruler's markers drawn: "x", "colour")
 //   "native"   the toolkit's own shown windows (message boxes, file
 //              choosers): "title", "screen", "widgets" (each "kind",
 //              "text", "enabled", "checked", "screen")

@@ -67,6 +67,25 @@ void LaneBuffer::blendColumns(int first, int last, ColourWord colour, int alpha)
                    static_cast<agg::int8u>(std::clamp(alpha, 0, 255)));
 }
 
+void LaneBuffer::blendColumnsGradient(int first, int last, std::uint8_t red, std::uint8_t green,
+                                      std::uint8_t blue, int topAlpha, int bottomAlpha)
+{
+    first = std::max(first, 0);
+    last = std::min(last, width_ - 1);
+    if (width_ <= 0 || height_ <= 0 || last < first)
+        return;
+    agg::rendering_buffer rows(pixels_.data(), unsigned(width_), unsigned(height_), width_ * 3);
+    agg::pixfmt_rgb24 pixels(rows);
+    agg::renderer_base<agg::pixfmt_rgb24> base(pixels);
+    const auto alpha = [](int a) { return static_cast<std::uint8_t>(std::clamp(a, 0, 255)); };
+    const korr::RgbaColour top{red, green, blue, alpha(topAlpha)};
+    const korr::RgbaColour bottom{red, green, blue, alpha(bottomAlpha)};
+    for (int y = 0; y < height_; ++y) {
+        const korr::RgbaColour row = gradientRowColour(top, bottom, y, height_);
+        base.blend_hline(first, y, last, agg::rgba8(red, green, blue), row.alpha);
+    }
+}
+
 void LaneBuffer::scroll(int dx, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     if (width_ <= 0 || height_ <= 0 || dx == 0)

@@ -27,6 +27,10 @@ public:
     void reset(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     // Blends a solid band over columns [first, last] at the given alpha.
     void blendColumns(int first, int last, ColourWord colour, int alpha);
+    // Blends a vertical gradient of one colour over columns [first, last],
+    // from `topAlpha` at the top row to `bottomAlpha` at the bottom.
+    void blendColumnsGradient(int first, int last, std::uint8_t red, std::uint8_t green,
+                              std::uint8_t blue, int topAlpha, int bottomAlpha);
     // Strokes the polylines, `lineWidth` wide, in the colour (its alpha
     // included); only columns [firstColumn, lastColumn] are touched (all by
     // default).

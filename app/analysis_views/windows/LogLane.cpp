@@ -51,6 +51,22 @@ LogLane::~LogLane()
         zoomBar_->Destroy();
 }
 
+void LogLane::drawMarkerLines(wxDC& dc)
+{
+    markerLines_.clear();
+    if (!view().showMarkers || area_.width <= 0 || area_.height <= 0)
+        return;
+    markerLines_ = markerLineColumns(markers_, area_.width);
+    if (markerLines_.empty())
+        return;
+    wxPen pen(graphColour("MarkerLap"), 1, wxPENSTYLE_USER_DASH);
+    static const wxDash dashes[] = {4, 4};
+    pen.SetDashes(2, dashes);
+    dc.SetPen(pen);
+    for (const int column : markerLines_)
+        dc.DrawLine(area_.x + column, area_.y, area_.x + column, area_.y + area_.height);
+}
+
 LogViewImpl& LogLane::view() const
 {
     return owner_.view();
@@ -338,6 +354,11 @@ void LogLane::paint(wxDC& dc)
 {
     ++paints_;
     const RangeVariant range = view().viewRange();
+    // The markers first, placed on the area's columns: the marker lines and
+    // the shading of what lies outside the main layer both use them.
+    markers_.clear();
+    if ((view().showMarkers || view().highlightNonPrimary) && area_.width > 0)
+        markers_ = view().markers(area_.width);
     requestTraces(std::max(0, area_.width), range);
     const wxColour background = backgroundColour();
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -419,6 +440,7 @@ void LogLane::paint(wxDC& dc)
 
     dc.SetClippingRegion(area_);
     drawTraces(dc);
+    drawMarkerLines(dc);
     const bool waiting = std::any_of(traces_.begin(), traces_.end(), [](const LogTracePtr& t) {
         return t->isPending() && t->sampleCount(0) == 0;
     });
@@ -433,7 +455,7 @@ void LogLane::drawTraces(wxDC& dc)
 {
     const int w = area_.width;
     const int h = area_.height;
-    if (traces_.empty() || w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0)
         return;
     // The lane's background, the selection band and the traces go into the
     // shared buffer, which is copied to the device once.
@@ -449,6 +471,20 @@ void LogLane::drawTraces(wxDC& dc)
         const wxColour band = graphColour("GraphSelection");
         buffer.blendColumns(
             a, b - 1, korr::gui::wx::colourWord(band.Red(), band.Green(), band.Blue(), 255), 127);
+    }
+    // What lies outside the main layer's range: a grey gradient.
+    if (view().highlightNonPrimary) {
+        Layer* main = view().context() ? view().context()->layers().mainLayer() : nullptr;
+        if (main && main->isLoaded()) {
+            const NonPrimaryShading shade =
+                nonPrimaryShading(markers_, main->start(), main->end(), w);
+            if (shade.leftEnd > 0)
+                buffer.blendColumnsGradient(0, shade.leftEnd - 1, 170, 170, 170, 16, 48);
+            if (shade.rightWidth > 0)
+                buffer.blendColumnsGradient(shade.rightStart,
+                                            shade.rightStart + shade.rightWidth - 1, 170, 170, 170,
+                                            16, 48);
+        }
     }
     // Limit marks: the columns where a channel breaks its alarm limits, at
     // half opacity, and its alarm bounds at 40 %.

@@ -12,6 +12,7 @@
 // Main thread only.
 #include "analysis/logdata/LogTraceInfoConfig.h"
 #include "app/analysis_views/LogTrace.h"
+#include "app/analysis_views/LogViewAsync.h"
 #include "app/analysis_views/LogViewMath.h"
 #include "app/analysis_views/StoredLogView.h"
 
@@ -115,9 +116,14 @@ public:
     LogViewImpl& view() const;
     LogTracePanel& owner() const { return owner_; }
 
+    // The area columns of the marker lines of the last paint.
+    const std::vector<int>& markerLines() const { return markerLines_; }
+
 private:
     void changed();
     void drawTraces(wxDC& dc);
+    // The view's markers as dashed lines over the area.
+    void drawMarkerLines(wxDC& dc);
     // The graph background, tinted while the lane is highlighted.
     wxColour backgroundColour() const;
 
@@ -137,6 +143,9 @@ private:
     bool highlighted_ = false;
     LogTraceNode* treeRow_ = nullptr;
     int paints_ = 0;
+    // The view's markers on the area's columns, taken for each paint.
+    PlacedMarkers markers_;
+    std::vector<int> markerLines_;
 };
 
 } // namespace lumo

@@ -16,6 +16,7 @@
 #include "app/analysis_views/windows/Ruler.h"
 #include "app/analysis_views/windows/SegmentStrip.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/units/UnitQuantity.h"
 #include "gui/controls/ZoomScrollBar.h"
 
 #include <wx/sizer.h>
@@ -57,6 +58,12 @@ LogViewImpl::LogViewImpl(wxWindow* host, const korr::ISettings* settings)
     thread_->tracesReady.connect(this, [this] { panel_->invalidateBackground(); });
     lanesChanged.connect(this, [this] { updateCursorTargets(); });
     thread_->traceProgress.connect(this, [this] { panel_->invalidateBackground(); });
+    thread_->markersReady.connect(this, [this] {
+        markers_->collect();
+        panel_->invalidateBackground();
+        ruler_->invalidateMarkers();
+        ruler_->UnsetToolTip();
+    });
 
     zoomBar_ = new korr::gui::wx::ZoomScrollBar2(host, wxHORIZONTAL);
     zoomBar_->SetToolTip(
@@ -80,11 +87,10 @@ LogViewImpl::LogViewImpl(wxWindow* host, const korr::ISettings* settings)
     const int right = 16 * std::max(100, scale) / 100 + 1;
     strip_->setMargins(margin, right);
     ruler_->setMargins(margin, right);
-    ruler_->setCaption(korr::translate("Time"));
-    ruler_->setMarkerSource([this](std::vector<RulerMarker>& out) {
-        (void)this;
-        out.clear();
-    });
+    ruler_->setMarkerSource([this](std::vector<RulerMarker>& out) { rulerMarkers(out); });
+    ruler_->setMarkerInfoSource(
+        [this](int index, MarkerDescription& out) { return markerDescription(index, out); });
+    updateAxisCaption();
 
     auto* vertical = new wxBoxSizer(wxVERTICAL);
     vertical->Add(strip_, 0, wxEXPAND);
@@ -141,8 +147,10 @@ void LogViewImpl::setLogContext(LogContextImpl* context)
         syncSelection();
     }
     panel_->updateLayers();
+    updateAxisCaption();
     applyViewRange();
     updateCursorTargets();
+    reloadMarkers();
 }
 
 // ---- View range ---------------------------------------------------------
@@ -531,11 +539,65 @@ void LogViewImpl::prepareMarkers(int columns, bool force)
                       main->timeOffset());
 }
 
-const PlacedMarkers& LogViewImpl::markers()
+const PlacedMarkers& LogViewImpl::markers(int columns)
 {
-    prepareMarkers(std::max(1, usableWidth()), false);
+    prepareMarkers(std::max(1, columns), false);
     markers_->markers(placed_);
     return placed_;
+}
+
+void LogViewImpl::rulerMarkers(std::vector<RulerMarker>& out)
+{
+    out.clear();
+    if (!showMarkers)
+        return;
+    out = lumo::rulerMarkers(markers(), view_);
+}
+
+bool LogViewImpl::markerDescription(int index, MarkerDescription& out) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= placed_.size())
+        return false;
+    const PlacedMarker& marker = placed_[static_cast<std::size_t>(index)];
+    out.kind = marker.kind;
+    out.time = marker.time;
+    out.label = marker.name;
+    out.notes = marker.text;
+    out.stampDate = marker.wallClock.day;
+    out.stampTime = marker.wallClock.timeOfDay;
+    return true;
+}
+
+// ---- Axis ---------------------------------------------------------------
+
+void LogViewImpl::setAxisKind(int kind)
+{
+    if (kind == axisKind_)
+        return;
+    axisKind_ = kind;
+    applyViewRange();
+    updateAxisCaption();
+}
+
+void LogViewImpl::updateAxisCaption()
+{
+    double scale = 1.0;
+    double offset = 0.0;
+    korr::String unit(L"m");
+    if (context_) {
+        LogFileModelImpl& model = context_->logFileModel().impl();
+        unit = model.distanceUnit();
+        scale = model.distanceScale().m;
+        offset = model.distanceScale().c;
+        // Converted, the ruler's numbers are in the user's preferred unit.
+        if (!model.distanceScale().isIdentity())
+            if (const korr::units::UnitQuantity* quantity =
+                    model.unitsModel().quantity(korr::String(L"distance")))
+                if (!quantity->preferredUnit.empty())
+                    unit = quantity->preferredUnit;
+    }
+    ruler_->setCaption(axisCaption(axisKind_, unit));
+    ruler_->setDistanceScale(scale, offset);
 }
 
 void LogViewImpl::reloadMarkers()
@@ -686,10 +748,13 @@ void LogViewImpl::handleEvent(const events::CursorData&)
     panel_->invalidateLegends();
 }
 
-void LogViewImpl::handleEvent(const events::LayersChanged&)
+void LogViewImpl::handleEvent(const events::LayersChanged& event)
 {
     panel_->updateLayers();
     updateCursorTargets();
+    // The markers are the main layer's.
+    if (event.firstChanged)
+        reloadMarkers();
 }
 
 std::vector<CursorTarget> LogViewImpl::cursorTargets() const
@@ -739,6 +804,17 @@ void LogViewImpl::updateCursorTargets()
 void LogViewImpl::handleEvent(const events::PeakDataChanged&)
 {
     panel_->refresh();
+}
+
+void LogViewImpl::handleEvent(const events::PlotModeChanged& event)
+{
+    setAxisKind(event.mode);
+}
+
+void LogViewImpl::handleEvent(const events::DistanceScaleChanged&)
+{
+    updateAxisCaption();
+    applyViewRange();
 }
 
 } // namespace lumo

@@ -12,6 +12,7 @@
 #include "analysis/logdata/LogFileEvents.h"
 #include "analysis/logdata/XPosition.h"
 #include "analysis/logs/AxisValue.h"
+#include "app/analysis_views/LogMarkerLayout.h"
 #include "app/analysis_views/LogViewAsync.h"
 #include "app/analysis_views/LogViewMath.h"
 #include "app/analysis_views/StoredLogView.h"
@@ -20,7 +21,9 @@
 #include "core/foundation/signals/EventHandler.h"
 #include "core/foundation/signals/Signal.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 class wxWindow;
 class wxSizer;
@@ -52,7 +55,9 @@ class LogViewImpl : public korr::GuardedObject,
                     public korr::EventHandler<events::SelectionTime>,
                     public korr::EventHandler<events::CursorData>,
                     public korr::EventHandler<events::LayersChanged>,
-                    public korr::EventHandler<events::PeakDataChanged>
+                    public korr::EventHandler<events::PeakDataChanged>,
+                    public korr::EventHandler<events::PlotModeChanged>,
+                    public korr::EventHandler<events::DistanceScaleChanged>
 {
 public:
     explicit LogViewImpl(wxWindow* host, const korr::ISettings* settings = nullptr);
@@ -127,11 +132,26 @@ public:
     void resetLaneZoom();
 
     // ---- Markers ----
-    // Asks the view thread for the main layer's markers over the view.
+    // Asks the view thread for the main layer's markers over the view,
+    // placed on `columns` columns.
     void prepareMarkers(int columns, bool force);
-    // The markers last collected.
-    const PlacedMarkers& markers();
+    // prepareMarkers(columns), then the markers last collected.
+    const PlacedMarkers& markers(int columns);
+    const PlacedMarkers& markers() { return markers(std::max(1, usableWidth())); }
     void reloadMarkers();
+    // The ruler's markers: none while markers are hidden, else the view's
+    // markers inside the view range with their colours by kind.
+    void rulerMarkers(std::vector<RulerMarker>& out);
+    // The description of the view's marker i; false past the last.
+    bool markerDescription(int index, MarkerDescription& out) const;
+
+    // ---- Axis ----
+    // 0 time, 1 distance.
+    int axisKind() const { return axisKind_; }
+    void setAxisKind(int kind);
+    // "Time", or the distance unit in brackets; with the distance unit's
+    // scale for the ruler.
+    void updateAxisCaption();
 
     // ---- Options ----
     bool trackGlobalViewRange = true;
@@ -165,6 +185,8 @@ public:
     void handleEvent(const events::CursorData& event) override;
     void handleEvent(const events::LayersChanged& event) override;
     void handleEvent(const events::PeakDataChanged& event) override;
+    void handleEvent(const events::PlotModeChanged& event) override;
+    void handleEvent(const events::DistanceScaleChanged& event) override;
 
     korr::Signal<> lanesChanged;
     korr::Signal<> selectionChanged;
@@ -191,6 +213,7 @@ private:
     RangeVariant view_;
     RangeVariant selection_;
     bool loaded_ = false;
+    int axisKind_ = 0;
     int layoutApplies_ = 0;
 };
 

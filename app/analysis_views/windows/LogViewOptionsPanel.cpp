@@ -67,7 +67,7 @@ void applyLogViewOption(LogViewImpl& view, LogViewOption option, bool on)
         view.tracePanel().refresh();
         break;
     case LogViewOption::ShowMarkers:
-        view.ruler().Refresh();
+        view.ruler().invalidateMarkers();
         view.tracePanel().refresh();
         break;
     case LogViewOption::HighlightNonPrimary:

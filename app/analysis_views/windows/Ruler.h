@@ -9,6 +9,7 @@
 //
 // Main thread only.
 #include "analysis/logs/AxisValue.h"
+#include "app/analysis_views/LogMarkerLayout.h"
 #include "app/analysis_views/LogViewMath.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Canvas.h"
@@ -89,14 +90,6 @@ private:
     wxBitmap dragIcon_;
 };
 
-// A marker as the ruler draws it.
-struct RulerMarker
-{
-    AxisValue position;
-    MarkerRgb colour;
-    int index = 0;
-};
-
 class Ruler : public RulerBase
 {
 public:
@@ -118,6 +111,8 @@ public:
     }
     void invalidateMarkers();
     const std::vector<RulerMarker>& markers();
+    // The markers as the last paint drew them, not refilled.
+    const std::vector<RulerMarker>& drawnMarkers() const { return markers_; }
     // The tooltip text for a client column (empty without a marker there).
     korr::String tooltipAt(int x);
 

@@ -158,3 +158,23 @@ TEST(LaneBuffer, AScrollAndADrawOfTheNewColumnsEqualAFullDraw)
 }
 
 } // namespace
+
+TEST(LaneBuffer, AGradientBandDarkensDownwardsOnlyInItsColumns)
+{
+    LaneBuffer& buffer = LaneBuffer::shared();
+    buffer.reset(kWidth, kHeight, 255, 255, 255);
+    buffer.blendColumnsGradient(10, 19, 170, 170, 170, 16, 48);
+    EXPECT_TRUE(columnIsWhite(buffer, 9));
+    EXPECT_TRUE(columnIsWhite(buffer, 20));
+    // Grey 170 over white: 255 - (85 x alpha / 255), alpha 16 at the top and
+    // close to 48 at the bottom.
+    const Pixel top = at(buffer, 10, 0);
+    const Pixel bottom = at(buffer, 19, kHeight - 1);
+    EXPECT_NEAR(top.r, 255 - 85 * 16 / 255, 1);
+    EXPECT_NEAR(bottom.r, 255 - 85 * 48 / 255, 2);
+    EXPECT_LT(bottom.r, top.r);
+    EXPECT_EQ(at(buffer, 15, 50), at(buffer, 10, 50));
+    // Columns outside the buffer are cut off.
+    buffer.blendColumnsGradient(kWidth - 3, kWidth + 10, 170, 170, 170, 16, 48);
+    EXPECT_FALSE(columnIsWhite(buffer, kWidth - 1));
+}

@@ -14,8 +14,10 @@
 #include "analysis/math/MathServices.h"
 #include "app/analysis_views/LogContextImpl.h"
 #include "app/analysis_views/windows/LogLane.h"
+#include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/LogViewPanel.h"
+#include "app/analysis_views/windows/Ruler.h"
 #include "app/calibration_tools/CalBrowser.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
@@ -84,6 +86,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
@@ -91,6 +94,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -867,7 +871,8 @@ TEST_F(MainFrameWalkTest, PcLogsTheSimulatorsChannelsFromThePageAndExportsThem)
 // The PC log of the simulator's channels, exported to STF with "Open in: Log
 // Playback": the STF opens in the log transport's log view, a lane of a
 // logged channel over one of a math channel (put into the log's math set,
-// as the math channel dialog would), and plays from the playback commands
+// as the math channel dialog would), shows the marker added while it logged
+// on its ruler and as a line in both lanes, and plays from the playback commands
 // with the ECU off line: the ECU is live and its listeners get the logged
 // values. Pictures of the transport panel in the light and the dark theme.
 TEST_F(MainFrameWalkTest, ThePcLogExportedToStfPlaysInTheLogTransportsView)
@@ -908,9 +913,16 @@ TEST_F(MainFrameWalkTest, ThePcLogExportedToStfPlaysInTheLogTransportsView)
     choose("&Logging", "actions/pcLoggingStart");
     ASSERT_TRUE(korr::testing::pumpUntil(
         [&] { return page->controls()->state == txcore::PCLoggingStarted; }));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    korr::testing::pumpUntil([&] { return std::chrono::steady_clock::now() > until; },
-                             std::chrono::seconds(30));
+    // A marker half way through the log.
+    const auto wait = [](std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        korr::testing::pumpUntil([&] { return std::chrono::steady_clock::now() > until; },
+                                 std::chrono::seconds(30));
+    };
+    wait(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(enabledSoon("actions/pcLoggingAddMarker"));
+    choose("&Logging", "actions/pcLoggingAddMarker");
+    wait(std::chrono::milliseconds(1500));
     choose("&Logging", "actions/pcLoggingStop");
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return page->completeDialog() != nullptr; }));
     page->completeDialog()->Close();
@@ -983,6 +995,28 @@ TEST_F(MainFrameWalkTest, ThePcLogExportedToStfPlaysInTheLogTransportsView)
         view.addLane();
     ASSERT_TRUE(view.logLane(1)->addChannel(String("Double")));
     view.zoomAll();
+    // The marker: on the ruler inside the log, and a line in both lanes at
+    // its column once they are drawn.
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return view.ruler().markers().size() == 1; }))
+        << "the played log shows no marker on its ruler";
+    const lumo::RulerMarker marker = view.ruler().markers().front();
+    ASSERT_TRUE(marker.position.isTime());
+    const lumo::TimeValue markerTime = std::get<lumo::TimeValue>(marker.position);
+    EXPECT_GT(markerTime, 500'000'000) << "the marker was added 1.5 s into the log";
+    EXPECT_LT(markerTime, view.availableRange().timeRange().end - 500'000'000);
+    const int markerColumn = view.ruler().valueToPixel(marker.position) - view.ruler().leftMargin();
+    // The lanes drawn as the trace panel draws them, into a picture of its
+    // size.
+    wxBitmap picture(view.tracePanel().GetClientSize());
+    for (int lane = 0; lane < 2; ++lane) {
+        wxMemoryDC dc(picture);
+        view.logLane(lane)->paint(dc);
+    }
+    ASSERT_TRUE(view.logLane(0)->markerLines().size() == 1 &&
+                view.logLane(1)->markerLines().size() == 1)
+        << "the lanes draw no marker line";
+    for (int lane = 0; lane < 2; ++lane)
+        EXPECT_LE(std::abs(view.logLane(lane)->markerLines().front() - markerColumn), 1) << lane;
 
     // Off line, then played from the commands: the ECU's values come from
     // the log alone.

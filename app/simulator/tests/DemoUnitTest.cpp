@@ -210,8 +210,9 @@ TEST(DemoUnit, TheDefinitionFileRoundTrips)
             ASSERT_NE(item, nullptr) << expected.name;
             const std::vector<vellora::Var>& defaults = item->defaults();
             ASSERT_EQ(defaults.size(), expected.value ? 1u : 0u) << expected.name;
-            if (expected.value)
+            if (expected.value) {
                 EXPECT_DOUBLE_EQ(defaults.front().toDouble(), *expected.value) << expected.name;
+            }
         }
     EXPECT_FALSE(back->noDefaultValues);
     // The channels decode the ECU's little-endian bytes, before and after

@@ -24,8 +24,8 @@
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/TextPolicies.h"
-#include "ecu/definition/Vdf.h"
 #include "ecu/calibration/CalState.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/UserScalar.h"
@@ -318,7 +318,8 @@ bool MetaModelView::resetToDefaults()
         EditGroup group(model, translate("Default Value"));
         for (int column = 0; column < columns; ++column)
             for (int row = 0; row < rows; ++row) {
-                const std::size_t element = std::size_t(column) * std::size_t(rows) + std::size_t(row);
+                const std::size_t element =
+                    std::size_t(column) * std::size_t(rows) + std::size_t(row);
                 model->setScaled(defaults[std::min(element, defaults.size() - 1)],
                                  model->makeIndex(row, column),
                                  std::uint8_t(vellora::CalState::Changed));

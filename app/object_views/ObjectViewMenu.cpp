@@ -461,8 +461,8 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
     if (object->asVdfItem() && view.offersDefaultValues()) {
         gw::MenuPopup* defaults = menu.appendSubMenu(translate("&Default Value"), gw::Icon());
         commandItem(
-            *defaults, cmd::context::defaultsReset,
-            [](MetaModelView& mv) { mv.resetToDefaults(); }, view.hasDefaultData());
+            *defaults, cmd::context::defaultsReset, [](MetaModelView& mv) { mv.resetToDefaults(); },
+            view.hasDefaultData());
     }
 
     gw::MenuPopup* assign = menu.appendSubMenu(translate("&Assign State"), gw::Icon());

@@ -205,8 +205,8 @@ TEST(DemoUnit, TheDefinitionFileRoundTrips)
                                     Default{VdfObjectId::Table, "Warm-up Enrichment", 100.0},
                                     Default{VdfObjectId::Map, "Ignition Map", std::nullopt}})
         for (vellora::Vdf* definition : {vdf.get(), back.get()}) {
-            auto* item = dynamic_cast<vellora::ComType*>(
-                object(*definition, expected.kind, expected.name));
+            auto* item =
+                dynamic_cast<vellora::ComType*>(object(*definition, expected.kind, expected.name));
             ASSERT_NE(item, nullptr) << expected.name;
             const std::vector<vellora::Var>& defaults = item->defaults();
             ASSERT_EQ(defaults.size(), expected.value ? 1u : 0u) << expected.name;

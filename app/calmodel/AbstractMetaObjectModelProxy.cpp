@@ -4,6 +4,9 @@
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/settings/UserSettings.h"
+#include "core/models/model/CommandHistory.h"
+#include "ecu/calibration/WriteRawCommand.h"
+#include "ecu/objects/DataRangeList.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
@@ -11,6 +14,7 @@
 #include "ecu/transactions/Ecu.h"
 #include "ecu/values/Var.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -210,10 +214,50 @@ std::vector<ValueMode> AbstractMetaObjectModelProxy::availableValueModes() const
             ValueMode::BaseMap};
 }
 
+namespace {
+
+// Whether a recorded step (a raw write, or a group of them) wrote into one
+// of the images and shared a byte with the range.
+bool stepTouches(const Command& step, const std::vector<const vellora::ICalibration*>& images,
+                 const vellora::DataRangeList& range)
+{
+    if (const auto* write = dynamic_cast<const vellora::WriteRawCommand*>(&step)) {
+        const vellora::ICalibration* target = write->target();
+        return target && std::find(images.begin(), images.end(), target) != images.end() &&
+               range.overlaps(write->reference());
+    }
+    if (const auto* group = dynamic_cast<const MacroCommand*>(&step))
+        for (const std::unique_ptr<Command>& child : group->children())
+            if (child && stepTouches(*child, images, range))
+                return true;
+    return false;
+}
+
+} // namespace
+
 bool AbstractMetaObjectModelProxy::hasSessionChanges() const
 {
-    // The calibrations keep no record of the ranges changed in a session
-    // yet, so no object has session changes to show.
+    // The session's changes are the steps its ECU's undo history holds as
+    // done: a write undone since is no change of the session.
+    IMetaObjectModel* source = source_.get();
+    vellora::MetaObject* object = source ? source->getObject() : nullptr;
+    vellora::ICalibration* calibration = object ? object->calibration() : nullptr;
+    vellora::Ecu* ecu = source ? source->getEcu() : nullptr;
+    CommandHistory* history = ecu ? ecu->commandHistory() : nullptr;
+    if (!calibration || !history)
+        return false;
+    vellora::DataRangeList range;
+    range.add(object->wholeDataRef(ecu));
+    if (range.empty())
+        return false;
+    // The ECU records its writes against the image it works on; the object's
+    // calibration may be that image or the ECU in front of it.
+    std::vector<const vellora::ICalibration*> images{calibration};
+    if (vellora::ICalibration* image = ecu->calibration())
+        images.push_back(image);
+    for (int i = 0; i < history->position(); ++i)
+        if (const Command* step = history->step(i); step && stepTouches(*step, images, range))
+            return true;
     return false;
 }
 

@@ -36,9 +36,9 @@
 // IMetaObjectModelEditing.cpp; the base implementations (collectObjects,
 // formatScaled, parseScaled, getMinimum, getMaximum) and the conversions
 // (isLogMap, indexToAxes, axesToIndex) in IMetaObjectModel.cpp.
-// Not yet implemented by MetaObjectModel: the log-map handler's capture
-// (LogMapHandler is a least form without one) and the objects' availability
-// flag (views are always told "available").
+// The log-map capture is the LogMapHandler's, which the model of a log map
+// owns; MetaObjectModel tells its views "available" (a missing object has
+// the placeholder model instead).
 //
 // Main thread only: every entry point runs from GUI events or ECU signals.
 #include "app/calmodel/ScalingMode.h"

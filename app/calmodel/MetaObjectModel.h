@@ -23,9 +23,13 @@
 // listener for the live memory (outside the definition's calibration
 // regions) of its object and of every object it depends on.
 //
-// Not yet here: the log-map capture (the least LogMapHandler has none) and
-// the availability flag of objects (the object model has none yet: views
-// are told "available"). Main thread only.
+// Log maps: the model of a log map owns its LogMapHandler (the live
+// capture and automapping), capturing while a view shows the model live;
+// the model of a map with a linked log map answers that model's handler.
+//
+// Availability: a model over a real object tells its views "available"; an
+// object a layout names but the definition lacks gets the placeholder
+// model instead. Main thread only.
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ViewRange.h"
 #include "ecu/memory/ChangeDetail.h"

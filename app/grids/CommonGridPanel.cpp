@@ -10,6 +10,9 @@
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/ViewRange.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
+#include "app/docking/model/DockedWindowInfo.h"
 #include "app/grids/MetaGrid.h"
 #include "app/grids/MetaGrid2.h"
 #include "app/object_views/MetaModelViewToolBar.h"
@@ -171,10 +174,47 @@ void CommonGridPanel::setModelGridShown(bool shown)
 void CommonGridPanel::setToolbarVisible(bool shown)
 {
     toolbarShown_ = shown;
+    if (toolbarButton_ && toolbarButton_->isToggled() != shown)
+        toolbarButton_->setToggled(shown);
     if (toolBar_->IsShown() != shown) {
         sizer_->Show(toolBar_, shown);
         Layout();
     }
+}
+
+void CommonGridPanel::setDockedWindow(txcore::DockedWindow* window, txcore::DockedWindowInfo* tab)
+{
+    MetaObjectView::setDockedWindow(window, tab);
+    toolbarButton_ = RCPtr<txcore::DockButton>();
+    if (!tab)
+        return;
+    const auto icon = [](const char* name) {
+        try {
+            return gui::wx::loadIcon(name);
+        } catch (const Exception&) {
+            // A program without the image still gets a working button.
+            return gui::wx::Icon();
+        }
+    };
+    GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    // Toggled while the tool bar is shown: the arrow points down at it.
+    auto button = makeRC<txcore::DockButton>(
+        icon("dock_arrow_right.png"), icon("dock_arrow_down.png"),
+        [this, alive](bool shown) {
+            if (!alive || shown == toolbarShown_)
+                return;
+            setToolbarVisible(shown);
+            markModified();
+        },
+        toolbarShown_);
+    button->setTooltip(translate("Show/hide the toolbar"));
+    toolbarButton_ = button;
+    tab->buttons.emplace_back(button.get());
+    if (window && window->tabForView(this) == tab && IsShown())
+        if (txcore::IDockCaption* caption = window->caption()) {
+            caption->setExtraButtons(tab->buttons);
+            caption->updateButtons();
+        }
 }
 
 void CommonGridPanel::updateBestSize()
@@ -970,13 +1010,6 @@ void CommonGridPanel::addGridMenuItems(gui::wx::MenuPopup& menu)
     gui::wx::MenuPopup* trails =
         menu.appendSubMenu(translate("&Trails"), gui::wx::loadIcon("trails.png"));
     addTrailModeMenu(*trails);
-    // The docked windows carry no caption buttons of their views yet: the
-    // tool bar's toggle is offered here.
-    menu.appendCheckItem(translate("Show/hide the toolbar"), toolbarShown_,
-                         guarded([](CommonGridPanel& p) {
-                             p.setToolbarVisible(!p.toolbarVisible());
-                             p.markModified();
-                         }));
     gui::wx::MenuItem* raw =
         menu.appendCheckItem(translate("Show Ra&w Values"), rawValues(),
                              guarded([](CommonGridPanel& p) { p.toggleRawValues(); }));

@@ -16,6 +16,7 @@
 // Opened by the view openers through IObjectView (the session and object
 // are handed in). Main thread only.
 #include "app/calmodel/ModelIdentity.h"
+#include "app/docking/DockButton.h"
 #include "app/grids/GridPanelTypes.h"
 #include "app/object_views/MetaObjectView.h"
 #include "core/foundation/signals/Signal.h"
@@ -136,6 +137,9 @@ public:
     // The view's configure command picks its object.
     void configure() override { chooseObject(); }
     bool Show(bool show = true) override;
+    // The object button of every object view, then the toggle that shows
+    // and hides the tool bar.
+    void setDockedWindow(txcore::DockedWindow* window, txcore::DockedWindowInfo* tab) override;
     bool onInterpolate(bool checked, ActionEventArgs& args) override;
     bool onInterpolateRows(bool checked, ActionEventArgs& args) override;
     bool onInterpolateCols(bool checked, ActionEventArgs& args) override;
@@ -187,6 +191,8 @@ private:
     YesNoDefault autoFontMode_ = YesNoDefault::defaultChoice;
     YesNoDefault stretchMode_ = YesNoDefault::defaultChoice;
     bool toolbarShown_ = true;
+    // The caption's tool bar toggle while the panel is docked.
+    RCPtr<txcore::DockButton> toolbarButton_;
     int initialOrientation_ = 0;
     bool applyingSelection_ = false;
     SignalConnectionTemporary sizeConnection_;

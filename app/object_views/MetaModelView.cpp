@@ -3,6 +3,7 @@
 #include "app/calmodel/AbstractMetaObjectListModel.h"
 #include "app/calmodel/CorrectionSettings.h"
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/MetaObjectListModel.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/VdfObjectModel.h"
@@ -23,7 +24,9 @@
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/TextPolicies.h"
+#include "ecu/calibration/CalState.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfItem.h"
@@ -266,6 +269,69 @@ bool MetaModelView::canShowCorrectionsDialog() const
 bool MetaModelView::showCorrectionsDialog()
 {
     return canShowCorrectionsDialog() && openEditorTool(EditorTool::Corrections, *this);
+}
+
+void MetaModelView::resetLogMapCapture()
+{
+    if (IMetaObjectModel* model = objectModel())
+        if (LogMapHandler* handler = model->getLogMapHandler())
+            handler->resetCapture();
+}
+
+namespace {
+
+const vellora::ComType* defaultsHolder(const vellora::MetaObject* object)
+{
+    if (!object || !object->asVdfItem())
+        return nullptr;
+    const vellora::ComType* values = object->asComType();
+    return values && !values->defaults().empty() ? values : nullptr;
+}
+
+} // namespace
+
+bool MetaModelView::offersDefaultValues() const
+{
+    const vellora::MetaObject* object = metaObject();
+    const vellora::VdfItem* item = object ? object->asVdfItem() : nullptr;
+    const vellora::Vdf* definition = item ? item->vdf() : nullptr;
+    return definition && !definition->noDefaultValues;
+}
+
+bool MetaModelView::hasDefaultData() const
+{
+    return defaultsHolder(metaObject()) != nullptr;
+}
+
+bool MetaModelView::resetToDefaults()
+{
+    IMetaObjectModel* model = objectModel();
+    vellora::MetaObject* object = model ? model->getObject() : nullptr;
+    const vellora::ComType* values = defaultsHolder(object);
+    if (!values || !object->asVdfItem()->calibration())
+        return false;
+    const std::vector<vellora::Var>& defaults = values->defaults();
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    {
+        // The model's cells are the object's elements column by column.
+        EditGroup group(model, translate("Default Value"));
+        for (int column = 0; column < columns; ++column)
+            for (int row = 0; row < rows; ++row) {
+                const std::size_t element =
+                    std::size_t(column) * std::size_t(rows) + std::size_t(row);
+                model->setScaled(defaults[std::min(element, defaults.size() - 1)],
+                                 model->makeIndex(row, column),
+                                 std::uint8_t(vellora::CalState::Changed));
+            }
+    }
+    Refresh(false);
+    return true;
+}
+
+bool MetaModelView::onDefaultsReset(bool, ActionEventArgs&)
+{
+    return resetToDefaults();
 }
 
 bool MetaModelView::canStepObject() const

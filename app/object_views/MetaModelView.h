@@ -143,7 +143,23 @@ public:
     // capture; views without them answer false and do nothing.
     bool canShowCorrectionsDialog() const override;
     bool showCorrectionsDialog() override;
-    void resetLogMapCapture() override {}
+    // Sets every gathered weight of the model's log-map capture to 0;
+    // nothing without a model or a log-map handler.
+    void resetLogMapCapture() override;
+
+    // ---- Default values ----
+    // Whether the object is a definition item whose definition offers its
+    // items' default values (its "no default values" flag clear).
+    bool offersDefaultValues() const;
+    // Whether the object is a definition item with default data.
+    bool hasDefaultData() const;
+    // Writes the object's default values into its calibration as one undo
+    // step, through the model's ECU (on line the unit takes them); an
+    // object with fewer defaults than sites repeats its last one. False
+    // when nothing was reset: no model, no default data or no calibration
+    // attached to the item's definition.
+    bool resetToDefaults();
+    bool onDefaultsReset(bool checked, ActionEventArgs& args) override;
     // Its script type, MetaModelView.
     txcore::IViewScriptTemplate* scriptTemplate(txcore::IViewScriptContext& context) override;
 

@@ -79,7 +79,8 @@ const CommandText kCommandTexts[] = {
      "Interpolates the selected sites along the rows."},
     {cmd::context::interpolateCols, "Interpolate Columns",
      "Interpolates the selected sites along the columns."},
-    {cmd::context::defaultsReset, "Reset to Default", "Resets the object to its default."},
+    {cmd::context::defaultsReset, "Reset to &Defaults",
+     "Sets every site of the object to its default value."},
     {cmd::context::applyCorrections, "Apply Corrections...", "Applies the log map's corrections."},
     {cmd::context::importLog, "Import Log...", "Builds the log map from a log."},
     {cmd::mathsQuickKeys, "Maths Quick Keys...", ""},
@@ -456,6 +457,13 @@ void addObjectViewMenuItems(MetaModelView& view, gw::MenuPopup& menu,
     view.addSelectNoneMenu(*edit);
     view.addCopyMenu(*edit);
     view.addPasteMenu(*edit);
+
+    if (object->asVdfItem() && view.offersDefaultValues()) {
+        gw::MenuPopup* defaults = menu.appendSubMenu(translate("&Default Value"), gw::Icon());
+        commandItem(
+            *defaults, cmd::context::defaultsReset, [](MetaModelView& mv) { mv.resetToDefaults(); },
+            view.hasDefaultData());
+    }
 
     gw::MenuPopup* assign = menu.appendSubMenu(translate("&Assign State"), gw::Icon());
     for (int state = 0; state < 6; ++state) {

@@ -68,9 +68,11 @@ void setRememberedAbsoluteChange(double value);
 bool siteLockingEnabled();
 void setSiteLockingEnabled(bool on);
 
-// The shared items, after the view's base items: quick keys, edit, assign
-// state, the display items (`display`), select, selection tools, lock
-// sites, modify, interpolation, and the fuel items for a fuel map.
+// The shared items, after the view's base items: quick keys, edit, the
+// default value (for a definition item whose definition offers defaults;
+// enabled when the item has default data), assign state, the display items
+// (`display`), select, selection tools, lock sites, modify, interpolation,
+// and the fuel items for a fuel map.
 void addObjectViewMenuItems(MetaModelView& view, gui::wx::MenuPopup& menu,
                             const std::function<void(gui::wx::MenuPopup&)>& display);
 

@@ -556,6 +556,11 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
                  " values where the axes hold " + std::to_string(expected));
         for (double v : spec.values)
             spec.rawOf(v);
+        if (find(m, "default")) {
+            spec.hasDefault = true;
+            spec.defaultValue = number(m, "default", where, 0.0);
+            spec.rawOf(spec.defaultValue);
+        }
         return spec;
     };
     for (const JsonValue& m : array(root, "maps", "unit", kMaxItems, false))
@@ -699,11 +704,15 @@ std::shared_ptr<vellora::Vdf> buildDemoDefinition(const DemoUnitSource& source)
         describe(*map, spec, *vdf, categories, &scalings);
         describeAxis(map->axisObject(0), source.axes.at(spec.axes[0]), channels, scalings);
         describeAxis(map->axisObject(1), source.axes.at(spec.axes[1]), channels, scalings);
+        if (spec.hasDefault)
+            map->setDefault(Var::ofDouble(spec.defaultValue));
     }
     for (const DemoMapSpec& spec : source.tables) {
         Table* table = vdf->createTable();
         describe(*table, spec, *vdf, categories, &scalings);
         describeAxis(table->xAxis(), source.axes.at(spec.axes[0]), channels, scalings);
+        if (spec.hasDefault)
+            table->setDefault(Var::ofDouble(spec.defaultValue));
     }
     for (const DemoScalarSpec& spec : source.scalars) {
         Option* option = vdf->createOption();

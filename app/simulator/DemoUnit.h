@@ -89,6 +89,10 @@ struct DemoMapSpec : DemoValueSpec
     // In memory order: a map's site (x, y) is element x * (y points) + y.
     // The source writes a map as rows over y, each across x.
     std::vector<double> values;
+    // The default value of every site ("default": a physical value), which
+    // the definition carries as the item's default data; none when absent.
+    bool hasDefault = false;
+    double defaultValue = 0.0;
 };
 
 struct DemoSwitchSpec

@@ -8,6 +8,8 @@
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/testsupport/MapFixture.h"
+#include "app/docking/DockButton.h"
+#include "app/docking/model/DockedWindowInfo.h"
 #include "app/grids/AxisHeader.h"
 #include "app/grids/MetaGrid.h"
 #include "app/grids/MetaGrid2.h"
@@ -25,6 +27,7 @@
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/models/model/CommandHistory.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/testsupport/PropertyTestSupport.h"
@@ -147,6 +150,14 @@ void registerCompanionStandIns()
 class GridPanelsTest : public sessiontest::SessionTest
 {
 protected:
+    // An undo history on the session's ECU for the scope.
+    struct HistoryScope
+    {
+        explicit HistoryScope(vellora::Ecu& owner) : ecu(owner) { ecu.setCommandHistory(&history); }
+        ~HistoryScope() { ecu.setCommandHistory(nullptr); }
+        vellora::Ecu& ecu;
+        CommandHistory history;
+    };
     void SetUp() override
     {
         sessiontest::SessionTest::SetUp();
@@ -484,12 +495,23 @@ TEST_F(GridPanelsTest, TheContextMenuFollowsTheSelection)
     EXPECT_FALSE(contains(lines, "Interpolate Rows"));
     EXPECT_TRUE(contains(lines, "View Graph"));
     EXPECT_FALSE(contains(lines, "View Graph (off)")) << "the table graph is registered";
-    // Table grids start without their tool bar; the menu brings it back.
-    EXPECT_TRUE(contains(lines, "Show/hide the toolbar"));
-    gw::MenuPopup menu;
-    tablePanel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
-    ASSERT_TRUE(choose(menu, "Show/hide the toolbar"));
+    // Table grids start without their tool bar; the caption's toggle,
+    // after the object button, brings it back.
+    EXPECT_FALSE(tablePanel->toolbarVisible());
+    auto tab = makeRC<txcore::DockedWindowInfo>();
+    tablePanel->setDockedWindow(nullptr, tab.get());
+    ASSERT_EQ(tab->buttons.size(), 2u);
+    auto* toggle = dynamic_cast<txcore::DockButton*>(tab->buttons[1].get());
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->tooltip(), String("Show/hide the toolbar"));
+    EXPECT_FALSE(toggle->isToggled());
+    toggle->setRect(wxRect(0, 0, 16, 16));
+    toggle->press();
+    toggle->release(wxPoint(4, 4));
     EXPECT_TRUE(tablePanel->toolbarVisible());
+    // Hidden by other means, the toggle follows.
+    tablePanel->setToolbarVisible(false);
+    EXPECT_FALSE(toggle->isToggled());
 }
 
 TEST_F(GridPanelsTest, LockToggleFollowsTheFirstSiteAndNeedsASelection)
@@ -876,8 +898,8 @@ TEST_F(GridPanelsTest, TheMenuFlagAndSessionChangesGateTheirItems)
     EXPECT_FALSE(contains(lines, "  Enable Site Locking [x]"));
     panel->setMenuEnabled(true);
 
-    // The calibrations record no session changes yet: the item stays out;
-    // its toggle flips the proxy's view all the same.
+    // Without an undo history the session knows of no change: the item
+    // stays out; its toggle flips the proxy's view all the same.
     MetaObjectModelProxy* proxy = panel->grid()->proxy();
     ASSERT_NE(proxy, nullptr);
     ASSERT_FALSE(proxy->hasSessionChanges());
@@ -886,6 +908,59 @@ TEST_F(GridPanelsTest, TheMenuFlagAndSessionChangesGateTheirItems)
     panel->toggleSessionChanges();
     EXPECT_TRUE(panel->sessionChangesShown());
     EXPECT_TRUE(proxy->differenceMode());
+
+    // The session's changes are the writes its ECU's history holds as done.
+    HistoryScope history(*ecu);
+    setCell(*session->metaObjectModel(fuel), 0, 0, 9);
+    EXPECT_FALSE(proxy->hasSessionChanges()) << "another object's write";
+    setCell(*panel->objectModel(), 2, 3, 40);
+    EXPECT_TRUE(proxy->hasSessionChanges());
+    EXPECT_TRUE(contains(menuOf(*panel), "View Session Changes [x]"));
+    history.history.undo();
+    EXPECT_FALSE(proxy->hasSessionChanges()) << "undone";
+    history.history.redo();
+    EXPECT_TRUE(proxy->hasSessionChanges());
+}
+
+// The "Default Value" submenu: offered for the items of a definition that
+// keeps defaults, enabled when the item has default data; its reset writes
+// the default into every site as one undo step.
+TEST_F(GridPanelsTest, TheDefaultValueResetsEverySiteAsOneUndoStep)
+{
+    HistoryScope history(*ecu);
+    MapGridPanel* panel = mapPanel();
+    IMetaObjectModel& model = *panel->objectModel();
+    std::vector<std::string> lines = menuOf(*panel);
+    EXPECT_TRUE(contains(lines, "Default Value"));
+    EXPECT_TRUE(contains(lines, "  Reset to Defaults (off)"));
+    gw::ActionEventArgs args;
+    EXPECT_FALSE(panel->onDefaultsReset(true, args)) << "no default data";
+
+    map->setDefault(vellora::Var::ofDouble(7));
+    setCell(model, 1, 2, 30);
+    setCell(model, 0, 0, 12);
+    const int steps = history.history.position();
+    lines = menuOf(*panel);
+    EXPECT_TRUE(contains(lines, "  Reset to Defaults"));
+    gw::MenuPopup menu;
+    panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+    ASSERT_TRUE(choose(menu, "Reset to Defaults"));
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            EXPECT_EQ(cell(model, row, column), 7.0) << row << ", " << column;
+    EXPECT_EQ(history.history.position(), steps + 1);
+    history.history.undo();
+    EXPECT_EQ(cell(model, 1, 2), 30.0);
+    EXPECT_EQ(cell(model, 0, 0), 12.0);
+    EXPECT_EQ(cell(model, 2, 3), 0.0);
+    // The frame's command runs the same reset.
+    EXPECT_TRUE(panel->onDefaultsReset(true, args));
+    EXPECT_EQ(cell(model, 1, 2), 7.0);
+
+    // A definition that keeps no defaults offers no submenu.
+    vdf->noDefaultValues = true;
+    EXPECT_FALSE(contains(menuOf(*panel), "Default Value"));
+    vdf->noDefaultValues = false;
 }
 
 } // namespace grid_panels_test

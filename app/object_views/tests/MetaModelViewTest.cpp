@@ -16,6 +16,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
+#include "ecu/objects/LogMap.h"
 #include "ecu/objects/Table.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -311,6 +312,33 @@ TEST_F(ViewFixture, InterpolationExchangesRowsAndColumnsOnATransposedView)
     EXPECT_EQ(cell(1, 0), 20.0);
     EXPECT_EQ(cell(1, 2), 40.0);
     EXPECT_EQ(cell(0, 1), 0.0);
+}
+
+// The script call resets the capture of the log map the view shows: the
+// gathered weights go to 0, the averages stay; without a model it does
+// nothing.
+TEST_F(ViewFixture, TheLogMapCaptureResetClearsTheGatheredWeights)
+{
+    vellora::LogMap* logMap = f.vdf.createLogMap();
+    logMap->setName("Lambda Log");
+    logMap->setBaseMap(f.map);
+    logMap->setLoggedParameter(f.xChannel);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y)
+            f.cal.setLogMapCell(*logMap, x, y, 0.0f, 0.0f, 0);
+    f.cal.setLogMapCell(*logMap, 2, 1, 12.5f, 3.0f, 0);
+    MetaObjectModel logModel(logMap, &f.session);
+    ASSERT_NE(logModel.getLogMapHandler(), nullptr);
+
+    float value = 0.0f;
+    float weight = 0.0f;
+    view->setModel(&logModel);
+    view->resetLogMapCapture();
+    ASSERT_TRUE(f.cal.logMapCell(*logMap, 2, 1, value, weight));
+    EXPECT_EQ(value, 12.5f);
+    EXPECT_EQ(weight, 0.0f);
+    view->setModel(nullptr);
+    view->resetLogMapCapture();
 }
 
 TEST_F(ViewFixture, PicturesOfTheCaptionWithTheObjectButton)

@@ -22,6 +22,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <algorithm>
 #include <atomic>
@@ -192,6 +193,28 @@ TEST(DemoUnit, TheDefinitionFileRoundTrips)
     map->viewRange(low, high);
     EXPECT_EQ(low.toDouble(), 0.0);
     EXPECT_EQ(high.toDouble(), 20.0);
+    // The default values travel as the items' default data: the fuel map's
+    // and the warm-up table's, none for the ignition map.
+    struct Default
+    {
+        VdfObjectId kind;
+        const char* name;
+        std::optional<double> value;
+    };
+    for (const Default& expected : {Default{VdfObjectId::Map, "Fuel Map", 3.0},
+                                    Default{VdfObjectId::Table, "Warm-up Enrichment", 100.0},
+                                    Default{VdfObjectId::Map, "Ignition Map", std::nullopt}})
+        for (vellora::Vdf* definition : {vdf.get(), back.get()}) {
+            auto* item =
+                dynamic_cast<vellora::ComType*>(object(*definition, expected.kind, expected.name));
+            ASSERT_NE(item, nullptr) << expected.name;
+            const std::vector<vellora::Var>& defaults = item->defaults();
+            ASSERT_EQ(defaults.size(), expected.value ? 1u : 0u) << expected.name;
+            if (expected.value) {
+                EXPECT_DOUBLE_EQ(defaults.front().toDouble(), *expected.value) << expected.name;
+            }
+        }
+    EXPECT_FALSE(back->noDefaultValues);
     // The channels decode the ECU's little-endian bytes, before and after
     // the file.
     for (vellora::Vdf* definition : {vdf.get(), back.get()}) {

@@ -190,6 +190,14 @@ public:
     bool canUndo() const { return position_ > 0; }
     bool canRedo() const { return position_ < stepCount(); }
     int stepCount() const { return static_cast<int>(entries_.size()); }
+    // The command of step `index` (0 the first recorded); null outside the
+    // steps and while the step's macro is open again.
+    const Command* step(int index) const
+    {
+        return index >= 0 && index < stepCount()
+                   ? entries_[static_cast<std::size_t>(index)].command.get()
+                   : nullptr;
+    }
 
     // When on, refused operations while a command executes raise
     // std::domain_error instead of being ignored. Off by default.

@@ -1,0 +1,242 @@
+// A walk through a map's default values as a user makes it, with real input
+// alone, on the demo (txv4 after the demo's set-up, in a fresh home folder):
+//   1. Connect through the safety warning; the Fuel page's grid of the fuel
+//      map, whose definition carries a default value.
+//   2. A click on a cell, "9.5" and Enter: the simulated ECU holds it.
+//   3. A right click on the grid, Default Value > Reset to Defaults: every
+//      cell shows the default, and the simulated ECU holds it in every cell.
+//   4. Edit > Undo: the map is back as it was before the reset, the typed
+//      value included, on the screen and in the simulated ECU.
+// Each step leaves a screenshot in the test's output folder.
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/startup/tests/walk/UserWalkFixture.h"
+
+namespace userwalk {
+namespace {
+
+// The fuel map's default value in the demo unit's source; NaN without one.
+double fuelMapDefault()
+{
+    JsonValue unit;
+    if (unit.parse(korr::testing::readFile(korr::testing::inBuildTree(KORR_DEMO_UNIT_SOURCE)))
+            .code != korr::parsers::ErrorCode{})
+        return std::nan("");
+    for (const JsonValue& entry : arrayOf(unit, "maps"))
+        if (textOf(entry, "name") == "Fuel Map" && memberOf(entry, "default"))
+            return numberOf(entry, "default");
+    return std::nan("");
+}
+
+class DefaultValuesWalkTest : public UserWalkFixture
+{
+protected:
+    // The Fuel page's grid, once it shows cells.
+    static std::optional<Found> fuelGrid(const Ui& ui)
+    {
+        for (const Found& grid :
+             ui.findAll([](const JsonValue& w) { return isType(w, "MetaGrid2"); }))
+            if (!arrayOf(*grid.window, "cells").empty())
+                return grid;
+        return std::nullopt;
+    }
+    static const JsonValue* cellAt(const Ui& ui, int row, int column)
+    {
+        if (const std::optional<Found> grid = fuelGrid(ui))
+            for (const JsonValue& c : arrayOf(*grid->window, "cells"))
+                if (textOf(c, "area") == "values" && numberOf(c, "row") == row &&
+                    numberOf(c, "column") == column)
+                    return &c;
+        return nullptr;
+    }
+    // The texts of the value cells the grid shows.
+    static std::vector<std::string> shownValues(const Ui& ui)
+    {
+        std::vector<std::string> texts;
+        if (const std::optional<Found> grid = fuelGrid(ui))
+            for (const JsonValue& c : arrayOf(*grid->window, "cells"))
+                if (textOf(c, "area") == "values" && !rectOf(c).empty())
+                    texts.push_back(textOf(c, "text"));
+        return texts;
+    }
+
+    // A right click at the point in the main window, then the items along
+    // `path` in the pop-up menu: a submenu opens as the pointer rests on
+    // it, the last item is clicked. `shot` names the screenshot taken while
+    // the last menu is open.
+    AssertionResult chooseFromContextMenu(int x, int y, const std::vector<std::string>& path,
+                                          const std::string& shot)
+    {
+        std::string chain = "the context menu";
+        for (const std::string& label : path)
+            chain += " > " + label;
+        if (AssertionResult clicked = clickInMain(x, y, chain, 3); !clicked)
+            return clicked;
+        std::vector<Rect> opened;
+        for (std::size_t level = 0; level < path.size(); ++level) {
+            const std::string& label = path[level];
+            const JsonValue* item = nullptr;
+            Rect menu;
+            const std::optional<Ui> shown = program.waitFor(
+                [&](const Ui& now) {
+                    for (auto m = now.menus().rbegin(); m != now.menus().rend(); ++m) {
+                        if (std::find(opened.begin(), opened.end(), rectOf(*m)) != opened.end())
+                            continue;
+                        for (const JsonValue& entry : arrayOf(*m, "items"))
+                            if (textOf(entry, "text") == label) {
+                                item = &entry;
+                                menu = rectOf(*m);
+                                return true;
+                            }
+                    }
+                    return false;
+                },
+                seconds(30));
+            if (!shown || !item)
+                return AssertionFailure() << chain << ": no menu with \"" << label << "\" opened\n"
+                                          << program.lastSeen();
+            const Ui holding = *shown;
+            if (!flagOf(*item, "enabled"))
+                return AssertionFailure() << chain << ": \"" << label << "\" is disabled\n"
+                                          << program.lastSeen();
+            const Rect place = rectOf(*item);
+            opened.push_back(menu);
+            if (level + 1 < path.size()) {
+                program.input().moveTo(place.centreX(), place.centreY());
+                continue;
+            }
+            program.input().moveTo(place.centreX(), place.centreY());
+            screenshot(shot);
+            if (AssertionResult clicked = clickAt(place.centreX(), place.centreY(),
+                                                  program.windowAt(menu), chain, 1, false);
+                !clicked)
+                return clicked;
+        }
+        if (!program.waitFor([](const Ui& now) { return now.menus().empty(); }, seconds(30)))
+            return AssertionFailure() << chain << ": the menus stayed open\n" << program.lastSeen();
+        return AssertionSuccess();
+    }
+};
+
+TEST_F(DefaultValuesWalkTest, aMapResetToItsDefaultsAndBackThroughRealInput)
+{
+    const double fallback = fuelMapDefault();
+    ASSERT_FALSE(std::isnan(fallback)) << "the demo unit's fuel map carries no default value";
+    const int defaultRaw = int(std::lround(fallback / map.scale));
+    const std::string defaultText = ecuText(defaultRaw);
+
+    // ---- 1. Connect; the Fuel page's grid ----
+    std::optional<Ui> ui = connect("defaults-1-");
+    ASSERT_TRUE(ui);
+    // A person clicks what stands still: the grid and its cells in place.
+    {
+        std::vector<Rect> before;
+        ui = program.waitFor(
+            [&](const Ui& now) {
+                std::vector<Rect> places;
+                if (const std::optional<Found> grid = fuelGrid(now)) {
+                    places.push_back(rectOf(*grid->window));
+                    for (const JsonValue& c : arrayOf(*grid->window, "cells"))
+                        places.push_back(rectOf(c));
+                }
+                const bool still = !places.empty() && places == before;
+                before = std::move(places);
+                if (!still)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return still;
+            },
+            seconds(60));
+        ASSERT_TRUE(ui) << "the Fuel page shows no grid at rest\n" << program.lastSeen();
+    }
+    const std::vector<int> base = fuelCells(*ui);
+    ASSERT_EQ(base.size(), map.cells) << "the account holds none of the simulated ECU's memory";
+    screenshot("defaults-1-online");
+
+    // ---- 2. A value typed into a cell ----
+    const int row = 3;
+    const int column = 3;
+    const JsonValue* cell = cellAt(*ui, row, column);
+    ASSERT_NE(cell, nullptr) << "the grid shows no cell at row 4, column 4\n" << program.lastSeen();
+    ASSERT_NE(textOf(*cell, "text"), defaultText) << "the cell holds the default already";
+    const Rect place = rectOf(*cell);
+    ASSERT_TRUE(clickInMain(place.centreX(), place.centreY(), "the fuel map's cell"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* c = cellAt(now, row, column);
+            return c && flagOf(*c, "selected");
+        },
+        seconds(20));
+    ASSERT_TRUE(ui) << "the click did not select the cell\n" << program.lastSeen();
+    ASSERT_TRUE(program.input().type("9.5"));
+    ASSERT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            const std::optional<Found> box = now.findType("SetValuePopupWindow");
+            const std::optional<Found> field =
+                box ? now.findIn(*box->top, "TextEdit", "") : std::nullopt;
+            return field && textOf(*field->window, "value") == "9.5";
+        },
+        seconds(20)))
+        << "typing on the cell opened no \"Set site value(s)\" box showing it\n"
+        << program.lastSeen();
+    ASSERT_TRUE(program.input().key("Return"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* c = cellAt(now, row, column);
+            const auto changed = changedCells(now, base);
+            return c && !now.findType("SetValuePopupWindow") && changed.size() == 1 &&
+                   changed.front().second == 950 && textOf(*c, "text") == "9.50";
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the typed value did not reach the simulated ECU as the grid shows it\n"
+                    << program.lastSeen();
+    const std::vector<int> typed = fuelCells(*ui);
+    screenshot("defaults-2-typed");
+
+    // ---- 3. Default Value > Reset to Defaults from the grid's menu ----
+    ASSERT_TRUE(chooseFromContextMenu(place.centreX(), place.centreY(),
+                                      {"Default Value", "Reset to Defaults"}, "defaults-3-menu"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::vector<int> cells = fuelCells(now);
+            const std::vector<std::string> texts = shownValues(now);
+            return cells.size() == map.cells && !texts.empty() &&
+                   std::all_of(cells.begin(), cells.end(),
+                               [&](int raw) { return raw == defaultRaw; }) &&
+                   std::all_of(texts.begin(), texts.end(),
+                               [&](const std::string& text) { return text == defaultText; });
+        },
+        seconds(120));
+    if (!ui) {
+        const std::optional<Ui> now = program.ask();
+        int atDefault = 0;
+        if (now)
+            for (int raw : fuelCells(*now))
+                atDefault += raw == defaultRaw;
+        FAIL() << "Reset to Defaults did not bring every cell to " << defaultText << " ("
+               << atDefault << " of " << map.cells << " cells of the simulated ECU hold it)\n"
+               << program.lastSeen();
+    }
+    screenshot("defaults-3-reset");
+
+    // ---- 4. Edit > Undo brings the map back, the typed value included ----
+    ASSERT_TRUE(chooseMenu({"Edit", "Undo"}));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* c = cellAt(now, row, column);
+            return c && fuelCells(now) == typed && textOf(*c, "text") == "9.50";
+        },
+        seconds(120));
+    ASSERT_TRUE(ui) << "Edit > Undo did not put the map back as it was before the reset\n"
+                    << program.lastSeen();
+    EXPECT_EQ(changedCells(*ui, base).size(), 1u) << "one typed cell differs from the base";
+    screenshot("defaults-4-undone");
+}
+
+} // namespace
+} // namespace userwalk

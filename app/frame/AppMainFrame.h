@@ -415,10 +415,7 @@ public:
     // frame goes), so that it runs to its end whoever else lets it go.
     void addPcLoggingExport(Job* job);
     // The exports held, in the order they came.
-    const std::vector<korr::GuardedPtr<Job>>& pcLoggingExports() const
-    {
-        return pcLoggingExports_;
-    }
+    const std::vector<korr::GuardedPtr<Job>>& pcLoggingExports() const { return pcLoggingExports_; }
     // ---- Layouts, the workspace and the window state ----
     // A whole-layout file ("template": versions, identity, notes, the
     // session's part, the wizards, the tabs) written through a temporary

@@ -3,8 +3,8 @@
 // scan, uninstall and delete through the task dialog, the context menu's
 // programs, the dialog's OK button, size and geometry, and the field's
 // value; the "ECU Installations" dialog on the panel and its pictures.
-#include "app/installation/windows/InstalledEcuDialog.h"
 #include "app/installation/windows/InstalledEcuPanel.h"
+#include "app/installation/windows/InstalledEcuDialog.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 

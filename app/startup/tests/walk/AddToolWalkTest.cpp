@@ -32,7 +32,8 @@ class AddToolWalkTest : public UserWalkFixture
 protected:
     // The main frame's tool whose label starts with `label`, or the one at
     // `place` when a place is given.
-    static const JsonValue* tool(const Ui& ui, const std::string& label, const Rect* place = nullptr)
+    static const JsonValue* tool(const Ui& ui, const std::string& label,
+                                 const Rect* place = nullptr)
     {
         const JsonValue* main = ui.mainFrame();
         for (const Found& f : ui.windows())
@@ -51,9 +52,9 @@ protected:
     }
     static int optionLists(const Ui& ui)
     {
-        return int(
-            ui.findAll([](const JsonValue& w) { return isType(w, "OptionSelectGridPanel"); })
-                .size());
+        return int(ui.findAll([](const JsonValue& w) {
+                         return isType(w, "OptionSelectGridPanel");
+                     }).size());
     }
 };
 
@@ -129,8 +130,8 @@ TEST_F(AddToolWalkTest, theAddToolsListAndButtonAndTheInstallationsDialog)
 
     // ---- 2. The button part: the same kind again ----
     ASSERT_TRUE(clickInMain(place.x + place.width / 3, place.centreY(), "the Add tool's button"));
-    ui = program.waitFor([&](const Ui& now) { return optionLists(now) == before + 2; },
-                         seconds(60));
+    ui =
+        program.waitFor([&](const Ui& now) { return optionLists(now) == before + 2; }, seconds(60));
     ASSERT_TRUE(ui) << "the Add tool's button added no second option list\n" << program.lastSeen();
     EXPECT_TRUE(ui->menus().empty()) << "the button showed the list";
     drawnScreenshot("add-again");
@@ -162,10 +163,10 @@ TEST_F(AddToolWalkTest, theAddToolsListAndButtonAndTheInstallationsDialog)
     // The name clicked: its installed version beside it.
     {
         const JsonValue& demo = arrayOf(*grid(*ui, "InstalledEcuPanel/namesGrid"), "cells").front();
-        ASSERT_TRUE(clickAt(rectOf(demo).centreX(), rectOf(demo).centreY(),
-                            program.windowAt(rectOf(*ui->topOfType("InstalledEcuDialog")),
-                                             "ECU Installations"),
-                            "the demo's name in the list"));
+        ASSERT_TRUE(clickAt(
+            rectOf(demo).centreX(), rectOf(demo).centreY(),
+            program.windowAt(rectOf(*ui->topOfType("InstalledEcuDialog")), "ECU Installations"),
+            "the demo's name in the list"));
     }
     ui = program.waitFor(
         [&](const Ui& now) {

@@ -24,6 +24,8 @@
 #include "app/frame/StartPage.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
+#include "app/installation/windows/InstalledEcuDialog.h"
+#include "app/logging/Job.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
 #include "app/mediator/EcuMediator.h"
@@ -71,6 +73,8 @@
 
 #include <exception>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <wx/aui/auibar.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
@@ -690,7 +694,8 @@ AppMainFrame::~AppMainFrame()
     if (animTimerTaken_)
         stopTicks();
     step("destroy", 1);
-    // 2. PC-logging exports come with PC logging.
+    // 2. The exports held go on without the frame's reference.
+    releasePcLoggingExports(std::exchange(pcLoggingExports_, {}));
     step("destroy", 2);
     // 3.
     if (services_.releaseUpdater)
@@ -1040,6 +1045,18 @@ void AppMainFrame::showEcuInfo()
     dialog->Show();
 }
 
+void AppMainFrame::onInstallEcu()
+{
+    if (InstalledEcuDialog* open = installedEcus_.get()) {
+        open->Show();
+        open->Raise();
+        return;
+    }
+    auto* dialog = new InstalledEcuDialog(this, services_.installHandler);
+    installedEcus_ = dialog;
+    dialog->Show();
+}
+
 void AppMainFrame::showUnitsDialog()
 {
     if (UserScalarConfigDialog* open = unitsDialog_.get()) {
@@ -1233,6 +1250,33 @@ wxWindow* AppMainFrame::showA2LMessages()
 PCLoggingPanel* AppMainFrame::showPcLogging(bool select)
 {
     return logging_->showPcLogging(select);
+}
+
+void AppMainFrame::addPcLoggingExport(Job* job)
+{
+    korr::GuardedPtr<Job> held(job);
+    if (!held)
+        return;
+    job->addRef();
+    pcLoggingExports_.push_back(held);
+    job->completed.connect(this, [this] {
+        // Every job that died or has finished leaves the list; the others
+        // keep their order. The references go after the list is settled: a
+        // job may die of its release.
+        std::vector<korr::GuardedPtr<Job>> done;
+        std::vector<korr::GuardedPtr<Job>> running;
+        for (korr::GuardedPtr<Job>& entry : pcLoggingExports_)
+            (entry && !entry->isCompleted() ? running : done).push_back(std::move(entry));
+        pcLoggingExports_ = std::move(running);
+        releasePcLoggingExports(std::move(done));
+    });
+}
+
+void AppMainFrame::releasePcLoggingExports(std::vector<korr::GuardedPtr<Job>> jobs)
+{
+    for (korr::GuardedPtr<Job>& entry : jobs)
+        if (Job* job = entry.get())
+            job->release();
 }
 
 int AppMainFrame::pcLoggingState() const

@@ -114,6 +114,8 @@ class OutputConfigDialog;
 
 class AppScript;
 class EcuInfoDialog;
+class InstalledEcuDialog;
+class Job;
 class UserScalarConfigDialog;
 class ViewsPanelConfigDialog;
 class ILayoutModelHost;
@@ -266,6 +268,11 @@ public:
     // follows later sessions.
     void showEcuInfo();
     EcuInfoDialog* ecuInfoDialog() const { return ecuInfo_.get(); }
+    // "actions/installEcu": the "ECU Installations" dialog over the frame's
+    // store of definitions, made once and shown again while it lives
+    // (closing destroys it).
+    void onInstallEcu();
+    InstalledEcuDialog* installedEcuDialog() const { return installedEcus_.get(); }
     // The units dialog ("Units / Scaling..."), made once and raised while it
     // lives; it follows the frame's sessions.
     void showUnitsDialog();
@@ -403,6 +410,12 @@ public:
     int pcLoggingState() const;
     // The internal logging setup window the frame opened last, or null.
     InternalLoggingSetupDialog* internalLoggingSetup() const;
+    // A PC log export that automation started: the frame holds a reference
+    // to a living job until the job reports that it has finished (or the
+    // frame goes), so that it runs to its end whoever else lets it go.
+    void addPcLoggingExport(Job* job);
+    // The exports held, in the order they came.
+    const std::vector<korr::GuardedPtr<Job>>& pcLoggingExports() const { return pcLoggingExports_; }
     // ---- Layouts, the workspace and the window state ----
     // A whole-layout file ("template": versions, identity, notes, the
     // session's part, the wizards, the tabs) written through a temporary
@@ -759,6 +772,11 @@ private:
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;
+    wxWeakRef<InstalledEcuDialog> installedEcus_;
+    // Gives each living job of the list its release.
+    static void releasePcLoggingExports(std::vector<korr::GuardedPtr<Job>> jobs);
+    // The PC log exports of automation, each holding one reference.
+    std::vector<korr::GuardedPtr<Job>> pcLoggingExports_;
     wxWeakRef<UserScalarConfigDialog> unitsDialog_;
     bool unitsDialogFollows_ = false;
     bool ecuInfoFollows_ = false;

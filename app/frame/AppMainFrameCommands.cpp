@@ -201,6 +201,7 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     add(cmd::writeTest, plain(&AppMainFrame::onWriteTest));
     add(cmd::ecuInfo, plain(&AppMainFrame::showEcuInfo),
         when([](const MainFrameState& s) { return s.calibrationOpen(); }));
+    add(cmd::installEcu, plain(&AppMainFrame::onInstallEcu));
     add(cmd::units, plain(&AppMainFrame::showUnitsDialog));
     add(cmd::resetChannelMinMax, plain(&AppMainFrame::onResetChannelMinMax));
     add(cmd::addDropdown, [this](bool c, Args& a) { onAddToolDropDown(c, a); });

@@ -11,6 +11,8 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
+#include "app/logging/Job.h"
+#include "app/logging/PCLoggingExportJob.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
@@ -599,6 +601,106 @@ TEST_F(AppMainFrameToolPanelsTest, AModalDialogIsShownModallyAndDestroyedAfter)
         return wxPendingDelete.empty();
     });
     EXPECT_EQ(wxWindow::FindWindowByLabel("Hold Mode"), nullptr) << "destroyed after";
+}
+
+// ---- PC log exports of automation ----
+
+// A job that ends when the test says so, and counts its deaths.
+class HeldJob : public txcore::Job
+{
+public:
+    explicit HeldJob(int& deaths) : deaths_(deaths) {}
+    ~HeldJob() override { ++deaths_; }
+    double progress() override { return 0.0; }
+    bool cancel() override { return false; }
+    bool isCompleted() override { return done; }
+    bool isFailed() override { return false; }
+    void errorText(String&) override {}
+    bool wait() override { return true; }
+    bool cancelAndWait() override { return true; }
+    const std::vector<String>& messages() override { return none_; }
+    void finish()
+    {
+        done = true;
+        completed();
+    }
+
+    bool done = false;
+
+private:
+    int& deaths_;
+    std::vector<String> none_;
+};
+
+TEST_F(AppMainFrameToolsTest, AnExportIsHeldUntilItFinishesAndLetGoWithTheFrame)
+{
+    make();
+    int deaths = 0;
+    const auto held = [&] {
+        std::vector<txcore::Job*> jobs;
+        for (const auto& entry : frame->pcLoggingExports())
+            jobs.push_back(entry.get());
+        return jobs;
+    };
+    // The frame's reference alone keeps each job.
+    auto* a = new HeldJob(deaths);
+    auto* b = new HeldJob(deaths);
+    auto* c = new HeldJob(deaths);
+    auto* d = new HeldJob(deaths);
+    frame->addPcLoggingExport(nullptr);
+    for (HeldJob* job : {a, b, c, d})
+        frame->addPcLoggingExport(job);
+    EXPECT_EQ(held(), (std::vector<txcore::Job*>{a, b, c, d}));
+    EXPECT_EQ(b->refCount(), 1);
+
+    // b ends: it goes, the others keep their order.
+    b->finish();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(held(), (std::vector<txcore::Job*>{a, c, d}));
+    // A job that died meanwhile and one that finished unannounced leave with
+    // the next one that ends; only the living get their release.
+    delete d;
+    a->done = true;
+    c->finish();
+    EXPECT_EQ(deaths, 4);
+    EXPECT_TRUE(held().empty());
+
+    // One that someone else holds too outlives the frame, which gives back
+    // its reference; its end then reaches no frame.
+    auto* kept = new HeldJob(deaths);
+    kept->addRef();
+    frame->addPcLoggingExport(kept);
+    EXPECT_EQ(kept->refCount(), 2);
+    frame->Destroy();
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame;
+    });
+    ASSERT_FALSE(frame);
+    EXPECT_EQ(kept->refCount(), 1);
+    kept->finish();
+    EXPECT_EQ(deaths, 4);
+    kept->release();
+    EXPECT_EQ(deaths, 5);
+}
+
+TEST_F(AppMainFrameToolsTest, AStartedExportGoesFromTheListWhenItsConversionEnds)
+{
+    make();
+    // A source that cannot be read: the conversion fails at once, and ends.
+    txcore::PCLoggingExportSettings settings;
+    settings.sourcePath = korr::testing::pathText(dir / "missing.qlo");
+    settings.outputPath = korr::testing::pathText(dir / "out.stf");
+    auto* job = new txcore::PCLoggingExportJob;
+    const korr::GuardedPtr<txcore::Job> watched(job);
+    ASSERT_TRUE(txcore::startPCLoggingExport(*job, settings, 0, {}));
+    frame->addPcLoggingExport(job);
+    EXPECT_EQ(frame->pcLoggingExports().size(), 1u);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        korr::testing::runPendingCalls();
+        return !watched;
+    }));
+    EXPECT_TRUE(frame->pcLoggingExports().empty());
 }
 
 } // namespace appmainframetoolstest

@@ -10,6 +10,8 @@
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/grids/GridPanels.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
+#include "app/workspace/Views.h"
 #include "app/workspace/WorkPage.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
@@ -81,7 +83,7 @@ protected:
         korr::testing::settle(1);
     }
     // The docked windows of the page.
-    static int optionLists(txcore::WorkPage& page) { return int(page.windows().size()); }
+    static int docked(txcore::WorkPage& page) { return int(page.windows().size()); }
 
     std::vector<int> listed;
     gw::Action* pick = nullptr;
@@ -134,7 +136,7 @@ TEST_F(MainFrameAddToolTest, EnabledWhileViewsCanBeAddedAndTheChosenCommandIsKep
                            "addLogMapTargetSlice"})
         expected.push_back(command((std::string("actions/") + id).c_str())->id());
     EXPECT_EQ(listed, expected);
-    EXPECT_EQ(optionLists(*page), 1);
+    EXPECT_EQ(docked(*page), 1);
     EXPECT_EQ(frame->actions()->addDropdownCommand(), pick);
     EXPECT_EQ(command("actions/addDropdown")->label(), pick->label());
 
@@ -143,18 +145,48 @@ TEST_F(MainFrameAddToolTest, EnabledWhileViewsCanBeAddedAndTheChosenCommandIsKep
     listed.clear();
     clickTool("actions/addDropdown", false);
     EXPECT_TRUE(listed.empty());
-    EXPECT_EQ(optionLists(*page), 2);
+    EXPECT_EQ(docked(*page), 2);
 
     // Lock Layout (All Tabs): checked, and the layout takes no more views.
     clickTool("actions/lock", false);
     EXPECT_TRUE(command("actions/lock")->isChecked());
     EXPECT_TRUE(page->isLocked());
     clickTool("actions/addDropdown", false);
-    EXPECT_EQ(optionLists(*page), 2);
+    EXPECT_EQ(docked(*page), 2);
     clickTool("actions/lock", false);
     EXPECT_FALSE(command("actions/lock")->isChecked());
     clickTool("actions/addDropdown", false);
-    EXPECT_EQ(optionLists(*page), 3);
+    EXPECT_EQ(docked(*page), 3);
+}
+
+TEST_F(MainFrameAddToolTest, AFreshStartsButtonAddsAMapGraphOfThePickedMap)
+{
+    frame->SetSize(wxRect(0, 0, 1200, 700));
+    ASSERT_TRUE(connectByToolBar());
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    ASSERT_NE(documents->addWorkPage(String("Added")), nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Added"))));
+    korr::testing::pumpEvents();
+    auto* page = dynamic_cast<txcore::WorkPage*>(documents->currentWorkPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return shownEnabled("actions/addDropdown"); }));
+    // The maps are asked for; the user picks the unit's one.
+    vellora::MetaObject* fuel = frame->session()->vdf()->findItem(String("fuel"));
+    ASSERT_NE(fuel, nullptr);
+    std::vector<std::string> asked;
+    runner.emplace([&](wxDialog& dialog) {
+        asked.push_back(dialog.GetTitle().ToStdString());
+        if (auto* select = dynamic_cast<korr::VdfObjectSelectDialog*>(&dialog))
+            select->selectObject(fuel);
+        return int(wxID_OK);
+    });
+    clickTool("actions/addDropdown", false);
+    EXPECT_TRUE(listed.empty()) << "no list";
+    EXPECT_EQ(asked, std::vector<std::string>{"Pick Map(s)"});
+    EXPECT_EQ(docked(*page), 1);
+    EXPECT_NE(txcore::Views::findView(txcore::Views::graphClass(fuel), fuel, page), nullptr)
+        << "the picked map has no graph on the page";
+    EXPECT_EQ(frame->actions()->addDropdownCommand(), command("actions/addMapGraph"));
 }
 
 } // namespace mainframeaddtooltest

@@ -2,8 +2,9 @@
 // store in a temporary folder: the lists and their selection, refresh, the
 // scan, uninstall and delete through the task dialog, the context menu's
 // programs, the dialog's OK button, size and geometry, and the field's
-// value.
+// value; the "ECU Installations" dialog on the panel and its pictures.
 #include "app/installation/windows/InstalledEcuPanel.h"
+#include "app/installation/windows/InstalledEcuDialog.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 
@@ -16,6 +17,7 @@
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridViewport.h"
@@ -544,6 +546,61 @@ TEST_F(PanelFixture, ScannedRowIsInstalledWhenPickedAndTheFlowGetsItsInstallatio
     ASSERT_TRUE(prompts.pickInstalled(&gamma, chosen));
     EXPECT_EQ(chosen.identity.name(), "gamma");
     EXPECT_FALSE(chosen.installPath.empty());
+}
+
+TEST_F(PanelFixture, TheInstallationsDialogShowsThePanelAndGoesWhenClosed)
+{
+    frame->Show();
+    wxWeakRef<InstalledEcuDialog> dialog = new InstalledEcuDialog(frame, store.get());
+    EXPECT_EQ(dialog->GetTitle(), "ECU Installations");
+    EXPECT_EQ(&dialog->panel()->store(), store.get());
+    dialog->Show();
+    korr::testing::settle(5, korr::testing::Round::Yield);
+    EXPECT_EQ(names(*dialog->panel()), (std::vector<korr::String>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(dialog->closeButton()->GetLabelText(), "Close");
+    // The panel takes the room the button leaves.
+    const wxRect panel = dialog->panel()->GetRect();
+    const wxRect close = dialog->closeButton()->GetRect();
+    EXPECT_LE(panel.GetBottom(), close.GetTop());
+    EXPECT_GT(panel.height, dialog->GetClientSize().y / 2);
+    // Close ends it and takes it away.
+    wxCommandEvent click(wxEVT_BUTTON, dialog->closeButton()->GetId());
+    click.SetEventObject(dialog->closeButton());
+    dialog->closeButton()->ProcessWindowEvent(click);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !dialog;
+    });
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(PanelFixture, InstallationsDialogPictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    frame->Show();
+    for (const int theme : {0, 1})
+        for (const int scale : {100, 150}) {
+            korr::testing::ThemeScope themed(theme);
+            korr::testing::DisplayScale scaled(scale);
+            auto* dialog = new InstalledEcuDialog(frame, store.get());
+            dialog->Show();
+            ASSERT_TRUE(dialog->panel()->selectNameVersion("beta", "2"));
+            dialog->Layout();
+            dialog->Update();
+            korr::testing::settle(300);
+            const std::filesystem::path picture = korr::testing::screenshotPath(
+                std::string("ecu-installations-") + (theme ? "dark-" : "light-") +
+                std::to_string(scale) + ".png");
+            wxBitmap shot;
+            gw::renderWindowToBitmap(dialog, shot, 24);
+            ASSERT_TRUE(shot.IsOk());
+            const wxImage image = shot.ConvertToImage();
+            EXPECT_TRUE(image.SaveFile(picture.string(), wxBITMAP_TYPE_PNG));
+            korr::testing::expectLabelsRead(image, dialog);
+            dialog->Destroy();
+            korr::testing::pumpEvents();
+        }
 }
 
 } // namespace

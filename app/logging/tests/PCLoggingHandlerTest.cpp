@@ -311,8 +311,7 @@ TEST_F(PCLogging, AFailedWriteStopsTheLogAndKeepsWhatWasWritten)
     handler.addChannel({0x100, 4, 0}, 3, 4, korr::String());
     ASSERT_TRUE(handler.start(path("full.qlo")));
     const auto deliver = [&](unsigned i) {
-        source->deliver(0x100,
-                        {std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i >> 16), 0},
+        source->deliver(0x100, {std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i >> 16), 0},
                         1000 + i * 1000ull);
     };
     unsigned delivered = 0;

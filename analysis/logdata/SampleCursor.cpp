@@ -101,7 +101,7 @@ void SampleCursor::refresh()
         channel_->timeAtIndex(startTime_, 0);
     // Fixed-rate positions count from the first sample's time, so only the
     // other kinds need a sample at time 0.
-    if (startTime_ > 0 && rate_.kind != LogRate::Fixed) {
+    if (startTime_ > 0 && rate_.kind != LogRate::Fixed && leadingAllowed_) {
         leading_ = true;
         ++sampleCount_;
         if (constant_) {
@@ -116,6 +116,14 @@ void SampleCursor::refresh()
         // A description whose bit operations do not build reads nothing.
         layoutBuilt_ = false;
     }
+}
+
+void SampleCursor::setLeadingSampleAllowed(bool allowed)
+{
+    if (allowed == leadingAllowed_)
+        return;
+    leadingAllowed_ = allowed;
+    refresh();
 }
 
 void SampleCursor::refreshIfChanged()
@@ -757,6 +765,7 @@ void SampleCursor::swap(SampleCursor& other) noexcept
     std::swap(descriptionVersion_, other.descriptionVersion_);
     std::swap(constant_, other.constant_);
     std::swap(leading_, other.leading_);
+    std::swap(leadingAllowed_, other.leadingAllowed_);
     std::swap(layoutBuilt_, other.layoutBuilt_);
     std::swap(startTime_, other.startTime_);
     layout_.swap(other.layout_);

@@ -16,7 +16,9 @@
 //   - A channel that is not of fixed rate and whose first sample lies after
 //     time 0 gets a leading sample: index 0 is a NaN (double) at time 0 and
 //     the channel's own samples follow from index 1 (a constant channel
-//     with a leading sample becomes variable).
+//     with a leading sample becomes variable). A cursor told to read the
+//     channel's own samples only (a math channel's time base, whose samples
+//     are those of the math channel) never gets one.
 //   - Fixed-rate positions are computed from the period; variable ones are
 //     searched in the block, else asked of the channel.
 //
@@ -88,6 +90,9 @@ public:
     std::uint32_t blockSize() const { return blockSize_; }
     // Drops both blocks: no current sample until the next seek.
     void reset();
+    // Whether a channel that starts after time 0 gets the leading sample
+    // (on by default); a change takes the channel's description again.
+    void setLeadingSampleAllowed(bool allowed);
 
     // Switches the values to `unit` of `quantity` from the unit the
     // channel's values are in. False when the channel has no such
@@ -275,6 +280,7 @@ private:
     int descriptionVersion_ = 0;
     bool constant_ = false;
     bool leading_ = false;
+    bool leadingAllowed_ = true;
     bool layoutBuilt_ = false;
     TimeValue startTime_ = 0;
     FieldLayout layout_;

@@ -104,9 +104,12 @@ bool QloFileWriter::close()
 {
     if (!file_)
         return true;
-    // Whatever fails on the way, every stream goes back to the file before
-    // it is closed, and the writer forgets it; a failed file leaves no
-    // temporary behind.
+    // A write that failed stopped the log, not its file: every stream's
+    // length on disk counts only bytes that reached the disk, so what was
+    // written before the failure reads back, and the file goes to its path
+    // whatever fails while it is closed. Closing answers failures instead of
+    // throwing them, so every channel gets its end.
+    file_->setThrowOnError(false);
     struct Forget
     {
         QloFileWriter& writer;
@@ -132,14 +135,15 @@ bool QloFileWriter::close()
     }
     channels_.clear();
     markers_ = notes_ = nullptr;
-    const bool written = file_->close(); // finishes the markers and notes entries
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!written)
-        return false;
+    // Finishes the markers and notes entries. False after a failed write,
+    // which the log's writer has reported when it happened.
+    file_->close();
     const korr::String temporary = temporary_;
     temporary_.clear();
-    return korr::moveFile(temporary, path_, true);
+    const bool moved = korr::moveFile(temporary, path_, true);
+    if (failure)
+        std::rethrow_exception(failure);
+    return moved;
 }
 
 } // namespace lumo

@@ -55,9 +55,9 @@ public:
     // Hands the buffered blocks to the disk.
     bool flush();
     // Closes every channel and entry and the file, forgets the channels, and
-    // moves the file over the path. False when the file could not be
-    // written (the temporary file is deleted and the path keeps what it
-    // held) or the move fails (the log then stays in its temporary file).
+    // moves the file over the path. A log whose writes failed (a full disk)
+    // is moved too: it holds what reached the disk before the failure. False
+    // when the move fails (the log then stays in its temporary file).
     bool close();
 
 private:

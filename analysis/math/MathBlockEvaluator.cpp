@@ -33,6 +33,16 @@ bool isFixed(const SampleCursor& cursor)
     return cursor.rate().kind == LogRate::Fixed;
 }
 
+// The index on `cursor`, a cursor on the time base's channel or on one
+// sampled at the time base's indexes, of the time base's sample `index`:
+// one more when the cursor has the leading sample at time 0 that the time
+// base, which counts the channel's own samples, has not.
+std::int64_t cursorIndex(const SampleCursor& cursor, const SampleCursor& timeBase,
+                         std::int64_t index)
+{
+    return index + (cursor.hasLeadingSample() ? 1 : 0) - (timeBase.hasLeadingSample() ? 1 : 0);
+}
+
 double sampleAsReal(const korr::TypedNumber& sample)
 {
     return realOfSample(sample).realPayload();
@@ -787,10 +797,10 @@ void MathBlockEvaluator::readChannel(MathProgram& program, const Step& step, dou
             out[i] = sampleAsReal(cursor->valueAt(times_[std::size_t(i)]));
         return;
     }
-    // The lane indexes of every pass, from the time base's index at its
-    // first lane.
+    // The lane indexes of every pass on the cursor, from the time base's
+    // index at its first lane.
     const auto laneIndex = [&](std::int32_t i) {
-        return passStarts_[std::size_t(i / kPass)] + i % kPass;
+        return cursorIndex(*cursor, *timeBase, passStarts_[std::size_t(i / kPass)] + i % kPass);
     };
     if (!cursor->conversion().isIdentity()) {
         for (std::int32_t i = 0; i < count; ++i) {
@@ -808,8 +818,7 @@ void MathBlockEvaluator::readChannel(MathProgram& program, const Step& step, dou
                                                     return s == passStarts_.front() + kPass * p++;
                                                 });
     if (followOn && cursor->readsPlainDoubles()) {
-        const std::size_t got =
-            cursor->readDoubles(passStarts_.front(), std::size_t(count), out, nullptr);
+        const std::size_t got = cursor->readDoubles(laneIndex(0), std::size_t(count), out, nullptr);
         i = std::int32_t(std::min<std::size_t>(got, std::size_t(count)));
     }
     while (i < count) {

@@ -264,7 +264,11 @@ void MathProgram::setTimeBase(const LogChannelPtr& channel)
         timeBase_.reset();
         return;
     }
-    timeBase_ = std::make_unique<SampleCursor>(channel);
+    // The math channel's samples are the time base channel's own: no
+    // leading sample at time 0 in front of a channel that starts later.
+    timeBase_ = std::make_unique<SampleCursor>();
+    timeBase_->setLeadingSampleAllowed(false);
+    timeBase_->setChannel(channel);
     timeBase_->seekIndex(0);
 }
 

@@ -25,6 +25,16 @@ bool isFixed(const SampleCursor& cursor)
     return cursor.rate().kind == LogRate::Fixed;
 }
 
+// The index on `cursor`, a cursor on the time base's channel or on one
+// sampled at the time base's indexes, of the time base's sample `index`:
+// one more when the cursor has the leading sample at time 0 that the time
+// base, which counts the channel's own samples, has not.
+std::int64_t cursorIndex(const SampleCursor& cursor, const SampleCursor& timeBase,
+                         std::int64_t index)
+{
+    return index + (cursor.hasLeadingSample() ? 1 : 0) - (timeBase.hasLeadingSample() ? 1 : 0);
+}
+
 // The value type code of a channel's samples: 0 when they carry their own.
 std::uint32_t valueTypeCode(const SampleCursor& cursor)
 {
@@ -498,7 +508,7 @@ bool MathVM::resolveConsecutive(MathValueBlock& block, bool raw)
     const MathValue reference = block.lanes[0];
     std::int32_t lane = 0;
     while (lane < block.count) {
-        const std::int64_t index = laneIndex(lane);
+        const std::int64_t index = cursorIndex(*cursor, *timeBase, laneIndex(lane));
         cursor->seekIndex(index);
         const SampleBlock& samples = cursor->currentBlock();
         const std::size_t held = std::min(samples.count(), samples.decoded.size());
@@ -517,7 +527,7 @@ bool MathVM::resolveConsecutive(MathValueBlock& block, bool raw)
         }
     }
     // The cursor ends where the lane-by-lane reads leave it.
-    cursor->seekIndex(laneIndex(block.count - 1));
+    cursor->seekIndex(cursorIndex(*cursor, *timeBase, laneIndex(block.count - 1)));
     return true;
 }
 
@@ -560,12 +570,12 @@ korr::TypedNumber MathVM::channelSample(SampleCursor& cursor, std::int32_t lane)
     SampleCursor* timeBase = program_->timeBase();
     if (timeBase && cursor.channel() == timeBase->channel()) {
         // The time base itself: its sample at the lane's index.
-        cursor.seekIndex(laneIndex(lane));
+        cursor.seekIndex(cursorIndex(cursor, *timeBase, laneIndex(lane)));
         return cursor.currentEntry();
     }
     if (timeBase && isFixed(*timeBase)) {
         if (isFixed(cursor) && cursor.period() == timeBase->period()) {
-            cursor.seekIndex(laneIndex(lane));
+            cursor.seekIndex(cursorIndex(cursor, *timeBase, laneIndex(lane)));
             return cursor.currentEntry();
         }
         return cursor.valueAt(lane0Time_ + TimeValue(lane) * timeBase->period());

@@ -387,6 +387,32 @@ TEST_F(SampleCursorTest, AVariableChannelStartingLaterHasALeadingNaNSampleAtTime
     EXPECT_EQ(cursor.currentValue(), 14.0);
     // Between the leading sample and the first real one there is no value.
     EXPECT_TRUE(std::isnan(lumo::typedNumberToDouble(cursor.valueAt(kSecond))));
+
+    // Told to read the channel's own samples only (and back): index 0 is
+    // the channel's first sample, its last is index 4.
+    for (SampleCursor* own : {&cursor, new SampleCursor(2)}) {
+        SCOPED_TRACE(own == &cursor ? "switched off on the way" : "off before the channel");
+        own->setLeadingSampleAllowed(false);
+        if (own != &cursor)
+            own->setChannel(channel);
+        EXPECT_FALSE(own->hasLeadingSample());
+        EXPECT_EQ(own->sampleCount(), 5);
+        own->seekIndex(0);
+        EXPECT_EQ(own->currentTime(), 2 * kSecond);
+        EXPECT_EQ(own->currentValue(), 10.0);
+        EXPECT_EQ(own->timeAtIndex(4), 6 * kSecond);
+        EXPECT_EQ(own->indexAtTime(4 * kSecond), 2);
+        EXPECT_TRUE(own->seekLast());
+        EXPECT_EQ(own->index(), 4);
+        EXPECT_EQ(own->currentValue(), 14.0);
+        own->seekIndex(5);
+        EXPECT_FALSE(own->hasCurrent());
+        if (own != &cursor)
+            delete own;
+    }
+    cursor.setLeadingSampleAllowed(true);
+    EXPECT_TRUE(cursor.hasLeadingSample());
+    EXPECT_EQ(cursor.sampleCount(), 6);
 }
 
 TEST_F(SampleCursorTest, AConstantChannelIsFoundAtTimeZeroButHasItsValueEverywhere)

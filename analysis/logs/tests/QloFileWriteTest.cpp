@@ -1,22 +1,21 @@
 // The PC log writers: their bytes against the layout assembled by hand, and
 // written channels read back.
 #include "analysis/logs/QloChannelHeader.h"
+#include "analysis/logs/QloFileReader.h"
 #include "analysis/logs/QloFileWriter.h"
 #include "analysis/logs/QloFormat.h"
 #include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/QloStreamWriter.h"
 #include "analysis/logs/tests/QloAssembly.h"
 #include "core/foundation/compression/CompoundFile.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <sys/resource.h>
-
 namespace qlofilewritetest {
 
 using namespace qloassembly;
@@ -487,10 +486,12 @@ TEST_F(QloWrite, ASecondLogClosesTheFirst)
     EXPECT_EQ(second.streamCount(), 1u);
 }
 
-// The disk fills while a log is written: however far the writes got, the
-// log that the path held stays as it was, no temporary file is left, and
-// closing says that the log was not written.
-TEST_F(QloWrite, AFullDiskKeepsTheOldLogAndLeavesNoTemporary)
+// The disk fills while a log is written (the file may grow no further than
+// a limit lowered after the first samples): the write that fails stops the
+// log, and closing it, with the disk still full, moves what was written
+// before the failure over the path: every channel reads back its samples
+// from the first on, in order, and no temporary file is left.
+TEST_F(QloWrite, AFullDiskKeepsWhatWasWrittenBeforeIt)
 {
     {
         lumo::QloFileWriter writer;
@@ -499,55 +500,63 @@ TEST_F(QloWrite, AFullDiskKeepsTheOldLogAndLeavesNoTemporary)
         ASSERT_TRUE(writer.channel(0).writeSample(1, "x"));
         ASSERT_TRUE(writer.close());
     }
-    const auto oldSize = std::filesystem::file_size(path());
 
-    // Files of this process may grow to 64 KiB; a write past that fails.
-    struct FileSizeLimit
-    {
-        rlimit saved{};
-        void (*savedHandler)(int) = nullptr;
-        FileSizeLimit()
-        {
-            getrlimit(RLIMIT_FSIZE, &saved);
-            savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = saved;
-            small.rlim_cur = 64 * 1024;
-            setrlimit(RLIMIT_FSIZE, &small);
-        }
-        ~FileSizeLimit()
-        {
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, savedHandler);
-        }
-    };
     for (int channels : {1, 3}) {
         SCOPED_TRACE(channels);
-        bool closed = true;
+        std::vector<std::uint64_t> offered(static_cast<std::size_t>(channels), 0);
+        bool failed = false;
+        bool closed = false;
         {
-            FileSizeLimit limit;
             lumo::QloFileWriter writer;
             ASSERT_TRUE(writer.create(pathText(path())));
             for (int c = 0; c < channels; ++c)
-                writer.addChannel({4, {1, 1000}, 255, L"<channel/>"});
-            // A failed write throws or answers false; either way the log
-            // is then closed (here or by the writer's destructor).
-            const std::uint32_t value = 7;
+                writer.addChannel({0x84, {1, 1000}, 255, L"<channel/>"});
+            const auto write = [&](std::uint64_t tick) {
+                bool ok = true;
+                for (int c = 0; c < channels; ++c) {
+                    const auto value = static_cast<std::uint32_t>(tick * 10 + c);
+                    ok = writer.channel(c).writeSample(tick, &value) && ok;
+                    ++offered[std::size_t(c)];
+                }
+                return ok;
+            };
+            // The first samples reach the disk before it fills.
+            for (std::uint64_t tick = 0; tick < 3000; ++tick)
+                ASSERT_TRUE(write(tick));
+            ASSERT_TRUE(writer.flush());
+            korr::testing::FileSizeLimit limit(96 * 1024);
             try {
-                bool writing = true;
-                for (std::uint64_t tick = 0; writing && tick < 200000; ++tick)
-                    for (int c = 0; c < channels; ++c)
-                        writing = writer.channel(c).writeSample(tick, &value) && writing;
-                closed = writer.close();
-            } catch (const std::exception&) {
-                closed = false;
+                for (std::uint64_t tick = 3000; !failed && tick < 200000; ++tick)
+                    failed = !write(tick);
+            } catch (const korr::CompoundFileException& e) {
+                failed = true;
+                EXPECT_NE(e.message().toStdString().find("Write failure"), std::string::npos)
+                    << e.message().toStdString();
             }
+            closed = writer.close();
         }
-        EXPECT_FALSE(closed);
-        EXPECT_EQ(std::filesystem::file_size(path()), oldSize);
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(closed);
         std::size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
             files += entry.is_regular_file();
         EXPECT_EQ(files, 1u);
+
+        lumo::QloFileReader reader;
+        ASSERT_TRUE(reader.open(pathText(path())));
+        ASSERT_EQ(reader.channelCount(), std::size_t(channels));
+        for (int c = 0; c < channels; ++c) {
+            SCOPED_TRACE(c);
+            lumo::QloReaderStream& stream = reader.channel(std::size_t(c));
+            std::vector<std::uint64_t> values(200000), times(200000);
+            const std::uint32_t n = stream.readSamples8(values.data(), times.data(), 200000);
+            EXPECT_GE(n, 3000u);
+            EXPECT_LE(n, offered[std::size_t(c)]);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                ASSERT_EQ(times[i], stream.ticksToMicroseconds(i)) << i;
+                ASSERT_EQ(values[i], i * 10u + unsigned(c)) << i;
+            }
+        }
     }
 }
 

@@ -10,11 +10,13 @@
 #include "analysis/math/tests/MathTestSupport.h"
 #include "analysis/math/tests/MathTestValues.h"
 #include "analysis/math/testsupport/AnalysisServicesForTests.h"
+#include "analysis/math/testsupport/MathContextHost.h"
 #include "platform/thread/ThreadId.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -497,6 +499,171 @@ TEST_F(MathChannelRead, ParallelAndInOrderGiveTheSameSamples)
         const auto beyond = readChannel(*m, 10, 3);
         EXPECT_EQ(beyond.written, 0);
         EXPECT_EQ(beyond.next, 10);
+    }
+}
+
+// A channel of a PC log starts with its first sample, which lies after 0
+// for every channel but the first one logged: the math channel has a value
+// at each of that channel's samples, at its times, in every way of
+// evaluating and of reading the source; one that starts at 0 the same.
+TEST(MathChannelTimeBase, EverySampleOfTheTimeBaseGetsItsValue)
+{
+    struct Source
+    {
+        const char* channel;
+        std::vector<lumo::TimeValue> times;
+        std::vector<double> values;
+        std::vector<double> expected; // value * 1.8 + 32, worked by hand
+    };
+    const Source sources[] = {
+        {"Coolant Temp",
+         {70'000'000, 120'000'000, 250'000'000, 400'000'000},
+         {25, 50, 90, 100},
+         {77, 122, 194, 212}},
+        {"Coolant Temp", {0, 50'000'000, 100'000'000}, {10, 20, -40}, {50, 68, -40}},
+    };
+    struct Way
+    {
+        const char* what;
+        std::uint32_t flags;
+        bool machineOnly;
+        bool blocksOnly;
+    };
+    const Way ways[] = {
+        {"parallel by blocks", 0, false, false},
+        {"parallel by blocks, source read in blocks", 0, false, true},
+        {"parallel on the machine", 0, true, false},
+        {"in order", MathChannel::kInOrder, false, false},
+        {"in order, source read in blocks", MathChannel::kInOrder, false, true},
+    };
+    for (const Source& s : sources) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.what) + ", first sample at " +
+                         std::to_string(s.times.front()));
+            mathtest::CountingHost host;
+            lumo::test::MemoryLog log;
+            log.add(s.channel, "", s.times, s.values);
+            log.blocksOnly = way.blocksOnly;
+            log.updateDuration();
+            const lumo::LogDataSourcePtr source(
+                new lumo::test::MemoryLogSource(&host, log, lumo::test::analysisServices()));
+            korr::String error;
+            ASSERT_TRUE(source->openFile("memory.mem", &error)) << error.toStdString();
+            source->setActive(false);
+            {
+                std::optional<lumo::MachineOnlyEvaluation> machine;
+                if (way.machineOnly)
+                    machine.emplace();
+                lumo::LogChannelInfoPtr d =
+                    mathtest::mathDescription("Coolant Temp F", "'Coolant Temp' * 1.8 + 32");
+                d->flags |= way.flags;
+                korr::RCPtr<MathChannel> m(new MathChannel(d, source.get()));
+                m->setMathContext(host.context);
+                const MathStatus status = m->compile();
+                ASSERT_TRUE(status.ok) << status.message.toStdString();
+                const std::size_t n = s.values.size();
+                EXPECT_EQ(m->description()->sampleCount(), n);
+
+                const auto all = readChannel(*m, 0, n + 2, true);
+                ASSERT_EQ(all.written, static_cast<std::int64_t>(n));
+                EXPECT_EQ(all.next, static_cast<std::int64_t>(n));
+                for (std::size_t i = 0; i < n; ++i) {
+                    EXPECT_DOUBLE_EQ(all.number(i), s.expected[i]) << i;
+                    EXPECT_EQ(all.block.times[i], s.times[i]) << i;
+                    lumo::TimeValue time = -1;
+                    m->timeAtIndex(time, static_cast<std::int64_t>(i));
+                    EXPECT_EQ(time, s.times[i]) << i;
+                }
+                // A read from the middle starts at that sample, and the last
+                // one is there on its own.
+                const auto tail = readChannel(*m, 1, n, true);
+                ASSERT_EQ(tail.written, static_cast<std::int64_t>(n - 1));
+                EXPECT_DOUBLE_EQ(tail.number(0), s.expected[1]);
+                EXPECT_EQ(tail.block.times[0], s.times[1]);
+                const auto last = readChannel(*m, static_cast<std::int64_t>(n - 1), 1, true);
+                ASSERT_EQ(last.written, 1);
+                EXPECT_DOUBLE_EQ(last.number(0), s.expected.back());
+                EXPECT_EQ(last.block.times[0], s.times.back());
+                EXPECT_EQ(readChannel(*m, static_cast<std::int64_t>(n), 1).written, 0);
+            }
+            source->closeFile();
+        }
+    }
+}
+
+// The functions of positions count the time base's own samples: over a
+// channel that starts at 70 ms each gives what it gives over the same
+// channel moved to start at 0 (times apart), the first sample being
+// position 0, in both ways of evaluating.
+TEST(MathChannelTimeBase, PositionFunctionsCountTheChannelsOwnSamples)
+{
+    const std::vector<double> values = {25, 50, 90, 100};
+    const std::vector<lumo::TimeValue> late = {70'000'000, 120'000'000, 250'000'000, 400'000'000};
+    std::vector<lumo::TimeValue> atZero;
+    for (lumo::TimeValue t : late)
+        atZero.push_back(t - late.front());
+    struct Case
+    {
+        const char* script;
+        std::vector<double> expected; // empty: as over the channel at 0
+    };
+    const Case cases[] = {
+        {"sample_pos() + 0 * 'c'", {0, 1, 2, 3}},
+        {"sample_count() + 0 * 'c'", {4, 4, 4, 4}},
+        {"at_sample('c', 0)", {25, 25, 25, 25}},
+        {"prev('c')", {0, 25, 50, 90}},
+        {"delta('c')", {0, 25, 40, 10}},
+        {"x = if(sample_pos() == 0, 0, x) + 'c'", {25, 75, 165, 265}},
+        {"integrate('c')", {}},
+        {"derivative('c')", {}},
+    };
+    struct Log
+    {
+        mathtest::CountingHost host;
+        lumo::test::MemoryLog memory;
+        lumo::LogDataSourcePtr source;
+        Log(const std::vector<lumo::TimeValue>& times, const std::vector<double>& values)
+        {
+            memory.add("c", "", times, values);
+            memory.updateDuration();
+            source = lumo::LogDataSourcePtr(
+                new lumo::test::MemoryLogSource(&host, memory, lumo::test::analysisServices()));
+            korr::String error;
+            EXPECT_TRUE(source->openFile("memory.mem", &error)) << error.toStdString();
+            source->setActive(false);
+        }
+        ~Log() { source->closeFile(); }
+        mathtest::Read read(const char* script, std::uint32_t flags)
+        {
+            lumo::LogChannelInfoPtr d = mathtest::mathDescription("m", script);
+            d->flags |= flags;
+            korr::RCPtr<MathChannel> m(new MathChannel(d, source.get()));
+            m->setMathContext(lumo::test::MathContextHost::context());
+            const MathStatus status = m->compile();
+            EXPECT_TRUE(status.ok) << status.message.toStdString();
+            auto r = readChannel(*m, 0, 8, true);
+            korr::String message, detail;
+            EXPECT_TRUE(m->lastError(message, detail)) << message.toStdString();
+            return r;
+        }
+    };
+    Log lateLog(late, values);
+    Log zeroLog(atZero, values);
+    for (const Case& c : cases) {
+        for (std::uint32_t flags : {0u, MathChannel::kInOrder}) {
+            SCOPED_TRACE(std::string(c.script) + (flags ? ", in order" : ", parallel"));
+            const auto shifted = lateLog.read(c.script, flags);
+            const auto original = zeroLog.read(c.script, flags);
+            ASSERT_EQ(shifted.written, 4);
+            ASSERT_EQ(original.written, 4);
+            for (std::size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(shifted.block.times[i], late[i]) << i;
+                EXPECT_EQ(shifted.number(i), original.number(i)) << i;
+                if (!c.expected.empty()) {
+                    EXPECT_EQ(shifted.number(i), c.expected[i]) << i;
+                }
+            }
+        }
     }
 }
 

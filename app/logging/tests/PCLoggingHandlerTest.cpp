@@ -5,6 +5,7 @@
 #include "analysis/logs/QloFileReader.h"
 #include "analysis/logs/QloReaderStream.h"
 #include "core/foundation/base/Logger.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
+#include <filesystem>
 #include <future>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -302,29 +302,52 @@ TEST_F(PCLogging, AFileThatCannotBeCreatedIsNotStarted)
     EXPECT_FALSE(handler.finish());
 }
 
-TEST_F(PCLogging, AFailedWriteStopsTheLogWithTheFilesError)
+// The disk fills during a log (the file may grow no further once the first
+// samples are written): the log stops with the file's error, and finishing
+// it, the disk still full, puts what was written before the failure at the
+// log's path, every sample from the first on.
+TEST_F(PCLogging, AFailedWriteStopsTheLogAndKeepsWhatWasWritten)
 {
     handler.addChannel({0x100, 4, 0}, 3, 4, korr::String());
     ASSERT_TRUE(handler.start(path("full.qlo")));
-    // The file may grow no further: the stream's next block cannot be written.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    for (unsigned i = 0; i < 40000 && !delegate.stopped(); ++i) {
-        source->deliver(0x100, {1, 2, 3, 4}, 1000 + i * 1000ull);
-        if (i % 1000 == 0)
-            korr::testing::pumpEvents();
+    const auto deliver = [&](unsigned i) {
+        source->deliver(0x100, {std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i >> 16), 0},
+                        1000 + i * 1000ull);
+    };
+    unsigned delivered = 0;
+    for (; delivered < 2000; ++delivered)
+        deliver(delivered);
+    ASSERT_TRUE(pumpUntil([&] { return handler.status().queueLength == 0; }));
+    {
+        korr::testing::FileSizeLimit limit(64 * 1024);
+        for (; delivered < 60000 && !delegate.stopped(); ++delivered) {
+            deliver(delivered);
+            if (delivered % 1000 == 0)
+                korr::testing::pumpEvents();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return delegate.stopped(); }));
+        EXPECT_NE(std::string(delegate.error.ToUTF8()).find("Write failure"), std::string::npos)
+            << delegate.error.ToUTF8();
+        EXPECT_FALSE(handler.isRunning());
+        std::unique_ptr<PCLogWriter> writer = handler.finish();
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE(writer->close());
     }
-    const bool stopped = pumpUntil([&] { return delegate.stopped(); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    ASSERT_TRUE(stopped);
-    EXPECT_NE(std::string(delegate.error.ToUTF8()).find("Write failure"), std::string::npos)
-        << delegate.error.ToUTF8();
-    EXPECT_FALSE(handler.isRunning());
-    handler.abort();
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+
+    lumo::QloFileReader reader;
+    ASSERT_TRUE(reader.open(path("full.qlo")));
+    ASSERT_EQ(reader.channelCount(), 1u);
+    const auto samples = samplesOf(reader.channel(0));
+    EXPECT_GE(samples.size(), 2000u);
+    EXPECT_LT(samples.size(), delivered);
+    for (unsigned i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i].first, i);
+        ASSERT_EQ(samples[i].second, i);
+    }
 }
 
 TEST_F(PCLogging, DestroyingWhileLoggingStopsTheWorker)

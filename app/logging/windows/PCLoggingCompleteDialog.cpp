@@ -119,12 +119,23 @@ void PCLoggingCompleteDialog::finishLog()
             gw::AppMessageBox(text, wxOK | wxICON_ERROR, this);
     };
     const korr::String notes = notes_->text();
-    bool written = true;
-    if (!notes.empty() && !writer->appendNote(notes)) {
-        written = false;
-        show(korr::String(korr::translate("The notes could not be written to the log: ")) +
-             writer->lastErrorText());
+    if (!notes.empty()) {
+        // After a full disk the note's write throws; the log is kept and
+        // offered for export all the same.
+        bool noted = false;
+        korr::String error;
+        try {
+            noted = writer->appendNote(notes);
+            if (!noted)
+                error = writer->lastErrorText();
+        } catch (const korr::Exception& e) {
+            error = e.message();
+        }
+        if (!noted)
+            show(korr::String(korr::translate("The notes could not be written to the log: ")) +
+                 error);
     }
+    bool written = true;
     const korr::String path = writer->path();
     if (!writer->close()) {
         written = false;

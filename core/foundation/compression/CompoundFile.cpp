@@ -254,15 +254,28 @@ bool CompoundFileWriter::overwrite(std::uint64_t position, const void* data, std
 
 bool CompoundFileWriter::finish()
 {
-    if (!writeBlock())
+    if (!writeBlock()) {
+        // The held block did not reach the disk, but every block before it
+        // did (a writer only moves on once its block is written): the
+        // stream keeps those bytes. Reached only when failures are answered
+        // rather than thrown.
+        const std::uint64_t whole = std::min<std::uint64_t>(highWater_, blockIndex_ * payloadSize_);
+        if (!directory_ && blockOffset_ != kNoBlock && whole > lengthOnDisk_)
+            recordLength(whole);
         return false;
+    }
+    return recordLength(highWater_);
+}
+
+bool CompoundFileWriter::recordLength(std::uint64_t length)
+{
     CompoundFileWriter* directory = directory_ ? this : file_->directory_.get();
-    if (highWater_ != lengthOnDisk_) {
-        const std::uint64_t copies[3] = {highWater_, highWater_, highWater_};
+    if (length != lengthOnDisk_) {
+        const std::uint64_t copies[3] = {length, length, length};
         const std::uint64_t at = directory_ ? 0 : entryPosition_ + 8;
         if (!directory->overwrite(at, copies, sizeof copies))
             return false;
-        lengthOnDisk_ = highWater_;
+        lengthOnDisk_ = length;
     }
     return directory->writeBlock();
 }
@@ -917,13 +930,22 @@ bool CompoundFile::close()
         reset();
         return true;
     }
+    // Every writer and the directory are finished even when one of them
+    // fails: a stream left unfinished would lose the length of what it did
+    // write. The failures are answered, not thrown.
     struct ResetOnExit
     {
         CompoundFile* file;
-        ~ResetOnExit() { file->reset(); }
-    } resetOnExit{this};
+        bool throwOnError;
+        ~ResetOnExit()
+        {
+            file->reset();
+            file->throwOnError_ = throwOnError;
+        }
+    } resetOnExit{this, throwOnError_};
     if (readOnly_)
         return true;
+    throwOnError_ = false;
     // Streams first: finishing them updates the directory.
     bool written = true;
     while (!writers_.empty()) {

@@ -60,7 +60,9 @@ public:
     bool seekToEnd();
     std::uint64_t position() const { return position_; }
     std::uint64_t length() const { return highWater_; }
-    // Writes the held block and records the length in the directory.
+    // Writes the held block and records the length in the directory. When
+    // the block cannot be written, the length of the blocks before it, which
+    // are on the disk, is recorded, and the answer is false.
     bool finish();
     // Hands the writer back to its file, which finishes and deletes it.
     void close();
@@ -76,6 +78,9 @@ private:
     bool writeBlock();
     bool completeBlock(std::size_t offset, const std::uint8_t* rest);
     bool linkFirstBlock(std::uint64_t offset);
+    // Writes `length` into the stream's entry (when it differs from the one
+    // there) and the directory's block to the disk.
+    bool recordLength(std::uint64_t length);
     // Overwrites bytes already written, keeping the position.
     bool overwrite(std::uint64_t position, const void* data, std::size_t size);
     std::uint64_t nextLink() const;
@@ -197,7 +202,9 @@ public:
     bool flush();
     // Finishes every writer and the directory, flushes and closes; false
     // when anything written since the file was opened or created did not
-    // reach the disk.
+    // reach the disk. It never throws: a writer that fails does not keep
+    // the others and the directory from being finished, so every stream
+    // keeps the length of the bytes that did reach the disk.
     bool close();
 
     std::int32_t errorCode() const { return errorCode_; }

@@ -13,6 +13,7 @@
 #include "analysis/logs/MathLibrary.h"
 #include "analysis/logs/QloFileReader.h"
 #include "analysis/logs/QloReaderStream.h"
+#include "analysis/logs/SampleBlock.h"
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/testsupport/AnalysisServicesForTests.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 using lumo::TimeValue;
 using lumo::TRange;
-using lumo::test::kMs;
 
 constexpr std::uint32_t kWordAddress = simtest::kCalStart + 0x20;
 
@@ -54,7 +54,7 @@ std::vector<Sample> samplesOf(const korr::String& path, const char* name)
     reader.close();
     std::vector<Sample> out(n);
     for (std::uint32_t i = 0; i < n; ++i)
-        out[i] = {TimeValue(times[i]) * kMs, double(values[i])};
+        out[i] = {TimeValue(times[i]) * 1000, double(values[i])}; // from microseconds
     return out;
 }
 
@@ -172,5 +172,81 @@ TEST_F(SimulatorLogViewTest, ARecordedLogReachesTheViewsDataWithAMathChannel)
     ASSERT_FALSE(trim.points.empty());
     for (const auto& point : trim.points)
         EXPECT_DOUBLE_EQ(point.value, double(mediatortest::kTrimStart));
+    context.removeListener(&events);
+}
+
+// A channel added to the log a while after it started (as a row added to
+// the PC logging grid while logging) has its first sample after the log's
+// start, as every channel but the first of a PC log can: a math channel over
+// it has a value at each of its samples, at that sample's time, the last
+// one too.
+TEST_F(SimulatorLogViewTest, AMathChannelOverALaterChannelHasAValueAtEachOfItsSamples)
+{
+    ASSERT_EQ(connect(), 0u);
+    vellora::Ecu* ecu = mediator->ecu();
+    ASSERT_TRUE(ecu);
+    EcuSimulation* simulation = EcuSimulation::instance(EcuSimulation::Mode::Serial);
+    ASSERT_TRUE(simulation);
+
+    const korr::String path = korr::String((dir / "later.qlo").string());
+    {
+        lumo::test::SimulatorLogRecorder recorder(ecu);
+        recorder.addChannel("trim", mediatortest::kTrimAddress, 1);
+        const auto started = std::chrono::steady_clock::now();
+        bool added = false;
+        std::uint16_t counter = 20;
+        const bool recorded = recorder.record(path, std::chrono::seconds(2), [&] {
+            if (!added &&
+                std::chrono::steady_clock::now() - started > std::chrono::milliseconds(300)) {
+                recorder.addChannel("Coolant Temp", kWordAddress, 2);
+                added = true;
+            }
+            counter = std::uint16_t(counter + 1);
+            simtest::pokeMemory(*simulation, kWordAddress,
+                                {std::uint8_t(counter >> 8), std::uint8_t(counter & 0xFF)});
+        });
+        ASSERT_TRUE(recorded) << recorder.error();
+    }
+    const std::vector<Sample> temps = samplesOf(path, "Coolant Temp");
+    ASSERT_GT(temps.size(), 4u);
+    ASSERT_GT(temps.front().time, 0) << "the channel starts with the log";
+
+    lumo::LogContextImpl context(lumo::test::analysisServices());
+    lumo::test::ViewEventRecorder events;
+    context.addListener(&events);
+    const lumo::LayerPtr layer = context.logFileModel().openFile(path);
+    ASSERT_TRUE(layer);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return events.count("LogLoaded") == 1; }));
+    lumo::LogFile* file = layer->logFile();
+    ASSERT_NE(file, nullptr);
+
+    lumo::LogChannelInfoPtr definition = lumo::LogChannelInfo::create();
+    lumo::MathChannel::initMathDescription(*definition, korr::String("Coolant Temp F"));
+    definition->script = korr::String("'Coolant Temp' * 1.8 + 32");
+    lumo::MathLibrary set;
+    set.addChannel(definition);
+    file->setMathSet1(set);
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return file->findChannel(korr::String("Coolant Temp F")) != nullptr; }));
+    const lumo::LogChannelPtr math = file->findChannel(korr::String("Coolant Temp F"));
+    auto* compiled = dynamic_cast<lumo::MathChannel*>(math.get());
+    ASSERT_NE(compiled, nullptr);
+    // Compiled in the background once the log's math context is there.
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !compiled->isDirty(); }));
+    ASSERT_TRUE(compiled->status().ok) << compiled->status().message.toStdString();
+    ASSERT_EQ(math->description()->sampleCount(), temps.size());
+
+    lumo::SampleBlock block;
+    block.resize(temps.size() + 1);
+    block.firstIndex = 0;
+    block.times.assign(temps.size() + 1, -1);
+    std::int64_t next = 0;
+    ASSERT_EQ(math->readSamples(block, next), std::int64_t(temps.size()));
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(block.times[i], temps[i].time);
+        EXPECT_DOUBLE_EQ(korr::TypedNumber::unpack(block.decoded[i].data()).toDouble(),
+                         temps[i].value * 1.8 + 32);
+    }
     context.removeListener(&events);
 }

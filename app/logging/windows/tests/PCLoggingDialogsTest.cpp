@@ -11,6 +11,7 @@
 #include "analysis/logs/QloChannelInfo.h"
 #include "analysis/logs/QloFileReader.h"
 #include "analysis/logs/QloFileWriter.h"
+#include "analysis/logs/QloReaderStream.h"
 #include "app/settings/UserSettings.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -24,6 +25,7 @@
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
 #include "platform/registry/Registry.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +223,50 @@ TEST_F(DialogsTest, AWriterThatFailsAtTheCloseIsShown)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0].empty());
     EXPECT_TRUE(opened.empty()) << "nothing to export";
+}
+
+// A log stopped by a full disk reaches the dialog, and the disk is still
+// full: the notes cannot be written (which is said), the log is put at its
+// path with the samples written before the failure and offered for export.
+TEST_F(DialogsTest, ALogStoppedByAFullDiskIsKeptAndOffered)
+{
+    const korr::String log = path("full.qlo");
+    std::vector<korr::String> errors;
+    std::vector<korr::String> opened;
+    {
+        korr::testing::FileSizeLimit limit(32 * 1024);
+        auto writer = openLog(log, 1);
+        bool failed = false;
+        try {
+            for (std::uint64_t i = 200; !failed && i < 100000; ++i) {
+                const std::uint64_t value = i;
+                failed = !writer->channel(0).writeSample(i, &value);
+            }
+        } catch (const korr::Exception&) {
+            failed = true;
+        }
+        ASSERT_TRUE(failed);
+        auto* dialog = new PCLoggingCompleteDialog(nullptr, std::move(writer));
+        dialog->setErrorShower([&](const korr::String& text) { errors.push_back(text); });
+        dialog->setExportOpener([&](const korr::String& p) { opened.push_back(p); });
+        dialog->notesEdit()->setText("the disk filled");
+        dialog->exportCheck()->SetValue(true);
+        dialog->Show();
+        dialog->Close();
+        korr::testing::runPendingCalls();
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].ToStdString().rfind("The notes could not be written to the log: ", 0), 0u)
+        << errors[0].ToStdString();
+    EXPECT_EQ(opened, std::vector<korr::String>{log});
+    lumo::QloFileReader reader;
+    ASSERT_TRUE(reader.open(log));
+    ASSERT_EQ(reader.channelCount(), 1u);
+    std::vector<std::uint64_t> values(100000), times(100000);
+    const std::uint32_t n = reader.channel(0).readSamples8(values.data(), times.data(), 100000);
+    EXPECT_GE(n, 200u);
+    for (std::uint32_t i = 0; i < n; ++i)
+        ASSERT_EQ(values[i], i);
 }
 
 TEST_F(DialogsTest, ExportRowsSelectionRatesAndTheOutputFolder)

@@ -1,4 +1,5 @@
 #include "core/foundation/compression/CompoundFile.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -671,6 +672,52 @@ TEST_F(CompoundFileTest, LengthOnDiskIsTheLastFinished)
     CompoundFile reader;
     ASSERT_TRUE(reader.open(pathText(copy)));
     EXPECT_TRUE(same(readStream(reader, "s"), data.substr(0, 5000)));
+}
+
+// The disk fills under a stream ("a") while another ("b") holds a block
+// of its own: the write that fails throws, closing answers false without
+// throwing, and the file keeps the blocks of "a" that were written before
+// the failure and all of "b".
+TEST_F(CompoundFileTest, AFullDiskKeepsTheBlocksWrittenBeforeIt)
+{
+    constexpr std::size_t payload = 4096 - 8;
+    const std::string a = pattern(20 * payload, 3);
+    const std::string b = pattern(50, 5);
+    std::size_t written = 0;
+    bool thrown = false;
+    bool closed = true;
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        CompoundFileWriter* wa = file.createStream("a", 4096);
+        CompoundFileWriter* wb = file.createStream("b", 4096);
+        // Blocks a0 and a1 reach the file; a2 (at 12288) and b0 (at 16384)
+        // are held.
+        ASSERT_TRUE(wa->write(a.data(), 2 * payload + 100));
+        written = 2 * payload + 100;
+        ASSERT_TRUE(wb->write(b.data(), b.size()));
+        // Room for a2 and b0, not for a3 (at 20480).
+        korr::testing::FileSizeLimit limit(20480);
+        try {
+            while (written + 1000 <= a.size()) {
+                ASSERT_TRUE(wa->write(a.data() + written, 1000));
+                written += 1000;
+            }
+        } catch (const CompoundFileException& e) {
+            thrown = true;
+            EXPECT_EQ(e.code(), CompoundFile::WriteFailed);
+        }
+        EXPECT_NO_THROW(closed = file.close());
+        EXPECT_TRUE(file.throwOnError()); // as it was before the close
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_FALSE(closed);
+    EXPECT_GT(written, 3 * payload); // a3 was being filled
+
+    CompoundFile reader;
+    ASSERT_TRUE(reader.open(pathText(path())));
+    EXPECT_TRUE(same(readStream(reader, "a"), a.substr(0, 3 * payload)));
+    EXPECT_TRUE(same(readStream(reader, "b"), b));
 }
 
 TEST_F(CompoundFileTest, DamagedFilesFailCleanly)

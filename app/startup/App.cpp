@@ -39,14 +39,14 @@
 #include "app/installation/DefinitionLookupHook.h"
 #include "app/installation/EcuDefinitionInstall.h"
 #include "app/installation/EcuFileType.h"
-#include "app/mediator/EcuMediator.h"
-#include "app/mediator/StatusMessageModel.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/installation/windows/ImportTXv3SettingsDialog.h"
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/logging/windows/LoggingViews.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/StatusMessageModel.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/script_tools/JSErrorDialog.h"
@@ -304,8 +304,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
             const auto show = [text] {
                 korr::logging::logWarning("WB10 setup: ", text);
                 App* app = App::instance();
-                auto* frame =
-                    app ? dynamic_cast<txcore::AppMainFrame*>(app->mainFrame()) : nullptr;
+                auto* frame = app ? dynamic_cast<txcore::AppMainFrame*>(app->mainFrame()) : nullptr;
                 if (frame && frame->mediator())
                     frame->mediator()->statusMessages().add(text, vellora::CommsMsgWarning);
             };

@@ -346,8 +346,9 @@ TEST(CanTxSetup, AMessageMovedToAnotherChannelTakesItsItemAlong)
               std::vector<std::string>{"Message: 0x200"});
     EXPECT_EQ(childNames(channelItem(builder, 1), stf::TID_CAN_TX_MESSAGE),
               std::vector<std::string>{"Message: 0x100"});
-    const Zephrin5::Item signalItem =
-        channelItem(builder, 1).firstChild(stf::TID_CAN_TX_MESSAGE).firstChild(stf::TID_CAN_TX_SIGNAL);
+    const Zephrin5::Item signalItem = channelItem(builder, 1)
+                                          .firstChild(stf::TID_CAN_TX_MESSAGE)
+                                          .firstChild(stf::TID_CAN_TX_SIGNAL);
     EXPECT_EQ(childNames(signalItem, stf::TID_CAN_TX_SUB_SIGNAL), std::vector<std::string>{"bit"});
     // Read back, the setup is what was written.
     CanTxSetup again;

@@ -448,9 +448,8 @@ struct LinkLossFixture : ::testing::Test
         async->postRequest(std::make_unique<Connect>(async->core(), 1));
         ASSERT_TRUE(waitFor<xcpevent::Completion>([](const auto& c) { return c.id == 1; }));
         transport->drop();
-        ASSERT_TRUE(waitFor<xcpevent::ConnectionState>([](const auto& s) {
-            return s.linkState == vellora::XcpLinkState::Disconnected;
-        }));
+        ASSERT_TRUE(waitFor<xcpevent::ConnectionState>(
+            [](const auto& s) { return s.linkState == vellora::XcpLinkState::Disconnected; }));
         // The worker tried to open the transport at once after the loss.
         ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->opens.load() >= 2; }));
     }
@@ -473,9 +472,11 @@ TEST_F(LinkLossFixture, ARequestDuringTheDownTimeFailsBeforeTheNextReopen)
     // attempt to open the transport: no attempt came in between, and the
     // worker never slept without a way to be woken.
     ASSERT_TRUE(waitFor<xcpevent::Completion>([](const auto& c) { return c.id == 2; }));
-    for (const auto& c : callback.all<xcpevent::Completion>())
-        if (c.id == 2)
+    for (const auto& c : callback.all<xcpevent::Completion>()) {
+        if (c.id == 2) {
             EXPECT_EQ(c.code, XcpMasterCore::kNotConnected);
+        }
+    }
     EXPECT_EQ(transport->opens.load(), opensBefore);
     EXPECT_EQ(clock.plainSleeps, 0);
 }

@@ -214,8 +214,9 @@ TEST(XcpTransportTcp, JoinsSplitFramesAndDeliversEveryFrameOfARead)
     for (const auto& d : f.sink->data)
         if (d.type == korr::PortMonitor::kRecordRx)
             received.push_back(d.bytes);
-    EXPECT_EQ(received, (std::vector<XcpNetBytes>{
-                            {0xFF, 0x00, 0x10, 0x08}, {0xFF, 0x01, 0x02}, {0xAA}, {}, {0xBB, 0xCC}}));
+    EXPECT_EQ(received,
+              (std::vector<XcpNetBytes>{
+                  {0xFF, 0x00, 0x10, 0x08}, {0xFF, 0x01, 0x02}, {0xAA}, {}, {0xBB, 0xCC}}));
     EXPECT_FALSE(f.sink->hasText("XCP TCP read: Invalid size"));
 
     // A flush drops the frame begun too.

@@ -231,10 +231,11 @@ TEST_F(MainFrameCommsMonitorTest, AnXcpMasterOnTheSameCaptureShowsBesideTheConne
         // on Ethernet none.
         for (const std::vector<String>& row : xcp) {
             EXPECT_FALSE(row[0].empty());
-            if (can)
+            if (can) {
                 EXPECT_TRUE(row[2].StartsWith("0x")) << row[2].toUtf8();
-            else
+            } else {
                 EXPECT_TRUE(row[2].empty()) << row[2].toUtf8();
+            }
         }
     }
 }

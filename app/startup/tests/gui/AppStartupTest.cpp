@@ -713,8 +713,8 @@ TEST_F(StartupFixture, aWb10SetupsMessagesReachTheFramesStatusMessages)
     }
     bool shown = false;
     for (const StatusMessage& m : frame->mediator()->statusMessages().messages())
-        shown = shown || (m.text == String("No base WB10 fragment") &&
-                          m.level == vellora::CommsMsgWarning);
+        shown = shown ||
+                (m.text == String("No base WB10 fragment") && m.level == vellora::CommsMsgWarning);
     EXPECT_TRUE(shown);
     ASSERT_TRUE(frame->Close(false));
     korr::testing::pumpUntil([&] {

@@ -85,8 +85,9 @@ void expectSameObjects(const Vdf& before, const Vdf& after, bool withListedAxes 
             SCOPED_TRACE(i);
             EXPECT_EQ(loadedAxes[i]->kind(), axes[i]->kind());
             EXPECT_EQ(loadedAxes[i]->count(), axes[i]->count());
-            if (withListedAxes || !axes[i]->isExplicit())
+            if (withListedAxes || !axes[i]->isExplicit()) {
                 EXPECT_EQ(loadedAxes[i]->values(), axes[i]->values());
+            }
         }
     }
 }

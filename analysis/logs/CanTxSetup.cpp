@@ -33,13 +33,19 @@ void readList(List& list, const Zephrin5::Item& parent, std::uint16_t tid)
 
 // The bookmarked item when it is a child of the parent; else no item, so
 // that writing into another store (or another parent) makes a new one there
-// instead of writing into the old one.
-Zephrin5::Item childOf(const StoreBookmark& bookmark, const Zephrin5::Item& parent)
+// instead of writing into the old one. An element moved under another
+// parent of the same store leaves nothing behind: its old item is deleted,
+// or the old parent would still hold it.
+Zephrin5::Item childOf(StoreBookmark& bookmark, const Zephrin5::Item& parent)
 {
     const Zephrin5::Item item = bookmark.item();
-    if (item.isDetached() || ZP5_getParent(item.handle()) != parent.handle())
+    if (item.isDetached())
         return Zephrin5::Item();
-    return item;
+    if (ZP5_getParent(item.handle()) == parent.handle())
+        return item;
+    if (bookmark.session() == ZP5_getItemSession(parent.handle()))
+        bookmark.deleteItem();
+    return Zephrin5::Item();
 }
 
 // Writes the list's elements into their items, in list order: an element
@@ -258,7 +264,7 @@ void CanTxChannel::read(const Zephrin5::Item& item)
 {
     emptyList(messages);
     bookmark.set(item);
-    number = valueOr<std::uint16_t>(item, stf::VID_CAN_TX_NUMBER, 0);
+    number = valueOr<std::uint16_t>(item, stf::VID_CAN_TX_NUMBER, 0) & 0xFF;
     readList<CanTxMessage>(messages, item, stf::TID_CAN_TX_MESSAGE);
 }
 
@@ -278,7 +284,7 @@ korr::String CanTxChannel::name() const
 
 // ---- The setup -----------------------------------------------------------------
 
-const std::shared_ptr<CanTxChannel>& CanTxSetup::channel(std::uint16_t number)
+const std::shared_ptr<CanTxChannel>& CanTxSetup::channel(std::uint8_t number)
 {
     std::shared_ptr<CanTxChannel>& slot = channels_[number];
     if (!slot)
@@ -303,7 +309,8 @@ void CanTxSetup::read(const Zephrin5::Item& setupItem)
         return;
     enabled = valueOr<std::uint8_t>(item, stf::VID_CAN_TX_ENABLE, 0) != 0;
     for (const Zephrin5::Item child : Zephrin5::ItemChildren(item, stf::TID_CAN_TX_CHANNEL))
-        channel(valueOr<std::uint16_t>(child, stf::VID_CAN_TX_NUMBER, 0))->read(child);
+        channel(static_cast<std::uint8_t>(valueOr<std::uint16_t>(child, stf::VID_CAN_TX_NUMBER, 0)))
+            ->read(child);
 }
 
 bool CanTxSetup::write(const Zephrin5::Item& setupItem)

@@ -7,7 +7,11 @@
 //
 // Every channel, message, signal and sub-signal keeps a bookmark on its own
 // store item from its first read or write on, so a write updates the items
-// it read and stored children follow the order of the lists. Destroying an
+// it read and stored children follow the order of the lists. An element
+// moved to another list of the same store (a message to another channel)
+// takes its item with it: the item under the old parent is deleted and the
+// element written into a new one under the new parent. Written into another
+// store, an element gets a new item there and the old store stays as it is. Destroying an
 // element whose item still exists deletes that item: removing a row from a
 // list removes its stored item too. Clearing (and destroying) the setup lets
 // every bookmark go first, so that it leaves the store as it is.
@@ -170,15 +174,16 @@ public:
     ~CanTxSetup() { clear(); }
 
     // The channel of that number, made empty on first use.
-    const std::shared_ptr<CanTxChannel>& channel(std::uint16_t number);
-    const std::map<std::uint16_t, std::shared_ptr<CanTxChannel>>& channels() const
+    const std::shared_ptr<CanTxChannel>& channel(std::uint8_t number);
+    const std::map<std::uint8_t, std::shared_ptr<CanTxChannel>>& channels() const
     {
         return channels_;
     }
 
     // Clears, then reads the setup item's first item 243; disabled without
-    // one. Channel items that carry the same number read into one channel:
-    // the later one wins.
+    // one. Channels are looked up by the low 8 bits of their stored number,
+    // and a channel's number is those 8 bits: channel items that carry the
+    // same low byte read into one channel, the later one wins.
     void read(const Zephrin5::Item& setupItem);
     // Writes into the first item 243, appended when there is none; false
     // when there is none or the store refuses an item or a value.
@@ -192,9 +197,7 @@ public:
     bool enabled = false;
 
 private:
-    // The stored number is 16 bits wide; keying by all of it keeps channels
-    // 1 and 257 apart.
-    std::map<std::uint16_t, std::shared_ptr<CanTxChannel>> channels_;
+    std::map<std::uint8_t, std::shared_ptr<CanTxChannel>> channels_;
 };
 
 // The name the STF file and the logger setup know it by.

@@ -45,6 +45,8 @@
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/logging/windows/LoggingViews.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/StatusMessageModel.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/script_tools/JSErrorDialog.h"
@@ -78,6 +80,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/TempFiles.h"
+#include "core/runtime/threads/Thread.h"
 #include "ecu/calibration/WriteRawCommand.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/ObjectKindNames.h"
@@ -294,7 +297,22 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installLoggerSetupContent", [&] {
         const std::shared_ptr<lumo::LoggerSetupContentBuilder> content = lumo::loggerSetupContent();
         guards.loggerSetupContent.emplace(content);
-        lumo::installWb10Setups(*content);
+        // A WB10 setup's assembly messages go to the log and to the status
+        // messages of the frame's ECU mediator (the diagnostics window's and
+        // the PC logging panel's list), on the main thread.
+        lumo::installWb10Setups(*content, korr::String(), [](const korr::String& text) {
+            const auto show = [text] {
+                korr::logging::logWarning("WB10 setup: ", text);
+                App* app = App::instance();
+                auto* frame = app ? dynamic_cast<txcore::AppMainFrame*>(app->mainFrame()) : nullptr;
+                if (frame && frame->mediator())
+                    frame->mediator()->statusMessages().add(text, vellora::CommsMsgWarning);
+            };
+            if (korr::isMainThread())
+                show();
+            else if (wxTheApp)
+                wxTheApp->CallAfter(show);
+        });
     });
     run("installScreenTextMeasurer", [&] { guards.textMeasurer.emplace(); });
     run("installColourPickerDialog",

@@ -882,11 +882,31 @@ void Axis::serializeCurrent(VdfArchive& ar)
     }
     if (id >= v3(32))
         ar.int32(maximumCount_);
+    // An explicit axis carries its breakpoints.
+    if (isExplicit())
+        transferExplicitValues(ar);
     if (ar.loading()) {
         channelSelection = nullptr;
         tableSelection = nullptr;
     }
     reportVersionRules(ar);
+}
+
+void Axis::transferExplicitValues(VdfArchive& ar)
+{
+    std::uint32_t n = std::uint32_t(values_.size());
+    ar.uint32(n);
+    if (ar.loading()) {
+        if (std::size_t(n) * sizeof(double) > ar.remaining())
+            VdfArchive::corrupted();
+        values_.assign(n, Var());
+    }
+    for (Var& v : values_) {
+        double value = v.toDouble();
+        ar.float64(value);
+        if (ar.loading())
+            v = Var::ofDouble(value);
+    }
 }
 
 void Axis::serializeVersioned(VdfArchive& ar, bool tableForm)
@@ -920,6 +940,7 @@ void Axis::serializeVersioned(VdfArchive& ar, bool tableForm)
         tableSelection = nullptr;
     }
     reportVersionRules(ar);
+    reportExplicitValuesLost(ar);
 }
 
 void Axis::serializeStartAndStepSingles(VdfArchive& ar)
@@ -949,6 +970,16 @@ void Axis::reportVersionRules(VdfArchive& ar) const
     if (id < v3(29) && !formatString_.empty())
         ar.warn(korr::String(korr::translate(
             "Axis formatter strings cannot be stored in Vdf file versions < 3.29")));
+}
+
+void Axis::reportExplicitValuesLost(VdfArchive& ar) const
+{
+    // A file's axis record has no room for listed breakpoints: say so
+    // whatever the report flag says, as the loss is not a downgrade.
+    if (!ar.loading() && isExplicit() && !values_.empty())
+        ar.warn(korr::String(korr::translate(
+            "Explicit axis values cannot be stored in Vdf files; the axis is read back "
+            "without them")));
 }
 
 } // namespace vellora

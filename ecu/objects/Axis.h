@@ -301,6 +301,10 @@ public:
     void serializeCurrent(VdfArchive& ar);
     // The versioned record: count and kind as u16 (`tableForm`) or i32.
     void serializeVersioned(VdfArchive& ar, bool tableForm);
+    // The current record's breakpoints of an explicit axis: u32 count, then
+    // each as a double.
+    void transferExplicitValues(VdfArchive& ar);
+    void reportExplicitValuesLost(VdfArchive& ar) const;
     // Start and step as singles, an option index held in a single (the
     // kind, read before, decides which); both record forms before V4.00.
     void serializeStartAndStepSingles(VdfArchive& ar);

@@ -82,6 +82,15 @@ void EcuObject::setDataType(std::uint32_t number)
     buildRawField();
 }
 
+void EcuObject::setRawType(std::uint32_t code)
+{
+    const std::uint8_t number = storageTypeCode(code, dataTypeFromNumber(dataType_).bigEndian);
+    if (number != 255)
+        dataType_ = number;
+    rawType_ = code;
+    buildRawField();
+}
+
 void EcuObject::setMask(std::uint64_t mask)
 {
     storeMask(mask);

@@ -118,6 +118,8 @@ public:
     // flag word (16-bit), bit shift (16-bit), byte-order mode (byte), the
     // profile index list and the old names.
     virtual void serializeEcuObjectPart(VdfArchive& ar);
+    // Saving: reports a raw type that no data type number names.
+    void reportUnstoredRawType(VdfArchive& ar) const;
 
     // false for itself or when the ranges do not overlap; true when either
     // mask is 0; otherwise whether the masks share a bit.
@@ -142,12 +144,10 @@ public:
     // The definition's data type number (0 to 35); forgets the raw type.
     void setDataType(std::uint32_t number);
     std::uint32_t dataType() const { return dataType_; }
-    // Sets the raw type code directly.
-    void setRawType(std::uint32_t code)
-    {
-        rawType_ = code;
-        buildRawField();
-    }
+    // Sets the raw type code directly; the data type number follows it (in
+    // the byte order of the number before) when the code has one, so that
+    // what the definition files store is the type in use.
+    void setRawType(std::uint32_t code);
     // The object's own mode when set, else BigEndian for a big-endian data
     // type, else the definition's (LittleEndian without a definition).
     EndianMode endianMode() const;

@@ -284,11 +284,20 @@ void EcuObject::transferMask(VdfArchive& ar)
         storeMask(value);
 }
 
+void EcuObject::reportUnstoredRawType(VdfArchive& ar) const
+{
+    // The file holds the data type number; a raw type without one (a 16-bit
+    // float) comes back as the number's type.
+    if (!ar.loading() && rawType_ != 0 && dataTypeFromNumber(dataType_).code != rawType_)
+        ar.warn(formatted("%0: The raw data type cannot be stored in Vdf files", name_));
+}
+
 void EcuObject::serializeEcuObjectPart(VdfArchive& ar)
 {
     ar.text(name_);
     serializeVdfItemPart(ar);
     serializeAddress(ar, true);
+    reportUnstoredRawType(ar);
     ar.uint32(dataType_);
     ar.uint16(flags_);
     ar.int16(shift_);
@@ -314,6 +323,7 @@ void EcuObject::serializeRecord(VdfArchive& ar)
     const std::int32_t id = ar.version();
     ar.fixedText(name_, 20);
     serializeAddress(ar, false);
+    reportUnstoredRawType(ar);
     ar.uint32(dataType_);
     ar.uint16(flags_);
     transferMask(ar);

@@ -407,6 +407,17 @@ bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const Ax
     return writeRanges(*image, encoded.ranges, writeFlags, object.name());
 }
 
+bool Ecu::writeObjectBytes(const EcuDataRef& range, std::vector<std::uint8_t> bytes,
+                           std::uint8_t writeFlags, const korr::String& objectName)
+{
+    ICalibration* image = calibration_;
+    if (!image || !range.hasAddress() || range.size == 0 || bytes.size() != range.size)
+        return false;
+    std::vector<EncodedWrite::Range> ranges;
+    ranges.push_back(EncodedWrite::Range{range, std::move(bytes)});
+    return writeRanges(*image, ranges, writeFlags, objectName);
+}
+
 bool Ecu::writeRanges(ICalibration& image, const std::vector<EncodedWrite::Range>& ranges,
                       std::uint8_t writeFlags, const korr::String& objectName)
 {

@@ -216,6 +216,12 @@ public:
     // the object, neither recorded nor sent.
     bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
                       std::uint8_t writeFlags) override;
+    // The bytes of a range of the object named `objectName`, written as an
+    // element write stores its ranges: recorded and, on line, sent. For a
+    // value longer than one raw value (more than 8 bytes), which no element
+    // write can carry. False when refused or when the size differs.
+    bool writeObjectBytes(const EcuDataRef& range, std::vector<std::uint8_t> bytes,
+                          std::uint8_t writeFlags, const korr::String& objectName);
     // Batches held open move with the image when another is attached.
     void retain() override;
     void release() override;

@@ -100,7 +100,7 @@ void XcpAsync::postCommand(XcpCommand command)
         commands_.splice(commands_.end(), freeCommands_, freeCommands_.begin());
         commands_.back() = std::move(command);
     }
-    core_.transport().wake();
+    core_.wake();
 }
 
 bool XcpAsync::takeCommand(XcpCommand& out)
@@ -166,13 +166,13 @@ bool XcpAsync::deliverEvents(const std::function<void(XcpEvent&)>& handler)
 void XcpAsync::stop()
 {
     run_.store(false, std::memory_order_release);
-    core_.transport().wake();
+    core_.wake();
 }
 
 void XcpAsync::join()
 {
     if (thread_.joinable()) {
-        core_.transport().wake();
+        core_.wake();
         thread_.join();
     }
 }

@@ -13,7 +13,8 @@
 //
 // Posting (any thread) and delivering (GUI thread) take the queue lock only
 // to move one element; commands and events are handled outside it. Posting
-// a command wakes the worker through the transport's wake.
+// a command wakes the worker, in the transport's wait or between attempts
+// to open it.
 #include "ecu/xcp/XcpCommand.h"
 #include "ecu/xcp/XcpEvent.h"
 #include "ecu/xcp/XcpMasterCore.h"

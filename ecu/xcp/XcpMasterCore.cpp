@@ -45,6 +45,10 @@ public:
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+    bool sleepMsUnlessWoken(std::uint32_t ms, XcpWake& wake) override
+    {
+        return wake.waitFor(std::chrono::milliseconds(ms));
+    }
     void sleepUntilUs(std::uint64_t us) override
     {
         using Steady = std::chrono::steady_clock;
@@ -61,6 +65,40 @@ void removeFrom(std::deque<XcpCommandSlot*>& list, XcpCommandSlot* slot)
 }
 
 } // namespace
+
+void XcpWake::set()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = true;
+    }
+    cv_.notify_all();
+}
+
+bool XcpWake::take()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool was = pending_;
+    pending_ = false;
+    return was;
+}
+
+bool XcpWake::waitFor(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait_for(lock, timeout, [this] { return pending_; });
+    const bool was = pending_;
+    pending_ = false;
+    return was;
+}
+
+bool XcpClock::sleepMsUnlessWoken(std::uint32_t ms, XcpWake& wake)
+{
+    if (wake.take())
+        return true;
+    sleepMs(ms);
+    return wake.take();
+}
 
 XcpClock& XcpClock::system()
 {
@@ -222,6 +260,12 @@ bool XcpMasterCore::idle() const
     return toSend_.empty() && awaiting_.empty();
 }
 
+void XcpMasterCore::wake()
+{
+    wake_.set();
+    transport_->wake();
+}
+
 // --- link ---
 
 void XcpMasterCore::setLinkState(XcpLinkState state)
@@ -350,7 +394,7 @@ void XcpMasterCore::step()
             return;
         }
         if (transport_->open() != 0)
-            clock_->sleepMs(kOpenRetryMs);
+            clock_->sleepMsUnlessWoken(kOpenRetryMs, wake_);
         else
             transport_->flush();
         forgetMta();
@@ -399,8 +443,10 @@ void XcpMasterCore::stepWhileDown()
         const std::uint32_t waited = clock_->milliseconds() - slot->sendTimeMs;
         waitMs = waited > slot->timeoutMs ? 0 : std::min(slot->timeoutMs - waited + 1, waitMs);
     }
+    // A posted command (or a stop) ends the wait: what it brings fails at
+    // once, not after the reopen interval.
     if (waitMs > 0)
-        clock_->sleepMs(waitMs);
+        clock_->sleepMsUnlessWoken(waitMs, wake_);
 }
 
 void XcpMasterCore::loseSends()

@@ -20,7 +20,9 @@
 // - A transport that closes by itself after it was open (the slave dropped
 //   the connection) takes the link down: the link state becomes
 //   Disconnected, the transport is reopened every 100 ms, and meanwhile the
-//   requests run on as on a wire without a slave: what they send is lost
+//   requests run on (the worker sleeps between reopen attempts, but a wake
+//   ends that sleep, so a request posted meanwhile, or a stop, is served at
+//   once) as on a wire without a slave: what they send is lost
 //   and times out at its time-out (as after an unanswered SYNCH: the others
 //   fail with 0x4002000, no SYNCH follows), so each ends with its error. A
 //   reopened link stays Disconnected until a new CONNECT.
@@ -59,11 +61,14 @@
 #include "ecu/xcp/XcpTransport.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vellora {
@@ -84,6 +89,24 @@ public:
     virtual void onEvent(const XcpEvent& event) = 0;
 };
 
+// A wake for the worker while it sleeps outside the transport (between
+// attempts to open it): any thread sets it; the sleep ends at once, and a
+// wake given while nobody sleeps ends the next sleep before it begins.
+class XcpWake
+{
+public:
+    void set();
+    // Takes a pending wake: whether there was one.
+    bool take();
+    // Waits up to `timeout` for a wake and takes it: whether one came.
+    bool waitFor(std::chrono::milliseconds timeout);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool pending_ = false;
+};
+
 // The clocks the core runs on; tests give a fake.
 class XcpClock
 {
@@ -94,6 +117,10 @@ public:
     // The microsecond stopwatch.
     virtual std::uint64_t microseconds() = 0;
     virtual void sleepMs(std::uint32_t ms) = 0;
+    // Sleeps up to `ms` unless `wake` is given first or meanwhile; whether
+    // it was. By default a wake already pending skips the sleep and the
+    // sleep itself is sleepMs; the system clock also ends it on a wake.
+    virtual bool sleepMsUnlessWoken(std::uint32_t ms, XcpWake& wake);
     // Sleeps until microseconds() reaches `us` (the MIN_ST gaps).
     virtual void sleepUntilUs(std::uint64_t us) = 0;
 
@@ -158,6 +185,9 @@ public:
     // Whether the engine has nothing to send and nothing that awaits a
     // reply (the transport may then wait until woken).
     bool idle() const;
+    // Any thread: ends the worker's current wait, in the transport or
+    // between attempts to open it (a command was posted, or a stop).
+    void wake();
 
     // --- the request list ---
     void addRequest(std::unique_ptr<XcpRequest> request);
@@ -335,6 +365,7 @@ private:
     XcpCommandSlot directSlot_;
     // The transport has been open: when it closes by itself the link is
     // down (stepWhileDown), not yet to be opened.
+    XcpWake wake_;
     bool wasOpen_ = false;
     // The transport closed by itself and is not open again yet; the last
     // attempt to reopen it.

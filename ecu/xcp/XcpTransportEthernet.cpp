@@ -42,8 +42,9 @@ EcuError XcpTransportEthernet::send(const XcpCommandSlot& slot)
     ++counter_;
     const long sent = sendBytes(sendBuffer_.data(), sendBuffer_.size());
     if (sent == long(sendBuffer_.size())) {
-        monitor_.traceData(frameKind_, korr::CommsDirection::Transmit, sendBuffer_.data(),
-                           sendBuffer_.size());
+        // The monitor reads an XCP packet: the frame's LEN and CTR stay out.
+        monitor_.traceData(frameKind_, korr::CommsDirection::Transmit, sendBuffer_.data() + 4,
+                           sendBuffer_.size() - 4);
         return 0;
     }
     if (sent < 0) {
@@ -111,8 +112,8 @@ bool XcpTransportEthernet::takeFrame(XcpReceiveRecord& record)
 {
     if (!frames_.next(frame_))
         return false;
-    monitor_.traceData(frameKind_, korr::CommsDirection::Receive, frame_.bytes.data(),
-                       frame_.bytes.size());
+    monitor_.traceData(frameKind_, korr::CommsDirection::Receive, frame_.packet.data(),
+                       frame_.packet.size());
     record.counter = frame_.counter;
     record.packet.swap(frame_.packet);
     return true;

@@ -5,7 +5,9 @@
 // and the packet, in one send. Reads take at most 1024 bytes at a time; the
 // frames are cut out of them by an XcpFrameReassembler, so a TCP frame split
 // over reads is joined and every frame of a read (or of a UDP datagram) is
-// delivered, one per receive. Each whole frame received goes to the monitor.
+// delivered, one per receive. The packet of each frame sent and of each whole
+// frame received goes to the monitor (as the comms monitor decodes XCP
+// records: without the LEN and CTR header).
 // A receive that may wait (the record's waitMs, unless doNotWait) waits on
 // the socket and the wake event (an event descriptor) before it reads, and
 // reads again without a wait only after bytes came; one that may not wait

@@ -485,11 +485,15 @@ bool Wb10Setup::save(const korr::String& path)
     return session.save(Zephrin5::Location::path(path.toUtf16())) == ZP5_OK;
 }
 
-void installWb10Setups(LoggerSetupContentBuilder& content, const korr::String& fragmentRoot)
+void installWb10Setups(LoggerSetupContentBuilder& content, const korr::String& fragmentRoot,
+                       Wb10MessageSink messages)
 {
-    content.setWb10Builder([fragmentRoot](LoggerSetupStu& setup) {
+    content.setWb10Builder([fragmentRoot, messages](LoggerSetupStu& setup) {
         setup.setSetupType(setuptype::WB10);
         auto wb10 = std::make_unique<Wb10Setup>(setuptype::WB10);
+        // The connection goes with the setup's signal.
+        if (messages)
+            wb10->messages.connect([messages](const korr::String& text) { messages(text); });
         if (!fragmentRoot.empty())
             wb10->setFragmentRoot(fragmentRoot);
         wb10->findFragments();

@@ -49,6 +49,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -254,10 +255,14 @@ private:
     std::shared_ptr<const TextMeasurer> measurer_;
 };
 
+// Where a WB10 setup's messages go: each text as it is emitted.
+using Wb10MessageSink = std::function<void(const korr::String&)>;
+
 // Makes new setups of types 23 and 26 hold a WB10 setup (of type 23) that has
 // looked for its fragments below the folder (the default fragment root when
-// empty).
+// empty); its messages go to `messages` when given.
 void installWb10Setups(LoggerSetupContentBuilder& content,
-                       const korr::String& fragmentRoot = korr::String());
+                       const korr::String& fragmentRoot = korr::String(),
+                       Wb10MessageSink messages = {});
 
 } // namespace lumo

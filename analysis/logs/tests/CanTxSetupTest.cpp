@@ -288,7 +288,11 @@ TEST(CanTxSetup, RemovingARowDeletesItsItemClearingDeletesNothing)
     EXPECT_EQ(channelItem(builder).childCount(stf::TID_CAN_TX_MESSAGE), 1u);
 }
 
-TEST(CanTxSetup, ChannelsAreKeyedByTheWholeStoredNumber)
+// Channels are looked up by the low 8 bits of the stored number: items of
+// 1, 257 and 1 read into one channel, number 1, and the last one wins;
+// reading deletes nothing of the others, and the channel writes into the
+// item it read.
+TEST(CanTxSetup, ChannelsAreKeyedByTheLowByteOfTheStoredNumber)
 {
     StfBuilder builder(28);
     auto transmit = builder.loggerRoot().child(stf::TID_CAN_TX);
@@ -303,19 +307,56 @@ TEST(CanTxSetup, ChannelsAreKeyedByTheWholeStoredNumber)
     }
     CanTxSetup setup;
     setup.read(builder.loggerRoot().item());
-    ASSERT_EQ(setup.channels().size(), 2u);
-    EXPECT_EQ(setup.channels().at(257)->number, 257);
-    EXPECT_EQ(setup.channels().at(257)->messages.at(0)->identifier, 0x11u);
-    // Two items of one number read into one channel: the later one wins,
-    // and reading it deletes nothing of the earlier one.
-    ASSERT_EQ(setup.channels().at(1)->messages.count(), 1);
-    EXPECT_EQ(setup.channels().at(1)->messages.at(0)->identifier, 0x12u);
-    EXPECT_EQ(channelItem(builder, 0).childCount(stf::TID_CAN_TX_MESSAGE), 1u);
+    ASSERT_EQ(setup.channels().size(), 1u);
+    const std::shared_ptr<CanTxChannel>& channel = setup.channels().at(1);
+    EXPECT_EQ(channel->number, 1);
+    ASSERT_EQ(channel->messages.count(), 1);
+    EXPECT_EQ(channel->messages.at(0)->identifier, 0x12u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(channelItem(builder, i).childCount(stf::TID_CAN_TX_MESSAGE), 1u);
 
     ASSERT_TRUE(setup.write(builder.loggerRoot().item()));
     EXPECT_EQ(childNames(transmit.item(), stf::TID_CAN_TX_CHANNEL),
-              (std::vector<std::string>{"", "CAN TX 258", "CAN TX 2"}));
+              (std::vector<std::string>{"", "", "CAN TX 2"}));
+    EXPECT_EQ(stf::valueOr<std::uint16_t>(channelItem(builder, 2), stf::VID_CAN_TX_NUMBER, 0), 1);
     EXPECT_EQ(stf::valueOr<std::uint16_t>(channelItem(builder, 1), stf::VID_CAN_TX_NUMBER, 0), 257);
+}
+
+// A message moved to another channel of the same store is stored once, under
+// its new channel, with its signals; the old channel keeps the others.
+TEST(CanTxSetup, AMessageMovedToAnotherChannelTakesItsItemAlong)
+{
+    StfBuilder builder(28);
+    CanTxSetup setup;
+    auto moved = message(0x100);
+    moved->signals.append(signal("a"));
+    moved->signals.at(0)->subSignals.append(subSignal("bit", 1));
+    setup.channel(0)->messages.append(moved);
+    setup.channel(0)->messages.append(message(0x200));
+    setup.channel(1);
+    ASSERT_TRUE(setup.write(builder.loggerRoot().item()));
+
+    // The list takes the row out (its item would go with the last owner) and
+    // the other channel's list takes it in.
+    setup.channel(0)->messages.removeRow(0);
+    setup.channel(1)->messages.append(moved);
+    ASSERT_TRUE(setup.write(builder.loggerRoot().item()));
+
+    EXPECT_EQ(childNames(channelItem(builder, 0), stf::TID_CAN_TX_MESSAGE),
+              std::vector<std::string>{"Message: 0x200"});
+    EXPECT_EQ(childNames(channelItem(builder, 1), stf::TID_CAN_TX_MESSAGE),
+              std::vector<std::string>{"Message: 0x100"});
+    const Zephrin5::Item signalItem = channelItem(builder, 1)
+                                          .firstChild(stf::TID_CAN_TX_MESSAGE)
+                                          .firstChild(stf::TID_CAN_TX_SIGNAL);
+    EXPECT_EQ(childNames(signalItem, stf::TID_CAN_TX_SUB_SIGNAL), std::vector<std::string>{"bit"});
+    // Read back, the setup is what was written.
+    CanTxSetup again;
+    again.read(builder.loggerRoot().item());
+    ASSERT_EQ(again.channels().size(), 2u);
+    EXPECT_EQ(again.channels().at(0)->messages.count(), 1);
+    ASSERT_EQ(again.channels().at(1)->messages.count(), 1);
+    EXPECT_EQ(again.channels().at(1)->messages.at(0)->signals.count(), 1);
 }
 
 TEST(CanTxSetup, ListsShowIdentifiersNamesAndSubSignalLines)

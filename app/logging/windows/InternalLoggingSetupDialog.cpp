@@ -797,7 +797,15 @@ void InternalLoggingSetupDialog::apply()
         if (!there || !setupObjectsDiffer(*option, working_.get(), *there, ecu))
             continue;
         // The object's own write stores its field under its mask, the
-        // other bits of its bytes as the ECU holds them.
+        // other bits of its bytes as the ECU holds them. A value longer
+        // than one raw value (no mask reaches past 8 bytes) goes as its
+        // bytes.
+        if (option->address(0, working_.get()).size > 8) {
+            std::vector<std::uint8_t> bytes;
+            if (maskedBytes(*option, working_.get(), bytes))
+                ecu->writeObjectBytes(there->address(0, ecu), std::move(bytes), 2, there->name());
+            continue;
+        }
         const vellora::Var raw = option->readRaw({});
         if (!raw.isUndefined())
             there->writeRaw(raw, {}, 2, ecu);
@@ -1070,6 +1078,13 @@ void InternalLoggingSetupDialog::checkExternalModifications()
         });
         if (!there || !touched || !setupObjectsDiffer(*option, working_.get(), *there, ecu))
             continue;
+        if (there->address(0, ecu).size > 8) {
+            std::vector<std::uint8_t> bytes;
+            if (maskedBytes(*there, ecu, bytes))
+                working_->writeObjectBytes(option->address(0, working_.get()), std::move(bytes), 2,
+                                           option->name());
+            continue;
+        }
         const vellora::Var raw = there->readRaw({}, ecu);
         if (!raw.isUndefined())
             option->writeRaw(raw, {}, 2, working_.get());

@@ -342,3 +342,156 @@ TEST_F(AsyncFixture, AccessLockedQueuesTheUnlockRequest)
 }
 
 } // namespace
+
+namespace {
+
+// A clock whose time stands still, so the 100 ms reopen interval never runs
+// out: after the link loss the worker tries to open once and then only
+// sleeps. A plain sleep lasts until the test lets it go; the wakeable sleep
+// ends on a wake.
+class StillClock : public vellora::XcpClock
+{
+public:
+    std::uint32_t milliseconds() override { return 5000; }
+    std::uint64_t microseconds() override { return 5'000'000; }
+    void sleepMs(std::uint32_t) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++plainSleeps;
+        cv_.wait(lock, [&] { return released_; });
+    }
+    void sleepUntilUs(std::uint64_t) override {}
+    bool sleepMsUnlessWoken(std::uint32_t ms, vellora::XcpWake& wake) override
+    {
+        return wake.waitFor(std::chrono::milliseconds(ms));
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+    std::atomic<int> plainSleeps{0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool released_ = false;
+};
+
+// A TCP-like transport whose stream the slave can drop: after the drop it
+// is closed and every open fails; each open is counted.
+class DroppingTransport : public WaitingTransport
+{
+public:
+    bool isOpen() const override { return !dropped_ && WaitingTransport::isOpen(); }
+    EcuError open() override
+    {
+        ++opens;
+        if (dropped_)
+            return 45;
+        return WaitingTransport::open();
+    }
+    void drop() { dropped_ = true; }
+
+    std::atomic<int> opens{0};
+
+private:
+    std::atomic<bool> dropped_{false};
+};
+
+// The link is up, then the slave drops the TCP stream: the link goes down.
+struct LinkLossFixture : ::testing::Test
+{
+    LinkLossFixture()
+    {
+        auto owned = std::make_unique<DroppingTransport>();
+        transport = owned.get();
+        async = std::make_unique<XcpAsync>(std::move(owned), callback, nullptr, &clock);
+    }
+    ~LinkLossFixture() override
+    {
+        clock.release();
+        async.reset();
+    }
+
+    // Drains until an event matches (or the bound of the drains ran out).
+    template <class T, class Match>
+    bool waitFor(Match match)
+    {
+        for (int i = 0; i < 100; ++i) {
+            for (const auto& e : callback.all<T>())
+                if (match(e))
+                    return true;
+            if (callback.drain(*async, 200ms))
+                return false;
+        }
+        return false;
+    }
+
+    // Connects (what a CONNECT ends with), then drops the stream and waits
+    // until the worker has taken the link down.
+    void loseTheLink()
+    {
+        struct Connect : XcpRequest
+        {
+            using XcpRequest::XcpRequest;
+            bool issue() override
+            {
+                core().setLinkState(vellora::XcpLinkState::Connected);
+                setCompletion(0);
+                return false;
+            }
+            void onSlotDone(XcpCommandSlot&) override {}
+        };
+        async->postRequest(std::make_unique<Connect>(async->core(), 1));
+        ASSERT_TRUE(waitFor<xcpevent::Completion>([](const auto& c) { return c.id == 1; }));
+        transport->drop();
+        ASSERT_TRUE(waitFor<xcpevent::ConnectionState>(
+            [](const auto& s) { return s.linkState == vellora::XcpLinkState::Disconnected; }));
+        // The worker tried to open the transport at once after the loss.
+        ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->opens.load() >= 2; }));
+    }
+
+    StillClock clock;
+    Callback callback;
+    DroppingTransport* transport = nullptr;
+    std::unique_ptr<XcpAsync> async;
+};
+
+TEST_F(LinkLossFixture, ARequestDuringTheDownTimeFailsBeforeTheNextReopen)
+{
+    loseTheLink();
+    if (HasFatalFailure())
+        return;
+    const int opensBefore = transport->opens.load();
+    const vellora::XcpAddressRange range{0x1000, 4, 0};
+    async->postRead(2, range, 0);
+    // The read ends with "Disconnected" while the worker waits for its next
+    // attempt to open the transport: no attempt came in between, and the
+    // worker never slept without a way to be woken.
+    ASSERT_TRUE(waitFor<xcpevent::Completion>([](const auto& c) { return c.id == 2; }));
+    for (const auto& c : callback.all<xcpevent::Completion>()) {
+        if (c.id == 2) {
+            EXPECT_EQ(c.code, XcpMasterCore::kNotConnected);
+        }
+    }
+    EXPECT_EQ(transport->opens.load(), opensBefore);
+    EXPECT_EQ(clock.plainSleeps, 0);
+}
+
+TEST_F(LinkLossFixture, StopDuringTheDownTimeEndsTheWorker)
+{
+    loseTheLink();
+    if (HasFatalFailure())
+        return;
+    const int opensBefore = transport->opens.load();
+    async->stop();
+    EXPECT_TRUE(korr::testing::waitUntil([&] { return async->finished(); }));
+    async->join();
+    EXPECT_EQ(transport->opens.load(), opensBefore);
+    EXPECT_EQ(clock.plainSleeps, 0);
+}
+
+} // namespace

@@ -166,6 +166,10 @@ TEST(XcpTransportTcp, FramesPacketsWithLengthAndCounter)
     ASSERT_FALSE(f.sink->data.empty());
     EXPECT_EQ(f.sink->data[0].type, korr::PortMonitor::kRecordTx);
     EXPECT_EQ(f.sink->data[0].kind, 11);
+    // The monitor holds the packets, without LEN and CTR.
+    ASSERT_EQ(f.sink->data.size(), 2u);
+    EXPECT_EQ(f.sink->data[0].bytes, (XcpNetBytes{0xFF, 0x00}));
+    EXPECT_EQ(f.sink->data[1].bytes, (XcpNetBytes{0xFE}));
 }
 
 TEST(XcpTransportTcp, JoinsSplitFramesAndDeliversEveryFrameOfARead)
@@ -205,11 +209,14 @@ TEST(XcpTransportTcp, JoinsSplitFramesAndDeliversEveryFrameOfARead)
     EXPECT_EQ(receiveWithin(*f.transport, record), 0u);
     EXPECT_EQ(record.packet, (XcpNetBytes{0xBB, 0xCC}));
     EXPECT_EQ(record.counter, 11);
-    // Each whole frame went to the monitor as received.
-    std::size_t received = 0;
+    // Each whole frame's packet went to the monitor as received.
+    std::vector<XcpNetBytes> received;
     for (const auto& d : f.sink->data)
-        received += d.type == korr::PortMonitor::kRecordRx;
-    EXPECT_EQ(received, 5u);
+        if (d.type == korr::PortMonitor::kRecordRx)
+            received.push_back(d.bytes);
+    EXPECT_EQ(received,
+              (std::vector<XcpNetBytes>{
+                  {0xFF, 0x00, 0x10, 0x08}, {0xFF, 0x01, 0x02}, {0xAA}, {}, {0xBB, 0xCC}}));
     EXPECT_FALSE(f.sink->hasText("XCP TCP read: Invalid size"));
 
     // A flush drops the frame begun too.

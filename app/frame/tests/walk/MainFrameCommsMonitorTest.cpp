@@ -135,6 +135,9 @@ public:
     }
 };
 
+// On CAN (over UDP) and on TCP and UDP alike the monitor's XCP records hold
+// the packets themselves: the commands and answers are decoded, and on CAN
+// the identifier has its own column.
 TEST_F(MainFrameCommsMonitorTest, AnXcpMasterOnTheSameCaptureShowsBesideTheConnection)
 {
     txcore::registerMediatorViews();
@@ -143,77 +146,97 @@ TEST_F(MainFrameCommsMonitorTest, AnXcpMasterOnTheSameCaptureShowsBesideTheConne
     txcore::CommsMonitorPanel* panel = txcore::CommsMonitorPanel::instance();
     ASSERT_NE(panel, nullptr);
 
-    vellora::test::XcpTestSlaveOptions options;
-    // On CAN (over UDP) the monitor's records hold the packets themselves.
-    options.medium = vellora::test::XcpSlaveMedium::CanOverUdp;
-    vellora::test::XcpTestSlave slave(options);
-    ASSERT_TRUE(slave.isRunning());
-    slave.setIdentification(0, {'S', 'T', '9'}, true);
-    // Every other identification is refused: error answers.
-    slave.setUnknownIdentificationError(vellora::XcpError::OutOfRange);
-    korr::MemorySettings store;
-    const txcore::PortSettings settings(store);
-    settings.selectedType().setValue(korr::PortXcpCAN);
-    settings.portType(L"port/xcp/can/type").setValue(korr::PortZCanUdp);
-    settings.zcanudpRemoteHost().setValue(L"127.0.0.1");
-    settings.integer(L"port/zcanudp/remote_port").setValue(slave.port());
-    const std::shared_ptr<vellora::CommsFactory> factory = txcore::connectFactory(settings);
-    ASSERT_NE(factory, nullptr);
-    CapturingXcpClient client;
-    vellora::DataListenerRegistry registry;
-    std::unique_ptr<vellora::Comms> comms =
-        factory->createComms(vellora::CommsOwner{&client, &registry});
-    ASSERT_EQ(comms->connect(), 0u);
-    const auto done = [&](vellora::RequestId id) {
-        return korr::testing::pumpUntil([&] { return client.statusOf(id).has_value(); });
+    struct Medium
+    {
+        const char* name;
+        vellora::test::XcpSlaveMedium medium;
     };
-    ASSERT_TRUE(done(client.lastId));
-    ASSERT_TRUE(done(comms->identify()));
-    comms->disconnect(vellora::DisconnectMode::StopAndWait);
+    for (const Medium& m : {Medium{"CAN over UDP", vellora::test::XcpSlaveMedium::CanOverUdp},
+                            Medium{"TCP", vellora::test::XcpSlaveMedium::Tcp},
+                            Medium{"UDP", vellora::test::XcpSlaveMedium::Udp}}) {
+        SCOPED_TRACE(m.name);
+        const bool can = m.medium == vellora::test::XcpSlaveMedium::CanOverUdp;
+        panel->clearCapture();
+        vellora::test::XcpTestSlaveOptions options;
+        options.medium = m.medium;
+        vellora::test::XcpTestSlave slave(options);
+        ASSERT_TRUE(slave.isRunning());
+        slave.setIdentification(0, {'S', 'T', '9'}, true);
+        // Every other identification is refused: error answers.
+        slave.setUnknownIdentificationError(vellora::XcpError::OutOfRange);
+        korr::MemorySettings store;
+        const txcore::PortSettings settings(store);
+        if (can) {
+            settings.selectedType().setValue(korr::PortXcpCAN);
+            settings.portType(L"port/xcp/can/type").setValue(korr::PortZCanUdp);
+            settings.zcanudpRemoteHost().setValue(L"127.0.0.1");
+            settings.integer(L"port/zcanudp/remote_port").setValue(slave.port());
+        } else if (m.medium == vellora::test::XcpSlaveMedium::Tcp) {
+            settings.selectedType().setValue(korr::PortXcpTCP);
+            settings.xcpTcpHost().setValue(L"127.0.0.1");
+            settings.integer(txcore::portkey::XcpTcpPort).setValue(slave.port());
+        } else {
+            settings.selectedType().setValue(korr::PortXcpUDP);
+            settings.xcpUdpHost().setValue(L"127.0.0.1");
+            settings.integer(txcore::portkey::XcpUdpPort).setValue(slave.port());
+        }
+        const std::shared_ptr<vellora::CommsFactory> factory = txcore::connectFactory(settings);
+        ASSERT_NE(factory, nullptr);
+        CapturingXcpClient client;
+        vellora::DataListenerRegistry registry;
+        std::unique_ptr<vellora::Comms> comms =
+            factory->createComms(vellora::CommsOwner{&client, &registry});
+        ASSERT_EQ(comms->connect(), 0u);
+        const auto done = [&](vellora::RequestId id) {
+            return korr::testing::pumpUntil([&] { return client.statusOf(id).has_value(); });
+        };
+        ASSERT_TRUE(done(client.lastId));
+        ASSERT_TRUE(done(comms->identify()));
+        comms->disconnect(vellora::DisconnectMode::StopAndWait);
 
-    // The logger's writer thread appends; the monitor grows on its tick.
-    std::vector<std::vector<String>> xcp;
-    bool zcp = false;
-    ASSERT_TRUE(korr::testing::pumpUntil(
-        [&] {
-            panel->refresh();
-            const std::uint32_t count = panel->currentFile()->count();
-            panel->rows()->SetClientSize(900, panel->rows()->lineHeight() * int(count + 2));
-            panel->rows()->setFirstRow(0);
-            panel->rows()->paintNow();
-            xcp.clear();
-            for (const std::vector<String>& row : panel->rows()->drawnRows()) {
-                if (row.size() != 7)
-                    continue;
-                zcp = zcp || row[4] == String("ZCP");
-                if (row[4] == String("XCP"))
-                    xcp.push_back(row);
+        // The logger's writer thread appends; the monitor grows on its tick.
+        std::vector<std::vector<String>> xcp;
+        ASSERT_TRUE(korr::testing::pumpUntil(
+            [&] {
+                panel->refresh();
+                const std::uint32_t count = panel->currentFile()->count();
+                panel->rows()->SetClientSize(900, panel->rows()->lineHeight() * int(count + 2));
+                panel->rows()->setFirstRow(0);
+                panel->rows()->paintNow();
+                xcp.clear();
+                for (const std::vector<String>& row : panel->rows()->drawnRows())
+                    if (row.size() == 7 && row[4] == String("XCP"))
+                        xcp.push_back(row);
+                auto has = [&](const char* direction, const char* command) {
+                    for (const std::vector<String>& row : xcp)
+                        if (row[1] == String(direction) && row[5] == String(command))
+                            return true;
+                    return false;
+                };
+                return has("TX", "CONNECT") && has("RX", "OK") && has("TX", "GET_ID") &&
+                       has("RX", "ERR");
+            },
+            std::chrono::seconds(20)))
+            << [&] {
+                   std::set<std::string> kinds;
+                   for (const std::vector<String>& row : xcp)
+                       kinds.insert(row[1].toUtf8() + " " + row[5].toUtf8() + " [" +
+                                    row[3].toUtf8() + "] " + row[2].toUtf8());
+                   std::string shown;
+                   for (const std::string& kind : kinds)
+                       shown += kind + ", ";
+                   return shown;
+               }();
+        // Each row has its time; on CAN the identifier in its own column,
+        // on Ethernet none.
+        for (const std::vector<String>& row : xcp) {
+            EXPECT_FALSE(row[0].empty());
+            if (can) {
+                EXPECT_TRUE(row[2].StartsWith("0x")) << row[2].toUtf8();
+            } else {
+                EXPECT_TRUE(row[2].empty()) << row[2].toUtf8();
             }
-            auto has = [&](const char* direction, const char* command) {
-                for (const std::vector<String>& row : xcp)
-                    if (row[1] == String(direction) && row[5] == String(command))
-                        return true;
-                return false;
-            };
-            return has("TX", "CONNECT") && has("RX", "OK") && has("TX", "GET_ID") &&
-                   has("RX", "ERR");
-        },
-        std::chrono::seconds(20)))
-        << [&] {
-               std::set<std::string> kinds;
-               for (const std::vector<String>& row : xcp)
-                   kinds.insert(row[1].toUtf8() + " " + row[5].toUtf8() + " [" + row[3].toUtf8() +
-                                "] " + row[2].toUtf8());
-               std::string shown;
-               for (const std::string& kind : kinds)
-                   shown += kind + ", ";
-               return shown;
-           }();
-    EXPECT_TRUE(zcp) << "the connection's own frames stay";
-    // Each row has its time, and the CAN identifier in its own column.
-    for (const std::vector<String>& row : xcp) {
-        EXPECT_FALSE(row[0].empty());
-        EXPECT_TRUE(row[2].StartsWith("0x")) << row[2].toUtf8();
+        }
     }
 }
 

@@ -555,6 +555,74 @@ TEST_F(MainFrameLoggingRateSlotsTest, ApplyWritesAConditionUnderItsMask)
     korr::testing::pumpEvents();
 }
 
+// A condition longer than one raw value (12 bytes).
+class MainFrameLongSetupObjectTest : public MainFrameInternalLoggingTest
+{
+protected:
+    void addObjects(vellora::Parameter& rpm, vellora::Parameter& load) override
+    {
+        MainFrameInternalLoggingTest::addObjects(rpm, load);
+        vellora::Option* o = unit->createOption();
+        o->setName(korr::String("log speed"));
+        o->setDataType(3);
+        o->setAddress(kLogSpeed, 12);
+        pokes.emplace_back(kLogSpeed, simtest::Bytes(12, 0));
+    }
+    static constexpr std::uint32_t kLogSpeed = simtest::kCalStart + 0x40;
+};
+
+// Apply writes a setup object of more than 8 bytes whole, as one step of
+// the unit's undo history; a change the unit's calibration gets from
+// elsewhere comes back into the working copy the same way.
+TEST_F(MainFrameLongSetupObjectTest, ApplyAndUpdateCarryAnObjectOfMoreThanEightBytes)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::InternalLoggingSetupDialog* window = openByCommand();
+    ASSERT_NE(window, nullptr);
+    vellora::Ecu* working = window->workingCopy();
+    vellora::Option* speed = working->vdf()->findOption(korr::String("log speed"));
+    ASSERT_NE(speed, nullptr);
+    const simtest::Bytes bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_TRUE(working->writeObjectBytes(speed->address(0, working), bytes, 2, speed->name()));
+    EXPECT_TRUE(window->hasUnappliedChanges());
+    korr::CommandHistory* history = frame->ecu()->commandHistory();
+    ASSERT_NE(history, nullptr);
+    const bool couldUndo = history->canUndo();
+    window->apply();
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kLogSpeed, 12) == bytes; },
+                                         std::chrono::seconds(30)));
+    EXPECT_FALSE(window->hasUnappliedChanges());
+    EXPECT_TRUE(history->canUndo());
+    EXPECT_FALSE(couldUndo && !history->canUndo());
+
+    // The unit's calibration changes while the main frame has the focus:
+    // "Update values" copies all 12 bytes into the working copy.
+    txcore::InternalLoggingSetupDialog::Prompts prompts;
+    prompts.ask = [this](const korr::String& title, const korr::String&) {
+        asked.push_back(title);
+        return 5103;
+    };
+    wxWindow* focus = frame;
+    prompts.focused = [&focus] { return focus; };
+    window->setPrompts(prompts);
+    vellora::Ecu* ecu = frame->ecu();
+    vellora::EcuObject* there = ecu->vdf()->findOption(korr::String("log speed"));
+    ASSERT_NE(there, nullptr);
+    const simtest::Bytes changed{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    ASSERT_TRUE(ecu->writeObjectBytes(there->address(0, ecu), changed, 2, there->name()));
+    EXPECT_EQ(window->pendingRangeCount(), 1u);
+    focus = window->grid();
+    window->focusChanged(window->grid());
+    korr::testing::pumpUntil([&] { return !asked.empty(); });
+    EXPECT_EQ(asked, (std::vector<korr::String>{korr::String("External Modifications")}));
+    simtest::Bytes inWorking(12, 0);
+    ASSERT_TRUE(working->readBytes(speed->address(0, working), inWorking.data()));
+    EXPECT_EQ(inWorking, changed);
+    EXPECT_FALSE(window->hasUnappliedChanges());
+    window->Destroy();
+    korr::testing::pumpEvents();
+}
+
 TEST_F(MainFrameInternalLoggingTest, Pictures)
 {
     ASSERT_TRUE(connectByToolBar());

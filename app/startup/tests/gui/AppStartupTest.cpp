@@ -3,10 +3,13 @@
 #include "app/startup/App.h"
 
 #include "analysis/logdata/AnalysisServices.h"
+#include "analysis/logs/LoggerSetupStu.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/StartPage.h"
 #include "app/installation/InstalledEcuModels.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/StatusMessageModel.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/script_tools/JSErrorDialog.h"
 #include "app/scripting/JSPlatform.h"
@@ -681,6 +684,43 @@ TEST_F(StartupFixture, theMainFrameIsMadeWithWhatTheStartBuiltShownAndEndsTheRun
     });
     EXPECT_FALSE(app->mainFrame());
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+    app->destroySplash();
+}
+
+// A WB10 setup's assembly messages reach the frame's status messages (the
+// diagnostics window's list): without a base fragment the save fails and says
+// why.
+TEST_F(StartupFixture, aWb10SetupsMessagesReachTheFramesStatusMessages)
+{
+    StartupHooks h = hooks();
+    h.makeMainFrame = [](const txcore::FrameServices& services) -> wxFrame* {
+        txcore::FrameServices local = services;
+        local.ethernetListener.bindAddress = "127.0.0.1";
+        local.ethernetListener.port = 0;
+        return new txcore::AppMainFrame(local);
+    };
+    const txcore::StartupHooksHook::Scope startupHooks(h);
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    auto* frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->mediator(), nullptr);
+    {
+        korr::RCPtr<lumo::LoggerSetupStu> setup(new lumo::LoggerSetupStu);
+        setup->newSetup(lumo::setuptype::WB10);
+        ASSERT_NE(setup->wb10Setup(), nullptr);
+        EXPECT_FALSE(setup->saveAs(String::fromUtf8((home / "setup.wb10").string())));
+    }
+    bool shown = false;
+    for (const StatusMessage& m : frame->mediator()->statusMessages().messages())
+        shown = shown ||
+                (m.text == String("No base WB10 fragment") && m.level == vellora::CommsMsgWarning);
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(frame->Close(false));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !app->mainFrame();
+    });
     app->destroySplash();
 }
 

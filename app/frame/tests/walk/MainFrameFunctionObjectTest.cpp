@@ -10,6 +10,7 @@
 #include "app/calmodel/ModelManager.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
+#include "app/frame/StatusBar.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/grids/GridPanels.h"
@@ -131,6 +132,28 @@ TEST_F(MainFrameFunctionObjectTest, AFunctionObjectsEditReachesTheMapItsScriptWr
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kMap + 5, 1) == Bytes{6}; },
                                          std::chrono::seconds(30)));
     EXPECT_EQ(model->getScaled(model->makeIndex(1, 2), nullptr).toDouble(), 12.0);
+}
+
+} // namespace mainframefxtest
+
+namespace mainframefxtest {
+
+// The function object's script runs with the frame as its script host: its
+// trace reaches the frame's status text, and its "app" is the frame's.
+TEST_F(MainFrameFunctionObjectTest, AFunctionObjectsScriptTracesIntoTheFrame)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    txcore::takeQueuedScriptErrors();
+    std::unique_ptr<vellora::MetaObject> made(korr::createObject(String("FxObject"), *session));
+    auto* function = dynamic_cast<korr::FxObject*>(made.get());
+    ASSERT_NE(function, nullptr);
+    function->setScript(String(std::string(kScript) +
+                               "trace('Function sees frozen ' + app.isFreezeChannels);\n"));
+    session->modelManager()->addUserObject(std::move(made));
+    ASSERT_EQ(function->axisCount(), 2) << "the script ran";
+    EXPECT_EQ(frame->statusBar()->GetStatusText(0).utf8_string(), "Function sees frozen false");
+    EXPECT_TRUE(txcore::takeQueuedScriptErrors().empty());
 }
 
 } // namespace mainframefxtest

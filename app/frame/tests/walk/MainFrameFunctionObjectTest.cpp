@@ -17,6 +17,7 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/object_views/SetValuePopupWindow.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/scripting/JsMessageDialog.h"
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/views/IWorkPage.h"
 #include "app/workspace/Views.h"
@@ -139,7 +140,8 @@ TEST_F(MainFrameFunctionObjectTest, AFunctionObjectsEditReachesTheMapItsScriptWr
 namespace mainframefxtest {
 
 // The function object's script runs with the frame as its script host: its
-// trace reaches the frame's status text, and its "app" is the frame's.
+// trace reaches the frame's status text, its print the script message
+// dialog over the frame, and its "app" is the frame's.
 TEST_F(MainFrameFunctionObjectTest, AFunctionObjectsScriptTracesIntoTheFrame)
 {
     ASSERT_TRUE(connectByToolBar());
@@ -149,10 +151,18 @@ TEST_F(MainFrameFunctionObjectTest, AFunctionObjectsScriptTracesIntoTheFrame)
     auto* function = dynamic_cast<korr::FxObject*>(made.get());
     ASSERT_NE(function, nullptr);
     function->setScript(String(std::string(kScript) +
-                               "trace('Function sees frozen ' + app.isFreezeChannels);\n"));
+                               "trace('Function sees frozen ' + app.isFreezeChannels);\n"
+                               "print('Function printed');\n"));
     session->modelManager()->addUserObject(std::move(made));
     ASSERT_EQ(function->axisCount(), 2) << "the script ran";
     EXPECT_EQ(frame->statusBar()->GetStatusText(0).utf8_string(), "Function sees frozen false");
+    // print: the script message dialog over the frame.
+    txcore::JsMessageDialog* printed = txcore::JsMessageDialog::instance();
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->GetParent(), frame);
+    EXPECT_EQ(printed->text().utf8_string(), "\nFunction printed");
+    printed->Destroy();
+    korr::testing::pumpEvents();
     EXPECT_TRUE(txcore::takeQueuedScriptErrors().empty());
 }
 

@@ -18,6 +18,7 @@
 // Windows need a display: without one the target runs nothing.
 #include "app/docking/model/DockedWindow.h"
 #include "app/scripting/AsyncScript.h"
+#include "app/scripting/IScriptHost.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/JScriptContext.h"
 #include "app/scripting/ScriptErrorQueue.h"
@@ -114,13 +115,32 @@ std::size_t nearHeapLimit(void* data, std::size_t current, std::size_t)
     return std::max(current, std::min(current * 2, kHeapCeiling));
 }
 
+// The program as the page's scripts see it: a session over the test
+// definition, and nothing that traces, acts or opens.
+class SessionHost : public txcore::IScriptHost
+{
+public:
+    SessionHost(korr::ISettings& settings, vellora::Vdf* vdf) : settings_(settings), vdf_(vdf) {}
+    void trace(const String&, int, bool) override {}
+    wxWindow* topWindow() override { return nullptr; }
+    korr::gui::wx::Action* findAction(const String&) override { return nullptr; }
+    bool runUserWizard(const String&) override { return false; }
+    korr::ISettings* settings() override { return &settings_; }
+    std::vector<String> contextTexts() override { return {}; }
+    txcore::AsyncScriptSession scriptSession() override { return {true, vdf_}; }
+
+private:
+    korr::ISettings& settings_;
+    vellora::Vdf* vdf_;
+};
+
 struct Engine
 {
     std::unique_ptr<ScriptWatchdog> watchdog;
     korr::MemorySettings settings;
     std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     std::unique_ptr<txcore::test::ScriptTestEcu> ecu;
-    std::optional<txcore::AsyncScriptSessionHook::Scope> session;
+    std::optional<SessionHost> session;
 
     Engine()
     {
@@ -132,7 +152,7 @@ struct Engine
         watchdog = std::make_unique<ScriptWatchdog>(isolate, kRunLimit);
         settingsAccessor.emplace([this] { return static_cast<korr::ISettings*>(&settings); });
         ecu = std::make_unique<txcore::test::ScriptTestEcu>();
-        session.emplace([this] { return txcore::AsyncScriptSession{true, ecu->vdf.get()}; });
+        session.emplace(settings, ecu->vdf.get());
     }
     ~Engine()
     {
@@ -173,7 +193,7 @@ struct Page
 {
     explicit Page(wxWindow* parent) : services(txcore::testing::hostServices(host))
     {
-        page = new txcore::WorkPage(parent, services, txcore::workPageScripts());
+        page = new txcore::WorkPage(parent, services, txcore::workPageScripts(&*engine().session));
         page->SetSize(wxSize(640, 480));
         const auto add = [&](const char* title, const char* id) {
             auto* view = new txcore::testing::TestView(page);

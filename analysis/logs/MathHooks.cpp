@@ -22,11 +22,4 @@ void appendBuiltinFunctions(const MathHooks* hooks, ConstMathFunctionModel& mode
         hooks->appendBuiltinFunctions(model);
 }
 
-void readTraceSettings(const MathHooks* hooks, const Zephrin5::Item& item,
-                       LogChannelInfo& description)
-{
-    if (hooks && hooks->readTraceSettings)
-        hooks->readTraceSettings(item, description);
-}
-
 } // namespace lumo

@@ -2,20 +2,17 @@
 // What the log files need of the math channel language and of the analysis
 // views, which sit above them: the compiler of formula texts, the printer of
 // logger expressions (the token lists that data loggers store) as math
-// text, the built-in symbols and functions of the language, and the reader of
-// the trace settings that an output item carries. The math library fills a
+// text and the built-in symbols and functions of the language. The math library fills a
 // record of them; the owner of a log hands it to the objects that read the
 // log (the store file, the logger setup, the math information), each of
 // which keeps a shared reference. Without a record, and for every function
 // left empty, formulas stay text, token lists print as nothing, math
-// information gets no symbols or built-in functions and trace settings are
-// not read.
+// information gets no symbols or built-in functions.
 //
 // A record is filled on one thread and then shared read-only (MathHooksPtr):
 // its functions may run on any thread.
 #include "analysis/logs/MathValue.h"
 #include "core/foundation/base/String.h"
-#include "platform/zephrin5/Zephrin5Item.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,10 +50,6 @@ struct MathHooks
     std::function<void(std::vector<MathConstant>& symbols)> appendBuiltinSymbols;
     // Appends the built-in functions of the language, in lookup order.
     std::function<void(ConstMathFunctionModel& model)> appendBuiltinFunctions;
-    // Reads the trace settings of a store item (an output whose math
-    // reference names a math channel item without a formula) into the
-    // description.
-    std::function<void(const Zephrin5::Item& item, LogChannelInfo& description)> readTraceSettings;
 };
 
 using MathHooksPtr = std::shared_ptr<const MathHooks>;
@@ -69,9 +62,5 @@ korr::String printLoggerExpression(const MathHooks* hooks, const std::vector<Log
 void appendBuiltinSymbols(const MathHooks* hooks, std::vector<MathConstant>& symbols);
 // Appends the built-in functions; nothing without them.
 void appendBuiltinFunctions(const MathHooks* hooks, ConstMathFunctionModel& model);
-// Applies the item's trace settings to the description; nothing without a
-// reader.
-void readTraceSettings(const MathHooks* hooks, const Zephrin5::Item& item,
-                       LogChannelInfo& description);
 
 } // namespace lumo

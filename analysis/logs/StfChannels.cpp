@@ -838,11 +838,11 @@ void loadOutputs(ChannelLists& lists)
         const Zephrin5::Item math(ZP5_getReference(item.handle(), REF_MATH));
         if (math.handle() && !math.isDetached()) {
             if (ZP5_getTid(math.handle(), nullptr) == TID_MATH_CHANNEL) {
+                // A math channel item without a formula leaves the output
+                // as its own values read it.
                 const korr::String formula = utf16Or(math, VID_FORMULA, korr::String());
                 if (!formula.empty())
                     makeFormulaOutput(lists, item, math, formula, *d);
-                else
-                    readTraceSettings(lists.math.get(), item, *d);
             } else if (const korr::RCPtr<LogSensorInfo> sensor = sensorOfItem(lists, math)) {
                 d->setSensor(sensor);
             }

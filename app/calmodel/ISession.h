@@ -3,8 +3,9 @@
 // ECU (the calibration holder every read and write goes through), the
 // definition, the session's model manager, its unit preferences, its user
 // objects, a mark that the window layout changed and the user's preferences
-// the models follow (the default range mode of their value ranges) and the
-// script engine of its function objects. The main
+// the models follow (the default range mode of their value ranges), the
+// script engine of its function objects and the script host of the scripts
+// its tools run. The main
 // frame's session implements it; tests use a fake.
 namespace vellora {
 class Ecu;
@@ -14,6 +15,10 @@ class Vdf;
 namespace korr::units {
 class UnitPreferences;
 } // namespace korr::units
+
+namespace txcore {
+class IScriptHost;
+}
 
 namespace korr {
 
@@ -48,6 +53,10 @@ public:
     // The script engine of the channel lists' channel scripts
     // (ChannelScript.h); null when there is none (they never run).
     virtual IChannelScriptEngine* channelScriptEngine() const { return nullptr; }
+    // The script host of the scripts the calibration tools run over the
+    // session's objects (their global functions, "app", the script editor);
+    // null: those do nothing.
+    virtual txcore::IScriptHost* scriptHost() const { return nullptr; }
 };
 
 } // namespace korr

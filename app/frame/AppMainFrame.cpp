@@ -340,6 +340,12 @@ public:
     void setFrozen(bool on) override { frame_.setFrozen(on); }
     bool isFrozen() override { return frame_.isFrozen(); }
     void resetChannelMinMax() override { frame_.onResetChannelMinMax(); }
+    void addStatusMessage(const korr::String& text, int kind, bool show) override
+    {
+        frame_.addStatusMessage(text, kind, show);
+    }
+    AppScript* appScript() override { return frame_.script_.get(); }
+    korr::UserSettings& userSettings() override { return frame_.services_.userSettings; }
     MainDocumentPanel* documentPanel() override { return frame_.documentPanel(); }
     std::shared_ptr<Session> currentSession() override { return frame_.session_; }
     StatusBar* statusBar() override { return frame_.statusBar(); }
@@ -390,6 +396,9 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     packages_ = std::make_unique<FramePackages>(
         FramePackages::Context{*this, services_.userSettings, *partHost_});
     scriptHost_ = std::make_unique<FrameScriptHost>(FrameScriptHost::Context{*this, *partHost_});
+    // Every script context the frame makes has it as its script host.
+    fxScripts_.emplace(scriptHost_.get());
+    channelScripts_.emplace(scriptHost_.get());
     logging_ = std::make_unique<FrameLogging>(
         FrameLogging::Context{*this, sessionChanged, pcLoggingStateChanged, *partHost_});
     tools_ = std::make_unique<FrameTools>(FrameTools::Context{*this, *partHost_});
@@ -487,7 +496,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     viewServices_.host = viewHost_.get();
     viewServices_.tabDialogs = this;
     viewServices_.dockHooks = services_.dockHooks;
-    viewServices_.pageFactory = workPageFactory(services_.workPageScripts);
+    viewServices_.pageFactory = workPageFactory(
+        services_.workPageScripts ? services_.workPageScripts(*scriptHost_) : WorkPageScriptMaker());
     viewFinder_ = services_.currentView;
     // Files dropped from the file manager open by their kind.
     SetDropTarget(new AppMainFrameFileDropTarget(this));
@@ -520,8 +530,9 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     {
         SessionServices sessionServices(services_.userSettings);
         sessionServices.frame = this;
-        sessionServices.fxScripts = &fxScripts_;
-        sessionServices.channelScripts = &channelScripts_;
+        sessionServices.fxScripts = &*fxScripts_;
+        sessionServices.channelScripts = &*channelScripts_;
+        sessionServices.scriptHost = scriptHost_.get();
         session_ = std::make_shared<Session>(mediator_->ecu(), mediator_.get(), 0, sessionServices);
         connectSignals(session_.get());
     }
@@ -810,8 +821,9 @@ void AppMainFrame::newSession()
         (void)storeWorkingLayout();
     SessionServices sessionServices(services_.userSettings);
     sessionServices.frame = this;
-    sessionServices.fxScripts = &fxScripts_;
-    sessionServices.channelScripts = &channelScripts_;
+    sessionServices.fxScripts = &*fxScripts_;
+    sessionServices.channelScripts = &*channelScripts_;
+    sessionServices.scriptHost = scriptHost_.get();
     auto fresh = std::make_shared<Session>(ecu(), mediator_.get(), 0, sessionServices);
     std::shared_ptr<Session> old = std::exchange(session_, fresh);
     connectSignals(session_.get());

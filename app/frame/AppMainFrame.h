@@ -748,10 +748,10 @@ private:
     std::shared_ptr<ViewHost> viewHost_;
     ViewServices viewServices_;
     CurrentViewFinder viewFinder_;
-    // Gives the sessions' function objects their script states.
-    korr::FxScriptEngine fxScripts_;
-    // Gives the channel lists' entries their script states.
-    korr::ChannelScriptEngine channelScripts_;
+    // Gives the sessions' function objects their script states, and the
+    // channel lists' entries theirs; made with the script host.
+    std::optional<korr::FxScriptEngine> fxScripts_;
+    std::optional<korr::ChannelScriptEngine> channelScripts_;
     std::shared_ptr<Session> session_;
     // What the mediator's windows ask of the program (verify, baud rate).
     std::unique_ptr<EcuMediatorWindowHost> mediatorWindowHost_;

@@ -1,16 +1,26 @@
 #include "app/frame/FrameScriptHost.h"
 
+#include "app/frame/AppActions.h"
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/script_tools/ScriptEditorFrame.h"
 #include "app/session/Session.h"
+#include "app/settings/UserSettings.h"
+#include "app/wizards/UserWizard.h"
+#include "app/wizards/UserWizardDialog.h"
+#include "app/wizards/UserWizardModel.h"
+#include "app/wizards/UserWizardUI.h"
 #include "core/units/UnitPreferences.h"
 #include "core/units/UnitQuantity.h"
 #include "core/units/UnitSystem.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/windows/AppMessageBox.h"
 
 #include <wx/msgdlg.h>
+
+#include <memory>
 
 namespace txcore {
 
@@ -111,6 +121,82 @@ bool FrameScriptHost::setUnitPreference(const korr::String& userScalar,
         return false;
     preferences->setSelection(userScalar, unit);
     return true;
+}
+
+// ---- The script host of the contexts ----
+
+void FrameScriptHost::trace(const korr::String& message, int level, bool showPanel)
+{
+    host_.addStatusMessage(message, level, showPanel);
+}
+
+korr::gui::wx::Action* FrameScriptHost::findAction(const korr::String& id)
+{
+    AppActions* actions = host_.actions();
+    if (!actions)
+        return nullptr;
+    const std::string key = id.toStdString();
+    return actions->find(key);
+}
+
+namespace {
+
+// The UI of a wizard run in a window of its own, made before the window
+// that hosts it and gone after it.
+struct RunningWizardUI
+{
+    std::unique_ptr<UserWizardUI> running;
+};
+
+// A user wizard run in a window of its own over the frame: its geometry
+// restored from the user settings when it opens and kept there when it
+// closes, which destroys it.
+class RunningWizardDialog final : private RunningWizardUI, public UserWizardDialog
+{
+public:
+    RunningWizardDialog(wxWindow* parent, const UserWizard& wizard, korr::ISettings& settings)
+        : RunningWizardUI{std::make_unique<UserWizardUI>(wizard, UserWizardMode::RunInDialog)},
+          UserWizardDialog(parent, wizard.title, *running)
+    {
+        running->create(this);
+        getSettingsProperties().load(settings);
+        Bind(wxEVT_CLOSE_WINDOW, [this, &settings](wxCloseEvent&) {
+            getSettingsProperties().save(settings);
+            running->closePanel();
+            Destroy();
+        });
+    }
+};
+
+} // namespace
+
+bool FrameScriptHost::runUserWizard(const korr::String& id)
+{
+    UserWizardModel* model = host_.wizardModel();
+    UserWizardNode* node = model ? model->findWizard(id.toStdString()) : nullptr;
+    if (!node || !node->wizard)
+        return false;
+    auto* dialog = new RunningWizardDialog(&parent_, *node->wizard, host_.userSettings());
+    dialog->Show();
+    return true;
+}
+
+korr::ISettings* FrameScriptHost::settings()
+{
+    return &host_.userSettings();
+}
+
+AsyncScriptSession FrameScriptHost::scriptSession()
+{
+    if (!host_.session())
+        return {};
+    vellora::Ecu* ecu = scriptEcu();
+    return {true, ecu ? ecu->vdf() : nullptr, ecu, host_.appScript()};
+}
+
+bool FrameScriptHost::openScriptEditor(IScriptable* script)
+{
+    return script && ScriptEditorFrame::open(script) != nullptr;
 }
 
 } // namespace txcore

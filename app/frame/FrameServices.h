@@ -45,6 +45,7 @@ class Vdf;
 
 namespace txcore {
 
+class IScriptHost;
 class IWorkPageScript;
 class WorkPage;
 
@@ -72,10 +73,11 @@ struct FrameServices
     // The factories of the docking windows: the frame's dock area and the
     // work pages it makes take them.
     DockHooks dockHooks;
-    // What makes the script runners of the work pages the frame makes
-    // (start-up's once the script engine runs); empty: the pages keep their
-    // scripts' texts only.
-    std::function<std::unique_ptr<IWorkPageScript>(WorkPage&)> workPageScripts;
+    // What makes the maker of the script runners of the work pages the
+    // frame makes, over the frame's script host (start-up's once the script
+    // engine runs); empty: the pages keep their scripts' texts only.
+    std::function<std::function<std::unique_ptr<IWorkPageScript>(WorkPage&)>(IScriptHost& host)>
+        workPageScripts;
     // The store of installed definitions (null: the process-wide one).
     vellora::EcuInstallHandler* installHandler = nullptr;
     // The history of every undoable edit (null: the process-wide one).

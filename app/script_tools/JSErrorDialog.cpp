@@ -175,12 +175,10 @@ void JSErrorDialog::gotoError(int row)
 ScriptErrorDialogInstaller::ScriptErrorDialogInstaller()
 {
     scope_.emplace(this);
-    opener_.emplace([](IScriptable* script) { ScriptEditorFrame::open(script); });
 }
 
 ScriptErrorDialogInstaller::~ScriptErrorDialogInstaller()
 {
-    opener_.reset();
     scope_.reset();
 }
 

@@ -10,7 +10,6 @@
 // is checked, new errors are dropped; the window is shown all the same.
 // Main thread only, except report.
 #include "app/scripting/JSError.h"
-#include "app/scripting/ScriptEditorHook.h"
 #include "app/scripting/ScriptErrorQueue.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
@@ -75,8 +74,7 @@ private:
     korr::gui::wx::Button* ok_ = nullptr;
 };
 
-// The sink of the script error queue that fills the window, and the opener
-// of script editors for the code below (ScriptEditorHook.h), installed for
+// The sink of the script error queue that fills the window, installed for
 // the life of the installer.
 class ScriptErrorDialogInstaller : public IScriptErrorSink
 {
@@ -87,7 +85,6 @@ public:
 
 private:
     std::optional<ScriptErrorSinkScope> scope_;
-    std::optional<ScriptEditorOpenerHook::Scope> opener_;
 };
 
 } // namespace txcore

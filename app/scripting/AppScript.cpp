@@ -8,24 +8,8 @@
 
 namespace txcore {
 
-namespace {
-// The living ones, oldest first.
-std::vector<AppScript*>& livingAppScripts()
-{
-    static std::vector<AppScript*> living;
-    return living;
-}
-} // namespace
-
-AppScript* AppScript::instance()
-{
-    const std::vector<AppScript*>& living = livingAppScripts();
-    return living.empty() ? nullptr : living.back();
-}
-
 AppScript::AppScript(IAppScriptHost& host) : host_(&host)
 {
-    livingAppScripts().push_back(this);
     connectCall_.connect(this, [this] { host_->connectEcu(); });
     verifyCall_.connect(this, [this] { host_->verifyCalibration(); });
     ScriptRun::addObserver(this);
@@ -33,7 +17,6 @@ AppScript::AppScript(IAppScriptHost& host) : host_(&host)
 
 AppScript::~AppScript()
 {
-    std::erase(livingAppScripts(), this);
     ScriptRun::removeObserver(this);
 }
 

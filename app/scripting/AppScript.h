@@ -1,6 +1,7 @@
 #pragma once
 // AppScript: the application-side object behind the script object "app". The
-// main frame makes it first among its parts and keeps it for its whole life.
+// main frame makes it first among its parts and keeps it for its whole life;
+// scripts reach it through their context's script host (IScriptHost).
 //
 // Connect and verify never run inside the script call: requestConnect and
 // requestVerify post a signal to the main thread's call queue and return, so
@@ -39,9 +40,6 @@ public:
     AppScript& operator=(const AppScript&) = delete;
 
     IAppScriptHost& host() const { return *host_; }
-    // The application's script object: the one made last of those that
-    // still live. Null when none lives.
-    static AppScript* instance();
 
     // Posts the connect (verify) call to the main thread's queue; returns at
     // once.

@@ -44,7 +44,7 @@ void appMethod(const Args& info, int required, Body&& body)
         return;
     }
     jscript::Context* context = jscript::contextOf(isolate->GetCurrentContext());
-    AppScript* app = AppScript::instance();
+    AppScript* app = JScriptContext::callingAppScript(isolate);
     if (!context || !app) {
         throwCallFailure(isolate, JSCallFailure::Context, appTypeName);
         return;

@@ -4,8 +4,8 @@
 // playback, message boxes and notifications, the user settings, units and
 // undo scopes. Properties and the unit preferences read the AppScript the
 // object wraps; every other member acts on the application's AppScript
-// (AppScript::instance) whatever object it is called on, and raises
-// "Invalid context" when there is none.
+// (the one the calling context's script host gives) whatever object it is
+// called on, and raises "Invalid context" when there is none.
 //
 // User settings: those of the context's script host, else the application's.
 //

@@ -102,13 +102,13 @@ struct AsyncScript::Runtime
     std::atomic<bool> hasCompiled{false};
 };
 
-AsyncScript::AsyncScript(IScriptable* owner)
-    : owner_(owner), name_("script"), runtime_(std::make_shared<Runtime>())
+AsyncScript::AsyncScript(IScriptable* owner, IScriptHost* host)
+    : owner_(owner), host_(host), name_("script"), runtime_(std::make_shared<Runtime>())
 {
     JSIsolate* isolate = JSMainThreadIsolate();
     interruptedIsolate.store(isolate->isolate());
     AsyncScriptMonitorThread::setInterruptRequest(&requestEngineInterrupt);
-    runtime_->context = std::make_unique<JScriptContext>(isolate, nullptr);
+    runtime_->context = std::make_unique<JScriptContext>(isolate, host);
     runtime_->monitor = AsyncScriptMonitorThread::instance();
     {
         JScriptContextScope scope(*runtime_->context);
@@ -131,8 +131,7 @@ AsyncScript::~AsyncScript()
 
 AsyncScriptSession AsyncScript::session()
 {
-    const auto& given = AsyncScriptSessionHook::get();
-    return given ? given() : AsyncScriptSession();
+    return host_ ? host_->scriptSession() : AsyncScriptSession();
 }
 
 void AsyncScript::addGlobals(JScriptContext&) {}

@@ -13,11 +13,11 @@
 //
 // Main thread only, but for cancel().
 #include "app/scripting/AsyncScriptMonitor.h"
+#include "app/scripting/IScriptHost.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Variant.h"
-#include "platform/hooks/GlobalHook.h"
 
 #include <atomic>
 #include <memory>
@@ -25,32 +25,10 @@
 class JScriptContext;
 class wxWindow;
 
-namespace vellora {
-class Ecu;
-class Vdf;
-} // namespace vellora
-
 namespace txcore {
 
 class IScriptable;
-class AppScript;
 class AsyncScriptCancelDialog;
-
-// What a script sees of the application's current session, as the program
-// gives it (AsyncScriptSessionHook, installed over the main frame's
-// session); without a hook there is none.
-struct AsyncScriptSession
-{
-    bool exists = false;
-    // The session's ECU definition, or null; outlives the script's run.
-    vellora::Vdf* definition = nullptr;
-    // The application's ECU object ("ecu") and script object ("app"), or
-    // null; both outlive the script's run.
-    vellora::Ecu* ecu = nullptr;
-    AppScript* app = nullptr;
-};
-struct AsyncScriptSessionTag;
-using AsyncScriptSessionHook = korr::GlobalHook<AsyncScriptSessionTag, AsyncScriptSession()>;
 
 class AsyncScript : public korr::GuardedObject, public IAsyncScript
 {
@@ -65,14 +43,18 @@ public:
         Cancelled = 5,
     };
 
-    // `owner` (may be null) is the source of the script's reported errors.
-    explicit AsyncScript(IScriptable* owner = nullptr);
+    // `owner` (may be null) is the source of the script's reported errors;
+    // `host` (may be null) is its context's script host and gives the
+    // session the script sees. Both outlive the script.
+    explicit AsyncScript(IScriptable* owner = nullptr, IScriptHost* host = nullptr);
     ~AsyncScript() override;
     AsyncScript(const AsyncScript&) = delete;
     AsyncScript& operator=(const AsyncScript&) = delete;
 
-    // The session whose objects the script sees: the hook's answer.
+    // The session whose objects the script sees: the host's answer, none
+    // without a host.
     virtual AsyncScriptSession session();
+    IScriptHost* host() const { return host_; }
     // Globals after the standard ones and the session's ("vdf" and "def",
     // the same object, when the session has a definition; "ecu" and "app"
     // when it has those), once after each
@@ -117,6 +99,7 @@ private:
 
     struct Runtime;
     IScriptable* owner_;
+    IScriptHost* host_;
     korr::String name_;
     korr::String source_;
     // Shared with each run under way: a script destroyed by its own run (its

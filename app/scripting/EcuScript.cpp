@@ -186,16 +186,18 @@ void TxJs_Ecu_isConnected(v8::Local<v8::Name>, const Info& info)
 // Acts on the application whatever the receiver.
 void TxJs_Ecu_connect(const Args& info)
 {
-    jsGuard(info.GetIsolate(), [] {
-        if (AppScript* app = AppScript::instance())
+    v8::Isolate* isolate = info.GetIsolate();
+    jsGuard(isolate, [isolate] {
+        if (AppScript* app = JScriptContext::callingAppScript(isolate))
             app->requestConnect();
     });
 }
 
 void TxJs_Ecu_disconnect(const Args& info)
 {
-    jsGuard(info.GetIsolate(), [] {
-        if (AppScript* app = AppScript::instance())
+    v8::Isolate* isolate = info.GetIsolate();
+    jsGuard(isolate, [isolate] {
+        if (AppScript* app = JScriptContext::callingAppScript(isolate))
             app->disconnect();
     });
 }
@@ -368,8 +370,8 @@ void TxJs_Ecu_waitForEEDone(const Args& info)
 
 void TxJs_Ecu_storeChanges(const Args& info)
 {
-    jsMethod<Ecu>(info, 0, [](Ecu& self, const JSCall&) {
-        AppScript* app = AppScript::instance();
+    jsMethod<Ecu>(info, 0, [](Ecu& self, const JSCall& call) {
+        AppScript* app = JScriptContext::callingAppScript(call.isolate());
         if (app && app->host().commitCalibration(self))
             return;
         self.commsApi().requireProtocol();
@@ -431,7 +433,7 @@ void TxJs_Ecu_setFileSetting(const Args& info)
                            L"setValueForKey: ECU is not associated with a Calibration");
         const bool changed = ecu.setValueForKey(key, value);
         if (changed)
-            if (AppScript* app = AppScript::instance())
+            if (AppScript* app = JScriptContext::callingAppScript(call.isolate()))
                 app->host().markCalibrationModified();
         call.result(changed);
     });

@@ -4,6 +4,7 @@
 #include "app/scripting/AppScriptObject.h"
 #include "app/scripting/EcuDefinitionScript.h"
 #include "app/scripting/EcuScript.h"
+#include "app/scripting/IScriptHost.h"
 #include "app/scripting/JSError.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/JSScript.h"
@@ -26,10 +27,11 @@ struct FunctionScript::Engine
     v8::Global<v8::Array> sites;
 };
 
-FunctionScript::FunctionScript(std::vector<std::string> functionNames, IScriptable* source)
+FunctionScript::FunctionScript(std::vector<std::string> functionNames, IScriptable* source,
+                               IScriptHost* host)
     : engine_(std::make_unique<Engine>()), names_(std::move(functionNames)), source_(source)
 {
-    engine_->context = std::make_unique<JScriptContext>(mainJavaScriptIsolate(), nullptr);
+    engine_->context = std::make_unique<JScriptContext>(mainJavaScriptIsolate(), host);
     engine_->functions.resize(names_.size());
 }
 
@@ -66,7 +68,8 @@ bool FunctionScript::load(const korr::String& text, bool installGlobals, vellora
     v8::Isolate* isolate = context.isolate();
     v8::HandleScope handles(isolate);
     if (installGlobals) {
-        installAppGlobal(context, AppScript::instance());
+        IScriptHost* host = context.scriptHost();
+        installAppGlobal(context, host ? host->appScript() : nullptr);
         installEcuGlobal(context, holder);
         installEcuDefinition(context, definition);
     }

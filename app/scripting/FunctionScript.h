@@ -32,14 +32,17 @@ class Vdf;
 
 namespace txcore {
 
+class IScriptHost;
 class IScriptable;
 
 class FunctionScript
 {
 public:
     // The names of the functions looked up after each load, by index; the
-    // source (may be null) outlives the script.
-    FunctionScript(std::vector<std::string> functionNames, IScriptable* source);
+    // source and the context's script host (either may be null) outlive the
+    // script.
+    FunctionScript(std::vector<std::string> functionNames, IScriptable* source,
+                   IScriptHost* host = nullptr);
     ~FunctionScript();
     FunctionScript(const FunctionScript&) = delete;
     FunctionScript& operator=(const FunctionScript&) = delete;
@@ -47,8 +50,8 @@ public:
     JScriptContext* context() const;
 
     // Destroys the compiled script, then compiles the text and runs its top
-    // level; with installGlobals first installs "app" (the application's
-    // script object), "ecu" (the holder's) and "vdf" and "def" (the
+    // level; with installGlobals first installs "app" (the host's
+    // application script object), "ecu" (the holder's) and "vdf" and "def" (the
     // definition's). False for an empty text and when it did not compile or
     // run (reported).
     bool load(const korr::String& text, bool installGlobals, vellora::Ecu* holder,

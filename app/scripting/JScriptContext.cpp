@@ -51,8 +51,7 @@ bool argumentText(const v8::FunctionCallbackInfo<v8::Value>& info, int index, ko
 // function runs in the context that made it); null once that context went.
 txcore::IScriptHost* callingHost(v8::Isolate* isolate)
 {
-    auto* context = dynamic_cast<JScriptContext*>(jscript::contextOf(isolate->GetCurrentContext()));
-    return context ? context->scriptHost() : nullptr;
+    return JScriptContext::callingHost(isolate);
 }
 
 void runGuarded(v8::Isolate* isolate, const std::function<void()>& work)
@@ -176,6 +175,20 @@ JScriptContext::~JScriptContext()
     signalRegistrations().clear();
     viewListeners().clear();
     templates().reset();
+}
+
+txcore::IScriptHost* JScriptContext::callingHost(v8::Isolate* isolate)
+{
+    if (!isolate->InContext())
+        return nullptr;
+    auto* context = dynamic_cast<JScriptContext*>(jscript::contextOf(isolate->GetCurrentContext()));
+    return context ? context->scriptHost() : nullptr;
+}
+
+txcore::AppScript* JScriptContext::callingAppScript(v8::Isolate* isolate)
+{
+    txcore::IScriptHost* host = callingHost(isolate);
+    return host ? host->appScript() : nullptr;
 }
 
 JScriptContext* JScriptContext::ofObject(v8::Local<v8::Object> object)

@@ -35,6 +35,7 @@
 
 namespace v8 {
 class Context;
+class Isolate;
 class Function;
 class TryCatch;
 template <class T>
@@ -53,6 +54,7 @@ class AnimTimer;
 }
 
 namespace txcore {
+class AppScript;
 class AppView;
 class IScriptHost;
 class IScriptable;
@@ -68,6 +70,11 @@ public:
 
     JSIsolate* jsIsolate() const { return jsIsolate_; }
     txcore::IScriptHost* scriptHost() const { return host_; }
+    // The script host of the context the isolate's running code belongs to;
+    // null outside a JScriptContext or without a host.
+    static txcore::IScriptHost* callingHost(v8::Isolate* isolate);
+    // That host's application script object, or null.
+    static txcore::AppScript* callingAppScript(v8::Isolate* isolate);
 
     // The context in which the object was created; null when that engine
     // context belongs to no JScriptContext.

@@ -58,8 +58,11 @@ void scriptInvokeAction(IScriptHost* host, const korr::String& actionId,
         actionStep(host, actionId, toggle);
         return;
     }
-    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
-        [host, actionId, toggle] { actionStep(host, actionId, toggle); }));
+    korr::MessageDelegateServer::instance().post(
+        korr::makeMessageDelegate([alive = korr::GuardedPtr<IScriptHost>(host), actionId, toggle] {
+            if (IScriptHost* target = alive.get())
+                actionStep(target, actionId, toggle);
+        }));
 }
 
 void scriptRunWizard(IScriptHost* host, const korr::String& wizardId)
@@ -67,7 +70,10 @@ void scriptRunWizard(IScriptHost* host, const korr::String& wizardId)
     if (!host)
         return;
     korr::MessageDelegateServer::instance().post(
-        korr::makeMessageDelegate([host, wizardId] { host->runUserWizard(wizardId); }));
+        korr::makeMessageDelegate([alive = korr::GuardedPtr<IScriptHost>(host), wizardId] {
+            if (IScriptHost* target = alive.get())
+                target->runUserWizard(wizardId);
+        }));
 }
 
 } // namespace txcore

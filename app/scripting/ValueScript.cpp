@@ -1,11 +1,11 @@
 #include "app/scripting/ValueScript.h"
 
 #include "app/scripting/EcuDefinitionScript.h"
+#include "app/scripting/IScriptHost.h"
 #include "app/scripting/JSError.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/JSScript.h"
 #include "app/scripting/JScriptContext.h"
-#include "app/scripting/ScriptEditorHook.h"
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/v8/JSConvert.h"
 #include "core/foundation/base/Exception.h"
@@ -97,8 +97,8 @@ struct ValueScript::Engine
     std::array<v8::Global<v8::Value>, kFunctionCount> functions;
 };
 
-ValueScript::ValueScript(IValueScript* owner, korr::GuardedObject* view)
-    : owner_(owner), view_(view)
+ValueScript::ValueScript(IValueScript* owner, korr::GuardedObject* view, IScriptHost* host)
+    : owner_(owner), view_(view), host_(host)
 {
     prepareTrigger_.connect(this, &ValueScript::prepare);
     evaluateTrigger_.connect(this, &ValueScript::evaluate);
@@ -130,7 +130,7 @@ void ValueScript::setScriptText(const korr::String& text)
 
 bool ValueScript::editScript()
 {
-    return openScriptEditor(owner_);
+    return host_ && owner_ && host_->openScriptEditor(owner_);
 }
 
 void ValueScript::setHolder(vellora::ICalibration* holder, vellora::Vdf* definition)
@@ -178,7 +178,7 @@ void ValueScript::compile()
         return;
     if (!engine_) {
         engine_ = std::make_unique<Engine>();
-        engine_->context = std::make_unique<JScriptContext>(mainJavaScriptIsolate(), nullptr);
+        engine_->context = std::make_unique<JScriptContext>(mainJavaScriptIsolate(), host_);
     }
     if (!source_.empty()) {
         JScriptContext& context = *engine_->context;

@@ -43,6 +43,7 @@ class Vdf;
 
 namespace txcore {
 
+class IScriptHost;
 class ValueScript;
 
 // The view's side. Values cross as application values: a number for numeric
@@ -64,7 +65,10 @@ public:
 class ValueScript : public korr::GuardedObject, public vellora::IAddrSnoop
 {
 public:
-    ValueScript(IValueScript* owner, korr::GuardedObject* view = nullptr);
+    // `host` (may be null; it outlives the script) is the script host of
+    // the contexts the script compiles in.
+    ValueScript(IValueScript* owner, korr::GuardedObject* view = nullptr,
+                IScriptHost* host = nullptr);
     ~ValueScript() override;
     ValueScript(const ValueScript&) = delete;
     ValueScript& operator=(const ValueScript&) = delete;
@@ -78,8 +82,8 @@ public:
     const korr::String& compileError() const { return compileError_; }
     JScriptContext* context() const;
 
-    // Opens the owner's script editor (through the script editors' opener);
-    // false without one.
+    // Opens the owner's script editor (through the script host); false
+    // without one.
     bool editScript();
 
     // Runs the deferred top level now when one is pending.
@@ -144,6 +148,7 @@ private:
 
     IValueScript* owner_;
     korr::GuardedPtr<korr::GuardedObject> view_;
+    IScriptHost* host_;
     // Outlives the engine, or is replaced (setHolder) before it goes.
     vellora::ICalibration* holder_ = nullptr;
     vellora::Vdf* definition_ = nullptr;

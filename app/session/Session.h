@@ -72,6 +72,7 @@ class Vdf;
 
 namespace txcore {
 
+class IScriptHost;
 class ISessionFrame;
 class Session;
 class ViewItemModel;
@@ -101,6 +102,10 @@ struct SessionServices
     korr::IFxScriptEngine* fxScripts = nullptr;
     // The same for the channel lists' scripts.
     korr::IChannelScriptEngine* channelScripts = nullptr;
+    // The script host of the scripts the tools run over the session's
+    // objects (not owned; it outlives the session). None: their global
+    // functions do nothing.
+    IScriptHost* scriptHost = nullptr;
 };
 
 class Session : public korr::GuardedObject, public korr::ISession, public IViewSession
@@ -129,6 +134,7 @@ public:
     {
         return services_.channelScripts;
     }
+    IScriptHost* scriptHost() const override { return services_.scriptHost; }
     // Null when the options have kNoViewItems.
     ViewItemModel* viewItemModel() const { return viewItemModel_.get(); }
     // The units shown and edited in this session; its `changed` signal is

@@ -50,7 +50,6 @@
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/script_tools/JSErrorDialog.h"
-#include "app/scripting/AsyncScript.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/ScriptTimeLimit.h"
 #include "app/session/Session.h"
@@ -183,8 +182,6 @@ struct StartupGuards
     std::shared_ptr<void> simulatorWindows;
     // The engine history log window of the ECU menu.
     std::shared_ptr<void> engineHistoryLogWindow;
-    // What asynchronous scripts see of the main frame's session.
-    std::optional<txcore::AsyncScriptSessionHook::Scope> scriptSession;
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
@@ -236,16 +233,6 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installDockSizerOutline", [&] { txcore::installDockSizerOutline(dockHooks); });
     run("installDockDropTracker", [&] { txcore::installDockDropTracker(dockHooks); });
     run("installViewArchiver", [&] { guards.viewArchiver.emplace(korr::archiveViewWindow); });
-    run("installScriptSession", [&] {
-        guards.scriptSession.emplace([]() -> txcore::AsyncScriptSession {
-            App* app = App::instance();
-            auto* frame = app ? dynamic_cast<txcore::AppMainFrame*>(app->mainFrame()) : nullptr;
-            if (!frame || !frame->session())
-                return {};
-            vellora::Ecu* ecu = frame->ecu();
-            return {true, ecu ? ecu->vdf() : nullptr, ecu, &frame->script()};
-        });
-    });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
     run("registerViewCatalogueClasses", [&] {
         txcore::registerViewCatalogueClasses();
@@ -707,7 +694,9 @@ txcore::FrameServices App::frameServices()
     services.analysisServices = analysisServices_;
     services.dockHooks = *dockHooks_;
     // Every work page runs its script (start-up has started the engine).
-    services.workPageScripts = txcore::workPageScripts();
+    services.workPageScripts = [](txcore::IScriptHost& host) {
+        return txcore::workPageScripts(&host);
+    };
     services.helpGeneration = helpGenMode_;
     services.commandLineFiles = commandLineFiles_;
     services.comStarted = comStarted_;

@@ -38,8 +38,8 @@ private:
 class ChannelScriptState : public IChannelScript
 {
 public:
-    explicit ChannelScriptState(ParamEntry& entry)
-        : source_(entry), script_({"calculateRaw"}, &source_)
+    ChannelScriptState(ParamEntry& entry, txcore::IScriptHost* host)
+        : source_(entry), script_({"calculateRaw"}, &source_, host)
     {
         source_.setContext(script_.context());
     }
@@ -68,7 +68,7 @@ private:
 
 std::unique_ptr<IChannelScript> ChannelScriptEngine::create(ParamEntry& entry)
 {
-    return std::make_unique<ChannelScriptState>(entry);
+    return std::make_unique<ChannelScriptState>(entry, host_);
 }
 
 } // namespace korr

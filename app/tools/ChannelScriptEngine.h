@@ -7,12 +7,23 @@
 // outlives them. Main thread only.
 #include "app/calmodel/ChannelScript.h"
 
+namespace txcore {
+class IScriptHost;
+}
+
 namespace korr {
 
 class ChannelScriptEngine : public IChannelScriptEngine
 {
 public:
+    // The script contexts it makes have `host` (may be null; it outlives
+    // the engine) as their script host.
+    explicit ChannelScriptEngine(txcore::IScriptHost* host = nullptr) : host_(host) {}
+
     std::unique_ptr<IChannelScript> create(ParamEntry& entry) override;
+
+private:
+    txcore::IScriptHost* host_;
 };
 
 } // namespace korr

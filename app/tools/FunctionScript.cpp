@@ -1,9 +1,10 @@
 #include "app/tools/FunctionScript.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/ISession.h"
 #include "app/calmodel/SiteSelection.h"
 #include "app/object_views/EditGroup.h"
-#include "app/scripting/AsyncScript.h"
+#include "app/scripting/IScriptHost.h"
 #include "app/scripting/ScriptedMetaObject.h"
 #include "app/scripting/SiteScript.h"
 #include "ecu/transactions/Ecu.h"
@@ -62,13 +63,13 @@ bool applyFunctionScript(IMetaObjectModel* model, const String& script,
     EditGroup group(model, translate("Function"));
 
     txcore::ScriptedMetaObject handle(model->getObject());
-    txcore::SiteScript site;
+    // The session's script host: the script's global functions and "app".
+    ISession* session = model->getSession();
+    txcore::IScriptHost* host = session ? session->scriptHost() : nullptr;
+    txcore::SiteScript site(host);
     site.installObject(handle);
-    if (const auto& session = txcore::AsyncScriptSessionHook::get()) {
-        const txcore::AsyncScriptSession current = session();
-        if (current.exists)
-            site.installApp(current.app);
-    }
+    if (host)
+        site.installApp(host->appScript());
     site.installDefinition(definitionOf(*model));
     if (!site.compile(script))
         return fail(report, site.error());

@@ -44,7 +44,8 @@ std::vector<std::string> functionNames()
 class FxScriptState : public IFxScript
 {
 public:
-    explicit FxScriptState(FxObject& object) : source_(object), script_(functionNames(), &source_)
+    FxScriptState(FxObject& object, txcore::IScriptHost* host)
+        : source_(object), script_(functionNames(), &source_, host)
     {
         source_.setContext(script_.context());
     }
@@ -101,7 +102,7 @@ private:
 
 std::unique_ptr<IFxScript> FxScriptEngine::create(FxObject& object)
 {
-    return std::make_unique<FxScriptState>(object);
+    return std::make_unique<FxScriptState>(object, host_);
 }
 
 } // namespace korr

@@ -8,12 +8,23 @@
 // only.
 #include "app/calmodel/FxScript.h"
 
+namespace txcore {
+class IScriptHost;
+}
+
 namespace korr {
 
 class FxScriptEngine : public IFxScriptEngine
 {
 public:
+    // The script contexts it makes have `host` (may be null; it outlives
+    // the engine) as their script host.
+    explicit FxScriptEngine(txcore::IScriptHost* host = nullptr) : host_(host) {}
+
     std::unique_ptr<IFxScript> create(FxObject& object) override;
+
+private:
+    txcore::IScriptHost* host_;
 };
 
 } // namespace korr

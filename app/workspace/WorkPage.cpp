@@ -4,7 +4,6 @@
 #include "app/docking/PlacedDockArea.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowInfo.h"
-#include "app/scripting/ScriptEditorHook.h"
 #include "app/views/AppView.h"
 #include "app/views/GroupPanel.h"
 #include "app/views/IViewHost.h"
@@ -887,7 +886,10 @@ void WorkPage::addTitleBorderMenuItems(korr::gui::wx::MenuPopup& menu)
 void WorkPage::addScriptMenuItems(korr::gui::wx::MenuPopup& menu)
 {
     menu.appendItemWithIcon(tr("Edit Script..."), gw::loadIcon("script.png"),
-                            [this] { (void)openScriptEditor(scriptable()); });
+                            [this] {
+                                if (runner_)
+                                    (void)runner_->openEditor();
+                            });
 }
 
 void WorkPage::addLayoutMenuItems(korr::gui::wx::MenuPopup& menu)

@@ -75,6 +75,9 @@ public:
     virtual void announceChange() = 0;
     // The page as the script editor and the error window see it.
     virtual IScriptable* scriptable() = 0;
+    // Opens (or brings up) the editor of the page's script; false when none
+    // opens.
+    virtual bool openEditor() { return false; }
 };
 
 // What makes a new page's runner (WorkPageScript.h: workPageScripts).

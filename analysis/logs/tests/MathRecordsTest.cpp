@@ -191,10 +191,6 @@ TEST(MathHooks, withoutFunctionsFormulasStayTextTokensPrintNothingAndThereAreNoS
         EXPECT_FALSE(library.compileFormula(hooks, standIn(), "$0 * 2"));
         EXPECT_EQ(printLoggerExpression(hooks, {{0, 0}, {1, 0}, {255, 0}}, {"RPM"}), "");
         EXPECT_TRUE(MathInfo(hooks).symbols().empty());
-        const MathLibrary::Channel output = standIn("Out");
-        const std::uint32_t flags = output->flags;
-        readTraceSettings(hooks, Zephrin5::Item(), *output);
-        EXPECT_EQ(output->flags, flags);
     }
 }
 

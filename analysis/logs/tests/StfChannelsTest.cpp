@@ -682,22 +682,20 @@ TEST_F(StfChannels, formulasCompileThroughTheCompilerHandedIn)
     StfItemBuilder output = b_.output("F");
     output.reference(kRefMath, b_.formula("$0 * 2"), 0);
     b_.variable(output, 1, "RPM");
-    // A math channel item without a formula: trace settings instead.
-    StfItemBuilder traced = b_.output("T");
-    traced.reference(kRefMath, b_.mathChannel("M", "1"), 0);
-    std::vector<korr::String> compiled, traces;
+    // A math channel item without a formula compiles nothing: the output
+    // stays a plain one.
+    StfItemBuilder plain = b_.output("T");
+    plain.reference(kRefMath, b_.mathChannel("M", "1"), 0);
+    std::vector<korr::String> compiled;
     auto hooks = std::make_shared<MathHooks>();
     hooks->compileFormula = [&](const std::shared_ptr<LogChannelInfo>& d, const korr::String& text,
                                 const MathLibrary&) {
         compiled.push_back(d->name + ": " + text);
         return true;
     };
-    hooks->readTraceSettings = [&](const Zephrin5::Item&, LogChannelInfo& d) {
-        traces.push_back(d.name);
-    };
-    load(hooks);
+    const ChannelLists& compiledLists = load(hooks);
     EXPECT_EQ(compiled, (std::vector<korr::String>{"F: RPM * 2"}));
-    EXPECT_EQ(traces, (std::vector<korr::String>{"T"}));
+    EXPECT_EQ(find(compiledLists.outputs, "T")->description()->script, "");
     // Without the functions: the formula stays text.
     const ChannelLists& lists = load();
     EXPECT_EQ(find(lists.outputs, "F")->description()->script, "RPM * 2");

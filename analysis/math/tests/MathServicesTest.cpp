@@ -40,7 +40,6 @@ TEST(MathServices, TheRecordHoldsTheFactoryAndTheFunctionsOfTheLanguage)
     const std::vector<LoggerToken> tokens = {
         {0, 0}, {3, 0}, {loggertoken::kNumber, std::bit_cast<std::uint64_t>(2.0)}};
     EXPECT_EQ(printLoggerExpression(&math, tokens, {"RPM"}), "'RPM' * 2");
-    EXPECT_FALSE(math.readTraceSettings);
 
     // Its factory makes the math channels of a data source.
     mathtest::CountingHost host;

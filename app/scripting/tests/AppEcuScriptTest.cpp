@@ -208,6 +208,7 @@ protected:
         ecu.setCalibration(&cal);
         appHost.ecu = &ecu;
         appHost.mediatorEcu = &ecu;
+        scriptHost.app = &app;
         context = std::make_unique<JScriptContext>(mainJavaScriptIsolate(), &scriptHost);
         scope.emplace(*context);
         handles.emplace(scripttest::isolate());

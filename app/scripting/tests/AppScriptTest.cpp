@@ -157,25 +157,3 @@ TEST_F(AppScriptTest, AConnectPostedByAnObjectThatDiedDoesNotRun)
 }
 
 } // namespace
-
-namespace {
-
-// The application's script object is the newest living one, whatever order
-// they go in.
-TEST(AppScriptInstanceTest, TheNewestLivingObjectIsTheApplications)
-{
-    FakeAppScriptHost host;
-    EXPECT_EQ(AppScript::instance(), nullptr);
-    auto first = std::make_unique<AppScript>(host);
-    auto second = std::make_unique<AppScript>(host);
-    EXPECT_EQ(AppScript::instance(), second.get());
-    first.reset();
-    EXPECT_EQ(AppScript::instance(), second.get());
-    auto third = std::make_unique<AppScript>(host);
-    second.reset();
-    EXPECT_EQ(AppScript::instance(), third.get());
-    third.reset();
-    EXPECT_EQ(AppScript::instance(), nullptr);
-}
-
-} // namespace

@@ -6,6 +6,7 @@
 #include "app/scripting/JSError.h"
 #include "app/scripting/JScriptContext.h"
 #include "app/scripting/ScriptErrorQueue.h"
+#include "app/scripting/tests/ScriptTestHosts.h"
 #include "app/scripting/tests/ScriptTestSupport.h"
 #include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "ecu/definition/Vdf.h"
@@ -236,10 +237,9 @@ TEST_F(AsyncScriptTest, TheSessionsDefinitionIsVdfAndDef)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seen);
-        const txcore::AsyncScriptSessionHook::Scope given([&] {
-            return txcore::AsyncScriptSession{c.exists, c.definition};
-        });
-        AsyncScript script;
+        txcore::testing::FakeScriptHost host;
+        host.session = txcore::AsyncScriptSession{c.exists, c.definition};
+        AsyncScript script(nullptr, &host);
         script.setScript(korr::String(probe));
         ASSERT_EQ(script.run(result), Code::Ok);
         EXPECT_EQ(result.toString(), korr::String(c.seen));

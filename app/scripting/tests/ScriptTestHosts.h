@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the scripting host's upward interfaces: the script host of the
-// global functions (trace, top window, actions, user wizards, settings) and
+// contexts (trace, top window, actions, user wizards, settings, the
+// application's script object, the session, the script editors) and
 // the application script object's host (connect, verify, close, command
 // history), recording what they are asked.
 #include "app/scripting/IAppScriptHost.h"
@@ -45,6 +46,15 @@ public:
     }
     korr::ISettings* settings() override { return &store; }
     std::vector<korr::String> contextTexts() override { return texts; }
+    AppScript* appScript() override { return app; }
+    AsyncScriptSession scriptSession() override { return session; }
+    bool openScriptEditor(IScriptable* script) override
+    {
+        if (!opensEditors)
+            return false;
+        editorsOpened.push_back(script);
+        return true;
+    }
 
     korr::gui::wx::Action& addAction(const korr::String& id)
     {
@@ -60,6 +70,10 @@ public:
     std::vector<korr::String> wizardsRun;
     korr::MemorySettings store;
     std::vector<korr::String> texts;
+    AppScript* app = nullptr;
+    AsyncScriptSession session;
+    bool opensEditors = true;
+    std::vector<IScriptable*> editorsOpened;
 };
 
 class FakeAppScriptHost : public IAppScriptHost

@@ -5,8 +5,8 @@
 // onGetValue.
 #include "app/scripting/ValueScript.h"
 #include "app/scripting/JScriptContext.h"
-#include "app/scripting/ScriptEditorHook.h"
 #include "app/scripting/ScriptErrorQueue.h"
+#include "app/scripting/tests/ScriptTestHosts.h"
 #include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/transactions/Ecu.h"
@@ -297,16 +297,16 @@ TEST_F(ValueScriptTest, BeforeTheHolderNothingRunsAndBrokenScriptsCallNothing)
     EXPECT_FALSE(ok);
 }
 
-txcore::IScriptable* openedFor = nullptr;
-
-TEST_F(ValueScriptTest, EditScriptOpensTheOwnersEditor)
+TEST_F(ValueScriptTest, EditScriptOpensTheOwnersEditorThroughItsHost)
 {
     start("function onGetValue() { return 1; }");
-    EXPECT_FALSE(engine->editScript()) << "no opener installed";
-    const txcore::ScriptEditorOpenerHook::Scope opener(
-        [](txcore::IScriptable* script) { openedFor = script; });
-    EXPECT_TRUE(engine->editScript());
-    EXPECT_EQ(openedFor, &view);
+    EXPECT_FALSE(engine->editScript()) << "no host";
+    txcore::testing::FakeScriptHost host;
+    ValueScript hosted(&view, nullptr, &host);
+    EXPECT_TRUE(hosted.editScript());
+    EXPECT_EQ(host.editorsOpened, (std::vector<txcore::IScriptable*>{&view}));
+    host.opensEditors = false;
+    EXPECT_FALSE(hosted.editScript());
 }
 
 TEST_F(ValueScriptTest, OnGetValueIsGivenTheStoredState)

@@ -6,6 +6,7 @@
 #include "app/calmodel/SiteSelection.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/grids/GridPanels.h"
+#include "app/scripting/IScriptHost.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/ScriptTimeLimit.h"
@@ -45,6 +46,24 @@ public:
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new ScriptEngineEnvironment);
 
+// The program as the session's site scripts see it: the traces it was
+// given.
+class SiteScriptHost : public txcore::IScriptHost
+{
+public:
+    void trace(const String& message, int level, bool) override
+    {
+        traces.push_back(message.utf8_string() + " @" + std::to_string(level));
+    }
+    wxWindow* topWindow() override { return nullptr; }
+    korr::gui::wx::Action* findAction(const String&) override { return nullptr; }
+    bool runUserWizard(const String&) override { return false; }
+    korr::ISettings* settings() override { return nullptr; }
+    std::vector<String> contextTexts() override { return {}; }
+
+    std::vector<std::string> traces;
+};
+
 class FunctionScriptTest : public sessiontest::SessionTest
 {
 protected:
@@ -64,6 +83,7 @@ protected:
         table->setDataType(11);
         table->setAddress(sessiontest::kCalStart + 0x60, 1);
         axis(table->xAxis(), kSide);
+        services.scriptHost = &scriptHost;
         session = makeSession();
         ecu->setCommandHistory(&history);
         window = new wxFrame(nullptr, wxID_ANY, "function", wxPoint(0, 0), wxSize(640, 400));
@@ -130,6 +150,7 @@ protected:
                 EXPECT_DOUBLE_EQ(cell(r, c), expected(r, c)) << "row " << r << " column " << c;
     }
 
+    SiteScriptHost scriptHost;
     gw::ProgramGraphicsScope graphics;
     CommandHistory history;
     vellora::Map* map = nullptr;
@@ -325,6 +346,17 @@ TEST_F(FunctionScriptTest, AListOfObjectsRunsInOrderAndStopsAtTheFirstFailure)
         {model, tableModel}, String("if (ycount > 1) throw 'map'; v + 1"), reporter()));
     EXPECT_EQ(reports, std::vector<std::string>{"A script error occurred:\nmap"});
     EXPECT_DOUBLE_EQ(tableModel->getScaled(tableModel->makeIndex(0, 3), nullptr).toDouble(), 2.0);
+}
+
+// The script's global functions go to the session's script host.
+TEST_F(FunctionScriptTest, ASiteScriptTracesThroughTheSessionsScriptHost)
+{
+    ASSERT_TRUE(apply("if (x == 1 && y == 2) { trace('site ' + v); traceError('once'); }\n"
+                      "result = v;"));
+    EXPECT_EQ(scriptHost.traces,
+              (std::vector<std::string>{"site " + std::to_string(int(start(2, 1))) + " @0",
+                                        "once @3"}));
+    EXPECT_TRUE(reports.empty());
 }
 
 } // namespace korr::function_script_test

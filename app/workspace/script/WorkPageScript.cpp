@@ -32,7 +32,9 @@ private:
 class WorkPageScript::Runner : public AsyncScript
 {
 public:
-    Runner(WorkPage& page, IScriptable* owner) : AsyncScript(owner), page_(&page) {}
+    Runner(WorkPage& page, IScriptable* owner, IScriptHost* host)
+        : AsyncScript(owner, host), page_(&page)
+    {}
     void addGlobals(JScriptContext& context) override
     {
         if (page_)
@@ -54,8 +56,8 @@ private:
     int running_ = 0;
 };
 
-WorkPageScript::WorkPageScript(WorkPage& page)
-    : page_(page), scriptable_(std::make_unique<Scriptable>(*this))
+WorkPageScript::WorkPageScript(WorkPage& page, IScriptHost* host)
+    : page_(page), host_(host), scriptable_(std::make_unique<Scriptable>(*this))
 {
     sweepTrigger_.connect([this] { sweep(); });
 }
@@ -76,6 +78,11 @@ IScriptable* WorkPageScript::scriptable()
     return scriptable_.get();
 }
 
+bool WorkPageScript::openEditor()
+{
+    return host_ && host_->openScriptEditor(scriptable_.get());
+}
+
 void WorkPageScript::announceChange()
 {
     scriptable_->changed.emit();
@@ -86,7 +93,7 @@ void WorkPageScript::setText(const korr::String& text, const korr::String& name)
     retire();
     if (text.empty())
         return;
-    runner_ = std::make_unique<Runner>(page_, scriptable_.get());
+    runner_ = std::make_unique<Runner>(page_, scriptable_.get(), host_);
     runner_->setScript(text);
     runner_->setName(name);
     runner_->finished.connect([](AsyncScript::ErrorCode, const korr::Variant&) {});
@@ -121,10 +128,10 @@ void WorkPageScript::sweep()
     std::erase_if(retiring_, [](const std::unique_ptr<Runner>& r) { return !r->isRunning(); });
 }
 
-WorkPageScriptMaker workPageScripts()
+WorkPageScriptMaker workPageScripts(IScriptHost* host)
 {
-    return [](WorkPage& page) -> std::unique_ptr<IWorkPageScript> {
-        return std::make_unique<WorkPageScript>(page);
+    return [host](WorkPage& page) -> std::unique_ptr<IWorkPageScript> {
+        return std::make_unique<WorkPageScript>(page, host);
     };
 }
 

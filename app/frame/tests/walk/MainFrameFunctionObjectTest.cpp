@@ -10,12 +10,14 @@
 #include "app/calmodel/ModelManager.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
+#include "app/frame/StatusBar.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/grids/GridPanels.h"
 #include "app/grids/MetaGrid2.h"
 #include "app/object_views/SetValuePopupWindow.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/scripting/JsMessageDialog.h"
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/views/IWorkPage.h"
 #include "app/workspace/Views.h"
@@ -131,6 +133,37 @@ TEST_F(MainFrameFunctionObjectTest, AFunctionObjectsEditReachesTheMapItsScriptWr
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kMap + 5, 1) == Bytes{6}; },
                                          std::chrono::seconds(30)));
     EXPECT_EQ(model->getScaled(model->makeIndex(1, 2), nullptr).toDouble(), 12.0);
+}
+
+} // namespace mainframefxtest
+
+namespace mainframefxtest {
+
+// The function object's script runs with the frame as its script host: its
+// trace reaches the frame's status text, its print the script message
+// dialog over the frame, and its "app" is the frame's.
+TEST_F(MainFrameFunctionObjectTest, AFunctionObjectsScriptTracesIntoTheFrame)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    txcore::takeQueuedScriptErrors();
+    std::unique_ptr<vellora::MetaObject> made(korr::createObject(String("FxObject"), *session));
+    auto* function = dynamic_cast<korr::FxObject*>(made.get());
+    ASSERT_NE(function, nullptr);
+    function->setScript(String(std::string(kScript) +
+                               "trace('Function sees frozen ' + app.isFreezeChannels);\n"
+                               "print('Function printed');\n"));
+    session->modelManager()->addUserObject(std::move(made));
+    ASSERT_EQ(function->axisCount(), 2) << "the script ran";
+    EXPECT_EQ(frame->statusBar()->GetStatusText(0).utf8_string(), "Function sees frozen false");
+    // print: the script message dialog over the frame.
+    txcore::JsMessageDialog* printed = txcore::JsMessageDialog::instance();
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->GetParent(), frame);
+    EXPECT_EQ(printed->text().utf8_string(), "\nFunction printed");
+    printed->Destroy();
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(txcore::takeQueuedScriptErrors().empty());
 }
 
 } // namespace mainframefxtest

@@ -3,11 +3,13 @@
 // the script session over the frame's session, the "Script Error" window as
 // the errors' sink and the work pages' script runners. A test control's
 // value script follows a live channel of the unit; a work page's script sees
-// the unit's definition; an endless page script is cancelled from its
+// the unit's definition, invokes the frame's commands, traces into its
+// status text and runs the frame's user wizards; an endless page script is cancelled from its
 // "Running script..." dialog; and a page script's error row in the "Script
 // Error" window leads to its line in the script's editor.
 #include "app/docking/model/DockedWindow.h"
 #include "app/frame/MainDocumentPanel.h"
+#include "app/frame/StatusBar.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/grids/GridPanels.h"
 #include "app/logging/windows/PCLoggingPanel.h"
@@ -21,6 +23,10 @@
 #include "app/scripting/ValueScript.h"
 #include "app/views/IWorkPage.h"
 #include "app/workspace/WorkPage.h"
+#include "app/wizards/UserWizard.h"
+#include "app/wizards/UserWizardDialog.h"
+#include "app/wizards/UserWizardModel.h"
+#include "app/wizards/UserWizardUI.h"
 #include "app/workspace/script/WorkPageScript.h"
 #include "gui/controls/CodeEditor.h"
 #include "gui/grids/ModelGridAuto.h"
@@ -114,7 +120,9 @@ protected:
     // once the engine runs.
     void SetUp() override
     {
-        services.workPageScripts = txcore::workPageScripts();
+        services.workPageScripts = [](txcore::IScriptHost& host) {
+            return txcore::workPageScripts(&host);
+        };
         SimulatedFrameTest::SetUp();
     }
     void TearDown() override
@@ -177,12 +185,6 @@ protected:
     }
 
     // What start-up installs for scripts, made before the frame.
-    txcore::AsyncScriptSessionHook::Scope scriptSession{[this]() -> txcore::AsyncScriptSession {
-        if (!frame || !frame->session())
-            return {};
-        vellora::Ecu* ecu = frame->ecu();
-        return {true, ecu ? ecu->vdf() : nullptr, ecu, &frame->script()};
-    }};
     txcore::ScriptErrorDialogInstaller scriptErrorDialog;
 };
 
@@ -284,6 +286,72 @@ TEST_F(MainFrameScriptTest, APageScriptFindsAViewByTitleChangesItAndHearsItsEven
     EXPECT_EQ(errorRows(), "");
     grid->closeWindow();
     korr::testing::pumpEvents();
+}
+
+// The frame is the script host of its pages' scripts: InvokeAction runs a
+// command of its action table (after the script returned, or at once with
+// "deferred" false), trace puts its line into the frame's status text, and
+// the "app" the script sees is the frame's.
+TEST_F(MainFrameScriptTest, APageScriptInvokesAFrameCommandAndTracesALine)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(frame->isFrozen());
+    const auto statusText = [&] {
+        return frame->statusBar()->GetStatusText(0).utf8_string();
+    };
+
+    // Deferred: the command runs once the script returned.
+    auto code = runPageScript(*page, "var frozenInside = app.isFreezeChannels;\n"
+                                     "InvokeAction('actions/toggleFreeze');\n"
+                                     "InvokeAction('actions/noSuchCommand');\n"
+                                     "trace('Channels frozen by the page');\n"
+                                     "function report() { return '' + frozenInside; }\n");
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, AsyncScript::ErrorCode::Ok) << errorRows();
+    EXPECT_EQ(report(*page), "false") << "the deferred command ran inside the script";
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return frame->isFrozen(); }));
+    EXPECT_EQ(statusText(), "Channels frozen by the page");
+
+    // At once: the script sees the command's effect on its next line; the
+    // error trace reaches the status text too.
+    code = runPageScript(*page, "InvokeAction('actions/toggleFreeze', {deferred: false});\n"
+                                "var frozenAfter = app.isFreezeChannels;\n"
+                                "traceError('Thawed: ' + !frozenAfter, false);\n"
+                                "function report() { return '' + frozenAfter; }\n");
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, AsyncScript::ErrorCode::Ok) << errorRows();
+    EXPECT_EQ(report(*page), "false");
+    EXPECT_FALSE(frame->isFrozen());
+    EXPECT_EQ(statusText(), "Thawed: true");
+
+    // RunWizard: the frame's wizard of that id in a window of its own, after
+    // the script returned; an unknown id shows nothing.
+    auto wizard = std::make_shared<txcore::UserWizard>();
+    wizard->title = String("Boost Setup");
+    wizard->script_id = "boostSetup";
+    ASSERT_NE(txcore::UserWizardModel::instance(), nullptr);
+    txcore::UserWizardModel::instance()->addWizard(wizard);
+    code = runPageScript(*page, "RunWizard('noSuchWizard');\nRunWizard('boostSetup');\n");
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, AsyncScript::ErrorCode::Ok) << errorRows();
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([] { return topLevel<txcore::UserWizardDialog>() != nullptr; }));
+    korr::testing::pumpEvents();
+    int shown = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* run = dynamic_cast<txcore::UserWizardDialog*>(window)) {
+            ++shown;
+            EXPECT_EQ(run->GetTitle().utf8_string(), "Boost Setup");
+            EXPECT_EQ(run->ui().mode(), txcore::UserWizardMode::RunInDialog);
+            EXPECT_TRUE(run->IsShown());
+            run->Close();
+        }
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(
+        korr::testing::pumpUntil([] { return topLevel<txcore::UserWizardDialog>() == nullptr; }));
+    EXPECT_EQ(errorRows(), "");
 }
 
 TEST_F(MainFrameScriptTest, AnEndlessPageScriptIsCancelledFromItsDialog)

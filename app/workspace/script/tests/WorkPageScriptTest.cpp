@@ -1,13 +1,15 @@
 // The work page's script on a real frame: no runner for an empty text, a new
 // runner for every set, a run only with a session, the globals it sees, its
-// name, and a runner replaced inside its own sleep (cancelled, deleted after
-// its run, the new one running).
+// name, its editor opened through the script host, and a runner replaced
+// inside its own sleep (cancelled, deleted after its run, the new one
+// running).
 #include "app/workspace/script/WorkPageScript.h"
 
 #include "app/scripting/AsyncScript.h"
 #include "app/scripting/IScriptable.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/ScriptErrorQueue.h"
+#include "app/scripting/IScriptHost.h"
 #include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -29,6 +31,31 @@ using txcore::AsyncScript;
 using txcore::WorkPage;
 using Code = AsyncScript::ErrorCode;
 
+// The program as the page's runs see it: the session it gives and the
+// editors it opened.
+class PageScriptHost : public txcore::IScriptHost
+{
+public:
+    void trace(const String&, int, bool) override {}
+    wxWindow* topWindow() override { return nullptr; }
+    korr::gui::wx::Action* findAction(const String&) override { return nullptr; }
+    bool runUserWizard(const String&) override { return false; }
+    korr::ISettings* settings() override { return nullptr; }
+    std::vector<String> contextTexts() override { return {}; }
+    txcore::AsyncScriptSession scriptSession() override { return session; }
+    bool openScriptEditor(txcore::IScriptable* script) override
+    {
+        if (!opensEditors)
+            return false;
+        editorsOpened.push_back(script);
+        return true;
+    }
+
+    txcore::AsyncScriptSession session;
+    bool opensEditors = true;
+    std::vector<txcore::IScriptable*> editorsOpened;
+};
+
 // The script engine of this program, started once.
 class ScriptEngineEnvironment : public ::testing::Environment
 {
@@ -48,7 +75,7 @@ protected:
         services = txcore::testing::hostServices(host);
         frame = new wxFrame(nullptr, wxID_ANY, "Dash", wxPoint(10, 10), wxSize(600, 400));
         frame->Show();
-        page = new WorkPage(frame, services, txcore::workPageScripts());
+        page = new WorkPage(frame, services, txcore::workPageScripts(&scriptHost));
         runner = dynamic_cast<txcore::WorkPageScript*>(page->scriptRunner());
         ASSERT_NE(runner, nullptr);
         txcore::takeQueuedScriptErrors();
@@ -76,6 +103,8 @@ protected:
     korr::MemorySettings settings;
     std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     txcore::testing::FakeHost host;
+    // What the page's runs see of the program: the session, the editors.
+    PageScriptHost scriptHost;
     txcore::ViewServices services;
     wxFrame* frame = nullptr;
     WorkPage* page = nullptr;
@@ -99,9 +128,7 @@ TEST_F(WorkPageScriptTest, EveryTextMakesARunnerThatRunsOnlyWithASession)
 
     // With one: the same text again is a new runner, and it runs.
     txcore::test::ScriptTestEcu ecu;
-    const txcore::AsyncScriptSessionHook::Scope session([&] {
-        return txcore::AsyncScriptSession{true, ecu.vdf.get()};
-    });
+    scriptHost.session = txcore::AsyncScriptSession{true, ecu.vdf.get()};
     AsyncScript* first = runner->current();
     const korr::GuardedPtr<AsyncScript> firstAlive(first);
     page->setScript(String("typeof window + ',' + (vdf === def) + ',' + vdf.name"));
@@ -143,11 +170,20 @@ TEST_F(WorkPageScriptTest, NamedByTheTabThenTheWindowThenScript)
     EXPECT_EQ(page->scriptTitle(), String("Script"));
 }
 
+TEST_F(WorkPageScriptTest, ThePagesEditorOpensThroughTheScriptHost)
+{
+    page->setScript(String("1"));
+    EXPECT_TRUE(runner->openEditor());
+    EXPECT_EQ(scriptHost.editorsOpened, (std::vector<txcore::IScriptable*>{page->scriptable()}));
+    scriptHost.opensEditors = false;
+    EXPECT_FALSE(runner->openEditor());
+    txcore::WorkPageScript unhosted(*page, nullptr);
+    EXPECT_FALSE(unhosted.openEditor()) << "no host, no editor";
+}
+
 TEST_F(WorkPageScriptTest, ARunnerReplacedInItsSleepIsCancelledAndGoesAfterItsRun)
 {
-    const txcore::AsyncScriptSessionHook::Scope session([] {
-        return txcore::AsyncScriptSession{true, nullptr};
-    });
+    scriptHost.session = txcore::AsyncScriptSession{true, nullptr};
     page->setScript(String("sleep(400); 'first'"));
     AsyncScript* first = runner->current();
     const korr::GuardedPtr<AsyncScript> firstAlive(first);
@@ -175,9 +211,7 @@ namespace workpagescripttest {
 
 TEST_F(WorkPageScriptTest, ALayoutsScriptRunsWhenItIsRead)
 {
-    const txcore::AsyncScriptSessionHook::Scope session([] {
-        return txcore::AsyncScriptSession{true, nullptr};
-    });
+    scriptHost.session = txcore::AsyncScriptSession{true, nullptr};
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(String("<workpage><script>6 * 7</script></workpage>"));
     {

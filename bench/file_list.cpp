@@ -147,7 +147,7 @@ void BM_FileListFirstPaint(benchmark::State& state)
         auto turnStart = openStart;
         bool painted = false;
         while (!painted) {
-            wxTheApp->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
             if (model->rowCount() == kEntries) {
                 korr::ModelProxySort proxy;
                 proxy.setSourceModel(model.get());

@@ -247,6 +247,8 @@ void BM_PropertyGridPageScrollShapedTwice(benchmark::State& state)
 
 void BM_WxPropertyGridPageScroll(benchmark::State& state)
 {
+    // Before the peer: its window still paints while it is destroyed.
+    int paints = 0;
     Peer peer;
     peer.populate();
     waitForFirstPaint(peer.grid);
@@ -259,7 +261,6 @@ void BM_WxPropertyGridPageScroll(benchmark::State& state)
     bool down = true;
     peer.grid->Scroll(0, y);
     peer.frame->Update();
-    int paints = 0;
     peer.grid->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
         ++paints;
         event.Skip();

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include <wx/image.h>
 
 using namespace korr;
@@ -218,6 +220,37 @@ TEST_F(IconArchive, BitmapsAndFilesRoundTrip)
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), String("bad Base64 sequence"));
+    }
+}
+
+// A read that vets the files it is asked to load: "src" at any depth goes
+// through the filter; what it refuses reads as an empty icon, unopened.
+TEST_F(IconArchive, AFilteredReadLoadsOnlyTheFilesItAllows)
+{
+    korr::testing::TempDir dir;
+    const std::string path = (dir.path() / "red.png").string();
+    ASSERT_TRUE(kt::solidBitmap(8, 8, *wxRED).SaveFile(path, wxBITMAP_TYPE_PNG));
+    const std::string src = "src=\"" + path + "\"";
+    const std::string forms[] = {
+        "<icon " + src + "/>",
+        "<icon><autotheme><source " + src + "/></autotheme></icon>",
+        "<icon><colourized colour=\"#FF0000\"><source " + src + "/></colourized></icon>",
+    };
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        for (const bool allowed : {false, true}) {
+            std::vector<std::string> asked;
+            ArchiveXml archive(ArchiveRead);
+            archive.readFromString(String::fromUtf8(form));
+            ArchiveElement root(L"icon", archive);
+            Icon icon;
+            icon.serialize(archive, [&](const String& file) {
+                asked.push_back(file.toUtf8());
+                return allowed;
+            });
+            EXPECT_EQ(asked, std::vector<std::string>{path});
+            EXPECT_EQ(icon.isEmpty(), !allowed);
+        }
     }
 }
 

@@ -248,7 +248,8 @@ void LogMapAccumulator::accumulateOne()
     // sample's own time (the latency moves where a sample lands, not how
     // long it lasts); the last sample lasts as endOfLast says.
     const TimeValue own = sample.time + latency_;
-    const TimeValue next = value_.hasCurrent() ? value_.currentTime() : endOfLast(own, takenBefore_);
+    const TimeValue next =
+        value_.hasCurrent() ? value_.currentTime() : endOfLast(own, takenBefore_);
     const double d = double(next - own) / kNsPerMs;
     if (!(d > 0.0))
         return;

@@ -136,9 +136,7 @@ TEST_F(TabButtonSetTest, AnEmbeddedIconReadsFilesOnlyFromTheCustomFolders)
     fs::create_symlink(dir / "outside.png", custom / "link.png");
     const fs::path beside = custom.parent_path() / "beside.png";
     writePng(beside, 16, 16);
-    const auto src = [](const fs::path& file) {
-        return "<img src=\"" + file.string() + "\"/>";
-    };
+    const auto src = [](const fs::path& file) { return "<img src=\"" + file.string() + "\"/>"; };
     struct Case
     {
         std::string elements;

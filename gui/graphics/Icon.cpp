@@ -320,7 +320,8 @@ void readIcon(Archive& archive, Icon& icon, const FileFilter* mayLoad)
         if (icon.isEmpty())
             logging::logWarning("Icon::serialize cannot find resource ", resource);
     } else if (transferAttribute(archive, L"src", text)) {
-        if (text.empty() || (mayLoad && !(*mayLoad)(text)) || !icon.loadFile(text))
+        if (text.empty() || (mayLoad && (!*mayLoad || !(*mayLoad)(text))) ||
+            !icon.loadFile(text))
             icon = Icon();
     } else if (transferAttribute(archive, L"data", text)) {
         icon = text.empty() ? Icon() : readPngData(text);

@@ -108,8 +108,8 @@ public:
     // files by path, any other as PNG data. Loading rebuilds the source.
     void serialize(Archive& archive);
     // Reading an archive from outside the program: a file named by "src",
-    // at any depth, is loaded only when `mayLoad` allows its path; any
-    // other reads as an empty icon (that part of it).
+    // at any depth, is loaded only when `mayLoad` allows its path (an empty
+    // one allows none); any other reads as an empty icon (that part of it).
     void serialize(Archive& archive, const std::function<bool(const String&)>& mayLoad);
 
     // Equal when both share a source, or both have sources that compare

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -251,6 +252,12 @@ TEST_F(IconArchive, AFilteredReadLoadsOnlyTheFilesItAllows)
             EXPECT_EQ(asked, std::vector<std::string>{path});
             EXPECT_EQ(icon.isEmpty(), !allowed);
         }
+        ArchiveXml archive(ArchiveRead);
+        archive.readFromString(String::fromUtf8(form));
+        ArchiveElement root(L"icon", archive);
+        Icon icon;
+        icon.serialize(archive, std::function<bool(const String&)>());
+        EXPECT_TRUE(icon.isEmpty()) << "an empty filter allows nothing";
     }
 }
 

@@ -99,8 +99,29 @@ void LogMapAccumulator::validate()
     seek(startTime_);
 }
 
+TimeValue LogMapAccumulator::endOfLast(TimeValue own, TimeValue before) const
+{
+    if (value_.period() > 0)
+        return own + value_.period();
+    // A channel of variable rate tells no period: its last sample lasts as
+    // long as the step that led to it (a lone sample has none to go by).
+    return before != kNoTime && before < own ? own + (own - before) : own;
+}
+
+TimeValue LogMapAccumulator::takenAt(std::int64_t first, std::size_t k) const
+{
+    // The time of the sample before chunk entry k: the entry before it, or
+    // for the first entry the sample the previous step took last.
+    if (k == 0)
+        return taken_;
+    if (value_.hasLeadingSample() && first + std::int64_t(k) - 1 == 0)
+        return kNoTime;
+    return chunkTimes_[k - 1];
+}
+
 void LogMapAccumulator::seek(TimeValue time)
 {
+    taken_ = takenBefore_ = kNoTime;
     if (!value_.channel())
         return;
     if (time <= 0 || !value_.seekTime(time)) {
@@ -114,6 +135,7 @@ void LogMapAccumulator::seek(TimeValue time)
 
 void LogMapAccumulator::rewind()
 {
+    taken_ = takenBefore_ = kNoTime;
     if (value_.channel())
         value_.rewind();
     resetFilters();
@@ -159,6 +181,8 @@ bool LogMapAccumulator::nextSample(LogMapSample& sample)
         return false;
     sample.value = value_.currentValue();
     const TimeValue time = value_.currentTime();
+    takenBefore_ = taken_;
+    taken_ = value_.hasLeadingSample() && value_.index() == 0 ? kNoTime : time;
     value_.advance();
     sample.time = time - latency_;
     const double s = double(sample.time) / kNsPerMs;
@@ -222,9 +246,10 @@ void LogMapAccumulator::accumulateOne()
     const SiteAxisLookup ly = yAxis_.lookup(sample.y);
     // The time the sample stands for: up to the next value sample, from the
     // sample's own time (the latency moves where a sample lands, not how
-    // long it lasts); the last sample lasts one period.
+    // long it lasts); the last sample lasts as endOfLast says.
     const TimeValue own = sample.time + latency_;
-    const TimeValue next = value_.hasCurrent() ? value_.currentTime() : own + value_.period();
+    const TimeValue next =
+        value_.hasCurrent() ? value_.currentTime() : endOfLast(own, takenBefore_);
     const double d = double(next - own) / kNsPerMs;
     if (!(d > 0.0))
         return;
@@ -335,12 +360,15 @@ void LogMapAccumulator::accumulate(std::int64_t count)
             const SiteAxisLookup lx = xAxis_.lookup(x);
             const SiteAxisLookup ly = yAxis_.lookup(y);
             const TimeValue own = chunkTimes_[k];
-            const TimeValue next = k + 1 < n ? chunkTimes_[k + 1] : own + value_.period();
+            const TimeValue next =
+                k + 1 < n ? chunkTimes_[k + 1] : endOfLast(own, takenAt(index, k));
             const double d = double(next - own) / kNsPerMs;
             if (!(d > 0.0))
                 continue;
             addAround(lx, ly, d, value);
         }
+        takenBefore_ = takenAt(index, m - 1);
+        taken_ = takenAt(index, m);
         index += std::int64_t(m);
         count -= std::int64_t(m);
     }

@@ -4,9 +4,11 @@
 // Every sample of the value channel is placed at the X and Y channels'
 // values at its time less the latency and spread over the four surrounding
 // sites by position (bilinear shares), each share weighted by the time the
-// sample stands for (ms, up to the next value sample). A site keeps the
-// weighted average of its values and the accumulated weight; with a window
-// the weight stops at the window and the value follows the latest samples.
+// sample stands for (ms, up to the next value sample; the last one lasts a
+// period, or on a channel without one as long as the step before it). A
+// site keeps the weighted average of its values and the accumulated weight;
+// with a window the weight stops at the window and the value follows the
+// latest samples.
 //
 // A sample is excluded when its shifted time is negative, when its value
 // lies outside the value range (unless the range's ends are equal), or
@@ -111,7 +113,13 @@ private:
         TimeValue lookedBackTo = std::numeric_limits<TimeValue>::min();
     };
 
+    static constexpr TimeValue kNoTime = std::numeric_limits<TimeValue>::min();
+
     void lookBack(Filter& filter, TimeValue shifted);
+    // Where the value channel's last sample ends, given its time and the
+    // time of the sample before it (kNoTime for none).
+    TimeValue endOfLast(TimeValue own, TimeValue before) const;
+    TimeValue takenAt(std::int64_t first, std::size_t k) const;
     void addToSite(std::size_t index, double weight, double value);
     // The weight shared out over the four sites around the point, each by
     // its bilinear share (corners of no share left out).
@@ -138,6 +146,10 @@ private:
     // shifted times, X, Y and each filter's values at those times.
     std::vector<double> chunkValues_;
     std::vector<TimeValue> chunkTimes_;
+    // The times of the last two value samples taken (the leading sample of
+    // a channel that starts late is none); a seek forgets them.
+    TimeValue taken_ = kNoTime;
+    TimeValue takenBefore_ = kNoTime;
     std::vector<TimeValue> chunkShifted_;
     std::vector<double> chunkX_;
     std::vector<double> chunkY_;

@@ -18,7 +18,7 @@ void ParamEntryScriptData::setScript(const String& text)
 
 double ParamEntryScriptData::calculateRaw(vellora::Ecu* ecu)
 {
-    if (failed_ || !script_)
+    if (failed_ || !script_ || !script_->isReady())
         return 0.0;
     // Another ECU object (none included) runs the top level again with its
     // own globals. Going over to no ECU object is remembered as well, so the

@@ -38,6 +38,10 @@ public:
     virtual bool calculateRaw(double& result) = 0;
     // Appends the text to the application's list of script errors.
     virtual void report(const String& text) = 0;
+    // Whether the engine runs. A state made before the engine started
+    // answers false until it does; its entry waits meanwhile (0.0, nothing
+    // reported) instead of failing.
+    virtual bool isReady() const { return true; }
 };
 
 class IChannelScriptEngine

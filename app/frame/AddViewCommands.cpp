@@ -25,7 +25,8 @@ void registerAddViewCommands(CommandRegistry& commands, const AddViewCommandHost
             if (!page)
                 return;
             korr::String why;
-            args.handled = addObjectViews(kind, host.session ? host.session() : nullptr, page,
+            args.handled = addObjectViews(host.pickers ? *host.pickers : ViewPickers{}, kind,
+                                          host.session ? host.session() : nullptr, page,
                                           host.locked && host.locked(), host.parent, &why);
             if (!args.handled && !why.empty() && host.setStatusText)
                 host.setStatusText(why);
@@ -37,7 +38,8 @@ void registerAddViewCommands(CommandRegistry& commands, const AddViewCommandHost
         for (const CommandId& each : cmd::kAll)
             if (each.id() == id)
                 typed = &each;
-        if (!typed || commands.has(*typed) || !isAddViewAvailable(operation))
+        if (!typed || commands.has(*typed) ||
+            !isAddViewAvailable(operation, host.pickers ? *host.pickers : ViewPickers{}))
             continue;
         commands.add(*typed, [host, name = std::string(operation)](
                                  bool, korr::gui::wx::ActionEventArgs& args) {

@@ -2,13 +2,14 @@
 // The add commands of the View menu. The calibration-object views (map
 // graph, grid, slice and site target; table graph and grid) are added to the
 // current work page through addObjectViews, over the objects the user
-// picks; the other kinds run the current work page's add operation of their
-// name. A kind whose view cannot be made in this program gets no item
+// picks with the host's pickers; the other kinds run the current work
+// page's add operation of their name. A kind whose view cannot be made in this program gets no item
 // (disabled). A refusal's reason goes to the status bar.
 #include "app/frame/CommandRegistry.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>
+#include <memory>
 
 class wxWindow;
 
@@ -16,6 +17,7 @@ namespace txcore {
 
 class IViewSession;
 class IWorkPage;
+struct ViewPickers;
 
 struct AddViewCommandHost
 {
@@ -28,6 +30,8 @@ struct AddViewCommandHost
     // The parent of the object selection.
     wxWindow* parent = nullptr;
     std::function<void(const korr::String& text)> setStatusText;
+    // What the commands ask the user with (null: nothing can be chosen).
+    std::shared_ptr<const ViewPickers> pickers;
 };
 
 void registerAddViewCommands(CommandRegistry& commands, const AddViewCommandHost& host);

@@ -453,51 +453,53 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     });
     helpViewer_.emplace([this](int topic) { return openHelpTopic(topic); });
     simulatedChannels_ = installSimulatedChannelTarget();
-    objectPicker_ = std::make_shared<ObjectPickerHook::Scope>(
-        [](ObjectViewKind kind, IViewSession* viewSession, wxWindow* parent) {
-            std::vector<vellora::MetaObject*> picked;
-            auto* chosenFrom = dynamic_cast<Session*>(viewSession);
-            switch (pickedObjects(kind)) {
-            case PickedObjects::Maps:
-                korr::pickMaps(parent, chosenFrom, picked);
-                break;
-            case PickedObjects::Tables:
-                korr::pickTables(parent, chosenFrom, picked);
-                break;
-            case PickedObjects::ChannelTables:
-                korr::pickChannelTables(parent, chosenFrom, picked);
-                break;
-            case PickedObjects::LogMaps:
-                korr::pickLogMaps(parent, chosenFrom, picked);
-                break;
-            case PickedObjects::LogMapTargets:
-                korr::pickLogMapTargets(parent, chosenFrom, picked);
-                break;
-            case PickedObjects::Table:
-                if (vellora::MetaObject* table = korr::pickTable(parent, chosenFrom))
-                    picked.push_back(table);
-                break;
-            }
-            return picked;
-        });
-    objectSelect_ = std::make_shared<Views::ObjectSelectHook::Scope>(&korr::selectObjectInDialog);
-    channelPicker_ = std::make_shared<Views::ChannelPickerHook::Scope>(
-        [](IViewSession* viewSession, wxWindow* parent) {
-            std::vector<vellora::MetaObject*> picked;
-            std::vector<vellora::Parameter*> channels;
-            if (korr::pickChannels(parent, dynamic_cast<Session*>(viewSession), picked))
-                for (vellora::MetaObject* object : picked)
-                    if (auto* channel = dynamic_cast<vellora::Parameter*>(object))
-                        channels.push_back(channel);
-            return channels;
-        });
+    // What the work pages' add operations and the add commands ask the user
+    // with: the object selection dialogs.
+    viewPickers_ = std::make_shared<ViewPickers>();
+    viewPickers_->objects = [](ObjectViewKind kind, IViewSession* viewSession, wxWindow* parent) {
+        std::vector<vellora::MetaObject*> picked;
+        auto* chosenFrom = dynamic_cast<Session*>(viewSession);
+        switch (pickedObjects(kind)) {
+        case PickedObjects::Maps:
+            korr::pickMaps(parent, chosenFrom, picked);
+            break;
+        case PickedObjects::Tables:
+            korr::pickTables(parent, chosenFrom, picked);
+            break;
+        case PickedObjects::ChannelTables:
+            korr::pickChannelTables(parent, chosenFrom, picked);
+            break;
+        case PickedObjects::LogMaps:
+            korr::pickLogMaps(parent, chosenFrom, picked);
+            break;
+        case PickedObjects::LogMapTargets:
+            korr::pickLogMapTargets(parent, chosenFrom, picked);
+            break;
+        case PickedObjects::Table:
+            if (vellora::MetaObject* table = korr::pickTable(parent, chosenFrom))
+                picked.push_back(table);
+            break;
+        }
+        return picked;
+    };
+    viewPickers_->selectObject = &korr::selectObjectInDialog;
+    viewPickers_->channels = [](IViewSession* viewSession, wxWindow* parent) {
+        std::vector<vellora::MetaObject*> picked;
+        std::vector<vellora::Parameter*> channels;
+        if (korr::pickChannels(parent, dynamic_cast<Session*>(viewSession), picked))
+            for (vellora::MetaObject* object : picked)
+                if (auto* channel = dynamic_cast<vellora::Parameter*>(object))
+                    channels.push_back(channel);
+        return channels;
+    };
     fullScreenOptions_ = kDefaultFullScreenOptions;
     viewHost_ = std::make_shared<ViewHost>(*this);
     viewServices_.host = viewHost_.get();
     viewServices_.tabDialogs = this;
     viewServices_.dockHooks = services_.dockHooks;
     viewServices_.pageFactory = workPageFactory(
-        services_.workPageScripts ? services_.workPageScripts(*scriptHost_) : WorkPageScriptMaker());
+        services_.workPageScripts ? services_.workPageScripts(*scriptHost_) : WorkPageScriptMaker(),
+        viewPickers_);
     viewFinder_ = services_.currentView;
     // Files dropped from the file manager open by their kind.
     SetDropTarget(new AppMainFrameFileDropTarget(this));

@@ -120,6 +120,7 @@ class UserScalarConfigDialog;
 class ViewsPanelConfigDialog;
 class ILayoutModelHost;
 class IWorkPage;
+struct ViewPickers;
 class MainDocumentPanel;
 class InternalLoggingSetupDialog;
 class PCLoggingPanel;
@@ -241,6 +242,9 @@ public:
     const MainMenus& menus() const { return menus_; }
     AppScript& script() { return *script_; }
     const ViewServices& viewServices() const { return viewServices_; }
+    // What the add operations and commands ask the user with, shared with
+    // the work pages the frame makes (a change reaches them all).
+    const std::shared_ptr<ViewPickers>& viewPickers() const { return viewPickers_; }
     const CurrentViewFinder& currentViewFinder() const { return viewFinder_; }
     std::uint32_t fullScreenOptions() const { return fullScreenOptions_; }
     bool helpGeneration() const { return helpGeneration_; }
@@ -787,11 +791,10 @@ private:
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;
-    // The object selection dialogs the work pages' add operations pick
-    // maps, tables and channels in, while the frame lives.
-    std::shared_ptr<void> objectPicker_;
-    std::shared_ptr<void> channelPicker_;
-    std::shared_ptr<void> objectSelect_;
+    // The object selection dialogs the work pages' add operations and the
+    // add commands pick maps, tables and channels in (shared with every
+    // work page the frame makes).
+    std::shared_ptr<ViewPickers> viewPickers_;
     // The parameter lists' waveforms and scripts drive the running
     // simulator while the frame lives.
     std::shared_ptr<void> simulatedChannels_;

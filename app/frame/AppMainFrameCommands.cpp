@@ -131,7 +131,8 @@ void AppMainFrame::registerCommands(CommandRegistry& r)
             [self](const korr::String& text) {
                 if (self)
                     self->setStatusText(text);
-            }});
+            },
+            viewPickers_});
     registerFrameCommands(r);
     // Those of the features above the frame, last.
     if (services_.registerCommands)

@@ -200,6 +200,10 @@ const std::vector<const char*>& iconCatalogue(IconDialogItem::Kind kind, IconDia
 // True when a stored custom icon name is a plain file name: not empty, no
 // folder separator, not "." or "..", no control character.
 bool isPlainIconFileName(const korr::String& name);
+// True when a path names a file right inside one of the custom icon folders,
+// with "..", links and the like resolved first: the only icon files that a
+// file from outside (a tab buttons file) may have the program read.
+bool isInstalledIconPath(const korr::String& path);
 
 // The icon of a choice: none, a resource image, a themed standard image
 // (the 48-pixel one at Dialog size) or the custom file; an embedded item's

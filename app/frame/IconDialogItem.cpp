@@ -569,6 +569,22 @@ bool isPlainIconFileName(const String& name)
     return name.toUtf8().find("..") == std::string::npos;
 }
 
+bool isInstalledIconPath(const String& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(iconPathOf(path), error);
+    if (error || !isPlainIconFileName(iconTextOf(file.filename())))
+        return false;
+    for (const IconDialog::Size size : {IconDialog::Small, IconDialog::Dialog}) {
+        const fs::path folder = fs::weakly_canonical(iconPathOf(customIconFolder(size)), error);
+        if (!error && file.parent_path() == folder)
+            return true;
+    }
+    return false;
+}
+
 // ---- IconDialogItem ----
 
 IconDialogItem::IconDialogItem(Kind kind, String name, IconDialog::Size size)

@@ -68,9 +68,11 @@ void TabButtonItem::serialize(korr::Archive& archive)
     } else if (!standard.empty()) {
         iconChoice = IconDialogItem(IconDialogItem::Standard, standard, IconDialog::Small);
     } else {
+        // The file comes from outside (packages carry it): an icon file it
+        // names is read only from the custom icon folders.
         korr::gui::wx::Icon stored;
         if (korr::ArchiveElement element(L"img", archive); element)
-            stored.serialize(archive);
+            stored.serialize(archive, isInstalledIconPath);
         iconChoice =
             stored.isEmpty() ? IconDialogItem() : IconDialogItem(stored, IconDialog::Small);
     }

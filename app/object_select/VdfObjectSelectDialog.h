@@ -148,9 +148,10 @@ private:
     bool filling_ = false;
 };
 
-// The dialog as the view openers show it (their ObjectSelectHook): the list
-// (null: none) in a dialog titled `title` over the parent, fitted to its
-// best size and shown modally; the selected object after "&Ok", else null.
+// The dialog as the view openers show it (their pickers' selectObject): the
+// list (null: none) in a dialog titled `title` over the parent, fitted to
+// its best size and shown modally; the selected object after "&Ok", else
+// null.
 vellora::MetaObject* selectObjectInDialog(wxWindow* parent, const String& title,
                                           vellora::Vdf* definition,
                                           AbstractMetaObjectListModel* list);

@@ -1,12 +1,15 @@
 #include "app/simulator/EcuSimPortFactory.h"
 
 #include "app/simulator/EcuSimulation.h"
+#include "core/foundation/base/Exception.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/comms/PortProxy.h"
 
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <optional>
 
 EcuSimPortFactory::EcuSimPortFactory(const korr::String& portName, std::uint32_t baudRate,
                                      double timeoutMultiplier)
@@ -24,6 +27,9 @@ namespace {
 struct PortSlot
 {
     std::atomic<vellora::comms::Port*> port{nullptr};
+    // What the making threw, for the asking thread to throw in turn (read
+    // once the send has returned, which waits for a making that started).
+    std::optional<korr::String> error;
     ~PortSlot() { delete port.exchange(nullptr); }
 };
 
@@ -32,12 +38,24 @@ struct PortSlot
 std::unique_ptr<vellora::comms::Port> EcuSimPortFactory::createPort()
 {
     auto slot = std::make_shared<PortSlot>();
-    if (korr::isMainThread()) {
-        slot->port = makePort().release();
-    } else {
-        korr::MessageDelegateServer::instance().send(korr::makeMessageDelegate(
-            [this, slot] { delete slot->port.exchange(makePort().release()); }));
-    }
+    // The front's failure (no definition, a simulator that does not start)
+    // travels back with its text: thrown on the main thread from a send it
+    // would leave the asker with no port and no reason.
+    const auto make = [this, slot] {
+        try {
+            delete slot->port.exchange(makePort().release());
+        } catch (const korr::Exception& error) {
+            slot->error = error.message();
+        } catch (const std::exception& error) {
+            slot->error = korr::String::fromUtf8(error.what());
+        }
+    };
+    if (korr::isMainThread())
+        make();
+    else
+        korr::MessageDelegateServer::instance().send(korr::makeMessageDelegate(make));
+    if (slot->error)
+        throw korr::Exception(*slot->error);
     return std::unique_ptr<vellora::comms::Port>(slot->port.exchange(nullptr));
 }
 

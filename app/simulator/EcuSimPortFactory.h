@@ -29,7 +29,9 @@ public:
     EcuSimPortFactory& operator=(const EcuSimPortFactory&) = delete;
 
     // A port proxy over the simulator's adapter; null when the main thread
-    // did not make one (it did not answer in time).
+    // did not make one (it did not answer in time). What the simulator's
+    // front throws comes out as a korr::Exception with its text, on any
+    // thread.
     std::unique_ptr<vellora::comms::Port> createPort() override;
 
 private:

@@ -3,6 +3,7 @@
 #include "app/calmodel/ParamEntry.h"
 #include "app/scripting/FunctionScript.h"
 #include "app/scripting/IScriptable.h"
+#include "app/scripting/JSPlatform.h"
 #include "ecu/transactions/Ecu.h"
 
 namespace korr {
@@ -38,30 +39,46 @@ private:
 class ChannelScriptState : public IChannelScript
 {
 public:
-    ChannelScriptState(ParamEntry& entry, txcore::IScriptHost* host)
-        : source_(entry), script_({"calculateRaw"}, &source_, host)
-    {
-        source_.setContext(script_.context());
-    }
+    ChannelScriptState(ParamEntry& entry, txcore::IScriptHost* host) : source_(entry), host_(host) {}
 
     bool load(const String& text, bool installGlobals, vellora::Ecu* ecu) override
     {
-        return script_.load(text, installGlobals, ecu, ecu ? ecu->definition() : nullptr);
+        txcore::FunctionScript* script = started();
+        return script && script->load(text, installGlobals, ecu, ecu ? ecu->definition() : nullptr);
     }
-    bool hasCalculateRaw() const override { return script_.hasFunction(0); }
+    bool hasCalculateRaw() const override { return script_ && script_->hasFunction(0); }
     bool calculateRaw(double& result) override
     {
         vellora::Var answer;
-        if (!script_.call(0, nullptr, {}, answer))
+        if (!script_ || !script_->call(0, nullptr, {}, answer))
             return false;
         result = answer.toDouble();
         return true;
     }
-    void report(const String& text) override { script_.report(text); }
+    void report(const String& text) override
+    {
+        if (txcore::FunctionScript* script = started())
+            script->report(text);
+    }
+    bool isReady() const override { return script_ || ::mainJavaScriptIsolate(); }
 
 private:
+    // The script and its context, made once the engine runs: an entry can
+    // get its text earlier (a list restored at start-up), and a context
+    // needs the engine's isolate.
+    txcore::FunctionScript* started()
+    {
+        if (!script_ && ::mainJavaScriptIsolate()) {
+            script_ = std::make_unique<txcore::FunctionScript>(
+                std::vector<std::string>{"calculateRaw"}, &source_, host_);
+            source_.setContext(script_->context());
+        }
+        return script_.get();
+    }
+
     ChannelScriptSource source_;
-    txcore::FunctionScript script_;
+    txcore::IScriptHost* host_;
+    std::unique_ptr<txcore::FunctionScript> script_;
 };
 
 } // namespace

@@ -130,17 +130,17 @@ const Operation* findOperation(std::string_view name)
     return nullptr;
 }
 
-bool available(const Operation& op)
+bool available(const Operation& op, const ViewPickers& pickers)
 {
     switch (op.input) {
     case Input::Objects:
-        return bool(ObjectPickerHook::get());
+        return bool(pickers.objects);
     case Input::Wizard:
-        if (!Views::WizardTreeHook::get())
+        if (!pickers.wizardTree)
             return false;
         break;
     case Input::Channels:
-        if (!Views::ChannelPickerHook::get())
+        if (!pickers.channels)
             return false;
         break;
     case Input::None:
@@ -182,7 +182,7 @@ void appendEntry(gw::MenuPopup& menu, WorkPage& page, const char* label, const c
             runAddView(*target, name, &why);
             reportOnPage(*target, why);
         });
-    if (item && !isAddViewAvailable(operation))
+    if (item && !isAddViewAvailable(operation, page.viewPickers()))
         item->Enable(false);
 }
 
@@ -209,10 +209,10 @@ bool isAddViewOperation(std::string_view operation)
     return findOperation(operation) != nullptr;
 }
 
-bool isAddViewAvailable(std::string_view operation)
+bool isAddViewAvailable(std::string_view operation, const ViewPickers& pickers)
 {
     const Operation* op = findOperation(operation);
-    return op && available(*op);
+    return op && available(*op, pickers);
 }
 
 bool runAddView(WorkPage& page, std::string_view operation, String* why)
@@ -221,6 +221,7 @@ bool runAddView(WorkPage& page, std::string_view operation, String* why)
     if (!op || page.isLocked())
         return false;
     IViewSession* session = pageSession(page);
+    const ViewPickers& pickers = page.viewPickers();
     switch (op->input) {
     case Input::None:
         Views::createKind(op->kind, session, &page, String(), why);
@@ -235,7 +236,7 @@ bool runAddView(WorkPage& page, std::string_view operation, String* why)
         return true;
     }
     case Input::Objects:
-        return addObjectViews(op->objects, session, &page, false, &page, why);
+        return addObjectViews(pickers, op->objects, session, &page, false, &page, why);
     case Input::Button: {
         // The Add Button dialog offers the host's commands (none without a
         // host).
@@ -243,20 +244,19 @@ bool runAddView(WorkPage& page, std::string_view operation, String* why)
         return page.addButton({}, host ? host->commandIds() : std::vector<std::string>{}, why);
     }
     case Input::Wizard:
-        if (!Views::WizardTreeHook::get()) {
+        if (!pickers.wizardTree) {
             if (why)
                 *why = String(korr::translate("There are no user wizards to choose from."));
             return false;
         }
         return Views::createChosenWizard(session, &page, why) != nullptr || (why && !why->empty());
     case Input::Channels: {
-        const auto picker = Views::ChannelPickerHook::get();
-        if (!picker) {
+        if (!pickers.channels) {
             if (why)
                 *why = String(korr::translate("No channels can be chosen yet."));
             return false;
         }
-        const std::vector<vellora::Parameter*> channels = picker(session, &page);
+        const std::vector<vellora::Parameter*> channels = pickers.channels(session, &page);
         if (channels.empty())
             return false;
         // One gauge per channel, each at the free place the ones before left.

@@ -32,13 +32,16 @@ class MenuPopup;
 namespace txcore {
 
 class WorkPage;
+struct ViewPickers;
 
 // Every operation, in the order of the frame's commands.
 const std::vector<std::string_view>& addViewOperations();
 bool isAddViewOperation(std::string_view operation);
-bool isAddViewAvailable(std::string_view operation);
+// Whether the operation is available with these pickers.
+bool isAddViewAvailable(std::string_view operation, const ViewPickers& pickers);
 
-// Runs the operation on the page; false for a name that is no operation.
+// Runs the operation on the page, asking with the page's pickers; false for
+// a name that is no operation.
 bool runAddView(WorkPage& page, std::string_view operation, korr::String* why = nullptr);
 
 // The page's "Add View" entries, three of them submenus; nothing while the

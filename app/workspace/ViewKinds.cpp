@@ -217,15 +217,15 @@ wxWindow* createToggleButton(IViewSession* session, IWorkPage* page, const Strin
     return createKind(kToggle, session, page, label, why);
 }
 
-vellora::Parameter* pickChannel(wxWindow* parent, vellora::Vdf* definition)
+vellora::Parameter* pickChannel(wxWindow* parent, vellora::Vdf* definition,
+                                const ViewPickers& pickers)
 {
-    const auto select = ObjectSelectHook::get();
-    if (!select)
+    if (!pickers.selectObject)
         return nullptr;
     const korr::RCPtr<korr::VdfObjectModel<vellora::Parameter>> channels =
         korr::sharedParameterModel(definition);
-    vellora::MetaObject* chosen =
-        select(parent, String(korr::translate("Pick Channel")), definition, channels.get());
+    vellora::MetaObject* chosen = pickers.selectObject(
+        parent, String(korr::translate("Pick Channel")), definition, channels.get());
     return dynamic_cast<vellora::Parameter*>(chosen);
 }
 
@@ -237,7 +237,8 @@ wxWindow* createGauge(const ViewKind& kind, IViewSession* session, IWorkPage* pa
             return nullptr;
         auto* calibrationSession = dynamic_cast<korr::ISession*>(session);
         parameter = pickChannel(page->pageWindow(),
-                                calibrationSession ? calibrationSession->vdf() : nullptr);
+                                calibrationSession ? calibrationSession->vdf() : nullptr,
+                                viewPickersOf(page));
         if (!parameter)
             return nullptr;
     }
@@ -291,10 +292,9 @@ wxWindow* createSensorCalibration(IViewSession* session, IWorkPage* page,
     });
 }
 
-std::string selectWizard(wxWindow* parent)
+std::string selectWizard(wxWindow* parent, const ViewPickers& pickers)
 {
-    const auto source = WizardTreeHook::get();
-    const WizardTree tree = source ? source() : WizardTree{};
+    const WizardTree tree = pickers.wizardTree ? pickers.wizardTree() : WizardTree{};
     if (!tree.model)
         return std::string();
     namespace gw = korr::gui::wx;
@@ -341,7 +341,7 @@ wxWindow* createChosenWizard(IViewSession* session, IWorkPage* page, String* why
 {
     if (!page || !page->pageWindow() || refusesFreeViews(session))
         return nullptr;
-    const std::string id = selectWizard(page->pageWindow());
+    const std::string id = selectWizard(page->pageWindow(), viewPickersOf(page));
     return id.empty() ? nullptr : createWizard(session, page, id, why);
 }
 

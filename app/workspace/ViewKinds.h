@@ -7,8 +7,8 @@
 // label (makeScriptId). A view takes its label or command through the small
 // interfaces below; a class that is not registered makes no view (`why`
 // says so, for the caller's status message). Main thread only.
+#include "app/workspace/ViewPickers.h"
 #include "core/foundation/base/String.h"
-#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 #include <string>
@@ -77,30 +77,12 @@ protected:
 
 namespace Views {
 
-// "Pick Channel(s)": the channels of the session's definition the user
-// picks for new gauges, in order; empty when cancelled. The channel
-// selection installs it; without it no channel can be picked.
-struct ChannelPickerTag;
-using ChannelPickerHook =
-    korr::GlobalHook<ChannelPickerTag,
-                     std::vector<vellora::Parameter*>(IViewSession* session, wxWindow* parent)>;
-
-// The calibration editors' object selection dialog over the parent: titled
-// `title`, offering the list (null: none) of the definition's objects,
-// fitted to its best size and shown modally. The selected object after OK,
-// else null. The program installs it while it can show the dialog.
-struct ObjectSelectTag;
-using ObjectSelectHook =
-    korr::GlobalHook<ObjectSelectTag,
-                     vellora::MetaObject*(wxWindow* parent, const korr::String& title,
-                                          vellora::Vdf* definition,
-                                          korr::AbstractMetaObjectListModel* list)>;
-
-// "Pick Channel": one parameter of the definition, chosen in the object
-// selection dialog over the program-wide parameter list (made again for
-// another definition). Null on Cancel, without a selection, when the
+// "Pick Channel": one parameter of the definition, chosen in the pickers'
+// object selection dialog over the program-wide parameter list (made again
+// for another definition). Null on Cancel, without a selection, when the
 // selection is no parameter, or without the dialog.
-vellora::Parameter* pickChannel(wxWindow* parent, vellora::Vdf* definition);
+vellora::Parameter* pickChannel(wxWindow* parent, vellora::Vdf* definition,
+                                const ViewPickers& pickers);
 
 // A sensor calibration view of the sensor table (or of none), adopted:
 // captioned "<name> Calibration" ("Sensor Calibration" without one), its
@@ -108,28 +90,16 @@ vellora::Parameter* pickChannel(wxWindow* parent, vellora::Vdf* definition);
 wxWindow* createSensorCalibration(IViewSession* session, IWorkPage* page,
                                   vellora::MetaObject* sensor, korr::String* why = nullptr);
 
-// The user wizards as the wizard chooser lists them: their tree model of
-// folders and wizards, and the wizard id of a row (empty for a folder). The
-// user wizards install it while they have a model; without it there is
-// nothing to choose.
-struct WizardTree
-{
-    korr::Model* model = nullptr;
-    std::function<std::string(const korr::ModelIndex& row)> wizardId;
-};
-struct WizardTreeTag;
-using WizardTreeHook = korr::GlobalHook<WizardTreeTag, WizardTree()>;
-
 // The user settings key of the wizard chooser's geometry.
 inline constexpr const char* kSelectWizardGeometryKey = "SelectWizardDialog";
 
-// "Select Wizard": the user wizards in a model picker over the parent, 400
-// by 500 pixels (scaled) unless a geometry is stored, which OK stores. The
-// chosen wizard's id; empty on Cancel, for a folder, or without wizards
-// (then nothing is shown).
-std::string selectWizard(wxWindow* parent);
-// A wizard view of the chosen wizard on the page (adopted); null when none
-// was chosen or no view could be made.
+// "Select Wizard": the pickers' user wizards in a model picker over the
+// parent, 400 by 500 pixels (scaled) unless a geometry is stored, which OK
+// stores. The chosen wizard's id; empty on Cancel, for a folder, or without
+// wizards (then nothing is shown).
+std::string selectWizard(wxWindow* parent, const ViewPickers& pickers);
+// A wizard view of the wizard chosen with the page's pickers on the page
+// (adopted); null when none was chosen or no view could be made.
 wxWindow* createChosenWizard(IViewSession* session, IWorkPage* page, korr::String* why = nullptr);
 // A wizard view of the wizard on the page (adopted), or null.
 wxWindow* createWizard(IViewSession* session, IWorkPage* page, const std::string& wizardId,
@@ -180,7 +150,8 @@ wxWindow* createKind(const ViewKind& kind, IViewSession* session, IWorkPage* pag
                      const std::function<void(wxWindow* view)>& prepare = {});
 // A gauge of the kind showing the parameter, captioned with the title the
 // gauge gives itself; adopted. Without a parameter the user picks one
-// (pickChannel over the session's definition); none picked makes nothing.
+// (pickChannel over the session's definition, with the page's pickers);
+// none picked makes nothing.
 wxWindow* createGauge(const ViewKind& kind, IViewSession* session, IWorkPage* page,
                       vellora::Parameter* parameter, korr::String* why = nullptr);
 // The four gauges ("BarView", "TachoView", "ScopePanel", "NumberView"), as

@@ -160,10 +160,13 @@ void readTitles(korr::Archive& archive, std::vector<String>& titles, int depth)
 
 } // namespace
 
-WorkPage::WorkPage(wxWindow* parent, ViewServices services, const WorkPageScriptMaker& scripts)
-    : PlacedViewPage(parent, std::move(services), [](PlacedViewPage* page, DockHooks hooks) {
-          return new WorkPageDockArea(page, std::move(hooks));
-      })
+WorkPage::WorkPage(wxWindow* parent, ViewServices services, const WorkPageScriptMaker& scripts,
+                   std::shared_ptr<const ViewPickers> pickers)
+    : PlacedViewPage(parent, std::move(services),
+                     [](PlacedViewPage* page, DockHooks hooks) {
+                         return new WorkPageDockArea(page, std::move(hooks));
+                     }),
+      pickers_(std::move(pickers))
 {
     setShowBorders(userSetting("font/default_show_border", true));
     setShowTitles(userSetting("font/default_show_title", true));
@@ -782,12 +785,34 @@ korr::IPropertyProvider* WorkPage::selectionProvider()
 
 // ---- factory ------------------------------------------------------------------------
 
-WorkPageFactory workPageFactory(WorkPageScriptMaker scripts)
+WorkPageFactory workPageFactory(WorkPageScriptMaker scripts,
+                                std::shared_ptr<const ViewPickers> pickers)
 {
-    return [scripts = std::move(scripts)](wxWindow* parent,
-                                          const ViewServices& services) -> IWorkPage* {
-        return new WorkPage(parent, services, scripts);
+    return [scripts = std::move(scripts), pickers = std::move(pickers)](
+               wxWindow* parent, const ViewServices& services) -> IWorkPage* {
+        return new WorkPage(parent, services, scripts, pickers);
     };
+}
+
+namespace {
+
+const ViewPickers& noPickers()
+{
+    static const ViewPickers none;
+    return none;
+}
+
+} // namespace
+
+const ViewPickers& WorkPage::viewPickers() const
+{
+    return pickers_ ? *pickers_ : noPickers();
+}
+
+const ViewPickers& viewPickersOf(IWorkPage* page)
+{
+    WorkPage* work = page ? WorkPage::fromWindow(page->pageWindow()) : nullptr;
+    return work ? work->viewPickers() : noPickers();
 }
 
 } // namespace txcore

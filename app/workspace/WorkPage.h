@@ -42,6 +42,7 @@
 // Made by the page factory the frame hands in with its view services
 // (workPageFactory). Main thread only.
 #include "app/views/PlacedViewPage.h"
+#include "app/workspace/ViewPickers.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/models/properties/IPropertyProvider.h"
 
@@ -90,9 +91,14 @@ inline constexpr int kMaxHiddenLoadedPages = 12;
 class WorkPage : public PlacedViewPage, public korr::IPropertyProvider
 {
 public:
-    // The maker (empty: none) makes the page's script runner.
-    WorkPage(wxWindow* parent, ViewServices services, const WorkPageScriptMaker& scripts = {});
+    // The maker (empty: none) makes the page's script runner; the pickers
+    // (null: none) are what its add-view operations ask the user with.
+    WorkPage(wxWindow* parent, ViewServices services, const WorkPageScriptMaker& scripts = {},
+             std::shared_ptr<const ViewPickers> pickers = {});
     ~WorkPage() override;
+
+    // The pickers the page was made with (an empty record without).
+    const ViewPickers& viewPickers() const;
 
     // The page nearest the window among it and its parents, or null.
     static WorkPage* fromWindow(wxWindow* window);
@@ -260,6 +266,7 @@ private:
     bool scrollY_ = true;
     korr::String script_;
     std::unique_ptr<IWorkPageScript> runner_;
+    std::shared_ptr<const ViewPickers> pickers_;
     std::function<void(korr::gui::wx::MenuPopup&)> menuShower_;
     std::vector<korr::String> windowTitles_;
     bool titlesCached_ = false;
@@ -272,7 +279,13 @@ private:
 };
 
 // The factory of work pages that the frame puts into its view services;
-// each page's script runner comes from the maker (empty: none).
-WorkPageFactory workPageFactory(WorkPageScriptMaker scripts = {});
+// each page's script runner comes from the maker (empty: none), and each
+// page shares the pickers (null: none).
+WorkPageFactory workPageFactory(WorkPageScriptMaker scripts = {},
+                                std::shared_ptr<const ViewPickers> pickers = {});
+
+// The pickers of the work page that is the page's window (an empty record
+// for another kind of page, or none).
+const ViewPickers& viewPickersOf(IWorkPage* page);
 
 } // namespace txcore

@@ -42,18 +42,17 @@ bool showsMaps(ObjectViewKind kind)
     return pickedObjects(kind) == PickedObjects::Maps;
 }
 
-bool addObjectViews(ObjectViewKind kind, IViewSession* session, IWorkPage* page, bool locked,
-                    wxWindow* parent, korr::String* why)
+bool addObjectViews(const ViewPickers& pickers, ObjectViewKind kind, IViewSession* session,
+                    IWorkPage* page, bool locked, wxWindow* parent, korr::String* why)
 {
     if (locked || !session || !page)
         return false;
-    const auto picker = ObjectPickerHook::get();
-    if (!picker) {
+    if (!pickers.objects) {
         if (why)
             *why = korr::String(korr::translate("No objects can be chosen yet"));
         return false;
     }
-    const std::vector<vellora::MetaObject*> objects = picker(kind, session, parent);
+    const std::vector<vellora::MetaObject*> objects = pickers.objects(kind, session, parent);
     bool added = false;
     for (vellora::MetaObject* object : objects) {
         if (!object)

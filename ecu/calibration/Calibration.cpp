@@ -2,6 +2,7 @@
 
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/StringToNumber.h"
 #include "core/runtime/crypto/Digest.h"
 #include "core/runtime/files/ReplacingFile.h"
 #include "ecu/calibration/CalibrationAspect.h"
@@ -21,6 +22,7 @@
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vellora {
@@ -592,6 +594,32 @@ bool Calibration::sameData(const Calibration& other) const
 
 // ---- Log maps ----
 
+namespace {
+
+// A target value as its element keeps it: converted to the element's type.
+// A floating value for an integer element is rounded to the nearest whole
+// number and held to the type's range; cutting its bits would store some
+// other number altogether.
+Var asTargetElement(const Var& value, std::uint32_t type)
+{
+    const std::uint32_t code = type & 0xFF;
+    if (value.isFloating() && (code & VarType::FloatingBit) == 0 && (code & VarType::SizeMask)) {
+        const Var lowest = Var::typeMinimum(code);
+        const Var highest = Var::typeMaximum(code);
+        const double rounded = korr::round(value.toDouble());
+        if (std::isnan(rounded))
+            return Var(0, code);
+        if (rounded <= lowest.toDouble())
+            return lowest;
+        if (rounded >= highest.toDouble())
+            return highest;
+        return Var::ofDouble(rounded).convertedTo(code);
+    }
+    return value.convertedTo(code);
+}
+
+} // namespace
+
 Calibration::LogMapStore& Calibration::storeFor(const LogMap& logMap) const
 {
     auto found = logMaps_.find(&logMap);
@@ -823,8 +851,9 @@ bool Calibration::setLogMapTarget(const LogMap& logMap, int row, int column, con
     if (!store || store->target.empty())
         return false;
     const std::uint32_t size = store->elementSize;
+    const std::uint64_t raw = asTargetElement(value, store->targetType).payload();
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(size, 8); ++i)
-        store->target[index * size + i] = std::uint8_t(value.payload() >> (8 * i));
+        store->target[index * size + i] = std::uint8_t(raw >> (8 * i));
     logMapChanged(const_cast<LogMap*>(&logMap), row, column);
     return true;
 }

@@ -248,22 +248,27 @@ void writeIcon(Archive& archive, const Icon& icon)
     }
 }
 
+// Which "src" paths a read may load (any without one).
+using FileFilter = std::function<bool(const String&)>;
+
+void readIcon(Archive& archive, Icon& icon, const FileFilter* mayLoad);
+
 // The icon of a nested element ("source" of "autotheme" and "colourized").
-Icon readNested(Archive& archive)
+Icon readNested(Archive& archive, const FileFilter* mayLoad)
 {
     Icon inner;
     ArchiveElement element(L"source", archive);
     if (element)
-        inner.serialize(archive);
+        readIcon(archive, inner, mayLoad);
     return inner;
 }
 
-Icon readColourised(Archive& archive)
+Icon readColourised(Archive& archive, const FileFilter* mayLoad)
 {
     RgbaColour read{0, 0, 0, 255};
     transferColourAttribute(archive, L"colour", read);
     const wxColour colour = toColour(read);
-    const std::shared_ptr<IconSource> source = readNested(archive).sharedSource();
+    const std::shared_ptr<IconSource> source = readNested(archive, mayLoad).sharedSource();
     if (!source)
         return Icon();
     if (auto* c = dynamic_cast<IconSourceColourized*>(source.get()); c && c->colour() == colour)
@@ -286,7 +291,7 @@ Icon readPngData(const String& text)
     return Icon::fromBitmap(bitmap);
 }
 
-void readIcon(Archive& archive, Icon& icon)
+void readIcon(Archive& archive, Icon& icon, const FileFilter* mayLoad)
 {
     String name;
     transferAttribute(archive, L"name", name);
@@ -294,11 +299,11 @@ void readIcon(Archive& archive, Icon& icon)
     transferAttribute(archive, L"base_size", baseSize);
     String text;
     if (ArchiveElement element(L"autotheme", archive); element) {
-        const std::shared_ptr<IconSource> inner = readNested(archive).sharedSource();
+        const std::shared_ptr<IconSource> inner = readNested(archive, mayLoad).sharedSource();
         icon = inner ? Icon(std::make_shared<IconSourceAutoTheme>(inner)) : Icon();
     } else if (ArchiveElement colourised(L"colourized", archive); colourised) {
         icon = Icon();
-        icon = readColourised(archive);
+        icon = readColourised(archive, mayLoad);
     } else if (transferAttribute(archive, L"ico", text)) {
         icon = Icon(std::make_shared<IconSourceIco>(decodeBase64(text.toUtf8()), baseSize));
     } else if (transferAttribute(archive, L"svg", text)) {
@@ -315,7 +320,8 @@ void readIcon(Archive& archive, Icon& icon)
         if (icon.isEmpty())
             logging::logWarning("Icon::serialize cannot find resource ", resource);
     } else if (transferAttribute(archive, L"src", text)) {
-        if (text.empty() || !icon.loadFile(text))
+        if (text.empty() || (mayLoad && (!*mayLoad || !(*mayLoad)(text))) ||
+            !icon.loadFile(text))
             icon = Icon();
     } else if (transferAttribute(archive, L"data", text)) {
         icon = text.empty() ? Icon() : readPngData(text);
@@ -327,7 +333,15 @@ void readIcon(Archive& archive, Icon& icon)
 void Icon::serialize(Archive& archive)
 {
     if (archive.loading())
-        readIcon(archive, *this);
+        readIcon(archive, *this, nullptr);
+    else
+        writeIcon(archive, *this);
+}
+
+void Icon::serialize(Archive& archive, const std::function<bool(const String&)>& mayLoad)
+{
+    if (archive.loading())
+        readIcon(archive, *this, &mayLoad);
     else
         writeIcon(archive, *this);
 }

@@ -11,6 +11,7 @@
 #include "core/foundation/ui/ColourText.h"
 #include "core/foundation/ui/Icon.h"
 
+#include <functional>
 #include <memory>
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
@@ -106,6 +107,10 @@ public:
     // theme it is opened in), ICO and SVG sources by their bytes, icons from
     // files by path, any other as PNG data. Loading rebuilds the source.
     void serialize(Archive& archive);
+    // Reading an archive from outside the program: a file named by "src",
+    // at any depth, is loaded only when `mayLoad` allows its path (an empty
+    // one allows none); any other reads as an empty icon (that part of it).
+    void serialize(Archive& archive, const std::function<bool(const String&)>& mayLoad);
 
     // Equal when both share a source, or both have sources that compare
     // equal; an icon without a source equals only another one without.

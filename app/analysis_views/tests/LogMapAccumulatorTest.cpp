@@ -128,7 +128,7 @@ TEST_F(LogMapAccumulatorTest, SharesFollowThePositionAndAFallingAxisMatchesARisi
 
 TEST_F(LogMapAccumulatorTest, AWindowStopsTheWeightAndFollowsTheLatestSamples)
 {
-    // 20 samples of 1, then ten of 11 (the 31st closes the last of them).
+    // 20 samples of 1, then eleven of 11 (the last lasts its step, 10 ms).
     std::vector<double> v(31);
     for (std::size_t i = 0; i < v.size(); ++i)
         v[i] = i < 20 ? 1.0 : 11.0;
@@ -137,9 +137,9 @@ TEST_F(LogMapAccumulatorTest, AWindowStopsTheWeightAndFollowsTheLatestSamples)
     LogMapAccumulator acc = bound();
     acc.accumulateAll();
     EXPECT_DOUBLE_EQ(acc.weights()[0], 100.0);
-    // Ten samples of 11 after a site full of 1: each takes a tenth of the
-    // window, the older value shrinking by 0.9 each time.
-    EXPECT_NEAR(acc.values()[0], 11.0 - 10.0 * std::pow(0.9, 10), 1e-9);
+    // Eleven samples of 11 after a site full of 1: each takes a tenth of
+    // the window, the older value shrinking by 0.9 each time.
+    EXPECT_NEAR(acc.values()[0], 11.0 - 10.0 * std::pow(0.9, 11), 1e-9);
     EXPECT_EQ(acc.weights()[1], 0.0);
 
     // A window shorter than one sample: the latest value replaces the site's.
@@ -197,9 +197,55 @@ TEST_F(LogMapAccumulatorTest, TheLatencyShiftsWhereSamplesLandNotHowLongTheyLast
     acc.accumulateAll();
     EXPECT_DOUBLE_EQ(acc.values()[0], 2.0);
     EXPECT_DOUBLE_EQ(acc.weights()[0], 10.0);
-    EXPECT_DOUBLE_EQ(acc.values()[1], 3.0);
-    EXPECT_DOUBLE_EQ(acc.weights()[1], 10.0)
-        << "10 ms, not 20: and the last sample of a log of variable rate lasts nothing";
+    EXPECT_DOUBLE_EQ(acc.values()[1], 3.5);
+    EXPECT_DOUBLE_EQ(acc.weights()[1], 20.0)
+        << "10 ms each, not 20: the last sample lasts as long as the step before it";
+}
+
+// A channel of variable rate has no period: its last sample lasts as long
+// as the step that led to it, in one go and chunk by chunk; a sample with
+// nothing before it but the leading sample of a late channel lasts nothing.
+TEST_F(LogMapAccumulatorTest, TheLastSampleOfAChannelWithoutAPeriodLastsItsStep)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<lumo::TimeValue> times;
+        std::vector<double> values;
+        double weight; // at site (0, 0)
+        double value;
+    };
+    const Case cases[] = {
+        {"evenly from 0", {0, 10 * kMs, 20 * kMs}, {1, 2, 4}, 30.0, 7.0 / 3.0},
+        {"unevenly from 70 ms", {70 * kMs, 80 * kMs, 110 * kMs}, {1, 2, 4}, 70.0, 19.0 / 7.0},
+        {"a lone late sample", {70 * kMs}, {5}, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryLog log;
+        log.addEvenly("X", "", 10 * kMs, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        log.addEvenly("Y", "", 10 * kMs, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        log.add("V", "", c.times, c.values);
+        log.updateDuration();
+        layer = lumo::test::openLog(context, recorder, log, (c.name + std::string(".qlo")).c_str());
+        ASSERT_TRUE(layer);
+        options.xChannel = "X";
+        options.yChannel = "Y";
+        options.valueChannel = "V";
+        for (const bool chunked : {false, true}) {
+            SCOPED_TRACE(chunked ? "chunked" : "sample by sample");
+            LogMapAccumulator acc = bound();
+            acc.validate();
+            ASSERT_EQ(acc.valueReader().period(), 0);
+            if (chunked)
+                acc.accumulateAll();
+            else
+                while (acc.valueReader().hasCurrent())
+                    acc.accumulateOne();
+            EXPECT_DOUBLE_EQ(acc.weights()[0], c.weight);
+            EXPECT_DOUBLE_EQ(acc.values()[0], c.value);
+        }
+    }
 }
 
 TEST_F(LogMapAccumulatorTest, SamplesOffTheAxesOrWithoutAValueAreDropped)

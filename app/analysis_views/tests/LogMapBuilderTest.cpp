@@ -47,7 +47,7 @@ protected:
 TEST_F(LogMapBuilderTest, EachSampleAddsOneReadingSharedOutOverItsSites)
 {
     // Four samples on site (0, 0), two halfway between x 0 and 10 at y 10
-    // (the last one stands for no time: the log gives no period).
+    // (the last one, of a log that gives no period, lasts its step, 10 ms).
     open({0, 0, 0, 0, 5, 5}, {0, 0, 0, 0, 10, 10}, {1, 2, 3, 4, 8, 8});
     lumo::LogMapBuilder builder;
     builder.setUp(options, *layer->logFile()->dataSource());
@@ -61,10 +61,10 @@ TEST_F(LogMapBuilderTest, EachSampleAddsOneReadingSharedOutOverItsSites)
     EXPECT_DOUBLE_EQ(builder.weights()[0], 4.0);
     EXPECT_DOUBLE_EQ(builder.values()[0], 2.5);
     EXPECT_DOUBLE_EQ(builder.weights()[1], 0.0);
-    EXPECT_DOUBLE_EQ(builder.weights()[2], 0.5);
-    EXPECT_DOUBLE_EQ(builder.weights()[3], 0.5);
+    EXPECT_DOUBLE_EQ(builder.weights()[2], 1.0);
+    EXPECT_DOUBLE_EQ(builder.weights()[3], 1.0);
     EXPECT_DOUBLE_EQ(builder.values()[3], 8.0);
-    EXPECT_DOUBLE_EQ(std::accumulate(builder.weights().begin(), builder.weights().end(), 0.0), 5.0);
+    EXPECT_DOUBLE_EQ(std::accumulate(builder.weights().begin(), builder.weights().end(), 0.0), 6.0);
 
     // Only the first 20 ms.
     builder.run(0, 20 * kMs);

@@ -27,6 +27,7 @@ struct FakeScript : korr::IChannelScript
         bool throws = false;
         double value = 7.5;
         int calls = 0;
+        bool ready = true; // the engine runs
     };
     explicit FakeScript(Log& log) : log_(log) {}
     bool load(const String& text, bool installGlobals, vellora::Ecu* ecu) override
@@ -45,6 +46,7 @@ struct FakeScript : korr::IChannelScript
         return true;
     }
     void report(const String& text) override { log_.reports.push_back(text.toStdString()); }
+    bool isReady() const override { return log_.ready; }
     Log& log_;
 };
 
@@ -106,6 +108,25 @@ TEST(ParamEntryScript, TopLevelRunsOncePerEcuAndAfterEachText)
     EXPECT_EQ(engine.log.ecus, (std::vector<vellora::Ecu*>{ecuAt(1), ecuAt(2), ecuAt(2), nullptr}));
     EXPECT_EQ(engine.log.calls, 6);
     EXPECT_TRUE(engine.log.reports.empty());
+}
+
+// A text set before the engine starts waits for it: nothing is loaded or
+// reported meanwhile, and the script runs once the engine is there.
+TEST(ParamEntryScript, ATextSetBeforeTheEngineStartsRunsOnceItHas)
+{
+    FakeEngine engine;
+    engine.log.ready = false;
+    ParamEntry entry;
+    entry.scriptEngine = &engine;
+    entry.setScript(String("early"));
+    EXPECT_EQ(entry.calculateRaw(ecuAt(1)), 0.0);
+    EXPECT_EQ(entry.calculateRaw(ecuAt(1)), 0.0);
+    EXPECT_TRUE(engine.log.loads.empty());
+    EXPECT_TRUE(engine.log.reports.empty());
+    EXPECT_FALSE(entry.scriptData->failed());
+    engine.log.ready = true;
+    EXPECT_EQ(entry.calculateRaw(ecuAt(1)), 7.5);
+    EXPECT_EQ(engine.log.loads, (std::vector<std::string>{"early+globals"}));
 }
 
 TEST(ParamEntryScript, EachFailureIsReportedOnceUntilANewText)

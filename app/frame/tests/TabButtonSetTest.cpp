@@ -122,6 +122,49 @@ TEST_F(TabButtonSetTest, TheIconElementOfAnItemChoosesItsKind)
     }
 }
 
+// An embedded icon that names a file has it read only from the custom icon
+// folders: a path elsewhere, or one that leaves a custom folder, is no icon.
+TEST_F(TabButtonSetTest, AnEmbeddedIconReadsFilesOnlyFromTheCustomFolders)
+{
+    const fs::path custom(txcore::customIconFolder(IconDialog::Small).toUtf8());
+    const fs::path dialog(txcore::customIconFolder(IconDialog::Dialog).toUtf8());
+    writePng(custom / "mine.png", 16, 16);
+    writePng(dialog / "big.png", 48, 48);
+    writePng(dir / "outside.png", 16, 16);
+    fs::create_directories(custom / "sub");
+    writePng(custom / "sub" / "deeper.png", 16, 16);
+    fs::create_symlink(dir / "outside.png", custom / "link.png");
+    const fs::path beside = custom.parent_path() / "beside.png";
+    writePng(beside, 16, 16);
+    const auto src = [](const fs::path& file) { return "<img src=\"" + file.string() + "\"/>"; };
+    struct Case
+    {
+        std::string elements;
+        bool read;
+    } cases[] = {
+        {src(custom / "mine.png"), true},
+        {src(dialog / "big.png"), true},
+        {src(dir / "outside.png"), false},
+        {src(custom / "sub" / ".." / "mine.png"), true},
+        {src(custom / ".." / "beside.png"), false},
+        {src(custom / "sub" / "deeper.png"), false},
+        {src(custom / "link.png"), false},
+        {"<img><autotheme><source src=\"" + (dir / "outside.png").string() +
+             "\"/></autotheme></img>",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        TabButtonSet set = readItem(c.elements);
+        if (set.buttons().count() != 1)
+            continue;
+        const TabButtonItem& item = set.buttons().at(0);
+        EXPECT_EQ(item.iconChoice.kind(), c.read ? IconDialogItem::Embedded : IconDialogItem::None);
+        EXPECT_EQ(item.icon.isEmpty(), !c.read);
+    }
+    fs::remove(beside);
+}
+
 TEST_F(TabButtonSetTest, EveryKindOfIconChoiceReadsBackAsWritten)
 {
     writePng(dir / "mine.png", 16, 16);

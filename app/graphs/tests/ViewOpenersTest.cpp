@@ -19,6 +19,7 @@
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/Views.h"
+#include "app/workspace/WorkPage.h"
 #include "core/models/model/StandardItemModel.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
@@ -225,26 +226,28 @@ TEST_F(ViewOpenersTest, FreeStandingKindsRefuseASessionWithoutAnEcuAndSayNothing
     EXPECT_EQ(Views::createButton(nullptr, page, String("Go"), &why), nullptr);
     EXPECT_TRUE(why.empty());
     int asked = 0;
-    const Views::ObjectSelectHook::Scope select(
-        [&](wxWindow*, const String&, vellora::Vdf*, AbstractMetaObjectListModel*) {
-            ++asked;
-            return static_cast<vellora::MetaObject*>(nullptr);
-        });
-    const Views::ViewKind gauge{"BarView", "Bar Gauge", nullptr, false};
-    EXPECT_EQ(Views::createGauge(gauge, withoutEcu.get(), page, nullptr), nullptr);
-    EXPECT_EQ(asked, 0) << "nothing to pick from";
+    auto pickers = std::make_shared<txcore::ViewPickers>();
+    pickers->selectObject = [&](wxWindow*, const String&, vellora::Vdf*,
+                                AbstractMetaObjectListModel*) {
+        ++asked;
+        return static_cast<vellora::MetaObject*>(nullptr);
+    };
     auto wizards = makeRC<StandardItemModel>();
     wizards->append(makeRC<StandardModelItem>(String("Setup"), 7));
-    const Views::WizardTreeHook::Scope tree([&] {
+    pickers->wizardTree = [&] {
         return Views::WizardTree{wizards.get(),
                                  [](const ModelIndex&) { return std::string("setup"); }};
-    });
+    };
+    auto* work = new txcore::WorkPage(frame, txcore::testing::hostServices(host), {}, pickers);
+    const Views::ViewKind gauge{"BarView", "Bar Gauge", nullptr, false};
+    EXPECT_EQ(Views::createGauge(gauge, withoutEcu.get(), work, nullptr), nullptr);
+    EXPECT_EQ(asked, 0) << "nothing to pick from";
     int dialogs = 0;
     const gw::ModalRunnerHook::Scope runner([&](wxDialog&) {
         ++dialogs;
         return int(wxID_OK);
     });
-    EXPECT_EQ(Views::createChosenWizard(withoutEcu.get(), page), nullptr);
+    EXPECT_EQ(Views::createChosenWizard(withoutEcu.get(), work), nullptr);
     EXPECT_EQ(dialogs, 0) << "no wizard to choose";
     EXPECT_EQ(viewsOnPage(), 0);
     EXPECT_NE(Views::createButton(session.get(), page, String("Go"), &why), nullptr);
@@ -261,7 +264,8 @@ std::vector<std::string> utf8(const std::vector<String>& names)
 
 TEST_F(ViewOpenersTest, PickChannelRunsTheSelectionDialogOverTheSharedParameterList)
 {
-    const Views::ObjectSelectHook::Scope select(&selectObjectInDialog);
+    txcore::ViewPickers pickers;
+    pickers.selectObject = &selectObjectInDialog;
     std::vector<std::string> titles;
     std::vector<std::string> shown;
     vellora::MetaObject* pick = nullptr;
@@ -280,43 +284,56 @@ TEST_F(ViewOpenersTest, PickChannelRunsTheSelectionDialogOverTheSharedParameterL
     ASSERT_NE(trim, nullptr);
 
     pick = trim;
-    EXPECT_EQ(Views::pickChannel(frame, vdf.get()), trim);
+    EXPECT_EQ(Views::pickChannel(frame, vdf.get(), pickers), trim);
     EXPECT_EQ(titles, (std::vector<std::string>{"Pick Channel"}));
     answer = wxID_CANCEL;
-    EXPECT_EQ(Views::pickChannel(frame, vdf.get()), nullptr);
+    EXPECT_EQ(Views::pickChannel(frame, vdf.get(), pickers), nullptr);
     answer = wxID_OK;
     pick = nullptr;
-    EXPECT_EQ(Views::pickChannel(frame, vdf.get()), nullptr) << "no selection";
+    EXPECT_EQ(Views::pickChannel(frame, vdf.get(), pickers), nullptr) << "no selection";
 
     // Another definition: the list is made again for it.
     const std::shared_ptr<vellora::Vdf> other = sessiontest::makeDefinition("OTHER");
     vellora::Parameter* lambda = other->createParameter();
     lambda->setName(String("lambda"));
     pick = lambda;
-    EXPECT_EQ(Views::pickChannel(frame, other.get()), lambda);
+    EXPECT_EQ(Views::pickChannel(frame, other.get(), pickers), lambda);
     EXPECT_NE(std::find(shown.begin(), shown.end(), "lambda"), shown.end());
     pick = trim;
-    EXPECT_EQ(Views::pickChannel(frame, vdf.get()), trim);
+    EXPECT_EQ(Views::pickChannel(frame, vdf.get(), pickers), trim);
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "lambda"), shown.end());
 
-    // A gauge made without a channel asks for one; Cancel makes none.
+    // A gauge made without a channel asks for one with its page's pickers;
+    // Cancel makes none.
     ViewRegistry::instance().registerView<TestGauge>(String("BarView"));
     const Views::ViewKind gauge{"BarView", "Bar Gauge", nullptr, false};
+    auto* work = new txcore::WorkPage(frame, txcore::testing::hostServices(host), {},
+                                      std::make_shared<txcore::ViewPickers>(pickers));
+    work->SetSize(frame->GetClientSize());
+    const auto viewsOnWork = [work] {
+        int count = 0;
+        work->forEachView([&](wxWindow*) { ++count; });
+        return count;
+    };
     answer = wxID_CANCEL;
-    EXPECT_EQ(Views::createGauge(gauge, session.get(), page, nullptr), nullptr);
-    EXPECT_EQ(viewsOnPage(), 0);
+    EXPECT_EQ(Views::createGauge(gauge, session.get(), work, nullptr), nullptr);
+    EXPECT_EQ(viewsOnWork(), 0);
+    EXPECT_EQ(Views::createGauge(gauge, session.get(), page, nullptr), nullptr)
+        << "a page without pickers has nothing to ask with";
     answer = wxID_OK;
-    auto* made = dynamic_cast<TestGauge*>(Views::createGauge(gauge, session.get(), page, nullptr));
+    auto* made = dynamic_cast<TestGauge*>(Views::createGauge(gauge, session.get(), work, nullptr));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->parameter, trim);
     EXPECT_EQ(made->title(), String("Gauge of ") + trim->displayName());
 
-    // An object that is no parameter counts as none.
-    const Views::ObjectSelectHook::Scope notAChannel(
-        [&](wxWindow*, const String&, vellora::Vdf*, AbstractMetaObjectListModel*) {
-            return static_cast<vellora::MetaObject*>(map);
-        });
-    EXPECT_EQ(Views::pickChannel(frame, vdf.get()), nullptr);
+    // An object that is no parameter counts as none; without a dialog there
+    // is nothing to pick.
+    pickers.selectObject = [&](wxWindow*, const String&, vellora::Vdf*,
+                               AbstractMetaObjectListModel*) {
+        return static_cast<vellora::MetaObject*>(map);
+    };
+    EXPECT_EQ(Views::pickChannel(frame, vdf.get(), pickers), nullptr);
+    EXPECT_EQ(Views::pickChannel(frame, vdf.get(), txcore::ViewPickers{}), nullptr);
 }
 
 // A map grid that counts its rebinds.

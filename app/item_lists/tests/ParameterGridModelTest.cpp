@@ -47,6 +47,7 @@ protected:
         model.serializeItems(in);
     }
 
+    int resets = 0;
     txcore::ParameterGridModel model;
     std::vector<std::pair<int, int>> removed;
 };
@@ -61,8 +62,8 @@ TEST_F(ParameterGrid, ValueFollowsTheHoldMode)
     EXPECT_EQ(model.text(value, 0), String("4.0"));
     EXPECT_EQ(model.text(model.index(0, 3), 0), String("2.0"));
     EXPECT_EQ(model.text(model.index(0, 4), 0), String("9.0"));
-    int resets = 0;
-    model.changed.connect([&resets](const korr::ModelSelection&, const korr::Model*) { ++resets; });
+    // The count outlives the test's body: tearing down resets the model once more.
+    model.changed.connect([this](const korr::ModelSelection&, const korr::Model*) { ++resets; });
     // Holding starts afresh from the value last read.
     korr::HoldModeHandler::instance().setMode(korr::HoldMode::Max);
     EXPECT_GT(resets, 0);

@@ -6,6 +6,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/simulator/tests/EcuSimulationTestAccess.h"
 #include "app/simulator/tests/StfFixture.h"
+#include "core/foundation/base/Exception.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/comms/PortProxy.h"
@@ -28,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -1000,6 +1002,61 @@ TEST(EcuSimPortFactoryTest, AStopDuringTheConnectIsKeptUntilTheNextConnect)
     EXPECT_EQ(front->shown, 2);
     EXPECT_EQ(port->open(), 0u);
     port.reset();
+    EcuSimulation::shutdown();
+}
+
+// The front fails to start the simulator: on the main thread and from the
+// engine's thread alike the asker gets a korr::Exception with the front's
+// own text, and the main thread goes on serving.
+TEST(EcuSimPortFactoryTest, TheFrontsFailureReachesTheAskerWithItsText)
+{
+    class FailingFront : public ISimulatorFront
+    {
+    public:
+        void showAndRun(EcuSimulation&) override
+        {
+            ++shown;
+            if (standard)
+                throw std::runtime_error("no simulator window");
+            throw korr::Exception(korr::String("Simulator: no ECU definition"));
+        }
+        std::atomic<int> shown{0};
+        bool standard = false;
+    };
+    EcuSimulation::shutdown();
+    auto front = std::make_shared<FailingFront>();
+    const simhooks::FrontHook::Scope frontGuard(front);
+    EcuSimPortFactory factory(korr::String("Simulator"), 38400);
+    const auto failure = [&](bool onMainThread) {
+        std::string text = "(no exception)";
+        const auto ask = [&] {
+            try {
+                const std::unique_ptr<vellora::comms::Port> port = factory.createPort();
+                text = port ? "(a port)" : "(no port)";
+            } catch (const korr::Exception& error) {
+                text = error.message().toUtf8();
+            }
+        };
+        if (onMainThread) {
+            ask();
+            return text;
+        }
+        std::atomic<bool> done{false};
+        std::thread engine([&] {
+            ask();
+            done = true;
+        });
+        EXPECT_TRUE(korr::testing::pumpUntil([&] { return done.load(); }));
+        engine.join();
+        return text;
+    };
+    EXPECT_EQ(failure(true), "Simulator: no ECU definition");
+    EXPECT_EQ(failure(false), "Simulator: no ECU definition");
+    front->standard = true;
+    EXPECT_EQ(failure(true), "no simulator window");
+    EXPECT_EQ(failure(false), "no simulator window");
+    EXPECT_EQ(front->shown, 4) << "a failed start is tried again";
+    EXPECT_FALSE(EcuSimulation::instance(EcuSimulation::Mode::Serial)->isRunning());
     EcuSimulation::shutdown();
 }
 

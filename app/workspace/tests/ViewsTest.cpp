@@ -192,25 +192,28 @@ TEST_F(ViewsTest, TheAddOperationDocksOneViewPerPickedObject)
 {
     vellora::Table* second = vdf.createTable();
     String why;
-    EXPECT_FALSE(addObjectViews(ObjectViewKind::TableGrid, &session, page, false, frame, &why));
+    ViewPickers pickers;
+    EXPECT_FALSE(
+        addObjectViews(pickers, ObjectViewKind::TableGrid, &session, page, false, frame, &why));
     EXPECT_FALSE(why.empty()) << "no picker";
     std::vector<vellora::MetaObject*> picked{table, second};
     std::vector<ObjectViewKind> asked;
-    const ObjectPickerHook::Scope picker([&](ObjectViewKind kind, IViewSession*, wxWindow*) {
+    pickers.objects = [&](ObjectViewKind kind, IViewSession*, wxWindow*) {
         asked.push_back(kind);
         return picked;
-    });
-    EXPECT_FALSE(addObjectViews(ObjectViewKind::TableGrid, &session, page, true, frame));
+    };
+    EXPECT_FALSE(addObjectViews(pickers, ObjectViewKind::TableGrid, &session, page, true, frame));
     EXPECT_TRUE(asked.empty()) << "a locked page asks nothing";
-    EXPECT_TRUE(addObjectViews(ObjectViewKind::TableGrid, &session, page, false, frame));
+    EXPECT_TRUE(addObjectViews(pickers, ObjectViewKind::TableGrid, &session, page, false, frame));
     EXPECT_EQ(viewsOnPage(), 2);
     // A slice of the map; an unregistered class makes nothing.
     picked = {map};
-    EXPECT_TRUE(addObjectViews(ObjectViewKind::MapSlice, &session, page, false, frame));
+    EXPECT_TRUE(addObjectViews(pickers, ObjectViewKind::MapSlice, &session, page, false, frame));
     EXPECT_EQ(viewsOnPage(), 3);
-    EXPECT_FALSE(addObjectViews(ObjectViewKind::MapSiteTarget, &session, page, false, frame));
+    EXPECT_FALSE(
+        addObjectViews(pickers, ObjectViewKind::MapSiteTarget, &session, page, false, frame));
     picked.clear();
-    EXPECT_FALSE(addObjectViews(ObjectViewKind::MapSlice, &session, page, false, frame));
+    EXPECT_FALSE(addObjectViews(pickers, ObjectViewKind::MapSlice, &session, page, false, frame));
     EXPECT_EQ(viewsOnPage(), 3);
     EXPECT_TRUE(showsMaps(ObjectViewKind::MapSiteTarget));
     EXPECT_FALSE(showsMaps(ObjectViewKind::TableGraph));
@@ -262,14 +265,17 @@ TEST_F(ViewsTest, LogMapsAndChannelTablesArePickedForTheirViews)
     korr::ViewRegistry::instance().registerView<LogMapControl>(String("LogMapControlView"));
     vellora::LogMap* logMap = vdf.createLogMap();
     std::vector<PickedObjects> asked;
-    const ObjectPickerHook::Scope picker([&](ObjectViewKind kind, IViewSession*, wxWindow*) {
+    ViewPickers pickers;
+    pickers.objects = [&](ObjectViewKind kind, IViewSession*, wxWindow*) {
         asked.push_back(pickedObjects(kind));
         return kind == ObjectViewKind::LogMapController
                    ? std::vector<vellora::MetaObject*>{logMap}
                    : std::vector<vellora::MetaObject*>{table};
-    });
-    EXPECT_TRUE(addObjectViews(ObjectViewKind::LogMapController, &session, page, false, frame));
-    EXPECT_TRUE(addObjectViews(ObjectViewKind::ChannelTableGrid, &session, page, false, frame));
+    };
+    EXPECT_TRUE(
+        addObjectViews(pickers, ObjectViewKind::LogMapController, &session, page, false, frame));
+    EXPECT_TRUE(
+        addObjectViews(pickers, ObjectViewKind::ChannelTableGrid, &session, page, false, frame));
     EXPECT_EQ(asked, (std::vector<PickedObjects>{PickedObjects::LogMaps,
                                                  PickedObjects::ChannelTables}));
     EXPECT_NE(Views::findView(String("LogMapControlView"), logMap, page), nullptr);
@@ -290,11 +296,13 @@ public:
 TEST_F(ViewsTest, ASensorCalibrationIsNamedAfterItsTable)
 {
     korr::ViewRegistry::instance().registerView<SensorView>(String("SensorCalibrationView"));
-    const ObjectPickerHook::Scope picker([&](ObjectViewKind kind, IViewSession*, wxWindow*) {
+    ViewPickers pickers;
+    pickers.objects = [&](ObjectViewKind kind, IViewSession*, wxWindow*) {
         EXPECT_EQ(pickedObjects(kind), PickedObjects::Table);
         return std::vector<vellora::MetaObject*>{table};
-    });
-    EXPECT_TRUE(addObjectViews(ObjectViewKind::SensorCalibration, &session, page, false, frame));
+    };
+    EXPECT_TRUE(
+        addObjectViews(pickers, ObjectViewKind::SensorCalibration, &session, page, false, frame));
     SensorView* view = nullptr;
     page->forEachView([&](wxWindow* w) {
         if (auto* sensor = dynamic_cast<SensorView*>(w))

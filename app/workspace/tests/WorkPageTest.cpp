@@ -74,7 +74,7 @@ protected:
         settingsAccessor.emplace([this] { return static_cast<korr::ISettings*>(&settings); });
         host.currentSession = &session;
         services = txcore::testing::hostServices(host);
-        services.pageFactory = workPageFactory();
+        services.pageFactory = workPageFactory({}, pickers);
         frame = new wxFrame(nullptr, wxID_ANY, "work", wxPoint(10, 10), wxSize(800, 600));
         frame->Show();
     }
@@ -87,7 +87,7 @@ protected:
     }
     WorkPage* makePage(wxSize size = wxSize(400, 300))
     {
-        auto* page = new WorkPage(frame, services);
+        auto* page = new WorkPage(frame, services, {}, pickers);
         page->SetSize(size);
         return page;
     }
@@ -133,6 +133,8 @@ protected:
     txcore::testing::FakeSession session;
     txcore::testing::FakeHost host;
     ViewServices services;
+    // What the pages' add operations ask with (none until a test gives it).
+    std::shared_ptr<ViewPickers> pickers = std::make_shared<ViewPickers>();
     wxFrame* frame = nullptr;
 };
 
@@ -803,7 +805,7 @@ TEST_F(WorkPageTest, LabelledControlsAskForTheirLabelAndAreAdopted)
     korr::ViewRegistry::instance().registerView<TestComboBox>(String("ComboBoxView"));
     settings.values[String("font/default_show_border")] = korr::Variant(false);
     WorkPage* page = makePage();
-    EXPECT_TRUE(isAddViewAvailable("addCheckBox"));
+    EXPECT_TRUE(isAddViewAvailable("addCheckBox", *pickers));
     // Cancel, or an empty label: no check box.
     for (const char* answer : {static_cast<const char*>(nullptr), ""}) {
         const gw::ModalRunnerHook::Scope prompt(answerPrompt(answer));
@@ -853,7 +855,7 @@ TEST_F(WorkPageTest, AnAttachedWindowKeepsItsBorderAndWhatCannotBeMadeSaysWhy)
     // An unregistered kind: true, nothing made, a reason; a view whose
     // content cannot be chosen yet: false, a reason.
     String why;
-    EXPECT_FALSE(isAddViewAvailable("addNotes"));
+    EXPECT_FALSE(isAddViewAvailable("addNotes", *pickers));
     EXPECT_TRUE(runAddView(*page, "addNotes", &why));
     EXPECT_FALSE(why.empty());
     why.clear();
@@ -889,19 +891,20 @@ TEST_F(WorkPageTest, TheWizardChooserAnswersTheChosenWizardAndKeepsItsGeometryOn
             ++shown;
             return int(wxID_OK);
         });
-        EXPECT_TRUE(Views::selectWizard(frame).empty()) << "no wizards: nothing to choose";
-        EXPECT_FALSE(isAddViewAvailable("addWizardView"));
+        EXPECT_TRUE(Views::selectWizard(frame, *pickers).empty())
+            << "no wizards: nothing to choose";
+        EXPECT_FALSE(isAddViewAvailable("addWizardView", *pickers));
     }
     EXPECT_EQ(shown, 0);
 
     auto model = korr::makeRC<korr::StandardItemModel>();
     model->append(korr::makeRC<korr::StandardModelItem>(String("Engine"), 7));
     model->append(korr::makeRC<korr::StandardModelItem>(String("Setup"), 7));
-    const Views::WizardTreeHook::Scope tree([&] {
+    pickers->wizardTree = [&] {
         return Views::WizardTree{model.get(), [](const korr::ModelIndex& row) {
                                      return row.row() == 1 ? std::string("setup") : std::string();
                                  }};
-    });
+    };
 
     // The picker: OK only with a selection; activating a row accepts.
     {
@@ -930,23 +933,23 @@ TEST_F(WorkPageTest, TheWizardChooserAnswersTheChosenWizardAndKeepsItsGeometryOn
     };
     {
         const auto cancel = choose(1, wxID_CANCEL);
-        EXPECT_TRUE(Views::selectWizard(frame).empty());
+        EXPECT_TRUE(Views::selectWizard(frame, *pickers).empty());
     }
     EXPECT_EQ(settings.values.count(key), 0u) << "Cancel stores nothing";
     {
         const auto folder = choose(0, wxID_OK);
-        EXPECT_TRUE(Views::selectWizard(frame).empty());
+        EXPECT_TRUE(Views::selectWizard(frame, *pickers).empty());
     }
     EXPECT_EQ(settings.values.count(key), 1u);
     {
         const auto wizard = choose(1, wxID_OK);
-        EXPECT_EQ(Views::selectWizard(frame), "setup");
+        EXPECT_EQ(Views::selectWizard(frame, *pickers), "setup");
     }
 
     // On a page: a wizard view of the chosen wizard; nothing for a folder.
     korr::ViewRegistry::instance().registerView<TestWizardView>(String("WizardView"));
     WorkPage* page = makePage();
-    EXPECT_TRUE(isAddViewAvailable("addWizardView"));
+    EXPECT_TRUE(isAddViewAvailable("addWizardView", *pickers));
     {
         const auto folder = choose(0, wxID_OK);
         EXPECT_FALSE(runAddView(*page, "addWizardView"));
@@ -992,10 +995,10 @@ TEST_F(WorkPageTest, PickedChannelsMakeOneAdoptedGaugeEachPlacedInTurn)
         channels.back()->setName(String(name));
     }
     bool cancel = true;
-    const Views::ChannelPickerHook::Scope picker([&](IViewSession*, wxWindow*) {
+    pickers->channels = [&](IViewSession*, wxWindow*) {
         return cancel ? std::vector<vellora::Parameter*>() : channels;
-    });
-    EXPECT_TRUE(isAddViewAvailable("addBarGauge"));
+    };
+    EXPECT_TRUE(isAddViewAvailable("addBarGauge", *pickers));
     EXPECT_FALSE(runAddView(*page, "addBarGauge")) << "a cancelled pick";
     EXPECT_TRUE(page->windows().empty());
     cancel = false;

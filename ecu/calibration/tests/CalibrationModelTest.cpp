@@ -18,6 +18,7 @@
 #endif
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -562,14 +563,36 @@ TEST(CalibrationModelTest, LogMapStores)
     ASSERT_TRUE(cal.getLogMapTarget(*logMap, 1, 1, target));
     EXPECT_EQ(target.payload(), 0x1234u) << "two bytes per element";
     EXPECT_EQ(target.code(), 130u);
+    // A floating value is the number, rounded and held to the element's
+    // type, not the low bytes of its bits.
+    const struct
+    {
+        vellora::Var value;
+        std::int64_t stored;
+    } floating[] = {
+        {vellora::Var::ofDouble(14.7), 15},
+        {vellora::Var::ofDouble(-2.5), -3},
+        {vellora::Var::ofFloat(3.49f), 3},
+        {vellora::Var::ofDouble(1e6), 32767},
+        {vellora::Var::ofDouble(-1e6), -32768},
+        {vellora::Var::ofDouble(std::numeric_limits<double>::quiet_NaN()), 0},
+    };
+    for (const auto& c : floating) {
+        SCOPED_TRACE(c.value.toString().toUtf8());
+        EXPECT_TRUE(cal.setLogMapTarget(*logMap, 1, 1, c.value));
+        ASSERT_TRUE(cal.getLogMapTarget(*logMap, 1, 1, target));
+        EXPECT_EQ(std::int16_t(target.payload()), c.stored);
+    }
     EXPECT_TRUE(cal.setLogMapMod(*logMap, 0, 0, -7));
     std::int32_t mod = 0;
     ASSERT_TRUE(cal.logMapMod(*logMap, 0, 0, mod));
     EXPECT_EQ(mod, -7);
     cal.setAllStates(0);
     // Every log map with a store is announced whole.
-    EXPECT_EQ(cells,
-              (std::vector<std::tuple<int, int>>{{3, 2}, {1, 1}, {0, 0}, {-1, -1}, {-1, -1}}));
+    std::vector<std::tuple<int, int>> announced(2 + std::size(floating), {1, 1});
+    announced.front() = {3, 2};
+    announced.insert(announced.end(), {{0, 0}, {-1, -1}, {-1, -1}});
+    EXPECT_EQ(cells, announced);
 }
 
 TEST(CalibrationModelTest, ChecksumsAreVerifiedAndUpdated)

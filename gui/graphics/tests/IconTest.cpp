@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include <wx/image.h>
 
 using namespace korr;
@@ -218,6 +221,43 @@ TEST_F(IconArchive, BitmapsAndFilesRoundTrip)
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), String("bad Base64 sequence"));
+    }
+}
+
+// A read that vets the files it is asked to load: "src" at any depth goes
+// through the filter; what it refuses reads as an empty icon, unopened.
+TEST_F(IconArchive, AFilteredReadLoadsOnlyTheFilesItAllows)
+{
+    korr::testing::TempDir dir;
+    const std::string path = (dir.path() / "red.png").string();
+    ASSERT_TRUE(kt::solidBitmap(8, 8, *wxRED).SaveFile(path, wxBITMAP_TYPE_PNG));
+    const std::string src = "src=\"" + path + "\"";
+    const std::string forms[] = {
+        "<icon " + src + "/>",
+        "<icon><autotheme><source " + src + "/></autotheme></icon>",
+        "<icon><colourized colour=\"#FF0000\"><source " + src + "/></colourized></icon>",
+    };
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        for (const bool allowed : {false, true}) {
+            std::vector<std::string> asked;
+            ArchiveXml archive(ArchiveRead);
+            archive.readFromString(String::fromUtf8(form));
+            ArchiveElement root(L"icon", archive);
+            Icon icon;
+            icon.serialize(archive, [&](const String& file) {
+                asked.push_back(file.toUtf8());
+                return allowed;
+            });
+            EXPECT_EQ(asked, std::vector<std::string>{path});
+            EXPECT_EQ(icon.isEmpty(), !allowed);
+        }
+        ArchiveXml archive(ArchiveRead);
+        archive.readFromString(String::fromUtf8(form));
+        ArchiveElement root(L"icon", archive);
+        Icon icon;
+        icon.serialize(archive, std::function<bool(const String&)>());
+        EXPECT_TRUE(icon.isEmpty()) << "an empty filter allows nothing";
     }
 }
 

@@ -103,8 +103,15 @@ TEST_F(MainFrameTachoTest, ATachoOfTheEngineSpeedFollowsTheUnitDimsAndKeepsItsTa
     korr::testing::pumpEvents();
 
     // View > Channels > Add Tacho..., the picker answering with RPM.
-    const txcore::Views::ChannelPickerHook::Scope picker(
-        [rpm](txcore::IViewSession*, wxWindow*) { return std::vector<vellora::Parameter*>{rpm}; });
+    struct RpmPicker
+    {
+        std::shared_ptr<txcore::ViewPickers> pickers;
+        const txcore::ViewPickers dialogs = *pickers;
+        ~RpmPicker() { *pickers = dialogs; }
+    } picker{frame->viewPickers()};
+    frame->viewPickers()->channels = [rpm](txcore::IViewSession*, wxWindow*) {
+        return std::vector<vellora::Parameter*>{rpm};
+    };
     wxMenuItem* add = nullptr;
     korr::testing::pumpUntil([&] {
         wxTheApp->ProcessIdle();

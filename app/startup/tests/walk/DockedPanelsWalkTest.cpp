@@ -62,6 +62,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -327,28 +328,34 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
     vellora::MetaObject* fuelMap = definition->findMap(String("Fuel Map"));
     vellora::MetaObject* warmUp = definition->findItem(String("Warm-up Enrichment"));
     ASSERT_NE(warmUp, nullptr);
-    const txcore::ObjectPickerHook::Scope pickObjects(
-        [&](txcore::ObjectViewKind kind, txcore::IViewSession*, wxWindow*) {
-            std::vector<vellora::MetaObject*> picked;
-            switch (txcore::pickedObjects(kind)) {
-            case txcore::PickedObjects::Maps:
-                picked.push_back(fuelMap);
-                break;
-            case txcore::PickedObjects::Tables:
-            case txcore::PickedObjects::Table:
-                picked.push_back(warmUp);
-                break;
-            default: // the demo has no channel tables or log maps
-                break;
-            }
-            return picked;
-        });
     vellora::Parameter* speed = frame->ecu()->vdf()->findParameter(String("Engine Speed"));
     ASSERT_NE(speed, nullptr);
-    const txcore::Views::ChannelPickerHook::Scope engineSpeed(
-        [speed](txcore::IViewSession*, wxWindow*) {
-            return std::vector<vellora::Parameter*>{speed};
-        });
+    // The frame's pickers, which its pages share, answer so for this walk.
+    struct WalkPickers
+    {
+        std::shared_ptr<txcore::ViewPickers> pickers;
+        const txcore::ViewPickers dialogs = *pickers;
+        ~WalkPickers() { *pickers = dialogs; }
+    } walkPickers{frame->viewPickers()};
+    frame->viewPickers()->objects = [&](txcore::ObjectViewKind kind, txcore::IViewSession*,
+                                        wxWindow*) {
+        std::vector<vellora::MetaObject*> picked;
+        switch (txcore::pickedObjects(kind)) {
+        case txcore::PickedObjects::Maps:
+            picked.push_back(fuelMap);
+            break;
+        case txcore::PickedObjects::Tables:
+        case txcore::PickedObjects::Table:
+            picked.push_back(warmUp);
+            break;
+        default: // the demo has no channel tables or log maps
+            break;
+        }
+        return picked;
+    };
+    frame->viewPickers()->channels = [speed](txcore::IViewSession*, wxWindow*) {
+        return std::vector<vellora::Parameter*>{speed};
+    };
     // What an operation added to the page, as the views of its windows.
     const auto added = [&](std::string_view operation) {
         const std::vector<txcore::DockComponent*> before = page->windows();
@@ -364,7 +371,7 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
     };
     int made = 0;
     for (std::string_view operation : txcore::addViewOperations()) {
-        if (!txcore::isAddViewAvailable(operation))
+        if (!txcore::isAddViewAvailable(operation, *walkPickers.pickers))
             continue;
         SCOPED_TRACE(std::string(operation));
         ASSERT_TRUE(newPage(std::string(operation)));

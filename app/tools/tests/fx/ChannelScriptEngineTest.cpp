@@ -106,4 +106,31 @@ TEST_F(ChannelScriptTest, FailuresAreReportedOnceUntilTheTextChanges)
     EXPECT_TRUE(errors().empty());
 }
 
+// An entry that gets its text while the program starts, before the
+// engine runs (as a list restored at start-up does): made during static
+// initialisation, ahead of the environment that starts the engine.
+struct EarlyEntry
+{
+    EarlyEntry()
+    {
+        entry.scriptEngine = &engine;
+        entry.setScript(String("function calculateRaw() { return 4; }"));
+        beforeStart = entry.calculateRaw(nullptr);
+    }
+    korr::ChannelScriptEngine engine;
+    ParamEntry entry;
+    double beforeStart = -1.0;
+};
+EarlyEntry early;
+
+TEST_F(ChannelScriptTest, ATextSetBeforeTheEngineStartsRunsOnceItHas)
+{
+    EXPECT_EQ(early.beforeStart, 0.0) << "nothing to run it with yet";
+    EXPECT_EQ(early.entry.calculateRaw(nullptr), 4.0);
+    EXPECT_FALSE(early.entry.scriptData->failed());
+    EXPECT_TRUE(errors().empty());
+    // Its context goes before the engine does.
+    early.entry.setScript(String());
+}
+
 } // namespace channelscripttest

@@ -47,6 +47,21 @@ public:
     }
 };
 
+// While it lives, X errors are ignored: the display may hold other
+// programs' windows, and one can go between the listing of the windows and
+// a look at it (the default handler would end this program).
+class XErrorsIgnored
+{
+public:
+    XErrorsIgnored() : previous_(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+    ~XErrorsIgnored() { XSetErrorHandler(previous_); }
+    XErrorsIgnored(const XErrorsIgnored&) = delete;
+    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+private:
+    XErrorHandler previous_;
+};
+
 // The process id a window names (_NET_WM_PID), or 0.
 unsigned long windowPid(Display* display, Window window)
 {
@@ -112,6 +127,7 @@ bool closeMainWindow(pid_t pid, bool measureIdle = false)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    const XErrorsIgnored othersWindows;
     Window window = 0;
     for (int i = 0; i < 60000 && !window; ++i) {
         window = findMainWindow(display, pid);

@@ -1161,6 +1161,11 @@ void AppMainFrame::connectEcu()
     onConnect();
 }
 
+IScriptHost& AppMainFrame::scriptHost()
+{
+    return *scriptHost_;
+}
+
 korr::UndoHandler& AppMainFrame::commandHistory()
 {
     return services_.commandHistory ? *services_.commandHistory : korr::CommandHistory::instance();

@@ -134,6 +134,7 @@ class FrameLogging;
 class FramePackages;
 class FrameScriptHost;
 class FrameTools;
+class IScriptHost;
 class FrameViewExplorer;
 class Session;
 class StatusBar;
@@ -649,6 +650,8 @@ public:
     korr::gui::wx::TabControl* tabControl();
 
     // ---- What the script objects ask (FrameScriptHost) ----
+    // The host of every script context the frame makes.
+    IScriptHost& scriptHost();
     // The mediator's connect (also IEthernetNoticeHost's).
     void connectEcu() override;
     // The history whose groups the undo scopes open and close.

@@ -465,9 +465,10 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
     EXPECT_EQ(frame->ecu()->vdf()->name(), String("DEMO16"));
     vellora::Map* fuel = frame->ecu()->vdf()->findMap(String("Fuel Map"));
     ASSERT_NE(fuel, nullptr);
-    // An asynchronous script of the program sees the connected unit.
+    // An asynchronous script of the program, hosted by the frame, sees the
+    // connected unit.
     {
-        txcore::AsyncScript script;
+        txcore::AsyncScript script(nullptr, &frame->scriptHost());
         script.setScript(String("vdf === def ? def.name : 'none'"));
         korr::Variant name;
         EXPECT_EQ(script.run(name), txcore::AsyncScript::ErrorCode::Ok);

@@ -43,11 +43,8 @@ LogRateModelTraits::LogRateModelTraits()
 void LogRateModel::setItems(std::deque<LogRateItem> items)
 {
     items_ = std::move(items);
-    korr::GuardedPtr<korr::Model> self(this);
     if (!items_.empty())
         emitRowsInserted(korr::ModelIndex::root(), 0, count() - 1);
-    if (self)
-        emitReset();
 }
 
 void LogRateModel::copyFrom(const LogRateModel& other)
@@ -59,8 +56,10 @@ void LogRateModel::copyFrom(const LogRateModel& other)
 
 void LogRateModel::setBaseRate(const korr::RationalS64& base)
 {
+    // 2/200 s is the same base as 1/100 s: compare the values, not the terms.
     const korr::RationalS64 current = traits().basePeriod;
-    if (base.numerator == current.numerator && base.denominator == current.denominator)
+    if (static_cast<__int128>(base.numerator) * current.denominator ==
+        static_cast<__int128>(current.numerator) * base.denominator)
         return;
     traits().basePeriod = base;
     for (LogRateItem& item : items_) {

@@ -10,10 +10,15 @@ namespace lumo {
 
 korr::String setupCanIdText(std::uint32_t canId, const korr::ISettings* settings)
 {
+    // All 29 identifier bits in either form: a stored source id without the
+    // extended flag may still carry bits above the standard eleven.
+    const unsigned id = unsigned(canId & korr::CanId::kExtendedMask);
     // The program's one CAN-id preference, read as every identifier text reads it.
     if (!settings || korr::hexCanIdsPreference(*settings))
-        return korr::CanId(canId).text();
-    return korr::String::Format(wxT("%u"), unsigned(canId & korr::CanId::kExtendedMask));
+        return korr::String(wxT("0x")) +
+               korr::String::Format(
+                   (canId & korr::CanId::kExtendedFlag) ? wxT("%08X") : wxT("%03X"), id);
+    return korr::String::Format(wxT("%u"), id);
 }
 
 LoggerSetupXcpGroup::LoggerSetupXcpGroup(XcpGroupList& list, const LogChannelInfoPtr& channel)
@@ -29,10 +34,12 @@ bool LoggerSetupXcpGroup::matches(const LogChannelInfo& channel) const
     return channel.sourceId == canId_;
 }
 
-void LoggerSetupXcpGroup::add(const LogChannelInfoPtr& channel)
+bool LoggerSetupXcpGroup::add(const LogChannelInfoPtr& channel)
 {
-    if (!listHolds(channels_, channel.get()))
-        channels_.append(channel);
+    if (listHolds(channels_, channel.get()))
+        return false;
+    channels_.append(channel);
+    return true;
 }
 
 korr::String LoggerSetupXcpGroup::name() const
@@ -70,8 +77,8 @@ void XcpGroupList::addChannel(const LogChannelInfoPtr& channel)
         masterCanId_ = channel->masterCanId;
     for (const LoggerSetupXcpGroupPtr& group : groups_.items())
         if (group->matches(*channel)) {
-            group->add(channel);
-            changed.emit();
+            if (group->add(channel))
+                changed.emit();
             return;
         }
     groups_.append(LoggerSetupXcpGroupPtr(new LoggerSetupXcpGroup(*this, channel)));

@@ -25,10 +25,10 @@ namespace lumo {
 
 class XcpGroupList;
 
-// The CAN identifier text of the setups: "0x" and upper-case hexadecimal (8
-// digits for an extended identifier, 3 otherwise) when the CAN-id preference
-// (korr::hexCanIdsPreference) is on (its default; no settings: on), else bits
-// 0 to 28 in decimal.
+// The CAN identifier text of the setups: "0x" and bits 0 to 28 in upper-case
+// hexadecimal (at least 8 digits for an extended identifier, 3 otherwise)
+// when the CAN-id preference (korr::hexCanIdsPreference) is on (its default;
+// no settings: on), else bits 0 to 28 in decimal.
 korr::String setupCanIdText(std::uint32_t canId, const korr::ISettings* settings);
 
 class LoggerSetupXcpGroup : public korr::RCObject
@@ -40,8 +40,9 @@ public:
     // An XCP input with another event never; otherwise whether its source id
     // is this group's CAN identifier.
     bool matches(const LogChannelInfo& channel) const;
-    // Appends the channel unless that very channel is in the group.
-    void add(const LogChannelInfoPtr& channel);
+    // Appends the channel unless that very channel is in the group; whether
+    // it did.
+    bool add(const LogChannelInfoPtr& channel);
     // "ID %0 (%1)" for XCP, "DTO %0" for CCP.
     korr::String name() const;
 

@@ -116,8 +116,14 @@ void addObjectChannel(LoggerSetupStu& setup, const vellora::LogCodeEntry& entry,
     sensor->setLaneCode(entry.dataRef.size == 2   ? kLaneWord
                         : entry.dataRef.size == 1 ? kLaneHighByte
                                                   : kLaneWhole);
-    if (place.shift != 0)
+    if (place.shift != 0) {
+        // applyShift composes the sensor's scaling with the object's own
+        // conversion after the shift; the sensor already holds that
+        // conversion, which must apply once, to the value shifted back.
+        if (!(sensor->flags() & LogSensorInfo::kFunctionTable))
+            sensor->setScaling(vellora::RationalFunction());
         sensor->applyShift(object, std::int16_t(place.shift));
+    }
     channel->setSensor(sensor);
     setup.addSensor(sensor);
     setup.addLoggedChannel(channel);

@@ -116,7 +116,8 @@ TEST(LogRateModel, BaseRateRenamesTheMultipliedItemsOnly)
     }
 
     zr80.setBaseRate(korr::RationalS64{1, 100});
-    EXPECT_EQ(resets, 1); // the same base again changes nothing
+    zr80.setBaseRate(korr::RationalS64{2, 200});
+    EXPECT_EQ(resets, 1); // the same base again changes nothing, in any terms
 
     // A clone keeps the base and its class.
     const std::unique_ptr<LogRateModel> copy = zr80.clone();

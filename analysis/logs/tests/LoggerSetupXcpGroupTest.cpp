@@ -45,7 +45,9 @@ TEST(XcpGroupList, ASecondMasterIdentifierIsRefusedAndChangesNothing)
     list.changed.connect([&] { ++changes; });
     const LogChannelInfoPtr first = channel(Fields::kXcpInput, 0x100, 1, 0x600);
     list.addChannel(first);
-    list.addChannel(first); // the same channel once
+    EXPECT_EQ(changes, 1);
+    list.addChannel(first); // the same channel once, and no change told
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(list.masterCanId(), 0x600u);
     ASSERT_EQ(list.groups().count(), 1);
     EXPECT_EQ(list.groups().at(0)->channels().count(), 1);
@@ -88,6 +90,9 @@ TEST(XcpGroupList, NamesFollowTheHexadecimalSetting)
         {nullptr, XcpGroupList::kXcp, 0x123, "ID 0x123 (7)"},
         {&hex, XcpGroupList::kXcp, 0x20000100, "ID 0x00000100 (7)"},
         {&hex, XcpGroupList::kCcp, 0x0A, "DTO 0x00A"},
+        // Without the extended flag the identifier bits above eleven still show.
+        {&hex, XcpGroupList::kCcp, 0x1234, "DTO 0x1234"},
+        {&decimal, XcpGroupList::kCcp, 0x1234, "DTO 4660"},
         {&decimal, XcpGroupList::kXcp, 0x123, "ID 291 (7)"},
         {&decimal, XcpGroupList::kCcp, 0x20000100, "DTO 256"},
         {&oldDecimal, XcpGroupList::kXcp, 0x123, "ID 291 (7)"},

@@ -176,7 +176,9 @@ TEST(EcuLoggerSetupTest, ChannelsOfTheLogCodes)
     f.parameter("speed", 7, 0x100, 2); // unsigned word
     f.parameter("temp", 10, 0x200, 1)->setFlag(vellora::EcuObject::kSigned, true);
     f.parameter("gain", 1, 0xFD, 4); // float ending in the word's high byte
-    f.parameter("long", 3, 0x101, 4)->setScale(vellora::Var::ofDouble(1.0)); // runs past it
+    vellora::Parameter* wide = f.parameter("long", 3, 0x101, 4); // runs past it
+    wide->setScale(vellora::Var::ofDouble(2.0));
+    wide->setOffset(vellora::Var::ofDouble(3.0));
     vellora::Parameter* table = f.parameter("table", 11, 0x101, 1);
     auto points = std::make_shared<vellora::FunctionTable>();
     points->append(vellora::Var::ofUInt32(0), vellora::Var::ofDouble(0.0));
@@ -243,8 +245,10 @@ TEST(EcuLoggerSetupTest, ChannelsOfTheLogCodes)
     // The object's own code: two bytes at 0x100.
     EXPECT_EQ(f.logged("speed")->comcode, 0x2100);
     // The long's upper 24 bits are not in the word: its low byte there
-    // stands for the value shifted down by 24 bits.
-    EXPECT_DOUBLE_EQ(f.logged("long")->sensor()->toPhysicalDouble(1.0), 16777216.0);
+    // stands for the value shifted down by 24 bits, and the object's
+    // conversion (2 x + 3) applies once, to the value shifted back.
+    EXPECT_DOUBLE_EQ(f.logged("long")->sensor()->toPhysicalDouble(1.0), 2.0 * 16777216.0 + 3.0);
+    EXPECT_DOUBLE_EQ(f.logged("long")->sensor()->toPhysicalDouble(0.0), 3.0);
     EXPECT_DOUBLE_EQ(f.logged("speed")->sensor()->toPhysicalDouble(1.0), 1.0);
 }
 

@@ -65,63 +65,6 @@ protected:
                     texts.push_back(textOf(c, "text"));
         return texts;
     }
-
-    // A right click at the point in the main window, then the items along
-    // `path` in the pop-up menu: a submenu opens as the pointer rests on
-    // it, the last item is clicked. `shot` names the screenshot taken while
-    // the last menu is open.
-    AssertionResult chooseFromContextMenu(int x, int y, const std::vector<std::string>& path,
-                                          const std::string& shot)
-    {
-        std::string chain = "the context menu";
-        for (const std::string& label : path)
-            chain += " > " + label;
-        if (AssertionResult clicked = clickInMain(x, y, chain, 3); !clicked)
-            return clicked;
-        std::vector<Rect> opened;
-        for (std::size_t level = 0; level < path.size(); ++level) {
-            const std::string& label = path[level];
-            const JsonValue* item = nullptr;
-            Rect menu;
-            const std::optional<Ui> shown = program.waitFor(
-                [&](const Ui& now) {
-                    for (auto m = now.menus().rbegin(); m != now.menus().rend(); ++m) {
-                        if (std::find(opened.begin(), opened.end(), rectOf(*m)) != opened.end())
-                            continue;
-                        for (const JsonValue& entry : arrayOf(*m, "items"))
-                            if (textOf(entry, "text") == label) {
-                                item = &entry;
-                                menu = rectOf(*m);
-                                return true;
-                            }
-                    }
-                    return false;
-                },
-                seconds(30));
-            if (!shown || !item)
-                return AssertionFailure() << chain << ": no menu with \"" << label << "\" opened\n"
-                                          << program.lastSeen();
-            const Ui holding = *shown;
-            if (!flagOf(*item, "enabled"))
-                return AssertionFailure() << chain << ": \"" << label << "\" is disabled\n"
-                                          << program.lastSeen();
-            const Rect place = rectOf(*item);
-            opened.push_back(menu);
-            if (level + 1 < path.size()) {
-                program.input().moveTo(place.centreX(), place.centreY());
-                continue;
-            }
-            program.input().moveTo(place.centreX(), place.centreY());
-            screenshot(shot);
-            if (AssertionResult clicked = clickAt(place.centreX(), place.centreY(),
-                                                  program.windowAt(menu), chain, 1, false);
-                !clicked)
-                return clicked;
-        }
-        if (!program.waitFor([](const Ui& now) { return now.menus().empty(); }, seconds(30)))
-            return AssertionFailure() << chain << ": the menus stayed open\n" << program.lastSeen();
-        return AssertionSuccess();
-    }
 };
 
 TEST_F(DefaultValuesWalkTest, aMapResetToItsDefaultsAndBackThroughRealInput)
@@ -135,25 +78,8 @@ TEST_F(DefaultValuesWalkTest, aMapResetToItsDefaultsAndBackThroughRealInput)
     std::optional<Ui> ui = connect("defaults-1-");
     ASSERT_TRUE(ui);
     // A person clicks what stands still: the grid and its cells in place.
-    {
-        std::vector<Rect> before;
-        ui = program.waitFor(
-            [&](const Ui& now) {
-                std::vector<Rect> places;
-                if (const std::optional<Found> grid = fuelGrid(now)) {
-                    places.push_back(rectOf(*grid->window));
-                    for (const JsonValue& c : arrayOf(*grid->window, "cells"))
-                        places.push_back(rectOf(c));
-                }
-                const bool still = !places.empty() && places == before;
-                before = std::move(places);
-                if (!still)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                return still;
-            },
-            seconds(60));
-        ASSERT_TRUE(ui) << "the Fuel page shows no grid at rest\n" << program.lastSeen();
-    }
+    ui = waitForRest([&](const Ui& now) { return gridPlaces(fuelGrid(now)); }, seconds(60));
+    ASSERT_TRUE(ui) << "the Fuel page shows no grid at rest\n" << program.lastSeen();
     const std::vector<int> base = fuelCells(*ui);
     ASSERT_EQ(base.size(), map.cells) << "the account holds none of the simulated ECU's memory";
     screenshot("defaults-1-online");

@@ -77,46 +77,7 @@ TEST_F(LogMarkersWalkTest, AMarkerAddedWhileLoggingIsShownInThePlayedLog)
     screenshot("markers-1-logging");
 
     // ---- 3. Stopped, exported and opened in Log Playback ----
-    ASSERT_TRUE(chooseMenu({"Logging", "PC Logging", "Stop PC Logging"}));
-    ui = waitForWindow("PCLoggingCompleteDialog", seconds(60));
-    ASSERT_TRUE(ui) << "Stop showed no end-of-log dialog\n" << program.lastSeen();
-    {
-        const JsonValue& done = *ui->topOfType("PCLoggingCompleteDialog");
-        const std::optional<Found> exportBox = ui->findIn(done, "CheckBox", "Export to STF Log");
-        const std::optional<Found> ok = ui->findIn(done, "Button", "Ok");
-        ASSERT_TRUE(exportBox && ok) << program.lastSeen();
-        if (!flagOf(*exportBox->window, "checked")) {
-            ASSERT_TRUE(clickOn(*exportBox, "\"Export to STF Log\""));
-        }
-        ASSERT_TRUE(clickOn(*ok, "the end-of-log dialog's Ok"));
-    }
-    ui = waitForWindow("PCLoggingExportDialog", seconds(60));
-    ASSERT_TRUE(ui) << "the log's export dialog did not open\n" << program.lastSeen();
-    {
-        const JsonValue& exporting = *ui->topOfType("PCLoggingExportDialog");
-        const auto openInBox = [](const Ui& now) {
-            return now.find([](const JsonValue& w) {
-                return isType(w, "CheckBox") && textOf(w, "label").rfind("Open in", 0) == 0;
-            });
-        };
-        const std::optional<Found> openIn = openInBox(*ui);
-        const std::optional<Found> viewer = ui->findIn(exporting, "wxChoice", "");
-        ASSERT_TRUE(openIn && viewer) << program.lastSeen();
-        EXPECT_EQ(textOf(*viewer->window, "value"), "Log Playback");
-        if (!flagOf(*openIn->window, "checked")) {
-            ASSERT_TRUE(clickOn(*openIn, "\"Open in\""));
-            ASSERT_TRUE(program.waitFor(
-                [&](const Ui& now) {
-                    const std::optional<Found> box = openInBox(now);
-                    return box && flagOf(*box->window, "checked");
-                },
-                seconds(20)))
-                << program.lastSeen();
-        }
-        const std::optional<Found> ok = ui->findIn(exporting, "Button", "Ok");
-        ASSERT_TRUE(ok) << program.lastSeen();
-        ASSERT_TRUE(clickOn(*ok, "the export's Ok"));
-    }
+    ASSERT_TRUE(stopPcLoggingAndPlayTheExport());
 
     // ---- 4. The marker in the played log ----
     const auto markersShown = [&](const Ui& now) {

@@ -242,8 +242,33 @@ protected:
         const Rect bar = rectOf(*title);
         if (AssertionResult clicked = clickInMain(bar.centreX(), bar.centreY(), chain); !clicked)
             return clicked;
+        return walkMenus(path, 1, chain);
+    }
+
+    // A right click at the point in the main window, then the items along
+    // `path` in the pop-up menu: a submenu opens as the pointer rests on
+    // it, the last item is clicked. `shot`, when given, names the
+    // screenshot taken while the last menu is open.
+    AssertionResult chooseFromContextMenu(int x, int y, const std::vector<std::string>& path,
+                                          const std::string& shot = {})
+    {
+        std::string chain = "the context menu";
+        for (const std::string& label : path)
+            chain += " > " + label;
+        if (AssertionResult clicked = clickInMain(x, y, chain, 3); !clicked)
+            return clicked;
+        return walkMenus(path, 0, chain, shot);
+    }
+
+    // The items of `path` from `from` on, each in a menu that opened after
+    // the ones before it: the pointer rests on each submenu's item and
+    // clicks the last (a screenshot named `shot` first, when given); the
+    // menus then close. `chain` names the path in the reports.
+    AssertionResult walkMenus(const std::vector<std::string>& path, std::size_t from,
+                              const std::string& chain, const std::string& shot = {})
+    {
         std::vector<Rect> opened;
-        for (std::size_t level = 1; level < path.size(); ++level) {
+        for (std::size_t level = from; level < path.size(); ++level) {
             const std::string& label = path[level];
             const JsonValue* item = nullptr;
             Rect menu;
@@ -276,6 +301,10 @@ protected:
                 program.input().moveTo(place.centreX(), place.centreY());
                 continue;
             }
+            if (!shot.empty()) {
+                program.input().moveTo(place.centreX(), place.centreY());
+                screenshot(shot);
+            }
             if (AssertionResult clicked = clickAt(place.centreX(), place.centreY(),
                                                   program.windowAt(menu), chain, 1, false);
                 !clicked)
@@ -284,6 +313,98 @@ protected:
         if (!program.waitFor([](const Ui& now) { return now.menus().empty(); }, seconds(30)))
             return AssertionFailure() << chain << ": the menus stayed open\n" << program.lastSeen();
         return AssertionSuccess();
+    }
+
+    // Waits until what `places` finds (a window and its parts) stands still
+    // between two looks, as a person waits before clicking into a window
+    // that is still taking its place: the account then, or nothing.
+    std::optional<Ui> waitForRest(const std::function<std::vector<Rect>(const Ui&)>& places,
+                                  seconds bound)
+    {
+        std::vector<Rect> before;
+        return program.waitFor(
+            [&](const Ui& now) {
+                std::vector<Rect> found = places(now);
+                const bool still = !found.empty() && found == before;
+                before = std::move(found);
+                if (!still)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return still;
+            },
+            bound);
+    }
+    // The places of a grid and its cells, for waitForRest.
+    static std::vector<Rect> gridPlaces(const std::optional<Found>& grid)
+    {
+        std::vector<Rect> places;
+        if (grid) {
+            places.push_back(rectOf(*grid->window));
+            for (const JsonValue& c : arrayOf(*grid->window, "cells"))
+                places.push_back(rectOf(c));
+        }
+        return places;
+    }
+
+    // Logging > PC Logging > Stop PC Logging, the end-of-log dialog's
+    // "Export to STF Log" ticked and its Ok, then the export dialog's
+    // "Open in" ticked (Log Playback, its viewer) and its Ok: the export
+    // then opens in Log Playback. `shot` names the screenshot of the export
+    // dialog ready to go, when given.
+    AssertionResult stopPcLoggingAndPlayTheExport(const std::string& shot = {})
+    {
+        if (AssertionResult chosen = chooseMenu({"Logging", "PC Logging", "Stop PC Logging"});
+            !chosen)
+            return chosen;
+        std::optional<Ui> ui = waitForWindow("PCLoggingCompleteDialog", seconds(60));
+        if (!ui)
+            return AssertionFailure() << "Stop showed no end-of-log dialog\n" << program.lastSeen();
+        {
+            const JsonValue& done = *ui->topOfType("PCLoggingCompleteDialog");
+            const std::optional<Found> exportBox =
+                ui->findIn(done, "CheckBox", "Export to STF Log");
+            const std::optional<Found> ok = ui->findIn(done, "Button", "Ok");
+            if (!exportBox || !ok)
+                return AssertionFailure() << "the end-of-log dialog has no export box or no Ok\n"
+                                          << program.lastSeen();
+            if (!flagOf(*exportBox->window, "checked"))
+                if (AssertionResult clicked = clickOn(*exportBox, "\"Export to STF Log\"");
+                    !clicked)
+                    return clicked;
+            if (AssertionResult clicked = clickOn(*ok, "the end-of-log dialog's Ok"); !clicked)
+                return clicked;
+        }
+        ui = waitForWindow("PCLoggingExportDialog", seconds(60));
+        if (!ui)
+            return AssertionFailure() << "the log's export dialog did not open\n"
+                                      << program.lastSeen();
+        const JsonValue& exporting = *ui->topOfType("PCLoggingExportDialog");
+        const auto openInBox = [](const Ui& now) {
+            return now.find([](const JsonValue& w) {
+                return isType(w, "CheckBox") && textOf(w, "label").rfind("Open in", 0) == 0;
+            });
+        };
+        const std::optional<Found> openIn = openInBox(*ui);
+        const std::optional<Found> viewer = ui->findIn(exporting, "wxChoice", "");
+        if (!openIn || !viewer)
+            return AssertionFailure() << "the export dialog has no \"Open in\" or no viewer\n"
+                                      << program.lastSeen();
+        EXPECT_EQ(textOf(*viewer->window, "value"), "Log Playback");
+        if (!flagOf(*openIn->window, "checked"))
+            if (AssertionResult clicked = clickOn(*openIn, "\"Open in\""); !clicked)
+                return clicked;
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const std::optional<Found> box = openInBox(now);
+                    return box && flagOf(*box->window, "checked");
+                },
+                seconds(20)))
+            return AssertionFailure() << "\"Open in\" stayed clear\n" << program.lastSeen();
+        if (!shot.empty())
+            screenshot(shot);
+        const std::optional<Found> ok = ui->findIn(exporting, "Button", "Ok");
+        if (!ok)
+            return AssertionFailure() << "the export dialog has no Ok\n" << program.lastSeen();
+        return clickOn(*ok, "the export's Ok");
     }
 
     // Waits for a shown top-level window of the class: its account.

@@ -79,25 +79,8 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
     ASSERT_TRUE(ui) << "View > Maps > Fuel Map > Grid showed no new grid\n" << program.lastSeen();
     // A person clicks what stands still: the new grid may still be taking
     // its place and size on the page, and its cells move with it.
-    {
-        std::vector<Rect> before;
-        ui = program.waitFor(
-            [&](const Ui& now) {
-                std::vector<Rect> places;
-                if (const std::optional<Found> grid = newGrid(now)) {
-                    places.push_back(rectOf(*grid->window));
-                    for (const JsonValue& c : arrayOf(*grid->window, "cells"))
-                        places.push_back(rectOf(c));
-                }
-                const bool still = !places.empty() && places == before;
-                before = std::move(places);
-                if (!still)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                return still;
-            },
-            seconds(30));
-        ASSERT_TRUE(ui) << "the new grid did not come to rest\n" << program.lastSeen();
-    }
+    ui = waitForRest([&](const Ui& now) { return gridPlaces(newGrid(now)); }, seconds(30));
+    ASSERT_TRUE(ui) << "the new grid did not come to rest\n" << program.lastSeen();
     // A value cell of the fourth row and column, or the first one shown.
     const JsonValue* cell = nullptr;
     for (const JsonValue& c : arrayOf(*newGrid(*ui)->window, "cells"))
@@ -345,46 +328,7 @@ TEST_F(UserWalkTest, aFirstSessionOnTheDemoThroughRealInput)
                                 seconds(60)))
         << program.lastSeen();
     screenshot("6-logging", "first-steps-3-logging.png");
-    ASSERT_TRUE(chooseMenu({"Logging", "PC Logging", "Stop PC Logging"}));
-    ui = waitForWindow("PCLoggingCompleteDialog", seconds(60));
-    ASSERT_TRUE(ui) << "Stop showed no end-of-log dialog\n" << program.lastSeen();
-    {
-        const JsonValue& done = *ui->topOfType("PCLoggingCompleteDialog");
-        const std::optional<Found> exportBox = ui->findIn(done, "CheckBox", "Export to STF Log");
-        const std::optional<Found> ok = ui->findIn(done, "Button", "Ok");
-        ASSERT_TRUE(exportBox && ok) << program.lastSeen();
-        if (!flagOf(*exportBox->window, "checked")) {
-            ASSERT_TRUE(clickOn(*exportBox, "\"Export to STF Log\""));
-        }
-        ASSERT_TRUE(clickOn(*ok, "the end-of-log dialog's Ok"));
-    }
-    ui = waitForWindow("PCLoggingExportDialog", seconds(60));
-    ASSERT_TRUE(ui) << "the log's export dialog did not open\n" << program.lastSeen();
-    {
-        const JsonValue& exporting = *ui->topOfType("PCLoggingExportDialog");
-        const std::optional<Found> openIn = ui->find([&](const JsonValue& w) {
-            return isType(w, "CheckBox") && textOf(w, "label").rfind("Open in", 0) == 0;
-        });
-        const std::optional<Found> viewer = ui->findIn(exporting, "wxChoice", "");
-        ASSERT_TRUE(openIn && viewer) << program.lastSeen();
-        EXPECT_EQ(textOf(*viewer->window, "value"), "Log Playback");
-        if (!flagOf(*openIn->window, "checked")) {
-            ASSERT_TRUE(clickOn(*openIn, "\"Open in\""));
-        }
-        ASSERT_TRUE(program.waitFor(
-            [](const Ui& now) {
-                const std::optional<Found> box = now.find([](const JsonValue& w) {
-                    return isType(w, "CheckBox") && textOf(w, "label").rfind("Open in", 0) == 0;
-                });
-                return box && flagOf(*box->window, "checked");
-            },
-            seconds(20)))
-            << program.lastSeen();
-        screenshot("6-export");
-        const std::optional<Found> ok = ui->findIn(exporting, "Button", "Ok");
-        ASSERT_TRUE(ok) << program.lastSeen();
-        ASSERT_TRUE(clickOn(*ok, "the export's Ok"));
-    }
+    ASSERT_TRUE(stopPcLoggingAndPlayTheExport("6-export"));
     // The exported log in Log Playback: its lanes show the logged channels.
     ui = program.waitFor([](const Ui& now) { return now.findType("LogTracePanel").has_value(); },
                          seconds(120));

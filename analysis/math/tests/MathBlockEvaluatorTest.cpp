@@ -9,6 +9,7 @@
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/testsupport/MemoryLogSource.h"
 #include "analysis/logs/LogChannelInfo.h"
+#include "analysis/logs/RawDataTypeCode.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/testsupport/MathContextHost.h"
@@ -154,6 +155,23 @@ struct BlockEvaluation : ::testing::Test
         return whole;
     }
 
+    // Two decoded samples alike to the bit, but for the sign of a NaN: an
+    // operator may take either operand's NaN, and the compiler may swap the
+    // operands of + and * (the optimised build does); a NaN is a NaN.
+    static bool sameSample(const std::array<std::uint8_t, 9>& a,
+                           const std::array<std::uint8_t, 9>& b)
+    {
+        if (a == b)
+            return true;
+        if (a[0] != lumo::kRawKindDouble || b[0] != lumo::kRawKindDouble)
+            return false;
+        double x = 0;
+        double y = 0;
+        std::memcpy(&x, a.data() + 1, sizeof x);
+        std::memcpy(&y, b.data() + 1, sizeof y);
+        return std::isnan(x) && std::isnan(y);
+    }
+
     // The same read of the machine alone; every sample and time of both
     // the same. Returns the fast read. With `known`, the machine's read of
     // the same samples made before (the machine's arithmetic does not
@@ -178,7 +196,7 @@ struct BlockEvaluation : ::testing::Test
         EXPECT_EQ(fast.values.size(), slow.values.size());
         std::size_t differ = 0;
         for (std::size_t i = 0; i < std::min(fast.values.size(), slow.values.size()); ++i) {
-            if (fast.values[i] != slow.values[i] && differ++ < 3)
+            if (!sameSample(fast.values[i], slow.values[i]) && differ++ < 3)
                 ADD_FAILURE() << "sample " << first + std::int64_t(i) << " differs";
         }
         EXPECT_EQ(differ, 0u);
@@ -321,8 +339,8 @@ TEST_F(BlockEvaluation, AgreesWithTheMachineBitForBit)
                 const Whole* known =
                     !mode.blocksOnly && made != straight.end() ? &made->second : nullptr;
                 Whole* into = !mode.blocksOnly && !known ? &straight[key] : nullptr;
-                const Whole fast = expectSameAsMachine(*blocks, *machine, r.first, r.size,
-                                                       r.times, r.end, known, into);
+                const Whole fast = expectSameAsMachine(*blocks, *machine, r.first, r.size, r.times,
+                                                       r.end, known, into);
                 EXPECT_EQ(blocks->core().evaluatesByBlocks(), c.blocks);
                 EXPECT_FALSE(fast.values.empty());
             }

@@ -11,6 +11,7 @@
 // two sides take turns at running first.
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
+#include "bench/BenchOnce.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/DataRangeList.h"
 #include "ecu/objects/Map.h"
@@ -30,10 +31,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kOptions = 8000;
-constexpr int kTables = 8000;
+// Run once, a twentieth of the objects: the set-up of all of them takes most
+// of a minute.
+const int kScale = korr::bench::runsOnce() ? 20 : 1;
+const int kOptions = 8000 / kScale;
+const int kTables = 8000 / kScale;
 constexpr int kTableLength = 16;
-constexpr int kMaps = 4000;
+const int kMaps = 4000 / kScale;
 constexpr int kMapSide = 8;
 constexpr std::uint32_t kBase = 0x10000;
 

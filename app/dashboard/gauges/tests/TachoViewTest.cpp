@@ -154,7 +154,7 @@ TEST_F(TachoViewTest, ConfiguringTwiceShowsOneDialogAndReloadsIt)
     EXPECT_EQ(view->configDialog(), dialog);
     EXPECT_EQ(dialog->refreshes(), 1);
     // A renderer change reloads the open dialog.
-    view->renderer().setLabel(String("rpm"));
+    view->renderer().setInnerLabel(String("rpm"));
     EXPECT_EQ(dialog->refreshes(), 2);
 
     dialog->Close();

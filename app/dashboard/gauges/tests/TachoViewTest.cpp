@@ -10,6 +10,7 @@
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/models/properties/PropertyModel.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
@@ -18,6 +19,7 @@
 #include "gui/graphics/PresetGradients.h"
 #include "gui/widgets/Menu.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -182,6 +184,40 @@ TEST_F(TachoViewTest, TheContextMenuOffersTheConfiguration)
 TEST_F(TachoViewTest, ItsBestSizeIsScaled)
 {
     EXPECT_EQ(view->GetBestSize(), korr::gui::wx::scaleByDpi(view, 250, 250));
+}
+
+// The tachometer's own two properties lead its settings, with their texts;
+// the rest of its settings come from the renderer.
+TEST_F(TachoViewTest, ItsPropertyTable)
+{
+    korr::PropertyModel model;
+    view->defineProperties(model);
+    std::vector<const korr::Property*> rows;
+    for (const auto& node : model.root()->children)
+        if (node->property && !node->property->isCategory())
+            rows.push_back(node->property.get());
+    struct Row
+    {
+        const char* key;
+        const char* label;
+        const char* description;
+    };
+    const Row expected[] = {
+        {"parameter", "Input Value", "The input value that will be displayed by the tacho."},
+        {"update_rate", "Update Rate", "Rate at which the input value is requested from the ECU."},
+    };
+    auto first = std::find_if(rows.begin(), rows.end(), [](const korr::Property* p) {
+        return p->id() == String("parameter");
+    });
+    ASSERT_NE(first, rows.end());
+    for (const Row& row : expected) {
+        SCOPED_TRACE(row.key);
+        ASSERT_NE(first, rows.end());
+        EXPECT_EQ((*first)->id(), String(row.key));
+        EXPECT_EQ((*first)->name(), String(row.label));
+        EXPECT_EQ((*first)->hint(), String(row.description));
+        ++first;
+    }
 }
 
 TEST_F(TachoViewTest, ItsSettingsSurviveTheLayout)

@@ -9,6 +9,7 @@
 #include "app/session/Session.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/memory/DataListenerRegistry.h"
@@ -218,6 +219,25 @@ TEST_F(TachoViewTest, ItsPropertyTable)
         EXPECT_EQ((*first)->hint(), String(row.description));
         ++first;
     }
+}
+
+// What the renderer counts as a change marks the tabs' layout as changed
+// (so that the frame asks whether to store it); the same maximum does not.
+TEST_F(TachoViewTest, ARendererChangeMarksTheLayout)
+{
+    txcore::testing::FakeHost host;
+    auto* hosted = new txcore::testing::ServicesFrame(txcore::testing::hostServices(host), "host");
+    auto* tacho = new TachoView(hosted);
+    tacho->renderer().setMaximum(vellora::Var::ofDouble(8000));
+    tacho->renderer().setMultiplier(0.001);
+    host.layoutModifiedCount = 0;
+    tacho->renderer().setMaximum(vellora::Var::ofDouble(8000));
+    EXPECT_EQ(host.layoutModifiedCount, 0);
+    tacho->renderer().setMultiplier(0.001);
+    EXPECT_EQ(host.layoutModifiedCount, 1);
+    tacho->renderer().setMaximum(vellora::Var::ofInt32(8000));
+    EXPECT_EQ(host.layoutModifiedCount, 2);
+    delete hosted;
 }
 
 TEST_F(TachoViewTest, ItsSettingsSurviveTheLayout)

@@ -2,6 +2,7 @@
 
 #include "app/calmodel/ParamEntry.h"
 #include "app/item_lists/LimitsDialog.h"
+#include "core/models/properties/PropertyModel.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonEdit.h"
 #include "gui/windows/ModalLoop.h"
@@ -51,6 +52,24 @@ bool ParameterLimitsPolicy::runLimitsDialog(wxWindow* parent,
     else
         dialog.saveEntries(shown);
     return true;
+}
+
+void addLimitsProperty(korr::PropertyModel& model, korr::GuardedObject& owner,
+                       korr::ParamEntry& entry, std::function<void()> changed)
+{
+    korr::GuardedPtr<korr::GuardedObject> alive(&owner);
+    korr::ParamEntry* held = &entry;
+    model.add(korr::makeProperty(
+                  ParameterLimitsPolicy(),
+                  korr::describeProperty(
+                      korr::String("limits"), korr::translate(korr::String("Limits")),
+                      korr::translate(korr::String("Set up alarm limits for this gauge."))),
+                  [alive, held]() -> korr::ParamEntry* { return alive ? held : nullptr; },
+                  [alive, changed = std::move(changed)](korr::ParamEntry*) {
+                      if (alive && changed)
+                          changed();
+                  })
+                  .get());
 }
 
 } // namespace txcore

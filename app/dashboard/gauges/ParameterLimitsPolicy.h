@@ -23,8 +23,10 @@
 class wxWindow;
 
 namespace korr {
+class GuardedObject;
+class PropertyModel;
 struct ParamEntry;
-}
+} // namespace korr
 
 namespace txcore {
 
@@ -94,5 +96,12 @@ struct ParameterLimitsPolicy : korr::PropertyPolicy
     static bool runLimitsDialog(wxWindow* parent, const std::vector<korr::ParamEntry*>& entries,
                                 const std::function<bool()>& alive);
 };
+
+// Adds a gauge's "limits" property ("Limits", "Set up alarm limits for this
+// gauge.") over `entry`, which `owner` holds: once the owner is gone the
+// property names no entry and its editor opens nothing. `changed` runs
+// (while the owner lives) after the dialog's limits went into the entry.
+void addLimitsProperty(korr::PropertyModel& model, korr::GuardedObject& owner,
+                       korr::ParamEntry& entry, std::function<void()> changed);
 
 } // namespace txcore

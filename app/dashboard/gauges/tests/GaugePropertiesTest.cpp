@@ -17,6 +17,7 @@
 #include "gui/windows/ModalLoop.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 
@@ -284,6 +285,42 @@ TEST_F(LimitsPropertyTest, SeveralGaugesShareOneDialog)
         EXPECT_DOUBLE_EQ(entry->alarmRange.upper.toDouble(), 15.0);
     EXPECT_EQ(a.sets, 1);
     EXPECT_EQ(b.sets, 1);
+    editor->Destroy();
+}
+
+// A gauge's limits property over its own entry: the view hears of the new
+// limits; once the view is gone the property names no entry.
+TEST_F(LimitsPropertyTest, AGaugesLimitsPropertyFollowsItsView)
+{
+    struct View : korr::GuardedObject
+    {
+        ~View() override = default;
+    };
+    auto view = std::make_unique<View>();
+    int heard = 0;
+    korr::PropertyModel model;
+    txcore::addLimitsProperty(model, *view, first, [&heard] { ++heard; });
+    korr::PropertyNode* node = model.findNode(String("Limits"));
+    ASSERT_NE(node, nullptr);
+    korr::Property* limits = node->property.get();
+    EXPECT_EQ(limits->id(), String("limits"));
+    EXPECT_EQ(limits->hint(), String("Set up alarm limits for this gauge."));
+    wxWindow* editor = limits->createEditor(nullptr, frame);
+    int shown = 0;
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+        ++shown;
+        dynamic_cast<korr::LimitsDialog&>(dialog).setAlarmRange(alarm(0, 15));
+        return int(korr::LimitsDialog::kOkId);
+    });
+    press(editor);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(first.alarmRange.upperEnabled);
+
+    view.reset();
+    press(editor);
+    EXPECT_EQ(shown, 1) << "no entry: nothing opens";
+    EXPECT_EQ(heard, 1);
     editor->Destroy();
 }
 

@@ -142,8 +142,8 @@ TEST_F(TachoRendererTest, TheStoredValueAgainIsAChangeOnlyForMultiplierAndLabel)
     const Case cases[] = {
         {"the same maximum", [](TachoRenderer& r) { r.setMaximum(Var::ofDouble(8000)); }, 0},
         {"the same minimum", [](TachoRenderer& r) { r.setMinimum(Var::ofDouble(0)); }, 0},
-        {"an integer 8000 over 8000.0",
-         [](TachoRenderer& r) { r.setMaximum(Var::ofInt32(8000)); }, 1},
+        {"an integer 8000 over 8000.0", [](TachoRenderer& r) { r.setMaximum(Var::ofInt32(8000)); },
+         1},
         {"the same multiplier", [](TachoRenderer& r) { r.setMultiplier(0.001); }, 1},
         {"the same inner label", [](TachoRenderer& r) { r.setInnerLabel(String("rpm")); }, 1},
         {"an equal threshold list",

@@ -463,6 +463,49 @@ TEST_F(GridPanelsTest, TheModelGridWithItsHeadersIsKeptWithTheTab)
     EXPECT_TRUE(loaded->grid()->IsShown());
 }
 
+// The axis header's font sizes are whole points edited as reals: a typed
+// fraction is cut off, the knob turns over 7 .. 24.
+TEST_F(GridPanelsTest, TheAxisHeadersFontSizesAreWholePoints)
+{
+    MapGridPanel* panel = mapPanel();
+    panel->setModelGridShown(true);
+    ASSERT_NE(panel->modelGrid(), nullptr);
+    AxisHeaderWindow* header = panel->modelGrid()->xHeader()->headerWindow();
+    PropertyModel model;
+    header->defineProperties(model);
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        int points;
+    };
+    const Case cases[] = {
+        {"font_size", "12.9", 12},     {"font_size", "100", 24},
+        {"min_font_size", "8.5", 8},   {"min_font_size", "1", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " = " + c.text);
+        Property* property = findProperty(model, c.id);
+        ASSERT_NE(property, nullptr);
+        property->setValueText(String(c.text));
+        const int points = String(c.id) == String("font_size") ? header->fontSizePoints()
+                                                               : header->minFontSizePoints();
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(property->valueText(), toString(double(c.points)));
+    }
+    korr::testing::FakeEditorFactory factory;
+    for (const char* id : {"font_size", "min_font_size"}) {
+        SCOPED_TRACE(id);
+        Property* property = findProperty(model, id);
+        wxWindow* editor = property->createEditor(nullptr, panel);
+        auto* knob = factory.control<korr::testing::FakeKnob>(editor);
+        ASSERT_NE(knob, nullptr);
+        EXPECT_DOUBLE_EQ(knob->lowest, 7);
+        EXPECT_DOUBLE_EQ(knob->span, 17);
+        property->destroyEditor(nullptr, editor);
+    }
+}
+
 TEST_F(GridPanelsTest, TheContextMenuFollowsTheSelection)
 {
     MapGridPanel* panel = mapPanel();

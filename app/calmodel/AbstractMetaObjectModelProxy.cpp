@@ -582,9 +582,8 @@ std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIn
         if (valueMode_ == ValueMode::TargetError)
             return stats.targetError(cell.row(), cell.column());
         if (valueMode_ == ValueMode::CorrectionAbsolute)
-            return stats.absoluteCorrection(cell.row(), cell.column());
-        const std::optional<double> relative = stats.relativeCorrection(cell.row(), cell.column());
-        return relative ? std::optional<double>(*relative * 100.0) : std::nullopt;
+            return stats.correctionAbsolute(cell.row(), cell.column());
+        return stats.correctionPercent(cell.row(), cell.column());
     }
     default:
         // The base map is shown through the overlay.

@@ -1186,7 +1186,24 @@ int AbstractMetaObjectModelProxy::getDecimals() const
 String AbstractMetaObjectModelProxy::getWidestText(int decimals) const
 {
     IMetaObjectModel* source = source_.get();
-    return source ? source->getWidestText(decimals) : String();
+    if (!source)
+        return {};
+    String widest;
+    if (rawMode_ && !valueModeActive()) {
+        // Every digit of the raw type's hexadecimal, as wide as its widest
+        // letter.
+        const vellora::Var sample = source->getRaw(source->makeIndex(0, 0), nullptr);
+        unsigned bytes = sample.size();
+        if (bytes == 0 || bytes > 8)
+            bytes = sample.isDefined() ? 8 : 2;
+        widest = String(std::string(bytes * 2, 'D') + "h");
+    } else {
+        widest = source->getWidestText(decimals);
+    }
+    // The sign in front of a difference.
+    if (differenceMode_ && !valueModeActive())
+        widest = String("+") + widest;
+    return widest;
 }
 
 void AbstractMetaObjectModelProxy::setPreviewActive(bool on)

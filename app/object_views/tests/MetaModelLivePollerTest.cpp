@@ -4,12 +4,15 @@
 // listener the registry already holds.
 #include "app/object_views/MetaModelLivePoller.h"
 
-#include "app/calmodel/tests/FakeCellModel.h"
+#include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,6 @@
 namespace korr::live_poller_test {
 namespace {
 
-using test::FakeCellModel;
 using vellora::EcuDataRef;
 
 // An object of `sites` elements of `size` bytes at an address, depending on
@@ -43,10 +45,28 @@ private:
     int sites_;
 };
 
+// A definition and calibration in memory, the ECU (no connection) holding
+// them, and the model of one object.
 struct Fixture
 {
-    FakeCellModel model{1, 1};
-    vellora::DataListenerRegistry& registry() { return model.ecu->commsApi().dataListeners(); }
+    vellora::Vdf vdf;
+    vellora::test::MemoryCalibration cal{0, 0x10000, &vdf};
+    vellora::Ecu ecu{nullptr};
+    calmodel_test::TestSession session{&ecu};
+    std::unique_ptr<MetaObjectModel> model;
+
+    Fixture()
+    {
+        vdf.attachCalibration(&cal);
+        ecu.setDefinition(&vdf);
+        ecu.setCalibration(&cal);
+    }
+    MetaObjectModel* modelOf(vellora::MetaObject* object)
+    {
+        model = std::make_unique<MetaObjectModel>(object, &session);
+        return model.get();
+    }
+    vellora::DataListenerRegistry& registry() { return ecu.commsApi().dataListeners(); }
     bool watched(const EcuDataRef& ref)
     {
         return registry().isCovered(ref.address, ref.size, ref.page);
@@ -71,11 +91,10 @@ TEST(MetaModelLivePollerTest, ElementsArePolledOneByOneAndBytesInPairs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
         Node table(0x8000, c.size, c.sites);
-        f.model.object = &table;
+        Fixture f;
         MetaModelLivePoller poller;
-        poller.setSource(&f.model);
+        poller.setSource(f.modelOf(&table));
         EXPECT_TRUE(poller.registrations().empty()) << "nothing while hidden";
         poller.setShown(true);
         EXPECT_EQ(poller.registrations(), c.expected);
@@ -95,7 +114,6 @@ TEST(MetaModelLivePollerTest, TheWalkStopsBelowDepth64AndSkipsHiddenBranches)
 {
     // A chain of 70 one-word objects, the root at depth 0; a hidden object
     // beside it hides its own dependency too.
-    Fixture f;
     std::vector<std::unique_ptr<Node>> chain;
     for (int depth = 0; depth < 70; ++depth)
         chain.push_back(std::make_unique<Node>(0x9000 + 2 * depth, 2, 1));
@@ -107,10 +125,10 @@ TEST(MetaModelLivePollerTest, TheWalkStopsBelowDepth64AndSkipsHiddenBranches)
     chain[0]->children.push_back(&hidden);
     // A dependency back to the root ends the branch.
     chain[3]->children.push_back(chain[0].get());
-    f.model.object = chain[0].get();
 
+    Fixture f;
     MetaModelLivePoller poller;
-    poller.setSource(&f.model);
+    poller.setSource(f.modelOf(chain[0].get()));
     poller.setShown(true);
     ASSERT_EQ(poller.registrations().size(), 65u) << "depths 0 to 64";
     EXPECT_TRUE(f.watched({0x9000 + 2 * 64, 2}));
@@ -121,31 +139,26 @@ TEST(MetaModelLivePollerTest, TheWalkStopsBelowDepth64AndSkipsHiddenBranches)
 
 TEST(MetaModelLivePollerTest, CalibrationMemoryIsNotPolled)
 {
-    vellora::Vdf vdf;
-    vellora::Region* region = vdf.createRegion();
-    region->setRange(0x1000, 0x100);
-    vellora::Table* inRegion = vdf.createTable();
-    inRegion->setAddress(0x1000, 1);
-    inRegion->xAxis().setCount(4);
-    vellora::Table* working = vdf.createTable();
-    working->setAddress(0x8000, 1);
-    working->xAxis().setCount(4);
-    ASSERT_GT(working->siteCount(), 0);
-    for (vellora::Table* table : {inRegion, working}) {
+    for (const bool calibrationMemory : {true, false}) {
         Fixture f;
-        f.model.object = table;
+        vellora::Region* region = f.vdf.createRegion();
+        region->setRange(0x1000, 0x100);
+        vellora::Table* table = f.vdf.createTable();
+        table->setAddress(calibrationMemory ? 0x1000 : 0x8000, 1);
+        table->xAxis().setCount(4);
+        ASSERT_GT(table->siteCount(), 0);
         MetaModelLivePoller poller;
-        poller.setSource(&f.model);
+        poller.setSource(f.modelOf(table));
         poller.setShown(true);
-        EXPECT_EQ(poller.registrations().empty(), table == inRegion);
+        EXPECT_EQ(poller.registrations().empty(), calibrationMemory);
     }
 }
 
 TEST(MetaModelLivePollerTest, ShowingTwiceRegistersOnceAndHidingRemovesEverything)
 {
-    Fixture f;
     Node table(0x8000, 1, 5);
-    f.model.object = &table;
+    Fixture f;
+    IMetaObjectModel* model = f.modelOf(&table);
     // A listener of someone else at the same memory stays.
     vellora::DataListener other;
     other.address = 0x8000;
@@ -153,7 +166,7 @@ TEST(MetaModelLivePollerTest, ShowingTwiceRegistersOnceAndHidingRemovesEverythin
     f.registry().add(other);
 
     MetaModelLivePoller poller;
-    poller.setSource(&f.model);
+    poller.setSource(model);
     poller.setShown(true);
     poller.setShown(true);
     EXPECT_EQ(poller.registrations().size(), 3u);
@@ -169,7 +182,7 @@ TEST(MetaModelLivePollerTest, ShowingTwiceRegistersOnceAndHidingRemovesEverythin
     EXPECT_TRUE(f.watched({0x8004, 1}));
     {
         MetaModelLivePoller second;
-        second.setSource(&f.model);
+        second.setSource(model);
         second.setShown(true);
         EXPECT_EQ(second.registrations().size(), 3u) << "another view of the same object";
     }
@@ -178,18 +191,16 @@ TEST(MetaModelLivePollerTest, ShowingTwiceRegistersOnceAndHidingRemovesEverythin
 
 TEST(MetaModelLivePollerTest, ANewSourceMovesTheListeners)
 {
-    Fixture f;
     Node first(0x8000, 2, 1), second(0x8100, 2, 1);
-    FakeCellModel other(1, 1);
-    other.object = &second;
-    other.ecu = f.model.ecu;
-    f.model.object = &first;
+    Fixture f;
+    MetaObjectModel* firstModel = f.modelOf(&first);
+    MetaObjectModel other(&second, &f.session);
 
     MetaModelLivePoller poller;
     poller.setShown(true);
-    poller.setSource(&f.model);
+    poller.setSource(firstModel);
     EXPECT_TRUE(f.watched({0x8000, 2}));
-    poller.setSource(&f.model);
+    poller.setSource(firstModel);
     EXPECT_EQ(poller.registrations().size(), 1u) << "the same source again changes nothing";
     poller.setSource(&other);
     EXPECT_FALSE(f.watched({0x8000, 2}));
@@ -200,11 +211,10 @@ TEST(MetaModelLivePollerTest, ANewSourceMovesTheListeners)
 
 TEST(MetaModelLivePollerTest, ADuplicateListenerPassesTheRegistrysError)
 {
-    Fixture f;
     Node table(0x8000, 2, 2);
-    f.model.object = &table;
+    Fixture f;
     MetaModelLivePoller poller;
-    poller.setSource(&f.model);
+    poller.setSource(f.modelOf(&table));
     // The second listener the poller will add, already there.
     vellora::DataListener clash;
     clash.callback = {&poller, nullptr};

@@ -311,6 +311,10 @@ TEST(MetaObjectModelProxyTest, HexAndCompareTextsOfWordCells)
     proxy.setRawMode(true);
     for (int c = 0; c < int(std::size(cases)); ++c)
         EXPECT_EQ(textAt(c), cases[c].both) << c;
+    // The grid sizes its cells for the widest of these texts.
+    EXPECT_EQ(utf8(proxy.getWidestText(0)), "+DDDDh");
+    proxy.setDifferenceMode(false);
+    EXPECT_EQ(utf8(proxy.getWidestText(0)), "DDDDh");
 }
 
 TEST(MetaObjectModelProxyTest, AnEmptySourceStillHasACache)

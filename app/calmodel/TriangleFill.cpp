@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace korr {
 
@@ -79,8 +80,11 @@ void fillTriangle(const FillTriangle& triangle, TriangleSink& sink)
                     crossings);
         if (count == 0)
             continue;
-        std::sort(crossings, crossings + count,
-                  [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+        // By x; at most six, so in place by insertion (ties keep their
+        // edge order).
+        for (int i = 1; i < count; ++i)
+            for (int j = i; j > 0 && crossings[j].x < crossings[j - 1].x; --j)
+                std::swap(crossings[j], crossings[j - 1]);
         const Crossing& first = crossings[0];
         const Crossing& last = crossings[count - 1];
         const double width = last.x - first.x;

@@ -14,8 +14,8 @@
 // cell keeps it. The fill never walks beyond the sink's grid: rows and spans
 // are clipped to it (the points inside reach the sink as without clipping),
 // and a triangle with a coordinate that is not finite is skipped, so a huge
-// vertex costs no more than the grid. No allocation per row. Any thread;
-// one sink per thread.
+// vertex costs no more than the grid. No allocation per row: a row's
+// crossings (at most six) sort in place. Any thread; one sink per thread.
 #include <cstdint>
 #include <vector>
 

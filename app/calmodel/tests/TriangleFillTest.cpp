@@ -45,9 +45,11 @@ TEST(TriangleFillTest, ARightTriangleGivesShrinkingSpansAndNoPointAtItsTip)
     fillTriangle({{0, 0, 0}, {4, 0, 4}, {0, 4, 0}}, sink);
 
     EXPECT_EQ(sink.row(0), (std::vector<double>{0, 1, 2, 3, 4}));
-    for (const Point& p : sink.points)
-        if (p.y == 0)
+    for (const Point& p : sink.points) {
+        if (p.y == 0) {
             EXPECT_DOUBLE_EQ(p.z, p.x) << "z runs 0 to 4 along row 0";
+        }
+    }
     EXPECT_EQ(sink.row(1), (std::vector<double>{0, 1, 2, 3}));
     EXPECT_EQ(sink.row(2), (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(sink.row(3), (std::vector<double>{0, 1}));

@@ -91,6 +91,19 @@ double RealPropertyPolicy::limit(double value) const
     return std::clamp(value, low, high);
 }
 
+bool RealPropertyPolicy::accept(double value, double& out) const
+{
+    const double rounded = round(value);
+    if (flags & kHoldToRange) {
+        if (std::isnan(rounded))
+            return false;
+        out = limit(rounded);
+        return true;
+    }
+    out = rounded;
+    return true;
+}
+
 bool RealPropertyPolicy::fromText(const String& text, double& out) const
 {
     if (emptyIsNaN && text.empty()) {
@@ -102,8 +115,7 @@ bool RealPropertyPolicy::fromText(const String& text, double& out) const
     const double value = text.toDouble(&ok);
     if (!ok)
         return false;
-    out = limit(round(value));
-    return true;
+    return accept(value, out);
 }
 
 bool RealPropertyPolicy::fromVariant(const Variant& v, double& out) const
@@ -112,8 +124,7 @@ bool RealPropertyPolicy::fromVariant(const Variant& v, double& out) const
     const double value = v.toDouble(&ok);
     if (!ok)
         return false;
-    out = limit(round(value));
-    return true;
+    return accept(value, out);
 }
 
 // ---------------------------------------------------------------------------

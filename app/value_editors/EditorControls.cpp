@@ -184,7 +184,10 @@ public:
     NumberControl(wxWindow* parent, int style, Kind kind)
         : FieldControl(new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER)),
           kind_(kind)
-    {}
+    {
+        // Borderless in a grid cell: the text lines up with the cell's.
+        edit_->updateMargins();
+    }
 
     void setNumber(double value) override
     {

@@ -519,7 +519,11 @@ TEST_F(EditorControlsTest, EditorsOfObjectsThatDiffer)
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->field()->text(), String());
     EXPECT_EQ(String(knob->field()->GetHint()), String("{Multiple}"));
-    EXPECT_EQ(k1, 1.0) << "showing the state writes nothing";
+    // Showing the state, or committing the field without typing, writes
+    // nothing.
+    knob->field()->commit();
+    knob->onText(String());
+    EXPECT_EQ(k1, 1.0);
     EXPECT_EQ(k2, 2.0);
     knob->onSpin(1);
     EXPECT_EQ(k1, k2) << "a step goes to both";

@@ -91,31 +91,22 @@ double RealPropertyPolicy::limit(double value) const
     return std::clamp(value, low, high);
 }
 
-bool RealPropertyPolicy::accept(double value, double& out) const
-{
-    const double rounded = round(value);
-    if (flags & kHoldToRange) {
-        if (std::isnan(rounded))
-            return false;
-        out = limit(rounded);
-        return true;
-    }
-    out = rounded;
-    return true;
-}
-
 bool RealPropertyPolicy::fromText(const String& text, double& out) const
 {
     if (emptyIsNaN && text.empty()) {
         out = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    // An empty text reads as 0, as the text conversions read it.
+    // No number: nothing to take (the text conversions would read 0, and
+    // an edit of several differing objects commits the empty text).
+    if (text.trimmed().empty())
+        return false;
     bool ok = true;
     const double value = text.toDouble(&ok);
     if (!ok)
         return false;
-    return accept(value, out);
+    out = round(value);
+    return true;
 }
 
 bool RealPropertyPolicy::fromVariant(const Variant& v, double& out) const
@@ -124,7 +115,8 @@ bool RealPropertyPolicy::fromVariant(const Variant& v, double& out) const
     const double value = v.toDouble(&ok);
     if (!ok)
         return false;
-    return accept(value, out);
+    out = round(value);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

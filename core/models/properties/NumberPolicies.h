@@ -16,16 +16,14 @@ namespace korr {
 // A span other than 0 gives the values a range, minimum to minimum + span,
 // and the editor is a knob over it (RealPropertyEditorTarget) instead of the
 // number edit; a span of 0 (the default) sets no range. The knob holds what
-// it sets to the range; texts and Variants are held to it only with
-// kHoldToRange, for values whose users cannot take any other (NaN is then
-// refused unless the empty text stands for it).
+// it sets to the range; values from texts and Variants are not held (their
+// setters hold what their users cannot take).
 struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
 {
     using ValueType = double;
 
-    // Bits of `flags`.
-    static constexpr unsigned char kHoldToRange = 0x1;
-
+    // Carried for the framework's use; the policy and its editors do not
+    // read it.
     unsigned char flags = 0;
     int decimals = -1;
     int fixedDigits = -1;
@@ -56,11 +54,6 @@ struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
 
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const;
-
-private:
-    // A value read from a text or a Variant as the property takes it; false
-    // when it takes none.
-    bool accept(double value, double& out) const;
 };
 
 // What the knob of a ranged real property turns: the property's value, held

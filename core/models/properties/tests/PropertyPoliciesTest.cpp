@@ -154,52 +154,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealRounding,
 
 TEST(RealPolicy, TextThatDoesNotConvertChangesNothing)
 {
-    auto p = make(real(2), 4.5);
-    p->setValueText("four");
-    EXPECT_EQ(p->typedValue(), 4.5);
+    for (const char* text : {"four", "", "  "}) {
+        auto p = make(real(2), 4.5);
+        p->setValueText(text);
+        EXPECT_EQ(p->typedValue(), 4.5) << '"' << text << '"';
+    }
 }
 
-// Texts and Variants pass a range unheld unless the policy asks for it; the
-// knob holds what it sets.
-TEST(RealPolicy, RangeHoldsValuesReadOnlyWhenAsked)
+// Texts and Variants pass a range unheld (only the knob holds what it sets),
+// rounded all the same.
+TEST(RealPolicy, RangeDoesNotHoldValuesRead)
 {
     struct Case
     {
         double lowest, highest;
-        bool hold;
         const char* text;
         double out;
     };
     const Case cases[] = {
-        {0.1, 1.0, false, "5", 5},     {0.1, 1.0, false, "-1", -1}, {0.1, 1.0, true, "5", 1.0},
-        {0.1, 1.0, true, "-1", 0.1},   {0.1, 1.0, true, "0.456", 0.46},
-        {0, 0, true, "-7", -7},        {0, 200, false, "1e9", 1e9},
+        {0.1, 1.0, "5", 5},   {0.1, 1.0, "-1", -1}, {0.1, 1.0, "0.456", 0.46},
+        {0, 0, "-7", -7},     {0, 200, "1e9", 1e9},
     };
     for (const Case& c : cases) {
         RealPropertyPolicy policy;
         policy.decimals = 2;
         policy.setLimits(c.lowest, c.highest);
-        if (c.hold)
-            policy.flags = RealPropertyPolicy::kHoldToRange;
         auto p = make(policy, 0.5);
         p->setValueText(c.text);
-        EXPECT_DOUBLE_EQ(p->typedValue(), c.out)
-            << c.text << " in " << c.lowest << ".." << c.highest << (c.hold ? " held" : "");
+        EXPECT_DOUBLE_EQ(p->typedValue(), c.out) << c.text << " in " << c.lowest << ".."
+                                                 << c.highest;
         p->setValue(Variant(0.5));
         p->setValue(Variant(String(c.text).toDouble()));
         EXPECT_DOUBLE_EQ(p->typedValue(), c.out) << "variant " << c.text;
     }
-    // A held value takes no NaN, unless the empty text stands for it.
-    RealPropertyPolicy held;
-    held.setLimits(0, 1);
-    held.flags = RealPropertyPolicy::kHoldToRange;
-    auto p = make(held, 0.5);
-    p->setValue(Variant(std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_EQ(p->typedValue(), 0.5);
-    held.emptyIsNaN = true;
-    auto q = make(held, 0.5);
-    q->setValueText("");
-    EXPECT_TRUE(std::isnan(q->typedValue()));
 }
 
 TEST(RealPolicy, NaNIsNeverTheDefault)

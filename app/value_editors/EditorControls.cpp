@@ -5,6 +5,7 @@
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/DoubleValidator.h"
 #include "gui/widgets/EditValue.h"
 #include "gui/widgets/IntEdit.h"
@@ -178,11 +179,15 @@ public:
     {}
 };
 
+// Reals in the toolkit's real edit (its validator takes numbers only),
+// other numbers in a text edit. The property parses what is committed.
 class NumberControl final : public FieldControl<ui::NumberEditor>
 {
 public:
     NumberControl(wxWindow* parent, int style, Kind kind)
-        : FieldControl(new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER)),
+        : FieldControl(kind == Real
+                           ? new gui::wx::DoubleEdit(parent, style | wxTE_PROCESS_ENTER)
+                           : new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER)),
           kind_(kind)
     {
         // Borderless in a grid cell: the text lines up with the cell's.
@@ -195,6 +200,17 @@ public:
             setText(toString(value));
         else
             setText(String(std::to_string(std::llround(value)).c_str()));
+    }
+    void setRealFormat(int decimals, bool emptyIsNaN) override
+    {
+        auto* edit = dynamic_cast<gui::wx::DoubleEdit*>(edit_);
+        if (!edit)
+            return;
+        Setting code(setting_);
+        edit->setRoundingDecimals(decimals);
+        edit->setAllowEmpty(emptyIsNaN);
+        if (auto* validator = dynamic_cast<gui::wx::DoubleValidator*>(edit->validator().get()))
+            validator->setAllowEmpty(emptyIsNaN);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/IntEdit.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/SpinBox.h"
@@ -427,9 +428,11 @@ TEST_F(EditorControlsTest, RealWithoutSpanIsANumberEditEmptyForNaN)
     policy.emptyIsNaN = true;
     policy.decimals = 1;
     auto p = property(policy, size);
-    auto* edit = dynamic_cast<gw::TextEdit*>(p->createEditor(nullptr, frame));
+    auto* edit = dynamic_cast<gw::DoubleEdit*>(p->createEditor(nullptr, frame));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(dynamic_cast<gw::SpinKnobEdit*>(edit->GetParent()), nullptr);
+    EXPECT_EQ(edit->roundingDecimals(), 1);
+    EXPECT_TRUE(edit->allowEmpty());
     EXPECT_EQ(edit->text(), String());
     type(*edit, "7.25");
     EXPECT_DOUBLE_EQ(size, 7.3);

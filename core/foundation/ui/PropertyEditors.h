@@ -96,6 +96,13 @@ public:
         Unsigned,
     };
     virtual void setNumber(double value) = 0;
+    // A real edit rounds what is typed to `decimals` (-1: no rounding) and,
+    // with `emptyIsNaN`, takes the empty text. Default: ignored.
+    virtual void setRealFormat(int decimals, bool emptyIsNaN)
+    {
+        (void)decimals;
+        (void)emptyIsNaN;
+    }
 };
 
 // An edit of whole numbers in a radix that reports values, not texts: an

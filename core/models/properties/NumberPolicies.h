@@ -173,6 +173,7 @@ wxWindow* RealPropertyPolicy::createEditor(P& property, wxWindow* parent, int st
     ui::NumberEditor* edit = factory->createNumberEdit(parent, style, ui::NumberEditor::Real);
     if (!edit)
         return nullptr;
+    edit->setRealFormat(decimals, emptyIsNaN);
     edit->committed.connect(&property,
                             [&property](const String& text) { property.setValueText(text); });
     property_detail::followProperty(

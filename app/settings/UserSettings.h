@@ -457,6 +457,15 @@ public:
     // The colour properties, then the gradient properties; nothing without
     // tables.
     void defineColourProperties(PropertyModel& model);
+    // The 31 properties of the General page and the 17 of the Folders page,
+    // appended to `model` in the pages' order, bound to this store (new
+    // property objects each call; the model owns them). Each reads and
+    // writes its value where it lives: an edit takes effect at once. The
+    // General members tell the windows after every write (nothing while a
+    // document is written or read); the keyed values "font/default_show_*"
+    // and "EthernetError/Firewall/show", the rates and the folders do not.
+    void defineGeneralProperties(PropertyModel& model);
+    void defineFolderProperties(PropertyModel& model);
 
     // The recent calibration files, kept in "recent_files.xml".
     RecentFileList& recentFiles();

@@ -462,13 +462,14 @@ unsigned UserSettings::uiFps() const
 
 void UserSettings::setUiFps(unsigned fps)
 {
-    if (uiRateAccess().set) {
-        uiRateAccess().set(fps);
+    // 0 is ignored, at most 1000; the holder re-times its timer at once.
+    if (fps == 0)
         return;
-    }
-    // The toolkit's own rule: 0 is ignored, at most 1000.
-    if (fps != 0)
-        ownUiRate_ = std::min(fps, 1000u);
+    fps = std::min(fps, 1000u);
+    if (uiRateAccess().set)
+        uiRateAccess().set(fps);
+    else
+        ownUiRate_ = fps;
 }
 
 unsigned UserSettings::autoHideFrames() const

@@ -96,18 +96,42 @@ DirPolicy folder(const char* prompt)
     return policy;
 }
 
-template <class Policy, class Getter, class Setter>
-void append(PropertyModel& model, Policy policy, PropertyDescriptionPtr description,
-            Getter getter, Setter setter)
+// The properties made for one page, each kept by the store as well, which
+// expires them when it goes.
+class Rows
 {
-    auto property =
-        makeProperty(std::move(policy), std::move(description), std::move(getter), std::move(setter));
-    model.addProperty(property.get());
+public:
+    Rows(PropertyModel& model, std::vector<GuardedPtr<Property>>& made)
+        : model_(model), made_(made)
+    {
+        made_.erase(std::remove_if(made_.begin(), made_.end(),
+                                   [](const GuardedPtr<Property>& p) { return !p.get(); }),
+                    made_.end());
+    }
+    template <class Policy, class Getter, class Setter>
+    void add(Policy policy, PropertyDescriptionPtr description, Getter getter, Setter setter)
+    {
+        auto property = makeProperty(std::move(policy), std::move(description), std::move(getter),
+                                     std::move(setter));
+        model_.addProperty(property.get());
+        made_.emplace_back(property.get());
+    }
+
+private:
+    PropertyModel& model_;
+    std::vector<GuardedPtr<Property>>& made_;
+};
+
+template <class Policy, class Getter, class Setter>
+void append(Rows& rows, Policy policy, PropertyDescriptionPtr description, Getter getter,
+            Setter setter)
+{
+    rows.add(std::move(policy), std::move(description), std::move(getter), std::move(setter));
 }
 
 // A member of the store that tells the windows after every write.
 template <class Policy, class T>
-void appendMember(PropertyModel& model, Policy policy, PropertyDescriptionPtr description,
+void appendMember(Rows& model, Policy policy, PropertyDescriptionPtr description,
                   T& member)
 {
     append(
@@ -120,7 +144,7 @@ void appendMember(PropertyModel& model, Policy policy, PropertyDescriptionPtr de
 
 // An enumeration member kept as its integer.
 template <class E, class Policy>
-void appendIntMember(PropertyModel& model, Policy policy, PropertyDescriptionPtr description,
+void appendIntMember(Rows& model, Policy policy, PropertyDescriptionPtr description,
                      int& member)
 {
     append(
@@ -144,8 +168,9 @@ PropertyDescriptionPtr described(const char* key, const char* caption, const cha
 
 } // namespace
 
-void UserSettings::defineGeneralProperties(PropertyModel& model)
+void UserSettings::defineGeneralProperties(PropertyModel& page)
 {
+    Rows model(page, preferenceProperties_);
     UserOptions& o = options_;
     appendMember(model, checkBox(),
                  described("balloon_tips_enabled", "Balloon Tips Enabled",
@@ -304,8 +329,9 @@ void UserSettings::defineGeneralProperties(PropertyModel& model)
                  o.checkOriginalVdfUpdates);
 }
 
-void UserSettings::defineFolderProperties(PropertyModel& model)
+void UserSettings::defineFolderProperties(PropertyModel& page)
 {
+    Rows model(page, preferenceProperties_);
     struct Item
     {
         const char* caption;

@@ -474,22 +474,51 @@ void UserSettings::setUiFps(unsigned fps)
 
 unsigned UserSettings::autoHideFrames() const
 {
-    return ownAutoHideFrames_;
+    const HeldValue<unsigned>& held = holders_.autoHideFrames;
+    return held.get && held.set ? held.get() : ownAutoHideFrames_;
 }
 
 void UserSettings::setAutoHideFrames(unsigned frames)
 {
-    ownAutoHideFrames_ = std::min(frames, 64u);
+    frames = std::min(frames, 64u);
+    const HeldValue<unsigned>& held = holders_.autoHideFrames;
+    if (held.get && held.set)
+        held.set(frames);
+    else
+        ownAutoHideFrames_ = frames;
 }
 
 bool UserSettings::vdfInstallAbsolutePath() const
 {
-    return ownVdfInstallAbsolutePath_;
+    const HeldValue<bool>& held = holders_.vdfInstallAbsolutePath;
+    return held.get && held.set ? held.get() : ownVdfInstallAbsolutePath_;
 }
 
 void UserSettings::setVdfInstallAbsolutePath(bool on)
 {
-    ownVdfInstallAbsolutePath_ = on;
+    const HeldValue<bool>& held = holders_.vdfInstallAbsolutePath;
+    if (held.get && held.set)
+        held.set(on);
+    else
+        ownVdfInstallAbsolutePath_ = on;
+}
+
+UserSettings::HolderScope::HolderScope(UserSettings& store, Holders holders) : store_(store)
+{
+    const unsigned frames = store.autoHideFrames();
+    const bool absolute = store.vdfInstallAbsolutePath();
+    previous_ = std::exchange(store.holders_, std::move(holders));
+    store.setAutoHideFrames(frames);
+    store.setVdfInstallAbsolutePath(absolute);
+}
+
+UserSettings::HolderScope::~HolderScope()
+{
+    const unsigned frames = store_.autoHideFrames();
+    const bool absolute = store_.vdfInstallAbsolutePath();
+    store_.holders_ = std::move(previous_);
+    store_.setAutoHideFrames(frames);
+    store_.setVdfInstallAbsolutePath(absolute);
 }
 
 // ---------------------------------------------------------------------------

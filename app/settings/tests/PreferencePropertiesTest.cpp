@@ -456,3 +456,54 @@ TEST_F(PreferencesTest, AnEmptiedBaseCalibrationFolderIsFoundAgain)
     }
     EXPECT_TRUE(fs::is_directory(dir / "documents" / "KORR" / "TXv4" / "Calibrations"));
 }
+
+TEST_F(PreferencesTest, TheFrameCountAndTheAbsolutePathFlagLiveWithTheirHolders)
+{
+    // Read without the old port elements' carry-over, which would save.
+    settings.fromXml(String("<?xml version=\"1.0\"?><user_settings>"
+                            "<kvp><![CDATA[{\"port/migrated_legacy\":true}]]></kvp>"
+                            "<options autohide_frames=\"100\" vdf_install_absolute_path=\"1\"/>"
+                            "</user_settings>"));
+    EXPECT_EQ(settings.autoHideFrames(), 64u);
+    unsigned frames = 1;
+    bool absolute = false;
+    {
+        const UserSettings::HolderScope holders(
+            settings, {{[&] { return frames; }, [&](unsigned f) { frames = f; }},
+                       {[&] { return absolute; }, [&](bool on) { absolute = on; }}});
+        EXPECT_EQ(frames, 64u) << "the holder is handed what the store read";
+        EXPECT_TRUE(absolute);
+        row("autohide_anim_frames").setValueText(String("100"));
+        row("vdf_install_absolute_path").setValueText(String("0"));
+        EXPECT_EQ(frames, 64u);
+        EXPECT_FALSE(absolute);
+        frames = 12; // the docking framework's own change
+        EXPECT_EQ(row("autohide_anim_frames").valueText(), String("12"));
+        const std::string written = settings.toXml().toStdString();
+        EXPECT_NE(written.find("autohide_frames=\"12\""), std::string::npos) << written;
+    }
+    // The store keeps the holders' last values.
+    frames = 30;
+    EXPECT_EQ(settings.autoHideFrames(), 12u);
+    EXPECT_FALSE(settings.vdfInstallAbsolutePath());
+    EXPECT_EQ(broadcasts, 1) << "only the read told the windows";
+}
+
+TEST_F(PreferencesTest, ThePropertiesOfAStoreThatWentAreExpired)
+{
+    PropertyModel model;
+    {
+        UserSettings gone;
+        gone.defineGeneralProperties(model);
+        gone.defineFolderProperties(model);
+    }
+    const std::vector<Property*> listed = rows(model);
+    ASSERT_EQ(listed.size(), 48u);
+    for (Property* p : listed) {
+        SCOPED_TRACE(p->id().toStdString());
+        EXPECT_TRUE(p->isExpired());
+        EXPECT_THROW((void)p->valueText(), korr::ObjectExpiredException);
+        EXPECT_NO_THROW(p->setValueText(String("1")));
+    }
+    EXPECT_EQ(broadcasts, 0);
+}

@@ -507,3 +507,32 @@ TEST_F(PreferencesTest, ThePropertiesOfAStoreThatWentAreExpired)
     }
     EXPECT_EQ(broadcasts, 0);
 }
+
+// Captions, help texts and prompts pass through the translation, but for the
+// two General captions that are shown as they are written.
+TEST_F(PreferencesTest, TextsAreTranslatedButForTwoCaptions)
+{
+    const korr::TranslationDelegateHook::Scope translation(
+        [](const String& text) { return String("~") + text; });
+    PropertyModel translated;
+    settings.defineGeneralProperties(translated);
+    settings.defineFolderProperties(translated);
+    const std::vector<Property*> plain = rows(general);
+    const std::vector<Property*> listed = rows(translated);
+    ASSERT_EQ(listed.size(), 48u);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const bool asWritten = i + 1 == 10 || i + 1 == 21;
+        EXPECT_EQ(listed[i]->name(), asWritten ? plain[i]->name() : "~" + plain[i]->name());
+        EXPECT_EQ(listed[i]->hint(), "~" + plain[i]->hint());
+    }
+    using Folder = korr::PropertyBase2<korr::IntToType<1>, String, korr::DirPolicy>;
+    for (std::size_t i = plain.size(); i < listed.size(); ++i) {
+        SCOPED_TRACE(listed[i]->id().toStdString());
+        EXPECT_TRUE(listed[i]->name().StartsWith("~"));
+        EXPECT_TRUE(listed[i]->hint().empty());
+        auto* folder = dynamic_cast<Folder*>(listed[i]);
+        ASSERT_NE(folder, nullptr);
+        EXPECT_TRUE(folder->policy().title.StartsWith("~"));
+    }
+}

@@ -101,8 +101,7 @@ DirPolicy folder(const char* prompt)
 class Rows
 {
 public:
-    Rows(PropertyModel& model, std::vector<GuardedPtr<Property>>& made)
-        : model_(model), made_(made)
+    Rows(PropertyModel& model, std::vector<GuardedPtr<Property>>& made) : model_(model), made_(made)
     {
         made_.erase(std::remove_if(made_.begin(), made_.end(),
                                    [](const GuardedPtr<Property>& p) { return !p.get(); }),
@@ -131,8 +130,7 @@ void append(Rows& rows, Policy policy, PropertyDescriptionPtr description, Gette
 
 // A member of the store that tells the windows after every write.
 template <class Policy, class T>
-void appendMember(Rows& model, Policy policy, PropertyDescriptionPtr description,
-                  T& member)
+void appendMember(Rows& model, Policy policy, PropertyDescriptionPtr description, T& member)
 {
     append(
         model, std::move(policy), std::move(description), [&member] { return member; },
@@ -144,8 +142,7 @@ void appendMember(Rows& model, Policy policy, PropertyDescriptionPtr description
 
 // An enumeration member kept as its integer.
 template <class E, class Policy>
-void appendIntMember(Rows& model, Policy policy, PropertyDescriptionPtr description,
-                     int& member)
+void appendIntMember(Rows& model, Policy policy, PropertyDescriptionPtr description, int& member)
 {
     append(
         model, std::move(policy), std::move(description),
@@ -189,20 +186,23 @@ void UserSettings::defineGeneralProperties(PropertyModel& page)
                  described("loading_overlay_enabled", "Loading Overlay",
                            "Display loading overlay when loading tabs"),
                  o.loadingOverlayEnabled);
-    append(model, count(),
-           described("ui_update_rate", "User Interface Update Rate (FPS)",
-                     "Rate at which the user interface responds to updates from channel reads "
-                     "etc.  In Frames Per Second (FPS)"),
-           [this] { return uiFps(); }, [this](unsigned rate) { setUiFps(rate); });
-    append(model, count(),
-           described("autohide_anim_frames", "Docking Autohide Animation Frames",
-                     "Number of frames used in autohide animation. To disable animation, set "
-                     "this to 0."),
-           [this] { return autoHideFrames(); },
-           [this](unsigned frames) { setAutoHideFrames(frames); });
-    append(model, withCode(RealPropertyPolicy(), SaveNever),
-           described("font_min_pt_size", "Minimum Font Size", "Minimum font size for UI."),
-           [this] { return fontMinPtSize(); }, [this](double size) { setFontMinPtSize(size); });
+    append(
+        model, count(),
+        described("ui_update_rate", "User Interface Update Rate (FPS)",
+                  "Rate at which the user interface responds to updates from channel reads "
+                  "etc.  In Frames Per Second (FPS)"),
+        [this] { return uiFps(); }, [this](unsigned rate) { setUiFps(rate); });
+    append(
+        model, count(),
+        described("autohide_anim_frames", "Docking Autohide Animation Frames",
+                  "Number of frames used in autohide animation. To disable animation, set "
+                  "this to 0."),
+        [this] { return autoHideFrames(); },
+        [this](unsigned frames) { setAutoHideFrames(frames); });
+    append(
+        model, withCode(RealPropertyPolicy(), SaveNever),
+        described("font_min_pt_size", "Minimum Font Size", "Minimum font size for UI."),
+        [this] { return fontMinPtSize(); }, [this](double size) { setFontMinPtSize(size); });
     appendMember(model, checkBox(),
                  described("grid_trails", "Grid Trails",
                            "Default setting for display trails on grids when online."),
@@ -242,20 +242,22 @@ void UserSettings::defineGeneralProperties(PropertyModel& page)
                            "Link the selection between different views of the same object (e.g. "
                            "map grid and map graph display the same selection)."),
                  o.enableLinkSelection);
-    appendMember(model, enumeration(RangeMode::defaultMode),
-                 described("range_mode", "Range Mode",
-                           "Default range mode for views such as table graphs."),
-                 o.rangeMode);
-    append(model, yesNo(false),
-           described("default_show_border", "Show Border Default",
-                     "Defines the default for the 'Show Border' setting on new Tabs."),
-           [this] { return fontDefaultShowBorder(); },
-           [this](bool on) { setFontDefaultShowBorder(on); });
-    append(model, yesNo(false),
-           described("default_show_title", "Show Title Default",
-                     "Defines the default for the 'Show Title' setting on new Tabs."),
-           [this] { return fontDefaultShowTitle(); },
-           [this](bool on) { setFontDefaultShowTitle(on); });
+    appendMember(
+        model, enumeration(RangeMode::defaultMode),
+        described("range_mode", "Range Mode", "Default range mode for views such as table graphs."),
+        o.rangeMode);
+    append(
+        model, yesNo(false),
+        described("default_show_border", "Show Border Default",
+                  "Defines the default for the 'Show Border' setting on new Tabs."),
+        [this] { return fontDefaultShowBorder(); },
+        [this](bool on) { setFontDefaultShowBorder(on); });
+    append(
+        model, yesNo(false),
+        described("default_show_title", "Show Title Default",
+                  "Defines the default for the 'Show Title' setting on new Tabs."),
+        [this] { return fontDefaultShowTitle(); },
+        [this](bool on) { setFontDefaultShowTitle(on); });
     appendMember(model, enumeration(YesNoDefault::no),
                  described("auto_size_param_lists", "Auto Font Size on Lists",
                            "Global setting for auto font size for enumerations and channel lists."),
@@ -270,13 +272,14 @@ void UserSettings::defineGeneralProperties(PropertyModel& page)
                            "at startup."),
                  o.openLastFileAtStartup);
     // Shown as it is written, untranslated.
-    append(model, checkBox(),
-           described("vdf_install_absolute_path",
-                     String("Install ECU Definitions with Absolute Paths"),
-                     "ADVANCED: When installing ECU definition files, use the original path to "
-                     "the file rather than copying to the application managed folder."),
-           [this] { return vdfInstallAbsolutePath(); },
-           [this](bool on) { setVdfInstallAbsolutePath(on); });
+    append(
+        model, checkBox(),
+        described("vdf_install_absolute_path",
+                  String("Install ECU Definitions with Absolute Paths"),
+                  "ADVANCED: When installing ECU definition files, use the original path to "
+                  "the file rather than copying to the application managed folder."),
+        [this] { return vdfInstallAbsolutePath(); },
+        [this](bool on) { setVdfInstallAbsolutePath(on); });
     appendMember(model, checkBox(),
                  described("lazy_tab_loading", "Lazy Tab Loading",
                            "Only load the contents of tabs when they are displayed."),
@@ -300,10 +303,10 @@ void UserSettings::defineGeneralProperties(PropertyModel& page)
                            "Control whether or not the 'store changes in ecu' question is asked "
                            "when disconnecting."),
                  o.enableAskEcuStoreChanges);
-    appendMember(model, enumeration(TabsSaveMode::alwaysAsk),
-                 described("tabs_save_mode", "Tabs Save Mode",
-                           "Control how default tabs are saved."),
-                 o.tabsSaveMode);
+    appendMember(
+        model, enumeration(TabsSaveMode::alwaysAsk),
+        described("tabs_save_mode", "Tabs Save Mode", "Control how default tabs are saved."),
+        o.tabsSaveMode);
     appendMember(model, checkBox(),
                  described("aero_flicker_workaround", "Aero Flicker Workaround",
                            "Systems with Windows Aero enabled can experience flicker issues with "
@@ -316,11 +319,12 @@ void UserSettings::defineGeneralProperties(PropertyModel& page)
                            "Control which IP address types can cause the ethernet ECU "
                            "notification to pop up."),
                  o.ethernetToasterMode);
-    append(model, yesNo(false),
-           described("ethernet_error_firewall", "Ethernet Firewall Warnings",
-                     "Enable notifications about potential ethernet firewall issues."),
-           [this] { return ethernetFirewallWarnings(); },
-           [this](bool on) { setEthernetFirewallWarnings(on); });
+    append(
+        model, yesNo(false),
+        described("ethernet_error_firewall", "Ethernet Firewall Warnings",
+                  "Enable notifications about potential ethernet firewall issues."),
+        [this] { return ethernetFirewallWarnings(); },
+        [this](bool on) { setEthernetFirewallWarnings(on); });
     appendMember(model, yesNo(true),
                  described("check_for_vdf_updates",
                            "Check for original ECU definition file updates",
@@ -363,9 +367,10 @@ void UserSettings::defineFolderProperties(PropertyModel& page)
         String& member = folders_.*item.member;
         // Folder edits tell nobody: the page is refreshed by the broadcast
         // of Apply.
-        append(model, folder(item.prompt),
-               describeProperty(String(item.key), translate(String(item.caption)), String(), 0),
-               [&member] { return member; }, [&member](const String& text) { member = text; });
+        append(
+            model, folder(item.prompt),
+            describeProperty(String(item.key), translate(String(item.caption)), String(), 0),
+            [&member] { return member; }, [&member](const String& text) { member = text; });
     }
 }
 

@@ -175,8 +175,8 @@ TEST_F(PreferencesTest, EachRowWritesItsTargetAndCountsAsModifiedByItsPolicy)
          true},
         {"safety_warning", "1", true, "0", [&](auto&) { return !o.safetyWarning; }, true},
         {"auto_text_contrast", "1", true, "0", [&](auto&) { return !o.textContrastAuto; }, true},
-        {"loading_overlay_enabled", "1", true, "0",
-         [&](auto&) { return !o.loadingOverlayEnabled; }, true},
+        {"loading_overlay_enabled", "1", true, "0", [&](auto&) { return !o.loadingOverlayEnabled; },
+         true},
         {"ui_update_rate", "24", true, "50", [](auto& s) { return s.uiFps() == 50u; }, false},
         {"autohide_anim_frames", "1", true, "9", [](auto& s) { return s.autoHideFrames() == 9u; },
          false},
@@ -185,8 +185,8 @@ TEST_F(PreferencesTest, EachRowWritesItsTargetAndCountsAsModifiedByItsPolicy)
         {"grid_trails", "0", true, "1", [&](auto&) { return o.enableGridTrails; }, true},
         {"grid_colour_mode", "Gradient", true, "State",
          [&](auto&) { return o.gridColourMode == int(txcore::ColourMode::State); }, true},
-        {"display_modified_bold", "Yes", false, "No",
-         [&](auto&) { return !o.displayModifiedBold; }, true},
+        {"display_modified_bold", "Yes", false, "No", [&](auto&) { return !o.displayModifiedBold; },
+         true},
         {"grid_selection_opacity", "0.75", false, "0.3",
          [&](auto&) { return o.gridSelectionOpacity == 0.3; }, true},
         {"auto_size_grids", "Yes", false, "Default",
@@ -198,8 +198,8 @@ TEST_F(PreferencesTest, EachRowWritesItsTargetAndCountsAsModifiedByItsPolicy)
          [&](auto&) { return o.rangeMode == korr::RangeMode::fixed; }, true},
         {"default_show_border", "Yes", true, "No",
          [](auto& s) { return !s.fontDefaultShowBorder(); }, false},
-        {"default_show_title", "Yes", true, "No",
-         [](auto& s) { return !s.fontDefaultShowTitle(); }, false},
+        {"default_show_title", "Yes", true, "No", [](auto& s) { return !s.fontDefaultShowTitle(); },
+         false},
         {"auto_size_param_lists", "No", false, "Yes",
          [&](auto&) { return o.autoSizeParamLists == korr::YesNoDefault::yes; }, true},
         {"show_start_page", "1", true, "0", [&](auto&) { return !o.showStartPage; }, true},
@@ -208,8 +208,7 @@ TEST_F(PreferencesTest, EachRowWritesItsTargetAndCountsAsModifiedByItsPolicy)
         {"vdf_install_absolute_path", "0", true, "1",
          [](auto& s) { return s.vdfInstallAbsolutePath(); }, false},
         {"lazy_tab_loading", "1", true, "0", [&](auto&) { return !o.lazyTabLoading; }, true},
-        {"allow_tab_unloading", "1", true, "0", [&](auto&) { return !o.allowTabUnloading; },
-         true},
+        {"allow_tab_unloading", "1", true, "0", [&](auto&) { return !o.allowTabUnloading; }, true},
         {"suppress_status_popup", "0", true, "1", [&](auto&) { return o.suppressStatusPopup; },
          true},
         {"show_status_in_default_workspace", "1", true, "0",
@@ -218,12 +217,10 @@ TEST_F(PreferencesTest, EachRowWritesItsTargetAndCountsAsModifiedByItsPolicy)
          [&](auto&) { return !o.enableAskEcuStoreChanges; }, true},
         {"tabs_save_mode", "Always Save", true, "Always Ask",
          [&](auto&) { return o.tabsSaveMode == korr::TabsSaveMode::alwaysAsk; }, true},
-        {"aero_flicker_workaround", "1", true, "0",
-         [&](auto&) { return !o.aeroFlickerWorkaround; }, true},
+        {"aero_flicker_workaround", "1", true, "0", [&](auto&) { return !o.aeroFlickerWorkaround; },
+         true},
         {"ethernet_toaster_mode", "Link Local Only", true, "All IP Addresses",
-         [&](auto&) {
-             return o.ethernetToasterMode == korr::EthernetToasterMode::allIpAddresses;
-         },
+         [&](auto&) { return o.ethernetToasterMode == korr::EthernetToasterMode::allIpAddresses; },
          true},
         {"ethernet_error_firewall", "Yes", true, "No",
          [](auto& s) { return !s.ethernetFirewallWarnings(); }, false},
@@ -255,12 +252,12 @@ TEST_F(PreferencesTest, RatesAndFrameCountsAreLimitedAsTheirHoldersLimitThem)
     // holder (which re-times the running timer) is handed each new rate.
     std::vector<unsigned> handed;
     unsigned held = 24;
-    const UserSettings::UiRateAccessHook::Scope rateHolder(korr::HeldValue<unsigned>{
-        [&] { return held; },
-        [&](unsigned rate) {
-            handed.push_back(rate);
-            held = rate;
-        }});
+    const UserSettings::UiRateAccessHook::Scope rateHolder(
+        korr::HeldValue<unsigned>{[&] { return held; },
+                                  [&](unsigned rate) {
+                                      handed.push_back(rate);
+                                      held = rate;
+                                  }});
     struct Case
     {
         const char* key;
@@ -268,8 +265,8 @@ TEST_F(PreferencesTest, RatesAndFrameCountsAreLimitedAsTheirHoldersLimitThem)
         unsigned expected;
     };
     const Case cases[] = {
-        {"ui_update_rate", 30, 30},       {"ui_update_rate", 0, 30},
-        {"ui_update_rate", 5000, 1000},   {"ui_update_rate", 1000, 1000},
+        {"ui_update_rate", 30, 30},        {"ui_update_rate", 0, 30},
+        {"ui_update_rate", 5000, 1000},    {"ui_update_rate", 1000, 1000},
         {"autohide_anim_frames", 100, 64}, {"autohide_anim_frames", 0, 0},
         {"autohide_anim_frames", 64, 64},
     };
@@ -305,9 +302,11 @@ TEST_F(PreferencesTest, TheOpacityKeepsItsDecimalsButOnlyItsKnobHoldsItsRange)
         double held;
     };
     const Case cases[] = {
-        {Variant(String("0.456")), 0.46}, {Variant(String("1.5")), 1.5},
+        {Variant(String("0.456")), 0.46},
+        {Variant(String("1.5")), 1.5},
         {Variant(0.04), 0.04},
-        {Variant(0.123), 0.12},           {Variant(String("not a number")), 0.12},
+        {Variant(0.123), 0.12},
+        {Variant(String("not a number")), 0.12},
     };
     Property& p = row("grid_selection_opacity");
     for (const Case& c : cases) {
@@ -319,15 +318,15 @@ TEST_F(PreferencesTest, TheOpacityKeepsItsDecimalsButOnlyItsKnobHoldsItsRange)
 
 TEST_F(PreferencesTest, KeyedDefaultsReadTrueUntilStored)
 {
-    for (const char* key : {"default_show_border", "default_show_title", "ethernet_error_firewall"}) {
+    for (const char* key :
+         {"default_show_border", "default_show_title", "ethernet_error_firewall"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(row(key).value().toBool(), true);
         row(key).setValue(Variant(false));
         EXPECT_EQ(row(key).value().toBool(), false);
     }
     EXPECT_FALSE(settings.fontDefaultShowBorder());
-    EXPECT_FALSE(settings.showEthernetError(String("Firewall")))
-        << "the notification's own key";
+    EXPECT_FALSE(settings.showEthernetError(String("Firewall"))) << "the notification's own key";
     EXPECT_EQ(broadcasts, 0);
 }
 
@@ -442,8 +441,7 @@ TEST_F(PreferencesTest, AnEmptiedBaseCalibrationFolderIsFoundAgain)
     };
     const Case cases[] = {
         {"the last calibration folder", last, last},
-        {"the made Calibrations folder",
-         String(),
+        {"the made Calibrations folder", String(),
          String((dir / "documents" / "KORR" / "TXv4" / "Calibrations").wstring())},
     };
     for (const Case& c : cases) {

@@ -462,33 +462,63 @@ unsigned UserSettings::uiFps() const
 
 void UserSettings::setUiFps(unsigned fps)
 {
-    if (uiRateAccess().set) {
-        uiRateAccess().set(fps);
+    // 0 is ignored, at most 1000; the holder re-times its timer at once.
+    if (fps == 0)
         return;
-    }
-    // The toolkit's own rule: 0 is ignored, at most 1000.
-    if (fps != 0)
-        ownUiRate_ = std::min(fps, 1000u);
+    fps = std::min(fps, 1000u);
+    if (uiRateAccess().set)
+        uiRateAccess().set(fps);
+    else
+        ownUiRate_ = fps;
 }
 
 unsigned UserSettings::autoHideFrames() const
 {
-    return ownAutoHideFrames_;
+    const HeldValue<unsigned>& held = holders_.autoHideFrames;
+    return held.get && held.set ? held.get() : ownAutoHideFrames_;
 }
 
 void UserSettings::setAutoHideFrames(unsigned frames)
 {
-    ownAutoHideFrames_ = std::min(frames, 64u);
+    frames = std::min(frames, 64u);
+    const HeldValue<unsigned>& held = holders_.autoHideFrames;
+    if (held.get && held.set)
+        held.set(frames);
+    else
+        ownAutoHideFrames_ = frames;
 }
 
 bool UserSettings::vdfInstallAbsolutePath() const
 {
-    return ownVdfInstallAbsolutePath_;
+    const HeldValue<bool>& held = holders_.vdfInstallAbsolutePath;
+    return held.get && held.set ? held.get() : ownVdfInstallAbsolutePath_;
 }
 
 void UserSettings::setVdfInstallAbsolutePath(bool on)
 {
-    ownVdfInstallAbsolutePath_ = on;
+    const HeldValue<bool>& held = holders_.vdfInstallAbsolutePath;
+    if (held.get && held.set)
+        held.set(on);
+    else
+        ownVdfInstallAbsolutePath_ = on;
+}
+
+UserSettings::HolderScope::HolderScope(UserSettings& store, Holders holders) : store_(store)
+{
+    const unsigned frames = store.autoHideFrames();
+    const bool absolute = store.vdfInstallAbsolutePath();
+    previous_ = std::exchange(store.holders_, std::move(holders));
+    store.setAutoHideFrames(frames);
+    store.setVdfInstallAbsolutePath(absolute);
+}
+
+UserSettings::HolderScope::~HolderScope()
+{
+    const unsigned frames = store_.autoHideFrames();
+    const bool absolute = store_.vdfInstallAbsolutePath();
+    store_.holders_ = std::move(previous_);
+    store_.setAutoHideFrames(frames);
+    store_.setVdfInstallAbsolutePath(absolute);
 }
 
 // ---------------------------------------------------------------------------

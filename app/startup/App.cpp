@@ -19,6 +19,7 @@
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/dashboard/gauges/TachoView.h"
+#include "app/docking/DockAutoHidePanel.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
@@ -168,6 +169,11 @@ struct StartupGuards
     // there and set it through the scope held here.
     std::optional<korr::gui::wx::AnimTimer::DefaultFrameRateScope> frameRate;
     std::optional<korr::UserSettings::UiRateAccessHook::Scope> uiRateAccess;
+    // The docking framework's auto-hide frame count and the definition
+    // installer's absolute-path flag, which the user settings read, write
+    // and save there (the installer's only once it was made).
+    korr::GuardedPtr<vellora::EcuInstallHandler> installer;
+    std::optional<korr::UserSettings::HolderScope> heldSettings;
     std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
     std::optional<txcore::WindowArchiverHook::Scope> viewArchiver;
@@ -503,7 +509,7 @@ void App::loadInstallations()
         if (hooks().obtainInstallations)
             hooks().obtainInstallations();
         else
-            (void)vellora::EcuInstallHandler::instance();
+            guards_->installer = &vellora::EcuInstallHandler::instance();
     } catch (const korr::Exception& e) {
         korr::String text = e.message();
         if (!e.detail().IsEmpty())
@@ -529,12 +535,32 @@ void App::loadUserSettingsAndApply()
             guards_->frameRate.reset();
             guards_->frameRate.emplace(int(std::min(fps, 1000u)));
         }});
+    const auto holdSettings = [this](korr::UserSettings& user) {
+        korr::UserSettings::Holders holders;
+        holders.autoHideFrames = {
+            [] { return unsigned(txcore::DockAutoHidePanel::autohideFrames()); },
+            [](unsigned frames) { txcore::DockAutoHidePanel::setAutohideFrames(int(frames)); }};
+        if (guards_->installer) {
+            const korr::GuardedPtr<vellora::EcuInstallHandler> installer = guards_->installer;
+            holders.vdfInstallAbsolutePath = {
+                [installer] { return installer && installer->absolutePathFlag(); },
+                [installer](bool on) {
+                    if (installer)
+                        installer->setAbsolutePathFlag(on);
+                }};
+        }
+        guards_->heldSettings.reset();
+        guards_->heldSettings.emplace(user, std::move(holders));
+    };
     try {
         if (hooks().loadUserSettings) {
             userSettings_ = &hooks().loadUserSettings();
+            if (auto* user = dynamic_cast<korr::UserSettings*>(userSettings_))
+                holdSettings(*user);
         } else {
             korr::UserSettings& user = korr::UserSettings::instance();
             userSettings_ = &user;
+            holdSettings(user);
             user.load();
             user.createUserFolders();
         }

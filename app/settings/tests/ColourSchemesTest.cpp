@@ -57,10 +57,7 @@ class FakeTables : public korr::IColourTables
 {
 public:
     void serializeColours(korr::Archive& archive) override { serializeTable(archive, colours); }
-    void serializeGradients(korr::Archive& archive) override
-    {
-        serializeTable(archive, gradients);
-    }
+    void serializeGradients(korr::Archive& archive) override { serializeTable(archive, gradients); }
     void defineProperties(korr::PropertyModel&) override {}
     void resetToDefaults() override
     {
@@ -197,8 +194,13 @@ TEST_F(ColourSchemeTest, EachElementPresentReplacesItsTableAndAnAbsentOneKeepsIt
          {{"C", "new"}},
          false},
         {"an empty file", "", {{"A", "old"}, {"C", "old"}}, {{"A", "old gradient"}}, false},
-        {"neither", "<user_colours/>", {{"A", "old"}, {"C", "old"}}, {{"A", "old gradient"}}, false},
-        {"another document", "<user_settings><colours><B value=\"blue\"/></colours></user_settings>",
+        {"neither",
+         "<user_colours/>",
+         {{"A", "old"}, {"C", "old"}},
+         {{"A", "old gradient"}},
+         false},
+        {"another document",
+         "<user_settings><colours><B value=\"blue\"/></colours></user_settings>",
          {{"A", "old"}, {"C", "old"}},
          {{"A", "old gradient"}},
          false},

@@ -495,6 +495,23 @@ public:
     void defineGeneralProperties(PropertyModel& model);
     void defineFolderProperties(PropertyModel& model);
 
+    // Colour schemes (".qcm" files, see ColourSchemes.h): the element
+    // "user_colours" holding "colours" and "gradients" as this document writes
+    // them, so only entries off their defaults. Saving writes through a
+    // temporary file renamed over the target; korr::ArchiveException when it
+    // cannot be written (the old file stays).
+    void saveColourScheme(const String& path);
+    // Reads the whole file first: a file that does not open or parse raises
+    // korr::ArchiveException and changes no colour. With "user_colours", each
+    // of its two elements present resets its table to the defaults and then
+    // applies the file's entries; a table whose element is absent keeps its
+    // colours. Any other failure while applying puts both tables back as they
+    // were and is raised. A reference that would close a loop keeps that
+    // entry at its default, the rest is applied, and CircularReferenceError is
+    // raised at the end. Every load that gets past the read tells the windows
+    // once (notifySettingsChanged). Nothing is saved.
+    void loadColourScheme(const String& path);
+
     // The recent calibration files, kept in "recent_files.xml".
     RecentFileList& recentFiles();
     using Settings::recentFiles;

@@ -65,6 +65,7 @@
 #include "app/startup/HelpGenSetting.h"
 #include "app/startup/ScreenTextMeasurer.h"
 #include "app/startup/ShutDown.h"
+#include "app/startup/SplashImage.h"
 #include "app/startup/TraceLog.h"
 #include "app/startup/UiObserver.h"
 #include "app/tools/EditingTools.h"
@@ -88,6 +89,7 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/controls/GradientPicker.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
@@ -674,28 +676,19 @@ void App::applyDefinitionMakerName()
 void App::showSplash()
 {
     step("splash");
-    // An opaque dark picture; the texts go on it.
-    wxImage background(480, 270);
-    background.SetRGB(wxRect(0, 0, 480, 270), 0x20, 0x24, 0x2c);
-    background.InitAlpha();
-    std::fill_n(background.GetAlpha(), 480 * 270, static_cast<unsigned char>(255));
-    const wxBitmap picture(background, 32);
-    korr::gui::wx::SplashCanvas canvas(picture);
-    canvas.setTextColour(wxColour(0x88, 0x88, 0x88));
-    canvas.setFont(wxFont(wxFontInfo(28).FaceName("Segoe UI Light")));
-    canvas.drawText(wxRect(0, 60, 480, 80), korr::appName);
-    canvas.setFont(wxFont(wxFontInfo(10).FaceName("Segoe UI SemiLight")));
-    canvas.drawVersion(wxRect(0, 200, 480, 30));
     // The display the main window was on last time; the first one when that
     // display is gone.
-    unsigned display = 0;
-    if (const auto* user = dynamic_cast<const korr::UserSettings*>(userSettings_)) {
-        const int index = user->displayIndex();
-        if (index > 0 && static_cast<unsigned>(index) < wxDisplay::GetCount())
-            display = static_cast<unsigned>(index);
-    }
-    const wxRect area = wxDisplay(display).GetClientArea();
-    auto* frame = new korr::gui::wx::SplashFrame(canvas.finish(), area, korr::appName);
+    const std::vector<SplashDisplay> displays = libraryDisplays();
+    int stored = 0;
+    if (const auto* user = dynamic_cast<const korr::UserSettings*>(userSettings_))
+        stored = user->displayIndex();
+    const int index = splashDisplayIndex(static_cast<int>(displays.size()), stored);
+    const SplashDisplay display =
+        displays.empty() ? SplashDisplay{wxDisplay(0u).GetClientArea(), 1.0}
+                         : displays[static_cast<std::size_t>(index)];
+    const wxBitmap picture = buildSplashImage(
+        display.scaleFactor, korr::gui::wx::screenDpiPercent(), korr::gui::wx::FindPng("korr_logo_150.png"));
+    auto* frame = new korr::gui::wx::SplashFrame(picture, display.clientArea, korr::appName);
     splash = frame;
     frame->fadeIn();
 }

@@ -6,8 +6,9 @@
 // PropertyBase2<Access, int, RealPropertyPolicy> differs from a real
 // property in these points: the text is the value as a real number in the
 // policy's format; a number read from text or a Variant is rounded to the
-// display digits when they are 0 or more (halves away from zero) and held
-// to the range, then truncated to an integer (so 2.7 gives 2 without a digit
+// display digits when they are 0 or more (halves away from zero), then
+// truncated to an integer, the range holding only what the knob sets (so
+// 2.7 gives 2 without a digit
 // limit, 3 with the digits 0), and set only when it differs; a number that
 // is not finite or does not fit an int changes nothing. Its Variant is an
 // integer. A read-only property ignores texts.
@@ -31,109 +32,6 @@
 #include <optional>
 
 namespace korr {
-
-namespace property_detail {
-
-// The number as the integer a real-valued integer property stores: rounded
-// to `digits` decimals when they are 0 or more, then truncated; none when
-// it is not finite or does not fit.
-inline std::optional<int> truncatedInteger(double x, int digits)
-{
-    if (digits >= 0 && std::isfinite(x)) {
-        const double scale = std::pow(10.0, digits);
-        if (std::isfinite(x * scale))
-            x = std::round(x * scale) / scale;
-    }
-    if (!std::isfinite(x))
-        return std::nullopt;
-    const double t = std::trunc(x);
-    if (t < double(std::numeric_limits<int>::min()) || t > double(std::numeric_limits<int>::max()))
-        return std::nullopt;
-    return static_cast<int>(t);
-}
-
-} // namespace property_detail
-
-// Links a knob to an integer property: the knob's position 0 .. 1 covers
-// lower .. lower + span of the policy. Holds the property weakly.
-template <class P>
-class RealPropertyEditorTarget : public RCObject
-{
-public:
-    explicit RealPropertyEditorTarget(P& property)
-        : property_(&property), lower_(property.policy().minimum), span_(property.policy().span),
-          digits_(property.policy().decimals)
-    {}
-
-    // The property's value (0 once it is gone).
-    double value() const
-    {
-        P* p = property_.get();
-        if (!p || p->isExpired() || p->isReadOnly())
-            return 0.0;
-        return double(p->typedValue());
-    }
-    // The cached position while it still stands for the value (within
-    // 1e-6), else the value's own, which is cached.
-    double position()
-    {
-        const double v = value();
-        if (cached_ >= 0 && std::fabs(valueAt(cached_) - v) < 1e-6)
-            return cached_;
-        cached_ = span_ != 0 ? (v - lower_) / span_ : 0.0;
-        return cached_;
-    }
-    // lower + p x span, rounded to the digits, held to the range.
-    double valueAt(double p) const { return limit(rounded(lower_ + p * span_)); }
-    void setPosition(double p)
-    {
-        cached_ = p;
-        write(valueAt(p));
-    }
-    void setValue(double x) { write(limit(rounded(x))); }
-    // n steps of the keyboard or the wheel: the position moves by n / s, s
-    // being the span multiplied by 10 until it is at least 10.
-    void step(int n)
-    {
-        double s = std::fabs(span_);
-        if (!(s > 0) || !std::isfinite(s))
-            return;
-        while (s < 10)
-            s *= 10;
-        setPosition(position() + n / s);
-    }
-    double cachedPosition() const { return cached_; }
-
-private:
-    double rounded(double x) const
-    {
-        if (digits_ < 0 || !std::isfinite(x))
-            return x;
-        const double scale = std::pow(10.0, digits_);
-        return std::isfinite(x * scale) ? std::round(x * scale) / scale : x;
-    }
-    double limit(double x) const
-    {
-        const double low = span_ > 0 ? lower_ : lower_ + span_;
-        const double high = span_ > 0 ? lower_ + span_ : lower_;
-        return std::isnan(x) ? x : std::clamp(x, low, high);
-    }
-    void write(double x)
-    {
-        P* p = property_.get();
-        if (!p || p->isExpired() || p->isReadOnly())
-            return;
-        const std::optional<int> v = property_detail::truncatedInteger(x, -1);
-        if (v && *v != p->typedValue())
-            p->writeValue(*v);
-    }
-
-    GuardedPtr<P> property_;
-    double lower_;
-    double span_;
-    int digits_;
-    double cached_ = -1.0;
-};
 
 template <class Access>
 class PropertyBase2<Access, int, RealPropertyPolicy> : public Property
@@ -283,7 +181,9 @@ private:
             if (!knob)
                 return nullptr;
             knob->setRange(policy_.minimum, policy_.span);
-            auto target = makeRC<RealPropertyEditorTarget<PropertyBase2>>(*this);
+            RCPtr<RealPropertyEditorTarget<PropertyBase2>> target(
+                new RealPropertyEditorTarget<PropertyBase2>(*this, policy_));
+            knob->setTarget(target);
             knob->changed.connect(this, [target](double v) {
                 if (!std::isnan(v))
                     target->setValue(v);

@@ -3,6 +3,11 @@
 // in a radix, and integers kept within bounds.
 #include "core/models/properties/PropertyPolicy.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <type_traits>
+
 namespace korr {
 
 // ---------------------------------------------------------------------------
@@ -56,11 +61,35 @@ struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const;
 };
 
+namespace property_detail {
+
+// The number as the integer a real-valued integer property stores: rounded
+// to `digits` decimals when they are 0 or more, then truncated; none when
+// it is not finite or does not fit.
+inline std::optional<int> truncatedInteger(double x, int digits)
+{
+    if (digits >= 0 && std::isfinite(x)) {
+        const double scale = std::pow(10.0, digits);
+        if (std::isfinite(x * scale))
+            x = std::round(x * scale) / scale;
+    }
+    if (!std::isfinite(x))
+        return std::nullopt;
+    const double t = std::trunc(x);
+    if (t < double(std::numeric_limits<int>::min()) || t > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return static_cast<int>(t);
+}
+
+} // namespace property_detail
+
 // What the knob of a ranged real property turns: the property's value, held
 // to minimum .. minimum + span and rounded to the policy's decimals. The
 // knob's position 0 .. 1 covers the range; an arrow step moves it by 1 / R,
 // R being the span multiplied by 10 until it is at least 10 (a span of 0.9
-// steps by 1/90, 0.01 of value). Writes nothing once the property is gone.
+// steps by 1/90, 0.01 of value). Writes nothing once the property is gone
+// or read-only. A whole-number property takes the held value truncated,
+// and nothing when it does not fit an int.
 template <class P>
 class RealPropertyEditorTarget final : public ui::KnobTarget
 {
@@ -92,7 +121,8 @@ public:
         if (!p || span_ == 0.0)
             return 0.0;
         const double v = p->typedValue();
-        if (position_ >= 0 && std::fabs(minimum_ + span_ * position_ - v) < 1e-6)
+        // The last position still stands for the value when it maps to it.
+        if (position_ >= 0 && std::fabs(stored(minimum_ + span_ * position_) - v) < 1e-6)
             return position_;
         position_ = (v - minimum_) / span_;
         return position_;
@@ -108,6 +138,9 @@ public:
             return;
         setPosition(position() + n / stepsPerRange());
     }
+
+    // The last position set or worked out, -1 before the first use.
+    double cachedPosition() const { return position_; }
 
     // R: the span times 10 until it is at least 10.
     double stepsPerRange() const
@@ -126,16 +159,34 @@ private:
         P* p = property_.get();
         return p && !p->isExpired() ? p : nullptr;
     }
-    void write(double value)
+    using Value = std::decay_t<decltype(std::declval<P&>().typedValue())>;
+
+    // A value as the property would hold it: rounded to the decimals, held
+    // to the range and, for a whole-number property, truncated (NaN when it
+    // does not fit an int).
+    double stored(double value) const
     {
-        P* p = alive();
-        if (!p || std::isnan(value))
-            return;
         RealPropertyPolicy held;
         held.decimals = decimals_;
         held.setLimits(minimum_, minimum_ + span_);
+        const double x = held.limit(held.round(value));
+        if constexpr (std::is_integral_v<Value>) {
+            const std::optional<int> v = property_detail::truncatedInteger(x, -1);
+            return v ? double(*v) : std::nan("");
+        } else {
+            return x;
+        }
+    }
+    void write(double value)
+    {
+        P* p = alive();
+        if (!p || std::isnan(value) || p->isReadOnly())
+            return;
+        const double x = stored(value);
+        if (std::isnan(x))
+            return;
         // Unchanged values are not written (PropertyBase2::writeValue).
-        p->writeValue(held.limit(held.round(value)));
+        p->writeValue(static_cast<Value>(x));
     }
 
     GuardedPtr<P> property_;

@@ -55,8 +55,8 @@ TEST(IntRealProperty, TextIsRoundedToTheDigitsThenTruncated)
     };
     const Case cases[] = {
         {"2.7", -1, 0, 0, 2},   {"2.7", 0, 0, 0, 3},       {"-2.7", -1, 0, 0, -2},
-        {"-2.5", 0, 0, 0, -3},  {"2.45", 1, 0, 0, 2},      {"150", -1, 0, 100, 100},
-        {"-3", -1, 0, 100, 0},  {"nonsense", -1, 0, 0, 9}, {"1e300", -1, 0, 0, 9},
+        {"-2.5", 0, 0, 0, -3},  {"2.45", 1, 0, 0, 2},      {"150", -1, 0, 100, 150},
+        {"-3", -1, 0, 100, -3},  {"nonsense", -1, 0, 0, 9}, {"1e300", -1, 0, 0, 9},
         {"-1e10", -1, 0, 0, 9}, {"inf", -1, 0, 0, 9},      {"12", 0, 7, 17, 12},
     };
     for (const Case& c : cases) {
@@ -146,7 +146,7 @@ TEST(IntRealProperty, TheKnobTargetMapsPositionsToWholeValues)
         Owner owner;
         owner.size_ = 20;
         auto property = sizeProperty(owner, policyOf(c.decimals, 0, 100));
-        RealPropertyEditorTarget<SizeProperty::Base> target(*property);
+        RealPropertyEditorTarget<SizeProperty::Base> target(*property, property->policy());
         EXPECT_DOUBLE_EQ(target.position(), 0.2);
         target.setPosition(c.position);
         EXPECT_EQ(owner.size_, c.stored);
@@ -155,7 +155,7 @@ TEST(IntRealProperty, TheKnobTargetMapsPositionsToWholeValues)
     Owner owner;
     owner.size_ = 20;
     auto property = sizeProperty(owner, policyOf(0, 0, 100));
-    RealPropertyEditorTarget<SizeProperty::Base> target(*property);
+    RealPropertyEditorTarget<SizeProperty::Base> target(*property, property->policy());
     EXPECT_DOUBLE_EQ(target.cachedPosition(), -1.0) << "none before the first use";
     target.setPosition(0.505);
     EXPECT_DOUBLE_EQ(target.position(), 0.505) << "still stands for 51";

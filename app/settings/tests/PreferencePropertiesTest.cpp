@@ -342,6 +342,7 @@ public:
     void serializeGradients(korr::Archive&) override {}
     void defineProperties(PropertyModel&) override {}
     void resetToDefaults() override {}
+    void resetTable(korr::ColourTable) override {}
 
 private:
     std::function<void()> during_;

@@ -63,8 +63,9 @@ TEST(EditorTarget, WritesOnlyAValueThatDiffers)
             target.setText(korr::String(std::get<const char*>(c.input)));
         EXPECT_EQ(d.cal.changeCount() != before, c.written);
         EXPECT_EQ(d.cal.byteAt(0x10), c.stored);
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(d.cal.lastState, 2);
+        }
     }
 }
 

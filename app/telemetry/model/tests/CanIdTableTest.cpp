@@ -143,9 +143,9 @@ TEST(CanIdAccessor, SetIdFromTextWritesOnlyANumber)
         CanIdAccessor* accessor = CanIdTable::at(table.standardIds(), 1);
         const std::uint32_t changes = d.calibration.changeCount();
         EXPECT_EQ(accessor->setIdFromText(korr::String(c.text), c.base), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(accessor->id(), c.id);
-        else {
+        } else {
             EXPECT_EQ(d.calibration.changeCount(), changes);
             EXPECT_EQ(TelemetryDefinition::raw(id), 0x20u);
         }

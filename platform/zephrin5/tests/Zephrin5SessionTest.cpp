@@ -409,3 +409,14 @@ TEST(Zephrin5Session, SetDoubleReadsBackAsItsEightBytes)
         EXPECT_EQ(back, value);
     }
 }
+
+TEST(Zephrin5Session, ItemCountHoldsTheWidestCountOfOneTypeId)
+{
+    // The store holds at most 65535 children of a type id: all of them fit
+    // the 16-bit count.
+    Zephrin5::LegacySession session;
+    ASSERT_EQ(ZP5_appendItems(session.currentItem(), kChild, 0xFFFF), ZP5_OK);
+    std::uint16_t count = 0;
+    ASSERT_TRUE(session.itemCount(kChild, count));
+    EXPECT_EQ(count, 0xFFFF);
+}

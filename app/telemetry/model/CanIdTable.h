@@ -16,8 +16,11 @@
 //   receive    "can<N> rxid[m]NN[x][ bH-L][ ext]"
 // A name ending in " ext" is a message's extended flag, not a part. Without a
 // bit range a part is an 11-bit standard identifier in bits 15..5 of the
-// option. A bit range whose high bit passes 31 or whose low bit passes its
-// high bit raises InvalidCTeleSetup naming the option.
+// option. With a bit range " bH-L" the part carries identifier bits L to H at
+// the option's own mask (all its bits when it has none); bits the option holds
+// beyond the range's width are no identifier bits. A bit range whose high bit
+// passes 31 or whose low bit passes its high bit raises InvalidCTeleSetup
+// naming the option.
 //
 // The table keeps plain pointers to options of its definition and must not
 // outlive it. Main thread only.

@@ -104,7 +104,9 @@ private:
 double optionScaledValue(vellora::Option& option);
 // Writes the integer as the option's scaled value (32-bit), write flags 2.
 void writeOptionInteger(vellora::Option& option, std::int32_t value);
-// The definition declares the define: a system constant of exactly that name.
+// The definition declares the define: the definition keeps the defines of the
+// ECU's build among its system constants, so a row whose name is exactly that
+// text.
 bool definitionHasDefine(const vellora::Vdf& vdf, const String& name);
 
 } // namespace korr

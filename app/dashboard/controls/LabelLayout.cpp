@@ -13,8 +13,7 @@ bool hasIcon(const wxSize& icon)
 
 } // namespace
 
-LabelGeometry labelGeometry(const wxSize& client, int paddingX, int paddingY,
-                            const wxSize& icon)
+LabelGeometry labelGeometry(const wxSize& client, int paddingX, int paddingY, const wxSize& icon)
 {
     LabelGeometry g;
     g.padded = wxRect(paddingX, paddingY, std::max(0, client.x - 2 * paddingX),
@@ -56,8 +55,8 @@ wxRect placeLabelText(const wxRect& area, const wxSize& extent, UserTextAlign al
     return box;
 }
 
-LabelDividers labelDividers(const wxRect& padded, const wxRect& text, bool hasIcon,
-                            bool textEmpty, int gap)
+LabelDividers labelDividers(const wxRect& padded, const wxRect& text, bool hasIcon, bool textEmpty,
+                            int gap)
 {
     LabelDividers d;
     d.y = padded.y + padded.height / 2 + 1;

@@ -33,8 +33,7 @@ struct LabelGeometry
 };
 
 // `icon` is the icon's size, empty without one.
-LabelGeometry labelGeometry(const wxSize& client, int paddingX, int paddingY,
-                            const wxSize& icon);
+LabelGeometry labelGeometry(const wxSize& client, int paddingX, int paddingY, const wxSize& icon);
 
 wxRect placeLabelText(const wxRect& area, const wxSize& extent, UserTextAlign align,
                       UserTextVAlign valign);
@@ -50,8 +49,8 @@ struct LabelDividers
     int rightTo = 0;
 };
 
-LabelDividers labelDividers(const wxRect& padded, const wxRect& text, bool hasIcon,
-                            bool textEmpty, int gap);
+LabelDividers labelDividers(const wxRect& padded, const wxRect& text, bool hasIcon, bool textEmpty,
+                            int gap);
 
 // The layout hints: best and minimum size. Height: the shown text's height
 // (the wrapped one with word wrap) plus both vertical paddings; width: the

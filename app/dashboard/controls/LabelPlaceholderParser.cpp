@@ -71,8 +71,8 @@ public:
     {
         const auto plain = wide::char_(L'\0', L'\x7f');
         escape = qi::raw[qi::lit(L"$$")][onEscape];
-        macro = qi::raw[qi::lit(L"$[") >> qi::raw[*(plain - L']')][onInner] >>
-                        qi::lit(L']')][onOuter];
+        macro =
+            qi::raw[qi::lit(L"$[") >> qi::raw[*(plain - L']')][onInner] >> qi::lit(L']')][onOuter];
         item = escape | macro | plain;
         text = *item;
     }

@@ -1,10 +1,11 @@
 #include "app/dashboard/controls/LabelView.h"
 
 #include "app/calmodel/ISession.h"
-#include "app/dashboard/controls/IconPropertyPolicy.h"
+#include "app/dashboard/controls/LabelProperties.h"
 #include "app/dashboard/controls/LabelText.h"
 #include "app/dashboard/controls/StringWrapper.h"
 #include "app/docking/ITabDialogHost.h"
+#include "app/docking/model/DockArchive.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/script_tools/ScriptEditorFrame.h"
 #include "app/session/Session.h"
@@ -12,13 +13,9 @@
 #include "app/views/IViewSession.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewServices.h"
-#include "app/docking/model/DockArchive.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
-#include "core/models/properties/BooleanPolicies.h"
-#include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/PropertyModel.h"
-#include "core/models/properties/TextPolicies.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "core/units/UnitSystem.h"
 #include "ecu/definition/Vdf.h"
@@ -75,7 +72,6 @@ LabelView::LabelView(wxWindow* parent) : AppViewPanel(parent, "LabelView")
 {
     SetMinSize(wxSize(20, 16));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &LabelView::onPaint, this);
     Bind(wxEVT_SIZE, &LabelView::onSize, this);
     Bind(wxEVT_LEFT_DOWN, &LabelView::onLeftDown, this);
     setBestSize(gw::scaleByDpi(this, 150, 20));
@@ -279,8 +275,8 @@ LabelDividers LabelView::dividers() const
 void LabelView::updateLayoutHints()
 {
     const LabelSizeHints hints =
-        labelSizeHints(extentOf(displayText_), extentOf(wrappedText_), wordWrap_,
-                       scaled(paddingX_), scaled(paddingY_), iconSize());
+        labelSizeHints(extentOf(displayText_), extentOf(wrappedText_), wordWrap_, scaled(paddingX_),
+                       scaled(paddingY_), iconSize());
     setBestSize(wxSize(hints.width, hints.height));
     gw::StyleSheet& style = defaultStyleSheet();
     const auto pixels = [](int n) { return std::to_string(n) + "px"; };
@@ -390,8 +386,7 @@ void LabelView::editScript()
     ScriptEditorFrame::open(this);
 }
 
-void LabelView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
-                                    wxContextMenuEvent* event)
+void LabelView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style, wxContextMenuEvent* event)
 {
     AppViewPanel::addContextMenuItems(menu, style, event);
     korr::GuardedPtr<gw::Panel> self(this);
@@ -415,8 +410,6 @@ void LabelView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
 
 void LabelView::defineProperties(korr::PropertyModel& model)
 {
-    using korr::describeProperty;
-    using korr::makeProperty;
     korr::PropertyCategory* label =
         model.findOrAddCategory(String("label"), translate(String("Label")));
     korr::PropertyCategory* appearance =
@@ -425,43 +418,10 @@ void LabelView::defineProperties(korr::PropertyModel& model)
 
     // The properties may outlive the view (the panel holds the model).
     korr::GuardedPtr<gw::Panel> self(this);
-    const auto with = [self](auto&& act) {
-        if (auto* view = dynamic_cast<LabelView*>(self.get()))
-            act(*view);
+    const auto reach = [self]() -> ILabelProperties* {
+        return dynamic_cast<LabelView*>(self.get());
     };
-    const auto text = [&](const char* id, const char* name, korr::PropertyCategory* category) {
-        auto p = makeProperty(
-            korr::StringPropertyPolicy(),
-            describeProperty(String(id), translate(String(name)),
-                             translate(String("Sets the label text."))),
-            [with] {
-                String value;
-                with([&](LabelView& v) { value = v.escapedText(); });
-                return value;
-            },
-            [with](const String& value) { with([&](LabelView& v) { v.setEscapedText(value); }); });
-        model.addProperty(p.get(), category);
-    };
-    text("label", "Label", label);
-
-    auto drag = makeProperty(
-        korr::StringPropertyPolicy(),
-        describeProperty(String("drag_target"), translate(String("Drag Target")),
-                         translate(String("Enables mouse-dragging of the label to adjust the "
-                                          "value of another view, specified using its 'script "
-                                          "ID'."))),
-        [with] {
-            String value;
-            with([&](LabelView& v) { value = v.dragTarget(); });
-            return value;
-        },
-        [with](const String& value) { with([&](LabelView& v) { v.setDragTarget(value); }); });
-    model.addProperty(drag.get(), label);
-
-    text("text", "Text", appearance);
-
-    IconPropertyPolicy iconPolicy;
-    iconPolicy.choose = [self](wxWindow* parent,
+    const auto choose = [self](wxWindow* parent,
                                const gw::Icon& current) -> std::optional<gw::Icon> {
         auto* view = dynamic_cast<LabelView*>(self.get());
         const ViewServices* services = view ? viewServicesOf(view) : nullptr;
@@ -477,100 +437,7 @@ void LabelView::defineProperties(korr::PropertyModel& model)
             return std::nullopt;
         return dialog->icon();
     };
-    auto icon = korr::makeRC<IconProperty>(
-        std::move(iconPolicy),
-        describeProperty(String("icon"), translate(String("Icon")),
-                         translate(String("Sets the icon."))),
-        [with] {
-            gw::Icon value;
-            with([&](LabelView& v) { value = v.labelIcon(); });
-            return value;
-        },
-        [with](const gw::Icon& value) { with([&](LabelView& v) { v.setLabelIcon(value); }); });
-    model.addProperty(icon.get(), appearance);
-
-    const auto padding = [&](const char* id, const char* name, const char* help, bool x) {
-        auto p = makeProperty(
-            korr::UnsignedIntPolicy(),
-            describeProperty(String(id), translate(String(name)), translate(String(help))),
-            [with, x] {
-                unsigned value = 0;
-                with([&](LabelView& v) { value = x ? v.paddingX() : v.paddingY(); });
-                return value;
-            },
-            [with, x](const unsigned& value) {
-                with([&](LabelView& v) { x ? v.setPaddingX(value) : v.setPaddingY(value); });
-            });
-        model.addProperty(p.get(), appearance);
-    };
-    padding("padding_x", "Padding X", "Padding in the horizontal (x) direction", true);
-    padding("padding_y", "Padding Y", "Padding in the vertical (y) direction", false);
-
-    auto align = makeProperty(
-        korr::EnumPolicy<UserTextAlign>(),
-        describeProperty(String("text_align"), translate(String("Align Horizontal")),
-                         translate(String("Text alignment in the horizontal (x) direction"))),
-        [with] {
-            UserTextAlign value = UserTextAlign::Left;
-            with([&](LabelView& v) { value = v.textAlign(); });
-            return value;
-        },
-        [with](const UserTextAlign& value) { with([&](LabelView& v) { v.setTextAlign(value); }); });
-    model.addProperty(align.get(), appearance);
-    auto valign = makeProperty(
-        korr::EnumPolicy<UserTextVAlign>(),
-        describeProperty(String("text_valign"), translate(String("Align Vertical")),
-                         translate(String("Text alignment in the vertical (y) direction"))),
-        [with] {
-            UserTextVAlign value = UserTextVAlign::Top;
-            with([&](LabelView& v) { value = v.textVAlign(); });
-            return value;
-        },
-        [with](const UserTextVAlign& value) {
-            with([&](LabelView& v) { v.setTextVAlign(value); });
-        });
-    model.addProperty(valign.get(), appearance);
-
-    // 8 to 32 points; a size of 0 (the GUI font's) shows as that size and,
-    // being the default, is not stored, so that it reads back as 0.
-    korr::RealPropertyPolicy sizePolicy;
-    sizePolicy.minimum = 8.0;
-    sizePolicy.span = 24.0;
-    sizePolicy.decimals = 2;
-    sizePolicy.setDefault(sizePolicy.round(guiFontPointSize()));
-    auto size = makeProperty(
-        sizePolicy,
-        describeProperty(String("font_size"), translate(String("Font Size")),
-                         translate(String("Size of the text."))),
-        [with, sizePolicy] {
-            double value = 0.0;
-            with([&](LabelView& v) {
-                value = v.fontSize() > 0.0 ? v.fontSize() : sizePolicy.defaultValue;
-            });
-            return value;
-        },
-        [with](const double& value) { with([&](LabelView& v) { v.setFontSize(value); }); });
-    model.addProperty(size.get(), appearance);
-
-    const auto yesNo = [&](const char* id, const char* name, const char* help,
-                           bool (LabelView::*get)() const, void (LabelView::*set)(bool)) {
-        auto p = makeProperty(
-            korr::YesNoPolicy(),
-            describeProperty(String(id), translate(String(name)), translate(String(help))),
-            [with, get] {
-                bool value = false;
-                with([&](LabelView& v) { value = (v.*get)(); });
-                return value;
-            },
-            [with, set](const bool& value) { with([&](LabelView& v) { (v.*set)(value); }); });
-        model.addProperty(p.get(), appearance);
-    };
-    yesNo("font_bold", "Bold Font", "Enable bold/normal text.", &LabelView::bold,
-          &LabelView::setBold);
-    yesNo("word_wrap", "Word Wrap", "Enable word wrapping.", &LabelView::wordWrap,
-          &LabelView::setWordWrap);
-    yesNo("divider_line", "Divider Line", "Enable display of divider line (s).",
-          &LabelView::dividerLine, &LabelView::setDividerLine);
+    defineLabelProperties(model, label, appearance, reach, choose, guiFontPointSize());
 }
 
 // ---- session, archive, scripting -------------------------------------------------------------
@@ -647,8 +514,8 @@ void LabelView::setScript(const String& text)
     } else {
         if (!valueScript_) {
             korr::ISession* s = calibrationSession(session());
-            valueScript_ = std::make_unique<ValueScript>(
-                this, static_cast<gw::Panel*>(this), s ? s->scriptHost() : nullptr);
+            valueScript_ = std::make_unique<ValueScript>(this, static_cast<gw::Panel*>(this),
+                                                         s ? s->scriptHost() : nullptr);
             valueScript_->setHolder(session() ? session()->calibration() : nullptr,
                                     s ? s->vdf() : nullptr);
         }

@@ -31,6 +31,7 @@
 // the element "label" with the value script as "script". Main thread only.
 #include "app/dashboard/controls/LabelAlignment.h"
 #include "app/dashboard/controls/LabelLayout.h"
+#include "app/dashboard/controls/LabelProperties.h"
 #include "app/scripting/ValueScript.h"
 #include "app/scripting/ViewKindScripting.h"
 #include "app/views/AppViewPanel.h"
@@ -41,6 +42,7 @@
 
 #include <memory>
 
+class wxEraseEvent;
 class wxMouseEvent;
 class wxPaintEvent;
 class wxSizeEvent;
@@ -58,7 +60,8 @@ namespace txcore {
 class LabelView : public AppViewPanel,
                   public IValueScript,
                   public ILabelScriptView,
-                  public ILabelledView
+                  public ILabelledView,
+                  public ILabelProperties
 {
 public:
     // The text a new value script starts with.
@@ -73,39 +76,39 @@ public:
     void setText(const korr::String& text);
     // The property's form of the text (escapes for line feeds, tabs and
     // backslashes), and its reverse.
-    korr::String escapedText() const;
-    void setEscapedText(const korr::String& escaped);
+    korr::String escapedText() const override;
+    void setEscapedText(const korr::String& escaped) override;
     const korr::String& displayText() const { return displayText_; }
     const korr::String& wrappedText() const { return wrappedText_; }
     // Expands and wraps the text again, updates the layout hints, repaints.
     void updateText();
 
     // ---- appearance ------------------------------------------------------------
-    unsigned paddingX() const { return paddingX_; }
-    unsigned paddingY() const { return paddingY_; }
-    void setPaddingX(unsigned pixels);
-    void setPaddingY(unsigned pixels);
-    UserTextAlign textAlign() const { return textAlign_; }
-    UserTextVAlign textVAlign() const { return textVAlign_; }
-    void setTextAlign(UserTextAlign align);
-    void setTextVAlign(UserTextVAlign align);
+    unsigned paddingX() const override { return paddingX_; }
+    unsigned paddingY() const override { return paddingY_; }
+    void setPaddingX(unsigned pixels) override;
+    void setPaddingY(unsigned pixels) override;
+    UserTextAlign textAlign() const override { return textAlign_; }
+    UserTextVAlign textVAlign() const override { return textVAlign_; }
+    void setTextAlign(UserTextAlign align) override;
+    void setTextVAlign(UserTextVAlign align) override;
     // The stored size: 0 or less stands for the GUI font's.
-    double fontSize() const { return fontSize_; }
-    void setFontSize(double points);
+    double fontSize() const override { return fontSize_; }
+    void setFontSize(double points) override;
     // The point size the text is drawn at.
     double shownFontSize() const;
-    bool bold() const { return bold_; }
-    void setBold(bool on);
-    bool wordWrap() const { return wordWrap_; }
-    void setWordWrap(bool on);
-    bool dividerLine() const { return dividerLine_; }
-    void setDividerLine(bool on);
-    const korr::gui::wx::Icon& labelIcon() const { return icon_; }
-    void setLabelIcon(const korr::gui::wx::Icon& icon);
+    bool bold() const override { return bold_; }
+    void setBold(bool on) override;
+    bool wordWrap() const override { return wordWrap_; }
+    void setWordWrap(bool on) override;
+    bool dividerLine() const override { return dividerLine_; }
+    void setDividerLine(bool on) override;
+    const korr::gui::wx::Icon& labelIcon() const override { return icon_; }
+    void setLabelIcon(const korr::gui::wx::Icon& icon) override;
 
     // ---- drag target ---------------------------------------------------------------
-    const korr::String& dragTarget() const { return dragTarget_; }
-    void setDragTarget(const korr::String& scriptId);
+    const korr::String& dragTarget() const override { return dragTarget_; }
+    void setDragTarget(const korr::String& scriptId) override;
     korr::gui::wx::DragValueController* dragController() const { return drag_.get(); }
 
     // ---- geometry, in the window's pixels -----------------------------------------
@@ -154,10 +157,13 @@ public:
     // ILabelledView: the label typed when the view was added.
     void setViewLabel(const korr::String& label) override { setEscapedText(label); }
 
+protected:
+    void onPaint(wxPaintEvent& event) override;
+    void onEraseBackground(wxEraseEvent&) override {}
+
 private:
     void applyFont();
     void updateLayoutHints();
-    void onPaint(wxPaintEvent& event);
     void onSize(wxSizeEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void connectUnits();

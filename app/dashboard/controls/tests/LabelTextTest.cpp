@@ -1,10 +1,10 @@
 // The label's text without windows: the reference grammar, the placeholder
 // scan and expansion, the escapes of its property, the bound, the name
 // comparison, the alignments' names and the layout maths.
+#include "app/dashboard/controls/LabelText.h"
 #include "app/dashboard/controls/LabelAlignment.h"
 #include "app/dashboard/controls/LabelLayout.h"
 #include "app/dashboard/controls/LabelPlaceholderParser.h"
-#include "app/dashboard/controls/LabelText.h"
 
 #include <gtest/gtest.h>
 
@@ -122,12 +122,9 @@ TEST(LabelEscapes, ThePropertyFormRoundTripsAndDropsUnknownPairs)
         const wchar_t* stored;
         const wchar_t* escaped;
     } both[] = {
-        {L"", L""},
-        {L"two\nlines", L"two\\nlines"},
-        {L"a\tb", L"a\\tb"},
-        {L"a\\b", L"a\\\\b"},
-        {L"\\n", L"\\\\n"},
-        {L"\u00b0C", L"\u00b0C"},
+        {L"", L""},          {L"two\nlines", L"two\\nlines"},
+        {L"a\tb", L"a\\tb"}, {L"a\\b", L"a\\\\b"},
+        {L"\\n", L"\\\\n"},  {L"\u00b0C", L"\u00b0C"},
     };
     for (const auto& c : both) {
         SCOPED_TRACE(String(c.stored));
@@ -139,11 +136,7 @@ TEST(LabelEscapes, ThePropertyFormRoundTripsAndDropsUnknownPairs)
         const wchar_t* typed;
         const wchar_t* stored;
     } typed[] = {
-        {L"a\\qb", L"ab"},
-        {L"end\\", L"end"},
-        {L"\\", L""},
-        {L"\\\\\\", L"\\"},
-        {L"\\N", L""},
+        {L"a\\qb", L"ab"}, {L"end\\", L"end"}, {L"\\", L""}, {L"\\\\\\", L"\\"}, {L"\\N", L""},
     };
     for (const auto& c : typed) {
         SCOPED_TRACE(String(c.typed));

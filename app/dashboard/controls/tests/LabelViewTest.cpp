@@ -3,9 +3,9 @@
 // with their escapes and choices; its archive; word wrap and the layout
 // hints; the font size; what it paints (dividers, disabled text); its two
 // deferred commands; and pictures of it in both themes at 100 and 150 %.
+#include "app/dashboard/controls/LabelView.h"
 #include "app/dashboard/controls/DashboardControls.h"
 #include "app/dashboard/controls/LabelText.h"
-#include "app/dashboard/controls/LabelView.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/settings/UserSettings.h"
@@ -113,8 +113,7 @@ protected:
     }
     static const std::string* style(LabelView& view, const char* key)
     {
-        const gw::StyleValue* value =
-            view.defaultStyleSheet().findLocal(gw::findStyleKey(key));
+        const gw::StyleValue* value = view.defaultStyleSheet().findLocal(gw::findStyleKey(key));
         return value ? &value->text : nullptr;
     }
 
@@ -133,8 +132,7 @@ TEST_F(LabelViewTest, PlaceholdersShowTheUnitsOfObjectsNamedInAnyCase)
     ASSERT_FALSE(coolantUnits.empty());
     ASSERT_FALSE(throttleUnits.empty());
     LabelView* label = makeLabel(String("T [$[coolant TEMP]] P [$[THROTTLE]] $[nothing]!"));
-    EXPECT_EQ(label->displayText(),
-              String("T [") + coolantUnits + "] P [" + throttleUnits + "] !");
+    EXPECT_EQ(label->displayText(), String("T [") + coolantUnits + "] P [" + throttleUnits + "] !");
 
     // "°C $[Coolant Temp]": the scan ends at the degree sign.
     label->setText(String(L"\u00b0C $[Coolant Temp]"));
@@ -498,8 +496,8 @@ TEST_F(LabelViewTest, Pictures)
                               gw::scaleByDpi(frame, w, h));
             };
             frame->SetClientSize(gw::scaleByDpi(frame, 330, 120));
-            auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0),
-                                      gw::scaleByDpi(frame, 320, 110));
+            auto* panel =
+                new wxPanel(frame, wxID_ANY, wxPoint(0, 0), gw::scaleByDpi(frame, 320, 110));
             auto* heading = new LabelView(panel);
             heading->setSession(session.get());
             heading->SetSize(place(0, 0, 320, 30));

@@ -5,7 +5,9 @@
 // deferred commands; and pictures of it in both themes at 100 and 150 %.
 #include "app/dashboard/controls/LabelView.h"
 #include "app/dashboard/controls/DashboardControls.h"
+#include "app/dashboard/controls/IconPropertyPolicy.h"
 #include "app/dashboard/controls/LabelText.h"
+#include "app/script_tools/ScriptEditorFrame.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/settings/UserSettings.h"
@@ -21,6 +23,8 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/DragValueController.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
@@ -37,6 +41,7 @@
 #include <wx/stattext.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace label_view_test {
@@ -458,6 +463,92 @@ TEST_F(LabelViewTest, EditLabelRunsLaterAndOnlyWhileTheViewLives)
     menu.reset();
     korr::testing::pumpEvents();
     EXPECT_EQ(prompts, 1);
+}
+
+// The icon property: its text is the icon's name, a typed program icon's
+// name sets it and an unknown one changes nothing; its editor's "..." runs
+// the owner's choice, and a cancelled choice keeps the icon.
+TEST_F(LabelViewTest, TheIconPropertyTakesNamesAndRunsTheChoiceFromItsButton)
+{
+    LabelView* label = makeLabel(String("icon"));
+    korr::Property* icon = property(*label, "icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->valueText().empty());
+    EXPECT_TRUE(icon->isDefault());
+    const struct
+    {
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        {"gauge-text.png", "gauge-text.png"},
+        {"no-such-icon.png", "gauge-text.png"},
+        {"script.png", "script.png"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        icon->setValueText(String(c.typed));
+        EXPECT_EQ(label->labelIcon().name(), String(c.name));
+        EXPECT_EQ(icon->valueText(), String(c.name));
+    }
+
+    // The editor over a policy whose choice answers what the test says.
+    std::optional<gw::Icon> answer = gw::loadIcon("script.png");
+    int asked = 0;
+    txcore::IconPropertyPolicy policy;
+    policy.choose = [&](wxWindow*, const gw::Icon&) {
+        ++asked;
+        return answer;
+    };
+    gw::Icon value;
+    auto own = korr::makeRC<txcore::IconProperty>(
+        policy, korr::describeProperty(String("icon"), String("Icon")), [&] { return value; },
+        [&](const gw::Icon& i) { value = i; });
+    wxWindow* editor = own->createEditorWith(frame);
+    auto* edit = dynamic_cast<gw::ButtonEdit*>(editor);
+    ASSERT_NE(edit, nullptr);
+    const auto press = [&] {
+        wxCommandEvent click(wxEVT_BUTTON, edit->button()->GetId());
+        click.SetEventObject(edit->button());
+        edit->button()->ProcessWindowEvent(click);
+    };
+    press();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(value.name(), String("script.png"));
+    EXPECT_EQ(edit->text(), String("script.png")) << "the field follows the property";
+    answer.reset();
+    press();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(value.name(), String("script.png")) << "a cancelled choice keeps the icon";
+    editor->Destroy();
+}
+
+TEST_F(LabelViewTest, EditScriptStartsTheDefaultScriptAndOpensItsEditor)
+{
+    LabelView* label = makeLabel(String("scripted"));
+    EXPECT_EQ(label->valueScript(), nullptr);
+    label->editScript();
+    ASSERT_NE(label->valueScript(), nullptr);
+    EXPECT_EQ(label->script(), String(LabelView::kDefaultScript));
+    txcore::ScriptEditorFrame* editor = txcore::ScriptEditorFrame::find(label);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetTitle().Contains("Script"));
+    editor->Destroy();
+    label->setScript(String());
+    EXPECT_EQ(label->valueScript(), nullptr);
+    korr::testing::pumpEvents();
+}
+
+// The value script's onGetValue result becomes the label's text.
+TEST_F(LabelViewTest, TheValueScriptWritesTheText)
+{
+    LabelView* label = makeLabel(String("before"));
+    label->setScript(String("function onGetValue() { return 'from $[Throttle]'; }\n"));
+    ASSERT_NE(label->valueScript(), nullptr);
+    label->valueScript()->prepare();
+    label->valueScript()->evaluate();
+    EXPECT_EQ(label->text(), String("from $[Throttle]"));
+    EXPECT_EQ(label->displayText(), String("from ") + unitsOf(throttle));
 }
 
 TEST_F(LabelViewTest, TheDragTargetOwnsAControllerOnlyWhileItIsSet)

@@ -74,8 +74,9 @@ LabelView::LabelView(wxWindow* parent) : AppViewPanel(parent, "LabelView")
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_SIZE, &LabelView::onSize, this);
     Bind(wxEVT_LEFT_DOWN, &LabelView::onLeftDown, this);
-    setBestSize(gw::scaleByDpi(this, 150, 20));
     applyFont();
+    // Until its text lays it out, a new label asks for this much.
+    setBestSize(gw::scaleByDpi(this, 150, 20));
 }
 
 LabelView::~LabelView()

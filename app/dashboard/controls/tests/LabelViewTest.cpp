@@ -145,8 +145,10 @@ TEST_F(LabelViewTest, PlaceholdersShowTheUnitsOfObjectsNamedInAnyCase)
     label->setText(String(L"$[Coolant Temp] \u00b0 $[Throttle]"));
     EXPECT_EQ(label->displayText(), coolantUnits + String(L" \u00b0 $[Throttle]"));
 
-    // Without a session the placeholders show nothing.
+    // Without a session the placeholders show nothing; a new label asks for
+    // 150 x 20 until its text lays it out.
     LabelView* alone = new LabelView(frame);
+    EXPECT_EQ(wxSize(alone->bestWidth(), alone->bestHeight()), gw::scaleByDpi(frame, 150, 20));
     alone->setText(String("[$[Throttle]]"));
     EXPECT_EQ(alone->displayText(), String("[]"));
 }

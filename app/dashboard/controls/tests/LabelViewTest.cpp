@@ -12,6 +12,7 @@
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/units/UnitSystem.h"
@@ -41,6 +42,7 @@
 #include <wx/stattext.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -564,6 +566,49 @@ TEST_F(LabelViewTest, TheDragTargetOwnsAControllerOnlyWhileItIsSet)
     EXPECT_EQ(label->dragController(), nullptr);
     label->setDragTarget(String("again"));
     label->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// Every setter that changes what is stored marks the layout changed; the
+// alignments, bold, wrap and dividers set to what they hold, and the same
+// text, change nothing.
+TEST_F(LabelViewTest, SettersMarkTheLayoutChangedOnlyForAChange)
+{
+    txcore::testing::FakeHost viewHost;
+    auto* services = new txcore::testing::ServicesFrame(txcore::testing::hostServices(viewHost),
+                                                        "host", wxPoint(0, 0), wxSize(300, 80));
+    auto* label = new LabelView(services);
+    label->setText(String("text"));
+    const struct
+    {
+        const char* what;
+        std::function<void(LabelView&)> set;
+        int marks;
+    } cases[] = {
+        {"same text", [](LabelView& v) { v.setText(String("text")); }, 0},
+        {"new text", [](LabelView& v) { v.setText(String("other")); }, 1},
+        {"same alignment", [](LabelView& v) { v.setTextAlign(UserTextAlign::Left); }, 0},
+        {"centred", [](LabelView& v) { v.setTextAlign(UserTextAlign::Center); }, 1},
+        {"same vertical", [](LabelView& v) { v.setTextVAlign(UserTextVAlign::Top); }, 0},
+        {"bottom", [](LabelView& v) { v.setTextVAlign(UserTextVAlign::Bottom); }, 1},
+        {"not bold", [](LabelView& v) { v.setBold(false); }, 0},
+        {"bold", [](LabelView& v) { v.setBold(true); }, 1},
+        {"no wrap", [](LabelView& v) { v.setWordWrap(false); }, 0},
+        {"wrap", [](LabelView& v) { v.setWordWrap(true); }, 1},
+        {"no dividers", [](LabelView& v) { v.setDividerLine(false); }, 0},
+        {"dividers", [](LabelView& v) { v.setDividerLine(true); }, 1},
+        {"padding", [](LabelView& v) { v.setPaddingX(9); }, 1},
+        {"font size", [](LabelView& v) { v.setFontSize(12.0); }, 1},
+        {"icon", [](LabelView& v) { v.setLabelIcon(gw::loadIcon("gauge-text.png")); }, 1},
+        {"script", [](LabelView& v) { v.setScript(String("function onGetValue() {}")); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        viewHost.layoutModifiedCount = 0;
+        c.set(*label);
+        EXPECT_EQ(viewHost.layoutModifiedCount, c.marks);
+    }
+    services->Destroy();
     korr::testing::pumpEvents();
 }
 

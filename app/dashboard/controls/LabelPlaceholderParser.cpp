@@ -12,17 +12,47 @@ namespace wide = boost::spirit::standard_wide;
 using Iterator = const wchar_t*;
 using Range = boost::iterator_range<Iterator>;
 
+// A name's run that ends without its "]" (at the end of the text, or at a
+// character a name cannot hold) ends every later run that starts before
+// that point as well: once one "$[" is known to stay open, the "$[" before
+// that point are refused at once instead of running to it again, so that a
+// text of many unclosed "$[" costs time in proportion to its length.
+struct Unclosed
+{
+    Iterator last;
+    Iterator openUntil = nullptr;
+
+    void noteRun(const Range& run)
+    {
+        if (run.end() == last || *run.end() != L']')
+            openUntil = run.end();
+    }
+    bool refuses(Iterator at) const { return openUntil && at < openUntil; }
+};
+
+// The opening "$[": refused inside a run known to stay open.
+struct OnOpen
+{
+    Unclosed* unclosed;
+    template <class Context>
+    void operator()(const Range& range, Context&, bool& pass) const
+    {
+        if (unclosed->refuses(range.begin()))
+            pass = false;
+    }
+};
+
 // The references of a text: "$$" | "$[" name "]" | any character, as often
 // as they come.
 class ReferenceGrammar : public qi::grammar<Iterator>
 {
 public:
-    ReferenceGrammar(Iterator start, std::vector<LabelReference>& out)
-        : ReferenceGrammar::base_type(text), start_(start), out_(out)
+    ReferenceGrammar(Iterator start, Iterator last, std::vector<LabelReference>& out)
+        : ReferenceGrammar::base_type(text), start_(start), out_(out), unclosed_{last}
     {
         escape = qi::lit(L"$$");
-        reference = qi::raw[qi::lit(L"$[") >> qi::raw[*(wide::char_ - L']')][onName] >>
-                            qi::lit(L']')][onReference];
+        reference = qi::raw[qi::raw[qi::lit(L"$[")][onOpen] >>
+                            qi::raw[*(wide::char_ - L']')][onName] >> qi::lit(L']')][onReference];
         item = escape | reference | wide::char_;
         text = qi::omit[*wide::space] >> *item;
     }
@@ -38,6 +68,7 @@ private:
         {
             grammar->nameBegin_ = std::size_t(range.begin() - grammar->start_);
             grammar->nameEnd_ = std::size_t(range.end() - grammar->start_);
+            grammar->unclosed_.noteRun(range);
         }
     };
     struct OnReference
@@ -57,6 +88,8 @@ private:
     std::vector<LabelReference>& out_;
     std::size_t nameBegin_ = 0;
     std::size_t nameEnd_ = 0;
+    Unclosed unclosed_;
+    OnOpen onOpen{&unclosed_};
     OnName onName{this};
     OnReference onReference{this};
 };
@@ -66,13 +99,13 @@ private:
 class PlaceholderGrammar : public qi::grammar<Iterator>
 {
 public:
-    PlaceholderGrammar(Iterator start, StringMacroParserDelegate& delegate)
-        : PlaceholderGrammar::base_type(text), start_(start), delegate_(delegate)
+    PlaceholderGrammar(Iterator start, Iterator last, StringMacroParserDelegate& delegate)
+        : PlaceholderGrammar::base_type(text), start_(start), delegate_(delegate), unclosed_{last}
     {
         const auto plain = wide::char_(L'\0', L'\x7f');
         escape = qi::raw[qi::lit(L"$$")][onEscape];
-        macro =
-            qi::raw[qi::lit(L"$[") >> qi::raw[*(plain - L']')][onInner] >> qi::lit(L']')][onOuter];
+        macro = qi::raw[qi::raw[qi::lit(L"$[")][onOpen] >> qi::raw[*(plain - L']')][onInner] >>
+                        qi::lit(L']')][onOuter];
         item = escape | macro | plain;
         text = *item;
     }
@@ -99,6 +132,7 @@ private:
                 d.on_dollar_escape_impl(begin, end);
                 break;
             case Report::Inner:
+                grammar->unclosed_.noteRun(range);
                 d.on_macro_inner_impl(begin, end);
                 break;
             case Report::Outer:
@@ -111,6 +145,8 @@ private:
     qi::rule<Iterator> escape, macro, item, text;
     Iterator start_;
     StringMacroParserDelegate& delegate_;
+    Unclosed unclosed_;
+    OnOpen onOpen{&unclosed_};
     OnRange onEscape{this, Report::Escape};
     OnRange onInner{this, Report::Inner};
     OnRange onOuter{this, Report::Outer};
@@ -123,7 +159,7 @@ std::vector<LabelReference> findLabelReferences(std::wstring_view text)
     std::vector<LabelReference> out;
     Iterator first = text.data();
     const Iterator last = text.data() + text.size();
-    const ReferenceGrammar grammar(first, out);
+    ReferenceGrammar grammar(first, last, out);
     qi::parse(first, last, grammar);
     return out;
 }
@@ -133,7 +169,7 @@ std::size_t scanLabelPlaceholders(std::wstring_view text, StringMacroParserDeleg
     Iterator first = text.data();
     const Iterator start = first;
     const Iterator last = text.data() + text.size();
-    const PlaceholderGrammar grammar(start, delegate);
+    PlaceholderGrammar grammar(start, last, delegate);
     qi::parse(first, last, grammar);
     return std::size_t(first - start);
 }

@@ -17,9 +17,9 @@
 // "$$" and each placeholder in text order and answers the offset where it
 // ended.
 //
-// Both cost time in proportion to the text's length times the number of
-// unclosed "$[" in it: callers bound the texts they hand in (LabelText.h).
-// Reentrant; no shared state.
+// Both take time in proportion to the text's length, however many "$[" in
+// it stay open (a name's run that finds no "]" is not run again from a later
+// "$[" before its end). Reentrant; no shared state.
 #include <cstddef>
 #include <string_view>
 #include <vector>

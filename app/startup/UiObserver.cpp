@@ -5,6 +5,7 @@
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
+#include "app/dashboard/controls/LabelView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/frame/UiDescriptionWriter.h"
@@ -264,6 +265,9 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeTools(*bar, out);
     } else if (auto* traces = dynamic_cast<lumo::LogTracePanel*>(&window)) {
         describeLanes(*traces, out);
+    } else if (auto* label = dynamic_cast<txcore::LabelView*>(&window)) {
+        // The text the label draws itself.
+        out.append("text", text(label->wrappedText()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dashboard/BitmapPanelBase.h"
 #include "app/dashboard/UnitViews.h"
+#include "app/dashboard/controls/DashboardControls.h"
 #include "app/dashboard/gauges/GaugeInput.h"
 #include "app/docking/DockButton.h"
 #include "app/views/IViewSession.h"
@@ -294,6 +295,7 @@ void registerDashboardViews()
         registry.registerView<TachoView>(String("TachoView"));
     registerUnitViews();
     registerBitmapView();
+    registerDashboardControls();
 }
 
 } // namespace txcore

@@ -13,8 +13,6 @@
 #include "core/models/properties/TextPolicies.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <utility>
 
 namespace korr {
@@ -45,12 +43,11 @@ YesNoPolicy yesNo(bool defaultValue)
 }
 
 template <class E>
-using DefaultedEnum = PropertyPolicyWithDefault<E, EnumPolicy<E>>;
-
-template <class E>
-DefaultedEnum<E> enumeration(E defaultValue)
+EnumPolicy<E> enumeration(E defaultValue)
 {
-    return withCode(DefaultedEnum<E>(defaultValue), SaveIfChanged);
+    EnumPolicy<E> policy = withCode(EnumPolicy<E>(), SaveIfChanged);
+    policy.setDefault(defaultValue);
+    return policy;
 }
 
 UnsignedIntPolicy count()
@@ -59,34 +56,6 @@ UnsignedIntPolicy count()
     policy.radix = 10;
     return policy;
 }
-
-// A real whose range is only the knob's: a value given as text or as a
-// Variant is taken as it is (brought to the decimals), not held to the range.
-struct KnobRangePolicy : RealPropertyPolicy
-{
-    bool fromText(const String& text, double& out) const
-    {
-        if (emptyIsNaN && text.empty()) {
-            out = std::numeric_limits<double>::quiet_NaN();
-            return true;
-        }
-        bool ok = true;
-        const double value = text.toDouble(&ok);
-        if (!ok)
-            return false;
-        out = round(value);
-        return true;
-    }
-    bool fromVariant(const Variant& v, double& out) const
-    {
-        bool ok = false;
-        const double value = v.toDouble(&ok);
-        if (!ok)
-            return false;
-        out = round(value);
-        return true;
-    }
-};
 
 DirPolicy folder(const char* prompt)
 {
@@ -218,7 +187,10 @@ void UserSettings::defineGeneralProperties(PropertyModel& page)
                            "Displays modified options, and table/map sites with bold text"),
                  o.displayModifiedBold);
     {
-        KnobRangePolicy opacity = withCode(KnobRangePolicy(), SaveIfChanged);
+        // Only its knob holds it to the range; a text or a Variant is taken
+        // as it is (the grids hold what they paint with to 0 .. 1).
+        RealPropertyPolicy opacity = withCode(RealPropertyPolicy(), SaveIfChanged);
+        opacity.flags = 1;
         opacity.setDefault(0.75);
         opacity.minimum = 0.1;
         opacity.span = 0.9;

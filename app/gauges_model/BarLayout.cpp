@@ -210,12 +210,12 @@ std::vector<BarGradientStrip> barGradientStrips(int width, int height, bool hori
     return strips;
 }
 
-BarRect barFillRect(const BarRect& bar, bool horizontal, double fraction, double zero)
+namespace {
+
+// The fill as the rule gives it: away from the zero line it starts one
+// pixel past it, so a full length would reach one pixel beyond the bar.
+BarRect unclippedFill(const BarRect& bar, bool horizontal, double f, double z)
 {
-    if (!std::isfinite(fraction) || !std::isfinite(zero))
-        return {bar.x, bar.y, 0, 0};
-    const double f = std::clamp(fraction, 0.0, 1.0);
-    const double z = std::clamp(zero, -1.0, 2.0);
     const int w = bar.width;
     const int h = bar.height;
     if (horizontal) {
@@ -238,6 +238,22 @@ BarRect barFillRect(const BarRect& bar, bool horizontal, double fraction, double
     const int length = int(std::fabs(f - z) * h);
     const int y0 = bar.y + int((1 - z) * h);
     return {bar.x, z <= f ? y0 - length : y0 + 1, w, length};
+}
+
+} // namespace
+
+BarRect barFillRect(const BarRect& bar, bool horizontal, double fraction, double zero)
+{
+    if (!std::isfinite(fraction) || !std::isfinite(zero))
+        return {bar.x, bar.y, 0, 0};
+    const BarRect fill = unclippedFill(bar, horizontal, std::clamp(fraction, 0.0, 1.0),
+                                       std::clamp(zero, -1.0, 2.0));
+    // Held to the bar, so the fill never covers its frame.
+    const int left = std::max(fill.x, bar.x);
+    const int top = std::max(fill.y, bar.y);
+    const int right = std::min(fill.x + fill.width, bar.x + bar.width);
+    const int bottom = std::min(fill.y + fill.height, bar.y + bar.height);
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
 bool barForegroundZeroLine(const BarRect& bar, bool horizontal, double zero, BarLine* line)

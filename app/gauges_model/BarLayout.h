@@ -128,7 +128,8 @@ std::vector<BarGradientStrip> barGradientStrips(int width, int height, bool hori
                                                 double zero);
 
 // The part of the bar (barRect) the value fills: f the clamped fraction, z
-// the zero position. Empty (width or height 0) when nothing is filled.
+// the zero position. Empty (width or height 0) when nothing is filled; held
+// to the bar (a fill away from the zero line starts one pixel past it).
 BarRect barFillRect(const BarRect& bar, bool horizontal, double fraction, double zero);
 
 // The zero line drawn again over the fill: from (x1, y1) to (x2, y2).

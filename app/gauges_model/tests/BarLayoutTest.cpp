@@ -44,7 +44,10 @@ TEST(BarLayout, TheFillGrowsFromTheZeroLineOrTheEndNearestZero)
         // Beyond either end the fill stops at the end of the bar.
         {"30 of 10..20 fills it all", false, 10, 20, 30, {10, 10, 20, 100}},
         {"5 of 10..20 fills nothing", false, 10, 20, 5, {10, 110, 20, 0}},
-        {"-30 of -10..10 reaches the bottom", false, -10, 10, -30, {10, 61, 20, 50}},
+        // Away from the zero line the fill starts one pixel past it: held to
+        // the bar, it never covers the frame.
+        {"-30 of -10..10 reaches the bottom", false, -10, 10, -30, {10, 61, 20, 49}},
+        {"30 of -10..10 reaches the right", true, -10, 10, 30, {61, 10, 49, 20}},
         {"-30 of -20..-10 fills it all", true, -20, -10, -30, {10, 10, 100, 20}},
     };
     for (const Case& c : cases) {

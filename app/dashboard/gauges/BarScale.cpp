@@ -97,8 +97,10 @@ double BarScale::fraction(const vellora::Var& value, bool* outside) const
 void BarScale::defineProperties(korr::PropertyModel& model, std::function<BarScale*()> scale)
 {
     using korr::describeProperty;
+    // Without an object the defaults are the scale's own first ends, so that
+    // an end left at its default reads back as it was written.
     double low = 0;
-    double high = 0;
+    double high = 1;
     if (BarScale* own = scale(); own && own->object()) {
         vellora::Var a, b;
         own->object()->viewRange(a, b);
@@ -149,9 +151,19 @@ void BarScale::defineProperties(korr::PropertyModel& model, std::function<BarSca
          &BarScale::setLabelFontPoints);
 }
 
-int clampBarLabelDecimals(int decimals)
+bool BarAppearance::setOrientation(Orientation orientation)
 {
-    return std::clamp(decimals, -1, 14);
+    if (orientation != Orientation::Vertical && orientation != Orientation::Horizontal)
+        return false;
+    if (orientation == orientation_)
+        return false;
+    orientation_ = orientation;
+    return true;
+}
+
+void BarAppearance::setLabelDecimals(int decimals)
+{
+    labelDecimals_ = std::clamp(decimals, -1, 14);
 }
 
 } // namespace txcore

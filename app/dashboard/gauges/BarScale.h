@@ -8,7 +8,8 @@
 // size keeps the value before it, a font size is held to 1 to 1000 pixels
 // and the tick count to 0 to kMaxMajorTicks.
 //
-// Also the bar's direction (Orientation, shown by name) and the properties
+// Also the bar's direction (Orientation, shown by name), its appearance
+// settings with their checks (BarAppearance) and the properties
 // the bar gauge defines over its scale and its appearance
 // (defineBarProperties, for the view and for whatever stands in for it).
 // Main thread only.
@@ -96,8 +97,25 @@ private:
     double screenDpi_ = 96.0;
 };
 
-// Label decimals of a bar: -1 (the object's own) to 14.
-int clampBarLabelDecimals(int decimals);
+// The bar's appearance as the view keeps it, with the rules a stored
+// layout must keep: a direction outside the table is refused, the label
+// decimals are held to -1 (the object's own) to 14.
+class BarAppearance
+{
+public:
+    Orientation orientation() const { return orientation_; }
+    // False (nothing stored) when unchanged or not a direction.
+    bool setOrientation(Orientation orientation);
+    bool displayValue() const { return displayValue_; }
+    void setDisplayValue(bool on) { displayValue_ = on; }
+    int labelDecimals() const { return labelDecimals_; }
+    void setLabelDecimals(int decimals);
+
+private:
+    Orientation orientation_ = Orientation::Vertical;
+    bool displayValue_ = true;
+    int labelDecimals_ = -1;
+};
 
 // The bar's own properties, in order: "Input Value" and "Update Rate" come
 // from the view before; then in the category "appearance" "Orientation",

@@ -117,11 +117,8 @@ void BarView::redrawAll()
 
 void BarView::setOrientation(Orientation orientation)
 {
-    if (orientation != Orientation::Vertical && orientation != Orientation::Horizontal)
+    if (!appearance_.setOrientation(orientation))
         return;
-    if (orientation == orientation_)
-        return;
-    orientation_ = orientation;
     redrawAll();
     if (!readingArchive_) {
         if (DockComponent* host = findHost()) {
@@ -139,13 +136,13 @@ void BarView::setOrientation(Orientation orientation)
 
 void BarView::setDisplayValue(bool on)
 {
-    displayValue_ = on;
+    appearance_.setDisplayValue(on);
     redrawAll();
 }
 
 void BarView::setLabelDecimals(int decimals)
 {
-    labelDecimals_ = clampBarLabelDecimals(decimals);
+    appearance_.setLabelDecimals(decimals);
     redrawAll();
 }
 
@@ -312,14 +309,14 @@ void BarView::drawBackground(wxBitmap& bitmap)
     in.clientHeight = client.y;
     in.dpiPercent = gw::dpiPercent(this);
     in.horizontal = horizontal();
-    in.displayValue = displayValue_;
+    in.displayValue = displayValue();
     in.textHeight = dc.GetCharHeight();
     in.digitsWidth = digits.x;
     in.digitsHeight = digits.y;
     in.minimum = scale_.minimum();
     in.maximum = scale_.maximum();
     in.majorTicks = scale_.majorTicks();
-    const int decimals = labelDecimals_;
+    const int decimals = labelDecimals();
     const auto label = [parameter, decimals](double value) {
         if (decimals < 0)
             return parameter->formatReal(vellora::Var::ofDouble(value));
@@ -418,7 +415,7 @@ void BarView::drawForeground(wxBitmap& bitmap)
             dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
         }
     }
-    if (displayValue_ && parameter) {
+    if (displayValue() && parameter) {
         dc.SetFont(barLabelFont(*this, dc, scale_.labelFontSize()));
         dc.SetTextForeground(live ? foreColour() : gw::mixColours(backColour(), foreColour(), 0.5));
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);

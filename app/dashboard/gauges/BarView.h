@@ -49,11 +49,11 @@ public:
     korr::gui::wx::Canvas& canvas() { return canvas_; }
     BarScale& scale() { return scale_; }
 
-    Orientation orientation() const { return orientation_; }
+    Orientation orientation() const { return appearance_.orientation(); }
     void setOrientation(Orientation orientation);
-    bool displayValue() const { return displayValue_; }
+    bool displayValue() const { return appearance_.displayValue(); }
     void setDisplayValue(bool on);
-    int labelDecimals() const { return labelDecimals_; }
+    int labelDecimals() const { return appearance_.labelDecimals(); }
     void setLabelDecimals(int decimals);
     korr::ParamEntry* limits() { return &limits_; }
     // Takes the entry's view range as the scale's ends (no change callback)
@@ -106,7 +106,7 @@ private:
     void redrawAll();
     void drawBackground(wxBitmap& bitmap);
     void drawForeground(wxBitmap& bitmap);
-    bool horizontal() const { return orientation_ == Orientation::Horizontal; }
+    bool horizontal() const { return orientation() == Orientation::Horizontal; }
     void bindColours();
 
     korr::gui::wx::Canvas canvas_;
@@ -121,11 +121,9 @@ private:
     korr::gui::wx::SmartColour alarmText_;
     korr::gui::wx::SmartGradient fill_;
     wxBitmap fillBitmap_;
-    Orientation orientation_ = Orientation::Vertical;
+    BarAppearance appearance_;
     korr::ParamEntry limits_;
     bool alarm_ = false;
-    bool displayValue_ = true;
-    int labelDecimals_ = -1;
     bool readingArchive_ = false;
     // The last background laid out a bar (its scale had room).
     bool barShown_ = false;

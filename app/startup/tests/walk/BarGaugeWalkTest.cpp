@@ -4,6 +4,13 @@
 //      "Engine Speed" picked and Ok: a bar of the channel on the new page.
 //   2. It follows the engine speed the simulator sweeps in its memory: three
 //      speeds, each shown as the memory holds it.
+//   3. A click on the bar, Alt-L: the limits dialog; a click into the alarm
+//      maximum, the value typed, Tab (the limit enabled) and Return (Ok):
+//      above it the bar shows the alarm colours, below it not.
+//   4. The page's round trip (the Fuel tab and back, Ctrl+1 and Ctrl+3): the
+//      bar is there again, live, with its alarm limit.
+// Without a window manager the main window comes above the modal dialog once
+// the dialog has the keyboard, so the dialog is finished with keys.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +27,9 @@ namespace {
 
 // The demo unit's "Engine Speed": a little-endian u16 in its RAM.
 constexpr std::uint32_t kEngineSpeed = 0x6000;
+// The alarm maximum the walk sets; the simulated engine sweeps from 900 to
+// 6500 rpm and back in 40 seconds.
+constexpr int kAlarmMaximum = 3000;
 
 class BarGaugeWalkTest : public UserWalkFixture
 {
@@ -51,9 +61,22 @@ protected:
             return -1;
         return std::stoi(value);
     }
+    // The controls of a type in the dialog, top to bottom.
+    static std::vector<Found> inDialog(const Ui& ui, const JsonValue& dialog, std::string_view type)
+    {
+        std::vector<Found> found =
+            ui.findAll([&](const JsonValue& w) { return isType(w, type); });
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&](const Found& f) { return f.top != &dialog; }),
+                    found.end());
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return rectOf(*a.window).y < rectOf(*b.window).y;
+        });
+        return found;
+    }
 };
 
-TEST_F(BarGaugeWalkTest, aBarFollowsTheEngineSpeed)
+TEST_F(BarGaugeWalkTest, aBarOfTheEngineSpeedWithAnAlarmMaximum)
 {
     std::optional<Ui> ui = connect("bar-1-");
     ASSERT_TRUE(ui);
@@ -147,6 +170,92 @@ TEST_F(BarGaugeWalkTest, aBarFollowsTheEngineSpeed)
         screenshot("bar-3-speed-" + std::to_string(step + 1));
     }
 
+    // ---- 3. Limits... (Alt-L) on the bar: the alarm maximum ----
+    {
+        const Rect place = rectOf(*bar(*ui)->window);
+        ASSERT_TRUE(clickInMain(place.centreX(), place.centreY(), "the bar"));
+        // The bar takes the keyboard: the shortcut reaches it.
+        ASSERT_TRUE(program.waitFor(
+            [](const Ui& now) {
+                const std::optional<Found> found = bar(now);
+                return found && flagOf(*found->window, "focus");
+            },
+            seconds(20)))
+            << "the click left the bar without the focus\n" << program.lastSeen();
+        ASSERT_TRUE(program.input().key("alt+l"));
+
+    }
+    ui = waitForWindow("LimitsDialog", seconds(60));
+    ASSERT_TRUE(ui) << "Alt-L opened no limits dialog\n" << program.lastSeen();
+    {
+        const JsonValue& dialog = *ui->topOfType("LimitsDialog");
+        screenshot("bar-4-dialog");
+        // View range: Min, Max; alarm range: Min, Max with their boxes. A
+        // click into the alarm maximum gives the dialog the keyboard.
+        const std::vector<Found> fields = inDialog(*ui, dialog, "TextEdit");
+        ASSERT_EQ(fields.size(), 4u) << ui->seen();
+        ASSERT_TRUE(clickOn(fields[3], "the alarm maximum"));
+        ASSERT_TRUE(program.input().key("ctrl+a"));
+        ASSERT_TRUE(program.input().type(std::to_string(kAlarmMaximum)));
+        std::optional<Ui> typed = program.waitFor(
+            [&](const Ui& now) {
+                const JsonValue* shown = now.topOfType("LimitsDialog");
+                if (!shown)
+                    return false;
+                const std::vector<Found> now4 = inDialog(now, *shown, "TextEdit");
+                return now4.size() == 4 &&
+                       textOf(*now4[3].window, "value").rfind(std::to_string(kAlarmMaximum), 0) ==
+                           0;
+            },
+            seconds(20));
+        ASSERT_TRUE(typed) << "the limits do not show what was typed\n" << program.lastSeen();
+        // Tab takes the value; a value taken enables the limit.
+        ASSERT_TRUE(program.input().key("Tab"));
+        const std::optional<Ui> ready = program.waitFor(
+            [](const Ui& now) {
+                const JsonValue* shown = now.topOfType("LimitsDialog");
+                const std::vector<Found> boxes =
+                    shown ? inDialog(now, *shown, "wxCheckBox") : std::vector<Found>{};
+                return boxes.size() >= 2 && flagOf(*boxes[1].window, "checked");
+            },
+            seconds(20));
+        ASSERT_TRUE(ready) << "the alarm maximum is not enabled\n" << program.lastSeen();
+        screenshot("bar-4-limits");
+        // Return: the dialog's default button, Ok.
+        ASSERT_TRUE(program.input().key("Return"));
+    }
+    // Above the maximum the alarm colours, below it the normal ones.
+    const auto alarmAsTheSpeedSays = [](bool above) {
+        return [above](const Ui& now) {
+            const std::optional<Found> found = bar(now);
+            const int memory = memorySpeed(now);
+            if (!found || now.topOfType("LimitsDialog") || memory < 0)
+                return false;
+            const int shown = shownSpeed(*found);
+            const bool isAbove = shown > kAlarmMaximum + 300 && memory > kAlarmMaximum + 300;
+            const bool isBelow = shown >= 0 && shown < kAlarmMaximum - 300 &&
+                                 memory < kAlarmMaximum - 300;
+            return (above ? isAbove : isBelow) && flagOf(*found->window, "alarm") == above;
+        };
+    };
+    ui = program.waitFor(alarmAsTheSpeedSays(true), seconds(90));
+    ASSERT_TRUE(ui) << "above the alarm maximum the bar shows no alarm\n" << program.lastSeen();
+    screenshot("bar-5-alarm");
+    ui = program.waitFor(alarmAsTheSpeedSays(false), seconds(90));
+    ASSERT_TRUE(ui) << "below the alarm maximum the bar stays in alarm\n" << program.lastSeen();
+    screenshot("bar-6-below");
+
+    // ---- 4. The page's round trip ----
+    ASSERT_TRUE(program.input().key("ctrl+1"));
+    ui = program.waitFor([](const Ui& now) { return !bar(now); }, seconds(30));
+    ASSERT_TRUE(ui) << "Ctrl+1 left the bar's page shown\n" << program.lastSeen();
+    screenshot("bar-7-other-page");
+    ASSERT_TRUE(program.input().key("ctrl+3"));
+    ui = program.waitFor(alarmAsTheSpeedSays(true), seconds(90));
+    ASSERT_TRUE(ui) << "back on its page the bar lost its value or its alarm limit\n"
+                    << program.lastSeen();
+    EXPECT_TRUE(flagOf(*bar(*ui)->window, "live"));
+    screenshot("bar-8-back");
 }
 
 } // namespace

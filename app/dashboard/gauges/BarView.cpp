@@ -23,6 +23,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +169,11 @@ void BarView::editLimits()
         bool accepted = false;
         korr::ParamEntry edited;
         {
-            korr::LimitsDialog dialog(this, limits_.flags);
+            // Parented to the frame: a dialog inside the view's window would
+            // count as focus inside its docked window, which raises that
+            // window's frame over the dialog.
+            wxWindow* top = wxGetTopLevelParent(this);
+            korr::LimitsDialog dialog(top ? top : this, limits_.flags);
             dialog.loadEntry(limits_);
             accepted = gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) ==
                        korr::LimitsDialog::kOkId;

@@ -9,8 +9,6 @@
 //      above it the bar shows the alarm colours, below it not.
 //   4. The page's round trip (the Fuel tab and back, Ctrl+1 and Ctrl+3): the
 //      bar is there again, live, with its alarm limit.
-// Without a window manager the main window comes above the modal dialog once
-// the dialog has the keyboard, so the dialog is finished with keys.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

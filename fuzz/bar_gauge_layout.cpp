@@ -43,14 +43,16 @@ public:
     int labelDecimals() const { return look.labelDecimals(); }
     void setLabelDecimals(int n) { look.setLabelDecimals(n); }
     BarScale& scale() { return bar; }
+    korr::ParamEntry* limits() { return &entry; }
+    void setLimits(korr::ParamEntry*) {}
 
     BarAppearance look;
     BarScale bar;
-    korr::ParamEntry limits;
+    korr::ParamEntry entry;
 
     StandIn()
     {
-        limits.flags = korr::ParamEntry::OffersViewRange | korr::ParamEntry::OffersAlarmRange |
+        entry.flags = korr::ParamEntry::OffersViewRange | korr::ParamEntry::OffersAlarmRange |
                        korr::ParamEntry::ViewRangeAlwaysEnabled;
     }
 };
@@ -64,7 +66,7 @@ void transfer(korr::Archive& archive, StandIn& bar)
         if (properties.entered())
             model.serialize(archive);
     }
-    bar.limits.serializeLimits(archive);
+    bar.entry.serializeLimits(archive);
 }
 
 void read(const korr::String& text, StandIn& bar)
@@ -146,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(barGradientStrips(layout.barRect.width, layout.barRect.height, horizontal,
                                   layout.zero)
                     .size() <= 2);
-        for (const korr::LimitRange* range : {&bar.limits.alarmRange, &bar.limits.viewRange})
+        for (const korr::LimitRange* range : {&bar.entry.alarmRange, &bar.entry.viewRange})
             for (const vellora::Var* limit : {&range->lower, &range->upper}) {
                 const double f = barClampedFraction(limit->toDouble(), in.minimum, in.maximum,
                                                     nullptr);

@@ -6,6 +6,7 @@
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
 #include "app/dashboard/gauges/BarView.h"
+#include "app/dashboard/controls/LabelView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/frame/UiDescriptionWriter.h"
@@ -300,6 +301,9 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("horizontal", flag(gauge->orientation() == txcore::Orientation::Horizontal));
         out.append("live", flag(gauge->isLive()));
         out.append("ticks", number(static_cast<long long>(gauge->layout().ticks.size())));
+    } else if (auto* label = dynamic_cast<txcore::LabelView*>(&window)) {
+        // The text the label draws itself.
+        out.append("text", text(label->wrappedText()));
     }
 }
 

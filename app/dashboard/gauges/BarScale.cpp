@@ -11,13 +11,6 @@ namespace txcore {
 using korr::String;
 using korr::translate;
 
-void registerEnum(korr::EnumRegistry<Orientation>& registry)
-{
-    registry.add(Orientation::Vertical, String("Vertical"));
-    registry.add(Orientation::Horizontal, String("Horizontal"));
-    registry.setDefault(Orientation::Vertical);
-}
-
 void BarScale::notify()
 {
     if (changed_)

@@ -8,11 +8,13 @@
 // size keeps the value before it, a font size is held to 1 to 1000 pixels
 // and the tick count to 0 to kMaxMajorTicks.
 //
-// Also the bar's direction (Orientation, shown by name), its appearance
-// settings with their checks (BarAppearance) and the properties
+// Also the bar's appearance settings with their checks (BarAppearance) and
+// the properties
 // the bar gauge defines over its scale and its appearance
 // (defineBarProperties, for the view and for whatever stands in for it).
 // Main thread only.
+#include "app/dashboard/gauges/GaugeChoices.h"
+#include "app/dashboard/gauges/ParameterLimitsPolicy.h"
 #include "app/gauges_model/TachoLayout.h"
 #include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/ChoicePolicies.h"
@@ -28,14 +30,6 @@ class Parameter;
 }
 
 namespace txcore {
-
-// The bar's direction.
-enum class Orientation : int
-{
-    Vertical = 0,
-    Horizontal = 1,
-};
-void registerEnum(korr::EnumRegistry<Orientation>& registry);
 
 class BarScale
 {
@@ -119,10 +113,11 @@ private:
 
 // The bar's own properties, in order: "Input Value" and "Update Rate" come
 // from the view before; then in the category "appearance" "Orientation",
-// "Display Value", "Label Decimals"; then the scale's at the root. `Target`
-// has orientation(), setOrientation(), displayValue(), setDisplayValue(),
-// labelDecimals(), setLabelDecimals() and scale(); the properties reach it
-// through a guarded pointer and do nothing once it has gone.
+// "Display Value", "Label Decimals"; then the scale's and "Limits" at the
+// root. `Target`, a korr::GuardedObject, has orientation(), setOrientation(),
+// displayValue(), setDisplayValue(), labelDecimals(), setLabelDecimals(),
+// scale(), limits() and setLimits(); the properties reach it through a
+// guarded pointer and do nothing once it has gone.
 template <class Target>
 void defineBarProperties(korr::PropertyModel& model, Target* target)
 {
@@ -134,7 +129,7 @@ void defineBarProperties(korr::PropertyModel& model, Target* target)
         model.findOrAddCategory(String("appearance"), translate(String("Appearance")));
     model.addProperty(
         korr::makeProperty(
-            korr::EnumPolicy<Orientation>(),
+            OrientationPolicy(),
             describeProperty(String("orientation"), translate(String("Orientation")),
                              translate(String("The direction of the bar."))),
             [self] { return self ? self->orientation() : Orientation::Vertical; },
@@ -173,6 +168,11 @@ void defineBarProperties(korr::PropertyModel& model, Target* target)
         appearance);
     BarScale::defineProperties(model, [self]() -> BarScale* {
         return self ? &self->scale() : nullptr;
+    });
+    // The limits dialog edits the entry in place; the target then applies it.
+    addLimitsProperty(model, *target, *target->limits(), [self] {
+        if (self)
+            self->setLimits(self->limits());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dashboard/BitmapPanelBase.h"
 #include "app/dashboard/UnitViews.h"
+#include "app/dashboard/controls/DashboardControls.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/GaugeInput.h"
 #include "app/docking/DockButton.h"
@@ -162,9 +163,7 @@ void TachoView::defineProperties(korr::PropertyModel& model)
     GaugeView::defineProperties(model);
     addInputProperty(model, handler_, String("parameter"), translate(String("Input Value")),
                      translate(String("The input value that will be displayed by the tacho.")));
-    handler_.addUpdateRateProperty(
-        model, String("update_rate"), translate(String("Update Rate")),
-        translate(String("Rate at which the input value is requested from the ECU.")));
+    addUpdateRateProperty(model, handler_);
     renderer_->defineProperties(model);
 }
 
@@ -298,6 +297,7 @@ void registerDashboardViews()
         registry.registerView<TachoView>(String("TachoView"));
     registerUnitViews();
     registerBitmapView();
+    registerDashboardControls();
 }
 
 } // namespace txcore

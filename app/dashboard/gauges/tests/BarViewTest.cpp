@@ -315,6 +315,7 @@ TEST_F(BarViewTest, ItsPropertiesAreTheBarsOwnInOrder)
          "Size of the font used to draw the major tick labels."},
         {"", "label_font_size_pts", "Label Font PointSize",
          "Size of the font used to draw the major tick labels."},
+        {"", "limits", "Limits", "Set up alarm limits for this gauge."},
     };
     // Each group in the order defined: the root's, and the appearance
     // category's after the common view properties.
@@ -360,6 +361,19 @@ TEST_F(BarViewTest, ItsPropertiesAreTheBarsOwnInOrder)
     view->scale().setScreenDpi(96);
     set("label_font_size_pts", "12");
     EXPECT_DOUBLE_EQ(view->scale().labelFontSize(), 16.0);
+
+    // "limits" is the view's own entry; written back (what the limits
+    // dialog's OK does) the view range becomes the scale.
+    for (auto& [category, property] : found)
+        if (property->id() == String("limits")) {
+            EXPECT_EQ(property->valueText(), String("{limits}"));
+            auto* limits = dynamic_cast<korr::PropertyBase2<korr::IntToType<1>, korr::ParamEntry*, txcore::ParameterLimitsPolicy>*>(property);
+            ASSERT_NE(limits, nullptr);
+            EXPECT_EQ(limits->typedValue(), view->limits());
+            view->limits()->viewRange.upper = vellora::Var::ofDouble(90);
+            limits->setTypedValue(view->limits());
+            EXPECT_EQ(view->scale().maximum(), 90.0);
+        }
 }
 
 TEST_F(BarViewTest, ItsSettingsAndLimitsSurviveTheLayout)

@@ -1,0 +1,1 @@
+korr_fuzzer(label_layout_archive DEPS app_dashboard_controls core_foundation_archivexml)

@@ -1,0 +1,1 @@
+korr_fuzzer(label_text DEPS app_dashboard_controls)

@@ -5,6 +5,7 @@
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
+#include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/controls/LabelView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
@@ -12,6 +13,8 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Parameter.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
 #include "core/runtime/files/ReplacingFile.h"
@@ -33,6 +36,7 @@
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
@@ -226,6 +230,28 @@ void describeTools(wxAuiToolBar& bar, JsonValue& out)
     out.append("tools", std::move(tools));
 }
 
+// The visible rows of a list in report view, as cells of column 0.
+void describeList(wxListCtrl& list, JsonValue& out)
+{
+    JsonValue cells(JsonValue::Array);
+    const long first = list.GetTopItem();
+    const long count = list.GetItemCount();
+    for (long row = std::max(first, 0L); row < count && row <= first + list.GetCountPerPage();
+         ++row) {
+        wxRect place;
+        if (!list.GetItemRect(row, place))
+            continue;
+        JsonValue cell(JsonValue::Object);
+        cell.append("row", number(row));
+        cell.append("column", number(0));
+        cell.append("text", text(list.GetItemText(row)));
+        cell.append("selected", flag(list.GetItemState(row, wxLIST_STATE_SELECTED) != 0));
+        cell.append("screen", rectOnScreen(list, place));
+        cells.elements().push_back(std::move(cell));
+    }
+    out.append("cells", std::move(cells));
+}
+
 // What the window shows beside its place, by its kind.
 void describeContent(wxWindow& window, JsonValue& out)
 {
@@ -265,6 +291,16 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeTools(*bar, out);
     } else if (auto* traces = dynamic_cast<lumo::LogTracePanel*>(&window)) {
         describeLanes(*traces, out);
+    } else if (auto* list = dynamic_cast<wxListCtrl*>(&window); list && list->InReportView()) {
+        describeList(*list, out);
+    } else if (auto* gauge = dynamic_cast<txcore::BarView*>(&window)) {
+        // What the bar shows: its value text, the alarm colours, its
+        // direction and the live or dimmed fill.
+        out.append("value", text(gauge->valueLabel()));
+        out.append("alarm", flag(gauge->alarm()));
+        out.append("horizontal", flag(gauge->orientation() == txcore::Orientation::Horizontal));
+        out.append("live", flag(gauge->isLive()));
+        out.append("ticks", number(static_cast<long long>(gauge->layout().ticks.size())));
     } else if (auto* label = dynamic_cast<txcore::LabelView*>(&window)) {
         // The text the label draws itself.
         out.append("text", text(label->wrappedText()));
@@ -351,6 +387,29 @@ JsonValue describeEcu()
         regions.elements().push_back(std::move(described));
     }
     ecu.append("regions", std::move(regions));
+    // The live channels' bytes, which lie outside the calibration regions.
+    JsonValue channels(JsonValue::Array);
+    if (const vellora::Vdf* definition = simulation->definition())
+        for (int i = 0; i < definition->parameterCount(); ++i) {
+            const vellora::Parameter* channel = definition->parameterAt(i);
+            const vellora::EcuDataRef where = channel ? channel->address() : vellora::EcuDataRef();
+            if (!channel || where.address == vellora::EcuDataRef::kNoAddress || where.size == 0 ||
+                where.size > 8)
+                continue;
+            std::uint8_t bytes[8] = {};
+            simulation->readMemory(where.address, where.page, bytes, where.size);
+            std::string hex;
+            for (std::uint32_t b = 0; b < where.size; ++b) {
+                hex += digits[bytes[b] >> 4];
+                hex += digits[bytes[b] & 15];
+            }
+            JsonValue described(JsonValue::Object);
+            described.append("start", number(where.address));
+            described.append("size", number(where.size));
+            described.append("bytes", JsonValue(std::move(hex)));
+            channels.elements().push_back(std::move(described));
+        }
+    ecu.append("channels", std::move(channels));
     return ecu;
 }
 

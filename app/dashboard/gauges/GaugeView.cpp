@@ -166,6 +166,10 @@ void GaugeView::forwardMousePress(int button, const wxPoint& screenPosition)
 void GaugeView::onLeftDown(wxMouseEvent& event)
 {
     event.Skip();
+    // The gauge clicked on becomes the active view, so that the view
+    // commands and their shortcuts (Limits..., Alt-L) reach it.
+    if (AcceptsFocus() && wxWindow::FindFocus() != this)
+        SetFocus();
     korr::GuardedPtr<GaugeView> self(this);
     forwardMousePress(1, ClientToScreen(event.GetPosition()));
 }

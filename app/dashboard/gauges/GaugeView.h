@@ -6,9 +6,10 @@
 // the caption button "dock_dotdotdot.png" that starts the object selection
 // ("Pick Channel"), the hook that tells a gauge of the ECU's comms-status
 // changes, the gauge's object made the session's current object when the
-// gauge takes the focus, left presses passed on to the view's docked window
-// (the event goes on to the other handlers too), and the test whether the
-// session's ECU delivers live values.
+// gauge takes the focus, the focus taken on a left press (so that the view
+// commands reach the gauge clicked on), left presses passed on to the view's
+// docked window (the event goes on to the other handlers too), and the test
+// whether the session's ECU delivers live values.
 //
 // A null session keeps the ECU and its connection; giving the same session
 // again reconnects to its ECU once. The ECU is watched: once it has gone

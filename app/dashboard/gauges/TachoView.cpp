@@ -3,6 +3,7 @@
 #include "app/dashboard/BitmapPanelBase.h"
 #include "app/dashboard/UnitViews.h"
 #include "app/dashboard/controls/DashboardControls.h"
+#include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/GaugeInput.h"
 #include "app/docking/DockButton.h"
 #include "app/views/IViewSession.h"
@@ -291,6 +292,7 @@ void TachoConfigDialog::refresh()
 void registerDashboardViews()
 {
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
+    registerBarView();
     if (!registry.isRegistered(String("TachoView")))
         registry.registerView<TachoView>(String("TachoView"));
     registerUnitViews();

@@ -1,0 +1,1 @@
+korr_fuzzer(bar_gauge_layout DEPS app_dashboard_gauges app_gauges_model app_calmodel core_foundation_archivexml korr_wx_gui)

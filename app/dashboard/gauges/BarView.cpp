@@ -266,10 +266,11 @@ wxColour BarView::valueColour() const
 
 String BarView::valueLabel() const
 {
-    vellora::Parameter* parameter = handler_.parameter();
-    if (!parameter)
+    if (!handler_.parameter())
         return String();
-    return handler_.valueText() + String(" ") + parameter->units();
+    // The units as the user's unit preferences show them.
+    const String units = handler_.unitsText();
+    return units.empty() ? handler_.valueText() : handler_.valueText() + String(" ") + units;
 }
 
 // ---- drawing ----------------------------------------------------------------------------------

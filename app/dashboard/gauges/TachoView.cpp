@@ -3,6 +3,7 @@
 #include "app/dashboard/BitmapPanelBase.h"
 #include "app/dashboard/UnitViews.h"
 #include "app/dashboard/gauges/GaugeInput.h"
+#include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
@@ -294,6 +295,7 @@ void registerDashboardViews()
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
     if (!registry.isRegistered(String("TachoView")))
         registry.registerView<TachoView>(String("TachoView"));
+    registerNumberView();
     registerUnitViews();
     registerBitmapView();
 }

@@ -106,8 +106,8 @@ private:
     int refreshes_ = 0;
 };
 
-// Registers the dashboard's views with the view registry ("TachoView", the
-// unit views and "BitmapView").
+// Registers the dashboard's views with the view registry ("TachoView",
+// "NumberView", the unit views and "BitmapView").
 void registerDashboardViews();
 
 } // namespace txcore

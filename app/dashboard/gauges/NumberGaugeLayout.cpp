@@ -1,5 +1,7 @@
 #include "app/dashboard/gauges/NumberGaugeLayout.h"
 
+#include "app/calmodel/ParamEntry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -90,6 +92,23 @@ String NumberGaugeSettings::bounded(const String& text)
     if (text.length() <= std::size_t(kMaxTextLength))
         return text;
     return text.mid(0, kMaxTextLength);
+}
+
+korr::LimitRange heldLimitRange(const korr::LimitRange& read, const korr::LimitRange& before)
+{
+    const auto usable = [](const vellora::Var& v) {
+        return v.isDefined() && std::isfinite(v.toDouble());
+    };
+    korr::LimitRange out = read;
+    if (!usable(read.lower)) {
+        out.lower = before.lower;
+        out.lowerEnabled = before.lowerEnabled;
+    }
+    if (!usable(read.upper)) {
+        out.upper = before.upper;
+        out.upperEnabled = before.upperEnabled;
+    }
+    return out;
 }
 
 NumberGaugeTexts numberGaugeTexts(const NumberGaugeSettings& settings,

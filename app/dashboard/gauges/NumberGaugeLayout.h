@@ -16,6 +16,10 @@
 // Plain values; any thread.
 #include "core/foundation/base/String.h"
 
+namespace korr {
+struct LimitRange;
+}
+
 #include <wx/gdicmn.h>
 
 #include <optional>
@@ -112,6 +116,10 @@ private:
     korr::String prefixText_;
     korr::String postfixText_;
 };
+
+// A range as a layout gave it, with each bound whose value is undefined or
+// not finite put back as it was before the reading (its enabled flag too).
+korr::LimitRange heldLimitRange(const korr::LimitRange& read, const korr::LimitRange& before);
 
 // What the input object gives a drawing.
 struct NumberGaugeSource

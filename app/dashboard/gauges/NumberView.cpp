@@ -629,9 +629,21 @@ void NumberView::serialize(korr::Archive& archive)
     if (archive.loading())
         setSession(IViewSession::fromContext(archive));
     GaugeView::serialize(archive);
-    limits_.serializeLimits(archive);
-    if (archive.loading())
-        redraw();
+    if (!archive.loading()) {
+        limits_.serializeLimits(archive);
+        return;
+    }
+    // A bound the layout gives no finite value keeps the one it had, also
+    // when the reading fails part-way.
+    const korr::LimitRange before = limits_.alarmRange;
+    try {
+        limits_.serializeLimits(archive);
+    } catch (...) {
+        limits_.alarmRange = heldLimitRange(limits_.alarmRange, before);
+        throw;
+    }
+    limits_.alarmRange = heldLimitRange(limits_.alarmRange, before);
+    redraw();
 }
 
 void NumberView::collectReferencedObjects(ViewObjectList& list)

@@ -396,7 +396,12 @@ TEST_F(NumberViewTest, ALayoutOutOfRangeKeepsOrHoldsTheSettings)
         L"<decimal_places value=\"20\"/>"
         L"<appearance><value_height_percent value=\"inf\"/><label_height_max_dp value=\"nan\"/>"
         L"<value_height_max_dp value=\"9000\"/><label_align value=\"Sideways\"/></appearance>"
-        L"</properties></window>");
+        L"</properties>"
+        // An upper alarm bound of NaN, a lower one of 5.
+        L"<limits><alarm_range>"
+        L"<max><enabled>1</enabled><value_t>72</value_t><value>9221120237041090560</value></max>"
+        L"<min><enabled>1</enabled><value_t>72</value_t><value>4617315517961601024</value></min>"
+        L"</alarm_range></limits></window>");
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(xml);
     korr::ArchiveElement element(L"window", in);
@@ -410,6 +415,10 @@ TEST_F(NumberViewTest, ALayoutOutOfRangeKeepsOrHoldsTheSettings)
     EXPECT_EQ(s.labelHeightMax(), 200.0);
     EXPECT_EQ(s.valueHeightMax(), 500.0);
     EXPECT_EQ(s.labelAlign(), 0);
+    const korr::LimitRange& alarm = copy->limits()->alarmRange;
+    EXPECT_FALSE(alarm.upperEnabled) << "a bound that is not finite is kept as it was";
+    EXPECT_TRUE(alarm.lowerEnabled);
+    EXPECT_DOUBLE_EQ(alarm.lower.toDouble(), 5.0);
 }
 
 } // namespace number_view_test

@@ -5,6 +5,7 @@
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
+#include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/frame/UiDescriptionWriter.h"
@@ -19,6 +20,7 @@
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/TaskButton.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,7 @@
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
@@ -264,6 +267,29 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeTools(*bar, out);
     } else if (auto* traces = dynamic_cast<lumo::LogTracePanel*>(&window)) {
         describeLanes(*traces, out);
+    } else if (auto* list = dynamic_cast<wxListCtrl*>(&window)) {
+        // A list's rows in sight, with their first column's text.
+        JsonValue rows(JsonValue::Array);
+        const long first = std::max(0L, list->GetTopItem());
+        const long last = std::min(long(list->GetItemCount()), first + list->GetCountPerPage() + 1);
+        for (long row = first; row < last; ++row) {
+            wxRect place;
+            if (!list->GetItemRect(row, place))
+                continue;
+            JsonValue entry(JsonValue::Object);
+            entry.append("text", text(list->GetItemText(row)));
+            entry.append("selected", flag(list->GetItemState(row, wxLIST_STATE_SELECTED) != 0));
+            entry.append("screen", rectOnScreen(*list, place));
+            rows.elements().push_back(std::move(entry));
+        }
+        out.append("rows", std::move(rows));
+    } else if (auto* gauge = dynamic_cast<txcore::NumberView*>(&window)) {
+        // The texts and the alarm state of its last drawing.
+        const txcore::NumberGaugeTexts& shown = gauge->drawnTexts();
+        out.append("gaugeLabel", text(wxString(shown.label)));
+        out.append("gaugeValue", text(wxString(shown.value)));
+        out.append("gaugeAlarm", number(shown.alarm));
+        out.append("gaugeDraws", number(gauge->draws()));
     }
 }
 

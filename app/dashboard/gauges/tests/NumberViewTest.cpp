@@ -11,17 +11,23 @@
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/PropertyModel.h"
+#include "ecu/commsapi/CommsApi.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/settings.h>
 
 #include <string>
 #include <vector>
@@ -419,6 +425,98 @@ TEST_F(NumberViewTest, ALayoutOutOfRangeKeepsOrHoldsTheSettings)
     EXPECT_FALSE(alarm.upperEnabled) << "a bound that is not finite is kept as it was";
     EXPECT_TRUE(alarm.lowerEnabled);
     EXPECT_DOUBLE_EQ(alarm.lower.toDouble(), 5.0);
+}
+
+// Keeps the test's ECU live, as an ECU is while connected.
+class BusyObserver : public vellora::DataListenerObserver
+{
+public:
+    void attachDataListeners(vellora::DataListenerRegistry*) override {}
+    void dataListenersChanged() override {}
+    bool isBusy() const override { return true; }
+};
+
+TEST_F(NumberViewTest, LooksWithLabelAndAlarmInBothThemesAtBothScales)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    trim()->setUnits(korr::units::UnitRef(String("degC")));
+    BusyObserver busy;
+    ecu->commsApi().addObserver(&busy);
+    ASSERT_TRUE(view->isLive());
+    for (const int percent : {100, 150}) {
+        korr::testing::DisplayScale scale(percent);
+        for (const int dark : {0, 1}) {
+            korr::testing::ThemeScope theme(dark);
+            // Live with its label; in alarm with its number; in alarm with
+            // its text; disconnected, its text dimmed.
+            struct Shown
+            {
+                const char* label;
+                std::uint8_t value;
+                const char* highText;
+                bool live;
+            } const shown[] = {{"", 87, "", true},
+                               {"Coolant", 112, "", true},
+                               {"Coolant", 112, "HOT", true},
+                               {"", 87, "", false}};
+            std::vector<wxImage> pictures;
+            for (const Shown& g : shown) {
+                auto* gauge = new NumberView(frame);
+                gauge->setSession(session.get());
+                gauge->SetClientSize(gauge->GetBestSize());
+                gauge->setInputObject(trim());
+                gauge->setShowLabel(true);
+                gauge->setUnitsAfterLabel(true);
+                gauge->setDecimals(1);
+                gauge->setLabelText(String(g.label));
+                gauge->setHighLimitText(String(g.highText));
+                korr::ParamEntry* entry = gauge->limits();
+                entry->alarmRange.upperEnabled = true;
+                entry->alarmRange.upper = vellora::Var::ofDouble(100);
+                gauge->setLimits(entry);
+                std::uint8_t byte = g.value;
+                vellora::DataListenerRecord record;
+                record.address = trim()->baseAddress();
+                record.size = 1;
+                record.data = &byte;
+                gauge->handler().onLiveData(record, 0, 0);
+                gauge->handler().onTick();
+                if (!g.live)
+                    ecu->commsApi().removeObserver(&busy);
+                korr::testing::pumpEvents();
+                const wxSize size = gauge->GetClientSize();
+                wxBitmap target(size.x, size.y, 24);
+                {
+                    wxMemoryDC dc(target);
+                    gauge->canvas().invalidate(false);
+                    gauge->canvas().paint(dc, false);
+                }
+                if (!g.live)
+                    ecu->commsApi().addObserver(&busy);
+                pictures.push_back(target.ConvertToImage());
+                gauge->Destroy();
+            }
+            // Two by two, with a gap of the window's colour.
+            const int w = pictures[0].GetWidth();
+            const int h = pictures[0].GetHeight();
+            const int gap = 8;
+            wxBitmap sheet(2 * w + 3 * gap, 2 * h + 3 * gap, 24);
+            {
+                wxMemoryDC dc(sheet);
+                dc.SetBackground(wxBrush(korr::gui::wx::systemColour(wxSYS_COLOUR_WINDOW)));
+                dc.Clear();
+                for (std::size_t i = 0; i < pictures.size(); ++i)
+                    dc.DrawBitmap(wxBitmap(pictures[i]), gap + int(i % 2) * (w + gap),
+                                  gap + int(i / 2) * (h + gap));
+            }
+            const std::string name = std::string("number-gauge-") + (dark ? "dark-" : "light-") +
+                                     std::to_string(percent) + ".png";
+            EXPECT_TRUE(sheet.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));
+        }
+    }
+    ecu->commsApi().removeObserver(&busy);
 }
 
 } // namespace number_view_test

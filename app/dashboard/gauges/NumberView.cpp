@@ -300,10 +300,9 @@ void NumberView::onCommsStatusChanged()
 
 void NumberView::setLimits(korr::ParamEntry*)
 {
-    // The property edits the entry in place.
+    // The property edits the entry in place; the next drawing reads it.
     resetPropertyValues();
     redraw();
-    handler_.onTick();
 }
 
 void NumberView::editLimits()
@@ -703,6 +702,8 @@ void NumberView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
         if (!command->shortcutText().empty())
             label = label + String("\t") + command->shortcutText();
         image = command->icon();
+        if (!command->statusText().empty())
+            help = command->statusText();
     }
     korr::GuardedPtr<NumberView> self(this);
     menu.appendItemWithHelp(label, help, image, [self] {

@@ -49,7 +49,7 @@ public:
 
     // The limits entry (its alarm range).
     korr::ParamEntry* limits() { return &limits_; }
-    // Refreshes the properties panel, redraws and asks for the value again.
+    // The entry edited in place: refreshes the properties panel and redraws.
     void setLimits(korr::ParamEntry* entry);
     // The limits dialog for the entry's alarm range, when the entry has an
     // object; OK stores the range, refreshes the properties and redraws.

@@ -1,6 +1,8 @@
 #include "app/dashboard/gauges/NumberView.h"
 
+#include "app/dashboard/gauges/GaugeChoices.h"
 #include "app/dashboard/gauges/GaugeInput.h"
+#include "app/dashboard/gauges/ParameterLimitsPolicy.h"
 #include "app/item_lists/LimitsDialog.h"
 #include "app/views/CommandIds.h"
 #include "app/views/IViewHost.h"
@@ -15,6 +17,7 @@
 #include "core/models/properties/TextPolicies.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Parameter.h"
+#include "gui/controls/FontProperty.h"
 #include "gui/controls/SmartColourProperty.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
@@ -79,26 +82,6 @@ String gaugeLongestText(vellora::Parameter& parameter, int decimals,
     const String a = parameter.formatRealWithDecimals(low, decimals, calibration);
     const String b = parameter.formatRealWithDecimals(high, decimals, calibration);
     return b.length() > a.length() ? b : a;
-}
-
-const std::vector<std::pair<String, int>>& horizontalAlignChoices()
-{
-    static const std::vector<std::pair<String, int>> choices = {
-        {translate(String("Left")), NumberAlignLeft},
-        {translate(String("Center")), NumberAlignCenter},
-        {translate(String("Right")), NumberAlignRight},
-    };
-    return choices;
-}
-
-const std::vector<std::pair<String, int>>& verticalAlignChoices()
-{
-    static const std::vector<std::pair<String, int>> choices = {
-        {translate(String("Top")), NumberAlignTop},
-        {translate(String("VCenter")), NumberAlignVCenter},
-        {translate(String("Bottom")), NumberAlignBottom},
-    };
-    return choices;
 }
 
 } // namespace
@@ -176,7 +159,7 @@ NumberGaugeSource NumberView::source()
     vellora::ICalibration* calibration = holder ? holder->linkCalibration() : nullptr;
     out.hasObject = true;
     out.displayName = parameter->displayName(calibration);
-    out.unitsText = parameter->units(calibration);
+    out.unitsText = handler_.unitsText();
     out.alarm = limits_.alarmState(handler_.currentValue().toDouble());
     out.valueText =
         gaugeValueText(*parameter, handler_.rawValue(), settings_.decimals(), calibration);
@@ -309,17 +292,8 @@ void NumberView::editLimits()
 {
     if (!limits_.object)
         return;
-    bool accepted = false;
     korr::GuardedPtr<NumberView> self(this);
-    {
-        korr::LimitsDialog dialog(this, limits_.flags);
-        dialog.loadEntry(limits_);
-        accepted = gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) ==
-                   korr::LimitsDialog::kOkId;
-        if (accepted && self)
-            dialog.saveEntry(limits_);
-    }
-    if (!accepted || !self)
+    if (!ParameterLimitsPolicy::runLimitsDialog(this, {&limits_}, [self] { return bool(self); }))
         return;
     layoutModified();
     resetPropertyValues();
@@ -505,16 +479,25 @@ void NumberView::defineProperties(korr::PropertyModel& model)
         add(korr::StringPropertyPolicy(), key, label, help, get, set, appearance);
     };
     const auto choice = [&](const char* key, const char* label, bool vertical, auto get, auto set) {
-        korr::ChoicePolicy<int> policy;
-        policy.choices = vertical ? verticalAlignChoices() : horizontalAlignChoices();
-        add(std::move(policy), key, label, nullptr, get, set, appearance);
+        add(vertical ? AlignmentPolicy::vertical() : AlignmentPolicy::horizontal(), key, label,
+            nullptr, get, set, appearance);
+    };
+    const auto font = [&](const char* key, const char* label,
+                          gw::FontSelection NumberView::*selection,
+                          void (NumberView::*set)(const gw::FontSelection&)) {
+        korr::RCPtr<gw::FontProperty> property(new gw::FontProperty(
+            gw::FontPropertyPolicy(baseFont_), describeProperty(String(key), text(label)),
+            [self, selection] { return self ? self.get()->*selection : gw::FontSelection(); },
+            [self, set](const gw::FontSelection& chosen) {
+                if (self)
+                    (self.get()->*set)(chosen);
+            }));
+        model.addProperty(property.get(), appearance);
     };
 
     addInputProperty(model, handler_, String("parameter"), text("Input Value"),
                      text("The source of the value that will be displayed by the gauge."));
-    handler_.addUpdateRateProperty(
-        model, String("update_rate"), text("Update Rate"),
-        text("Rate at which the input value is requested from the ECU."));
+    addUpdateRateProperty(model, handler_);
     add(
         korr::SignedIntPolicy(), "decimal_places", "Decimal Places", "Set to -1 for auto",
         [](NumberView& v) { return v.settings().decimals(); },
@@ -535,12 +518,18 @@ void NumberView::defineProperties(korr::PropertyModel& model)
         "postfix_text", "Postfix Text", "Text to display after the value.",
         [](NumberView& v) { return v.settings().postfixText(); },
         [](NumberView& v, const String& t) { v.setPostfixText(t); });
+    add(
+        ParameterLimitsPolicy(), "limits", "Limits", "Set up alarm limits for this gauge.",
+        [](NumberView& v) { return v.limits(); },
+        [](NumberView& v, korr::ParamEntry* entry) { v.setLimits(entry); }, appearance);
     yesNo(
         "show_value", "Show Value", nullptr, [](NumberView& v) { return v.settings().showValue(); },
         [](NumberView& v, bool on) { v.setShowValue(on); });
     yesNo(
         "show_label", "Show Label", nullptr, [](NumberView& v) { return v.settings().showLabel(); },
         [](NumberView& v, bool on) { v.setShowLabel(on); });
+    font("label_font", "Label Font", &NumberView::labelFont_, &NumberView::setLabelFont);
+    font("value_font", "Value Font", &NumberView::valueFont_, &NumberView::setValueFont);
     real(
         "value_height_percent", "Value Height %",
         "A value of zero disables auto font size fitting if Value Height Max is set",

@@ -283,8 +283,11 @@ TEST_F(NumberViewTest, ItsPropertiesAreTheTableInOrder)
          "Show units after the label on the view."},
         {1, "prefix_text", "Prefix Text", "Text to display before the value."},
         {1, "postfix_text", "Postfix Text", "Text to display after the value."},
+        {1, "limits", "Limits", "Set up alarm limits for this gauge."},
         {1, "show_value", "Show Value", ""},
         {1, "show_label", "Show Label", ""},
+        {1, "label_font", "Label Font", ""},
+        {1, "value_font", "Value Font", ""},
         {1, "value_height_percent", "Value Height %",
          "A value of zero disables auto font size fitting if Value Height Max is set"},
         {1, "value_height_max_dp", "Value Height Max [dp]",
@@ -325,6 +328,10 @@ TEST_F(NumberViewTest, ItsPropertiesAreTheTableInOrder)
         next[row.category] = i + 1;
     }
 
+    // The limits show one text whatever they are; the font its description.
+    EXPECT_EQ(model->findNode(String("Limits"))->property->valueText(), String("{limits}"));
+    EXPECT_FALSE(model->findNode(String("Value Font"))->property->valueText().empty());
+
     // The alignments by their names; the decimal places held to -1..14.
     korr::Property* align = model->findNode(String("Value Align"))->property.get();
     EXPECT_EQ(align->valueText(), String("Right"));
@@ -359,6 +366,10 @@ TEST_F(NumberViewTest, ItsSettingsSurviveTheLayout)
     view->setLabelVAlign(1024);
     view->setHighLimitText(String("HOT"));
     view->alarmHighBackground().parse(String("Named/Blue"));
+    korr::gui::wx::FontSelection bold = view->valueFont();
+    bold.useDefaultStyle = false;
+    bold.weight = 700;
+    view->setValueFont(bold);
 
     korr::ArchiveXml out(korr::ArchiveWrite);
     {
@@ -392,6 +403,9 @@ TEST_F(NumberViewTest, ItsSettingsSurviveTheLayout)
     EXPECT_EQ(s.labelVAlign(), 1024);
     EXPECT_EQ(s.highLimitText(), String("HOT"));
     EXPECT_EQ(copy->alarmHighBackground().qualifiedName(), String("Named/Blue"));
+    EXPECT_FALSE(copy->valueFont().useDefaultStyle);
+    EXPECT_EQ(copy->valueFont().weight, 700);
+    EXPECT_TRUE(copy->labelFont().useDefaultStyle);
 }
 
 TEST_F(NumberViewTest, ALayoutOutOfRangeKeepsOrHoldsTheSettings)

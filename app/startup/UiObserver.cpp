@@ -5,8 +5,9 @@
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
-#include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/controls/LabelView.h"
+#include "app/dashboard/gauges/BarView.h"
+#include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/frame/UiDescriptionWriter.h"
@@ -23,6 +24,7 @@
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/TaskButton.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -230,7 +232,7 @@ void describeTools(wxAuiToolBar& bar, JsonValue& out)
     out.append("tools", std::move(tools));
 }
 
-// The visible rows of a list in report view, as cells of column 0.
+// The visible rows of a list, as cells of column 0.
 void describeList(wxListCtrl& list, JsonValue& out)
 {
     JsonValue cells(JsonValue::Array);
@@ -291,7 +293,7 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeTools(*bar, out);
     } else if (auto* traces = dynamic_cast<lumo::LogTracePanel*>(&window)) {
         describeLanes(*traces, out);
-    } else if (auto* list = dynamic_cast<wxListCtrl*>(&window); list && list->InReportView()) {
+    } else if (auto* list = dynamic_cast<wxListCtrl*>(&window)) {
         describeList(*list, out);
     } else if (auto* gauge = dynamic_cast<txcore::BarView*>(&window)) {
         // What the bar shows: its value text, the alarm colours, its
@@ -304,6 +306,13 @@ void describeContent(wxWindow& window, JsonValue& out)
     } else if (auto* label = dynamic_cast<txcore::LabelView*>(&window)) {
         // The text the label draws itself.
         out.append("text", text(label->wrappedText()));
+    } else if (auto* numberGauge = dynamic_cast<txcore::NumberView*>(&window)) {
+        // The texts and the alarm state of its last drawing.
+        const txcore::NumberGaugeTexts& shown = numberGauge->drawnTexts();
+        out.append("gaugeLabel", text(wxString(shown.label)));
+        out.append("gaugeValue", text(wxString(shown.value)));
+        out.append("gaugeAlarm", number(shown.alarm));
+        out.append("gaugeDraws", number(numberGauge->draws()));
     }
 }
 

@@ -31,7 +31,12 @@
 //              "screen", "plot" and "traces": "channel", "colour" as
 //              "#rrggbb", "samples" and, once drawn, "plotted" [low, high];
 //              "markers": the screen columns of the marker lines drawn), with
-//              "rulerMarkers" (the ruler's markers drawn: "x", "colour")
+//              "rulerMarkers" (the ruler's markers drawn: "x", "colour"),
+//              "rows" (a list control's rows in sight: "text" of the
+//              first column, "selected", "screen"),
+//              "gaugeLabel", "gaugeValue", "gaugeAlarm" and "gaugeDraws" (a
+//              number gauge's last drawing: its texts, its alarm state 0, 1
+//              below or 2 above, and how often it was drawn)
 //   "native"   the toolkit's own shown windows (message boxes, file
 //              choosers): "title", "screen", "widgets" (each "kind",
 //              "text", "enabled", "checked", "screen")

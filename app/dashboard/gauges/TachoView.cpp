@@ -5,6 +5,7 @@
 #include "app/dashboard/controls/DashboardControls.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/GaugeInput.h"
+#include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
@@ -295,6 +296,7 @@ void registerDashboardViews()
     registerBarView();
     if (!registry.isRegistered(String("TachoView")))
         registry.registerView<TachoView>(String("TachoView"));
+    registerNumberView();
     registerUnitViews();
     registerBitmapView();
     registerDashboardControls();

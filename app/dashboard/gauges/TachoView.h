@@ -107,7 +107,8 @@ private:
 };
 
 // Registers the dashboard's views with the view registry ("BarView",
-// "TachoView", the unit views, "BitmapView" and the dashboard's controls).
+// "TachoView", "NumberView", the unit views, "BitmapView" and the
+// dashboard's controls).
 void registerDashboardViews();
 
 } // namespace txcore

@@ -1,0 +1,1 @@
+korr_fuzzer(number_gauge_layout DEPS app_dashboard_gauges core_foundation_archivexml korr_wx_gui)

@@ -95,14 +95,6 @@ NumberView::NumberView(wxWindow* parent)
     labelFont_ = gw::FontSelection(baseFont_);
     valueFont_ = gw::FontSelection(baseFont_);
     setBestSize(gw::scaleByDpi(this, 300, 110));
-    // A click makes the gauge the current view, which the main frame's
-    // view commands (Limits..., Alt-L) and the context menu then reach; the
-    // press goes on to the gauge base, which may start moving the window.
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
-        event.Skip();
-        if (!HasFocus())
-            SetFocus();
-    });
     canvas_.attach(this, gw::Canvas::painter<&NumberView::draw>(this));
     korr::GuardedPtr<NumberView> self(this);
     handler_.setObjectChangedHandler([self](ParameterHandler&) {

@@ -338,6 +338,7 @@ wxTopLevelWindow* AppMainFrame::showPreferences(int page)
         if (page != kKeepPage && entry.selectPage)
             entry.selectPage(*open, page);
         open->Show();
+        open->Raise();
         open->SetFocus();
         return open;
     }

@@ -124,14 +124,14 @@ PreferencesDialog::PreferencesDialog(wxWindow* parent, const String& title, int 
     addPage(kFoldersPage, String("Folders"), pageFolderProperties_);
     addPage(kColoursPage, String("Colours"), pageColour_);
 
-    // One column of icons: as wide as the list spaces them (GTK's list
-    // reports a spacing narrower than its widest label, so that counts too).
+    // One column of icons: as wide as the list spaces them. GTK's list
+    // spaces them narrower than its widest label and would scroll that
+    // label sideways: the labels, with the margins the list draws around a
+    // label, count too.
     int width = pageSelect_->GetItemSpacing().GetWidth();
-    for (int i = 0; i < pageSelect_->GetItemCount(); ++i) {
-        wxRect item;
-        if (pageSelect_->GetItemRect(i, item))
-            width = std::max(width, item.GetWidth());
-    }
+    for (int i = 0; i < pageSelect_->GetItemCount(); ++i)
+        width = std::max(width, pageSelect_->GetTextExtent(pageSelect_->GetItemText(i)).GetWidth() +
+                                    FromDIP(12));
     pageSelect_->SetMinSize(wxSize(width + 1, -1));
 
     user.defineColourProperties(colourProperties_->model());

@@ -17,12 +17,15 @@
 #include "core/runtime/help/HelpId.h"
 #include "core/runtime/threads/Thread.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/RealInput.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/PropertyGrid.h"
 #include "testing/PathText.h"
@@ -385,6 +388,38 @@ TEST_F(PreferencesDialogTest, ActivatingAPortAppliesClosesAndConnects)
     EXPECT_TRUE(korr::testing::pumpUntil(
         [&] { return frame->session() && frame->session()->isConnected(); },
         std::chrono::seconds(60)));
+}
+
+// The four pages as a user sees them, light and dark, at 100 % and 150 %
+// (screenshots).
+TEST_F(PreferencesDialogTest, PicturesOfThePages)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const char* const names[] = {"port", "general", "folders", "colours"};
+    for (const int theme : {0, 1})
+        for (const int scale : {100, 150}) {
+            korr::testing::ThemeScope look(theme);
+            korr::testing::DisplayScale display(scale);
+            PreferencesDialog* shown = open();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->GetSize(), gw::scaleByDpi(shown, 640, 640));
+            for (int page = 0; page < PreferencesDialog::kPageCount; ++page) {
+                clickPage(*shown, page);
+                ASSERT_EQ(shown->currentPage(), page);
+                korr::testing::settle(5, korr::testing::Round::YieldPendingIdle);
+                wxBitmap bitmap;
+                gw::renderWindowToBitmap(shown, bitmap);
+                const std::string name = std::string("preferences-") + names[page] + "-" +
+                                         (theme ? "dark" : "light") + "-" + std::to_string(scale) +
+                                         ".png";
+                EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+                    korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG))
+                    << name;
+            }
+            click(shown->cancelButton());
+            ASSERT_TRUE(closesSoon());
+        }
 }
 
 } // namespace preferences_dialog_test

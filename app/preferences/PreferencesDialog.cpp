@@ -139,7 +139,9 @@ PreferencesDialog::PreferencesDialog(wxWindow* parent, const String& title, int 
     pageFolderProperties_->refresh();
     colourProperties_->refresh();
 
-    selectPage(page);
+    // A new dialog asked to keep its page shows the first one: its item is
+    // the selected one too.
+    selectPage(page >= 0 && page < kPageCount ? page : currentPage());
 
     const int gap = FromDIP(5);
     auto* rows = new wxBoxSizer(wxVERTICAL);

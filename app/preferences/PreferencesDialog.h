@@ -66,7 +66,8 @@ public:
     static constexpr int kHeight = 640;
 
     // The main frame (when `parent` is one) gives the Port page its ECU and
-    // connects after a port activation.
+    // connects after a port activation. A `page` that is no page (kKeepPage)
+    // shows the Port page.
     PreferencesDialog(wxWindow* parent, const korr::String& title, int page);
     ~PreferencesDialog() override;
 

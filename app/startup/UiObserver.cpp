@@ -32,6 +32,7 @@
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
@@ -145,6 +146,27 @@ void describeMetaGrid(korr::MetaGrid2& grid, JsonValue& out)
             }
     }
     out.append("cells", std::move(cells));
+    // How the grid colours its cells now, and how often it has painted.
+    out.append("colourMode", number(grid.effectiveColourMode()));
+    out.append("paints", number(grid.paintCount()));
+}
+
+// A list's items: text, selection and place (clipped to the list).
+void describeList(wxListCtrl& list, JsonValue& out)
+{
+    JsonValue items(JsonValue::Array);
+    const wxRect client(wxPoint(0, 0), list.GetClientSize());
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        wxRect place;
+        if (!list.GetItemRect(i, place))
+            continue;
+        JsonValue item(JsonValue::Object);
+        item.append("text", text(list.GetItemText(i)));
+        item.append("selected", flag(list.GetItemState(i, wxLIST_STATE_SELECTED) != 0));
+        item.append("screen", rectOnScreen(list, place.Intersect(client)));
+        items.elements().push_back(std::move(item));
+    }
+    out.append("items", std::move(items));
 }
 
 void describeLanes(lumo::LogTracePanel& panel, JsonValue& out)
@@ -242,6 +264,8 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("items", std::move(items));
     } else if (auto* grid = dynamic_cast<korr::gui::wx::AbstractGrid*>(&window)) {
         describeGrid(*grid, out);
+    } else if (auto* list = dynamic_cast<wxListCtrl*>(&window)) {
+        describeList(*list, out);
     } else if (auto* calibration = dynamic_cast<korr::MetaGrid2*>(&window)) {
         describeMetaGrid(*calibration, out);
     } else if (auto* pane = dynamic_cast<txcore::StatePane*>(&window)) {

@@ -193,6 +193,9 @@ TEST_F(PreferencesDialogTest, OpensOnFourPagesWithNothingToApply)
     EXPECT_EQ(list->GetImageList(wxIMAGE_LIST_NORMAL)->GetImageCount(), 4);
     // A first opening from the Preferences command shows the Port page.
     EXPECT_EQ(shown->currentPage(), PreferencesDialog::kPortPage);
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED),
+              PreferencesDialog::kPortPage)
+        << "the list shows the page shown";
     EXPECT_EQ(shown->GetSize(), gw::scaleByDpi(shown, 640, 640));
 
     const std::vector<std::pair<wxWindow*, std::string>> helped{

@@ -4,6 +4,7 @@
 // folder of the test's own.
 #include "app/preferences/PreferencesDialog.h"
 
+#include "app/frame/StartPage.h"
 #include "app/frame/testsupport/SimulatedFrameTest.h"
 #include "app/ports/PortSettings.h"
 #include "app/ports/windows/PortSettingsBasic.h"
@@ -23,6 +24,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
+#include "gui/widgets/Hyperlink.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/RealInput.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -345,6 +347,27 @@ TEST_F(PreferencesDialogTest, AnotherDemandKeepsOrChoosesThePage)
     shown = open();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->currentPage(), PreferencesDialog::kPortPage);
+}
+
+TEST_F(PreferencesDialogTest, TheStartPagesSettingsLinkShowsThePortPage)
+{
+    txcore::StartPageFrame* start = frame->showStartPage();
+    ASSERT_NE(start, nullptr);
+    korr::testing::settle();
+    click(start->panel()->settingsLink());
+    PreferencesDialog* shown = dialog();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->currentPage(), PreferencesDialog::kPortPage);
+
+    clickPage(*shown, PreferencesDialog::kGeneralPage);
+    ASSERT_EQ(shown->currentPage(), PreferencesDialog::kGeneralPage);
+    // Aside, as a user drags it off the link.
+    shown->Move(start->GetScreenRect().GetRight() + 10, 0);
+    korr::testing::settle();
+    click(start->panel()->settingsLink());
+    EXPECT_EQ(dialog(), shown);
+    EXPECT_EQ(shown->currentPage(), PreferencesDialog::kPortPage);
+    frame->closeStartPage();
 }
 
 TEST_F(PreferencesDialogTest, TheGeometryIsKeptWhenTheDialogGoes)

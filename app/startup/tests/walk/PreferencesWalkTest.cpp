@@ -91,6 +91,58 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         screenshot(name);
     }
+    // The calibration grid's colour mode and paint count; -1 without one.
+    static std::pair<int, int> fuelGridLook(const Ui& ui)
+    {
+        const std::optional<Found> grid = ui.findType("MetaGrid2");
+        if (!grid)
+            return {-1, -1};
+        return {int(numberOf(*grid->window, "colourMode")), int(numberOf(*grid->window, "paints"))};
+    }
+    // The cell of the preferences' property list in `column` of the row
+    // named `name`.
+    static const JsonValue* propertyCell(const Ui& ui, const std::string& name, int column)
+    {
+        const JsonValue* top = ui.topOfType(kDialog);
+        if (!top)
+            return nullptr;
+        for (const Found& grid :
+             ui.findAll([](const JsonValue& w) { return isType(w, "PropertyGrid"); })) {
+            if (grid.top != top)
+                continue;
+            int row = -1;
+            for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
+                if (numberOf(cell, "column") == 0 && textOf(cell, "text") == name)
+                    row = int(numberOf(cell, "row"));
+            for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
+                if (row >= 0 && numberOf(cell, "row") == row && numberOf(cell, "column") == column)
+                    return &cell;
+        }
+        return nullptr;
+    }
+    // A click on the dialog's button with the label.
+    AssertionResult clickButton(const std::string& label)
+    {
+        const std::optional<Ui> ui = program.ask();
+        const JsonValue* top = ui ? ui->topOfType(kDialog) : nullptr;
+        const std::optional<Found> button =
+            top ? ui->findIn(*top, "Button", label) : std::nullopt;
+        if (!button)
+            return AssertionFailure() << "the preferences have no \"" << label << "\"\n"
+                                      << program.lastSeen();
+        return clickOn(*button, "the preferences' " + label);
+    }
+    // The "colours" element of the user's settings file, as text.
+    std::string storedColours() const
+    {
+        const std::string text =
+            korr::testing::readFile(program.dataFolder() / "user_settings.xml");
+        const std::size_t begin = text.find("<colours");
+        if (begin == std::string::npos)
+            return {};
+        const std::size_t end = text.find("</colours>", begin);
+        return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    }
     // The warning a connect shows, answered as a user does: its box
     // ticked, its Ok clicked, until the status bar says "Online".
     std::optional<Ui> throughTheSafetyWarning()
@@ -191,6 +243,60 @@ TEST_F(PreferencesWalkTest, thePortGeneralAndColourPagesThroughRealInput)
         seconds(60));
     ASSERT_TRUE(ui) << "the connected ECU's Fuel page shows no grid\n" << program.lastSeen();
     drawnScreenshot("preferences-connected");
+
+    // ---- 2. The General page: "Grid Colour Mode" through its editor ----
+    const int modeBefore = fuelGridLook(*ui).first;
+    const int paintsBefore = fuelGridLook(*ui).second;
+    ASSERT_GE(modeBefore, 0) << program.lastSeen();
+    ui = openPreferences();
+    ASSERT_TRUE(ui);
+    ui = choosePage("General");
+    ASSERT_TRUE(ui);
+    ui = program.waitFor(
+        [&](const Ui& now) { return propertyCell(now, "Grid Colour Mode", 1) != nullptr; },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the General page lists no \"Grid Colour Mode\"\n" << program.lastSeen();
+    drawnScreenshot("preferences-general");
+    {
+        const JsonValue* value = propertyCell(*ui, "Grid Colour Mode", 1);
+        const JsonValue* top = ui->topOfType(kDialog);
+        ASSERT_TRUE(clickAt(rectOf(*value).centreX(), rectOf(*value).centreY(),
+                            program.windowAt(rectOf(*top), textOf(*top, "title")),
+                            "the value of \"Grid Colour Mode\""));
+    }
+    // The editor open, the next mode by the keyboard (the previous one
+    // when the mode is the list's last).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.input().key("Down"));
+    ui = program.waitFor([&](const Ui& now) { return fuelGridLook(now).first != modeBefore; },
+                         seconds(10));
+    if (!ui) {
+        ASSERT_TRUE(program.input().key("Up"));
+        ui = program.waitFor(
+            [&](const Ui& now) { return fuelGridLook(now).first != modeBefore; }, seconds(20));
+    }
+    ASSERT_TRUE(ui) << "the editor's key changed no grid colour mode\n" << program.lastSeen();
+    const int paintsAtChange = fuelGridLook(*ui).second;
+    ui = program.waitFor([&](const Ui& now) { return fuelGridLook(now).second > paintsAtChange; },
+                         seconds(30));
+    ASSERT_TRUE(ui) << "the fuel map's grid did not paint in the new mode\n" << program.lastSeen();
+    EXPECT_GT(fuelGridLook(*ui).second, paintsBefore);
+    {
+        const JsonValue* top = ui->topOfType(kDialog);
+        ASSERT_NE(top, nullptr);
+        const std::optional<Found> apply = ui->findIn(*top, "Button", "Apply");
+        ASSERT_TRUE(apply);
+        EXPECT_TRUE(flagOf(*apply->window, "enabled")) << "the change enables Apply";
+    }
+    drawnScreenshot("preferences-general-changed");
+    ASSERT_TRUE(clickButton("Cancel"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            return !now.topOfType(kDialog) && fuelGridLook(now).first == modeBefore;
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "Cancel did not bring the grid's colour mode back\n" << program.lastSeen();
+    drawnScreenshot("preferences-general-cancelled");
 }
 
 } // namespace

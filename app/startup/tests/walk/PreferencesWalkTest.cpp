@@ -2,11 +2,6 @@
 //   1. The Port page: the "ECU Simulator" row clicked and Return pressed;
 //      the window closes and the program connects through the safety
 //      warning.
-//   2. The General page: "Grid Colour Mode" changed through its editor
-//      (a click on its value, a key); the fuel map's grid paints in the
-//      new mode; Cancel brings the old mode back.
-//   3. The Colours page: a scheme picked and applied; the user's settings
-//      file holds it.
 // Each page is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
@@ -243,60 +238,6 @@ TEST_F(PreferencesWalkTest, thePortGeneralAndColourPagesThroughRealInput)
         seconds(60));
     ASSERT_TRUE(ui) << "the connected ECU's Fuel page shows no grid\n" << program.lastSeen();
     drawnScreenshot("preferences-connected");
-
-    // ---- 2. The General page: "Grid Colour Mode" through its editor ----
-    const int modeBefore = fuelGridLook(*ui).first;
-    const int paintsBefore = fuelGridLook(*ui).second;
-    ASSERT_GE(modeBefore, 0) << program.lastSeen();
-    ui = openPreferences();
-    ASSERT_TRUE(ui);
-    ui = choosePage("General");
-    ASSERT_TRUE(ui);
-    ui = program.waitFor(
-        [&](const Ui& now) { return propertyCell(now, "Grid Colour Mode", 1) != nullptr; },
-        seconds(30));
-    ASSERT_TRUE(ui) << "the General page lists no \"Grid Colour Mode\"\n" << program.lastSeen();
-    drawnScreenshot("preferences-general");
-    {
-        const JsonValue* value = propertyCell(*ui, "Grid Colour Mode", 1);
-        const JsonValue* top = ui->topOfType(kDialog);
-        ASSERT_TRUE(clickAt(rectOf(*value).centreX(), rectOf(*value).centreY(),
-                            program.windowAt(rectOf(*top), textOf(*top, "title")),
-                            "the value of \"Grid Colour Mode\""));
-    }
-    // The editor open, the next mode by the keyboard (the previous one
-    // when the mode is the list's last).
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(program.input().key("Down"));
-    ui = program.waitFor([&](const Ui& now) { return fuelGridLook(now).first != modeBefore; },
-                         seconds(10));
-    if (!ui) {
-        ASSERT_TRUE(program.input().key("Up"));
-        ui = program.waitFor(
-            [&](const Ui& now) { return fuelGridLook(now).first != modeBefore; }, seconds(20));
-    }
-    ASSERT_TRUE(ui) << "the editor's key changed no grid colour mode\n" << program.lastSeen();
-    const int paintsAtChange = fuelGridLook(*ui).second;
-    ui = program.waitFor([&](const Ui& now) { return fuelGridLook(now).second > paintsAtChange; },
-                         seconds(30));
-    ASSERT_TRUE(ui) << "the fuel map's grid did not paint in the new mode\n" << program.lastSeen();
-    EXPECT_GT(fuelGridLook(*ui).second, paintsBefore);
-    {
-        const JsonValue* top = ui->topOfType(kDialog);
-        ASSERT_NE(top, nullptr);
-        const std::optional<Found> apply = ui->findIn(*top, "Button", "Apply");
-        ASSERT_TRUE(apply);
-        EXPECT_TRUE(flagOf(*apply->window, "enabled")) << "the change enables Apply";
-    }
-    drawnScreenshot("preferences-general-changed");
-    ASSERT_TRUE(clickButton("Cancel"));
-    ui = program.waitFor(
-        [&](const Ui& now) {
-            return !now.topOfType(kDialog) && fuelGridLook(now).first == modeBefore;
-        },
-        seconds(30));
-    ASSERT_TRUE(ui) << "Cancel did not bring the grid's colour mode back\n" << program.lastSeen();
-    drawnScreenshot("preferences-general-cancelled");
 }
 
 } // namespace

@@ -72,6 +72,22 @@ String fixedText(double value, int decimals)
     return String(buffer);
 }
 
+// A raw value in hexadecimal: two upper-case digits a byte of its type
+// (eight bytes when the type has no size) and "h".
+String hexText(const vellora::Var& raw)
+{
+    unsigned bytes = raw.size();
+    if (bytes == 0 || bytes > 8)
+        bytes = 8;
+    std::uint64_t payload = raw.payload();
+    if (bytes < 8)
+        payload &= (std::uint64_t(1) << (8 * bytes)) - 1;
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%0*llXh", int(bytes * 2),
+                  static_cast<unsigned long long>(payload));
+    return String(buffer);
+}
+
 // A site cell without whole-row or whole-column parts.
 bool isCell(const ModelIndex& index)
 {
@@ -94,6 +110,7 @@ AbstractMetaObjectModelProxy::AbstractMetaObjectModelProxy()
 AbstractMetaObjectModelProxy::~AbstractMetaObjectModelProxy()
 {
     detachSource();
+    dropCalculator();
     linkedConnection_.disconnect();
 }
 
@@ -109,7 +126,8 @@ void AbstractMetaObjectModelProxy::detachSource()
 
 void AbstractMetaObjectModelProxy::setSource(IMetaObjectModel* model, std::uint32_t orientation)
 {
-    correctionStats_.reset();
+    const bool hadCalculator = calculator_ != nullptr;
+    dropCalculator();
     detachSource();
     orientation_.flags = orientation;
     if (model) {
@@ -119,7 +137,47 @@ void AbstractMetaObjectModelProxy::setSource(IMetaObjectModel* model, std::uint3
             this, [this](const ModelIndex& index) { onSourceIndex(index); });
     }
     source_ = model;
+    if (hadCalculator)
+        ensureCalculator();
     resetProxy();
+}
+
+void AbstractMetaObjectModelProxy::dropCalculator()
+{
+    calculatorConnection_.disconnect();
+    calculatorConnection_ = {};
+    calculator_.reset();
+}
+
+void AbstractMetaObjectModelProxy::ensureCalculator()
+{
+    if (calculator_)
+        return;
+    calculator_ = std::make_unique<LogMapCorrectionStats>(source_.get());
+    calculatorConnection_.disconnect();
+    calculatorConnection_ = {};
+    // The log map's own changes (new readings) reach a view of its base
+    // map through the log map's model; a view of the log map itself hears
+    // them as changes of its source.
+    IMetaObjectModel* logMapModel = calculator_->logMapModel();
+    if (logMapModel && logMapModel != source_.get())
+        calculatorConnection_ = logMapModel->changed.connect(this, [this](const ModelSelection&) {
+            if (calculator_)
+                calculator_->markStale();
+            textCache_.dirty = true;
+            emitReset();
+        });
+}
+
+vellora::LogMap* AbstractMetaObjectModelProxy::logMap() const
+{
+    return logMapOf(source_.get());
+}
+
+vellora::LogMapTarget* AbstractMetaObjectModelProxy::logMapTarget() const
+{
+    vellora::LogMap* map = logMap();
+    return map ? &map->target() : nullptr;
 }
 
 void AbstractMetaObjectModelProxy::setLinkedModel(Model* model)
@@ -161,6 +219,9 @@ void AbstractMetaObjectModelProxy::setValueMode(ValueMode mode)
 {
     valueMode_ = mode;
     overlayModel_ = nullptr;
+    if (mode == ValueMode::TargetError || mode == ValueMode::CorrectionPercent ||
+        mode == ValueMode::CorrectionAbsolute)
+        ensureCalculator();
     IMetaObjectModel* source = source_.get();
     ISession* session = source ? source->getSession() : nullptr;
     if (session) {
@@ -265,18 +326,26 @@ void AbstractMetaObjectModelProxy::resetProxy()
 {
     textCache_.dirty = true;
     weightScale_.reset();
-    correctionStats_.reset();
+    if (calculator_)
+        calculator_->markStale();
     emitReset();
 }
 
 void AbstractMetaObjectModelProxy::onSourceChanged(const ModelSelection& selection)
 {
     if (selection.isEmpty()) {
+        // The source may show another object now: its log map's figures
+        // are made again.
+        if (calculator_) {
+            dropCalculator();
+            ensureCalculator();
+        }
         resetProxy();
         return;
     }
     weightScale_.reset();
-    correctionStats_.reset();
+    if (calculator_)
+        calculator_->markStale();
     IMetaObjectModel* source = source_.get();
     if (source && textCache_.rows == source->rowCount() &&
         textCache_.columns == source->columnCount()) {
@@ -453,8 +522,15 @@ ModelFlags AbstractMetaObjectModelProxy::flags(const ModelIndex& index) const
 
 String AbstractMetaObjectModelProxy::text(const ModelIndex& index, int role) const
 {
-    if (IMetaObjectModel* overlay = overlayModel_.get())
+    if (IMetaObjectModel* overlay = overlayModel_.get()) {
+        // The target and the base map of a value mode: their values with
+        // the modes' 2 decimals.
+        if (role == DisplayRole && valueModeActive()) {
+            const vellora::Var value = overlay->getScaled(mapToRoot(index), nullptr);
+            return value.isDefined() ? fixedText(value.toDouble(), 2) : String();
+        }
         return overlay->text(mapToRoot(index), role);
+    }
     IMetaObjectModel* source = source_.get();
     if (!source)
         return {};
@@ -495,11 +571,11 @@ String AbstractMetaObjectModelProxy::cellText(const ModelIndex& index, int& stat
 void AbstractMetaObjectModelProxy::syncTextCache() const
 {
     IMetaObjectModel* source = source_.get();
-    const int rows = source ? source->rowCount() : 0;
-    const int columns = source ? source->columnCount() : 0;
+    // An empty source still has a cache of one cell.
+    const int rows = std::max(source ? source->rowCount() : 0, 1);
+    const int columns = std::max(source ? source->columnCount() : 0, 1);
     if (rows != textCache_.rows || columns != textCache_.columns) {
-        textCache_.texts.assign(std::size_t(std::max(rows, 1)) * std::size_t(std::max(columns, 1)),
-                                std::nullopt);
+        textCache_.texts.assign(std::size_t(rows) * std::size_t(columns), std::nullopt);
         textCache_.rows = rows;
         textCache_.columns = columns;
     } else if (textCache_.dirty) {
@@ -511,8 +587,6 @@ void AbstractMetaObjectModelProxy::syncTextCache() const
 
 String AbstractMetaObjectModelProxy::formatNumber(double value) const
 {
-    if (rawMode_)
-        return vellora::Var::ofDouble(value).toString();
     IMetaObjectModel* source = source_.get();
     const int decimals =
         decimalPlaces_ >= 0 ? decimalPlaces_ : (source ? source->getDecimals() : 0);
@@ -528,18 +602,31 @@ String AbstractMetaObjectModelProxy::siteText(const ModelIndex& cell,
     if (!differenceMode_) {
         if (rawMode_) {
             const vellora::Var raw = value ? *value : source->getRaw(cell, nullptr);
-            return raw.isDefined() ? raw.toString() : String();
+            return raw.isDefined() ? hexText(raw) : String();
         }
         if (value)
             return decimalPlaces_ >= 0 ? fixedText(value->toDouble(), decimalPlaces_)
                                        : source->formatScaled(*value);
         return source->formatValue(cell, decimalPlaces_, nullptr);
     }
-    const vellora::Var current =
-        value ? *value
-              : (rawMode_ ? source->getRaw(cell, nullptr) : source->getScaled(cell, nullptr));
-    const vellora::Var reference =
-        rawMode_ ? source->getReferenceRaw(cell) : source->getReferenceScaled(cell);
+    if (rawMode_) {
+        // Raw values: the hexadecimal of the larger minus the smaller, in
+        // the cell's type.
+        const vellora::Var a = value ? *value : source->getRaw(cell, nullptr);
+        const vellora::Var b = source->getReferenceRaw(cell);
+        if (a.isUndefined() || b.isUndefined())
+            return {};
+        if (a == b)
+            return String("=");
+        const bool larger = a > b;
+        vellora::Var difference = larger ? a - b : b - a;
+        if (a.isFloating())
+            difference.convertTo(a.code());
+        difference.setType(a.type());
+        return String(larger ? "+" : "-") + hexText(difference);
+    }
+    const vellora::Var current = value ? *value : source->getScaled(cell, nullptr);
+    const vellora::Var reference = source->getReferenceScaled(cell);
     if (current.isUndefined() || reference.isUndefined())
         return {};
     const double difference = current.toDouble() - reference.toDouble();
@@ -576,15 +663,14 @@ std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIn
     case ValueMode::TargetError:
     case ValueMode::CorrectionPercent:
     case ValueMode::CorrectionAbsolute: {
-        if (!correctionStats_)
-            correctionStats_ = std::make_unique<LogMapCorrectionStats>(source);
-        const LogMapCorrectionStats& stats = *correctionStats_;
+        if (!calculator_)
+            return std::nullopt;
+        const LogMapCorrectionStats& stats = *calculator_;
         if (valueMode_ == ValueMode::TargetError)
             return stats.targetError(cell.row(), cell.column());
         if (valueMode_ == ValueMode::CorrectionAbsolute)
-            return stats.absoluteCorrection(cell.row(), cell.column());
-        const std::optional<double> relative = stats.relativeCorrection(cell.row(), cell.column());
-        return relative ? std::optional<double>(*relative * 100.0) : std::nullopt;
+            return stats.correctionAbsolute(cell.row(), cell.column());
+        return stats.correctionPercent(cell.row(), cell.column());
     }
     default:
         // The base map is shown through the overlay.
@@ -1100,7 +1186,24 @@ int AbstractMetaObjectModelProxy::getDecimals() const
 String AbstractMetaObjectModelProxy::getWidestText(int decimals) const
 {
     IMetaObjectModel* source = source_.get();
-    return source ? source->getWidestText(decimals) : String();
+    if (!source)
+        return {};
+    String widest;
+    if (rawMode_ && !valueModeActive()) {
+        // Every digit of the raw type's hexadecimal, as wide as its widest
+        // letter.
+        const vellora::Var sample = source->getRaw(source->makeIndex(0, 0), nullptr);
+        unsigned bytes = sample.size();
+        if (bytes == 0 || bytes > 8)
+            bytes = sample.isDefined() ? 8 : 2;
+        widest = String(std::string(bytes * 2, 'D') + "h");
+    } else {
+        widest = source->getWidestText(decimals);
+    }
+    // The sign in front of a difference.
+    if (differenceMode_ && !valueModeActive())
+        widest = String("+") + widest;
+    return widest;
 }
 
 void AbstractMetaObjectModelProxy::setPreviewActive(bool on)

@@ -16,8 +16,17 @@
 // answers as without it (empty texts, counts 0, flags 7).
 //
 // Cell texts of the display role come from a text cache over the source's
-// cells, refreshed per changed cell and cleared on a whole-model change or
-// when a display setting changes.
+// cells (at least 1 x 1), refreshed per changed cell and cleared on a
+// whole-model change or when a display setting changes. Raw mode shows the
+// raw value in hexadecimal, two upper-case digits a byte of its type and
+// "h" (a 16-bit 255: "00FFh"); difference mode compares with the reference:
+// "=" when equal, else the difference with "+" or "-" (scaled: with the
+// decimals; raw: the hexadecimal of the larger minus the smaller, 16
+// against 18 in 16 bits "-0002h"). The value modes show their value with 2
+// decimals, "Weight" whole; the target error and the corrections come from
+// the log map's correction figures (LogMapCorrectionStats), created on
+// first need, marked stale by every invalidation and by the log map's
+// changes, made again for a new source.
 //
 // Main thread only, like every model.
 #include "app/calmodel/CorrectionSettings.h"
@@ -34,6 +43,11 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace vellora {
+class LogMap;
+class LogMapTarget;
+} // namespace vellora
 
 namespace korr {
 
@@ -77,6 +91,7 @@ public:
     // -1 = automatic.
     void setDecimalPlaces(int places);
     int decimalPlaces() const { return decimalPlaces_; }
+    // Raw values, shown in hexadecimal.
     void setRawMode(bool on);
     bool rawMode() const { return rawMode_; }
     void setDifferenceMode(bool on);
@@ -85,6 +100,13 @@ public:
     ValueMode valueMode() const { return valueMode_; }
     // "Value" alone, or every mode when the source's object has a log map.
     std::vector<ValueMode> availableValueModes() const;
+    // The log map the source's object is or carries, and its target; null
+    // without.
+    vellora::LogMap* logMap() const;
+    vellora::LogMapTarget* logMapTarget() const;
+    // Creates the correction figures of the source's log map once.
+    void ensureCalculator();
+    const LogMapCorrectionStats* calculator() const { return calculator_.get(); }
     // Whether the source's object lies in a change range its calibration
     // recorded in this session.
     bool hasSessionChanges() const;
@@ -210,6 +232,7 @@ private:
     void onSourceChanged(const ModelSelection& selection);
     void onSourceIndex(const ModelIndex& index);
     void resetProxy();
+    void dropCalculator();
     // The proxy's axis count along an axis (0 columns, 1 rows).
     int proxyCount(int axis) const;
     bool valueModeActive() const { return valueMode_ != ValueMode::Value; }
@@ -239,9 +262,10 @@ private:
     ViewRange valueRange_;
     // weightScale() until the source changes.
     mutable std::optional<double> weightScale_;
-    // The log map's correction statistics, built on first use and dropped
-    // whenever the source changes.
-    mutable std::unique_ptr<LogMapCorrectionStats> correctionStats_;
+    // The log map's correction figures (ensureCalculator), dropped with the
+    // source, and the log map model's change signal to them.
+    std::unique_ptr<LogMapCorrectionStats> calculator_;
+    SignalConnectionTemporary calculatorConnection_;
     // What a proxy without source hands out as its log-map corrections.
     CorrectionSettings ownCorrections_;
 

@@ -70,6 +70,8 @@ public:
 
     // Emits changed with the next change counter.
     void notifyChanged();
+    // The change counter: grows with every change announced.
+    std::uint32_t generation() const { return changes_; }
 
     // Emitted with the change counter after a change.
     Signal<std::uint32_t> changed;

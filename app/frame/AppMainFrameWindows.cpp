@@ -337,6 +337,7 @@ wxTopLevelWindow* AppMainFrame::showPreferences(int page)
     if (open) {
         if (page != kKeepPage && entry.selectPage)
             entry.selectPage(*open, page);
+        // Shown, raised above the windows that may hide it, and focused.
         open->Show();
         open->Raise();
         open->SetFocus();

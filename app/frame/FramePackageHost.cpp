@@ -10,6 +10,7 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
@@ -85,10 +86,23 @@ bool FramePackageHost::saveTabButtons(const String& path)
     return buttons && buttons->save(path);
 }
 
-bool FramePackageHost::saveColourScheme(const String&)
+bool FramePackageHost::canSaveColourScheme() const
 {
-    // The program keeps no colour scheme file of its own to pack.
-    return false;
+    return frame_.userSettings().colourTables() != nullptr;
+}
+
+bool FramePackageHost::saveColourScheme(const String& path)
+{
+    if (!canSaveColourScheme())
+        return false;
+    try {
+        frame_.userSettings().saveColourScheme(path);
+        return true;
+    } catch (const std::exception& e) {
+        korr::logging::logError("Package: the colour scheme was not saved to \"", path,
+                                "\": ", e.what());
+        return false;
+    }
 }
 
 bool FramePackageHost::readTabButtons(const String& path, std::vector<PackageTabButton>& buttons)

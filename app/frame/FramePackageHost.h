@@ -1,7 +1,8 @@
 #pragma once
 // txcore::FramePackageHost: what building a package asks of the main frame:
-// its session's definition and calibration, its tab layout and tab buttons
-// saved to files (it keeps no colour scheme to save), tab-buttons files read
+// its session's definition and calibration, its tab layout, tab buttons and
+// the user's colour scheme (the colours and gradients of the user settings,
+// while they have their tables) saved to files, tab-buttons files read
 // and written with new layout references, the user's folder and the
 // definition store, the package key from the user settings
 // ("package/cipher_key"), and the identities the builder checks (a firmware
@@ -29,7 +30,7 @@ public:
     bool saveCalibrationCopy(const korr::String& path) override;
     bool saveTabLayout(const korr::String& path) override;
     bool saveTabButtons(const korr::String& path) override;
-    bool canSaveColourScheme() const override { return false; }
+    bool canSaveColourScheme() const override;
     bool saveColourScheme(const korr::String& path) override;
     bool readTabButtons(const korr::String& path, std::vector<PackageTabButton>& buttons) override;
     bool writeTabButtons(const korr::String& path, const std::vector<korr::String>& layouts,

@@ -9,6 +9,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/foundation/ui/SmartValue.h"
 #include "ecu/install/EcuInstallHandler.h"
 
 #include <wx/app.h>
@@ -71,10 +72,35 @@ bool FramePackageInstallHost::registerDefinition(const String& path)
     }
 }
 
-bool FramePackageInstallHost::applyColourScheme(const String&)
+bool FramePackageInstallHost::canApplyColourScheme() const
 {
-    // The program keeps no colour scheme file of its own to load.
-    return false;
+    return frame_.userSettings().colourTables() != nullptr;
+}
+
+bool FramePackageInstallHost::applyColourScheme(const String& path)
+{
+    if (!canApplyColourScheme())
+        return false;
+    korr::UserSettings& user = frame_.userSettings();
+    try {
+        // A scheme that does not read changes no colour.
+        user.loadColourScheme(path);
+    } catch (const korr::gui::wx::CircularReferenceError& e) {
+        // The refused entry kept its default; the rest of the scheme applies.
+        korr::logging::logError("Package: colour scheme \"", path, "\": ", e.what());
+    } catch (const std::exception& e) {
+        korr::logging::logError("Package: colour scheme \"", path, "\" not applied: ", e.what());
+        return false;
+    }
+    try {
+        // A store without a file of its own has nowhere to keep them.
+        if (!user.filePath().empty())
+            user.save();
+    } catch (const std::exception& e) {
+        korr::logging::logError("Package: the settings were not saved: ", e.what());
+        return false;
+    }
+    return true;
 }
 
 bool FramePackageInstallHost::readTabButtons(const String& path,

@@ -6,9 +6,9 @@
 // read and rewritten (as FramePackageHost), the working layout and tab
 // buttons loaded again, and around a backup restore the offer to save the
 // calibration, and after it the definition store's list and the settings read
-// and applied again. The program has no firmware update to hand a package's
-// firmware to and keeps no colour scheme a package could replace. Main
-// thread.
+// and applied again; a package's colour scheme loaded into the user settings,
+// which are then saved. The program has no firmware update to hand a
+// package's firmware to. Main thread.
 #include "app/frame/FramePackageHost.h"
 #include "app/installation/PackageInstallHost.h"
 
@@ -27,7 +27,7 @@ public:
     std::string packageKey() const override;
     korr::String tabLayoutFolder() override;
     bool registerDefinition(const korr::String& path) override;
-    bool canApplyColourScheme() const override { return false; }
+    bool canApplyColourScheme() const override;
     bool applyColourScheme(const korr::String& path) override;
     bool readTabButtons(const korr::String& path, std::vector<PackageTabButton>& buttons) override;
     bool writeTabButtons(const korr::String& path, const std::vector<korr::String>& layouts,

@@ -51,67 +51,19 @@ double TickScale::angle(int i) const
     return std::isfinite(a) ? a : angleStart;
 }
 
-double roundToThreeDigits(double x)
-{
-    if (x == 0 || !std::isfinite(x))
-        return x;
-    double d = std::pow(10.0, std::floor(std::log10(std::fabs(x))) + 1);
-    if (x < 0)
-        d = -d;
-    if (d == 0 || !std::isfinite(d))
-        return x;
-    return roundHalfAway(x / d * 1000) / 1000 * d;
-}
-
 TickScale makeTickScale(double lower, double upper, int requestedCount, double angleStep,
                         double angleStart, double angleEnd, int maxCount)
 {
+    const GaugeScale gauge(lower, upper, requestedCount, angleStep, angleStart, angleEnd,
+                           maxCount);
     TickScale scale;
+    scale.first = gauge.minimum;
+    scale.last = gauge.maximum;
+    scale.step = gauge.tickCount > 0 ? gauge.step : 0.0;
+    scale.count = gauge.tickCount;
     scale.angleStep = angleStep;
     scale.angleStart = angleStart;
     scale.angleEnd = angleEnd;
-    scale.first = roundToThreeDigits(lower);
-    scale.last = roundToThreeDigits(upper);
-    maxCount = std::max(maxCount, 2);
-    const double range = scale.last - scale.first;
-    if (!std::isfinite(range))
-        return scale; // no ticks
-    if (requestedCount > 1) {
-        scale.count = std::min(requestedCount, maxCount);
-        scale.step = range / (scale.count - 1);
-        return scale;
-    }
-    const double raw = range * angleStep / (angleEnd - angleStart);
-    double b = 0.000001;
-    double step = b;
-    bool found = false;
-    if (std::isfinite(raw)) {
-        for (int decade = 0; decade < 100 && b <= raw; ++decade) {
-            if (raw < 2 * b) {
-                step = 2 * b;
-                found = true;
-                break;
-            }
-            if (raw < 5 * b) {
-                step = 5 * b;
-                found = true;
-                break;
-            }
-            b *= 10;
-        }
-        if (!found)
-            step = b <= raw ? raw : b;
-    }
-    scale.step = step;
-    const double count = range / step + 1;
-    if (!(count < maxCount + 1.0)) {
-        // Too many ticks for the step (or the step did not come out of a
-        // finite ratio): widen the step to the most ticks allowed.
-        scale.count = maxCount;
-        scale.step = range / (maxCount - 1);
-    } else {
-        scale.count = truncToInt(count, 0, maxCount);
-    }
     return scale;
 }
 

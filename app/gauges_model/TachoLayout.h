@@ -14,6 +14,7 @@
 // a tick count never exceeds kMaxMajorTicks (kMaxMinorTicks for the minor
 // ticks), and no function returns a NaN angle or coordinate for finite
 // input. Headless; any thread.
+#include "app/gauges_model/GaugeScale.h"
 #include "ecu/values/Var.h"
 
 #include <string>
@@ -23,11 +24,8 @@ namespace txcore {
 
 class TachoStyle;
 
-// Bounds of the tick counts the layout and the painter produce.
-constexpr int kMaxMajorTicks = 200;
-constexpr int kMaxMinorTicks = 5000;
-
-// The major or minor tick values and their angles.
+// The major or minor tick values and their angles: a GaugeScale over the
+// dial's sweep, under the names the painter uses.
 struct TickScale
 {
     double first = 0;
@@ -45,16 +43,9 @@ struct TickScale
     double angle(int i) const;
 };
 
-// x rounded to 3 significant digits, halves away from zero; 0 stays 0 and
-// a non-finite x is returned as it is.
-double roundToThreeDigits(double x);
-
-// The tick scale over [lower, upper] (both rounded to 3 significant
-// digits). A requested count above 1 is taken as it is (at most
-// kMaxMajorTicks); otherwise the step is the first of 1e-6, 2e-6, 5e-6,
-// 1e-5, ... above (last - first) * angleStep / (angleEnd - angleStart) and
-// count = trunc((last - first) / step + 1), held to kMaxMajorTicks by
-// widening the step. Non-finite bounds give no ticks.
+// The tick scale over [lower, upper]: the GaugeScale of (lower, upper,
+// requestedCount, angleStep, angleStart, angleEnd, maxCount). Equal angles
+// keep the step of 1.0 within the bound; non-finite bounds give no ticks.
 TickScale makeTickScale(double lower, double upper, int requestedCount, double angleStep,
                         double angleStart, double angleEnd, int maxCount = kMaxMajorTicks);
 

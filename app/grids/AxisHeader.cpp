@@ -7,6 +7,7 @@
 #include "app/grids/MetaGrid.h"
 #include "app/settings/PreferenceTypes.h"
 #include "core/models/properties/ChoicePolicies.h"
+#include "core/models/properties/IntRealProperty.h"
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
@@ -516,30 +517,25 @@ void AxisHeaderWindow::defineProperties(PropertyModel& model)
                 grid->setDecimalPlaces(std::clamp(int(n), -1, 8));
         });
     model.addProperty(decimals.get(), value);
+    // Whole points, edited as real numbers over the sizes the grid takes.
     RealPropertyPolicy fontPolicy;
+    fontPolicy.setLimits(7.0, 24.0);
     fontPolicy.setDefault(
         double(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize()));
-    auto font = makeProperty(
+    auto font = makeMemberProperty(
         fontPolicy,
         describeProperty(String("font_size"), text("Font Size"),
                          text("Size of the text used in the grid.")),
-        [grid, alive] { return alive ? double(int(grid->fontSize())) : 0.0; },
-        [grid, alive](double size) {
-            if (alive)
-                grid->setFontSize(double(int(clampFontSize(size))));
-        });
+        this, &AxisHeaderWindow::fontSizePoints, &AxisHeaderWindow::setFontSizePoints);
     model.addProperty(font.get(), appearance);
     RealPropertyPolicy minPolicy;
+    minPolicy.setLimits(7.0, 24.0);
     minPolicy.setDefault(7.0);
-    auto minFont = makeProperty(
+    auto minFont = makeMemberProperty(
         minPolicy,
         describeProperty(String("min_font_size"), text("Minimum Font Size"),
                          text("Minimum size of the text used in the grid with auto font size.")),
-        [grid, alive] { return alive ? double(int(grid->minFontSize())) : 0.0; },
-        [grid, alive](double size) {
-            if (alive)
-                grid->setMinFontSize(double(int(clampFontSize(size))));
-        });
+        this, &AxisHeaderWindow::minFontSizePoints, &AxisHeaderWindow::setMinFontSizePoints);
     model.addProperty(minFont.get(), appearance);
     HeaderEnumPolicy<YesNoDefault> autoPolicy;
     autoPolicy.defaultValue = YesNoDefault::yes;
@@ -554,6 +550,26 @@ void AxisHeaderWindow::defineProperties(PropertyModel& model)
                 setAutoFontSizeMode(mode);
         });
     model.addProperty(autoFont.get(), appearance);
+}
+
+int AxisHeaderWindow::fontSizePoints() const
+{
+    return int(axisGrid_->fontSize());
+}
+
+void AxisHeaderWindow::setFontSizePoints(int points)
+{
+    axisGrid_->setFontSize(double(int(clampFontSize(points))));
+}
+
+int AxisHeaderWindow::minFontSizePoints() const
+{
+    return int(axisGrid_->minFontSize());
+}
+
+void AxisHeaderWindow::setMinFontSizePoints(int points)
+{
+    axisGrid_->setMinFontSize(double(int(clampFontSize(points))));
 }
 
 // ---- IAxisGaugeHost ---------------------------------------------------------

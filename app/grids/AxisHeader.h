@@ -88,6 +88,13 @@ public:
     void setBackground(const wxColour& colour);
     void setGaugeColour(const wxColour& colour);
 
+    // "Font Size" and "Minimum Font Size": the axis grid's font sizes in
+    // whole points (read back truncated), set held to 7 .. 24.
+    int fontSizePoints() const;
+    void setFontSizePoints(int points);
+    int minFontSizePoints() const;
+    void setMinFontSizePoints(int points);
+
     // "Auto Font Size": 0 "No", 1 "Yes", 2 "Default" (the preference
     // "Auto Font Size on Grids", read when set).
     void setAutoFontSizeMode(YesNoDefault value);

@@ -272,6 +272,8 @@ void CommonGridPanel::toggleSessionChanges()
 {
     if (MetaObjectModelProxy* proxy = grid_->proxy()) {
         proxy->setDifferenceMode(!proxy->differenceMode());
+        // The sign makes the widest text wider: the cells are measured again.
+        grid_->layoutNow();
         grid_->refreshView();
         grid_->Refresh(false);
     }
@@ -281,6 +283,8 @@ void CommonGridPanel::toggleRawValues()
 {
     if (AbstractMetaObjectModelProxy* proxy = grid_->proxy()) {
         proxy->setRawMode(!proxy->rawMode());
+        // Hexadecimal texts have widths of their own.
+        grid_->layoutNow();
         grid_->markForRepaint();
     }
 }

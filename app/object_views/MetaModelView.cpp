@@ -126,6 +126,8 @@ void MetaModelView::bindModel(IMetaObjectModel* model)
             model->collectParameters(parameters);
         live_.setParameters(model ? model->getEcu() : nullptr, parameters);
     }
+    poller_.setSource(model);
+    poller_.setShown(IsShown());
     if (model) {
         if (vellora::MetaObject* object = model->getObject())
             objectName_ = object->text(vellora::MetaObject::TextKind::Name);
@@ -478,6 +480,7 @@ bool MetaModelView::Show(bool show)
         model->setLiveView(this, show);
         live_.setActive(show);
     }
+    poller_.setShown(show);
     return result;
 }
 

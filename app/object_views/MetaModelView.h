@@ -41,6 +41,7 @@
 #include "app/object_views/GridKeyDispatcher.h"
 #include "app/object_views/IKbdDelegate.h"
 #include "app/object_views/IMetaModelViewToolBar.h"
+#include "app/object_views/MetaModelLivePoller.h"
 #include "app/object_views/TrailHandler.h"
 #include "app/scripting/ViewKindScripting.h"
 #include "app/views/AppViewPanel.h"
@@ -304,6 +305,9 @@ private:
     double defaultSmall_ = 1.0;
     String lastTitle_;
     txcore::ObjectParameterSubscription live_;
+    // The object's memory outside the calibration regions, polled while
+    // the view is shown.
+    MetaModelLivePoller poller_;
     String lastFunctionScript_;
     String objectName_;
     wxWindow* notice_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/settings/UserSettings.h"
 
+#include "core/models/properties/Property.h"
+
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 
@@ -66,6 +68,11 @@ UserSettings::UserSettings(const String& path)
 
 UserSettings::~UserSettings()
 {
+    // The preferences' properties outlive no store: reading one raises,
+    // writing one does nothing from now on.
+    for (const GuardedPtr<Property>& property : preferenceProperties_)
+        if (Property* p = property.get())
+            p->expire();
     // The base would write its own document; pending changes are written in
     // this store's layout first.
     if (!isDirty() || !hasOwnFile())

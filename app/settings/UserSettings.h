@@ -30,6 +30,7 @@ class ZEthernetBroadcast;
 
 namespace korr {
 
+class Property;
 class PropertyModel;
 
 // How the default tab layout is saved when the program closes.
@@ -134,6 +135,8 @@ struct UserOptions
     YesNoDefault autoSizeGrids = YesNoDefault::yes;
     YesNoDefault autoSizeParamLists = YesNoDefault::no;
     YesNoDefault autoStretchGridAxes = YesNoDefault::yes;
+    // Edited and kept for the files of other installations; nothing here
+    // consults it (the desktop's compositor needs no workaround).
     bool aeroFlickerWorkaround = true;
     bool displayModifiedBold = true;
     bool installVdfManualDefault = false;
@@ -142,6 +145,8 @@ struct UserOptions
     String telcomVdfVersion;
     EthernetToasterMode ethernetToasterMode = EthernetToasterMode::linkLocalOnly;
     bool checkOriginalVdfUpdates = true;
+    // Edited and kept; nothing consults it: disconnecting asks no question
+    // about storing the changes in the ECU.
     bool enableAskEcuStoreChanges = true;
 
     bool operator==(const UserOptions&) const = default;
@@ -290,11 +295,34 @@ public:
     struct UiRateAccessTag;
     using UiRateAccessHook = korr::GlobalHook<UiRateAccessTag, HeldValue<unsigned>>;
     // The docking auto-hide frame count (at most 64) and the ECU
-    // installation's absolute-path flag, kept by the store.
+    // installation's absolute-path flag: held by the docking framework and
+    // the definition installer while a HolderScope on this store hands them
+    // in, else kept by the store.
     unsigned autoHideFrames() const;
     void setAutoHideFrames(unsigned frames);
     bool vdfInstallAbsolutePath() const;
     void setVdfInstallAbsolutePath(bool on);
+    struct Holders
+    {
+        HeldValue<unsigned> autoHideFrames;
+        HeldValue<bool> vdfInstallAbsolutePath;
+    };
+    // Hands `store` the holders for its life (an empty pair leaves that
+    // value with the store): each holder is given the store's value first,
+    // so that what the store read stays in effect. When the scope ends the
+    // holders before it (or the store itself) take the values over.
+    class HolderScope
+    {
+    public:
+        HolderScope(UserSettings& store, Holders holders);
+        ~HolderScope();
+        HolderScope(const HolderScope&) = delete;
+        HolderScope& operator=(const HolderScope&) = delete;
+
+    private:
+        UserSettings& store_;
+        Holders previous_;
+    };
 
     // Tells every window at once that settings changed (nothing while a
     // document is being written or read) through the notifier a guard of
@@ -457,6 +485,32 @@ public:
     // The colour properties, then the gradient properties; nothing without
     // tables.
     void defineColourProperties(PropertyModel& model);
+    // The 31 properties of the General page and the 17 of the Folders page,
+    // appended to `model` in the pages' order, bound to this store (new
+    // property objects each call; the model owns them). Each reads and
+    // writes its value where it lives: an edit takes effect at once. The
+    // General members tell the windows after every write (nothing while a
+    // document is written or read); the keyed values "font/default_show_*"
+    // and "EthernetError/Firewall/show", the rates and the folders do not.
+    void defineGeneralProperties(PropertyModel& model);
+    void defineFolderProperties(PropertyModel& model);
+
+    // Colour schemes (".qcm" files, see ColourSchemes.h): the element
+    // "user_colours" holding "colours" and "gradients" as this document writes
+    // them, so only entries off their defaults. Saving writes through a
+    // temporary file renamed over the target; korr::ArchiveException when it
+    // cannot be written (the old file stays).
+    void saveColourScheme(const String& path);
+    // Reads the whole file first: a file that does not open or parse raises
+    // korr::ArchiveException and changes no colour. With "user_colours", each
+    // of its two elements present resets its table to the defaults and then
+    // applies the file's entries; a table whose element is absent keeps its
+    // colours. Any other failure while applying puts both tables back as they
+    // were and is raised. A reference that would close a loop keeps that
+    // entry at its default, the rest is applied, and CircularReferenceError is
+    // raised at the end. Every load that gets past the read tells the windows
+    // once (notifySettingsChanged). Nothing is saved.
+    void loadColourScheme(const String& path);
 
     // The recent calibration files, kept in "recent_files.xml".
     RecentFileList& recentFiles();
@@ -485,6 +539,10 @@ private:
     unsigned ownUiRate_ = 24;
     unsigned ownAutoHideFrames_ = 1;
     bool ownVdfInstallAbsolutePath_ = false;
+    Holders holders_;
+    // The General and Folders properties made so far, expired when the
+    // store goes.
+    std::vector<GuardedPtr<Property>> preferenceProperties_;
     bool loading_ = false;
     bool portsMigrated_ = false; // the last read converted the old port elements
     UserFolders folders_;

@@ -295,6 +295,108 @@ void UserSettings::serializeColourTables(Archive& archive, std::exception_ptr& e
     table(L"gradients", &IColourTables::serializeGradients);
 }
 
+void UserSettings::saveColourScheme(const String& path)
+{
+    ArchiveXml archive(path, ArchiveWrite);
+    archive.setPretty(true);
+    {
+        ArchiveElement root(L"user_colours", archive);
+        std::exception_ptr unused;
+        serializeColourTables(archive, unused);
+    }
+    archive.commit();
+}
+
+namespace {
+
+// Both tables as a scheme holds them, to put them back with restoreTables.
+String tablesSnapshot(IColourTables& tables)
+{
+    ArchiveXml archive(ArchiveWrite);
+    {
+        ArchiveElement root(L"user_colours", archive);
+        {
+            ArchiveElement colours(L"colours", archive);
+            tables.serializeColours(archive);
+        }
+        ArchiveElement gradients(L"gradients", archive);
+        tables.serializeGradients(archive);
+    }
+    String text;
+    archive.writeToString(text, false);
+    return text;
+}
+
+void restoreTables(IColourTables& tables, const String& snapshot)
+{
+    ArchiveXml archive(ArchiveRead);
+    archive.readFromString(snapshot);
+    ArchiveElement root(L"user_colours", archive);
+    tables.resetToDefaults();
+    {
+        ArchiveElement colours(L"colours", archive);
+        if (colours)
+            tables.serializeColours(archive);
+    }
+    ArchiveElement gradients(L"gradients", archive);
+    if (gradients)
+        tables.serializeGradients(archive);
+}
+
+} // namespace
+
+void UserSettings::loadColourScheme(const String& path)
+{
+    // The archive reads and parses the whole file here, before any colour
+    // changes: a file that does not read leaves the tables as they were, and
+    // so an OK of the preferences cannot save a half-applied scheme.
+    ArchiveXml archive(path, ArchiveRead);
+    std::exception_ptr loop;
+    IColourTables* tables = colourTables();
+    if (tables && archive.hasElement(L"user_colours")) {
+        ArchiveElement root(L"user_colours", archive);
+        const String before = tablesSnapshot(*tables);
+        struct Quiet
+        {
+            bool was = serialising();
+            Quiet() { serialising() = true; }
+            ~Quiet() { serialising() = was; }
+        };
+        try {
+            const Quiet quiet;
+            auto table = [&](const wchar_t* name, ColourTable which,
+                             void (IColourTables::*part)(Archive&)) {
+                if (!archive.hasElement(name))
+                    return;
+                ArchiveElement element(name, archive);
+                if (!element)
+                    return;
+                tables->resetTable(which);
+                try {
+                    (tables->*part)(archive);
+                } catch (const gui::wx::CircularReferenceError&) {
+                    if (!loop)
+                        loop = std::current_exception();
+                }
+            };
+            table(L"colours", ColourTable::colours, &IColourTables::serializeColours);
+            table(L"gradients", ColourTable::gradients, &IColourTables::serializeGradients);
+        } catch (...) {
+            logging::logError("UserSettings: colour scheme \"", path,
+                              "\" not applied; the colours are put back");
+            {
+                const Quiet quiet;
+                restoreTables(*tables, before);
+            }
+            notifySettingsChanged();
+            throw;
+        }
+    }
+    notifySettingsChanged();
+    if (loop)
+        std::rethrow_exception(loop);
+}
+
 IColourTables* UserSettings::colourTables()
 {
     if (!colourTables_) {
@@ -462,33 +564,63 @@ unsigned UserSettings::uiFps() const
 
 void UserSettings::setUiFps(unsigned fps)
 {
-    if (uiRateAccess().set) {
-        uiRateAccess().set(fps);
+    // 0 is ignored, at most 1000; the holder re-times its timer at once.
+    if (fps == 0)
         return;
-    }
-    // The toolkit's own rule: 0 is ignored, at most 1000.
-    if (fps != 0)
-        ownUiRate_ = std::min(fps, 1000u);
+    fps = std::min(fps, 1000u);
+    if (uiRateAccess().set)
+        uiRateAccess().set(fps);
+    else
+        ownUiRate_ = fps;
 }
 
 unsigned UserSettings::autoHideFrames() const
 {
-    return ownAutoHideFrames_;
+    const HeldValue<unsigned>& held = holders_.autoHideFrames;
+    return held.get && held.set ? held.get() : ownAutoHideFrames_;
 }
 
 void UserSettings::setAutoHideFrames(unsigned frames)
 {
-    ownAutoHideFrames_ = std::min(frames, 64u);
+    frames = std::min(frames, 64u);
+    const HeldValue<unsigned>& held = holders_.autoHideFrames;
+    if (held.get && held.set)
+        held.set(frames);
+    else
+        ownAutoHideFrames_ = frames;
 }
 
 bool UserSettings::vdfInstallAbsolutePath() const
 {
-    return ownVdfInstallAbsolutePath_;
+    const HeldValue<bool>& held = holders_.vdfInstallAbsolutePath;
+    return held.get && held.set ? held.get() : ownVdfInstallAbsolutePath_;
 }
 
 void UserSettings::setVdfInstallAbsolutePath(bool on)
 {
-    ownVdfInstallAbsolutePath_ = on;
+    const HeldValue<bool>& held = holders_.vdfInstallAbsolutePath;
+    if (held.get && held.set)
+        held.set(on);
+    else
+        ownVdfInstallAbsolutePath_ = on;
+}
+
+UserSettings::HolderScope::HolderScope(UserSettings& store, Holders holders) : store_(store)
+{
+    const unsigned frames = store.autoHideFrames();
+    const bool absolute = store.vdfInstallAbsolutePath();
+    previous_ = std::exchange(store.holders_, std::move(holders));
+    store.setAutoHideFrames(frames);
+    store.setVdfInstallAbsolutePath(absolute);
+}
+
+UserSettings::HolderScope::~HolderScope()
+{
+    const unsigned frames = store_.autoHideFrames();
+    const bool absolute = store_.vdfInstallAbsolutePath();
+    store_.holders_ = std::move(previous_);
+    store_.setAutoHideFrames(frames);
+    store_.setVdfInstallAbsolutePath(absolute);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/dashboard/gauges/TachoView.h"
+#include "app/docking/DockAutoHidePanel.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
@@ -65,6 +66,7 @@
 #include "app/startup/HelpGenSetting.h"
 #include "app/startup/ScreenTextMeasurer.h"
 #include "app/startup/ShutDown.h"
+#include "app/startup/SplashImage.h"
 #include "app/startup/TraceLog.h"
 #include "app/startup/UiObserver.h"
 #include "app/tools/EditingTools.h"
@@ -88,6 +90,7 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/controls/GradientPicker.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
@@ -169,6 +172,11 @@ struct StartupGuards
     // there and set it through the scope held here.
     std::optional<korr::gui::wx::AnimTimer::DefaultFrameRateScope> frameRate;
     std::optional<korr::UserSettings::UiRateAccessHook::Scope> uiRateAccess;
+    // The docking framework's auto-hide frame count and the definition
+    // installer's absolute-path flag, which the user settings read, write
+    // and save there (the installer's only once it was made).
+    korr::GuardedPtr<vellora::EcuInstallHandler> installer;
+    std::optional<korr::UserSettings::HolderScope> heldSettings;
     std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
     std::optional<txcore::WindowArchiverHook::Scope> viewArchiver;
@@ -506,7 +514,7 @@ void App::loadInstallations()
         if (hooks().obtainInstallations)
             hooks().obtainInstallations();
         else
-            (void)vellora::EcuInstallHandler::instance();
+            guards_->installer = &vellora::EcuInstallHandler::instance();
     } catch (const korr::Exception& e) {
         korr::String text = e.message();
         if (!e.detail().IsEmpty())
@@ -532,12 +540,32 @@ void App::loadUserSettingsAndApply()
             guards_->frameRate.reset();
             guards_->frameRate.emplace(int(std::min(fps, 1000u)));
         }});
+    const auto holdSettings = [this](korr::UserSettings& user) {
+        korr::UserSettings::Holders holders;
+        holders.autoHideFrames = {
+            [] { return unsigned(txcore::DockAutoHidePanel::autohideFrames()); },
+            [](unsigned frames) { txcore::DockAutoHidePanel::setAutohideFrames(int(frames)); }};
+        if (guards_->installer) {
+            const korr::GuardedPtr<vellora::EcuInstallHandler> installer = guards_->installer;
+            holders.vdfInstallAbsolutePath = {
+                [installer] { return installer && installer->absolutePathFlag(); },
+                [installer](bool on) {
+                    if (installer)
+                        installer->setAbsolutePathFlag(on);
+                }};
+        }
+        guards_->heldSettings.reset();
+        guards_->heldSettings.emplace(user, std::move(holders));
+    };
     try {
         if (hooks().loadUserSettings) {
             userSettings_ = &hooks().loadUserSettings();
+            if (auto* user = dynamic_cast<korr::UserSettings*>(userSettings_))
+                holdSettings(*user);
         } else {
             korr::UserSettings& user = korr::UserSettings::instance();
             userSettings_ = &user;
+            holdSettings(user);
             user.load();
             user.createUserFolders();
         }
@@ -654,28 +682,19 @@ void App::applyDefinitionMakerName()
 void App::showSplash()
 {
     step("splash");
-    // An opaque dark picture; the texts go on it.
-    wxImage background(480, 270);
-    background.SetRGB(wxRect(0, 0, 480, 270), 0x20, 0x24, 0x2c);
-    background.InitAlpha();
-    std::fill_n(background.GetAlpha(), 480 * 270, static_cast<unsigned char>(255));
-    const wxBitmap picture(background, 32);
-    korr::gui::wx::SplashCanvas canvas(picture);
-    canvas.setTextColour(wxColour(0x88, 0x88, 0x88));
-    canvas.setFont(wxFont(wxFontInfo(28).FaceName("Segoe UI Light")));
-    canvas.drawText(wxRect(0, 60, 480, 80), korr::appName);
-    canvas.setFont(wxFont(wxFontInfo(10).FaceName("Segoe UI SemiLight")));
-    canvas.drawVersion(wxRect(0, 200, 480, 30));
     // The display the main window was on last time; the first one when that
     // display is gone.
-    unsigned display = 0;
-    if (const auto* user = dynamic_cast<const korr::UserSettings*>(userSettings_)) {
-        const int index = user->displayIndex();
-        if (index > 0 && static_cast<unsigned>(index) < wxDisplay::GetCount())
-            display = static_cast<unsigned>(index);
-    }
-    const wxRect area = wxDisplay(display).GetClientArea();
-    auto* frame = new korr::gui::wx::SplashFrame(canvas.finish(), area, korr::appName);
+    const std::vector<SplashDisplay> displays = libraryDisplays();
+    int stored = 0;
+    if (const auto* user = dynamic_cast<const korr::UserSettings*>(userSettings_))
+        stored = user->displayIndex();
+    const int index = splashDisplayIndex(static_cast<int>(displays.size()), stored);
+    const SplashDisplay display =
+        displays.empty() ? SplashDisplay{wxDisplay(0u).GetClientArea(), 1.0}
+                         : displays[static_cast<std::size_t>(index)];
+    const wxBitmap picture = buildSplashImage(
+        display.scaleFactor, korr::gui::wx::screenDpiPercent(), korr::gui::wx::FindPng("korr_logo_150.png"));
+    auto* frame = new korr::gui::wx::SplashFrame(picture, display.clientArea, korr::appName);
     splash = frame;
     frame->fadeIn();
 }

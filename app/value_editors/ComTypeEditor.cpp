@@ -1,6 +1,7 @@
 #include "app/value_editors/ComTypeEditor.h"
 
 #include "app/telemetry/ComcodeSelector.h"
+#include "app/value_editors/EditorTarget.h"
 #include "app/value_editors/EnumerationCombo.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "app/value_editors/KnobEditor.h"
@@ -32,8 +33,6 @@ std::uint32_t canIdOfValue(double value)
 }
 
 namespace {
-
-constexpr std::uint8_t kChoiceWrite = 2;
 
 MapOrTableEditorMaker& installedMapOrTableMaker()
 {
@@ -81,10 +80,10 @@ Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::Sit
     combo->append(
         std::vector<String>{object.rawToText(off, calibration), object.rawToText(on, calibration)});
     combo->setSelection(!raw.isUndefined() && raw.toDouble() != 0.0 ? 1 : 0);
-    GuardedPtr<vellora::MetaObject> target(&object);
-    combo->selectionChanged.connect(combo, [target, axes, calibration, off, on](int index) {
-        if (vellora::MetaObject* o = target.get(); o && index >= 0)
-            o->writeRaw(index == 0 ? off : on, axes, kChoiceWrite, calibration);
+    const EditorTarget target{&object, axes, calibration};
+    combo->selectionChanged.connect(combo, [target, off, on](int index) {
+        if (index >= 0)
+            target.setRawValue(index == 0 ? off : on);
     });
     return combo;
 }
@@ -193,15 +192,9 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
                                                   : static_cast<std::uint32_t>(raw.payload());
         auto* edit =
             new gui::wx::CanIdEdit(parent, id, gui::wx::CanIdEdit::defaultOptions(), style);
-        GuardedPtr<vellora::MetaObject> target(object);
-        const std::uint32_t type = object->rawType(calibration);
-        edit->changed.connect(edit, [target, axes, calibration, type](std::uint32_t value) {
-            vellora::MetaObject* o = target.get();
-            if (!o)
-                return;
-            const vellora::Var written = vellora::Var::ofDouble(double(value)).convertedTo(type);
-            o->writeRaw(written, axes, kChoiceWrite, calibration);
-        });
+        // An identifier equal to the current value writes nothing.
+        const EditorTarget target{object, axes, calibration};
+        edit->changed.connect(edit, [target](std::uint32_t value) { target.setCanId(value); });
         return edit;
     }
     unsigned knobFlags = 0;

@@ -12,7 +12,8 @@
 // with the attribute "can_id" the CAN identifier edit holding the value as
 // an integer; otherwise the knob editor (KnobEditor.h; kKnobWithoutSpin and
 // kKnobTextOnly pass through), for a modifier channel with its program
-// button (ProgrammingKnobEditor.h). Choices are written with write flags 2.
+// button (ProgrammingKnobEditor.h). Choices are written with write flags 2,
+// through an EditorTarget (EditorTarget.h): an unchanged value writes nothing.
 //
 // A whole map or table (no element position given) is not edited in place:
 // it gets the editor the installed map/table maker makes (a button that

@@ -5,6 +5,9 @@
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/DoubleEdit.h"
+#include "gui/widgets/DoubleValidator.h"
+#include "gui/widgets/EditValue.h"
 #include "gui/widgets/IntEdit.h"
 #include "gui/widgets/IntValidator.h"
 #include "gui/widgets/SpinBox.h"
@@ -77,6 +80,12 @@ public:
         combo_->setSelection(index);
     }
     int selection() const override { return combo_->selection(); }
+    void setMultipleValues() override
+    {
+        Setting code(setting_);
+        combo_->setSelection(-1);
+        combo_->setHint(translate("{Multiple}"));
+    }
 
 private:
     explicit ComboControl(gui::wx::ComboBox* combo) : WindowBound(combo), combo_(combo)
@@ -144,6 +153,11 @@ public:
         edit_->setText(text);
     }
     String text() const override { return edit_->text(); }
+    void setMultipleValues() override
+    {
+        typename Base::Setting code(this->setting_);
+        edit_->setMultipleValues();
+    }
 
 protected:
     explicit FieldControl(gui::wx::TextEdit* edit) : Base(edit), edit_(edit)
@@ -165,13 +179,20 @@ public:
     {}
 };
 
+// Reals in the toolkit's real edit (its validator takes numbers only),
+// other numbers in a text edit. The property parses what is committed.
 class NumberControl final : public FieldControl<ui::NumberEditor>
 {
 public:
     NumberControl(wxWindow* parent, int style, Kind kind)
-        : FieldControl(new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER)),
+        : FieldControl(kind == Real
+                           ? new gui::wx::DoubleEdit(parent, style | wxTE_PROCESS_ENTER)
+                           : new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER)),
           kind_(kind)
-    {}
+    {
+        // Borderless in a grid cell: the text lines up with the cell's.
+        edit_->updateMargins();
+    }
 
     void setNumber(double value) override
     {
@@ -179,6 +200,17 @@ public:
             setText(toString(value));
         else
             setText(String(std::to_string(std::llround(value)).c_str()));
+    }
+    void setRealFormat(int decimals, bool emptyIsNaN) override
+    {
+        auto* edit = dynamic_cast<gui::wx::DoubleEdit*>(edit_);
+        if (!edit)
+            return;
+        Setting code(setting_);
+        edit->setRoundingDecimals(decimals);
+        edit->setAllowEmpty(emptyIsNaN);
+        if (auto* validator = dynamic_cast<gui::wx::DoubleValidator*>(edit->validator().get()))
+            validator->setAllowEmpty(emptyIsNaN);
     }
 
 private:
@@ -295,6 +327,24 @@ private:
     std::int64_t maximum_;
 };
 
+// The knob's view of a KnobTarget.
+class KnobTargetValue final : public gui::wx::EditValue
+{
+public:
+    explicit KnobTargetValue(RCPtr<ui::KnobTarget> target) : target_(std::move(target)) {}
+
+    void setText(const String& text) override { target_->setText(text); }
+    void setPosition(double position) override { target_->setPosition(position); }
+    void setValue(double value) override { target_->setValue(value); }
+    String text() const override { return target_->text(); }
+    double position() const override { return target_->position(); }
+    double value() const override { return target_->value(); }
+    void step(int n) override { target_->step(n); }
+
+private:
+    RCPtr<ui::KnobTarget> target_;
+};
+
 class KnobControl final : public WindowBound<ui::KnobEditor>
 {
 public:
@@ -309,12 +359,32 @@ public:
     void setValue(double value) override
     {
         Setting code(setting_);
-        knob_->setValue(value);
+        // The target holds the value already: show it.
+        if (knob_->mapper())
+            knob_->refreshFromMapper();
+        else
+            knob_->setValue(value);
     }
     void setText(const String& text) override
     {
         Setting code(setting_);
         knob_->setText(text);
+    }
+    // Only the field shows it: the target is not given the empty text.
+    void setMultipleValues() override
+    {
+        Setting code(setting_);
+        knob_->field()->setMultipleValues();
+    }
+    void setTarget(RCPtr<ui::KnobTarget> target) override
+    {
+        Setting code(setting_);
+        if (!target) {
+            knob_->setMapper(nullptr);
+            return;
+        }
+        knob_->setValidator(RCPtr<gui::wx::Validator>(new gui::wx::DoubleValidator()));
+        knob_->setMapper(RCPtr<gui::wx::EditValue>(new KnobTargetValue(std::move(target))));
     }
 
 private:
@@ -384,6 +454,7 @@ private:
         : WindowBound(edit), edit_(edit)
     {
         edit_->setMessage(options.title);
+        edit_->setDirectory(options.defaultPath);
         if (!options.filter.empty())
             edit_->setWildcard(options.filter);
         edit_->setStyle(options.flags);
@@ -412,6 +483,7 @@ private:
         : WindowBound(edit), edit_(edit)
     {
         edit_->setMessage(options.title);
+        edit_->setDefaultPath(options.defaultPath);
         edit_->setStyle(options.flags);
         edit_->textEdit()->editingFinished.connect(this, [this](const String& text) {
             if (!setting_)

@@ -2,8 +2,9 @@
 // korr::gui::wx::TEnumerationCombo<Base>: a combo (ComboBox or
 // ComboBoxNative) bound to an ECU object that has an enumeration. It lists
 // the enumeration's texts in order, shows the object's current value in the
-// bound calibration and writes the text the user chooses back into it. A
-// double click cycles the values.
+// bound calibration and writes the text the user chooses back into it, through
+// its EditorTarget: choosing the entry already shown writes nothing. A double
+// click cycles the values.
 //
 // It follows the calibration: when a change touches the object (an empty
 // list of changes touches everything) and the value's text differs from the
@@ -19,6 +20,7 @@
 // accepted (so that the owner may close the combo). Neither is owned; either may die first: the
 // combo forgets an object that dies, and a calibration that announces its end (destroyed). Main
 // thread only.
+#include "app/value_editors/EditorTarget.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/memory/ChangeDetail.h"
@@ -137,8 +139,9 @@ protected:
     {
         const bool chosen = !showing_;
         if (chosen) {
-            if (vellora::EcuObject* object = object_.get())
-                object->writeText(this->text(), sites_, kChoiceWriteFlags, calibration());
+            const EditorTarget target{object_.get(), sites_, calibration()};
+            if (target.isBound())
+                target.setText(this->text());
         }
         Base::onSelectionChanged(index);
         if (chosen && notify_)
@@ -215,9 +218,6 @@ private:
     // destroyed signal.
     vellora::ICalibration* bound_ = nullptr;
     vellora::ICalibration* connected_ = nullptr;
-    // The state the calibration stores with a choice: changed by the user.
-    static constexpr std::uint8_t kChoiceWriteFlags = 2;
-
     IEditorChangeNotify* notify_ = nullptr;
     vellora::SiteIndex sites_;
     int element_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/ControllerLinkMenu.h"
+#include "app/value_editors/EditorTarget.h"
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "core/models/model/CommandHistory.h"
@@ -80,24 +81,13 @@ KnobEditorTarget::KnobEditorTarget(KnobElement element) : element_(std::move(ele
 
 void KnobEditorTarget::writeRaw(const vellora::Var& raw)
 {
-    vellora::MetaObject* object = element_.object.get();
-    if (!object || raw.isUndefined())
-        return;
-    const vellora::Var current = readRawOf(element_);
-    if (current == raw)
-        return;
-    object->writeRaw(raw, element_.sites, kUserWrite, element_.calibration);
+    // Only a change is written.
+    EditorTarget{element_.object, element_.sites, element_.calibration}.setRawValue(raw);
 }
 
 void KnobEditorTarget::setText(const String& text)
 {
-    vellora::MetaObject* object = element_.object.get();
-    if (!object)
-        return;
-    bool ok = false;
-    const vellora::Var raw = object->textToRaw(text, ok, element_.calibration);
-    if (ok)
-        writeRaw(raw);
+    EditorTarget{element_.object, element_.sites, element_.calibration}.setText(text);
 }
 
 void KnobEditorTarget::setPosition(double position)

@@ -448,6 +448,12 @@ void Calibration::removeAddrSnoop(IAddrSnoop* snoop)
     snoops_.erase(std::remove(snoops_.begin(), snoops_.end(), snoop), snoops_.end());
 }
 
+void Calibration::keepAsBaseline()
+{
+    for (Block& block : blocks_)
+        block.baseline = block.data;
+}
+
 std::size_t Calibration::regionBlockSize(int index) const
 {
     if (index < 0 || std::size_t(index) >= blocks_.size())

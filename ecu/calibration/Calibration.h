@@ -119,6 +119,10 @@ public:
                               const std::uint8_t* states) override;
     std::uint64_t readValue(const EcuDataRef& ref, std::uint8_t* state = nullptr) override;
     std::uint64_t readBaselineValue(const EcuDataRef& ref, bool* inRegion = nullptr) const override;
+    // The bytes as they now are become the baseline, the image as last
+    // loaded that differences are shown against (after a read from the
+    // unit, as after a load from a file).
+    void keepAsBaseline();
     void retain() override { ++useCount_; }
     void release() override;
     void noteChange(const EcuDataRef& ref) override;

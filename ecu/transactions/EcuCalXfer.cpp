@@ -196,6 +196,8 @@ void EcuDownloadCal::onTransferComplete(EcuError code)
     std::shared_ptr<Calibration> image = std::move(target);
     target.reset();
     if (code == 0 && image) {
+        // What was read is the image the session's changes start from.
+        image->keepAsBaseline();
         log(korr::String(korr::translate("Read calibration in %1 seconds."))
                 .arg(secondsText())
                 .str(),

@@ -59,6 +59,21 @@ void ListViewComboPopup::clearItems()
     current_ = -1;
 }
 
+void ListViewComboPopup::PaintComboControl(wxDC& dc, const wxRect& rect)
+{
+    wxComboCtrl* combo = GetComboCtrl();
+    if (!combo || !(combo->GetWindowStyle() & wxCB_READONLY) || !combo->GetValue().empty() ||
+        combo->GetHint().empty()) {
+        wxComboPopup::PaintComboControl(dc, rect);
+        return;
+    }
+    combo->PrepareBackground(dc, rect, 0);
+    dc.SetFont(combo->GetFont());
+    dc.SetTextForeground(systemColour(wxSYS_COLOUR_GRAYTEXT));
+    dc.DrawText(combo->GetHint(), rect.x + combo->GetMargins().x,
+                rect.y + (rect.height - dc.GetCharHeight()) / 2);
+}
+
 wxString ListViewComboPopup::GetStringValue() const
 {
     return itemText(value_);

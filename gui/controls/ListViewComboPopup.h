@@ -57,6 +57,9 @@ public:
     // Opening starts the keyboard cursor on the chosen item, so that Enter
     // before any move keeps the choice instead of clearing it.
     void OnPopup() override;
+    // A read-only combo without a value shows its hint in the grey of
+    // inactive text, as a combo with a text field does.
+    void PaintComboControl(wxDC& dc, const wxRect& rect) override;
 
     // Skinned bars: the list's own operation without redrawing, then the
     // bars follow.

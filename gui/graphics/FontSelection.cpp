@@ -49,6 +49,13 @@ FontSelection::FontSelection() : font(wxSystemSettings::GetFont(wxSYS_DEFAULT_GU
 
 FontSelection::FontSelection(const wxFont& font_) : font(font_) {}
 
+bool FontSelection::operator==(const FontSelection& other) const
+{
+    return font == other.font && useDefaultFace == other.useDefaultFace &&
+           useDefaultStyle == other.useDefaultStyle && weight == other.weight &&
+           style == other.style;
+}
+
 wxFont FontSelection::toFont(const wxFont& defaultFont) const
 {
     wxFont result = (useDefaultFace || !font.IsOk()) ? defaultFont : font;

@@ -48,6 +48,9 @@ public:
     int weight = 400;
     int style = 90;
 
+    // The fonts compare equal and so do the two flags and the two numbers.
+    bool operator==(const FontSelection& other) const;
+
     // A weight outside 1..1000 or a style other than upright, italic and
     // slanted makes a normal weight or an upright font.
     wxFont toFont(const wxFont& defaultFont) const;

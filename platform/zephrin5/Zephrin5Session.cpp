@@ -97,6 +97,11 @@ int LegacySession::open(const Location& source)
     return result;
 }
 
+int LegacySession::openForRead(const std::u16string& path)
+{
+    return open(Location::path(path));
+}
+
 bool LegacySession::enterItem(std::uint16_t tid, std::uint32_t index)
 {
     // The library reads ZP5_INDEX_LAST as "the last one": a plain index only.
@@ -195,6 +200,22 @@ std::uint32_t LegacySession::childCount(std::uint16_t tid) const
     if (ZP5_lastError(handle()) != ZP5_OK)
         throw Exception(ZP5_lastErrorString(handle()));
     return count;
+}
+
+bool LegacySession::itemCount(std::uint16_t tid, std::uint16_t& count) const
+{
+    const std::uint32_t children = ZP5_getItemCount(item_, tid);
+    if (ZP5_lastError(handle()) != ZP5_OK) {
+        count = static_cast<std::uint16_t>(children);
+        return false;
+    }
+    // A count cut to 16 bits would drop children without a word.
+    if (children > 0xFFFF) {
+        count = 0;
+        return false;
+    }
+    count = static_cast<std::uint16_t>(children);
+    return true;
 }
 
 int LegacySession::close()

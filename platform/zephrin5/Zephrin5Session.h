@@ -232,6 +232,9 @@ public:
     int close() override;
     void reset() override;
     int open(const Location& source) override;
+    // Opens the store file at the path for reading: the library's result,
+    // ZP5_OK on success; the current item is then the root.
+    int openForRead(const std::u16string& path);
 
     // The current item; null when there is none.
     ZP5_Item* currentItem() const { return item_; }
@@ -258,6 +261,10 @@ public:
     // The current item's children of the type id; throws Zephrin5::Exception
     // with the library's text when it cannot count them.
     std::uint32_t childCount(std::uint16_t tid) const;
+    // The current item's children of the type id into `count`; false when the
+    // library reports an error (count is then its answer, cut to 16 bits) or
+    // when there are more than a 16-bit count holds (count is then 0).
+    bool itemCount(std::uint16_t tid, std::uint16_t& count) const;
 
     // Makes the bookmarked item current; false, leaving the current item, when
     // the bookmark gives none (removed, or its item deleted).

@@ -57,9 +57,10 @@ struct Fixture
     std::unique_ptr<ModelManager> manager;
     vellora::Map* base = nullptr;
     vellora::LogMap* logMap = nullptr;
+    int rows = kRows;
 
     // Every base site 100, every target 1.0, no cell logged.
-    Fixture()
+    explicit Fixture(int columns = kColumns, int rows = kRows) : rows(rows)
     {
         vdf.attachCalibration(&cal);
         ecu.setDefinition(&vdf);
@@ -71,14 +72,14 @@ struct Fixture
         base->setName("fuel");
         base->setDataType(11);
         base->setAddress(kBase, 1);
-        base->axisObject(0).setCount(kColumns);
-        base->axisObject(1).setCount(kRows);
-        cal.poke(kBase, std::vector<std::uint8_t>(kColumns * kRows, 100));
+        base->axisObject(0).setCount(columns);
+        base->axisObject(1).setCount(rows);
+        cal.poke(kBase, std::vector<std::uint8_t>(std::size_t(columns * rows), 100));
         logMap = vdf.createLogMap();
         logMap->setName("lambda");
         logMap->setBaseMap(base);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
                 target(r, c, 1.0);
     }
     ~Fixture()
@@ -96,7 +97,7 @@ struct Fixture
     }
     IMetaObjectModel* model() { return manager->modelFor(logMap); }
     // The map's bytes run along Y first.
-    int baseRaw(int row, int column) { return cal.byteAt(kBase + column * kRows + row); }
+    int baseRaw(int row, int column) { return cal.byteAt(kBase + column * rows + row); }
     // Absolute corrections: the error itself times the multiplier.
     static CorrectionSettings absolute(double multiplier)
     {
@@ -229,6 +230,165 @@ TEST(LogMapCorrectorTest, WeightLimitSelectionAndInterpolationChooseTheSites)
     }
 }
 
+TEST(LogMapCorrectorTest, ASiteAtOrBelowTheWeightLimitHasNoFiguresWithoutInterpolation)
+{
+    Fixture f;
+    f.logged(0, 0, 0.5f, 4);
+    f.logged(0, 1, 0.5f, 2);
+    f.target(0, 2, 0.0);
+    f.logged(0, 2, 0.5f, 4);
+    CorrectionSettings s = Fixture::absolute(-1.0);
+    s.errorAsPercent = true;
+    s.weightLimit = 2.0;
+    LogMapCorrector corrector(s, f.model());
+    ASSERT_TRUE(corrector.isValid());
+    struct Case
+    {
+        int column;
+        std::optional<double> error; // relative, t = 1 (0 at column 2)
+    };
+    const Case cases[] = {
+        {0, 0.5},          // (1 - 0.5) / 1
+        {1, std::nullopt}, // weight 2: not above the limit
+        {2, 0.0},          // a target of 0 makes no relative error
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(corrector.targetError(1.0, 0, c.column), c.error);
+        EXPECT_EQ(corrector.scaledError(1.0, 0, c.column).has_value(), c.error.has_value());
+        EXPECT_EQ(corrector.correction(0.5, 0, c.column),
+                  c.error ? std::optional<double>(*c.error * -1.0 * 0.5) : std::nullopt);
+        EXPECT_EQ(corrector.correctedValue(0, c.column, nullptr).has_value(), c.error.has_value());
+        // A weight of 0 (a site outside the selection) has no logged value.
+        EXPECT_FALSE(corrector.targetError(0.0, 0, c.column).has_value());
+    }
+    IMetaObjectModel* baseModel = f.manager->modelFor(f.base);
+    baseModel->setScaled(vellora::Var::ofDouble(42.0), baseModel->makeIndex(0, 1), 2);
+    ASSERT_TRUE(corrector.preview(SiteSelection()));
+    EXPECT_EQ(baseModel->getPreviewValue(baseModel->makeIndex(0, 1)).toDouble(), 42.0)
+        << "the preview of a site without correction is its current value";
+    EXPECT_EQ(corrector.gridBuilds(), 0u) << "no grid without interpolation";
+}
+
+TEST(LogMapCorrectorTest, TwoLoggedSitesFillTheBresenhamLineBetweenThem)
+{
+    // A 5 x 3 map, logged at (column 0, row 0) and (column 4, row 2): the
+    // line steps (1, 0), (2, 1), (3, 1); (1, 1) lies within half a site of
+    // the segment but off the line.
+    Fixture f(5, 3);
+    f.logged(0, 0, 10.0f, 1);
+    f.logged(2, 4, 30.0f, 1);
+    CorrectionSettings s = Fixture::absolute(1.0);
+    s.interpolateMissing = true;
+    LogMapCorrector corrector(s, f.model());
+    ASSERT_TRUE(corrector.isValid());
+    struct Case
+    {
+        int row, column;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {0, 1, 15.0}, {1, 2, 20.0},         {1, 3, 25.0},         {0, 0, 10.0},
+        {2, 4, 30.0}, {1, 1, std::nullopt}, {0, 4, std::nullopt}, {2, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << ", " << c.column);
+        EXPECT_EQ(corrector.loggedValue(1.0, c.row, c.column), c.value);
+    }
+}
+
+TEST(LogMapCorrectorTest, ThreeOrMoreLoggedSitesFillTheirTriangles)
+{
+    // Three sites on one row: the nudge keeps them a triangle, filled
+    // along the row. Four corners of a square (on one circle without the
+    // nudge): two triangles over the square.
+    {
+        Fixture f(5, 3);
+        f.logged(0, 0, 10.0f, 1);
+        f.logged(0, 2, 20.0f, 1);
+        f.logged(0, 4, 30.0f, 1);
+        CorrectionSettings s = Fixture::absolute(1.0);
+        s.interpolateMissing = true;
+        LogMapCorrector corrector(s, f.model());
+        EXPECT_EQ(corrector.loggedValue(1.0, 0, 1), 15.0);
+        EXPECT_EQ(corrector.loggedValue(1.0, 0, 3), 25.0);
+        EXPECT_FALSE(corrector.loggedValue(1.0, 1, 1).has_value());
+    }
+    {
+        Fixture f(5, 3);
+        f.logged(0, 0, 10.0f, 1);
+        f.logged(0, 2, 10.0f, 1);
+        f.logged(2, 0, 30.0f, 1);
+        f.logged(2, 2, 30.0f, 1);
+        CorrectionSettings s = Fixture::absolute(1.0);
+        s.interpolateMissing = true;
+        LogMapCorrector corrector(s, f.model());
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                SCOPED_TRACE(testing::Message() << r << ", " << c);
+                const std::optional<double> v = corrector.loggedValue(1.0, r, c);
+                ASSERT_TRUE(v.has_value());
+                EXPECT_NEAR(*v, 10.0 + 10.0 * r, 1e-9) << "linear from row 0 to row 2";
+            }
+        EXPECT_FALSE(corrector.loggedValue(1.0, 1, 3).has_value()) << "outside the hull";
+    }
+}
+
+TEST(LogMapCorrectorTest, TheGridIsBuiltOncePerStaleness)
+{
+    Fixture f(5, 3);
+    IMetaObjectModel* model = f.model();
+    f.logged(0, 0, 10.0f, 1);
+    f.logged(0, 4, 30.0f, 1);
+    CorrectionSettings s = Fixture::absolute(1.0);
+    s.interpolateMissing = true;
+    LogMapCorrector corrector(s, model);
+    (void)corrector.compute(nullptr);
+    (void)corrector.loggedValue(1.0, 0, 2);
+    EXPECT_EQ(corrector.gridBuilds(), 1u);
+    EXPECT_EQ(corrector.loggedValue(1.0, 0, 2), 20.0);
+    corrector.markStale();
+    (void)corrector.loggedValue(1.0, 0, 2);
+    EXPECT_EQ(corrector.gridBuilds(), 2u);
+    // A change of the settings, or of the calibration (a new reading),
+    // builds it again.
+    s.notifyChanged();
+    (void)corrector.loggedValue(1.0, 0, 2);
+    EXPECT_EQ(corrector.gridBuilds(), 3u);
+    IMetaObjectModel* baseModel = f.manager->modelFor(f.base);
+    baseModel->setScaled(vellora::Var::ofDouble(50.0), baseModel->makeIndex(2, 2), 2);
+    (void)corrector.loggedValue(1.0, 0, 2);
+    EXPECT_EQ(corrector.gridBuilds(), 4u);
+    // Interpolation turned off: the grid is emptied, not built.
+    s.interpolateMissing = false;
+    s.notifyChanged();
+    EXPECT_FALSE(corrector.loggedValue(1.0, 0, 2).has_value());
+}
+
+TEST(LogMapCorrectorTest, ABaseMapOfAnotherShapeGetsNoInterpolation)
+{
+    // The log map seen through a transposed proxy has 3 rows and 2 columns,
+    // its base map 2 rows and 3 columns: the grid would be filled by the one
+    // shape and read by the other.
+    Fixture f(3, 2);
+    f.logged(0, 0, 10.0f, 1);
+    f.logged(0, 2, 30.0f, 1);
+    f.logged(1, 0, 10.0f, 1);
+    MetaObjectModelProxy turned;
+    turned.setSource(f.model(), 1);
+    ASSERT_EQ(turned.rowCount(), 3);
+    CorrectionSettings s = Fixture::absolute(1.0);
+    s.interpolateMissing = true;
+    LogMapCorrector corrector(s, &turned);
+    ASSERT_TRUE(corrector.isValid());
+    EXPECT_EQ(corrector.loggedValue(1.0, 0, 2), 30.0) << "logged sites still count";
+    EXPECT_FALSE(corrector.loggedValue(1.0, 0, 1).has_value());
+    EXPECT_FALSE(corrector.loggedValue(1.0, 1, 1).has_value());
+    // The same log map through its own model interpolates.
+    LogMapCorrector own(s, f.model());
+    EXPECT_EQ(own.loggedValue(1.0, 0, 1), 20.0);
+}
+
 TEST(LogMapCorrectorTest, ApplyWritesTheBaseMapInOneBatchAndResetsTheCells)
 {
     Fixture f;
@@ -306,10 +466,12 @@ TEST(LogMapCorrectorTest, TheStatisticsFeedTheProxysValueModes)
     settings.errorAsPercent = true;
     settings.adjustByPercent = true;
     settings.multiplier = -1.0;
+    settings.notifyChanged();
+    // e = (t - L) / t = (1 - 1.25) / 1; the base value takes no part.
     const LogMapCorrectionStats stats(model);
-    EXPECT_DOUBLE_EQ(*stats.targetError(0, 0), 0.25);
-    EXPECT_DOUBLE_EQ(*stats.absoluteCorrection(0, 0), 25.0);
-    EXPECT_DOUBLE_EQ(*stats.relativeCorrection(0, 0), 0.25);
+    EXPECT_DOUBLE_EQ(*stats.targetError(0, 0), -0.25);
+    EXPECT_DOUBLE_EQ(*stats.correctionPercent(0, 0), 25.0);
+    EXPECT_DOUBLE_EQ(*stats.correctionAbsolute(0, 0), 0.25);
     EXPECT_FALSE(stats.targetError(0, 1).has_value());
     EXPECT_FALSE(stats.targetError(5, 0).has_value());
 
@@ -319,16 +481,16 @@ TEST(LogMapCorrectorTest, TheStatisticsFeedTheProxysValueModes)
         return proxy.text(ModelIndex(row, column), 5).toStdString();
     };
     proxy.setValueMode(ValueMode::TargetError);
-    EXPECT_EQ(textAt(0, 0), "0.25");
+    EXPECT_EQ(textAt(0, 0), "-0.25");
     EXPECT_EQ(textAt(0, 1), "");
     proxy.setValueMode(ValueMode::CorrectionPercent);
     EXPECT_EQ(textAt(0, 0), "25.00");
     proxy.setValueMode(ValueMode::CorrectionAbsolute);
-    EXPECT_EQ(textAt(0, 0), "25.00");
+    EXPECT_EQ(textAt(0, 0), "0.25");
     // New cells reach the statistics with the source's next change.
     f.logged(1, 1, 0.5f, 3);
     proxy.setValueMode(ValueMode::TargetError);
-    EXPECT_EQ(textAt(1, 1), "-0.50");
+    EXPECT_EQ(textAt(1, 1), "0.50");
 }
 
 TEST(CorrectionSettingsTest, DefaultsFollowTheObject)

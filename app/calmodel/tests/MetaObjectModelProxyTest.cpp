@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -240,10 +241,91 @@ TEST(MetaObjectModelProxyTest, DifferenceModeShowsTheChangeFromTheReference)
     EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 0), DisplayRole)), "=");
     EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 1), DisplayRole)), "+1.5");
     EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 2), DisplayRole)), "-2.5");
-    // In raw mode the raw values are compared (ten times the scaled ones).
+    // In raw mode the raw values are compared (ten times the scaled ones,
+    // 32-bit).
     proxy.setRawMode(true);
     EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 0), DisplayRole)), "=");
-    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 1), DisplayRole)), "+15");
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 1), DisplayRole)), "+0000000Fh");
+}
+
+// Raw values of 16 bits: the scaled value as a signed word, the reference
+// likewise.
+class WordCellModel final : public FakeCellModel
+{
+public:
+    using FakeCellModel::FakeCellModel;
+    vellora::Var getRaw(const ModelIndex& index, std::uint8_t* state) const override
+    {
+        return word(FakeCellModel::getScaled(index, state));
+    }
+    vellora::Var getReferenceRaw(const ModelIndex& index) const override
+    {
+        return word(FakeCellModel::getReferenceScaled(index));
+    }
+
+private:
+    static vellora::Var word(const vellora::Var& scaled)
+    {
+        if (scaled.isUndefined())
+            return {};
+        const auto v = std::int16_t(scaled.toDouble());
+        return {std::uint64_t(std::int64_t(v)), vellora::VarType::Int16};
+    }
+};
+
+TEST(MetaObjectModelProxyTest, HexAndCompareTextsOfWordCells)
+{
+    struct Case
+    {
+        double value, reference;
+        const char* hex;
+        const char* compare;
+        const char* both;
+    };
+    const Case cases[] = {
+        {255, 255, "00FFh", "=", "="},
+        {16, 18, "0010h", "-2", "-0002h"},
+        {18, 16, "0012h", "+2", "+0002h"},
+        {-1, 1, "FFFFh", "-2", "-0002h"},
+        {0, -32768, "0000h", "+32768", "+8000h"},
+    };
+    WordCellModel source(1, int(std::size(cases)));
+    for (int c = 0; c < int(std::size(cases)); ++c) {
+        source.value(0, c) = cases[c].value;
+        source.reference(0, c) = cases[c].reference;
+    }
+    MetaObjectModelProxy proxy;
+    proxy.setSource(&source, 0);
+    proxy.setDecimalPlaces(0);
+    const auto textAt = [&](int c) { return utf8(proxy.text(ModelIndex(0, c), DisplayRole)); };
+    // Each switch changes every text already cached.
+    for (int c = 0; c < int(std::size(cases)); ++c)
+        (void)textAt(c);
+    proxy.setRawMode(true);
+    for (int c = 0; c < int(std::size(cases)); ++c)
+        EXPECT_EQ(textAt(c), cases[c].hex) << c;
+    proxy.setRawMode(false);
+    proxy.setDifferenceMode(true);
+    for (int c = 0; c < int(std::size(cases)); ++c)
+        EXPECT_EQ(textAt(c), cases[c].compare) << c;
+    proxy.setRawMode(true);
+    for (int c = 0; c < int(std::size(cases)); ++c)
+        EXPECT_EQ(textAt(c), cases[c].both) << c;
+    // The grid sizes its cells for the widest of these texts.
+    EXPECT_EQ(utf8(proxy.getWidestText(0)), "+DDDDh");
+    proxy.setDifferenceMode(false);
+    EXPECT_EQ(utf8(proxy.getWidestText(0)), "DDDDh");
+}
+
+TEST(MetaObjectModelProxyTest, AnEmptySourceStillHasACache)
+{
+    FakeCellModel source(0, 0);
+    MetaObjectModelProxy proxy;
+    proxy.setSource(&source, 0);
+    EXPECT_EQ(proxy.rowCount(), 0);
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 0), DisplayRole)), "");
+    proxy.setDifferenceMode(true);
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 0), DisplayRole)), "");
 }
 
 TEST(MetaObjectModelProxyTest, DisplaySettingsChangeTheCellTexts)
@@ -256,7 +338,7 @@ TEST(MetaObjectModelProxyTest, DisplaySettingsChangeTheCellTexts)
     proxy.setDecimalPlaces(3);
     EXPECT_EQ(utf8(proxy.text(cell, DisplayRole)), "11.000");
     proxy.setRawMode(true);
-    EXPECT_EQ(utf8(proxy.text(cell, DisplayRole)), "110");
+    EXPECT_EQ(utf8(proxy.text(cell, DisplayRole)), "0000006Eh");
     // Other roles are the source's.
     EXPECT_EQ(utf8(proxy.text(cell, SecondTextRole)), "role text");
 }
@@ -443,10 +525,12 @@ TEST(MetaObjectModelProxyTest, TargetAndBaseMapModesOverlayTheirModels)
         ASSERT_NE(proxy.overlayModel(), nullptr);
         EXPECT_EQ(proxy.overlayModel()->getObject(), base);
         EXPECT_EQ(proxy.getScaled(ModelIndex(0, 0), nullptr).toDouble(), 7.0);
+        EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 0), DisplayRole)), "7.00");
         proxy.setValueMode(ValueMode::Target);
         ASSERT_NE(proxy.overlayModel(), nullptr);
         EXPECT_EQ(proxy.overlayModel()->getObject(), &logMap->target());
         EXPECT_EQ(proxy.getScaled(ModelIndex(0, 0), nullptr).toDouble(), 3.0);
+        EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 0), DisplayRole)), "3.00");
         // Target errors spread over the target's range, both ways.
         proxy.setValueMode(ValueMode::TargetError);
         EXPECT_EQ(proxy.overlayModel(), nullptr);

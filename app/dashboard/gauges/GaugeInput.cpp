@@ -62,4 +62,12 @@ void addInputProperty(korr::PropertyModel& model, ParameterHandler& handler,
             .get());
 }
 
+void addUpdateRateProperty(korr::PropertyModel& model, ParameterHandler& handler)
+{
+    using korr::String;
+    handler.addUpdateRateProperty(
+        model, String("update_rate"), korr::translate(String("Update Rate")),
+        korr::translate(String("Rate at which the input value is requested from the ECU.")));
+}
+
 } // namespace txcore

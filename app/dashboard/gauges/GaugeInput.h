@@ -3,8 +3,8 @@
 // (resolved when the handler has found it, missing when the session's
 // definition lacks it) and the "Input Value" property over the handler,
 // whose editor offers the parameters of the handler's session (an empty
-// list without one) and whose stored form is the object-id form. Main thread
-// only.
+// list without one) and whose stored form is the object-id form; and the
+// "Update Rate" property every gauge shares. Main thread only.
 #include "app/calmodel/MetaObjectID.h"
 
 namespace korr {
@@ -26,5 +26,10 @@ bool setInputId(ParameterHandler& handler, const korr::TMetaObjectID<vellora::Pa
 void addInputProperty(korr::PropertyModel& model, ParameterHandler& handler,
                       const korr::String& key, const korr::String& caption,
                       const korr::String& help);
+
+// Adds the gauges' "update_rate" property ("Update Rate", "Rate at which the
+// input value is requested from the ECU."): the handler's listener rate code
+// by its text.
+void addUpdateRateProperty(korr::PropertyModel& model, ParameterHandler& handler);
 
 } // namespace txcore

@@ -187,7 +187,7 @@ void TachoRenderer::setMultiplier(double value)
     announce();
 }
 
-void TachoRenderer::setLabel(const String& label)
+void TachoRenderer::setInnerLabel(const String& label)
 {
     label_ = label;
     announce();
@@ -357,10 +357,10 @@ void TachoRenderer::defineProperties(korr::PropertyModel& model)
                           describeProperty(String("inner_label"), translate(String("Inner Label")),
                                            translate(String("Label in the center of the tacho.  "
                                                             "Leave blank for default display."))),
-                          [self] { return self ? self->label() : String(); },
+                          [self] { return self ? self->innerLabel() : String(); },
                           [self](const String& text) {
                               if (self)
-                                  self->setLabel(text);
+                                  self->setInnerLabel(text);
                           })
                           .get(),
                       label);

@@ -96,8 +96,8 @@ public:
     void setMaximum(const vellora::Var& value);
     double multiplier() const { return multiplier_; }
     void setMultiplier(double value);
-    const korr::String& label() const { return label_; }
-    void setLabel(const korr::String& label);
+    const korr::String& innerLabel() const { return label_; }
+    void setInnerLabel(const korr::String& label);
     const GaugeThresholdList& thresholds() const { return thresholds_; }
     void setThresholds(const GaugeThresholdList& list);
 

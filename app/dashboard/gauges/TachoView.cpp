@@ -161,9 +161,7 @@ void TachoView::defineProperties(korr::PropertyModel& model)
     GaugeView::defineProperties(model);
     addInputProperty(model, handler_, String("parameter"), translate(String("Input Value")),
                      translate(String("The input value that will be displayed by the tacho.")));
-    handler_.addUpdateRateProperty(
-        model, String("update_rate"), translate(String("Update Rate")),
-        translate(String("Rate at which the input value is requested from the ECU.")));
+    addUpdateRateProperty(model, handler_);
     renderer_->defineProperties(model);
 }
 

@@ -463,6 +463,49 @@ TEST_F(GridPanelsTest, TheModelGridWithItsHeadersIsKeptWithTheTab)
     EXPECT_TRUE(loaded->grid()->IsShown());
 }
 
+// The axis header's font sizes are whole points edited as reals: a typed
+// fraction is cut off, the knob turns over 7 .. 24.
+TEST_F(GridPanelsTest, TheAxisHeadersFontSizesAreWholePoints)
+{
+    MapGridPanel* panel = mapPanel();
+    panel->setModelGridShown(true);
+    ASSERT_NE(panel->modelGrid(), nullptr);
+    AxisHeaderWindow* header = panel->modelGrid()->xHeader()->headerWindow();
+    PropertyModel model;
+    header->defineProperties(model);
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        int points;
+    };
+    const Case cases[] = {
+        {"font_size", "12.9", 12},     {"font_size", "100", 24},
+        {"min_font_size", "8.5", 8},   {"min_font_size", "1", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " = " + c.text);
+        Property* property = findProperty(model, c.id);
+        ASSERT_NE(property, nullptr);
+        property->setValueText(String(c.text));
+        const int points = String(c.id) == String("font_size") ? header->fontSizePoints()
+                                                               : header->minFontSizePoints();
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(property->valueText(), toString(double(c.points)));
+    }
+    korr::testing::FakeEditorFactory factory;
+    for (const char* id : {"font_size", "min_font_size"}) {
+        SCOPED_TRACE(id);
+        Property* property = findProperty(model, id);
+        wxWindow* editor = property->createEditor(nullptr, panel);
+        auto* knob = factory.control<korr::testing::FakeKnob>(editor);
+        ASSERT_NE(knob, nullptr);
+        EXPECT_DOUBLE_EQ(knob->lowest, 7);
+        EXPECT_DOUBLE_EQ(knob->span, 17);
+        property->destroyEditor(nullptr, editor);
+    }
+}
+
 TEST_F(GridPanelsTest, TheContextMenuFollowsTheSelection)
 {
     MapGridPanel* panel = mapPanel();
@@ -920,6 +963,79 @@ TEST_F(GridPanelsTest, TheMenuFlagAndSessionChangesGateTheirItems)
     EXPECT_FALSE(proxy->hasSessionChanges()) << "undone";
     history.history.redo();
     EXPECT_TRUE(proxy->hasSessionChanges());
+}
+
+// The grid in hexadecimal and with the session's changes, as the user turns
+// them on from its menu after an edit: pictures light and dark, 100 % and
+// 150 %, and the texts they show.
+TEST_F(GridPanelsTest, HexAndSessionChangeTextsAsTheUserSeesThem)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    HistoryScope history(*ecu);
+    IMetaObjectModel& model = *session->metaObjectModel(map);
+    const double before = cell(model, 1, 2);
+    setCell(model, 1, 2, before + 18);
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light-100", 0, 100}, Shot{"dark-100", 1, 100},
+                             Shot{"light-150", 0, 150}, Shot{"dark-150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        gw::ProgramGraphicsScope graphics;
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        auto* shotFrame = new wxFrame(nullptr, wxID_ANY, "grid texts", wxPoint(0, 0),
+                                      wxSize(460 * shot.scale / 100, 240 * shot.scale / 100));
+        auto* panel = new MapGridPanel(shotFrame);
+        panel->setViewObject(session.get(), map);
+        // The map's few cells at the size of a larger map's.
+        panel->grid()->setMaxFontSize(11.0 * shot.scale / 100);
+        shotFrame->Show();
+        panel->SetSize(shotFrame->GetClientSize());
+        panel->Layout();
+        panel->grid()->layoutNow();
+        MetaObjectModelProxy* proxy = panel->grid()->proxy();
+        ASSERT_NE(proxy, nullptr);
+        const auto textAt = [&](int row, int column) {
+            return proxy->text(proxy->mapFromSource(ModelIndex(row, column)), DisplayRole)
+                .toStdString();
+        };
+        const auto picture = [&](const std::string& what) {
+            panel->grid()->markForRepaint();
+            korr::testing::settle();
+            wxBitmap bitmap;
+            gw::renderWindowToBitmap(panel, bitmap, 24);
+            ASSERT_TRUE(bitmap.IsOk());
+            EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath("grid-texts-" + what + "-" + shot.name + ".png")
+                    .string(),
+                wxBITMAP_TYPE_PNG));
+        };
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        ASSERT_TRUE(choose(menu, "Show Raw Values"));
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02Xh", unsigned(before + 18));
+        EXPECT_EQ(textAt(1, 2), hex);
+        EXPECT_EQ(textAt(2, 0), "00h");
+        picture("hex");
+        gw::MenuPopup again;
+        panel->addContextMenuItems(again, txcore::MenuStyle::View, nullptr);
+        ASSERT_TRUE(choose(again, "View Session Changes"));
+        EXPECT_EQ(textAt(1, 2), "+12h");
+        EXPECT_EQ(textAt(0, 0), "=");
+        picture("compare-hex");
+        panel->toggleRawValues();
+        EXPECT_EQ(textAt(1, 2), "+18");
+        EXPECT_EQ(textAt(0, 0), "=");
+        picture("compare");
+        delete shotFrame;
+        korr::testing::pumpEvents();
+    }
 }
 
 // The "Default Value" submenu: offered for the items of a definition that

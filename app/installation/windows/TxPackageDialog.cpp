@@ -178,20 +178,13 @@ TxPackageDialog::TxPackageDialog(wxWindow* parent, PackageDialogServices service
     SetSize(size);
     Centre();
 
-    // The firmware fields' start folders: the last firmware folder unless the
-    // dialog kept its own.
-    fin1Folder_ = fin2Folder_ = user ? user->folders().lastFin : String();
-    settings_.push_back(gw::GeometrySetting(String("TxPackageDialog/geometry"), this));
-    settings_.add(
-        "TxPackageDialog/fin1", [this] { return korr::Variant(fin1Folder_); },
-        [this](const korr::Variant& v) { fin1Folder_ = v.toString(); });
-    settings_.add(
-        "TxPackageDialog/fin2", [this] { return korr::Variant(fin2Folder_); },
-        [this](const korr::Variant& v) { fin2Folder_ = v.toString(); });
     if (user)
-        settings_.load(*user);
-    firmware1_->setDirectory(fin1Folder_);
-    firmware2_->setDirectory(fin2Folder_);
+        settings().load(*user);
+    // The firmware fields start in the folder each was last used in; before
+    // that (both texts empty at a first use) in the last firmware folder.
+    const String lastFin = user ? user->folders().lastFin : String();
+    firmware1_->setDirectory(fin1Folder_.empty() ? lastFin : fin1Folder_);
+    firmware2_->setDirectory(fin2Folder_.empty() ? lastFin : fin2Folder_);
 
     upgrade_->toggled.connect(this, [this](bool) { updateEnabling(); });
     currentCalibration_->toggled.connect(this, [this](bool) { updateEnabling(); });
@@ -203,11 +196,15 @@ TxPackageDialog::TxPackageDialog(wxWindow* parent, PackageDialogServices service
     templates_->folderChosen.connect(this, [this](const String& folder) {
         rememberFolder(&korr::UserFolders::lastConvFolder, folder);
     });
-    for (gw::FileBrowseEdit* firmware : {firmware1_, firmware2_})
-        firmware->changed.connect(this, [this](const String& path) {
-            rememberFolder(&korr::UserFolders::lastFin,
-                           path.empty() ? String() : korr::parentPath(path));
+    for (String* remembered : {&fin1Folder_, &fin2Folder_}) {
+        gw::FileBrowseEdit* firmware = remembered == &fin1Folder_ ? firmware1_ : firmware2_;
+        firmware->changed.connect(this, [this, remembered](const String& path) {
+            const String folder = path.empty() ? String() : korr::parentPath(path);
+            if (!folder.empty())
+                *remembered = folder;
+            rememberFolder(&korr::UserFolders::lastFin, folder);
         });
+    }
     calibration_->changed.connect(this, [this](const String& path) {
         rememberFolder(&korr::UserFolders::lastCal,
                        path.empty() ? String() : korr::parentPath(path));
@@ -218,8 +215,20 @@ TxPackageDialog::TxPackageDialog(wxWindow* parent, PackageDialogServices service
 TxPackageDialog::~TxPackageDialog()
 {
     if (services_.settings)
-        settings_.save(*services_.settings);
-    settings_.clear();
+        settings().save(*services_.settings);
+}
+
+korr::SettingsPropertyList TxPackageDialog::settings()
+{
+    korr::SettingsPropertyList list;
+    list.push_back(gw::GeometrySetting(String("TxPackageDialog/geometry"), this));
+    list.add(
+        "TxPackageDialog/fin1", [this] { return korr::Variant(fin1Folder_); },
+        [this](const korr::Variant& v) { fin1Folder_ = v.toString(); });
+    list.add(
+        "TxPackageDialog/fin2", [this] { return korr::Variant(fin2Folder_); },
+        [this](const korr::Variant& v) { fin2Folder_ = v.toString(); });
+    return list;
 }
 
 int TxPackageDialog::ShowModal()

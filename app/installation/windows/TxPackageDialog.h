@@ -10,9 +10,14 @@
 //
 // The firmware, radio buttons and "Force Verify ECU Information" are enabled
 // only with "Upgrade Firmware To"; the calibration field only with "Upload
-// cal" and without "Current calibration". The geometry and the firmware
-// fields' start folders are kept under "TxPackageDialog/"; folders chosen in
-// the lists and fields become the user settings' last folders. Main thread.
+// cal" and without "Current calibration". The geometry and the two
+// remembered texts, the folders last chosen in "Upgrade Firmware To" and in
+// "Additional Firmware", are kept under "TxPackageDialog/" (settings): read
+// when the dialog is made, stored only when it is destroyed. Both texts are
+// empty until a stored one is read or a firmware file chosen; a field whose
+// text is empty starts in the user settings' last firmware folder. Folders
+// chosen in the lists and fields become the user settings' last folders.
+// Main thread.
 #include "app/installation/PackageBuilder.h"
 #include "app/installation/windows/PackageDialogs.h"
 #include "core/models/properties/SettingsProperty.h"
@@ -66,11 +71,19 @@ public:
     // Applies the enabling rule (also run on every change it depends on).
     void updateEnabling();
 
+    // The remembered texts: the folders of the two firmware fields.
+    korr::String fin1Folder() const { return fin1Folder_; }
+    korr::String fin2Folder() const { return fin2Folder_; }
+    // A new list of what the dialog keeps in the user settings, in this
+    // order: "TxPackageDialog/geometry" (the dialog's geometry),
+    // "TxPackageDialog/fin1" and "TxPackageDialog/fin2" (the two texts, set
+    // as they are stored).
+    korr::SettingsPropertyList settings();
+
 private:
     void rememberFolder(korr::String korr::UserFolders::*folder, const korr::String& chosen);
 
     PackageDialogServices services_;
-    korr::SettingsPropertyList settings_;
     korr::String fin1Folder_;
     korr::String fin2Folder_;
     korr::gui::wx::CheckBox* currentTabs_ = nullptr;

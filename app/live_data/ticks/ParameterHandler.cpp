@@ -4,6 +4,7 @@
 #include "core/models/properties/ChoicePolicies.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
@@ -25,6 +26,7 @@ ParameterHandler::~ParameterHandler()
     tickConnection_.disconnect();
     calibrationConnection_.disconnect();
     modelConnection_.disconnect();
+    unitsConnection_.disconnect();
     link_.stopListening();
     if (timer_)
         timer_->release();
@@ -58,8 +60,17 @@ void ParameterHandler::setShown(bool shown)
 void ParameterHandler::rebindInput(bool notify)
 {
     calibrationConnection_.disconnect();
+    unitsConnection_.disconnect();
     ranges_.clear();
     if (vellora::Parameter* parameter = link_.parameter()) {
+        // Another unit chosen for the parameter's quantity changes its units
+        // text and its values' scaling.
+        if (vellora::Vdf* vdf = parameter->vdf())
+            unitsConnection_ = vdf->unitsChanged.connect([this] {
+                dirty_ = true;
+                if (objectChanged_)
+                    objectChanged_(*this);
+            });
         valueType_ = parameter->rawType();
         ranges_.addObject(*parameter);
         if (vellora::ICalibration* calibration = parameter->calibration())
@@ -183,10 +194,20 @@ void ParameterHandler::limits(vellora::Var* minimum, vellora::Var* maximum) cons
         *maximum = high;
 }
 
-void ParameterHandler::defaultLabel(korr::String& label) const
+korr::String ParameterHandler::unitsText() const
 {
     vellora::Parameter* parameter = link_.parameter();
-    label = parameter ? parameter->units() : korr::String();
+    if (!parameter)
+        return korr::String();
+    const vellora::UnitsRecord& record = parameter->unitsRecord(parameter->calibration());
+    if (vellora::Vdf* vdf = parameter->vdf())
+        return vdf->unitsText(record);
+    return record.unit;
+}
+
+void ParameterHandler::defaultLabel(korr::String& label) const
+{
+    label = unitsText();
 }
 
 bool ParameterHandler::isFloatOutput() const

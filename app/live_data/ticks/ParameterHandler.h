@@ -117,6 +117,11 @@ public:
     // The parameter's scaled limits; without one each given output is zero
     // of type 0.
     void limits(vellora::Var* minimum, vellora::Var* maximum) const;
+    // The parameter's units as the user's unit preferences show them (the
+    // definition's units text of its units record); empty without one. A
+    // change of the preferences tells the owner as a change of the input.
+    korr::String unitsText() const;
+    // The label a gauge shows when it has none of its own: unitsText().
     void defaultLabel(korr::String& label) const;
     // True without a parameter.
     bool isFloatOutput() const;
@@ -164,6 +169,7 @@ private:
     korr::SignalConnectionTemporary tickConnection_;
     korr::SignalConnectionTemporary calibrationConnection_;
     korr::SignalConnectionTemporary modelConnection_;
+    korr::SignalConnectionTemporary unitsConnection_;
     bool shown_ = true;
     vellora::DataRangeList ranges_;
 };

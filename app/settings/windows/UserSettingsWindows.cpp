@@ -44,6 +44,14 @@ void UserColourTables::resetToDefaults()
     gradients.resetToDefaults();
 }
 
+void UserColourTables::resetTable(ColourTable table)
+{
+    if (table == ColourTable::colours)
+        colours.resetToDefaults();
+    else
+        gradients.resetToDefaults();
+}
+
 ColourSettings& colourSettings(UserSettings& settings)
 {
     return tablesOf(settings).colours;

@@ -25,6 +25,7 @@ public:
     void serializeGradients(Archive& archive) override;
     void defineProperties(PropertyModel& model) override;
     void resetToDefaults() override;
+    void resetTable(ColourTable table) override;
 
     ColourSettings colours;
     GradientSettings gradients;

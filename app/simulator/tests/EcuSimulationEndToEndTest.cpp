@@ -147,6 +147,12 @@ TEST_F(EndToEnd, CalibrationReadWriteAndVerify)
         Bytes got(kCalSize);
         read->result()->readBytes(EcuDataRef{kCalStart, kCalSize, 0}, got.data());
         EXPECT_EQ(got, inEcu);
+        // What was read is the reference of the session's changes.
+        bool inRegion = false;
+        const std::uint64_t first =
+            read->result()->readBaselineValue(EcuDataRef{kCalStart, 2, 0}, &inRegion);
+        EXPECT_TRUE(inRegion);
+        EXPECT_EQ(first, std::uint64_t(inEcu[0] | inEcu[1] << 8));
         Bytes gotData(kDataSize);
         read->result()->readBytes(EcuDataRef{kDataStart, kDataSize, 0}, gotData.data());
         EXPECT_EQ(gotData, dataInEcu);

@@ -219,6 +219,26 @@ TEST_F(ComTypeEditorTest, ADoubleCanIdIsEditedAsAnInteger)
     EXPECT_EQ(stored(), double(0x7E8));
 }
 
+// The edit does not follow the calibration: an identifier typed that the
+// calibration already holds writes nothing; another one is written whole.
+TEST_F(ComTypeEditorTest, AnEqualCanIdWritesNothing)
+{
+    vellora::Option* id = vdf.createOption();
+    id->setName("Rx id");
+    id->setDataType(3);
+    id->setAddress(0x48, 4);
+    id->setAttribute(String("can_id"), String("1"));
+    cal.poke(0x48, {0x7E, 0, 0, 0});
+    auto* ids = dynamic_cast<gw::CanIdEdit*>(edit(id));
+    ASSERT_NE(ids, nullptr);
+    cal.poke(0x48, {0x80, 0, 0, 0});
+    const std::uint32_t before = cal.changeCount();
+    ids->setIdAndNotify(0x80);
+    EXPECT_EQ(cal.changeCount(), before);
+    ids->setIdAndNotify(0x20000123);
+    EXPECT_EQ(cal.peek(0x48, 4), (std::vector<std::uint8_t>{0x23, 0x01, 0x00, 0x20}));
+}
+
 TEST(ComTypeCanIdTest, RealValuesAreHeldWithinTheIdentifierWord)
 {
     struct Case

@@ -13,6 +13,7 @@
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/IntEdit.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/SpinBox.h"
@@ -20,7 +21,11 @@
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/UIntEdit.h"
 #include "gui/widgets/UIntEditWithHexOption.h"
+#include "gui/widgets/Button.h"
 #include "testing/TestSupport.h"
+
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -30,6 +35,29 @@ using namespace korr;
 namespace gw = korr::gui::wx;
 
 namespace editor_controls_test {
+
+// Registered out of text order, with a lower-case text among them.
+enum class Shade
+{
+    Default = 0,
+    Solid = 1,
+    State = 2,
+    StateText = 3,
+    Gradient = 4,
+    StateAndGradient = 5,
+    lower = 6,
+};
+
+void registerEnum(EnumRegistry<Shade>& registry)
+{
+    registry.add(Shade::Default, "Default");
+    registry.add(Shade::Solid, "Solid");
+    registry.add(Shade::State, "State");
+    registry.add(Shade::StateText, "StateText");
+    registry.add(Shade::Gradient, "Gradient");
+    registry.add(Shade::StateAndGradient, "State and Gradient");
+    registry.add(Shade::lower, "halftone");
+}
 
 // Types into a field as the user would, then commits it.
 void type(gw::TextEdit& field, const char* text)
@@ -102,7 +130,9 @@ TEST_F(EditorControlsTest, EachKindOfPropertyOpensItsToolkitControl)
     EXPECT_NE(dynamic_cast<gw::TextEdit*>(p4->createEditor(request)), nullptr);
     EXPECT_NE(dynamic_cast<gw::TextEdit*>(p5->createEditor(request)), nullptr);
     EXPECT_NE(dynamic_cast<gw::SpinBox*>(p6->createEditor(request)), nullptr);
-    EXPECT_NE(dynamic_cast<gw::DirBrowseEdit*>(p7->createEditor(request)), nullptr);
+    // A host of its own edits a folder as plain text; the grid browses.
+    EXPECT_EQ(dynamic_cast<gw::DirBrowseEdit*>(p7->createEditor(request)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::DirBrowseEdit*>(p7->createEditor(nullptr, frame)), nullptr);
     EXPECT_NE(dynamic_cast<gw::FileBrowseEdit*>(p8->createEditor(request)), nullptr);
     // Opening an editor writes nothing.
     EXPECT_EQ(writes, 0);
@@ -347,6 +377,208 @@ TEST_F(EditorControlsTest, DestroyedEditorsTakeTheirControlsAlong)
     count = 5;
     p->valueChanged();
     EXPECT_EQ(writes, 0);
+}
+
+// The selection opacity's knob: 0.1 to 1.0, two decimals, 90 arrow steps.
+TEST_F(EditorControlsTest, BoundedRealKnobStepsRoundsAndHoldsToItsRange)
+{
+    double opacity = 0.75;
+    RealPropertyPolicy policy;
+    policy.minimum = 0.1;
+    policy.span = 0.9;
+    policy.decimals = 2;
+    policy.editorStyle = ui::kEditorStyleInCell;
+    auto p = property(policy, opacity);
+    auto* knob = dynamic_cast<gw::SpinKnobEdit*>(p->createEditor(nullptr, frame));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->field()->text(), String("0.75"));
+    EXPECT_NEAR(knob->knob()->position(), 0.65 / 0.9, 1e-9);
+    EXPECT_EQ(writes, 0);
+
+    knob->onSpin(1);
+    EXPECT_DOUBLE_EQ(opacity, 0.76);
+    EXPECT_EQ(knob->field()->text(), String("0.76"));
+    knob->onSpin(-3);
+    EXPECT_DOUBLE_EQ(opacity, 0.73);
+    knob->onSpin(100);
+    EXPECT_DOUBLE_EQ(opacity, 1.0);
+
+    knob->setValue(0.05);
+    EXPECT_DOUBLE_EQ(opacity, 0.1);
+    knob->setValue(1.234);
+    EXPECT_DOUBLE_EQ(opacity, 1.0);
+    knob->knob()->setPosition(0.5);
+    EXPECT_DOUBLE_EQ(opacity, 0.55);
+    type(*knob->field(), "0.456");
+    EXPECT_DOUBLE_EQ(opacity, 0.46);
+
+    // A change made elsewhere moves the open knob.
+    const int before = writes;
+    opacity = 0.2;
+    p->valueChanged();
+    EXPECT_EQ(knob->field()->text(), String("0.2"));
+    EXPECT_NEAR(knob->knob()->position(), 0.1 / 0.9, 1e-9);
+    EXPECT_EQ(writes, before);
+}
+
+TEST_F(EditorControlsTest, RealWithoutSpanIsANumberEditEmptyForNaN)
+{
+    double size = std::numeric_limits<double>::quiet_NaN();
+    RealPropertyPolicy policy;
+    policy.emptyIsNaN = true;
+    policy.decimals = 1;
+    auto p = property(policy, size);
+    auto* edit = dynamic_cast<gw::DoubleEdit*>(p->createEditor(nullptr, frame));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(dynamic_cast<gw::SpinKnobEdit*>(edit->GetParent()), nullptr);
+    EXPECT_EQ(edit->roundingDecimals(), 1);
+    EXPECT_TRUE(edit->allowEmpty());
+    EXPECT_EQ(edit->text(), String());
+    type(*edit, "7.25");
+    EXPECT_DOUBLE_EQ(size, 7.3);
+    edit->Clear();
+    edit->commit();
+    EXPECT_TRUE(std::isnan(size));
+    size = 9;
+    p->valueChanged();
+    EXPECT_EQ(edit->text(), String("9"));
+}
+
+TEST_F(EditorControlsTest, EnumerationComboListsTextsAscendingIgnoringCase)
+{
+    Shade shade = Shade::State;
+    auto p = property(EnumPolicy<Shade>(), shade);
+    auto* combo = dynamic_cast<gw::ComboBox*>(p->createEditor(nullptr, frame));
+    ASSERT_NE(combo, nullptr);
+    std::vector<String> texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts.push_back(combo->itemText(i));
+    EXPECT_EQ(texts, (std::vector<String>{"Default", "Gradient", "halftone", "Solid", "State",
+                                          "State and Gradient", "StateText"}));
+    EXPECT_EQ(combo->selection(), 4);
+    combo->moveSelection(1);
+    EXPECT_EQ(shade, Shade::StateAndGradient);
+    shade = Shade::Gradient;
+    p->valueChanged();
+    EXPECT_EQ(combo->selection(), 1);
+}
+
+// Two objects that differ: text-like editors empty with the hint
+// "{Multiple}", the check box undetermined; the yes/no combo and the folder
+// edit show the first object's value.
+TEST_F(EditorControlsTest, EditorsOfObjectsThatDiffer)
+{
+    EditorRequest request;
+    request.parent = frame;
+    const auto multiOf = [](auto& a, auto& b) {
+        Property* both[] = {a.get(), b.get()};
+        return a->makeMulti(both, 2);
+    };
+
+    bool f1 = true, f2 = false;
+    auto c1 = property(BoolPropertyPolicy(), f1);
+    auto c2 = property(BoolPropertyPolicy(), f2);
+    auto checks = multiOf(c1, c2);
+    auto* box = dynamic_cast<gw::CheckBox*>(checks->createEditor(request));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Get3StateValue(), wxCHK_UNDETERMINED);
+
+    bool y1 = true, y2 = false;
+    auto n1 = property(YesNoPolicy(), y1);
+    auto n2 = property(YesNoPolicy(), y2);
+    auto yesNo = multiOf(n1, n2);
+    auto* yes = dynamic_cast<gw::ComboBox*>(yesNo->createEditor(request));
+    ASSERT_NE(yes, nullptr);
+    EXPECT_EQ(yes->selection(), 1);
+    EXPECT_EQ(yes->hint(), String());
+
+    Shade s1 = Shade::Solid, s2 = Shade::State;
+    auto e1 = property(EnumPolicy<Shade>(), s1);
+    auto e2 = property(EnumPolicy<Shade>(), s2);
+    auto shades = multiOf(e1, e2);
+    auto* combo = dynamic_cast<gw::ComboBox*>(shades->createEditor(request));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->selection(), -1);
+    EXPECT_EQ(combo->hint(), String("{Multiple}"));
+    combo->moveSelection(1);
+    EXPECT_EQ(s1, s2);
+
+    double r1 = 1, r2 = 2;
+    auto d1 = property(RealPropertyPolicy(), r1);
+    auto d2 = property(RealPropertyPolicy(), r2);
+    auto reals = multiOf(d1, d2);
+    auto* number = dynamic_cast<gw::TextEdit*>(reals->createEditor(request));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text(), String());
+    EXPECT_EQ(String(number->GetHint()), String("{Multiple}"));
+
+    RealPropertyPolicy ranged;
+    ranged.setLimits(0, 10);
+    double k1 = 1, k2 = 2;
+    auto g1 = property(ranged, k1);
+    auto g2 = property(ranged, k2);
+    auto knobs = multiOf(g1, g2);
+    auto* knob = dynamic_cast<gw::SpinKnobEdit*>(knobs->createEditor(request));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->field()->text(), String());
+    EXPECT_EQ(String(knob->field()->GetHint()), String("{Multiple}"));
+    // Showing the state, or committing the field without typing, writes
+    // nothing.
+    knob->field()->commit();
+    knob->onText(String());
+    EXPECT_EQ(k1, 1.0);
+    EXPECT_EQ(k2, 2.0);
+    knob->onSpin(1);
+    EXPECT_EQ(k1, k2) << "a step goes to both";
+
+    String t1 = "a", t2 = "b";
+    auto x1 = property(StringPropertyPolicy(), t1);
+    auto x2 = property(StringPropertyPolicy(), t2);
+    auto texts = multiOf(x1, x2);
+    auto* text = dynamic_cast<gw::TextEdit*>(texts->createEditor(request));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(String(text->GetHint()), String("{Multiple}"));
+
+    String dir1 = "/tmp", dir2 = "/var";
+    auto f1p = property(DirPolicy(), dir1);
+    auto f2p = property(DirPolicy(), dir2);
+    auto folders = multiOf(f1p, f2p);
+    const int before = writes;
+    auto* folder = dynamic_cast<gw::DirBrowseEdit*>(folders->createEditor(nullptr, frame));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->textEdit()->text(), String("/tmp"));
+    EXPECT_EQ(writes, before);
+}
+
+TEST_F(EditorControlsTest, FolderEditBrowsesInTheGridAndIsPlainInPlace)
+{
+    String folder = "/tmp";
+    DirPolicy policy;
+    policy.title = "Choose the folder";
+    policy.defaultPath = "/home";
+    policy.editorStyle = ui::kEditorStyleInCell;
+    auto p = property(policy, folder);
+    auto* browse = dynamic_cast<gw::DirBrowseEdit*>(p->createEditor(nullptr, frame));
+    ASSERT_NE(browse, nullptr);
+    ASSERT_NE(browse->button(), nullptr);
+    EXPECT_EQ(String(browse->button()->GetLabel()), String("..."));
+    EXPECT_EQ(browse->textEdit()->text(), String("/tmp"));
+    type(*browse->textEdit(), "/var");
+    EXPECT_EQ(folder, String("/var"));
+    folder = "/opt";
+    p->valueChanged();
+    EXPECT_EQ(browse->textEdit()->text(), String("/opt"));
+
+    EditorRequest inPlace;
+    inPlace.parent = frame;
+    inPlace.inGridCell = true;
+    wxWindow* plain = p->createEditor(inPlace);
+    EXPECT_EQ(dynamic_cast<gw::DirBrowseEdit*>(plain), nullptr);
+    auto* edit = dynamic_cast<gw::TextEdit*>(plain);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), String("/opt"));
+    type(*edit, "/srv");
+    EXPECT_EQ(folder, String("/srv"));
 }
 
 TEST(EditorControlsInstallTest, InstallsTheFactoryForItsLifetime)

@@ -134,6 +134,29 @@ TEST(EnumerationComboTest, AChoiceWritesTheValueBack)
     EXPECT_EQ(f.cal.byteAt(0x10), 0);
 }
 
+// Two entries of one value: choosing the other one of the value shown
+// changes nothing, so nothing is written (no undo step, no ECU write).
+TEST(EnumerationComboTest, ChoosingTheValueShownWritesNothing)
+{
+    DefinitionFixture f;
+    vellora::Enumeration* mode = f.vdf.enumerationAt(0);
+    mode->addEntry("automatic", vellora::Var::ofInt32(2));
+    for (const bool native : {false, true}) {
+        SCOPED_TRACE(native);
+        const std::uint32_t before = f.cal.changeCount();
+        if (native) {
+            auto* combo = new EnumerationComboNative(f.panel, {f.option, nullptr});
+            combo->setSelection(3);
+        } else {
+            auto* combo = new EnumerationCombo(f.panel, {f.option, nullptr});
+            combo->setSelection(3);
+            EXPECT_EQ(combo->text(), String("automatic"));
+        }
+        EXPECT_EQ(f.cal.changeCount(), before);
+        EXPECT_EQ(f.cal.byteAt(0x10), 2);
+    }
+}
+
 TEST(EnumerationComboTest, CalibrationChangesShowWithoutWritingBack)
 {
     DefinitionFixture f;

@@ -115,7 +115,10 @@ TEST_F(MetaObjectIdEditorTest, TheKeptSelectorServesTheCurrentEditOnly)
     // The window gone, the next edit makes a new selector.
     made[0]->Destroy();
     korr::testing::runPendingCalls();
-    EXPECT_EQ(pa->createEditor(nullptr, first), made.at(1));
+    // The editor first: the operands of a comparison may be read in either order.
+    wxWindow* next = pa->createEditor(nullptr, first);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(next, made[1]);
     EXPECT_EQ(made[1]->current, fuel);
 }
 

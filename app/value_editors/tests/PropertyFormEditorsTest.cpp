@@ -96,9 +96,10 @@ TEST(PropertyFormEditorsTest, EditorsStayClearOfTheScrollBarInANarrowForm)
                     EXPECT_GT(editor->GetSize().x, 0);
                 }
         EXPECT_EQ(editors, 12);
-        if (shot.scale == 100)
+        if (shot.scale == 100) {
             EXPECT_LT(form->editorMinWidth(), gw::PropertyForm::kEditorMinWidth)
                 << "the editors gave up width";
+        }
 
         // Given room again, the editors have their ordinary width.
         frame->SetSize(wxSize(420 * shot.scale / 100, 260 * shot.scale / 100));

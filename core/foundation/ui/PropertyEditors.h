@@ -44,6 +44,9 @@ public:
     // -1 selects nothing.
     virtual void setSelection(int index) = 0;
     virtual int selection() const = 0;
+    // Selects nothing and shows that the edited objects differ. Default:
+    // setSelection(-1).
+    virtual void setMultipleValues() { setSelection(-1); }
 
     // The user chose the item at this index.
     Signal<int> selected;
@@ -74,6 +77,9 @@ class TextEditor : public EditorControl
 public:
     virtual void setText(const String& text) = 0;
     virtual String text() const = 0;
+    // Empties the edit and shows that the edited objects differ. Default:
+    // setText of the empty text.
+    virtual void setMultipleValues() { setText(String()); }
 
     // The user committed this text.
     Signal<String> committed;
@@ -90,6 +96,13 @@ public:
         Unsigned,
     };
     virtual void setNumber(double value) = 0;
+    // A real edit rounds what is typed to `decimals` (-1: no rounding) and,
+    // with `emptyIsNaN`, takes the empty text. Default: ignored.
+    virtual void setRealFormat(int decimals, bool emptyIsNaN)
+    {
+        (void)decimals;
+        (void)emptyIsNaN;
+    }
 };
 
 // An edit of whole numbers in a radix that reports values, not texts: an
@@ -119,6 +132,23 @@ public:
     Signal<std::int64_t> changed;
 };
 
+// The value a knob edit turns, when it is not a plain number: the edit reads
+// and writes the value, its text and its position (0 to 1 over the knob's
+// range) through it, and its arrows step it.
+class KnobTarget : public RCObject
+{
+public:
+    // A text that does not parse changes nothing.
+    virtual void setText(const String& text) = 0;
+    virtual void setPosition(double position) = 0;
+    virtual void setValue(double value) = 0;
+    virtual String text() const = 0;
+    virtual double position() const = 0;
+    virtual double value() const = 0;
+    // Moves by n steps of the arrows.
+    virtual void step(int n) = 0;
+};
+
 // A knob that turns a number.
 class KnobEditor : public EditorControl
 {
@@ -128,6 +158,12 @@ public:
     virtual void setValue(double value) = 0;
     // Empty text shows that the edited objects differ.
     virtual void setText(const String& text) = 0;
+    // Empties the text and shows that the edited objects differ, without
+    // writing anything. Default: setText of the empty text.
+    virtual void setMultipleValues() { setText(String()); }
+    // Reads and writes the value through `target` from now on. Default:
+    // ignored, the knob stays a plain number.
+    virtual void setTarget(RCPtr<KnobTarget> target) { (void)target; }
 
     // The user turned the knob to this value.
     Signal<double> changed;
@@ -155,6 +191,8 @@ public:
         // The file dialog's wildcard, or a second text for folder browsing.
         String filter;
         int flags = 0;
+        // Where the chooser starts while the text is empty.
+        String defaultPath;
     };
 };
 

@@ -13,11 +13,16 @@ String YesNoPolicy::toText(bool value)
 
 bool YesNoPolicy::fromText(const String& text, bool& out)
 {
+    // The shown texts read back in any language.
+    const String word = text.trimmed();
+    if (word == toText(true) || word == toText(false)) {
+        out = word == toText(true);
+        return true;
+    }
     bool ok = false;
     const bool value = parseBool(text, &ok);
-    if (ok)
-        out = value;
-    return ok;
+    out = ok && value;
+    return true;
 }
 
 bool YesNoPolicy::fromVariant(const Variant& v, bool& out)

@@ -9,7 +9,8 @@ namespace korr {
 // Booleans
 // ---------------------------------------------------------------------------
 
-// "Yes" or "No"; edited in a combo box.
+// "Yes" or "No"; edited in a combo box. A text that is neither (nor any
+// other word of the text-to-bool conversion) reads as false.
 struct YesNoPolicy : PropertyPolicy, PolicyDefault<bool>
 {
     using ValueType = bool;
@@ -19,6 +20,9 @@ struct YesNoPolicy : PropertyPolicy, PolicyDefault<bool>
     static Variant toVariant(bool value) { return Variant(value); }
     static bool fromVariant(const Variant& v, bool& out);
 
+    // The combo box starts at the property's value and writes the user's
+    // choice; it neither follows later changes nor shows that the edited
+    // objects differ (it shows the first one's value).
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
@@ -29,21 +33,18 @@ struct YesNoPolicy : PropertyPolicy, PolicyDefault<bool>
         if (!combo)
             return nullptr;
         combo->setItems({translate("No"), translate("Yes")});
+        if (!property.isExpired())
+            combo->setSelection(property.typedValue() ? 1 : 0);
         combo->selected.connect(&property, [&property](int index) {
             if (index >= 0)
                 property.writeValue(index == 1);
         });
-        property_detail::followProperty(
-            property, *combo,
-            [](const YesNoPolicy&, ui::ComboBoxEditor& c, P& p) {
-                c.setSelection(p.typedValue() ? 1 : 0);
-            },
-            [](ui::ComboBoxEditor& c) { c.setSelection(-1); });
         return combo->window();
     }
 };
 
-// "1" or "0"; edited in a check box labelled with the property's name.
+// "1" or "0"; edited in a check box labelled with the property's name. Reads
+// texts as YesNoPolicy does.
 struct BoolPropertyPolicy : PropertyPolicy, PolicyDefault<bool>
 {
     using ValueType = bool;

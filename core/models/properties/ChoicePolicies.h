@@ -35,7 +35,7 @@ wxWindow* createChoiceCombo(P& property, wxWindow* parent, int style,
             auto it = std::find(values.begin(), values.end(), value);
             c.setSelection(it == values.end() ? -1 : static_cast<int>(it - values.begin()));
         },
-        [](ui::ComboBoxEditor& c) { c.setSelection(-1); });
+        [](ui::ComboBoxEditor& c) { c.setMultipleValues(); });
     return combo->window();
 }
 
@@ -157,9 +157,10 @@ void transferEnumText(ArchiveT& archive, E& value)
 }
 
 // An enumeration by its registered names; an unknown name gives the
-// enumeration's default.
+// enumeration's default. Its Variant is the value's text. A value is the
+// default when the policy has one (setDefault) and the value equals it.
 template <class E>
-struct EnumPolicy : PropertyPolicy
+struct EnumPolicy : PropertyPolicy, PolicyDefault<E>
 {
     using ValueType = E;
 
@@ -169,12 +170,12 @@ struct EnumPolicy : PropertyPolicy
         out = EnumRegistry<E>::instance().value(text.trimmed());
         return true;
     }
-    static Variant toVariant(E value) { return property_detail::toVariant(value); }
+    static Variant toVariant(E value) { return Variant(toText(value)); }
+    // Texts come through fromText; numbers convert to the value.
     static bool fromVariant(const Variant& v, E& out)
     {
         return property_detail::fromVariant(v, out);
     }
-    static bool isDefault(E) { return false; }
 
     // A combo box of every registered text, in text order, case ignored.
     template <class P>

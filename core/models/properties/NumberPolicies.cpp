@@ -97,12 +97,15 @@ bool RealPropertyPolicy::fromText(const String& text, double& out) const
         out = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    // An empty text reads as 0, as the text conversions read it.
+    // No number: nothing to take (the text conversions would read 0, and
+    // an edit of several differing objects commits the empty text).
+    if (text.trimmed().empty())
+        return false;
     bool ok = true;
     const double value = text.toDouble(&ok);
     if (!ok)
         return false;
-    out = limit(round(value));
+    out = round(value);
     return true;
 }
 
@@ -112,7 +115,7 @@ bool RealPropertyPolicy::fromVariant(const Variant& v, double& out) const
     const double value = v.toDouble(&ok);
     if (!ok)
         return false;
-    out = limit(round(value));
+    out = round(value);
     return true;
 }
 

@@ -259,11 +259,15 @@ public:
     {
         return policy_.createEditor(*this, parent, policy_.editorStyle);
     }
+    // A policy may give hosts of their own another editor than the grid's
+    // (createRequestedEditor).
     wxWindow* createEditor(const EditorRequest& request) override
     {
-        return policy_.createEditor(*this, request.parent,
-                                    request.inGridCell ? ui::kEditorStyleInCell
-                                                       : ui::kEditorStyleThemed);
+        const int style = request.inGridCell ? ui::kEditorStyleInCell : ui::kEditorStyleThemed;
+        if constexpr (requires { policy_.createRequestedEditor(*this, request.parent, style); })
+            return policy_.createRequestedEditor(*this, request.parent, style);
+        else
+            return policy_.createEditor(*this, request.parent, style);
     }
 
     bool isDefault() const override { return isUnset() || policy_.isDefault(typedValue()); }
@@ -424,6 +428,17 @@ public:
     {
         for (const GuardedPtr<Base>& member : members_) {
             if (const Base* m = member.get(); m && !m->isAvailable())
+                return false;
+        }
+        return true;
+    }
+    // Its own flag and every member's.
+    bool isEnabled() const override
+    {
+        if (!Base::isEnabled())
+            return false;
+        for (const GuardedPtr<Base>& member : members_) {
+            if (const Base* m = member.get(); m && !m->isEnabled())
                 return false;
         }
         return true;

@@ -85,7 +85,8 @@ namespace property_detail {
 // The control a policy's editor is, while both it and the property live.
 // Connected to the property's changedSignal, so the control follows changes
 // made elsewhere. `Show` puts a value on the control, `Mixed` shows that the
-// edited objects differ.
+// edited objects differ; a control that does not show it (Mixed is
+// std::nullptr_t) shows the value the property reads.
 template <class P, class Control, class Show, class Mixed>
 struct EditorUpdater
 {
@@ -101,7 +102,9 @@ struct EditorUpdater
         P* p = property.get();
         if (!e || !p || p->isExpired())
             return;
-        if (p->isUniform())
+        if constexpr (std::is_same_v<Mixed, std::nullptr_t>)
+            show(*policy, *e, *p);
+        else if (p->isUniform())
             show(*policy, *e, *p);
         else
             mixed(*e);

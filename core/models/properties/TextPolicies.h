@@ -28,17 +28,26 @@ struct TextPolicyBase : PropertyPolicy
     }
 
 protected:
+    // Commits write the property; the edit follows the property's changes
+    // (an edit already showing the text is left alone, keeping its caret).
+    // `marked`: objects that differ empty the edit with its hint.
     template <class P, class Edit>
-    static wxWindow* follow(P& property, Edit* edit)
+    static wxWindow* follow(P& property, Edit* edit, bool marked = true)
     {
         if (!edit)
             return nullptr;
         edit->committed.connect(&property,
                                 [&property](const String& text) { property.setValueText(text); });
-        property_detail::followProperty(
-            property, *edit,
-            [](const typename P::PolicyType&, Edit& e, P& p) { e.setText(p.typedValue()); },
-            [](Edit& e) { e.setText(String()); });
+        const auto show = [](const typename P::PolicyType&, Edit& e, P& p) {
+            const String text = p.valueText();
+            if (e.text() != text)
+                e.setText(text);
+        };
+        if (marked)
+            property_detail::followProperty(property, *edit, show,
+                                            [](Edit& e) { e.setMultipleValues(); });
+        else
+            property_detail::followProperty(property, *edit, show, nullptr);
         return edit->window();
     }
 };
@@ -66,12 +75,14 @@ struct ReadOnlyStringPolicy : TextPolicyBase
     }
 };
 
-// A file or folder name edited in a browse edit.
+// A file or folder name edited in a browse edit. `defaultPath` is where
+// the chooser starts while the text is empty.
 struct BrowsePolicyBase : TextPolicyBase
 {
     String title;
     String filter;
     int flags = 0;
+    String defaultPath;
 
     static bool isDefault(const String&) { return false; }
 
@@ -87,16 +98,26 @@ protected:
         options.title = title;
         options.filter = filter;
         options.flags = flags;
-        return follow(property, factory->createFileBrowseEdit(parent, style, options));
+        options.defaultPath = defaultPath;
+        // A folder edit shows the first object's folder, unmarked.
+        return follow(property, factory->createFileBrowseEdit(parent, style, options), !folder);
     }
 };
 
+// A folder, browsed for in the grid's editor. Editor hosts of their own
+// (createEditor with a request) get a plain text edit.
 struct DirPolicy : BrowsePolicyBase
 {
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
         return createBrowseEdit(property, parent, style, true);
+    }
+    template <class P>
+    wxWindow* createRequestedEditor(P& property, wxWindow* parent, int style) const
+    {
+        auto* factory = ui::editorControls();
+        return factory ? follow(property, factory->createTextEdit(parent, style)) : nullptr;
     }
 };
 

@@ -18,6 +18,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 
 using namespace korr;
 using namespace korr::gui::wx;

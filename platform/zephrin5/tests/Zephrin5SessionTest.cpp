@@ -355,3 +355,68 @@ TEST(Zephrin5Session, ARefusedSessionThrowsTheLibrarysOwnFailure)
     EXPECT_EQ(kept.handle(), nullptr);
     EXPECT_EQ(kept.close(), 0);
 }
+
+TEST(Zephrin5Session, OpenForReadReusesTheSessionForFileAfterFile)
+{
+    korr::testing::TempDir dir;
+    const std::filesystem::path first = dir / "first.sts";
+    const std::filesystem::path second = dir / "second.sts";
+    for (const auto& [path, name] :
+         {std::pair{first, std::u16string(u"one")}, std::pair{second, std::u16string(u"two")}}) {
+        Zephrin5::LegacySession written;
+        ZP5_appendItems(written.currentItem(), kChild, 1);
+        ASSERT_EQ(written.setString(kName, name), ZP5_OK);
+        ASSERT_EQ(written.save(Zephrin5::Location::path(path.u16string())), ZP5_OK);
+    }
+
+    Zephrin5::LegacySession read;
+    ASSERT_EQ(read.openForRead(first.u16string()), ZP5_OK);
+    ASSERT_TRUE(read.enterItem(kChild, 0));
+    ASSERT_EQ(read.openForRead(second.u16string()), ZP5_OK);
+    EXPECT_EQ(read.currentItem(), ZP5_getRoot(read.handle())) << "each file starts at its root";
+    EXPECT_EQ(read.getString(kName), u"two");
+    EXPECT_NE(read.openForRead((dir / "missing.sts").u16string()), ZP5_OK);
+    EXPECT_FALSE(read.hasValue(kName)) << "a failed open leaves an empty session";
+}
+
+TEST(Zephrin5Session, ItemCountReportsTheLibrarysError)
+{
+    Fixture f;
+    ZP5_appendItems(f.root, kChild, 2);
+    std::uint16_t count = 99;
+    ASSERT_TRUE(f.session.itemCount(kChild, count));
+    EXPECT_EQ(count, 3);
+    ASSERT_TRUE(f.session.itemCount(kChild + 1, count));
+    EXPECT_EQ(count, 0);
+
+    // An item deleted under the session: the count fails.
+    ASSERT_TRUE(f.session.enterItem(kChild, 1));
+    ASSERT_EQ(ZP5_deleteItem(f.session.currentItem()), ZP5_OK);
+    EXPECT_FALSE(f.session.itemCount(kChild, count));
+    EXPECT_EQ(count, 0);
+}
+
+TEST(Zephrin5Session, SetDoubleReadsBackAsItsEightBytes)
+{
+    // The range maximum of a log file and other doubles: a value whose bytes
+    // hold a NUL must come back whole, not as a text cut at the NUL.
+    Zephrin5::LegacySession session;
+    for (const double value : {6500.0, 0.0, -1.0 / 3.0, 1e-300}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(session.setDouble(1006, value));
+        double back = 0;
+        ASSERT_EQ(ZP5_getValue(session.currentItem(), 1006, &back, sizeof back), 8u);
+        EXPECT_EQ(back, value);
+    }
+}
+
+TEST(Zephrin5Session, ItemCountHoldsTheWidestCountOfOneTypeId)
+{
+    // The store holds at most 65535 children of a type id: all of them fit
+    // the 16-bit count.
+    Zephrin5::LegacySession session;
+    ASSERT_EQ(ZP5_appendItems(session.currentItem(), kChild, 0xFFFF), ZP5_OK);
+    std::uint16_t count = 0;
+    ASSERT_TRUE(session.itemCount(kChild, count));
+    EXPECT_EQ(count, 0xFFFF);
+}

@@ -10,6 +10,7 @@
 #include "gui/graphics/PresetGradients.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
@@ -111,7 +112,7 @@ TEST_F(TachoRendererTest, SettersAnnounceOnlyRealChanges)
     EXPECT_DOUBLE_EQ(renderer.maximum().toDouble(), 8000);
     EXPECT_DOUBLE_EQ(renderer.multiplier(), 1.0);
     renderer.setMultiplier(0.001);
-    renderer.setLabel(String("x1000 rpm"));
+    renderer.setInnerLabel(String("x1000 rpm"));
     txcore::GaugeThresholdList list(1);
     list.front().minimum = 6500;
     list.front().maximum = 8000;
@@ -123,6 +124,56 @@ TEST_F(TachoRendererTest, SettersAnnounceOnlyRealChanges)
     EXPECT_EQ(modified, changes);
 }
 
+// Each setter given the value the renderer already holds: the limits and
+// the thresholds count it as no change (neither the signal nor the layout's
+// modified flag), the multiplier and the inner label announce it anyway.
+TEST_F(TachoRendererTest, TheStoredValueAgainIsAChangeOnlyForMultiplierAndLabel)
+{
+    txcore::GaugeThresholdList bands(2);
+    bands.front().maximum = 6500;
+    bands.back().minimum = 6500;
+    bands.back().maximum = 8000;
+    struct Case
+    {
+        const char* what;
+        std::function<void(TachoRenderer&)> set;
+        int changes;
+    };
+    const Case cases[] = {
+        {"the same maximum", [](TachoRenderer& r) { r.setMaximum(Var::ofDouble(8000)); }, 0},
+        {"the same minimum", [](TachoRenderer& r) { r.setMinimum(Var::ofDouble(0)); }, 0},
+        {"an integer 8000 over 8000.0", [](TachoRenderer& r) { r.setMaximum(Var::ofInt32(8000)); },
+         1},
+        {"the same multiplier", [](TachoRenderer& r) { r.setMultiplier(0.001); }, 1},
+        {"the same inner label", [](TachoRenderer& r) { r.setInnerLabel(String("rpm")); }, 1},
+        {"an equal threshold list",
+         [bands](TachoRenderer& r) { r.setThresholds(txcore::GaugeThresholdList(bands)); }, 0},
+        {"one band moved",
+         [bands](TachoRenderer& r) {
+             txcore::GaugeThresholdList moved = bands;
+             moved.back().minimum = 7000;
+             r.setThresholds(moved);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TachoRenderer r(nullptr);
+        r.setMinimum(Var::ofDouble(0));
+        r.setMaximum(Var::ofDouble(8000));
+        r.setMultiplier(0.001);
+        r.setInnerLabel(String("rpm"));
+        r.setThresholds(bands);
+        int emitted = 0;
+        int flagged = 0;
+        r.changed.connect([&] { ++emitted; });
+        r.setModifiedHook([&] { ++flagged; });
+        c.set(r);
+        EXPECT_EQ(emitted, c.changes);
+        EXPECT_EQ(flagged, c.changes);
+    }
+}
+
 TEST_F(TachoRendererTest, WithoutAnInputTheStoredValuesAreShownAndTheNeedleIsDimmed)
 {
     txcore::GaugeThresholdList list(2);
@@ -132,7 +183,7 @@ TEST_F(TachoRendererTest, WithoutAnInputTheStoredValuesAreShownAndTheNeedleIsDim
     list.back().maximum = 8000;
     list.back().shadingType = txcore::ShadingGradient;
     renderer.setThresholds(list);
-    renderer.setLabel(String("rpm"));
+    renderer.setInnerLabel(String("rpm"));
     const txcore::TachoData data = renderer.data();
     EXPECT_FALSE(data.live);
     EXPECT_TRUE(data.floatOutput);
@@ -164,7 +215,7 @@ TEST_F(TachoRendererTest, ThePropertyTreeAndItsStoredForm)
 
     renderer.setMinimum(Var::ofDouble(500));
     renderer.setMultiplier(0.001);
-    renderer.setLabel(String("x1000"));
+    renderer.setInnerLabel(String("x1000"));
     txcore::GaugeThresholdList list(1);
     list.front().maximum = 7000;
     renderer.setThresholds(list);
@@ -187,7 +238,7 @@ TEST_F(TachoRendererTest, ThePropertyTreeAndItsStoredForm)
     EXPECT_TRUE(other.minimum().isIdentical(Var::ofDouble(500))) << text.toUtf8();
     EXPECT_TRUE(other.maximum().isIdentical(Var::ofDouble(8000)));
     EXPECT_DOUBLE_EQ(other.multiplier(), 0.001);
-    EXPECT_EQ(other.label(), String("x1000"));
+    EXPECT_EQ(other.innerLabel(), String("x1000"));
     EXPECT_EQ(other.thresholds(), list);
     EXPECT_DOUBLE_EQ(other.style().real(TachoSetting::GlossOpacity), 0.25);
 }

@@ -9,7 +9,9 @@
 #include "app/session/Session.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/models/properties/PropertyModel.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
@@ -18,6 +20,7 @@
 #include "gui/graphics/PresetGradients.h"
 #include "gui/widgets/Menu.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -154,7 +157,7 @@ TEST_F(TachoViewTest, ConfiguringTwiceShowsOneDialogAndReloadsIt)
     EXPECT_EQ(view->configDialog(), dialog);
     EXPECT_EQ(dialog->refreshes(), 1);
     // A renderer change reloads the open dialog.
-    view->renderer().setLabel(String("rpm"));
+    view->renderer().setInnerLabel(String("rpm"));
     EXPECT_EQ(dialog->refreshes(), 2);
 
     dialog->Close();
@@ -182,6 +185,59 @@ TEST_F(TachoViewTest, TheContextMenuOffersTheConfiguration)
 TEST_F(TachoViewTest, ItsBestSizeIsScaled)
 {
     EXPECT_EQ(view->GetBestSize(), korr::gui::wx::scaleByDpi(view, 250, 250));
+}
+
+// The tachometer's own two properties lead its settings, with their texts;
+// the rest of its settings come from the renderer.
+TEST_F(TachoViewTest, ItsPropertyTable)
+{
+    korr::PropertyModel model;
+    view->defineProperties(model);
+    std::vector<const korr::Property*> rows;
+    for (const auto& node : model.root()->children)
+        if (node->property && !node->property->isCategory())
+            rows.push_back(node->property.get());
+    struct Row
+    {
+        const char* key;
+        const char* label;
+        const char* description;
+    };
+    const Row expected[] = {
+        {"parameter", "Input Value", "The input value that will be displayed by the tacho."},
+        {"update_rate", "Update Rate", "Rate at which the input value is requested from the ECU."},
+    };
+    auto first = std::find_if(rows.begin(), rows.end(), [](const korr::Property* p) {
+        return p->id() == String("parameter");
+    });
+    ASSERT_NE(first, rows.end());
+    for (const Row& row : expected) {
+        SCOPED_TRACE(row.key);
+        ASSERT_NE(first, rows.end());
+        EXPECT_EQ((*first)->id(), String(row.key));
+        EXPECT_EQ((*first)->name(), String(row.label));
+        EXPECT_EQ((*first)->hint(), String(row.description));
+        ++first;
+    }
+}
+
+// What the renderer counts as a change marks the tabs' layout as changed
+// (so that the frame asks whether to store it); the same maximum does not.
+TEST_F(TachoViewTest, ARendererChangeMarksTheLayout)
+{
+    txcore::testing::FakeHost host;
+    auto* hosted = new txcore::testing::ServicesFrame(txcore::testing::hostServices(host), "host");
+    auto* tacho = new TachoView(hosted);
+    tacho->renderer().setMaximum(vellora::Var::ofDouble(8000));
+    tacho->renderer().setMultiplier(0.001);
+    host.layoutModifiedCount = 0;
+    tacho->renderer().setMaximum(vellora::Var::ofDouble(8000));
+    EXPECT_EQ(host.layoutModifiedCount, 0);
+    tacho->renderer().setMultiplier(0.001);
+    EXPECT_EQ(host.layoutModifiedCount, 1);
+    tacho->renderer().setMaximum(vellora::Var::ofInt32(8000));
+    EXPECT_EQ(host.layoutModifiedCount, 2);
+    delete hosted;
 }
 
 TEST_F(TachoViewTest, ItsSettingsSurviveTheLayout)

@@ -14,6 +14,7 @@
 #include "app/installation/windows/TxPackageDialog.h"
 #include "app/installation/windows/TxPackageInstallDialog.h"
 #include "app/session/Session.h"
+#include "app/settings/windows/UserSettingsWindows.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
@@ -89,11 +90,15 @@ protected:
     }
     // A package of the session's definition and tab layout, made by the
     // frame's "Create Package".
-    fs::path makePackage()
+    fs::path makePackage(bool withColours = false)
     {
         const fs::path made = dir / "made.txpkg";
         runner.emplace([&](wxDialog& dialog) {
             if (auto* create = dynamic_cast<txcore::TxPackageDialog*>(&dialog)) {
+                if (withColours) {
+                    EXPECT_TRUE(create->currentColourScheme()->IsEnabled());
+                    create->currentColourScheme()->SetValue(true);
+                }
                 create->currentTabs()->SetValue(true);
                 create->includeCurrentDefinition()->SetValue(true);
                 txcore::TxPackage package(nullptr);
@@ -163,6 +168,46 @@ TEST_F(MainFramePackageInstallTest, AMadePackageInstallsIntoAFreshUserFolder)
     ASSERT_TRUE(fs::exists(tabs)) << tabs;
     EXPECT_EQ(korr::testing::readFile(tabs),
               package.readBytes(String(L"default_tabs\\") + tabsEntry()));
+}
+
+// With the colour tables of the running program, a package carries the
+// user's colour scheme and installing it brings the colours back.
+class MainFramePackageColoursTest : public MainFramePackageInstallTest
+{
+protected:
+    korr::UserSettingsWindows windows;
+};
+
+TEST_F(MainFramePackageColoursTest, APackageCarriesTheColourSchemeAndInstallsIt)
+{
+    ASSERT_TRUE(connectByToolBar());
+    korr::ColourSettings& colours = korr::colourSettings(user);
+    colours.find(L"GaugeText")->setColour(korr::RgbaColour{1, 2, 3, 255});
+    const fs::path made = makePackage(true);
+    ASSERT_TRUE(fs::exists(made));
+    txcore::Package package;
+    package.open(pathText(made));
+    EXPECT_TRUE(package.hasColourSchemes());
+
+    colours.resetToDefaults();
+    const fs::path fresh = dir / "fresh";
+    fs::create_directories(fresh);
+    const korr::RoamingDataOverrideScope roaming(pathText(fresh));
+    bool offered = false;
+    runner.emplace([&](wxDialog& dialog) {
+        if (auto* install = dynamic_cast<txcore::TxPackageInstallDialog*>(&dialog)) {
+            offered = install->installColours() && install->installColours()->IsEnabled() &&
+                      install->installColours()->GetValue();
+            install->startInstall();
+            for (const Row& row : install->rows())
+                EXPECT_EQ(row.code, 0) << row.name.toUtf8();
+        }
+        return int(wxID_OK);
+    });
+    frame->openFiles({pathText(made)});
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(colours.find(L"GaugeText")->colour(), (korr::RgbaColour{1, 2, 3, 255}));
 }
 
 TEST_F(MainFramePackageInstallTest, ADroppedPackageInstallsFromACopy)

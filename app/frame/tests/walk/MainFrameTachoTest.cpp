@@ -204,7 +204,7 @@ TEST_F(MainFrameTachoTest, ATachoOfTheEngineSpeedFollowsTheUnitDimsAndKeepsItsTa
         bands.back().minimum = 25000;
         bands.back().maximum = 30000;
         tacho->renderer().setThresholds(bands);
-        tacho->renderer().setLabel(String("x1000 rpm"));
+        tacho->renderer().setInnerLabel(String("x1000 rpm"));
         tacho->renderer().style().setReal(txcore::TachoSetting::GlossOpacity, 0.35);
         for (int mode : {0, 1}) {
             korr::testing::ThemeScope theme(mode);
@@ -231,7 +231,7 @@ TEST_F(MainFrameTachoTest, ATachoOfTheEngineSpeedFollowsTheUnitDimsAndKeepsItsTa
     EXPECT_DOUBLE_EQ(loaded->renderer().multiplier(), 0.001);
     EXPECT_DOUBLE_EQ(loaded->renderer().maximum().toDouble(), 30000);
     EXPECT_EQ(loaded->renderer().thresholds(), bands);
-    EXPECT_EQ(loaded->renderer().label(), String("x1000 rpm"));
+    EXPECT_EQ(loaded->renderer().innerLabel(), String("x1000 rpm"));
     EXPECT_DOUBLE_EQ(loaded->renderer().style().real(txcore::TachoSetting::GlossOpacity), 0.35);
 }
 

@@ -192,6 +192,54 @@ TEST_F(PackageDialogsTest, ChosenFoldersAreRememberedOnlyWhenTheyChange)
     delete dialog;
 }
 
+// The dialog keeps its geometry and the firmware fields' folders from one
+// use to the next, stored only when it goes.
+TEST_F(PackageDialogsTest, TheRememberedSettingsAreReadAtTheStartAndStoredAtTheEnd)
+{
+    const fs::path lastFin = dir / "last fin", first = dir / "first", second = dir / "second";
+    for (const fs::path& folder : {lastFin, first, second})
+        fs::create_directories(folder);
+    settings.folders().lastFin = pathText(lastFin);
+    const String fin1(L"TxPackageDialog/fin1"), fin2(L"TxPackageDialog/fin2"),
+        geometry(L"TxPackageDialog/geometry");
+    const auto stored = [this](const String& key) {
+        return !settings.value(key, korr::Variant(korr::Variant::null)).isNull();
+    };
+
+    auto* dialog = new TxPackageDialog(nullptr, services);
+    std::vector<std::string> keys;
+    for (const auto& entry : dialog->settings())
+        keys.push_back(entry->key().toUtf8());
+    EXPECT_EQ(keys, (std::vector<std::string>{"TxPackageDialog/geometry", "TxPackageDialog/fin1",
+                                              "TxPackageDialog/fin2"}));
+    // A first use: both texts empty; the fields still start in the last
+    // firmware folder.
+    EXPECT_TRUE(dialog->fin1Folder().empty());
+    EXPECT_TRUE(dialog->fin2Folder().empty());
+    EXPECT_EQ(dialog->firmware1()->options().directory, pathText(lastFin));
+    EXPECT_EQ(dialog->firmware2()->options().directory, pathText(lastFin));
+
+    dialog->firmware1()->changed.emit(pathText(first / "a.fin"));
+    dialog->firmware2()->changed.emit(pathText(second / "b.fin"));
+    EXPECT_EQ(dialog->fin1Folder(), pathText(first));
+    EXPECT_EQ(dialog->fin2Folder(), pathText(second));
+    EXPECT_FALSE(stored(fin1));
+    EXPECT_FALSE(stored(fin2));
+    EXPECT_FALSE(stored(geometry));
+    delete dialog;
+    EXPECT_EQ(settings.value(fin1).toString(), pathText(first));
+    EXPECT_EQ(settings.value(fin2).toString(), pathText(second));
+    EXPECT_TRUE(stored(geometry));
+
+    // Read back unchanged at the next use, an empty text included.
+    settings.setValue(fin2, korr::Variant(String()));
+    dialog = new TxPackageDialog(nullptr, services);
+    EXPECT_EQ(dialog->fin1Folder(), pathText(first));
+    EXPECT_TRUE(dialog->fin2Folder().empty());
+    EXPECT_EQ(dialog->firmware1()->options().directory, pathText(first));
+    delete dialog;
+}
+
 TEST_F(PackageDialogsTest, APackageMadeInTheDialogReadsBack)
 {
     host.definition = ecu("M1", "1.00");

@@ -4,8 +4,10 @@
 #include "app/live_data/ticks/ParameterHandler.h"
 
 #include "core/models/properties/PropertyModel.h"
+#include "core/units/UnitSystem.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/widgets/AnimTimer.h"
@@ -319,6 +321,46 @@ TEST(ParameterHandlerInput, AHookMayDestroyItsHandler)
     timer->tick.emit();
     timer->tick.emit();
     EXPECT_EQ(calls, 1);
+}
+
+} // namespace parameter_handler_test
+
+namespace parameter_handler_test {
+
+// The units a gauge shows are those the user's unit preferences give the
+// parameter's units record, as the grids show them; a change of the
+// preferences is told as a change of the input.
+TEST(ParameterHandlerInput, UnitsFollowTheUnitPreferences)
+{
+    Gauge g;
+    vellora::UserScalar* temperature = g.vdf->createUserScalar();
+    temperature->setScaled(true);
+    temperature->setM(vellora::Var::ofDouble(0.5));
+    temperature->setC(vellora::Var::ofDouble(-40.0));
+    temperature->setUnits(vellora::UnitsRecord("C", "temperature"));
+    g.rpm->setUserScalar(temperature);
+    int told = 0;
+    g.handler.setObjectChangedHandler([&told](txcore::ParameterHandler&) { ++told; });
+    g.handler.setInputObject(g.rpm);
+    told = 0;
+    EXPECT_EQ(g.handler.unitsText(), korr::String("C")) << "no unit system: the record's unit";
+
+    g.vdf->setUnitSystem(korr::units::UnitSystem::createDefault());
+    g.vdf->unitsChanged();
+    EXPECT_EQ(told, 1);
+    const korr::String shown = g.vdf->unitsText(g.rpm->unitsRecord(g.rpm->calibration()));
+    EXPECT_EQ(shown, korr::String(L"\u00b0C"));
+    EXPECT_EQ(g.handler.unitsText(), shown);
+    korr::String label;
+    g.handler.defaultLabel(label);
+    EXPECT_EQ(label, shown);
+
+    // Another input no longer listens to the old one's definition.
+    g.handler.setInputObject(nullptr);
+    told = 0;
+    g.vdf->unitsChanged();
+    EXPECT_EQ(told, 0);
+    EXPECT_TRUE(g.handler.unitsText().empty());
 }
 
 } // namespace parameter_handler_test

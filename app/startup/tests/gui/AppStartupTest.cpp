@@ -4,6 +4,7 @@
 
 #include "analysis/logdata/AnalysisServices.h"
 #include "analysis/logs/LoggerSetupStu.h"
+#include "app/docking/DockAutoHidePanel.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/StartPage.h"
@@ -225,6 +226,44 @@ TEST_F(StartupFixture, theUserFrameRateIsTheAnimationTimersRate)
         app->destroySplash();
     }
     EXPECT_EQ(gw::AnimTimer::defaultFrameRate(), before);
+}
+
+// The user's auto-hide frame count and absolute-path flag are the docking
+// framework's and the definition installer's while the program runs; the
+// settings take the last values back when it ends.
+TEST_F(StartupFixture, theFrameCountAndTheAbsolutePathFlagLiveInTheirSubsystems)
+{
+    using txcore::DockAutoHidePanel;
+    const DockAutoHidePanel::AutohideFramesScope frames(DockAutoHidePanel::autohideFrames());
+    korr::UserSettings user(String((home / "held_settings.xml").string()));
+    user.setValue(String("updates/enabled"), korr::Variant(false));
+    user.setAutoHideFrames(9);
+    user.setVdfInstallAbsolutePath(true);
+    StartupHooks h = hooks();
+    h.loadUserSettings = [&user]() -> korr::ISettings& { return user; };
+    vellora::EcuInstallHandler* made = nullptr;
+    {
+        const txcore::StartupHooksHook::Scope startupHooks(h);
+        AppPtr app = makeApp();
+        ASSERT_TRUE(app->runGuardedStartup());
+        // Made by the start-up's step, below the maker folder it named.
+        vellora::EcuInstallHandler& installer = vellora::EcuInstallHandler::instance();
+        made = &installer;
+        EXPECT_EQ(DockAutoHidePanel::autohideFrames(), 9) << "what the settings hold";
+        EXPECT_TRUE(installer.absolutePathFlag());
+        user.setAutoHideFrames(100);
+        EXPECT_EQ(DockAutoHidePanel::autohideFrames(), 64);
+        DockAutoHidePanel::setAutohideFrames(5);
+        installer.setAbsolutePathFlag(false);
+        EXPECT_EQ(user.autoHideFrames(), 5u);
+        EXPECT_FALSE(user.vdfInstallAbsolutePath());
+        app->destroySplash();
+    }
+    DockAutoHidePanel::setAutohideFrames(40);
+    made->setAbsolutePathFlag(true);
+    EXPECT_EQ(user.autoHideFrames(), 5u) << "kept by the settings again";
+    EXPECT_FALSE(user.vdfInstallAbsolutePath());
+    made->setAbsolutePathFlag(false);
 }
 
 // The user closes the main window while the splash still waits out its

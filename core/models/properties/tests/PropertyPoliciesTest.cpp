@@ -145,7 +145,8 @@ TEST_P(RealRounding, HalvesAwayFromZeroOnTextAndVariant)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealRounding,
-                         ::testing::Values(RoundCase{2, 2.346, 2.35}, RoundCase{0, 2.5, 3},
+                         ::testing::Values(RoundCase{2, 0.456, 0.46}, RoundCase{2, -0.455, -0.46},
+                                           RoundCase{2, 2.346, 2.35}, RoundCase{0, 2.5, 3},
                                            RoundCase{0, -2.5, -3}, RoundCase{1, 0.25, 0.3},
                                            RoundCase{1, -0.25, -0.3}, RoundCase{-1, 2.346, 2.346},
                                            // Too large to scale: kept, not infinite.
@@ -153,13 +154,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealRounding,
 
 TEST(RealPolicy, TextThatDoesNotConvertChangesNothing)
 {
-    auto p = make(real(2), 4.5);
-    p->setValueText("four");
-    EXPECT_EQ(p->typedValue(), 4.5);
+    for (const char* text : {"four", "", "  "}) {
+        auto p = make(real(2), 4.5);
+        p->setValueText(text);
+        EXPECT_EQ(p->typedValue(), 4.5) << '"' << text << '"';
+    }
 }
 
-// A range holds what text and Variants give; without one nothing is held.
-TEST(RealPolicy, LimitsHoldValuesRead)
+// Texts and Variants pass a range unheld (only the knob holds what it sets),
+// rounded all the same.
+TEST(RealPolicy, RangeDoesNotHoldValuesRead)
 {
     struct Case
     {
@@ -168,31 +172,35 @@ TEST(RealPolicy, LimitsHoldValuesRead)
         double out;
     };
     const Case cases[] = {
-        {0, 200, "500", 200}, {0, 200, "-3", 0}, {0, 200, "12.5", 12.5}, {0, 16, "16.5", 16},
-        {-1, 1, "-7", -1},    {0, 0, "-7", -7},  {0, 0, "1e9", 1e9},
+        {0.1, 1.0, "5", 5},   {0.1, 1.0, "-1", -1}, {0.1, 1.0, "0.456", 0.46},
+        {0, 0, "-7", -7},     {0, 200, "1e9", 1e9},
     };
     for (const Case& c : cases) {
         RealPropertyPolicy policy;
+        policy.decimals = 2;
         policy.setLimits(c.lowest, c.highest);
-        auto p = make(policy, 1.0);
+        auto p = make(policy, 0.5);
         p->setValueText(c.text);
-        EXPECT_DOUBLE_EQ(p->typedValue(), c.out)
-            << c.text << " in " << c.lowest << ".." << c.highest;
-        p->setValue(Variant(1.0));
+        EXPECT_DOUBLE_EQ(p->typedValue(), c.out) << c.text << " in " << c.lowest << ".."
+                                                 << c.highest;
+        p->setValue(Variant(0.5));
         p->setValue(Variant(String(c.text).toDouble()));
         EXPECT_DOUBLE_EQ(p->typedValue(), c.out) << "variant " << c.text;
     }
-    // NaN is no number to hold.
-    RealPropertyPolicy nan;
-    nan.emptyIsNaN = true;
-    nan.setLimits(0, 10);
-    auto p = make(nan, 1.0);
-    p->setValueText("");
-    EXPECT_TRUE(std::isnan(p->typedValue()));
 }
 
-// With a range the editor is a knob over it whose turns are held to it;
-// without one it is the number edit.
+TEST(RealPolicy, NaNIsNeverTheDefault)
+{
+    RealPropertyPolicy policy;
+    policy.emptyIsNaN = true;
+    policy.setDefault(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(make(policy, std::numeric_limits<double>::quiet_NaN())->isDefault());
+    policy.setDefault(0.75);
+    EXPECT_TRUE(make(policy, 0.75)->isDefault());
+}
+
+// With a range the editor is a knob over it, turned through the property's
+// target; without one it is the number edit.
 TEST(PolicyEditors, RealKnobOverTheRange)
 {
     FakeEditorFactory factory;
@@ -204,6 +212,8 @@ TEST(PolicyEditors, RealKnobOverTheRange)
     EXPECT_DOUBLE_EQ(knob->lowest, 0.0);
     EXPECT_DOUBLE_EQ(knob->span, 16.0);
     EXPECT_EQ(knob->shown, String("2"));
+    ASSERT_TRUE(knob->target);
+    // A knob without the target reports plain values, held as well.
     knob->changed(20.0);
     EXPECT_DOUBLE_EQ(p->typedValue(), 16.0);
     p->writeValue(3.0);
@@ -212,6 +222,78 @@ TEST(PolicyEditors, RealKnobOverTheRange)
 
     auto plain = make(RealPropertyPolicy(), 2.0);
     EXPECT_NE(factory.control<FakeNumberEdit>(plain->createEditor(nullptr, nullptr)), nullptr);
+}
+
+// The opacity's knob: 0.1 to 1.0 in steps of 0.01.
+TEST(RealPropertyEditorTargetTest, StepsRoundsAndHoldsToTheRange)
+{
+    FakeEditorFactory factory;
+    RealPropertyPolicy policy;
+    policy.minimum = 0.1;
+    policy.span = 0.9;
+    policy.decimals = 2;
+    auto p = make(policy, 0.75);
+    auto* knob = factory.control<FakeKnob>(p->createEditor(nullptr, nullptr));
+    ASSERT_NE(knob, nullptr);
+    ui::KnobTarget& target = *knob->target;
+    using RealBase = PropertyBase2<IntToType<1>, double, RealPropertyPolicy>;
+    auto* real = dynamic_cast<RealPropertyEditorTarget<RealBase>*>(knob->target.get());
+    ASSERT_NE(real, nullptr);
+    EXPECT_DOUBLE_EQ(real->stepsPerRange(), 90.0);
+
+    EXPECT_NEAR(target.position(), 0.65 / 0.9, 1e-12);
+    target.step(1);
+    EXPECT_DOUBLE_EQ(p->typedValue(), 0.76);
+    target.step(-2);
+    EXPECT_DOUBLE_EQ(p->typedValue(), 0.74);
+    EXPECT_EQ(target.text(), "0.74");
+
+    struct Case
+    {
+        const char* what;
+        double value;
+        double stored;
+    };
+    const Case values[] = {
+        {"above the range", 1.234, 1.0},
+        {"below the range", 0.0, 0.1},
+        {"rounded", 0.456, 0.46},
+    };
+    for (const Case& c : values) {
+        target.setValue(c.value);
+        EXPECT_DOUBLE_EQ(p->typedValue(), c.stored) << c.what;
+    }
+    target.setPosition(0.5);
+    EXPECT_DOUBLE_EQ(p->typedValue(), 0.55);
+    EXPECT_DOUBLE_EQ(target.position(), 0.5) << "the position set is kept";
+    target.setPosition(1.7);
+    EXPECT_DOUBLE_EQ(p->typedValue(), 1.0);
+    target.step(50);
+    EXPECT_DOUBLE_EQ(p->typedValue(), 1.0);
+    target.setText("0.333");
+    EXPECT_DOUBLE_EQ(p->typedValue(), 0.33);
+
+    // Once the property is gone the target writes nothing and reads 0.
+    RCPtr<ui::KnobTarget> kept = knob->target;
+    p->expire();
+    kept->setValue(0.5);
+    kept->step(1);
+    EXPECT_EQ(kept->value(), 0.0);
+    EXPECT_EQ(kept->text(), "");
+}
+
+TEST(RealPropertyEditorTargetTest, StepsPerRangeOfOtherSpans)
+{
+    const std::pair<double, double> cases[] = {{0.9, 90}, {16, 16}, {10, 10}, {0.05, 50},
+                                               {200, 200}};
+    for (const auto& [span, steps] : cases) {
+        RealPropertyPolicy policy;
+        policy.span = span;
+        auto p = make(policy, 0.0);
+        RealPropertyEditorTarget<PropertyBase2<IntToType<1>, double, RealPropertyPolicy>> target(
+            *p, policy);
+        EXPECT_DOUBLE_EQ(target.stepsPerRange(), steps) << span;
+    }
 }
 
 struct IntTextCase
@@ -236,6 +318,8 @@ TEST_P(UnsignedText, FormatsAndReadsBack)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnsignedText,
                          ::testing::Values(IntTextCase{16, 255, "0x000000FF"},
+                                           IntTextCase{2, 255, "0b00000000000000000000000011111111"},
+                                           IntTextCase{10, 255, "255"},
                                            IntTextCase{16, 0xDEADBEEF, "0xDEADBEEF"},
                                            IntTextCase{2, 5, "0b00000000000000000000000000000101"},
                                            IntTextCase{8, 8, "10"},
@@ -319,8 +403,9 @@ TEST(BooleanPolicies, TextsAndVariants)
     yesNo->setValue(Variant(String("1")));
     EXPECT_TRUE(yesNo->typedValue());
     EXPECT_EQ(yesNo->valueText(), "Yes");
+    // A word the conversion does not know is false.
     yesNo->setValueText("maybe");
-    EXPECT_TRUE(yesNo->typedValue());
+    EXPECT_FALSE(yesNo->typedValue());
 
     auto flag = make(BoolPropertyPolicy(), false);
     flag->setValueText("yes");
@@ -328,6 +413,14 @@ TEST(BooleanPolicies, TextsAndVariants)
     flag->setValue(Variant(0));
     EXPECT_EQ(flag->valueText(), "0");
     EXPECT_EQ(flag->value(), Variant(false));
+    flag->setValueText("1");
+    flag->setValueText("perhaps");
+    EXPECT_EQ(flag->valueText(), "0");
+    // A check box has no default.
+    EXPECT_FALSE(flag->isDefault());
+    BoolPropertyPolicy always;
+    always.saveMode = SaveAlways;
+    EXPECT_TRUE(make(always, false)->shouldSave());
 }
 
 // --- Enumerations and choices --------------------------------------------------
@@ -342,15 +435,29 @@ TEST(EnumPolicyTest, NamesIgnoreCaseAndUnknownNamesGiveTheDefault)
     EXPECT_EQ(p->typedValue(), Toaster::LinkLocalOnly);
     p->setValueText("Broadcast");
     EXPECT_EQ(p->typedValue(), Toaster::AllAddresses);
-    // Other Variants convert to the integer.
+    // Other Variants convert to the integer; the Variant is the text.
     p->setValue(Variant(0));
     EXPECT_EQ(p->typedValue(), Toaster::LinkLocalOnly);
+    EXPECT_EQ(p->value(), Variant(String("Link Local Only")));
+    p->setValue(Variant(String("All IP Addresses")));
+    EXPECT_EQ(p->typedValue(), Toaster::AllAddresses);
     p->setValue(Variant(7));
     EXPECT_EQ(p->valueText(), "");
+    EXPECT_EQ(p->value(), Variant(String()));
 
     const auto& entries = EnumRegistry<Toaster>::instance().entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].first, "Link Local Only");
+}
+
+TEST(EnumPolicyTest, DefaultIsThePolicysOwn)
+{
+    EnumPolicy<Toaster> policy;
+    EXPECT_FALSE(make(policy, Toaster::LinkLocalOnly)->isDefault()) << "no default set";
+    policy.setDefault(Toaster::LinkLocalOnly);
+    EXPECT_TRUE(make(policy, Toaster::LinkLocalOnly)->isDefault());
+    EXPECT_FALSE(make(policy, Toaster::AllAddresses)->isDefault());
+    EXPECT_TRUE(make(policy, Toaster::AllAddresses)->shouldSave());
 }
 
 TEST(EnumPolicyTest, SortModesAreRegistered)
@@ -402,7 +509,9 @@ TEST(PolicyDefaults, ExplicitDefaultAndUnsetValues)
 
 // --- Editors -----------------------------------------------------------------------
 
-TEST(PolicyEditors, ComboFollowsThePropertyAndWritesChoices)
+// The yes/no combo starts at the value and writes choices; it neither
+// follows later changes nor marks objects that differ.
+TEST(PolicyEditors, YesNoComboWritesChoices)
 {
     FakeEditorFactory factory;
     auto p = make(YesNoPolicy(), true);
@@ -410,15 +519,25 @@ TEST(PolicyEditors, ComboFollowsThePropertyAndWritesChoices)
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->texts, (std::vector<String>{"No", "Yes"}));
     EXPECT_EQ(combo->current, 1);
+    combo->current = 0;
     combo->selected(0);
     EXPECT_FALSE(p->typedValue());
     p->writeValue(true);
-    EXPECT_EQ(combo->current, 1);
-
-    // Once the editor is gone the property goes on alone.
+    EXPECT_EQ(combo->current, 0) << "left as the user set it";
     p->destroyEditor(nullptr, combo->window());
-    p->writeValue(false);
-    EXPECT_FALSE(p->typedValue());
+
+    auto a = make(YesNoPolicy(), true);
+    auto b = make(YesNoPolicy(), false);
+    Property* both[] = {a.get(), b.get()};
+    RefCountedGuardedPtr<Property> multi = a->makeMulti(both, 2);
+    ASSERT_TRUE(multi);
+    auto* shared = factory.control<FakeComboBox>(multi->createEditor(nullptr, nullptr));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_FALSE(shared->multiple);
+    EXPECT_EQ(shared->current, 1);
+    shared->selected(0);
+    EXPECT_FALSE(a->typedValue());
+    EXPECT_FALSE(b->typedValue());
 }
 
 namespace {
@@ -491,13 +610,14 @@ TEST(PolicyEditors, MultiPropertiesThatDifferShowNoValue)
     RefCountedGuardedPtr<Property> choices = x->makeMulti(pair, 2);
     auto* combo = factory.control<FakeComboBox>(choices->createEditor(nullptr, nullptr));
     EXPECT_EQ(combo->current, -1);
+    EXPECT_TRUE(combo->multiple);
 
     auto r = make(real(1), 1.0);
     auto s = make(real(1), 2.0);
     Property* reals[] = {r.get(), s.get()};
     RefCountedGuardedPtr<Property> numbers = r->makeMulti(reals, 2);
     auto* edit = factory.control<FakeNumberEdit>(numbers->createEditor(nullptr, nullptr));
-    EXPECT_EQ(edit->shown, "");
+    EXPECT_EQ(edit->shown, "{Multiple}");
     edit->committed("2.25");
     EXPECT_EQ(r->typedValue(), 2.3);
     EXPECT_EQ(edit->shown, "2.3");
@@ -633,6 +753,69 @@ TEST(PolicyEditors, NumberKnobAndSpinEditors)
     EXPECT_EQ(browse->shown, "/tmp");
     browse->committed("/var");
     EXPECT_EQ(d->typedValue(), "/var");
+}
+
+// The grid browses for a folder; a host of its own gets the plain edit. The
+// folder edit does not mark objects that differ; the text edit does.
+TEST(PolicyEditors, FolderAndTextEdits)
+{
+    FakeEditorFactory factory;
+    DirPolicy dir;
+    dir.title = "Pick";
+    dir.defaultPath = "/home";
+    auto a = make(dir, String("/tmp"));
+    auto b = make(dir, String("/var"));
+    auto* browse = factory.control<korr::testing::FakeBrowseEdit>(a->createEditor(nullptr, nullptr));
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->options.defaultPath, "/home");
+    EXPECT_EQ(browse->style, ui::kEditorStyleThemed);
+
+    struct Case
+    {
+        const char* what;
+        bool inGridCell;
+        int style;
+    };
+    const Case requests[] = {{"in place", true, ui::kEditorStyleInCell},
+                             {"in a form", false, ui::kEditorStyleThemed}};
+    for (const Case& c : requests) {
+        EditorRequest request;
+        request.inGridCell = c.inGridCell;
+        auto* plain = factory.control<korr::testing::FakeTextEdit>(a->createEditor(request));
+        ASSERT_NE(plain, nullptr) << c.what;
+        EXPECT_EQ(plain->shown, "/tmp") << c.what;
+        EXPECT_EQ(plain->style, c.style) << c.what;
+        plain->committed("/opt");
+        EXPECT_EQ(a->typedValue(), "/opt") << c.what;
+        a->writeValue("/tmp");
+    }
+
+    Property* folders[] = {a.get(), b.get()};
+    RefCountedGuardedPtr<Property> both = a->makeMulti(folders, 2);
+    auto* shared =
+        factory.control<korr::testing::FakeBrowseEdit>(both->createEditor(nullptr, nullptr));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->shown, "/tmp");
+
+    auto x = make(StringPropertyPolicy(), String("one"));
+    auto y = make(StringPropertyPolicy(), String("two"));
+    Property* texts[] = {x.get(), y.get()};
+    RefCountedGuardedPtr<Property> pair = x->makeMulti(texts, 2);
+    auto* text = factory.control<korr::testing::FakeTextEdit>(pair->createEditor(nullptr, nullptr));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->shown, "{Multiple}");
+    text->committed("three");
+    EXPECT_EQ(y->typedValue(), "three");
+    EXPECT_EQ(text->shown, "three");
+
+    // An edit that already shows the text is not written again.
+    auto* single = factory.control<korr::testing::FakeTextEdit>(x->createEditor(nullptr, nullptr));
+    const int writes = single->writes;
+    single->shown = "four";
+    x->writeValue("four");
+    EXPECT_EQ(single->writes, writes);
+    x->writeValue("five");
+    EXPECT_EQ(single->shown, "five");
 }
 
 } // namespace

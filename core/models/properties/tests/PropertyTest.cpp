@@ -384,6 +384,9 @@ TEST(MultiPropertyTest, MultiMembersAreFlattenedAndWrittenThroughTheirOwnPath)
 
     z->setAvailable(false);
     EXPECT_FALSE(multi->isAvailable());
+    EXPECT_TRUE(multi->isEnabled());
+    y->setEnabled(false);
+    EXPECT_FALSE(multi->isEnabled()) << "enabled only when every member is";
 }
 
 // --- Archiving -------------------------------------------------------------

@@ -25,10 +25,21 @@ class FakeComboBox : public FakeControl<ui::ComboBoxEditor>
 {
 public:
     void setItems(const std::vector<String>& t) override { texts = t; }
-    void setSelection(int index) override { current = index; }
+    void setSelection(int index) override
+    {
+        current = index;
+        multiple = false;
+    }
     int selection() const override { return current; }
+    void setMultipleValues() override
+    {
+        current = -1;
+        multiple = true;
+    }
     std::vector<String> texts;
     int current = -2;
+    // Showing "{Multiple}".
+    bool multiple = false;
 };
 
 class FakeCheckBox : public FakeControl<ui::CheckBoxEditor>
@@ -45,6 +56,7 @@ class FakeNumberEdit : public FakeControl<ui::NumberEditor>
 {
 public:
     void setText(const String& t) override { shown = t; }
+    void setMultipleValues() override { shown = String(L"{Multiple}"); }
     String text() const override { return shown; }
     void setNumber(double value) override { shown = String(L"#") + toString(value); }
     String shown;
@@ -65,9 +77,16 @@ public:
 class FakeTextEdit : public FakeControl<ui::TextEditor>
 {
 public:
-    void setText(const String& t) override { shown = t; }
+    void setText(const String& t) override
+    {
+        shown = t;
+        ++writes;
+    }
     String text() const override { return shown; }
+    void setMultipleValues() override { shown = String(L"{Multiple}"); }
     String shown;
+    // setText calls.
+    int writes = 0;
 };
 
 class FakeBrowseEdit : public FakeControl<ui::FileBrowseEditor>
@@ -89,9 +108,12 @@ public:
     }
     void setValue(double v) override { shown = toString(v); }
     void setText(const String& t) override { shown = t; }
+    void setMultipleValues() override { shown = String(L"{Multiple}"); }
+    void setTarget(RCPtr<ui::KnobTarget> t) override { target = std::move(t); }
     String shown;
     double lowest = 0.0;
     double span = 0.0;
+    RCPtr<ui::KnobTarget> target;
 };
 
 class FakeSpinBox : public FakeControl<ui::SpinBoxEditor>

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -546,6 +547,43 @@ TEST_F(ColourTables, TheUserSettingsCarryBothTables)
     // A document without the tables keeps them as they are.
     settings.fromXml(L"<user_settings/>");
     EXPECT_EQ(korr::colourSettings(settings).find(L"GaugeLine")->colour(), rgb(0x12, 0x34, 0x56));
+}
+
+// A scheme file carries both real tables; the one saved at the defaults
+// takes every change back, and one without gradients keeps them.
+TEST_F(ColourTables, ColourSchemesCarryBothTables)
+{
+    korr::testing::TempDir dir;
+    korr::UserSettings settings;
+    ColourSettings& colours = korr::colourSettings(settings);
+    GradientSettings& gradients = korr::gradientSettings(settings);
+    const String defaults((dir.path() / "defaults.qcm").wstring());
+    const String mine((dir.path() / "mine.qcm").wstring());
+    settings.saveColourScheme(defaults);
+
+    colours.find(L"GaugeLine")->setColour(rgb(0x12, 0x34, 0x56));
+    colours.find(L"BaseText")->parse(L"Preferences/GaugeLine");
+    gradients.find(L"GaugeFill")->parse(L"Predefined/ButtonFace");
+    settings.saveColourScheme(mine);
+
+    settings.loadColourScheme(defaults);
+    for (const auto& entry : colours.items())
+        EXPECT_TRUE(entry.item->isDefault()) << entry.name.ToStdString();
+    for (const auto& entry : gradients.items())
+        EXPECT_TRUE(entry.item->isDefault()) << entry.name.ToStdString();
+
+    settings.loadColourScheme(mine);
+    EXPECT_EQ(colours.find(L"BaseText")->colour(), rgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(gradients.find(L"GaugeFill")->qualifiedName(), L"Predefined/ButtonFace");
+
+    // Without "gradients" only the colours change.
+    const auto coloursOnly = dir.path() / "colours-only.qcm";
+    std::ofstream(coloursOnly) << "<user_colours><colours><GaugeText value=\"#010203\"/>"
+                                  "</colours></user_colours>";
+    settings.loadColourScheme(String(coloursOnly.wstring()));
+    EXPECT_TRUE(colours.find(L"GaugeLine")->isDefault());
+    EXPECT_EQ(colours.find(L"GaugeText")->colour(), rgb(1, 2, 3));
+    EXPECT_EQ(gradients.find(L"GaugeFill")->qualifiedName(), L"Predefined/ButtonFace");
 }
 
 TEST_F(ColourTables, TheThemeCommandStoresTheOtherThemeAndDropsTheChanges)

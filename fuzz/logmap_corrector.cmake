@@ -1,0 +1,1 @@
+korr_fuzzer(logmap_corrector DEPS app_calmodel app_calmodel_testsupport ecu_model_testsupport)

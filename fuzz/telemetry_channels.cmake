@@ -1,0 +1,1 @@
+korr_fuzzer(telemetry_channels DEPS app_telemetry_model ecu_model_testsupport)

@@ -6,6 +6,7 @@
 #include "app/ports/windows/PortSettingsPanel.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/UserSettings.h"
+#include "app/settings/windows/ColourPropertyPanel.h"
 #include "app/settings/windows/SimplePropertyPanel.h"
 #include "core/models/model/ModelEditorHost.h"
 #include "gui/graphics/DcDpi.h"
@@ -91,8 +92,9 @@ PreferencesDialog::PreferencesDialog(wxWindow* parent, const String& title, int 
 
     pageGeneral_ = new korr::SimplePropertyPanel(pages_, wxBORDER_SIMPLE);
     pageFolderProperties_ = new korr::SimplePropertyPanel(pages_, wxBORDER_SIMPLE);
-    colourProperties_ = new korr::SimplePropertyPanel(pages_, wxBORDER_SIMPLE);
-    pageColour_ = colourProperties_;
+    auto* colours = new korr::ColourPropertyPanel(pages_);
+    pageColour_ = colours;
+    colourProperties_ = colours->properties();
     pagePortSettings_ = new PortSettingsPanel(
         pages_, &user, frame_ ? frame_->portPanelOptions() : PortPanelOptions{});
     pagePortSettings_->portActivated.connect(this, [this] { onPortActivated(); });
@@ -134,6 +136,8 @@ PreferencesDialog::PreferencesDialog(wxWindow* parent, const String& title, int 
                                     FromDIP(12));
     pageSelect_->SetMinSize(wxSize(width + 1, -1));
 
+    user.defineGeneralProperties(pageGeneral_->model());
+    user.defineFolderProperties(pageFolderProperties_->model());
     user.defineColourProperties(colourProperties_->model());
     pageGeneral_->refresh();
     pageFolderProperties_->refresh();

@@ -208,8 +208,15 @@ TEST_F(PreferencesDialogTest, OpensOnFourPagesWithNothingToApply)
         {shown->applyButton(), "applyButton"}};
     for (const auto& [window, name] : helped)
         EXPECT_EQ(korr::helpIdOf(window), "PreferencesDialog/" + name);
-    // The Colours page lists the theme's colours.
+    // The pages list the user settings: 31 general, 17 folder settings,
+    // the theme's colours and gradients.
+    EXPECT_EQ(shown->generalPage()->model().rowCount(), 31);
+    EXPECT_EQ(shown->folderPage()->model().rowCount(), 17);
+    EXPECT_EQ(shown->generalPage()->grid()->rowCount(), 31);
     EXPECT_GT(shown->colourProperties()->model().rowCount(), 0);
+    EXPECT_TRUE(shown->pages()->contains(shown->colourPage()));
+    EXPECT_TRUE(shown->colourPage()->IsDescendant(shown->colourProperties()) ||
+                shown->colourProperties()->GetParent() == shown->colourPage());
 }
 
 TEST_F(PreferencesDialogTest, CancelRestoresTheSettingsWithoutSaving)
@@ -224,6 +231,23 @@ TEST_F(PreferencesDialogTest, CancelRestoresTheSettingsWithoutSaving)
     EXPECT_TRUE(closesSoon());
     EXPECT_EQ(app.user.fontMinPtSize(), 0.0);
     EXPECT_FALSE(fs::exists(commonFile())) << "Cancel saves nothing";
+}
+
+TEST_F(PreferencesDialogTest, AGeneralPageEditIsUndoneByCancel)
+{
+    PreferencesDialog* shown = open();
+    ASSERT_NE(shown, nullptr);
+    korr::PropertyNode* node = shown->generalPage()->model().findNode(String("Grid Colour Mode"));
+    ASSERT_NE(node, nullptr);
+    korr::Property* mode = node->property.get();
+    const int before = app.user.options().gridColourMode;
+    mode->setValueText(String("None"));
+    ASSERT_NE(app.user.options().gridColourMode, before) << "the page writes through";
+    korr::testing::settle();
+    EXPECT_TRUE(shown->applyButton()->IsEnabled());
+    click(shown->cancelButton());
+    ASSERT_TRUE(closesSoon());
+    EXPECT_EQ(app.user.options().gridColourMode, before);
 }
 
 TEST_F(PreferencesDialogTest, ApplySavesAndCancelThenUndoesOnlyTheLaterEdit)

@@ -14,6 +14,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
 #include "core/runtime/files/ReplacingFile.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/NativeWidgets.h"
@@ -266,6 +267,12 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeGrid(*grid, out);
     } else if (auto* list = dynamic_cast<wxListCtrl*>(&window)) {
         describeList(*list, out);
+    } else if (auto* combo = dynamic_cast<korr::gui::wx::ComboBox*>(&window)) {
+        out.append("value", text(combo->text()));
+        JsonValue items(JsonValue::Array);
+        for (int i = 0; i < combo->count(); ++i)
+            items.elements().push_back(text(combo->itemText(i)));
+        out.append("items", std::move(items));
     } else if (auto* calibration = dynamic_cast<korr::MetaGrid2*>(&window)) {
         describeMetaGrid(*calibration, out);
     } else if (auto* pane = dynamic_cast<txcore::StatePane*>(&window)) {

@@ -22,7 +22,8 @@
 //              "name", "enabled", "focus", "screen" and
 //              its shown child windows in "children"; besides, by kind:
 //              "checked" (check boxes), "value" (text fields, code editors,
-//              choices), "items" (choices; a list's items: "text",
+//              choices, the toolkit's combo boxes), "items" (choices and
+//              combo boxes; a list's items: "text",
 //              "selected", "screen"), "cells" (grids: each visible cell's
 //              "row", "column", "text", "screen", and "selected"; a
 //              calibration grid adds its "colourMode" and "paints", how

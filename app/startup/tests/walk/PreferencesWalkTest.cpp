@@ -2,12 +2,18 @@
 //   1. The Port page: the "ECU Simulator" row clicked and Return pressed;
 //      the window closes and the program connects through the safety
 //      warning.
+//   2. The General page: "Grid Colour Mode" changed through its editor
+//      (clicks on its value, keys) to "State Text"; the fuel map's grid
+//      paints in the new mode; Cancel brings the old mode back.
+//   3. The Colours page: a scheme the user keeps picked from the list and
+//      applied; the user's settings file holds its colour.
 // Each page is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +24,9 @@ namespace userwalk {
 namespace {
 
 constexpr std::string_view kDialog = "PreferencesDialog";
+// The scheme the user keeps in the user's scheme folder: one colour off its
+// default.
+constexpr const char* kScheme = "Walk Red";
 
 class PreferencesWalkTest : public UserWalkFixture
 {
@@ -120,8 +129,7 @@ protected:
     {
         const std::optional<Ui> ui = program.ask();
         const JsonValue* top = ui ? ui->topOfType(kDialog) : nullptr;
-        const std::optional<Found> button =
-            top ? ui->findIn(*top, "Button", label) : std::nullopt;
+        const std::optional<Found> button = top ? ui->findIn(*top, "Button", label) : std::nullopt;
         if (!button)
             return AssertionFailure() << "the preferences have no \"" << label << "\"\n"
                                       << program.lastSeen();
@@ -238,6 +246,139 @@ TEST_F(PreferencesWalkTest, thePortGeneralAndColourPagesThroughRealInput)
         seconds(60));
     ASSERT_TRUE(ui) << "the connected ECU's Fuel page shows no grid\n" << program.lastSeen();
     drawnScreenshot("preferences-connected");
+
+    // ---- 2. The General page: "Grid Colour Mode" through its editor ----
+    const int modeBefore = fuelGridLook(*ui).first;
+    const int paintsBefore = fuelGridLook(*ui).second;
+    ASSERT_GE(modeBefore, 0) << program.lastSeen();
+    ui = openPreferences();
+    ASSERT_TRUE(ui);
+    ui = choosePage("General");
+    ASSERT_TRUE(ui);
+    ui = program.waitFor(
+        [&](const Ui& now) { return propertyCell(now, "Grid Colour Mode", 1) != nullptr; },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the General page lists no \"Grid Colour Mode\"\n" << program.lastSeen();
+    drawnScreenshot("preferences-general");
+    {
+        // The first click selects the row, a second on the selected row
+        // opens its editor. The window has the keyboard already: a focus
+        // change would close the editor again.
+        const JsonValue* value = propertyCell(*ui, "Grid Colour Mode", 1);
+        const JsonValue* top = ui->topOfType(kDialog);
+        const Window window = program.windowAt(rectOf(*top), textOf(*top, "title"));
+        for (int click = 0; click < 2; ++click) {
+            ASSERT_TRUE(clickAt(rectOf(*value).centreX(), rectOf(*value).centreY(), window,
+                                "the value of \"Grid Colour Mode\"", 1, false));
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        }
+    }
+    // The editor open, down through the modes (listed by their texts) to
+    // "State Text", whose cells are solid.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int press = 0; press < 5; ++press) {
+        ASSERT_TRUE(program.input().key("Down"));
+        ui = program.waitFor([&](const Ui& now) { return fuelGridLook(now).first == 3; },
+                             seconds(3));
+        if (ui)
+            break;
+    }
+    ASSERT_TRUE(ui) << "the editor's keys did not reach \"State Text\"\n" << program.lastSeen();
+    const int paintsAtChange = fuelGridLook(*ui).second;
+    ui = program.waitFor([&](const Ui& now) { return fuelGridLook(now).second > paintsAtChange; },
+                         seconds(30));
+    ASSERT_TRUE(ui) << "the fuel map's grid did not paint in the new mode\n" << program.lastSeen();
+    EXPECT_GT(fuelGridLook(*ui).second, paintsBefore);
+    {
+        const JsonValue* top = ui->topOfType(kDialog);
+        ASSERT_NE(top, nullptr);
+        const std::optional<Found> apply = ui->findIn(*top, "Button", "Apply");
+        ASSERT_TRUE(apply);
+        EXPECT_TRUE(flagOf(*apply->window, "enabled")) << "the change enables Apply";
+    }
+    drawnScreenshot("preferences-general-changed");
+    ASSERT_TRUE(clickButton("Cancel"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            return !now.topOfType(kDialog) && fuelGridLook(now).first == modeBefore;
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "Cancel did not bring the grid's colour mode back\n" << program.lastSeen();
+    drawnScreenshot("preferences-general-cancelled");
+
+    // ---- 3. The Colours page: a scheme picked and applied ----
+    const std::string coloursBefore = storedColours();
+    EXPECT_EQ(coloursBefore.find("GaugeText"), std::string::npos) << coloursBefore;
+    ui = openPreferences();
+    ASSERT_TRUE(ui);
+    ui = choosePage("Colours");
+    ASSERT_TRUE(ui);
+    // A scheme file the user keeps, as if saved earlier, in the user's
+    // scheme folder (which the page made); the page lists it when it shows
+    // again.
+    fs::path schemes;
+    for (auto it = fs::recursive_directory_iterator(program.home());
+         it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_directory() && it->path().filename() == "colour_schemes")
+            schemes = it->path();
+    ASSERT_FALSE(schemes.empty()) << "the Colours page made no scheme folder";
+    {
+        std::ofstream scheme(schemes / (std::string(kScheme) + ".qcm"));
+        scheme << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                  "<user_colours><colours><GaugeText value=\"#FF0000\"/></colours>"
+                  "</user_colours>\n";
+    }
+    ASSERT_TRUE(choosePage("Folders"));
+    ui = choosePage("Colours");
+    ASSERT_TRUE(ui);
+    const auto schemeList = [](const Ui& now) -> std::optional<Found> {
+        const JsonValue* top = now.topOfType(kDialog);
+        if (!top)
+            return std::nullopt;
+        return now.find([&](const JsonValue& w) {
+            for (const JsonValue& item : arrayOf(w, "items"))
+                if (item.isString() && item.string() == kScheme)
+                    return true;
+            return false;
+        });
+    };
+    ui = program.waitFor([&](const Ui& now) { return schemeList(now).has_value(); }, seconds(30));
+    ASSERT_TRUE(ui) << "the Colours page lists no scheme \"" << kScheme << "\"\n"
+                    << program.lastSeen();
+    drawnScreenshot("preferences-colours");
+    const Rect list = rectOf(*schemeList(*ui)->window);
+    ASSERT_TRUE(clickOn(*schemeList(*ui), "the scheme list"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    screenshot("preferences-colours-list");
+    // The list's one entry, in the pop-up below the box.
+    const int x = list.x + list.width / 3;
+    const int y = list.y + list.height + list.height / 2;
+    ASSERT_TRUE(clickAt(x, y, program.topWindowAt(x, y), "the list's \"Walk Red\"", 1, false));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::optional<Found> list = schemeList(now);
+            const JsonValue* top = now.topOfType(kDialog);
+            const std::optional<Found> apply =
+                top ? now.findIn(*top, "Button", "Apply") : std::nullopt;
+            return list && textOf(*list->window, "value") == kScheme && apply &&
+                   flagOf(*apply->window, "enabled");
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the scheme was not picked, or Apply stayed disabled\n"
+                    << program.lastSeen();
+    drawnScreenshot("preferences-colours-picked");
+    ASSERT_TRUE(clickButton("Apply"));
+    EXPECT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return storedColours().find("GaugeText") != std::string::npos;
+        },
+        seconds(30)))
+        << "the applied scheme did not reach the user's settings file:\n"
+        << storedColours();
+    ASSERT_TRUE(clickButton("Ok"));
+    EXPECT_TRUE(
+        program.waitFor([](const Ui& now) { return !now.topOfType(kDialog); }, seconds(30)));
 }
 
 } // namespace

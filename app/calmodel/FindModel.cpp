@@ -61,15 +61,17 @@ String FindRecord::kindName() const
     return typeName_;
 }
 
+String hexAddressText(std::uint64_t value)
+{
+    const int digits = value < 0x100 ? 2 : value < 0x10000 ? 4 : value < 0x100000000ull ? 8 : 16;
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*" PRIX64, digits, value);
+    return String(text);
+}
+
 String FindRecord::addressText() const
 {
-    if (!hasAddress())
-        return {};
-    const std::uint64_t a = address();
-    const int digits = a < 0x100 ? 2 : a < 0x10000 ? 4 : a < 0x100000000ull ? 8 : 16;
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%0*" PRIX64, digits, a);
-    return String(text);
+    return hasAddress() ? hexAddressText(address()) : String();
 }
 
 FindRecord* FindRecord::child(int row) const

@@ -24,6 +24,10 @@ class MetaObject;
 
 namespace korr {
 
+// "0x" and the value in upper-case hexadecimal, zero-filled to 2 digits up
+// to 255, 4 up to 65535, 8 up to 2^32 - 1 and 16 beyond.
+String hexAddressText(std::uint64_t value);
+
 class FindRecord : public ModelPrivate
 {
 public:
@@ -52,8 +56,7 @@ public:
     bool hasAddress() const { return addressLow_ != kNoAddress || addressHigh_ != kNoAddress; }
     std::uint64_t address() const { return (std::uint64_t(addressHigh_) << 32) | addressLow_; }
     int size() const { return size_; }
-    // "0x" and the address in upper-case hexadecimal, padded to 2, 4, 8 or
-    // 16 digits by its magnitude; empty without an address.
+    // hexAddressText of the address; empty without an address.
     String addressText() const;
 
     FindRecord* parent() const { return parent_; }

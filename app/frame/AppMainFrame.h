@@ -513,6 +513,8 @@ public:
     void openLayoutFromButton(const korr::String& path);
     // The ECU services the frame was given (null: the defaults).
     const vellora::EcuServices* ecuServices() const { return services_.ecuServices.get(); }
+    // What the port settings windows over the frame search with.
+    const PortPanelOptions& portPanelOptions() const { return services_.portPanelOptions; }
     // The definition store the frame was given; null: the program's own.
     vellora::EcuInstallHandler* installHandler() const { return services_.installHandler; }
     // "Install ECU definition file?": on Install the file goes into the
@@ -624,8 +626,8 @@ public:
     static void registerPreferences(PreferencesWindow window);
     static bool hasPreferences();
     // "actions/preferences" (the page kept) and "actions/setupConnection"
-    // ("Port"): the open window turned to the page and focused, else a new
-    // one, raised; null without a registered window.
+    // ("Port"): the open window turned to the page, shown, raised and
+    // focused, else a new one, raised; null without a registered window.
     wxTopLevelWindow* showPreferences(int page);
     wxTopLevelWindow* preferences() const { return preferences_.get(); }
 

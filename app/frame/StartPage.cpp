@@ -145,7 +145,10 @@ StartPagePanel::StartPagePanel(wxWindow* parent, AppMainFrame* frame)
     openLast_->SetValue(settings && settings->openLastFileAtStartup());
 
     helpLink_->clicked.connect(this, [this] { runCommand(frame_, cmd::help); });
-    settingsLink_->clicked.connect(this, [this] { runCommand(frame_, cmd::preferences); });
+    settingsLink_->clicked.connect(this, [this] {
+        if (frame_)
+            frame_->showPreferences(0);
+    });
     connectLink_->clicked.connect(this, [this] {
         if (frame_ && frame_->mediator())
             frame_->mediator()->doConnect();

@@ -1,9 +1,9 @@
 #include "app/object_views/QuickKeyDialog.h"
 
 #include "core/models/model/ModelSelection.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGridAuto.h"
-#include "gui/graphics/DcDpi.h"
 #include "gui/windows/ModalLoop.h"
 
 #include <wx/dcclient.h>
@@ -49,8 +49,7 @@ QuickKeyAction* QuickKeyModel::actionAt(int row) const
 }
 
 QuickKeyDialog::QuickKeyDialog(wxWindow* parent, const String& title)
-    : gui::wx::Dialog(parent, title,
-                      wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER)
+    : gui::wx::Dialog(parent, title, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER)
 {
     // Held by value: pinned, so that the grid's counted reference never
     // deletes it.
@@ -156,8 +155,31 @@ void QuickKeyDialog::onCharHook(wxKeyEvent& event)
         activateCurrent();
         return;
     default:
-        event.Skip();
+        if (!activateShortcut(event))
+            event.Skip();
     }
+}
+
+bool QuickKeyDialog::activateShortcut(const wxKeyEvent& event)
+{
+    constexpr int kModifiers = wxACCEL_ALT | wxACCEL_CTRL | wxACCEL_SHIFT;
+    const int modifiers = event.GetModifiers() & kModifiers;
+    const int key = event.GetKeyCode();
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        QuickKeyAction* action = model_.actionAt(row);
+        if (!action || !action->isEnabled() || !action->shortcut().IsOk())
+            continue;
+        const wxAcceleratorEntry& shortcut = action->shortcut();
+        int wanted = shortcut.GetKeyCode();
+        // The key events of letters carry the capital.
+        if (wanted >= 'a' && wanted <= 'z')
+            wanted += 'A' - 'a';
+        if (wanted == key && (shortcut.GetFlags() & kModifiers) == modifiers) {
+            activateRow(model_.index(row, 0));
+            return true;
+        }
+    }
+    return false;
 }
 
 void QuickKeyDialog::draw(ui::GridCellRenderInfo& context)

@@ -1,8 +1,8 @@
 #pragma once
 // QuickKeyDialog: the base of the small modal pickers that list a group of
 // keyboard actions with their key bindings. The user picks an action with
-// the mouse (a row activated) or the keyboard (Enter on the selected row);
-// the dialog closes and the chosen action runs once the modal loop has
+// the mouse (a row activated) or the keyboard (Enter on the selected row, or
+// the action's own key); the dialog closes and the chosen action runs once the modal loop has
 // ended. The dialog draws its own rows: it is the grid's cell renderer, the
 // label at the left and the key binding right-aligned in the same cell.
 //
@@ -95,7 +95,12 @@ public:
     // runner), then triggers and clears an action left pending.
     int ShowModal() override;
 
+    // Escape rejects, Enter picks the selected row; a key that is an
+    // entry's shortcut picks that entry; every other key goes on.
     void onCharHook(wxKeyEvent& event) override;
+    // Picks the first enabled entry whose shortcut the key event is; false
+    // when there is none.
+    bool activateShortcut(const wxKeyEvent& event);
     // The label at the left, the key binding right-aligned.
     void draw(ui::GridCellRenderInfo& context) override;
 

@@ -48,6 +48,7 @@
 #include "app/logging/windows/LoggingViews.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/StatusMessageModel.h"
+#include "app/preferences/PreferencesDialog.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/ports/WindowlessSimulatorFront.h"
 #include "app/script_tools/JSErrorDialog.h"
@@ -190,6 +191,8 @@ struct StartupGuards
     std::shared_ptr<void> simulatorWindows;
     // The engine history log window of the ECU menu.
     std::shared_ptr<void> engineHistoryLogWindow;
+    // The preferences window of the main frame.
+    std::shared_ptr<void> preferencesWindow;
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
@@ -627,6 +630,9 @@ void App::loadUserSettingsAndApply()
     korr::logging::logInfo("Startup: registerEngineHistoryLogWindow");
     guards_->engineHistoryLogWindow.reset();
     guards_->engineHistoryLogWindow = txcore::registerEngineHistoryLogWindow(ecuServices_);
+    korr::logging::logInfo("Startup: registerPreferencesWindow");
+    guards_->preferencesWindow.reset();
+    guards_->preferencesWindow = txcore::registerPreferencesWindow();
 }
 
 korr::ISettings& App::settings()

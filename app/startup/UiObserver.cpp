@@ -19,6 +19,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
 #include "core/runtime/files/ReplacingFile.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/NativeWidgets.h"
@@ -152,6 +153,9 @@ void describeMetaGrid(korr::MetaGrid2& grid, JsonValue& out)
             }
     }
     out.append("cells", std::move(cells));
+    // How the grid colours its cells now, and how often it has painted.
+    out.append("colourMode", number(grid.effectiveColourMode()));
+    out.append("paints", number(grid.paintCount()));
 }
 
 void describeLanes(lumo::LogTracePanel& panel, JsonValue& out)
@@ -232,17 +236,22 @@ void describeTools(wxAuiToolBar& bar, JsonValue& out)
     out.append("tools", std::move(tools));
 }
 
-// The visible rows of a list, as cells of column 0.
+// The visible rows (or icons) of a list, as cells of column 0, each
+// placed where it shows (clipped to the list).
 void describeList(wxListCtrl& list, JsonValue& out)
 {
     JsonValue cells(JsonValue::Array);
-    const long first = list.GetTopItem();
+    const wxRect client(wxPoint(0, 0), list.GetClientSize());
+    // A report lists the rows from its top one on; icons are all looked at.
+    const bool report = list.InReportView();
+    const long first = report ? std::max(list.GetTopItem(), 0L) : 0L;
     const long count = list.GetItemCount();
-    for (long row = std::max(first, 0L); row < count && row <= first + list.GetCountPerPage();
-         ++row) {
+    const long last = report ? first + list.GetCountPerPage() : count - 1;
+    for (long row = first; row < count && row <= last; ++row) {
         wxRect place;
-        if (!list.GetItemRect(row, place))
+        if (!list.GetItemRect(row, place) || !place.Intersects(client))
             continue;
+        place.Intersect(client);
         JsonValue cell(JsonValue::Object);
         cell.append("row", number(row));
         cell.append("column", number(0));
@@ -271,6 +280,14 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("items", std::move(items));
     } else if (auto* grid = dynamic_cast<korr::gui::wx::AbstractGrid*>(&window)) {
         describeGrid(*grid, out);
+    } else if (auto* list = dynamic_cast<wxListCtrl*>(&window)) {
+        describeList(*list, out);
+    } else if (auto* combo = dynamic_cast<korr::gui::wx::ComboBox*>(&window)) {
+        out.append("value", text(combo->text()));
+        JsonValue items(JsonValue::Array);
+        for (int i = 0; i < combo->count(); ++i)
+            items.elements().push_back(text(combo->itemText(i)));
+        out.append("items", std::move(items));
     } else if (auto* calibration = dynamic_cast<korr::MetaGrid2*>(&window)) {
         describeMetaGrid(*calibration, out);
     } else if (auto* pane = dynamic_cast<txcore::StatePane*>(&window)) {
@@ -293,8 +310,6 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeTools(*bar, out);
     } else if (auto* traces = dynamic_cast<lumo::LogTracePanel*>(&window)) {
         describeLanes(*traces, out);
-    } else if (auto* list = dynamic_cast<wxListCtrl*>(&window)) {
-        describeList(*list, out);
     } else if (auto* gauge = dynamic_cast<txcore::BarView*>(&window)) {
         // What the bar shows: its value text, the alarm colours, its
         // direction and the live or dimmed fill.

@@ -22,8 +22,12 @@
 //              "name", "enabled", "focus", "screen" and
 //              its shown child windows in "children"; besides, by kind:
 //              "checked" (check boxes), "value" (text fields, code editors,
-//              choices), "items" (choices), "cells" (grids: each visible
-//              cell's "row", "column", "text", "screen", and "selected"),
+//              choices, the toolkit's combo boxes), "items" (choices and
+//              combo boxes; a list's items: "text",
+//              "selected", "screen"), "cells" (grids: each visible cell's
+//              "row", "column", "text", "screen", and "selected"; a
+//              calibration grid adds its "colourMode" and "paints", how
+//              often it painted),
 //              "pane" (a status bar's state pane: the text it shows),
 //              "fields" (a status bar's texts), "buttons" (a dock caption's
 //              buttons: "tip", "screen"), "tools" (a tool bar's: "label",

@@ -73,6 +73,38 @@ void PropertyGrid::setModel(Model* model)
     TreeGrid::setModel(model);
 }
 
+void PropertyGrid::setRowEnabled(RowEnabled rule)
+{
+    rowEnabled_ = std::move(rule);
+    Refresh();
+}
+
+bool PropertyGrid::isRowEnabled(int row)
+{
+    if (!rowEnabled_)
+        return true;
+    const Model* source = tree().sourceModel();
+    if (!source)
+        return true;
+    return rowEnabled_(*source, rootIndexOf(row, 0));
+}
+
+int PropertyGrid::cellState(int row, int column)
+{
+    int state = TreeGrid::cellState(row, column);
+    if (!isRowEnabled(row))
+        state |= kStateGrayed;
+    return state;
+}
+
+void PropertyGrid::cellColours(const GridCellRenderInfo& info, wxColour& background,
+                               wxColour& text)
+{
+    TreeGrid::cellColours(info, background, text);
+    if (!info.isSelected() && !isRowEnabled(info.row))
+        text = colour(kDimmedText).toWxColour();
+}
+
 void PropertyGrid::selectFirstRow()
 {
     if (selection().isEmpty() && rowCount() > 0)
@@ -89,6 +121,8 @@ wxWindow* PropertyGrid::editorFor(int row, int column, bool focus)
 {
     if (column == 0 && columnCount() > 1)
         column = 1;
+    if (!isRowEnabled(row))
+        return nullptr;
     const bool wasOpen = editor() != nullptr && editedRow() == row && editedColumn() == column;
     wxWindow* window = TreeGrid::editorFor(row, column, focus);
     if (window && focus && !wasOpen) {

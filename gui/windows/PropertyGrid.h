@@ -16,7 +16,9 @@
 //
 // setFilter shows only the rows a callable accepts (it is asked with indexes
 // of the property model); an empty callable shows every row again, with the
-// tree's expansion as it was. Main thread only.
+// tree's expansion as it was. setRowEnabled takes a rule asked the same way:
+// a row it refuses is drawn in the dimmed text colour and opens no editor.
+// Main thread only.
 #include "core/foundation/signals/Signal.h"
 #include "gui/grids/TreeGrid.h"
 
@@ -34,6 +36,7 @@ class PropertyGrid : public TreeGrid
 {
 public:
     using Filter = std::function<bool(const ModelIndex& propertyIndex)>;
+    using RowEnabled = std::function<bool(const Model& model, const ModelIndex& propertyIndex)>;
     // The unscaled width of the name column.
     static constexpr int kNameColumnWidth = 160;
 
@@ -44,6 +47,9 @@ public:
     void setFilter(Filter filter);
     bool isFiltered() const { return static_cast<bool>(filter_); }
     ModelProxyHide& hideProxy() { return *hide_; }
+    // Empty: every row is enabled.
+    void setRowEnabled(RowEnabled rule);
+    bool isRowEnabled(int row);
     // Selects row 0 when nothing is selected.
     void selectFirstRow();
     // Whether the editor key filter is installed.
@@ -65,6 +71,9 @@ public:
     // The name column edits the value: the editor opens in column 1.
     wxWindow* editorFor(int row, int column, bool focus) override;
     void onKeyDown(wxKeyEvent& event) override;
+    int cellState(int row, int column) override;
+    void cellColours(const GridCellRenderInfo& info, wxColour& background,
+                     wxColour& text) override;
     void fillIndent(GridCellRenderInfo& info, const wxRect& rect) override;
 
 protected:
@@ -84,6 +93,7 @@ private:
 
     RCPtr<ModelProxyHide> hide_;
     Filter filter_;
+    RowEnabled rowEnabled_;
     int nameWidth_ = kNameColumnWidth;
     bool keyFilterInstalled_ = false;
     bool ownFactory_ = false;

@@ -54,6 +54,21 @@ TEST(FindModelTest, AddressTextIsPaddedByMagnitude)
     }
 }
 
+TEST(FindModelTest, AddressTextBeyondThirtyTwoBits)
+{
+    struct Case
+    {
+        std::uint64_t value;
+        const char* text;
+    };
+    const Case cases[] = {{0x10000, "0x00010000"},
+                          {0xFFFFFFFFull, "0xFFFFFFFF"},
+                          {0x100000000ull, "0x0000000100000000"},
+                          {0xFEDCBA9876543210ull, "0xFEDCBA9876543210"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(korr::hexAddressText(c.value), String(c.text)) << c.text;
+}
+
 TEST(FindModelTest, RowsShowNameKindAddressAndSize)
 {
     std::vector<std::unique_ptr<DependentOption>> owner;

@@ -3,6 +3,7 @@
 // read-only list of all options.
 #include "app/item_lists/OptionGridModel.h"
 #include "app/item_lists/OptionFullGridModel.h"
+#include "app/item_lists/OptionGridPanels.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "ecu/objects/Option.h"
@@ -189,6 +190,13 @@ TEST_F(OptionGrids, OffLineNothingIsWatched)
     EXPECT_EQ(model.liveCount(), 0);
     model.refreshLive();
     EXPECT_EQ(model.liveCount(), 0);
+}
+
+TEST_F(OptionGrids, SettingTheSelectedOptionsSkipsTheReadOnlyOnes)
+{
+    fan->setFlag(vellora::EcuObject::kReadOnly, true);
+    EXPECT_EQ(txcore::writableOptions({idle, fan, trim(), nullptr}),
+              std::vector<vellora::Option*>{idle});
 }
 
 TEST_F(OptionGrids, AllOptionsListIsReadOnly)

@@ -5,6 +5,7 @@
 #include "app/object_views/QuickKeysCopyFill.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -16,6 +17,7 @@
 #include <vector>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 namespace korr::quick_key_dialog_test {
 
@@ -154,6 +156,34 @@ TEST_F(QuickKeyDialogTest, TheGridIsSizedToItsEntries)
     EXPECT_GE(three.GetClientSize().GetHeight(), 3 * rowHeight + 5);
 }
 
+TEST_F(QuickKeyDialogTest, AnEntrysKeyTypedPicksIt)
+{
+    std::vector<String> ran;
+    QuickKeyDialog dialog(frame, String("Keys"));
+    dialog.setEntries({entry("First", 'F', ran), entry("Second", 'S', ran)});
+    dialog.fitToContents();
+    frame->Show();
+    bool typed = false;
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
+        shown.Show();
+        korr::testing::settle();
+        // Without a window manager the keys go to the window under the
+        // pointer.
+        wxUIActionSimulator input;
+        const wxRect grid = dialog.grid()->GetScreenRect();
+        input.MouseMove(grid.GetLeft() + grid.GetWidth() / 2, grid.GetTop() + grid.GetHeight() / 2);
+        korr::testing::settle();
+        dialog.grid()->SetFocus();
+        korr::testing::settle();
+        input.Char('s');
+        typed = korr::testing::settleUntil([&] { return !shown.IsShown(); });
+        return shown.GetReturnCode();
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_TRUE(typed) << "the key closed the dialog";
+    EXPECT_EQ(ran, std::vector<String>{String("Second")});
+}
+
 TEST_F(QuickKeyDialogTest, CopyFillGivesItsDirectionOnceClosed)
 {
     int filled = 0;
@@ -194,10 +224,10 @@ TEST(QuickKeyDialogPictures, CopyFillInBothThemesAndScales)
         int theme;
         int scale;
     };
-    for (const Shot& shot :
-         {Shot{"quick-keys-copy-fill-light-100", 0, 100}, Shot{"quick-keys-copy-fill-dark-100", 1, 100},
-          Shot{"quick-keys-copy-fill-light-150", 0, 150},
-          Shot{"quick-keys-copy-fill-dark-150", 1, 150}}) {
+    for (const Shot& shot : {Shot{"quick-keys-copy-fill-light-100", 0, 100},
+                             Shot{"quick-keys-copy-fill-dark-100", 1, 100},
+                             Shot{"quick-keys-copy-fill-light-150", 0, 150},
+                             Shot{"quick-keys-copy-fill-dark-150", 1, 150}}) {
         SCOPED_TRACE(shot.name);
         gw::ProgramGraphicsScope graphics;
         korr::testing::ThemeScope theme(shot.theme);

@@ -18,7 +18,6 @@
 #include "gui/widgets/Label.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
-#include "gui/windows/PropertyGridPanel.h"
 
 #include <algorithm>
 #include <memory>
@@ -120,7 +119,7 @@ void reportSaveFailure(const String& name, const String& reason)
 ColourPropertyPanel::ColourPropertyPanel(wxWindow* parent)
     : gw::Panel(parent, wxTAB_TRAVERSAL | wxBORDER_SIMPLE)
 {
-    properties_ = new gw::PropertyGridPanel(this, wxBORDER_NONE);
+    properties_ = new SimplePropertyPanel(this, wxBORDER_NONE);
     importButton_ = new gw::Button(this, translate(String(L"Load")));
     exportButton_ = new gw::Button(this, translate(String(L"Save")));
     addSchemeButton_ = new gw::BitmapButton(this, gw::loadIcon("plus.png"), wxBORDER_NONE);

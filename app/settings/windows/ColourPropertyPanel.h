@@ -23,6 +23,7 @@
 // The settings used are UserSettings::instance and AppSettings::instance;
 // "last_settings" is the import and export dialogs' starting folder. Main
 // thread only.
+#include "app/settings/windows/SimplePropertyPanel.h"
 #include "core/foundation/base/String.h"
 #include "gui/widgets/Panel.h"
 
@@ -34,7 +35,6 @@ namespace gui::wx {
 class BitmapButton;
 class Button;
 class ComboBox;
-class PropertyGridPanel;
 } // namespace gui::wx
 
 class ColourPropertyPanel : public gui::wx::Panel
@@ -49,7 +49,7 @@ public:
     bool Show(bool show = true) override;
 
     // The property list the dialog fills and refreshes.
-    gui::wx::PropertyGridPanel* properties() const { return properties_; }
+    SimplePropertyPanel* properties() const { return properties_; }
     gui::wx::Button* importButton() const { return importButton_; }
     gui::wx::Button* exportButton() const { return exportButton_; }
     gui::wx::BitmapButton* addSchemeButton() const { return addSchemeButton_; }
@@ -74,7 +74,7 @@ public:
                                  const String& filter);
 
 private:
-    gui::wx::PropertyGridPanel* properties_ = nullptr;
+    SimplePropertyPanel* properties_ = nullptr;
     gui::wx::Button* importButton_ = nullptr;
     gui::wx::Button* exportButton_ = nullptr;
     gui::wx::BitmapButton* addSchemeButton_ = nullptr;

@@ -184,19 +184,24 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     // No theme file: dark.
     EXPECT_EQ(app->themeMode(), 1);
     ASSERT_NE(app->splashFrame(), nullptr);
-    gw::SplashFrame* splash = app->splashFrame();
-    // The picture shows: the dark background in a corner, the light title.
+    const korr::GuardedPtr<gw::SplashFrame> splash(app->splashFrame());
+    // The picture shows: the dark background in a corner. The splash may
+    // not go before the exit removes it.
     wxImage shot;
     const auto shows = [&] {
-        return shot.IsOk() && shot.GetRed(5, 5) == 0x20 && shot.GetBlue(5, 5) == 0x2c;
+        return shot.IsOk() && shot.GetRed(5, 5) == 22 && shot.GetGreen(5, 5) == 29 &&
+               shot.GetBlue(5, 5) == 31;
     };
     korr::testing::pumpUntil(
         [&] {
             wxTheApp->Yield(true);
+            if (!splash)
+                return true;
             shot = gw::captureScreen(splash->GetScreenRect());
             return shows();
         },
         std::chrono::seconds(10));
+    ASSERT_TRUE(splash) << "the splash went before the exit";
     EXPECT_TRUE(shows());
     shot.SaveFile(korr::testing::screenshotPath("startup_splash.png").string(), wxBITMAP_TYPE_PNG);
     // The main frame's step asked it to close; it stays for its minimum

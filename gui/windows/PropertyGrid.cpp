@@ -12,8 +12,11 @@
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/App.h"
 
+#include <algorithm>
+#include <functional>
 #include <wx/brush.h>
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/pen.h>
 
 namespace korr::gui::wx {
@@ -43,6 +46,40 @@ PropertyGrid::PropertyGrid(wxWindow* parent, long windowStyle)
         if (column == 0 && width > 0)
             nameWidth_ = width;
     });
+}
+
+void PropertyGrid::setNameWidth(int width)
+{
+    if (width <= 0)
+        return;
+    nameWidth_ = width;
+    if (columnCount() > 0)
+        setColWidth(0, width);
+}
+
+int PropertyGrid::fittedNameWidth(const Model& model, int maximum)
+{
+    const int percent = dpiPercent(this);
+    const int indent = 16 * percent / 100;
+    const int padding = 12 * percent / 100;
+    int widest = 0;
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    // Names of the top rows and of their children, as the tree shows them.
+    const std::function<void(const ModelIndex&, int)> walk = [&](const ModelIndex& parent,
+                                                                  int depth) {
+        const int rows = model.rowCount(parent);
+        for (int row = 0; row < rows && depth < 8; ++row) {
+            const ModelIndex index = model.index(row, 0, parent);
+            const wxString name = wxString(model.text(index, DisplayRole));
+            widest = std::max(widest, dc.GetTextExtent(name).x + indent * (depth + 1) + padding);
+            if (model.hasChildren(index))
+                walk(index, depth + 1);
+        }
+    };
+    walk(ModelIndex::root(), 0);
+    const int least = kNameColumnWidth * percent / 100;
+    return std::clamp(widest, least, std::max(least, maximum));
 }
 
 void PropertyGrid::onModelShapeChanged()

@@ -43,6 +43,14 @@ public:
     PropertyGrid(wxWindow* parent, long windowStyle = wxVSCROLL | wxHSCROLL);
     ~PropertyGrid() override;
 
+    // The name column's width, kept over model changes as a user's drag is.
+    void setNameWidth(int width);
+    int nameWidth() const { return nameWidth_; }
+    // The width the names of a model take in this grid's font: the widest
+    // name with its tree indent and cell padding, held to the scaled
+    // kNameColumnWidth .. maximum.
+    int fittedNameWidth(const Model& model, int maximum);
+
     // Non-empty: only the rows it accepts show; empty: every row.
     void setFilter(Filter filter);
     bool isFiltered() const { return static_cast<bool>(filter_); }

@@ -1,5 +1,6 @@
 #include "app/settings/windows/SimplePropertyPanel.h"
 
+#include "gui/graphics/DcDpi.h"
 #include "gui/windows/PropertyGrid.h"
 
 namespace korr {
@@ -23,6 +24,8 @@ void SimplePropertyPanel::refresh()
 {
     gui::wx::PropertyGrid* shown = grid();
     shown->setModel(model_.get());
+    // The names shown whole, up to 300 scaled pixels: the values keep the rest.
+    shown->setNameWidth(shown->fittedNameWidth(*model_, 300 * gui::wx::dpiPercent(shown) / 100));
     // A row without a property (none here: categories are properties too)
     // counts as disabled.
     shown->setRowEnabled([](const Model& model, const ModelIndex& index) {

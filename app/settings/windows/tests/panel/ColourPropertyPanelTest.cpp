@@ -25,7 +25,6 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
-#include "gui/windows/PropertyGridPanel.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -448,6 +447,9 @@ TEST_F(ColourPageTest, Screenshots)
         const int side = 560 * shot.scale / 100;
         frame = new wxFrame(nullptr, wxID_ANY, "colours", wxPoint(10, 10), wxSize(side, side));
         page = new ColourPropertyPanel(frame);
+        // Filled as the preferences fill it.
+        user().defineColourProperties(page->properties()->model());
+        page->properties()->refresh();
         page->schemeSelect()->setSelection(1);
         frame->Show();
         korr::testing::settle();

@@ -246,8 +246,10 @@ TEST_F(BarViewTest, WithoutLiveDataTheFillAndTheValueAreDimmed)
     const wxBitmap shown = paint();
     EXPECT_EQ(pixel(shown, x, y), gradient);
     EXPECT_EQ(view->valueColour(), view->foreColour());
-    // The value text: the reading and the units.
-    EXPECT_EQ(view->valueLabel(), view->handler().valueText() + String(" ") + trim()->units());
+    // The value text: the reading, and no space after it for units the
+    // object does not have.
+    ASSERT_TRUE(trim()->units().empty());
+    EXPECT_EQ(view->valueLabel(), String("20"));
 }
 
 TEST_F(BarViewTest, TheOrientationSwapsTheMinimumSizeAndTheBarsDirection)

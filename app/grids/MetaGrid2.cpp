@@ -987,6 +987,12 @@ void MetaGrid2::drawArea(wxDC& dc, Area area)
                 } else if (mode == 5) {
                     background = gradientColour;
                     mark = stateColour;
+                } else if (mode == 1) {
+                    // "Solid": the plain background.
+                    background = fromWx(solid);
+                } else if (mode == 2) {
+                    // "State": the cell in its state's colour.
+                    background = stateColour;
                 } else {
                     background = gradientColour;
                 }

@@ -25,6 +25,8 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -486,6 +488,44 @@ TEST_F(GridFixture, AnAxisCellEditsItsBreakpointThroughTheAxisModel)
     EXPECT_FALSE(grid->createEditor(MetaGrid2::XAxis, 0, 1));
     grid->setObjectModel(nullptr);
     f.session.manager = nullptr;
+}
+
+// The value cells in each colour mode: "Solid" one plain colour, "State"
+// the colour of each cell's state, the gradient modes the value's colour.
+TEST_F(GridFixture, ValueCellsFollowTheColourMode)
+{
+    // Away from the selected first site.
+    f.mapModel->setScaled(vellora::Var::ofDouble(10.0), f.mapModel->makeIndex(2, 1), 0);
+    f.mapModel->setScaled(vellora::Var::ofDouble(90.0), f.mapModel->makeIndex(2, 2), 0);
+    f.mapModel->setScaled(vellora::Var::ofDouble(90.0), f.mapModel->makeIndex(1, 2), 2);
+    const auto shown = [&](int mode) {
+        grid->setColourMode(mode);
+        grid->layoutNow();
+        wxBitmap bitmap(grid->GetClientSize());
+        {
+            wxMemoryDC dc(bitmap);
+            grid->draw(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        std::vector<std::string> out;
+        for (const auto& [row, column] : {std::pair{2, 1}, {2, 2}, {1, 2}}) {
+            const GridRect r = grid->geometry(MetaGrid2::Values).cellRect(row, column);
+            out.push_back(wxColour(image.GetRed(r.x + 2, r.y + 2), image.GetGreen(r.x + 2, r.y + 2),
+                                   image.GetBlue(r.x + 2, r.y + 2))
+                              .GetAsString(wxC2S_HTML_SYNTAX)
+                              .ToStdString());
+        }
+        return out;
+    };
+    const std::vector<std::string> solid = shown(1);
+    EXPECT_EQ(solid[0], solid[1]) << "values do not colour a solid grid";
+    EXPECT_EQ(solid[1], solid[2]) << "nor do states";
+    const std::vector<std::string> state = shown(2);
+    EXPECT_EQ(state[0], state[1]) << "one state, one colour";
+    EXPECT_NE(state[1], state[2]) << "another state, another colour";
+    const std::vector<std::string> gradient = shown(4);
+    EXPECT_NE(gradient[0], gradient[1]) << "the values' colours";
+    EXPECT_EQ(gradient[1], gradient[2]);
 }
 
 TEST_F(GridFixture, TheAxisGradientColoursTheBreakpointsAndChangesRepaint)

@@ -470,18 +470,6 @@ void BarView::serialize(korr::Archive& archive)
         redrawAll();
 }
 
-void BarView::collectReferencedObjects(ViewObjectList& list)
-{
-    if (vellora::Parameter* parameter = handler_.parameter())
-        list.push_back(parameter);
-}
-
-void BarView::collectObjects(ViewObjectList& list)
-{
-    if (vellora::Parameter* parameter = handler_.parameter())
-        list.push_back(parameter);
-}
-
 void BarView::refresh()
 {
     GaugeView::refresh();

@@ -88,8 +88,6 @@ public:
     void defineProperties(korr::PropertyModel& model) override;
     void setSession(IViewSession* session) override;
     void serialize(korr::Archive& archive) override;
-    void collectReferencedObjects(ViewObjectList& list) override;
-    void collectObjects(ViewObjectList& list) override;
     void setPageBackground(const wxColour&) override {}
     void refresh() override;
     korr::gui::wx::Icon icon() override;

@@ -126,6 +126,12 @@ void GaugeView::collectReferencedObjects(ViewObjectList& list)
     appendChannelsBehind(input().object(), list);
 }
 
+void GaugeView::collectObjects(ViewObjectList& list)
+{
+    if (vellora::MetaObject* object = input().object())
+        list.push_back(object);
+}
+
 void GaugeView::setSession(IViewSession* session)
 {
     AppViewPanel::setSession(session);

@@ -67,6 +67,8 @@ public:
     void setSession(IViewSession* session) override;
     // The input's parameter and those behind it.
     void collectReferencedObjects(ViewObjectList& list) override;
+    // The gauge's input parameter.
+    void collectObjects(ViewObjectList& list) override;
     // The view's own part, as every view stores it.
     void serialize(korr::Archive& archive) override;
     void setDockedWindow(DockedWindow* window, DockedWindowInfo* tab) override;

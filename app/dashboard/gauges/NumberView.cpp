@@ -634,18 +634,6 @@ void NumberView::serialize(korr::Archive& archive)
     redraw();
 }
 
-void NumberView::collectReferencedObjects(ViewObjectList& list)
-{
-    if (vellora::Parameter* parameter = handler_.parameter())
-        list.push_back(parameter);
-}
-
-void NumberView::collectObjects(ViewObjectList& list)
-{
-    if (vellora::Parameter* parameter = handler_.parameter())
-        list.push_back(parameter);
-}
-
 void NumberView::onSettingsChanged(wxEvent& event)
 {
     GaugeView::onSettingsChanged(event);

@@ -182,12 +182,6 @@ void TachoView::serialize(korr::Archive& archive)
     GaugeView::serialize(archive);
 }
 
-void TachoView::collectObjects(ViewObjectList& list)
-{
-    if (vellora::Parameter* parameter = handler_.parameter())
-        list.push_back(parameter);
-}
-
 void TachoView::configure()
 {
     TachoConfigDialog* dialog = dialog_.get();

@@ -60,7 +60,6 @@ public:
     void defineProperties(korr::PropertyModel& model) override;
     void setSession(IViewSession* session) override;
     void serialize(korr::Archive& archive) override;
-    void collectObjects(ViewObjectList& list) override;
     void setPageBackground(const wxColour&) override {}
     void configure() override;
     void refresh() override;

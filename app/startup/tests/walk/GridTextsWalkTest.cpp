@@ -36,24 +36,6 @@ std::string hexOf(int raw)
 class GridTextsWalkTest : public UserWalkFixture
 {
 protected:
-    // The Fuel page's grid, once it shows cells.
-    static std::optional<Found> fuelGrid(const Ui& ui)
-    {
-        for (const Found& grid :
-             ui.findAll([](const JsonValue& w) { return isType(w, "MetaGrid2"); }))
-            if (!arrayOf(*grid.window, "cells").empty())
-                return grid;
-        return std::nullopt;
-    }
-    static const JsonValue* cellAt(const Ui& ui, int row, int column)
-    {
-        if (const std::optional<Found> grid = fuelGrid(ui))
-            for (const JsonValue& c : arrayOf(*grid->window, "cells"))
-                if (textOf(c, "area") == "values" && numberOf(c, "row") == row &&
-                    numberOf(c, "column") == column)
-                    return &c;
-        return nullptr;
-    }
     // The value cells shown, other than (row, column): their texts.
     static std::vector<std::string> otherTexts(const Ui& ui, int row, int column)
     {
@@ -114,36 +96,8 @@ TEST_F(GridTextsWalkTest, theFuelMapInHexAndComparedAfterATypedChange)
     ASSERT_NE(cell, nullptr) << "the grid shows no cell at row 4, column 4\n" << program.lastSeen();
     ASSERT_NE(textOf(*cell, "text"), "9.50") << "the cell holds the value to type already";
     const Rect place = rectOf(*cell);
-    ASSERT_TRUE(clickInMain(place.centreX(), place.centreY(), "the fuel map's cell"));
-    ui = program.waitFor(
-        [&](const Ui& now) {
-            const JsonValue* c = cellAt(now, row, column);
-            return c && flagOf(*c, "selected");
-        },
-        seconds(20));
-    ASSERT_TRUE(ui) << "the click did not select the cell\n" << program.lastSeen();
-    ASSERT_TRUE(program.input().type("9.5"));
-    ASSERT_TRUE(program.waitFor(
-        [](const Ui& now) {
-            const std::optional<Found> box = now.findType("SetValuePopupWindow");
-            const std::optional<Found> field =
-                box ? now.findIn(*box->top, "TextEdit", "") : std::nullopt;
-            return field && textOf(*field->window, "value") == "9.5";
-        },
-        seconds(20)))
-        << "typing on the cell opened no \"Set site value(s)\" box showing it\n"
-        << program.lastSeen();
-    ASSERT_TRUE(program.input().key("Return"));
-    ui = program.waitFor(
-        [&](const Ui& now) {
-            const JsonValue* c = cellAt(now, row, column);
-            const auto changed = changedCells(now, base);
-            return c && !now.findType("SetValuePopupWindow") && changed.size() == 1 &&
-                   changed.front().second == 950 && textOf(*c, "text") == "9.50";
-        },
-        seconds(60));
-    ASSERT_TRUE(ui) << "the typed value did not reach the simulated ECU as the grid shows it\n"
-                    << program.lastSeen();
+    ui = typeNinePointFiveInto(*ui, row, column, base);
+    ASSERT_TRUE(ui);
     const int loaded = base[std::size_t(changedCells(*ui, base).front().first)];
     drawnScreenshot("texts-2-typed");
 

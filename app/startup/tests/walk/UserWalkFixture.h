@@ -120,6 +120,80 @@ protected:
             cells.push_back(bytes[i] | bytes[i + 1] << 8);
         return cells;
     }
+    // The Fuel page's grid, once it shows cells.
+    static std::optional<Found> fuelGrid(const Ui& ui)
+    {
+        for (const Found& grid :
+             ui.findAll([](const JsonValue& w) { return isType(w, "MetaGrid2"); }))
+            if (!arrayOf(*grid.window, "cells").empty())
+                return grid;
+        return std::nullopt;
+    }
+    // A value cell of the Fuel page's grid as shown, or null.
+    static const JsonValue* cellAt(const Ui& ui, int row, int column)
+    {
+        if (const std::optional<Found> grid = fuelGrid(ui))
+            for (const JsonValue& c : arrayOf(*grid->window, "cells"))
+                if (textOf(c, "area") == "values" && numberOf(c, "row") == row &&
+                    numberOf(c, "column") == column)
+                    return &c;
+        return nullptr;
+    }
+    // Clicks the fuel map's cell (row, column), types "9.5" into the set-value
+    // box it opens and presses Return; the account once the simulated ECU
+    // holds the one changed cell (raw 950) and the grid shows "9.50", else
+    // none (the test has failed).
+    std::optional<Ui> typeNinePointFiveInto(const Ui& ui, int row, int column,
+                                            const std::vector<int>& base)
+    {
+        const JsonValue* cell = cellAt(ui, row, column);
+        if (!cell) {
+            ADD_FAILURE() << "the grid shows no cell at row " << row + 1 << ", column "
+                          << column + 1 << "\n"
+                          << program.lastSeen();
+            return std::nullopt;
+        }
+        const Rect place = rectOf(*cell);
+        if (!clickInMain(place.centreX(), place.centreY(), "the fuel map's cell"))
+            return std::nullopt;
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* c = cellAt(now, row, column);
+                    return c && flagOf(*c, "selected");
+                },
+                std::chrono::seconds(20))) {
+            ADD_FAILURE() << "the click did not select the cell\n" << program.lastSeen();
+            return std::nullopt;
+        }
+        if (!program.input().type("9.5"))
+            return std::nullopt;
+        if (!program.waitFor(
+                [](const Ui& now) {
+                    const std::optional<Found> box = now.findType("SetValuePopupWindow");
+                    const std::optional<Found> field =
+                        box ? now.findIn(*box->top, "TextEdit", "") : std::nullopt;
+                    return field && textOf(*field->window, "value") == "9.5";
+                },
+                std::chrono::seconds(20))) {
+            ADD_FAILURE() << "typing on the cell opened no \"Set site value(s)\" box showing it\n"
+                          << program.lastSeen();
+            return std::nullopt;
+        }
+        if (!program.input().key("Return"))
+            return std::nullopt;
+        std::optional<Ui> typed = program.waitFor(
+            [&](const Ui& now) {
+                const JsonValue* c = cellAt(now, row, column);
+                const auto changed = changedCells(now, base);
+                return c && !now.findType("SetValuePopupWindow") && changed.size() == 1 &&
+                       changed.front().second == 950 && textOf(*c, "text") == "9.50";
+            },
+            std::chrono::seconds(60));
+        if (!typed)
+            ADD_FAILURE() << "the typed value did not reach the simulated ECU as the grid shows it\n"
+                          << program.lastSeen();
+        return typed;
+    }
     // The cells that differ from `base`: (index, raw value).
     std::vector<std::pair<int, int>> changedCells(const Ui& ui, const std::vector<int>& base) const
     {

@@ -7,6 +7,7 @@
 #include "app/frame/StartPage.h"
 #include "app/frame/testsupport/SimulatedFrameTest.h"
 #include "app/ports/PortSettings.h"
+#include "app/ports/testsupport/NoDevices.h"
 #include "app/ports/windows/PortSettingsBasic.h"
 #include "app/ports/windows/PortSettingsPanel.h"
 #include "app/ports/windows/ZEthernetSettingsPanel.h"
@@ -52,24 +53,7 @@ using txcore::PreferencesDialog;
 namespace gw = korr::gui::wx;
 
 // No devices on the machine: the Port page lists the simulator alone.
-std::shared_ptr<txcore::PortEnumSources> noDevices()
-{
-    auto s = std::make_shared<txcore::PortEnumSources>();
-    s->ftdiPresent = [] { return false; };
-    s->ftdiDevices = [] { return std::vector<korr::FtdiDeviceEntry>(); };
-    s->comPorts = [] { return std::vector<txcore::ComPortEntry>(); };
-    s->hidDevices = [](std::uint16_t) {
-        return std::vector<std::pair<korr::String, korr::String>>();
-    };
-    s->libUsbPresent = [] { return false; };
-    s->libUsbDevices = [] { return std::vector<korr::LibUsbDeviceEntry>(); };
-    s->zsbSerials = [] { return std::vector<korr::String>(); };
-    s->pcanChannels = [] { return std::vector<korr::PcanChannelEntry>(); };
-    s->kvaserChannels = [] { return std::vector<txcore::KvaserChannelEntry>(); };
-    s->vectorChannels = [] { return std::vector<korr::VectorChannelEntry>(); };
-    s->pellmarInterfaces = [] { return std::vector<korr::PellmarInterfaceEntry>(); };
-    return s;
-}
+using portsettingstest::noDevices;
 
 class PreferencesDialogTest : public walkframe::SimulatedFrameTest
 {

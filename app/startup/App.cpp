@@ -78,6 +78,7 @@
 #include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/ViewCatalogueHost.h"
 #include "app/workspace/script/WorkPageScript.h"
+#include "app/workspace/panels/WorkspacePanels.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
@@ -277,6 +278,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
+    run("registerWorkspacePanels", [] { txcore::registerWorkspacePanels(); });
     run("installScriptErrorDialog", [&] { guards.scriptErrorDialog.emplace(); });
     if (startJavaScript)
         startJavaScript();

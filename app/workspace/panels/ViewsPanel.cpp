@@ -335,6 +335,11 @@ void ViewsPanel::detachCatalogue()
 
 void ViewsPanel::setSession(IViewSession* session)
 {
+    showSession(session, catalogueOf(session));
+}
+
+void ViewsPanel::showSession(IViewSession* session, ViewItemModel* shown)
+{
     if (ViewsPanelConfigDialog* dialog = configDialog_.get())
         dialog->Destroy();
     configDialog_ = nullptr;
@@ -343,7 +348,6 @@ void ViewsPanel::setSession(IViewSession* session)
     clipboard_ = ViewItemPtr();
     detachCatalogue();
 
-    ViewItemModel* shown = catalogueOf(session);
     catalogue_ = shown;
     mainGrid_->attachCatalogue(shown);
     subGrid_->attachCatalogue(shown);
@@ -636,10 +640,10 @@ String ViewsPanel::expandStatePath(bool create) const
 
 namespace {
 
-bool rowSelected(ViewItemTreeGrid& grid, const ModelIndex& catalogueIndex)
+bool rowSelected(ViewItemTreeGrid& grid, ViewItemModel& catalogue, const AbstractViewItem* item)
 {
     for (const ModelIndex& index : grid.rootSelection())
-        if (index == catalogueIndex)
+        if (catalogue.itemAt(index) == item)
             return true;
     return false;
 }
@@ -654,7 +658,7 @@ void captureRows(ViewItemTreeGrid& grid, ViewItemModel& catalogue, AbstractViewI
         const ModelIndex index = catalogue.indexOf(child.get());
         ExpandStateItem item;
         item.name = child->name();
-        item.selected = rowSelected(grid, index);
+        item.selected = rowSelected(grid, catalogue, child.get());
         item.expanded = grid.isExpandedRoot(index);
         if (!item.selected && !item.expanded)
             continue;

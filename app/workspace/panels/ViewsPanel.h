@@ -117,6 +117,9 @@ public:
                              wxContextMenuEvent* event) override;
 
     // ---- the session and its catalogue ----
+    // What setSession does with the session and its catalogue (the frame's
+    // session keeps its own).
+    void showSession(IViewSession* session, ViewItemModel* catalogue);
     // The session as the catalogue's entries see it, or null.
     korr::ISession* catalogueSession() const;
     ViewItemModel* catalogue() const { return catalogue_.get(); }

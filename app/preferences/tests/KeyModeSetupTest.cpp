@@ -294,6 +294,25 @@ TEST_F(KeyModeActionsTest, TheSwitchTurnsTheActionsOffAndOnWithoutReloading)
     EXPECT_TRUE(first->action().isEnabled());
 }
 
+TEST_F(KeyModeActionsTest, OfTwoActionsWithOneShortcutTheFirstInTheListComesFirst)
+{
+    KeyModeActions actions(host, config);
+    KeyModeActions::List list;
+    list.push_back(action(actions, idle, 1.0, false));
+    list.push_back(action(actions, idle, 5.0, false));
+    EXPECT_TRUE(actions.replaceActions(std::move(list)));
+    ASSERT_EQ(actions.actions().size(), 2u) << "both kept";
+    gw::ActionHandler::refreshAll();
+    // The toolkit takes the first entry of a key from the window's table.
+    const std::vector<wxAcceleratorEntry> table = gw::ActionHandler::instance().accelerators(window);
+    std::vector<int> commands;
+    for (const wxAcceleratorEntry& entry : table)
+        if (entry.GetFlags() == wxACCEL_CTRL && entry.GetKeyCode() == WXK_F5)
+            commands.push_back(entry.GetCommand());
+    EXPECT_EQ(commands, (std::vector<int>{actions.actions()[0]->action().id(),
+                                          actions.actions()[1]->action().id()}));
+}
+
 TEST_F(KeyModeActionsTest, APressChangesTheValueOffLineOrHandsItToTheEcuOnLine)
 {
     KeyModeActions actions(host, config);

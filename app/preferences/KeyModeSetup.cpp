@@ -123,6 +123,11 @@ KeyModeShortcut parseKeyModeShortcut(const String& text)
 {
     if (text.empty())
         return {};
+    // The toolkit's parser asserts on a NUL key ("logic error"); no key name
+    // holds a control character.
+    for (const wxUniChar c : text)
+        if (c.GetValue() < 0x20 || c.GetValue() == 0x7f)
+            return {};
     int flags = 0;
     int key = 0;
     wxAcceleratorEntry entry;

@@ -130,6 +130,9 @@ TEST(KeyModeFileTest, ShortcutTextsParseOrGiveNone)
     EXPECT_EQ(parseKeyModeShortcut(String("Shift+A")), (KeyModeShortcut{wxACCEL_SHIFT, 'A'}));
     EXPECT_EQ(parseKeyModeShortcut(String()), KeyModeShortcut{});
     EXPECT_EQ(parseKeyModeShortcut(String("Ctrl+NoSuchKey")), KeyModeShortcut{});
+    // A NUL key would trip the toolkit's parser; control characters name no key.
+    EXPECT_EQ(parseKeyModeShortcut(String(std::wstring(1, L'\0'))), KeyModeShortcut{});
+    EXPECT_EQ(parseKeyModeShortcut(String(L"Ctrl+\x01")), KeyModeShortcut{});
     const KeyModeShortcut f5{wxACCEL_CTRL, WXK_F5};
     EXPECT_EQ(parseKeyModeShortcut(keyModeShortcutText(f5)), f5);
     EXPECT_EQ(keyModeShortcutText(KeyModeShortcut{}), String());

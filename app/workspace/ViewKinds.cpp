@@ -123,6 +123,12 @@ wxWindow* createKind(const ViewKind& kind, IViewSession* session, IWorkPage* pag
     }
     if (!label.empty() && kind.prefix)
         view->setScriptId(kind.prefix + makeScriptId(label));
+    if (auto* choosing = dynamic_cast<IObjectChoosingView*>(window)) {
+        // The dialog runs a modal loop: the page may close meanwhile.
+        const wxWeakRef<wxWindow> alive(window);
+        choosing->chooseObject();
+        return alive.get();
+    }
     return window;
 }
 

@@ -138,7 +138,8 @@ void NumberEditView::setSession(IViewSession* session)
 void NumberEditView::serialize(korr::Archive& archive)
 {
     if (archive.loading())
-        setSession(IViewSession::fromContext(archive));
+        if (IViewSession* loading = IViewSession::fromContext(archive))
+            setSession(loading);
     AppViewPanel::serialize(archive);
     DockArchiveElement element(L"edit", archive);
     if (!element)

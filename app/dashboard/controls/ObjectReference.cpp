@@ -78,14 +78,14 @@ bool MultiMetaObjectPropertyPolicy::serialize(korr::Archive& archive, ValueType&
             String name;
             korr::transferAttribute(archive, L"model", model);
             korr::transferAttribute(archive, L"name", name);
-            value = findObjectReference(lists, model, name);
+            value = findObjectReference(lists(), model, name);
             return true;
         }
     }
     String text;
     if (!korr::transferAttribute(archive, L"value", text))
         return false;
-    value = findObjectReference(lists, text);
+    value = findObjectReference(lists(), text);
     return true;
 }
 

@@ -63,13 +63,17 @@ struct MultiMetaObjectPropertyPolicy : korr::PropertyPolicy
 {
     using ValueType = ModelIdMetaObject;
 
-    std::vector<korr::GuardedPtr<korr::AbstractMetaObjectListModel>> lists;
+    using Lists = std::vector<korr::GuardedPtr<korr::AbstractMetaObjectListModel>>;
+    // The lists as the owner has them now (they follow its definition).
+    std::function<Lists()> listsNow;
     ObjectReferenceEditorMaker editorMaker;
+
+    Lists lists() const { return listsNow ? listsNow() : Lists(); }
 
     static korr::String toText(const ValueType& value) { return objectReferenceText(value); }
     bool fromText(const korr::String& text, ValueType& out) const
     {
-        out = findObjectReference(lists, text);
+        out = findObjectReference(lists(), text);
         return true;
     }
     static korr::Variant toVariant(const ValueType& value)
@@ -81,7 +85,7 @@ struct MultiMetaObjectPropertyPolicy : korr::PropertyPolicy
         bool ok = false;
         const korr::String text = value.toString(&ok);
         if (ok)
-            out = findObjectReference(lists, text);
+            out = findObjectReference(lists(), text);
         return ok;
     }
     static bool isDefault(const ValueType&) { return false; }
@@ -93,10 +97,11 @@ struct MultiMetaObjectPropertyPolicy : korr::PropertyPolicy
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int) const
     {
-        if (!editorMaker || lists.empty() || !parent)
+        const Lists offered = lists();
+        if (!editorMaker || offered.empty() || !parent)
             return nullptr;
         korr::GuardedPtr<P> target(&property);
-        return editorMaker(parent, lists, property.typedValue(),
+        return editorMaker(parent, offered, property.typedValue(),
                            [target](const ModelIdMetaObject& chosen) {
                                if (P* p = target.get())
                                    p->writeValue(chosen);

@@ -351,7 +351,8 @@ void OptionEditorView::refresh()
 void OptionEditorView::serialize(korr::Archive& archive)
 {
     if (archive.loading()) {
-        setSession(IViewSession::fromContext(archive));
+        if (IViewSession* loading = IViewSession::fromContext(archive))
+            setSession(loading);
         suspended_ = true;
     }
     try {
@@ -429,7 +430,10 @@ void OptionEditorView::defineProperties(korr::PropertyModel& model)
     const auto view = [self]() { return dynamic_cast<OptionEditorView*>(self.get()); };
 
     MultiMetaObjectPropertyPolicy objectPolicy;
-    objectPolicy.lists = lists_;
+    objectPolicy.listsNow = [view] {
+        OptionEditorView* v = view();
+        return v ? v->objectLists() : MultiMetaObjectPropertyPolicy::Lists();
+    };
     objectPolicy.editorMaker = [](wxWindow* parent, const auto& lists,
                                   const ModelIdMetaObject& current,
                                   std::function<void(const ModelIdMetaObject&)> picked) {

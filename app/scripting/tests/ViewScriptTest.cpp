@@ -536,17 +536,17 @@ TEST_F(ViewScriptTest, ComboBoxItemsStopAtTheBoundOverASparseArray)
     txcore::takeQueuedScriptErrors();
     run("var c = window.combo; var sparse = []; sparse[4294967294] = {text: 'far'};"
         "sparse[3] = {text: 'near'}; sparse[9999] = {text: 'last read'};"
-        "sparse[10000] = {text: 'not read'}; c.items = sparse;");
+        "sparse[10000] = {text: 'not read'}; c.items = sparse; 0");
     ASSERT_EQ(combo->items.size(), 2u);
     EXPECT_EQ(combo->items[0], String("near"));
     EXPECT_EQ(combo->items[1], String("last read"));
     const auto reported = txcore::takeQueuedScriptErrors();
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_TRUE(reported.front().message().Contains("10000"));
-    run("c.items = sparse; window.findViewByID('combo').items = sparse;");
+    run("c.items = sparse; window.findViewByID('combo').items = sparse; 0");
     EXPECT_TRUE(txcore::takeQueuedScriptErrors().empty()) << "once per view";
 
-    run("c.items = [{text: new Array(5000).join('x')}]");
+    run("c.items = [{text: new Array(5000).join('x')}]; 0");
     ASSERT_EQ(combo->items.size(), 1u);
     EXPECT_EQ(combo->items[0].size(), 4096u);
 }

@@ -65,8 +65,8 @@ protected:
     ~IWizardView() = default;
 };
 
-// A view that asks the user for its object once it stands on its page (an
-// option editor); cancelling leaves it without one.
+// A view that asks the user for its object once it is made, before it is
+// docked on its page (an option editor); cancelling leaves it without one.
 class IObjectChoosingView
 {
 public:

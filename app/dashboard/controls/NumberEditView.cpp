@@ -73,6 +73,7 @@ void NumberEditView::setValue(double value)
         return;
     edit_->setValue(value);
     layoutModified();
+    resetPropertyValues();
     fireChange(edit_->value());
 }
 
@@ -81,6 +82,7 @@ void NumberEditView::onEdited(double value)
     if (valueScript_)
         valueScript_->callSetValue();
     layoutModified();
+    resetPropertyValues();
     fireChange(value);
 }
 

@@ -3,9 +3,12 @@
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/VdfObjectModel.h"
 #include "app/dashboard/controls/ComTypeCheckBox.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockComponent.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/value_editors/ComTypeEditor.h"
+#include "app/views/IViewPage.h"
 #include "app/views/IViewSession.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
@@ -215,8 +218,29 @@ void OptionEditorView::rebuild()
     if (!suspended_) {
         caption_ = value->name();
         Layout();
+        // The docked window follows the new editor's size, and grows to
+        // show it whole (a check box's label is wider than a drop-down).
+        if (DockComponent* host = findHost()) {
+            refreshBestSize(*host, this);
+            const wxSize best = GetBestSize();
+            const DockRect decoration = host->decorationSize();
+            const DockRect r = host->rect();
+            const int width = std::max(r.width, best.x + decoration.width);
+            const int height = std::max(r.height, best.y + decoration.height);
+            if (r.width > 0 && r.height > 0 && (width != r.width || height != r.height)) {
+                host->setRect(r.x, r.y, width, height, DockLayoutMode::RecordFractions);
+                if (DockArea* area = dockArea())
+                    area->layout();
+            }
+        }
         layoutModified();
     }
+}
+
+wxSize OptionEditorView::DoGetBestSize() const
+{
+    const wxSize content = sizer_ ? sizer_->GetMinSize() : wxSize();
+    return wxSize(std::max(content.x, bestWidth()), std::max(content.y, bestHeight()));
 }
 
 void OptionEditorView::updateLayoutHints(bool noEditor)
@@ -308,7 +332,10 @@ void OptionEditorView::chooseObject()
     for (const auto& guarded : lists_)
         if (guarded.get())
             lists.push_back(guarded.get());
-    korr::VdfObjectSelectDialog dialog(this, translate(String("Select Object")), vdf);
+    // Over the page, as the other views' pickers open.
+    IViewPage* page = workPage();
+    wxWindow* parent = page && page->pageWindow() ? page->pageWindow() : this;
+    korr::VdfObjectSelectDialog dialog(parent, translate(String("Select Object")), vdf);
     dialog.setLists(lists);
     dialog.Fit();
     if (dialog.run() != wxID_OK)

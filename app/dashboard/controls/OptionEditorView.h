@@ -100,6 +100,10 @@ public:
     bool optionValue(vellora::Var& value) override;
     void setOptionValue(const vellora::Var& value) override;
 
+protected:
+    // At least the view's best size, also while it has no editor.
+    wxSize DoGetBestSize() const override;
+
 private:
     void makeLists();
     void registerLiveData();

@@ -482,7 +482,8 @@ void OptionEditorView::defineProperties(korr::PropertyModel& model)
     auto object = makeObjectReferenceProperty(
         std::move(objectPolicy),
         describeProperty(String("object"), translate(String("Object")),
-                         translate(String("The option or parameter the view edits."))),
+                         translate(String("Enable the script (prevents script overriding direct "
+                                          "object connection)."))),
         [view] {
             OptionEditorView* v = view();
             return v ? v->object() : ModelIdMetaObject();

@@ -2,7 +2,10 @@
 // for a write of another row and none for the selected one, one for the
 // user's choice; the entries are not saved.
 #include "app/dashboard/controls/ComboBoxView.h"
+#include "app/dashboard/controls/DashboardControls.h"
 #include "app/dashboard/controls/tests/EditViewsFixture.h"
+#include "app/workspace/AddViews.h"
+#include "app/workspace/ViewPickers.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "gui/controls/ModelComboBox.h"
 
@@ -89,6 +92,16 @@ TEST_F(ComboBoxViewTest, ALoadedViewIsEmptyAndSilentUntilAScriptFillsIt)
     copy->setCurrentRow(0);
     EXPECT_TRUE(changes.events.empty());
     EXPECT_EQ(String(view->comboBox()->GetToolTipText()), String("Gear"));
+}
+
+// The View > Other commands of the three views are on once the dashboard's
+// registration has run.
+TEST(EditViewsRegistration, TheirCommandsAreAvailableOnceRegistered)
+{
+    txcore::registerDashboardControls();
+    const txcore::ViewPickers pickers;
+    for (const char* command : {"addNumberEdit", "addOptionEditor", "addComboBox"})
+        EXPECT_TRUE(txcore::isAddViewAvailable(command, pickers)) << command;
 }
 
 } // namespace

@@ -150,6 +150,11 @@ TEST_F(EditViewsWalkTest, anOptionEditorsCheckBoxAndANumberEditsScriptWriteTheEc
                          seconds(30));
     ASSERT_TRUE(ui) << "the Properties show no \"Show Checkbox\"\n" << program.lastSeen();
     screenshot("1-properties");
+    if (const std::optional<Found> id = propertyEditor(*ui, "Script ID"))
+        EXPECT_EQ(textOf(*id->window, "value"), "edit_launch_control")
+            << "named after the object, a space made \"_\"";
+    else
+        ADD_FAILURE() << "the Properties show no \"Script ID\"";
     const Found box = *propertyEditor(*ui, "Show Checkbox");
     EXPECT_EQ(textOf(*box.window, "value"), "No");
     ASSERT_TRUE(clickOn(box, "\"Show Checkbox\""));

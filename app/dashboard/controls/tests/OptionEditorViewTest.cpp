@@ -96,6 +96,12 @@ TEST_F(OptionEditorViewTest, UnitsShowBesideTheEditorOnlyWhenTheObjectHasThem)
     view->setShowUnits(false);
     EXPECT_EQ(view->unitsLabel(), nullptr);
     view->setShowUnits(true);
+    // Other units show on the view's next refresh.
+    idleStep->setUnits(vellora::UnitsRecord("rev/min", ""));
+    view->refresh();
+    ASSERT_NE(view->unitsLabel(), nullptr);
+    EXPECT_EQ(shownText(view->unitsLabel()), vdf->unitsText(idleStep->unitsRecord(ecu)));
+    EXPECT_TRUE(shownText(view->unitsLabel()).Contains("rev")) << shownText(view->unitsLabel());
     view->setObject(boost);
     EXPECT_EQ(view->unitsLabel(), nullptr) << "empty units: no label";
 }

@@ -48,6 +48,7 @@
 #include "app/logging/windows/LoggingViews.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/StatusMessageModel.h"
+#include "app/preferences/ActionConfigDialog.h"
 #include "app/preferences/PreferencesDialog.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/ports/WindowlessSimulatorFront.h"
@@ -194,6 +195,7 @@ struct StartupGuards
     std::shared_ptr<void> engineHistoryLogWindow;
     // The preferences window of the main frame.
     std::shared_ptr<void> preferencesWindow;
+    std::shared_ptr<void> actionConfigWindow;
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
@@ -635,6 +637,9 @@ void App::loadUserSettingsAndApply()
     korr::logging::logInfo("Startup: registerPreferencesWindow");
     guards_->preferencesWindow.reset();
     guards_->preferencesWindow = txcore::registerPreferencesWindow();
+    korr::logging::logInfo("Startup: registerActionConfigWindow");
+    guards_->actionConfigWindow.reset();
+    guards_->actionConfigWindow = txcore::registerActionConfigWindow();
 }
 
 korr::ISettings& App::settings()

@@ -432,50 +432,71 @@ bool ActionGroupModel::load(const String& path)
 
 void ActionGroupModel::loadFromText(const String& text)
 {
-    // Parsed whole first: a file that does not parse changes nothing.
-    korr::ArchiveXml archive(korr::ArchiveRead);
-    archive.readFromString(text);
-    const korr::DomElement* root = archive.dom().rootElement();
-    if (root && root->name() != kRoot)
-        root = nullptr;
-    schemeName = root ? root->attribute(kName) : String();
+    // Parsed whole first: a text that is not XML changes nothing.
+    const SchemeFileContent content = parseSchemeText(text);
+    schemeName = content.name;
     for (const ActionGroupPtr& group : items())
         for (ActionInfo& info : group->actions.items())
             info.accelerator = info.action->defaultShortcut();
-    for (const korr::DomNode* node = root ? root->firstChild() : nullptr; node;
-         node = node->nextSibling()) {
-        const korr::DomElement* element = node->asElement();
-        if (!element || element->name() != kGroup)
+    for (const SchemeFileEntry& entry : content.entries) {
+        if (!entry.parsed)
             continue;
-        const String groupName = element->attribute(kName);
-        const auto matched =
-            std::find_if(items().begin(), items().end(), [&](const ActionGroupPtr& g) {
-                return g->persistent && g->name == groupName;
+        // Only within a group of the model's (never "All"), by exact name;
+        // the command by its name over the whole model.
+        const bool known =
+            std::any_of(items().begin(), items().end(), [&](const ActionGroupPtr& g) {
+                return g->persistent && g->name == entry.group;
             });
-        if (matched == items().end())
+        if (!known)
             continue;
-        for (const korr::DomNode* child = element->firstChild(); child;
-             child = child->nextSibling()) {
-            const korr::DomElement* entry = child->asElement();
-            if (!entry || entry->name() != kAction)
-                continue;
-            std::vector<ActionInfo*> found;
-            findByName(entry->attribute(kName), found);
-            if (found.empty())
-                continue;
-            const String accel = entry->attribute(kAccel);
-            wxAcceleratorEntry read;
-            if (!accel.empty()) {
-                wxAcceleratorEntry parsed;
-                if (!parsed.FromString(String(L"\t") + accel) || parsed.GetKeyCode() == 0)
-                    continue;
-                read.Set(parsed.GetFlags(), parsed.GetKeyCode(), 0);
-            }
-            for (ActionInfo* info : found)
-                info->accelerator.Set(read.GetFlags(), read.GetKeyCode(), info->action->id());
-        }
+        std::vector<ActionInfo*> found;
+        findByName(entry.action, found);
+        for (ActionInfo* info : found)
+            info->accelerator.Set(entry.accelerator.GetFlags(), entry.accelerator.GetKeyCode(),
+                                  info->action->id());
     }
     entriesChanged();
+}
+
+SchemeFileContent parseSchemeText(const String& text)
+{
+    korr::ArchiveXml archive(korr::ArchiveRead);
+    archive.readFromString(text);
+    SchemeFileContent content;
+    const korr::DomElement* root = archive.dom().rootElement();
+    if (!root || root->name() != kRoot)
+        return content;
+    content.name = root->attribute(kName);
+    for (const korr::DomNode* node = root->firstChild(); node; node = node->nextSibling()) {
+        const korr::DomElement* group = node->asElement();
+        if (!group || group->name() != kGroup)
+            continue;
+        const String groupName = group->attribute(kName);
+        for (const korr::DomNode* child = group->firstChild(); child;
+             child = child->nextSibling()) {
+            const korr::DomElement* element = child->asElement();
+            if (!element || element->name() != kAction)
+                continue;
+            SchemeFileEntry entry;
+            entry.group = groupName;
+            entry.action = element->attribute(kName);
+            const String accel = element->attribute(kAccel);
+            if (!accel.empty()) {
+                wxAcceleratorEntry parsed;
+                if (parsed.FromString(String(L"\t") + accel) && parsed.GetKeyCode() != 0)
+                    entry.accelerator.Set(parsed.GetFlags(), parsed.GetKeyCode(), 0);
+                else
+                    entry.parsed = false;
+            }
+            content.entries.push_back(entry);
+        }
+    }
+    return content;
+}
+
+String schemeAcceleratorText(const wxAcceleratorEntry& accelerator)
+{
+    return isNoShortcut(accelerator) ? String() : String(accelerator.ToRawString());
 }
 
 namespace {

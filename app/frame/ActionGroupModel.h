@@ -100,6 +100,28 @@ struct ActionSchemeTraits : korr::FieldTraits<ActionScheme>
 };
 using ActionSchemeModel = korr::DequeModel<ActionScheme, ActionSchemeTraits>;
 
+// A scheme file's "action" elements as read, in document order: the name
+// of the "group" each stood in, the command's name and its shortcut (none
+// for an empty "accel"); `parsed` is false for a text the toolkit's
+// accelerator parser refuses.
+struct SchemeFileEntry
+{
+    korr::String group;
+    korr::String action;
+    wxAcceleratorEntry accelerator;
+    bool parsed = true;
+};
+struct SchemeFileContent
+{
+    // The root's "name"; empty without an "actions" root.
+    korr::String name;
+    std::vector<SchemeFileEntry> entries;
+};
+// Raises korr::ArchiveException for a text that is not XML.
+SchemeFileContent parseSchemeText(const korr::String& text);
+// The "accel" text of a shortcut: empty for none.
+korr::String schemeAcceleratorText(const wxAcceleratorEntry& accelerator);
+
 // The groups and their commands' names, in order (not "All").
 struct ActionGroupDefinition
 {

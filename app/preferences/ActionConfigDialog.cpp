@@ -92,6 +92,7 @@ ActionConfigDialog::ActionConfigDialog(wxWindow* parent, AppActions& table)
 
     // The selected command's shortcut.
     auto* configureSection = new gw::DivBoxSizer(this, configText(L"Configure"));
+    auto* commandLabel = new gw::Label(this, configText(L"Keyboard Command:"));
     shortcutLabel_ = new gw::Label(this, String());
     {
         wxFont bold = shortcutLabel_->GetFont();
@@ -103,8 +104,7 @@ ActionConfigDialog::ActionConfigDialog(wxWindow* parent, AppActions& table)
     setupButton_->Disable();
     clearButton_->Disable();
     auto* configureRow = new wxBoxSizer(wxHORIZONTAL);
-    configureRow->Add(new gw::Label(this, configText(L"Keyboard Command:")), 0,
-                      wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    configureRow->Add(commandLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     configureRow->Add(shortcutLabel_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     configureRow->Add(setupButton_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     configureRow->Add(clearButton_, 0, wxALIGN_CENTER_VERTICAL);

@@ -4,7 +4,8 @@
 //      dialog shows it for the command; its Ok applies it.
 //   2. Ctrl+J pressed in the main window runs the command.
 //   3. File > Exit; the user's "user_actions.qas" holds the shortcut, and the
-//      next start-up applies it: Ctrl+J runs the command again.
+//      next start-up applies it: Ctrl+J runs the command again (the Tools
+//      menu is pictured showing it).
 // Each step is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
@@ -215,7 +216,33 @@ TEST_F(ShortcutsWalkTest, ANewShortcutWorksAndTheNextStartUpAppliesIt)
     ASSERT_TRUE(program.waitFor([](const Ui& now) {
         return now.mainFrame() && rectOf(*now.mainFrame()) == kMainPlace;
     })) << program.lastSeen();
-    ASSERT_TRUE(pressTheShortcut("shortcuts-6-after-restart"));
+    // The Tools menu, pictured with the shortcut beside the command.
+    {
+        const std::optional<Ui> now = program.ask();
+        ASSERT_TRUE(now);
+        const JsonValue* tools = nullptr;
+        for (const JsonValue& entry : now->menuBar())
+            if (textOf(entry, "label") == "Tools")
+                tools = &entry;
+        ASSERT_NE(tools, nullptr);
+        const Rect bar = rectOf(*tools);
+        ASSERT_TRUE(clickInMain(bar.centreX(), bar.centreY(), "the Tools menu"));
+        const std::optional<Ui> open = program.waitFor(
+            [](const Ui& shown) {
+                for (const JsonValue& menu : shown.menus())
+                    for (const JsonValue& item : arrayOf(menu, "items"))
+                        if (textOf(item, "text") == kCommand)
+                            return true;
+                return false;
+            },
+            seconds(20));
+        screenshot("shortcuts-6-tools-menu");
+        EXPECT_TRUE(open) << "the Tools menu did not open\n" << program.lastSeen();
+        ASSERT_TRUE(program.input().key("Escape"));
+        ASSERT_TRUE(
+            program.waitFor([](const Ui& shown) { return shown.menus().empty(); }, seconds(20)));
+    }
+    ASSERT_TRUE(pressTheShortcut("shortcuts-7-after-restart"));
     exitTheProgram();
 }
 

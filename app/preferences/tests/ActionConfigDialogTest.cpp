@@ -282,7 +282,19 @@ TEST_F(ShortcutDialogTest, SetupAndClearChangeTheModelAndOkAppliesAndWritesTheUs
     ActionConfigDialog& d = open();
     EXPECT_EQ(d.GetSize(), gw::scaleByDpi(&d, 500, 500));
     EXPECT_EQ(d.schemeChoice()->itemText(d.schemeChoice()->selection()), String(L"Default"));
-    EXPECT_EQ(korr::helpIdOf(d.setupButton()), "ActionConfigDialog/setupButton");
+    EXPECT_EQ(d.splitter()->firstRect().width, gw::scaleByDpiValue(&d, 150));
+    const std::pair<wxWindow*, const char*> helpIds[] = {
+        {d.schemeChoice(), "ActionConfigDialog/scheme"},
+        {d.configureSchemesButton(), "ActionConfigDialog/configureSchemesButton"},
+        {d.categoryGrid(), "ActionConfigDialog/category"},
+        {d.actionGrid(), "ActionConfigDialog/actions"},
+        {d.setupButton(), "ActionConfigDialog/setupButton"},
+        {d.clearButton(), "ActionConfigDialog/clearButton"},
+        {d.okButton(), "ActionConfigDialog/okButton"},
+        {d.cancelButton(), "ActionConfigDialog/cancelButton"},
+    };
+    for (const auto& [window, id] : helpIds)
+        EXPECT_EQ(korr::helpIdOf(window), id);
     select("Tools", "Reset Channel Mins/Maxes");
     EXPECT_EQ(d.shortcutLabel()->GetLabel(), wxString("F7"));
     EXPECT_TRUE(d.setupButton()->IsEnabled());
@@ -397,6 +409,18 @@ TEST_F(ShortcutDialogTest, ASchemeIsChosenMadeRenamedAndDeletedThroughItsFiles)
     {
         ActionSchemesConfigDialog manager(&d, d.schemes(), d.model());
         EXPECT_FALSE(manager.saveButton()->IsEnabled());
+        const std::pair<wxWindow*, const char*> helpIds[] = {
+            {manager.schemeGrid(), "ActionSchemesConfigDialog/schemeGrid"},
+            {manager.newButton(), "ActionSchemesConfigDialog/newButton"},
+            {manager.saveButton(), "ActionSchemesConfigDialog/saveButton"},
+            {manager.renameButton(), "ActionSchemesConfigDialog/renameButton"},
+            {manager.deleteButton(), "ActionSchemesConfigDialog/deleteButton"},
+            {manager.importButton(), "ActionSchemesConfigDialog/importButton"},
+            {manager.exportButton(), "ActionSchemesConfigDialog/exportButton"},
+            {manager.okButton(), "ActionSchemesConfigDialog/okButton"},
+        };
+        for (const auto& [window, id] : helpIds)
+            EXPECT_EQ(korr::helpIdOf(window), id);
         EXPECT_TRUE(manager.importButton()->IsEnabled());
         // New: the name typed; an unsafe one is refused.
         answer = [](wxDialog& prompt) { return typeInto(prompt, "../Race"); };

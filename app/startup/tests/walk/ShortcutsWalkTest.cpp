@@ -1,7 +1,8 @@
 // Configure > Keyboard Shortcuts... on the demo, with real input alone:
 //   1. The shortcut dialog: the "Tools" group clicked, then "Reset Channel
-//      Mins/Maxes"; "Setup..." opens the key prompt, Ctrl+J is pressed; the
-//      dialog shows it for the command; its Ok applies it.
+//      Mins/Maxes"; "Setup..." opens the key prompt, which Escape closes
+//      without a change; "Setup..." again and Ctrl+J; the dialog shows it
+//      for the command; its Ok applies it.
 //   2. Ctrl+J pressed in the main window runs the command.
 //   3. File > Exit; the user's "user_actions.qas" holds the shortcut, and the
 //      next start-up applies it: Ctrl+J runs the command again (the Tools
@@ -166,6 +167,17 @@ TEST_F(ShortcutsWalkTest, ANewShortcutWorksAndTheNextStartUpAppliesIt)
     ui = program.waitFor([](const Ui& now) { return shownShortcut(now) == "F7"; }, seconds(20));
     ASSERT_TRUE(ui) << "the command's shortcut is not shown as F7\n" << program.lastSeen();
     screenshot("shortcuts-2-command");
+    // Escape in the key prompt closes it without a change.
+    ASSERT_TRUE(clickButton("Setup..."));
+    ui = waitForWindow("ShortcutKeyPrompt", seconds(30));
+    ASSERT_TRUE(ui) << "Setup... showed no key prompt\n" << program.lastSeen();
+    focusWindow(*ui->topOfType("ShortcutKeyPrompt"));
+    ASSERT_TRUE(program.input().key("Escape"));
+    ui = program.waitFor(
+        [](const Ui& now) { return !now.topOfType("ShortcutKeyPrompt") && now.topOfType(kDialog); },
+        seconds(30));
+    ASSERT_TRUE(ui) << "Escape did not close the key prompt\n" << program.lastSeen();
+    EXPECT_EQ(shownShortcut(*ui), "F7");
     ASSERT_TRUE(clickButton("Setup..."));
     ui = waitForWindow("ShortcutKeyPrompt", seconds(30));
     ASSERT_TRUE(ui) << "Setup... showed no key prompt\n" << program.lastSeen();

@@ -9,6 +9,8 @@
 #include "core/runtime/help/HelpId.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/BitmapGridCellRenderer.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Action.h"
@@ -19,6 +21,8 @@
 #include "gui/widgets/Splitter.h"
 #include "gui/windows/AppMessageBox.h"
 
+#include <algorithm>
+#include <wx/image.h>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -81,6 +85,22 @@ ActionConfigDialog::ActionConfigDialog(wxWindow* parent, AppActions& table)
     categoryGrid_ = new gw::ModelGridAuto(splitter_, wxVSCROLL | wxBORDER_THEME, model_.get());
     actionGrid_ = new gw::ModelGridAuto(splitter_, wxVSCROLL | wxBORDER_THEME);
     actionGrid_->setModel(actionsProxy_.get());
+    // The command's icon at the left of its label; labels of commands
+    // without one start at the same place.
+    {
+        const int side = gw::scaleByDpiValue(this, 16);
+        wxImage clear(side, side);
+        clear.InitAlpha();
+        std::fill_n(clear.GetAlpha(), side * side, static_cast<unsigned char>(0));
+        const wxBitmap blank(clear);
+        actionGrid_->setCellRenderer(new gw::BitmapGridCellRenderer(
+            [blank](gw::GridCellRenderInfo& info, wxBitmap& bitmap) {
+                gw::BitmapGridCellRenderer::modelBitmap(info, bitmap);
+                if (!bitmap.IsOk() && info.index().column() == 0)
+                    bitmap = blank;
+            },
+            side));
+    }
     splitter_->setWindows(categoryGrid_, actionGrid_, true);
     splitter_->setPaneSizes(gw::scaleByDpiValue(this, 150), -1);
     gw::HeaderView* header = actionGrid_->headerView();
@@ -220,6 +240,7 @@ void ActionConfigDialog::onCategorySelected()
         return;
     group_ = model_->at(row).get();
     actionsProxy_->setSourceModel(&group_->actions);
+    fitActionColumns();
     actionGrid_->selectRow(group_->actions.count() > 0 ? 0 : -1);
     onActionSelected();
 }
@@ -246,6 +267,7 @@ void ActionConfigDialog::refreshActions()
 {
     const int row = actionGrid_->currentRow();
     model_->entriesChanged();
+    fitActionColumns();
     if (row >= 0 && row < actionsProxy_->rowCount())
         actionGrid_->selectRow(row);
     onActionSelected();
@@ -336,10 +358,24 @@ void ActionConfigDialog::onCancel()
 void ActionConfigDialog::onActionGridSize(wxSizeEvent& event)
 {
     event.Skip();
+    fitActionColumns();
+}
+
+void ActionConfigDialog::fitActionColumns()
+{
     const int width = actionGrid_->GetClientSize().x;
     if (width <= 0)
         return;
-    const int action = width * 70 / 100;
+    // "Action" takes 70 % of the width, less when the group's widest
+    // shortcut would not fit the rest.
+    int shortcut = 0;
+    if (group_)
+        for (const ActionInfo& info : group_->actions.items())
+            shortcut = std::max(
+                shortcut, actionGrid_->GetTextExtent(shortcutDisplayText(info.accelerator)).x);
+    if (shortcut > 0)
+        shortcut += gw::scaleByDpiValue(this, 12);
+    const int action = std::max(0, std::min(width * 70 / 100, width - shortcut));
     actionGrid_->setColWidth(0, action);
     actionGrid_->setColWidth(1, width - action);
 }

@@ -91,6 +91,7 @@ public:
 private:
     void refreshActions();
     void onActionGridSize(wxSizeEvent& event);
+    void fitActionColumns();
 
     std::unique_ptr<ActionGroupModel> model_;
     std::unique_ptr<ActionSchemeModel> schemes_;

@@ -598,7 +598,8 @@ TEST_F(ShortcutDialogTest, PicturesOfTheDialogsAndTheKeyPrompt)
             korr::testing::DisplayScale display(scale);
             ActionConfigDialog& d = open();
             EXPECT_EQ(d.GetSize(), gw::scaleByDpi(&d, 500, 500));
-            select("Tools", "Reset Channel Mins/Maxes");
+            // A group whose commands have icons.
+            select("File", "Save");
             save(&d, "shortcuts-dialog-" + look);
             {
                 ActionSchemesConfigDialog manager(&d, d.schemes(), d.model());

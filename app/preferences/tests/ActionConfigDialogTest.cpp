@@ -19,6 +19,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Button.h"
@@ -310,6 +311,14 @@ TEST_F(ShortcutDialogTest, SetupAndClearChangeTheModelAndOkAppliesAndWritesTheUs
     EXPECT_EQ(d.schemeChoice()->itemText(d.schemeChoice()->selection()), String(L"Custom"));
     gw::Action& reset = command("actions/resetChannelMinMax");
     EXPECT_EQ(reset.shortcut().GetKeyCode(), WXK_F7) << "nothing live before Ok";
+    // Sorted by the header, a row still names its own command.
+    d.actionGrid()->headerView()->sortChanged(0, 1);
+    d.actionGrid()->selectRow(0);
+    d.onActionSelected();
+    ASSERT_NE(d.selectedEntry(), nullptr);
+    EXPECT_EQ(d.selectedEntry()->action->plainLabel(), String(L"Hold Mode"));
+    EXPECT_EQ(d.shortcutLabel()->GetLabel(), wxString("H"));
+    d.actionGrid()->headerView()->sortChanged(0, 0);
     // Clear keeps the scheme choice as it is.
     select("Edit", "Undo");
     d.onClear();

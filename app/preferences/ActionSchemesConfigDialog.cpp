@@ -15,6 +15,7 @@
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,7 +171,12 @@ ActionSchemesConfigDialog::ActionSchemesConfigDialog(wxWindow* parent,
     okButton_->clicked.connect(this, [this] { endModal(wxID_OK); });
 
     updateButtons();
-    SetSize(gw::scaleByDpi(this, 300, 300));
+    // 300 by 300, or what the column of buttons needs when the theme's
+    // buttons are taller.
+    const wxSize least = GetBestSize();
+    const wxSize wanted = gw::scaleByDpi(this, 300, 300);
+    SetMinSize(least);
+    SetSize(wxSize(std::max(least.x, wanted.x), std::max(least.y, wanted.y)));
     CentreOnParent(wxBOTH);
 }
 

@@ -691,6 +691,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
             services_.userSettings
                 .value(korr::String("update_use_beta_channel"), korr::Variant(false))
                 .toBool());
+    // The user's shortcuts, once every command and menu is there; the
+    // command line's files open later, in completeStartup.
+    if (actions_)
+        actions_->applyUserActions();
     built_ = true;
 
     Bind(wxEVT_CLOSE_WINDOW, &AppMainFrame::onClose, this);

@@ -49,6 +49,7 @@
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/StatusMessageModel.h"
 #include "app/preferences/KeyModeSetup.h"
+#include "app/preferences/ActionConfigDialog.h"
 #include "app/preferences/PreferencesDialog.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/ports/WindowlessSimulatorFront.h"
@@ -197,6 +198,7 @@ struct StartupGuards
     std::shared_ptr<void> preferencesWindow;
     // The key mode actions of the main frame and their configuration window.
     std::shared_ptr<txcore::KeyModeRegistration> keyModes;
+    std::shared_ptr<void> actionConfigWindow;
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
@@ -641,6 +643,9 @@ void App::loadUserSettingsAndApply()
     korr::logging::logInfo("Startup: registerKeyModes");
     guards_->keyModes.reset();
     guards_->keyModes = txcore::registerKeyModes();
+    korr::logging::logInfo("Startup: registerActionConfigWindow");
+    guards_->actionConfigWindow.reset();
+    guards_->actionConfigWindow = txcore::registerActionConfigWindow();
 }
 
 korr::ISettings& App::settings()

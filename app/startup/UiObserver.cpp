@@ -26,6 +26,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/TaskButton.h"
 
@@ -519,6 +520,12 @@ std::string describeUi()
     account.append("menus", std::move(menus));
     account.append("ecu", describeEcu());
     account.append("image", describeImage());
+    // The command the last menu item, tool or shortcut ran.
+    {
+        const korr::gui::wx::ActionHandler& handler = korr::gui::wx::ActionHandler::instance();
+        const korr::gui::wx::Action* last = handler.findAction(handler.lastDispatchedId());
+        account.append("lastCommand", text(last ? wxString(last->plainLabel()) : wxString()));
+    }
     std::string out;
     korr::write(out, account, false);
     return out;

@@ -514,6 +514,24 @@ public:
         return {};
     }
 
+    // The program started once more in the same home, after it ended (a
+    // user's next start-up): an error text, or empty.
+    std::string startAgain()
+    {
+        if (running())
+            return "the program still runs";
+        korr::testing::ProgramRun run;
+        run.display = true;
+        run.environment = {"KORR_UI_OBSERVER=" + observerFolder().string()};
+        pid_ = korr::testing::startProgram(home(), run, errorsPath());
+        ended_ = false;
+        status_ = 0;
+        last_.reset();
+        if (pid_ < 0)
+            return "the program did not start again";
+        return {};
+    }
+
     // Whether the program still runs; once it has ended, how.
     bool running()
     {

@@ -1,5 +1,7 @@
 #include "app/preferences/KeyModeConfigDialog.h"
 
+#include "app/preferences/ShortcutKeyPrompt.h"
+
 #include "app/calmodel/AbstractMetaObjectListModel.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/help/HelpIdRegistry.h"
@@ -35,99 +37,9 @@ namespace {
 using korr::String;
 namespace gw = korr::gui::wx;
 
-// The named keys a shortcut may use (DEL, BACK, INS, ENTER, PGUP, PGDN, the
-// arrows, HOME, END, SPACE, TAB, ESC, CANCEL, CLEAR, MENU, PAUSE, CAPITAL,
-// SELECT, PRINT, EXECUTE, SNAPSHOT, HELP, ADD, SEPARATOR, SUBTRACT, DECIMAL,
-// DIVIDE, NUM_LOCK, SCROLL_LOCK, the keypad's KP_ keys, the Windows keys and
-// COMMAND) by their key codes: the toolkit's names of them differ by
-// platform ("Page Up", "Num Enter" here).
-const int kNamedKeys[] = {
-    WXK_DELETE,          WXK_BACK,            WXK_INSERT,         WXK_RETURN,
-    WXK_PAGEUP,          WXK_PAGEDOWN,        WXK_LEFT,           WXK_RIGHT,
-    WXK_UP,              WXK_DOWN,            WXK_HOME,           WXK_END,
-    WXK_SPACE,           WXK_TAB,             WXK_ESCAPE,         WXK_CANCEL,
-    WXK_CLEAR,           WXK_MENU,            WXK_PAUSE,          WXK_CAPITAL,
-    WXK_SELECT,          WXK_PRINT,           WXK_EXECUTE,        WXK_SNAPSHOT,
-    WXK_HELP,            WXK_ADD,             WXK_SEPARATOR,      WXK_SUBTRACT,
-    WXK_DECIMAL,         WXK_DIVIDE,          WXK_NUMLOCK,        WXK_SCROLL,
-    WXK_NUMPAD_SPACE,    WXK_NUMPAD_TAB,      WXK_NUMPAD_ENTER,   WXK_NUMPAD_HOME,
-    WXK_NUMPAD_LEFT,     WXK_NUMPAD_UP,       WXK_NUMPAD_RIGHT,   WXK_NUMPAD_DOWN,
-    WXK_NUMPAD_PAGEUP,   WXK_NUMPAD_PAGEDOWN, WXK_NUMPAD_END,     WXK_NUMPAD_BEGIN,
-    WXK_NUMPAD_INSERT,   WXK_NUMPAD_DELETE,   WXK_NUMPAD_EQUAL,   WXK_NUMPAD_MULTIPLY,
-    WXK_NUMPAD_ADD,      WXK_NUMPAD_SEPARATOR, WXK_NUMPAD_SUBTRACT, WXK_NUMPAD_DECIMAL,
-    WXK_NUMPAD_DIVIDE,   WXK_WINDOWS_LEFT,    WXK_WINDOWS_RIGHT,  WXK_WINDOWS_MENU,
-    WXK_COMMAND,
-};
-
 const char* const kCannotUse = "Cannot use the selected key as a shortcut";
 
-// The key prompt: one key press ends it with OK; Escape (the dialog's own
-// handling) and closing it end it without one.
-class KeyPrompt : public gw::Dialog
-{
-public:
-    explicit KeyPrompt(wxWindow* parent)
-        : gw::Dialog(parent, korr::translate("Waiting For Key Sequence"),
-                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER)
-    {
-        auto* label = new gw::IconLabel(
-            this, gw::loadIcon("info.png"),
-            korr::translate("Press the key sequence you require for the selected action."));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(label, 1, wxEXPAND | wxALL, 5);
-        SetSizerAndFit(sizer);
-        CentreOnParent();
-    }
-
-    void onCharHook(wxKeyEvent& event) override
-    {
-        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == 0) {
-            gw::Dialog::onCharHook(event);
-            return;
-        }
-        const KeyModeShortcut key = shortcutOfKeyEvent(event);
-        if (key.keyCode == 0) {
-            event.Skip();
-            return;
-        }
-        pressed = key;
-        endModal(okId);
-    }
-
-    KeyModeShortcut pressed;
-};
-
 } // namespace
-
-bool isShortcutKeyAccepted(int keyCode)
-{
-    if ((keyCode >= 324 && keyCode <= 333) || (keyCode >= 340 && keyCode <= 351) ||
-        (keyCode >= 397 && keyCode <= 416))
-        return true;
-    if (keyCode > 0 && keyCode < 0x110000 && std::iswalnum(static_cast<wint_t>(keyCode)))
-        return true;
-    return std::find(std::begin(kNamedKeys), std::end(kNamedKeys), keyCode) != std::end(kNamedKeys);
-}
-
-KeyModeShortcut shortcutOfKeyEvent(const wxKeyEvent& event)
-{
-    const int code = event.GetKeyCode();
-    if (code == WXK_SHIFT || code == WXK_ALT || code == WXK_CONTROL || code == WXK_NONE)
-        return {};
-    int flags = 0;
-    if (event.AltDown())
-        flags |= wxACCEL_ALT;
-    if (event.RawControlDown())
-        flags |= wxACCEL_CTRL;
-    if (event.ShiftDown())
-        flags |= wxACCEL_SHIFT;
-    if (event.MetaDown())
-        flags |= 8;
-    int key = code;
-    if (flags == 0 && key > 0 && key < 0x110000)
-        key = static_cast<int>(std::towlower(static_cast<wint_t>(key)));
-    return KeyModeShortcut{flags, key};
-}
 
 // ---- A row ----
 
@@ -346,15 +258,15 @@ void KeyModeConfigDialog::onRowClicked(KeyModeConfigRowPanel* row, bool onContro
 void KeyModeConfigDialog::askShortcut(KeyModeConfigRowPanel* row)
 {
     korr::GuardedPtr<KeyModeConfigRowPanel> alive(row);
-    KeyPrompt prompt(this);
-    const int answer = gw::runModalLoop(prompt, [&prompt] { return prompt.ShowModal(); });
-    if (answer != wxID_OK || !alive)
+    ShortcutKeyPrompt prompt(this);
+    const std::optional<wxAcceleratorEntry> key = prompt.run();
+    if (!key || !alive)
         return;
-    if (!isShortcutKeyAccepted(prompt.pressed.keyCode)) {
+    if (!isShortcutKey(key->GetKeyCode())) {
         gw::AppWarningMessageBox(korr::translate(kCannotUse), wxOK, this);
         return;
     }
-    row->setShortcut(prompt.pressed);
+    row->setShortcut(KeyModeShortcut{key->GetFlags(), key->GetKeyCode()});
     row->Layout();
     layoutList();
 }

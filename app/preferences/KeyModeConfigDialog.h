@@ -113,10 +113,4 @@ private:
     korr::gui::wx::Button* cancel_ = nullptr;
 };
 
-// The key the prompt takes: see the file comment.
-bool isShortcutKeyAccepted(int keyCode);
-// The key of a key-down event as the prompt records it: none (0) for a
-// modifier alone; a key without modifiers in lower case.
-KeyModeShortcut shortcutOfKeyEvent(const wxKeyEvent& event);
-
 } // namespace txcore

@@ -4,6 +4,7 @@
 // driven through its buttons, with its pictures.
 #include "app/preferences/KeyModeConfigDialog.h"
 #include "app/preferences/KeyModeSetup.h"
+#include "app/preferences/ShortcutKeyPrompt.h"
 
 #include "app/calmodel/ModelManager.h"
 #include "app/object_select/MetaObjectSelector.h"
@@ -136,36 +137,6 @@ TEST(KeyModeFileTest, ShortcutTextsParseOrGiveNone)
     const KeyModeShortcut f5{wxACCEL_CTRL, WXK_F5};
     EXPECT_EQ(parseKeyModeShortcut(keyModeShortcutText(f5)), f5);
     EXPECT_EQ(keyModeShortcutText(KeyModeShortcut{}), String());
-}
-
-TEST(KeyModePromptTest, TheKeysAShortcutMayUse)
-{
-    struct Case
-    {
-        int key;
-        bool accepted;
-    };
-    for (const Case& c : {Case{WXK_NUMPAD0, true}, Case{WXK_NUMPAD9, true}, Case{WXK_F1, true},
-                          Case{WXK_F12, true}, Case{WXK_SPECIAL1, true}, Case{WXK_SPECIAL20, true},
-                          Case{'a', true}, Case{'7', true}, Case{WXK_DELETE, true},
-                          Case{WXK_PAGEUP, true}, Case{WXK_NUMPAD_ENTER, true}, Case{'/', false},
-                          Case{'-', false}, Case{WXK_F13, false}}) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(isShortcutKeyAccepted(c.key), c.accepted);
-    }
-    wxKeyEvent shift(wxEVT_KEY_DOWN);
-    shift.m_keyCode = WXK_SHIFT;
-    shift.m_shiftDown = true;
-    EXPECT_EQ(shortcutOfKeyEvent(shift), KeyModeShortcut{}) << "a modifier alone waits";
-    wxKeyEvent f5(wxEVT_KEY_DOWN);
-    f5.m_keyCode = WXK_F5;
-    f5.m_shiftDown = true;
-    EXPECT_EQ(shortcutOfKeyEvent(f5), (KeyModeShortcut{4, WXK_F5}));
-    wxKeyEvent a(wxEVT_KEY_DOWN);
-    a.m_keyCode = 'A';
-    EXPECT_EQ(shortcutOfKeyEvent(a), (KeyModeShortcut{0, 'a'}));
-    a.m_controlDown = true;
-    EXPECT_EQ(shortcutOfKeyEvent(a), (KeyModeShortcut{wxACCEL_CTRL, 'A'}));
 }
 
 // The session's frame as the host: presses on line are recorded.
@@ -510,11 +481,17 @@ TEST_F(KeyModeDialogTest, TheShortcutButtonTakesAnAcceptedKeyOnly)
                 ++boxes;
                 return int(wxID_OK);
             }
-            auto& prompt = static_cast<gw::Dialog&>(shown);
-            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            // Escape closes the prompt through the dialog's own keys; any
+            // other key reaches the prompt's filter.
+            auto& prompt = static_cast<ShortcutKeyPrompt&>(shown);
+            wxKeyEvent key(c.key == WXK_ESCAPE ? wxEVT_CHAR_HOOK : wxEVT_KEY_DOWN);
             key.m_keyCode = c.key;
             key.m_controlDown = c.ctrl;
-            prompt.onCharHook(key);
+            if (c.key == WXK_ESCAPE) {
+                prompt.onCharHook(key);
+                return int(wxID_CANCEL);
+            }
+            prompt.filterEvent(key);
             return shown.GetReturnCode();
         });
         dialog->askShortcut(row);

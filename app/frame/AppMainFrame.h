@@ -137,6 +137,7 @@ class FrameTools;
 class IScriptHost;
 class FrameViewExplorer;
 class Session;
+class StatePaneSource;
 class StatusBar;
 class TabButtonSet;
 class UserWizardModel;
@@ -638,6 +639,8 @@ public:
     korr::Signal<> coarseEditChanged;
     korr::Signal<korr::String> packageRequested;
     korr::Signal<> shortcutsChanged;
+    // The start-up completion ran (after the constructor returned).
+    korr::Signal<> startupFinished;
     korr::Signal<korr::String, int, bool> statusMessageRequested;
 
     // ---- ITabDialogHost ----
@@ -749,6 +752,7 @@ private:
     std::unique_ptr<FramePackages> packages_;
     std::unique_ptr<FrameScriptHost> scriptHost_;
     std::unique_ptr<FrameLogging> logging_;
+    std::unique_ptr<StatePaneSource> statePaneSource_;
     std::unique_ptr<FrameTools> tools_;
     std::unique_ptr<FrameLayouts> layouts_;
     // The script object is declared before the rest, so it goes after them.

@@ -15,8 +15,9 @@
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockComponent.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/frame/CommandStateSnapshot.h"
 #include "app/frame/MainDocumentPanel.h"
-#include "app/frame/MainFrameState.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/CalNameDialog.h"
@@ -852,26 +853,54 @@ void AppMainFrame::showNavigator()
             if (!window || (documentPanel_ &&
                             (window == documentPanel_ || documentPanel_->IsDescendant(window))))
                 continue;
-            target.tools.push_back({component->title(), window});
+            auto* docked = dynamic_cast<DockedWindow*>(component);
+            target.tools.push_back(
+                {component->title(), window, docked ? docked->activationStamp() : 0});
         }
     }
+    // A loaded page lists its windows; one not loaded the captions its
+    // layout keeps.
+    const auto pageWindows = [](IWorkPage& work) {
+        std::vector<NavigationEntry> windows;
+        DockArea* area = work.pageArea();
+        work.forEachView([&](wxWindow* view) {
+            DockComponent* holder = area ? area->findByWindow(view) : nullptr;
+            auto* docked = dynamic_cast<DockedWindow*>(holder);
+            windows.push_back({holder ? holder->title() : korr::String(view->GetLabel()), view,
+                               docked ? docked->activationStamp() : 0});
+        });
+        return windows;
+    };
     if (documentPanel_) {
         documentPanel_->clearViewSelection();
         for (int i = 0; i < documentPanel_->pageCount(); ++i) {
             const gw::TabPage page = documentPanel_->pageAt(i);
             NavigationColumn column{documentPanel_->pageTitle(page), {}};
             if (IWorkPage* work = IWorkPage::fromWindow(page.window())) {
-                DockArea* area = work->pageArea();
-                work->forEachView([&](wxWindow* view) {
-                    DockComponent* holder = area ? area->findByWindow(view) : nullptr;
-                    column.windows.push_back(
-                        {holder ? holder->title() : korr::String(view->GetLabel()), view});
-                });
+                auto* lazy = dynamic_cast<WorkPage*>(work);
+                if (lazy && !lazy->isLoaded()) {
+                    column.loaded = false;
+                    for (const korr::String& caption : lazy->listWindowTitles())
+                        column.windows.push_back({caption, nullptr});
+                } else {
+                    column.windows = pageWindows(*work);
+                }
             }
             target.pages.push_back(std::move(column));
         }
     }
     const wxWeakRef<AppMainFrame> self(this);
+    target.loadPage = [self, pageWindows](int column) {
+        MainDocumentPanel* panel = self ? self->documentPanel_.get() : nullptr;
+        if (!panel || column < 0 || column >= panel->pageCount())
+            return std::vector<NavigationEntry>{};
+        IWorkPage* work = IWorkPage::fromWindow(panel->pageAt(column).window());
+        if (!work)
+            return std::vector<NavigationEntry>{};
+        if (!work->isLayoutLoaded())
+            work->loadLayout();
+        return pageWindows(*work);
+    };
     target.showTool = [self](wxWindow* tool) {
         if (!self || !self->dockArea_)
             return;

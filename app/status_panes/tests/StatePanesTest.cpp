@@ -11,7 +11,10 @@
 #include "app/settings/UserSettings.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/status_panes/StatePaneSource.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/transactions/Ecu.h"
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
@@ -485,6 +488,44 @@ TEST_F(AttachedPanesTest, AutoStoreAndEEWithoutAConnectedEcu)
     EXPECT_EQ(ee->look().text, "");
     EXPECT_EQ(ee->GetToolTipText(), "Double click to store changes in ECU.\n");
     source.theMediator.ecu()->setCalibration(nullptr);
+}
+
+// With the switch in the definition: the pane shows it and its double
+// click turns it over (off line, in the calibration); connected, the EE
+// pane's double click commits the calibration.
+TEST_F(AttachedPanesTest, AutoStoreTogglesItsSwitchAndEECommitsWhenConnected)
+{
+    vellora::Vdf vdf;
+    vellora::test::MemoryCalibration image{0, 0x1000, &vdf};
+    vellora::Option* option = vdf.createOption();
+    option->setName("Auto EE wrt");
+    option->setDataType(11);
+    option->setAddress(0x20, 1);
+    vdf.attachCalibration(&image);
+    vellora::Ecu* ecu = source.theMediator.ecu();
+    ecu->setDefinition(&vdf);
+    ecu->setCalibration(&image);
+    auto* autoStore = make<AutoStoreStatePane>();
+    auto* ee = make<EEStatePane>();
+    EXPECT_EQ(autoStore->look().text, "Auto Store OFF");
+    EXPECT_EQ(autoStore->look().background, *wxRED);
+    doubleClick(autoStore);
+    EXPECT_EQ(image.byteAt(0x20), 1);
+    EXPECT_EQ(autoStore->look().text, "Auto Store ON");
+    EXPECT_EQ(autoStore->look().background, *wxBLACK);
+    EXPECT_EQ(autoStore->look().foreground, *wxWHITE);
+
+    doubleClick(ee);
+    EXPECT_TRUE(source.dialogs.messages.empty()) << "off line: nothing to commit";
+    auto factory = std::make_shared<mediatortest::FakeCommsFactory>();
+    ASSERT_EQ(ecu->commsApi().open(&source.theMediator, factory), 0u);
+    doubleClick(ee);
+    ASSERT_EQ(source.dialogs.messages.size(), 1u);
+    EXPECT_EQ(source.dialogs.messages[0], korr::String("Programming Checksum"));
+    source.theMediator.abortActiveTransactions();
+    ecu->setCalibration(nullptr);
+    ecu->setDefinition(nullptr);
+    vdf.attachCalibration(nullptr);
 }
 
 } // namespace statepanestest

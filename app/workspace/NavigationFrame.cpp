@@ -144,9 +144,11 @@ public:
                 frame_.dismiss();
         }
         // The focus going elsewhere once the navigator had it.
-        if (type == wxEVT_SET_FOCUS && frame_.wasActive_ &&
-            !frame_.ownsWindow(dynamic_cast<wxWindow*>(event.GetEventObject())))
-            frame_.dismiss();
+        if (type == wxEVT_SET_FOCUS && frame_.wasActive_) {
+            auto* focused = dynamic_cast<wxWindow*>(event.GetEventObject());
+            if (focused && !frame_.ownsWindow(focused))
+                frame_.dismiss();
+        }
         return Event_Skip;
     }
 
@@ -217,8 +219,8 @@ NavigationFrame::NavigationFrame(wxWindow* mainFrame, wxWindow* focused, Navigat
     // at most what the display allows; a scroll bar below when cut.
     const wxSize needed = pages->CalcMin();
     const int cap = navigationPageWidth(int(target_.pages.size()), work.width);
-    const int shown =
-        std::max(std::min(needed.x, cap), std::min(cap, int(columns_.size()) * kColumnWidth));
+    const int shown = std::max({std::min(needed.x, cap),
+                                std::min(cap, int(columns_.size()) * kColumnWidth), kColumnWidth});
     area->SetVirtualSize(needed);
     area->SetScrollRate(FromDIP(10), 0);
     area->SetMinSize(wxSize(

@@ -309,6 +309,21 @@ TEST_F(NavigationFrameTest, ManyTabsScrollWithinTheDisplaysWidth)
     const int display = wxDisplay(0u).GetClientArea().width;
     EXPECT_LE(navigator->pageArea()->GetSize().x, txcore::navigationPageWidth(42, display));
     EXPECT_LE(navigator->GetSize().x, display);
+    // The column the keys reach is scrolled into sight.
+    for (int i = 0; i < 41; ++i)
+        navigator->handleKey(WXK_RIGHT, 0, false);
+    ASSERT_EQ(navigator->column(), 41);
+    wxTheApp->Yield(true);
+    const wxRect last = navigator->columnLists().back()->GetRect();
+    EXPECT_GE(last.x, 0);
+    EXPECT_LE(last.GetRight(), navigator->pageArea()->GetClientSize().x);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxTheApp->Yield(true);
+    wxBitmap shot;
+    korr::gui::wx::renderWindowToBitmap(navigator.get(), shot, 24);
+    shot.ConvertToImage().SaveFile(
+        korr::testing::screenshotPath("navigator_many_tabs.png").string(), wxBITMAP_TYPE_PNG);
 }
 
 // Pictures of the navigator as the user sees it, both themes at 100 % and

@@ -15,20 +15,22 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
+#include "app/workspace/NavigationFrame.h"
+#include "core/foundation/base/Logger.h"
+#include "core/foundation/json/JsonValue.h"
+#include "core/runtime/files/ReplacingFile.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
-#include "core/foundation/base/Logger.h"
-#include "core/foundation/json/JsonValue.h"
-#include "core/runtime/files/ReplacingFile.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/TaskButton.h"
+#include "gui/windows/TabControl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -297,6 +299,20 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeMetaGrid(*calibration, out);
     } else if (auto* pane = dynamic_cast<txcore::StatePane*>(&window)) {
         out.append("pane", text(pane->look().text));
+    } else if (auto* tabs = dynamic_cast<korr::gui::wx::TabControl*>(&window)) {
+        // The tabs' captions and the current one.
+        JsonValue captions(JsonValue::Array);
+        for (int i = 0; i < tabs->pageCount(); ++i)
+            captions.elements().push_back(text(tabs->pageInfo(tabs->pageAt(i)).caption));
+        out.append("tabs", std::move(captions));
+        out.append("current", number(tabs->currentIndex()));
+    } else if (auto* navigation = dynamic_cast<txcore::NavigationList*>(&window)) {
+        // The navigator's list: its rows and the selected one (-1: none).
+        JsonValue rows(JsonValue::Array);
+        for (std::size_t i = 0; i < navigation->count(); ++i)
+            rows.elements().push_back(text(navigation->text(i)));
+        out.append("items", std::move(rows));
+        out.append("selection", number(navigation->GetSelection()));
     } else if (auto* status = dynamic_cast<wxStatusBar*>(&window)) {
         JsonValue fields(JsonValue::Array);
         for (int i = 0; i < status->GetFieldsCount(); ++i)

@@ -386,6 +386,18 @@ public:
         return true;
     }
 
+    // Presses or releases one key by its X name ("Control_L"), as a hand
+    // that holds a key down while it presses others.
+    bool holdKey(const std::string& name, bool down)
+    {
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+        if (!code)
+            return false;
+        press(code, down);
+        return true;
+    }
+
 private:
     void press(KeyCode code, bool down)
     {

@@ -18,6 +18,7 @@
 #include "app/frame/FrameScriptHost.h"
 #include "app/frame/FrameTools.h"
 #include "app/frame/FrameViewExplorer.h"
+#include "app/workspace/panels/ViewsPanel.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
@@ -319,6 +320,11 @@ public:
 
     vellora::Ecu* ecu() override { return static_cast<IEthernetNoticeHost&>(frame_).ecu(); }
     Session* session() override { return frame_.session(); }
+    IViewExplorer* explorerPanel() override
+    {
+        auto* panel = dynamic_cast<ViewsPanel*>(frame_.toolPanel(cmd::viewSelector.id()));
+        return panel ? &panel->explorer() : nullptr;
+    }
     void installPackage(const korr::String& path) override
     {
         // Copied: the installer may enter another one while it runs.

@@ -317,6 +317,11 @@ ViewsPanel::~ViewsPanel()
     clipboard_ = ViewItemPtr();
 }
 
+IViewExplorer& ViewsPanel::explorer() const
+{
+    return *explorer_;
+}
+
 korr::ISession* ViewsPanel::catalogueSession() const
 {
     ViewItemModel* shown = catalogue_.get();

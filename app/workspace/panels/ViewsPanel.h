@@ -58,6 +58,7 @@ class Splitter;
 namespace txcore {
 
 class DockButton;
+class IViewExplorer;
 class IViewItemOperations;
 class ViewItemModel;
 class ViewsPanel;
@@ -123,6 +124,8 @@ public:
     // The session as the catalogue's entries see it, or null.
     korr::ISession* catalogueSession() const;
     ViewItemModel* catalogue() const { return catalogue_.get(); }
+    // The panel as the configuration dialog sees it.
+    IViewExplorer& explorer() const;
 
     // ---- split view and user-folder-only mode ----
     bool isSplit() const;

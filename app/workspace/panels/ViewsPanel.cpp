@@ -152,9 +152,23 @@ private:
 // ---------------------------------------------------------------------------
 // ViewItemTreeGrid
 
-ViewItemTreeGrid::ViewItemTreeGrid(wxWindow* parent, ViewsPanel* panel)
+namespace {
+
+// The sub grid's branch: its rows open and close in the sub grid alone, so
+// that the main grid's expansion (kept in the items) is the main grid's.
+class OwnExpansionSubTree final : public korr::ModelProxySubTree
+{
+public:
+    bool expandedState(const ModelIndex&) const override { return false; }
+    bool setExpandedState(const ModelIndex&, bool) override { return true; }
+};
+
+} // namespace
+
+ViewItemTreeGrid::ViewItemTreeGrid(wxWindow* parent, ViewsPanel* panel, bool ownExpansion)
     : gw::TreeGridAuto(parent, wxVSCROLL | wxHSCROLL | wxBORDER_NONE), panel_(panel),
-      tree_(new korr::ModelProxySubTree), finder_(std::make_unique<gw::GridKbdFindController>())
+      tree_(ownExpansion ? new OwnExpansionSubTree : new korr::ModelProxySubTree),
+      finder_(std::make_unique<gw::GridKbdFindController>())
 {
     setSelectionUnit(1);
     setSelectionMode(4);
@@ -285,10 +299,10 @@ ViewsPanel::ViewsPanel(wxWindow* parent)
     : AppViewPanel(parent, wxString("ViewsPanel")), explorer_(std::make_unique<Explorer>(*this))
 {
     splitter_ = new gw::Splitter(this);
-    mainGrid_ = new ViewItemTreeGrid(splitter_, this);
-    subGrid_ = new ViewItemTreeGrid(splitter_, this);
+    mainGrid_ = new ViewItemTreeGrid(splitter_, this, false);
+    subGrid_ = new ViewItemTreeGrid(splitter_, this, true);
+    // The panes share the height until the user moves the sash.
     splitter_->setWindows(mainGrid_, subGrid_, false);
-    splitter_->setPaneSizes(0, -1);
     splitter_->zoomPane(mainGrid_);
     gw::setExpandingSizerNoBorder(this, new wxSizerItem(splitter_, 1, wxEXPAND, 0));
 

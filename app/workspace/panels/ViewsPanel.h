@@ -66,10 +66,12 @@ class ViewsPanelConfigDialog;
 
 // One of the explorer's two trees: the catalogue through a sub-tree proxy
 // (whose root is the whole model until the main grid's selection sets it).
+// The main grid's expansion is kept in the items; a grid of `ownExpansion`
+// (the sub grid) keeps its own.
 class ViewItemTreeGrid : public korr::gui::wx::TreeGridAuto
 {
 public:
-    ViewItemTreeGrid(wxWindow* parent, ViewsPanel* panel);
+    ViewItemTreeGrid(wxWindow* parent, ViewsPanel* panel, bool ownExpansion);
     ~ViewItemTreeGrid() override;
 
     ViewsPanel* panel() const { return panel_; }

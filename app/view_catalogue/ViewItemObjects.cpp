@@ -523,10 +523,26 @@ void ViewItemParameterList::createChildren()
                     this);
 }
 
+namespace {
+
+// The title of a list's view: its own, else for a list of one object the
+// name of the default view of that object's kind.
+String listTitle(const ViewItemObjectList& list, std::size_t count, const char* single)
+{
+    if (!list.viewTitle().empty() || count != 1)
+        return list.viewTitle();
+    return viewName(single);
+}
+
+} // namespace
+
 DockComponent* ViewItemParameterList::createView(korr::ISession* session, IWorkPage* page)
 {
     IViewCatalogueHost* host = viewCatalogueHost();
-    return host ? host->createChannelList(session, page, viewTitle(), parameters()) : nullptr;
+    const std::vector<vellora::Parameter*> shown = parameters();
+    return host ? host->createChannelList(session, page, listTitle(*this, shown.size(), "Channels"),
+                                          shown)
+                : nullptr;
 }
 
 void ViewItemParameterList::addDragData(korr::gui::wx::ComponentDragData& data) const
@@ -600,7 +616,10 @@ String ViewItemOptionSelectionList::description() const
 DockComponent* ViewItemOptionSelectionList::createView(korr::ISession* session, IWorkPage* page)
 {
     IViewCatalogueHost* host = viewCatalogueHost();
-    return host ? host->createOptionList(session, page, viewTitle(), options()) : nullptr;
+    const std::vector<vellora::Option*> shown = options();
+    return host ? host->createOptionList(session, page, listTitle(*this, shown.size(), "Options"),
+                                         shown)
+                : nullptr;
 }
 
 void ViewItemOptionSelectionList::addDragData(korr::gui::wx::ComponentDragData& data) const

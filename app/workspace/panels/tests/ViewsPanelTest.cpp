@@ -225,17 +225,17 @@ TEST_F(ViewsPanelOpenTest, EnterOpensTheSelectionAndOnNothingDoesNothing)
     EXPECT_EQ(host.asked[0].what, String("ViewItemGrid"));
     EXPECT_EQ(host.asked[0].object, find(all(), "Fuel Map")->object());
 
-    // A channel opens a channel list of its own (the host names an untitled
-    // one "Channels"), an option an option list.
+    // A channel opens a channel list "Channels", an option an option list
+    // "Options".
     host.asked.clear();
     for (const char* name : {"RPM", "Boost"}) {
         select(find(all(), name));
         press(WXK_RETURN);
     }
     ASSERT_EQ(host.asked.size(), 2u);
-    EXPECT_EQ(host.asked[0].what, String("channels: "));
+    EXPECT_EQ(host.asked[0].what, String("channels: Channels"));
     EXPECT_EQ(host.asked[0].object, vdf.parameterAt(0));
-    EXPECT_EQ(host.asked[1].what, String("options: "));
+    EXPECT_EQ(host.asked[1].what, String("options: Options"));
     EXPECT_EQ(host.asked[1].object, vdf.optionAt(0));
 }
 

@@ -19,7 +19,6 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/ComponentDragData.h"
 
-#include <map>
 #include <string>
 
 namespace txcore {
@@ -31,13 +30,9 @@ using korr::String;
 const char* const kParameterFormat = "{010B3E9C-35B5-46ee-BE6B-C8B26915C893}";
 const char* const kOptionFormat = "{D162E97F-8C18-43e0-B296-1111770E0065}";
 
-const korr::gui::wx::Icon& iconNamed(const char* name)
+korr::gui::wx::Icon iconNamed(const char* name)
 {
-    static std::map<std::string, korr::gui::wx::Icon> icons;
-    auto it = icons.find(name);
-    if (it == icons.end())
-        it = icons.emplace(name, catalogueIcon(name)).first;
-    return it->second;
+    return catalogueIcon(name);
 }
 
 String viewName(const char* text)

@@ -107,17 +107,25 @@ constexpr DisplayEntry kDisplayEntries[] = {
 // ---------------------------------------------------------------------------
 // The explorer as the configuration dialog sees it.
 
+// A dialog closing after the panel went finds nothing here.
 class ViewsPanel::Explorer final : public IViewExplorer
 {
 public:
-    explicit Explorer(ViewsPanel& panel) : panel_(panel) {}
-    korr::ISession* session() const override { return panel_.catalogueSession(); }
-    ViewItemModel* catalogue() const override { return panel_.catalogue(); }
-    bool isSplitView() const override { return panel_.isSplit(); }
-    void setSplitView(bool on) override { panel_.setSplit(on); }
+    explicit Explorer(ViewsPanel& panel) : panel_(&panel) {}
+    korr::ISession* session() const override
+    {
+        return panel_ ? panel_->catalogueSession() : nullptr;
+    }
+    ViewItemModel* catalogue() const override { return panel_ ? panel_->catalogue() : nullptr; }
+    bool isSplitView() const override { return panel_ && panel_->isSplit(); }
+    void setSplitView(bool on) override
+    {
+        if (panel_)
+            panel_->setSplit(on);
+    }
 
 private:
-    ViewsPanel& panel_;
+    wxWeakRef<ViewsPanel> panel_;
 };
 
 // The script of a function object as the script editor edits it. The
@@ -296,7 +304,7 @@ void ViewItemTreeGrid::onDoubleClick(gw::GridCellEvent& event)
 // ViewsPanel
 
 ViewsPanel::ViewsPanel(wxWindow* parent)
-    : AppViewPanel(parent, wxString("ViewsPanel")), explorer_(std::make_unique<Explorer>(*this))
+    : AppViewPanel(parent, wxString("ViewsPanel")), explorer_(std::make_shared<Explorer>(*this))
 {
     splitter_ = new gw::Splitter(this);
     mainGrid_ = new ViewItemTreeGrid(splitter_, this, false);
@@ -322,10 +330,21 @@ ViewsPanel::ViewsPanel(wxWindow* parent)
     SetMinSize(FromDIP(wxSize(200, 100)));
 }
 
+void ViewsPanel::closeConfigDialog()
+{
+    ViewsPanelConfigDialog* dialog = configDialog_.get();
+    configDialog_ = nullptr;
+    if (!dialog)
+        return;
+    // The dialog goes on a later turn: what it asks of the explorer till
+    // then stays there.
+    dialog->Bind(wxEVT_DESTROY, [keep = explorer_](wxWindowDestroyEvent& event) { event.Skip(); });
+    dialog->Destroy();
+}
+
 ViewsPanel::~ViewsPanel()
 {
-    if (ViewsPanelConfigDialog* dialog = configDialog_.get())
-        dialog->Destroy();
+    closeConfigDialog();
     saveExpandState();
     detachCatalogue();
     clipboard_ = ViewItemPtr();
@@ -359,9 +378,7 @@ void ViewsPanel::setSession(IViewSession* session)
 
 void ViewsPanel::showSession(IViewSession* session, ViewItemModel* shown)
 {
-    if (ViewsPanelConfigDialog* dialog = configDialog_.get())
-        dialog->Destroy();
-    configDialog_ = nullptr;
+    closeConfigDialog();
     saveExpandState();
     AppViewPanel::setSession(session);
     clipboard_ = ViewItemPtr();

@@ -185,12 +185,13 @@ private:
     void scheduleProperties();
     void refreshProperties();
     void refreshConfigDialog();
+    void closeConfigDialog();
     void detachCatalogue();
     void addDisplayEntries(korr::gui::wx::MenuPopup& menu, AbstractViewItem& item);
     void showDisplay(AbstractViewItem& item, CatalogueViewKind kind);
     void editFunctionObject(AbstractViewItem& item);
 
-    std::unique_ptr<Explorer> explorer_;
+    std::shared_ptr<Explorer> explorer_;
     korr::GuardedPtr<ViewItemModel> catalogue_;
     ViewItemPtr clipboard_;
     wxWeakRef<ViewsPanelConfigDialog> configDialog_;

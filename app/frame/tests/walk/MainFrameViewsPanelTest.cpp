@@ -84,6 +84,12 @@ TEST_F(MainFrameViewsPanelTest, TheViewMenuDocksTheExplorerOverTheSessionsCatalo
     // Chosen again, the same panel.
     ASSERT_TRUE(chooseView("View Explorer"));
     EXPECT_EQ(explorer(), panel);
+    // It follows the frame's sessions.
+    frame->sessionChanged.emit(nullptr);
+    EXPECT_EQ(panel->catalogue(), nullptr);
+    EXPECT_EQ(panel->mainGrid()->rowCount(), 0);
+    frame->sessionChanged.emit(frame->session());
+    EXPECT_EQ(panel->catalogue(), catalogue());
 
     // The frame's configuration dialog works on the panel's split view.
     ASSERT_TRUE(chooseView("Configure View Explorer..."));

@@ -399,6 +399,13 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         FrameCalibrationBrowser::Context{*this, services_.userSettings, *partHost_});
     viewExplorer_ = std::make_unique<FrameViewExplorer>(
         FrameViewExplorer::Context{*this, sessionChanged, *partHost_});
+    // The view explorer follows the frame's sessions: it docks in the
+    // workspace, where no page hands it the frame's view host.
+    sessionChanged.connect(this, [this](Session* now) {
+        if (auto* explorer =
+                tools_ ? dynamic_cast<ViewsPanel*>(toolPanel(cmd::viewSelector.id())) : nullptr)
+            explorer->setSession(now);
+    });
     packages_ = std::make_unique<FramePackages>(
         FramePackages::Context{*this, services_.userSettings, *partHost_});
     scriptHost_ = std::make_unique<FrameScriptHost>(FrameScriptHost::Context{*this, *partHost_});

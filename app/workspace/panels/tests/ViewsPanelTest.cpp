@@ -427,3 +427,24 @@ TEST_F(ExplorerTest, TheConfigurationDialogWorksOnThePanelAndClosesWithTheSessio
 
 } // namespace
 } // namespace explorertest
+
+namespace explorertest {
+namespace {
+
+TEST_F(ExplorerTest, OnlyItemsThatMayBeRenamedGetAnEditor)
+{
+    AbstractViewItem* mine = catalogue.addFolder(String("Mine"), catalogue.userFolder());
+    mine->addFlagsRecursively(txcore::kUserFolderFlags);
+    const korr::ui::ModelEditorStyle style;
+    for (AbstractViewItem* item : {catalogue.categorisedFolder(), catalogue.userFolder(), mine}) {
+        SCOPED_TRACE(item->name().ToStdString());
+        wxWindow* editor =
+            panel->createEditor(panel->mainGrid(), catalogue, catalogue.indexOf(item), style, nullptr);
+        EXPECT_EQ(editor != nullptr, item == mine);
+        if (editor)
+            panel->destroyEditor(editor, catalogue, catalogue.indexOf(item), style, nullptr);
+    }
+}
+
+} // namespace
+} // namespace explorertest

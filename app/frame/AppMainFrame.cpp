@@ -307,6 +307,17 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
     return dialog;
 }
 
+namespace {
+
+// The view explorer, however it was made: by the View menu, or read with
+// the workspace (which the tool windows do not keep).
+ViewsPanel* liveViewsPanel()
+{
+    return dynamic_cast<ViewsPanel*>(wxWindow::FindWindowByName(wxString("ViewsPanel")));
+}
+
+} // namespace
+
 class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
                                      public FrameViewExplorer::Host,
                                      public FramePackages::Host,
@@ -322,7 +333,7 @@ public:
     Session* session() override { return frame_.session(); }
     IViewExplorer* explorerPanel() override
     {
-        auto* panel = dynamic_cast<ViewsPanel*>(frame_.toolPanel(cmd::viewSelector.id()));
+        ViewsPanel* panel = liveViewsPanel();
         return panel ? &panel->explorer() : nullptr;
     }
     void installPackage(const korr::String& path) override
@@ -401,9 +412,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         FrameViewExplorer::Context{*this, sessionChanged, *partHost_});
     // The view explorer follows the frame's sessions: it docks in the
     // workspace, where no page hands it the frame's view host.
-    sessionChanged.connect(this, [this](Session* now) {
-        if (auto* explorer =
-                tools_ ? dynamic_cast<ViewsPanel*>(toolPanel(cmd::viewSelector.id())) : nullptr)
+    sessionChanged.connect(this, [](Session* now) {
+        if (ViewsPanel* explorer = liveViewsPanel())
             explorer->setSession(now);
     });
     packages_ = std::make_unique<FramePackages>(

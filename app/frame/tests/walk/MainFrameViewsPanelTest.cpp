@@ -10,7 +10,11 @@
 #include "app/view_catalogue/AbstractViewItem.h"
 #include "app/view_catalogue/ViewItemModel.h"
 #include "app/view_catalogue/windows/ViewsPanelConfigDialog.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowTarget.h"
 #include "app/views/CommandIds.h"
+#include "app/views/ViewRegistry.h"
 #include "app/workspace/panels/ViewsPanel.h"
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "gui/graphics/DcDpi.h"
@@ -103,6 +107,35 @@ TEST_F(MainFrameViewsPanelTest, TheViewMenuDocksTheExplorerOverTheSessionsCatalo
     dialog->updateChecks();
     EXPECT_FALSE(dialog->splitViewCheck()->GetValue());
     dialog->Destroy();
+}
+
+// The explorer of a workspace read back (as at a start) follows the
+// sessions too, though the frame's tool windows did not make it.
+TEST_F(MainFrameViewsPanelTest, TheExplorerOfAWorkspaceReadBackFollowsTheSessions)
+{
+    const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_TRUE(chooseView("View Explorer"));
+    wxWeakRef<wxWindow> first(explorer());
+    ASSERT_TRUE(first);
+    frame->saveWorkspace();
+    // Closed, then read from the workspace: a panel the tool windows did
+    // not make.
+    auto* docked = dynamic_cast<txcore::DockedWindow*>(frame->dockArea()->findByWindow(first.get()));
+    ASSERT_NE(docked, nullptr);
+    ASSERT_TRUE(docked->closeTabOfView(first.get()));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !first;
+    }));
+    frame->loadWorkspace();
+    korr::testing::pumpEvents();
+    auto* panel = dynamic_cast<txcore::ViewsPanel*>(wxWindow::FindWindowByName("ViewsPanel"));
+    ASSERT_NE(panel, nullptr);
+    frame->sessionChanged.emit(nullptr);
+    EXPECT_EQ(panel->catalogue(), nullptr);
+    frame->sessionChanged.emit(frame->session());
+    EXPECT_EQ(panel->catalogue(), catalogue());
 }
 
 TEST_F(MainFrameViewsPanelTest, Pictures)

@@ -19,6 +19,7 @@
 #include "app/frame/FrameScriptHost.h"
 #include "app/frame/FrameTools.h"
 #include "app/frame/FrameViewExplorer.h"
+#include "app/workspace/panels/ViewsPanel.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
@@ -307,6 +308,17 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
     return dialog;
 }
 
+namespace {
+
+// The view explorer, however it was made: by the View menu, or read with
+// the workspace (which the tool windows do not keep).
+ViewsPanel* liveViewsPanel()
+{
+    return dynamic_cast<ViewsPanel*>(wxWindow::FindWindowByName(wxString("ViewsPanel")));
+}
+
+} // namespace
+
 class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
                                      public FrameViewExplorer::Host,
                                      public FramePackages::Host,
@@ -320,6 +332,11 @@ public:
 
     vellora::Ecu* ecu() override { return static_cast<IEthernetNoticeHost&>(frame_).ecu(); }
     Session* session() override { return frame_.session(); }
+    IViewExplorer* explorerPanel() override
+    {
+        ViewsPanel* panel = liveViewsPanel();
+        return panel ? &panel->explorer() : nullptr;
+    }
     void installPackage(const korr::String& path) override
     {
         // Copied: the installer may enter another one while it runs.
@@ -394,6 +411,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         FrameCalibrationBrowser::Context{*this, services_.userSettings, *partHost_});
     viewExplorer_ = std::make_unique<FrameViewExplorer>(
         FrameViewExplorer::Context{*this, sessionChanged, *partHost_});
+    // The view explorer follows the frame's sessions: it docks in the
+    // workspace, where no page hands it the frame's view host.
+    sessionChanged.connect(this, [](Session* now) {
+        if (ViewsPanel* explorer = liveViewsPanel())
+            explorer->setSession(now);
+    });
     packages_ = std::make_unique<FramePackages>(
         FramePackages::Context{*this, services_.userSettings, *partHost_});
     scriptHost_ = std::make_unique<FrameScriptHost>(FrameScriptHost::Context{*this, *partHost_});

@@ -9,11 +9,17 @@
 // obtain(parent, ...) is the creation operation of the view registry and the
 // main frame: it builds the instance under `parent` on the first request and
 // hands the same one out afterwards, moved under `parent` when another
-// parent asks for it.
+// parent asks for it (out of the old parent's sizer first).
 //
 // Main thread only.
 #include <utility>
 #include <wx/window.h>
+
+namespace korr::gui::wx {
+// gui/widgets/LayoutHelpers.h (the whole header would bring its helpers
+// into every panel's sources).
+void reparentWindow(wxWindow* window, wxWindow* newParent);
+} // namespace korr::gui::wx
 
 namespace txcore {
 
@@ -31,7 +37,7 @@ public:
     {
         if (T* live = instance()) {
             if (parent && live->GetParent() != parent)
-                live->Reparent(parent);
+                korr::gui::wx::reparentWindow(live, parent);
             return live;
         }
         return new T(parent, std::forward<Arguments>(arguments)...);

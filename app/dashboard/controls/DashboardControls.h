@@ -1,6 +1,7 @@
 #pragma once
 // The registration of the dashboard's controls with the view registry: the
-// label ("LabelView"). Registering twice registers once. Main thread only.
+// label ("LabelView"), the check box, radio button and toggle button
+// (CheckableViews.h) and the media player (MediaView.h). Registering twice registers once. Main thread only.
 
 namespace txcore {
 

@@ -192,6 +192,44 @@ wxImage decodePictureData(std::string_view base64, String* why)
     return decodeImageBytes(bytes, why);
 }
 
+LayoutPicture readLayoutPicture(korr::Archive& archive)
+{
+    LayoutPicture picture;
+    const bool named = archiveKeepsNames(archive);
+    if (!named || archive.hasElement(L"img")) {
+        DockArchiveElement img(L"img", archive);
+        if (img) {
+            String name;
+            if (named)
+                korr::transferAttribute(archive, L"name", name);
+            String data;
+            {
+                DockArchiveElement element(L"data", archive);
+                if (element)
+                    korr::transferContent(archive, data);
+            }
+            if (name.empty())
+                picture.image = decodePictureData(data.toUtf8(), &picture.problem);
+        }
+    }
+    if (!named || (!picture.image.IsOk() && archive.hasElement(L"svg"))) {
+        DockArchiveElement element(L"svg", archive);
+        if (element) {
+            String text;
+            korr::transferContent(archive, text);
+            std::string utf8 = text.toUtf8();
+            if (!picture.image.IsOk() && !utf8.empty()) {
+                // A drawing that does not parse is no picture, and not reported.
+                String ignored;
+                picture.svg = parseSvg(utf8, &ignored);
+                if (picture.svg)
+                    picture.svgText = std::move(utf8);
+            }
+        }
+    }
+    return picture;
+}
+
 // ---- drop target -------------------------------------------------------------------------------
 
 BitmapPanelFileDropTarget::BitmapPanelFileDropTarget(BitmapPanelBase* view)
@@ -514,40 +552,12 @@ void BitmapPanelBase::serializePicture(korr::Archive& archive)
         return;
     }
     clearPicture();
-    String why;
-    if (!named || archive.hasElement(L"img")) {
-        DockArchiveElement img(L"img", archive);
-        if (img) {
-            String name;
-            if (named)
-                korr::transferAttribute(archive, L"name", name);
-            String data;
-            {
-                DockArchiveElement element(L"data", archive);
-                if (element)
-                    korr::transferContent(archive, data);
-            }
-            if (name.empty())
-                image_ = decodePictureData(data.toUtf8(), &why);
-        }
-    }
-    if (!named || (!image_.IsOk() && archive.hasElement(L"svg"))) {
-        DockArchiveElement element(L"svg", archive);
-        if (element) {
-            String text;
-            korr::transferContent(archive, text);
-            std::string utf8 = text.toUtf8();
-            if (!image_.IsOk() && !utf8.empty()) {
-                // A drawing that does not parse is no picture, and not reported.
-                String ignored;
-                svg_ = parseSvg(utf8, &ignored);
-                if (svg_)
-                    svgText_ = std::move(utf8);
-            }
-        }
-    }
-    if (!why.empty())
-        korr::logging::logWarning(String("The layout's picture was not read: "), why);
+    LayoutPicture picture = readLayoutPicture(archive);
+    image_ = std::move(picture.image);
+    svg_ = std::move(picture.svg);
+    svgText_ = std::move(picture.svgText);
+    if (!picture.problem.empty())
+        korr::logging::logWarning(String("The layout's picture was not read: "), picture.problem);
 }
 
 void BitmapPanelBase::serialize(korr::Archive& archive)

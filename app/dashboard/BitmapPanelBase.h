@@ -90,6 +90,20 @@ wxImage decodePictureData(std::string_view base64, korr::String* why = nullptr);
 // PNG.
 bool pngDimensions(std::string_view bytes, std::uint32_t& width, std::uint32_t& height);
 
+// A picture as a layout keeps it: what the "img" or "svg" element under the
+// current element holds ("img" first; an "img" with a non-empty "name"
+// attribute, an empty or broken "data" or an oversized PNG gives no raster
+// image, `problem` saying why; an SVG text that does not parse gives no
+// drawing and no problem).
+struct LayoutPicture
+{
+    wxImage image;
+    std::unique_ptr<korr::gui::wx::SvgDocument> svg;
+    std::string svgText;
+    korr::String problem;
+};
+LayoutPicture readLayoutPicture(korr::Archive& archive);
+
 class BitmapPanelBase;
 
 // The view's file drop target: shows the link effect, and a drop loads the

@@ -12,6 +12,7 @@
 #include "gui/widgets/Menu.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -42,25 +43,56 @@ bool isLocalFile(const String& path)
     return !path.Contains("://") && korr::isRegularFile(path);
 }
 
+// The toolkit's GStreamer player ends the process when GStreamer has no
+// "playbin" element (its plug-ins not installed): the player is made only
+// where GStreamer has one. Asked once.
+bool gstreamerHasPlaybin()
+{
+    static const bool found = [] {
+        void* gst = korr::platform::loadLibrary("libgstreamer-1.0.so.0");
+        if (!gst)
+            return false;
+        using Init = int (*)(int*, char***, void**);
+        using Find = void* (*)(const char*);
+        using Unref = void (*)(void*);
+        Init init = nullptr;
+        Find find = nullptr;
+        Unref unref = nullptr;
+        if (!korr::platform::bindSymbol(gst, "gst_init_check", init) ||
+            !korr::platform::bindSymbol(gst, "gst_element_factory_find", find) ||
+            !korr::platform::bindSymbol(gst, "gst_object_unref", unref) ||
+            !init(nullptr, nullptr, nullptr))
+            return false;
+        void* factory = find("playbin");
+        if (!factory)
+            return false;
+        unref(factory);
+        return true;
+    }();
+    return found;
+}
+
 } // namespace
 
 MediaView::MediaView(wxWindow* parent) : AppViewPanel(parent, "MediaView")
 {
     setBestSize(gw::scaleByDpi(this, 400, 400));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* media = new wxMediaCtrl;
-    bool created = false;
-    {
-        // The back end reports a missing player through the log.
-        wxLogNull quiet;
-        created = media->Create(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                wxString(), wxDefaultValidator, "mediaCtrl");
-    }
-    if (created) {
-        media_ = media;
-        sizer->Add(media_, 1, wxEXPAND);
-    } else {
-        delete media;
+    if (gstreamerHasPlaybin()) {
+        auto* media = new wxMediaCtrl;
+        bool created = false;
+        {
+            // The back end reports a failure through the log.
+            wxLogNull quiet;
+            created = media->Create(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                    0, wxString(), wxDefaultValidator, "mediaCtrl");
+        }
+        if (created) {
+            media_ = media;
+            sizer->Add(media_, 1, wxEXPAND);
+        } else {
+            delete media;
+        }
     }
     SetSizer(sizer);
     // The title is the player's tool tip too.

@@ -16,9 +16,10 @@
 // (moved, or no player on the machine) the failure is shown and the path is
 // kept all the same, so that saving the layout again does not lose it.
 //
-// Where the GUI library finds no media back end (GStreamer's "playbin"
-// missing) the view has no player: it shows its background, and loading
-// fails. Main thread only.
+// Where GStreamer has no "playbin" element (its plug-ins not installed; the
+// toolkit's player would end the process) or the GUI library makes no
+// player, the view has none: it shows its background, and loading fails.
+// Main thread only.
 #include "app/views/AppViewPanel.h"
 #include "core/foundation/base/String.h"
 

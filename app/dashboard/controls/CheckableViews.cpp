@@ -21,6 +21,7 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Menu.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/radiobut.h>
@@ -190,6 +191,8 @@ ScriptRadioButton::ScriptRadioButton(wxWindow* parent, const String& label)
     partner_ = new wxRadioButton(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                  0, wxDefaultValidator, "radioPartner");
     partner_->Hide();
+    // GTK checks the first button of a group: a new button starts unchecked.
+    partner_->SetValue(true);
     valueChanged.connect([this](bool on) {
         shownState_ = on;
         noteStateChanged(on);
@@ -338,10 +341,16 @@ void CheckableControlViewT<T>::setFontSize(double points)
 template <class T>
 void CheckableControlViewT<T>::updateLayoutHints()
 {
+    control_->InvalidateBestSize();
+    // The view's own border (the dark theme's simple border) comes on top
+    // of the control's sizes; the view asks for at least its first size.
+    const wxSize border = GetWindowBorderSize();
+    const wxSize best = control_->GetBestSize() + border;
+    const wxSize minimum = control_->GetEffectiveMinSize() + border;
+    const wxSize least = gw::scaleByDpi(this, 100, 70);
+    setBestSize(wxSize(std::max(best.x, least.x), std::max(best.y, least.y)));
     gw::StyleSheet& style = defaultStyleSheet();
     const auto pixels = [](int n) { return std::to_string(n) + "px"; };
-    const wxSize best = control_->GetBestSize();
-    const wxSize minimum = control_->GetEffectiveMinSize();
     style.set("layout_shrink_y", "0");
     style.set("layout_grow_y", "0");
     style.set("best_height", pixels(best.y));
@@ -685,11 +694,19 @@ void ToggleButtonView::applyColours()
     button->setBackgroundNormal(colours_[0]);
     button->setForegroundNormal(colours_[1]);
     button->setBackgroundHover(colours_[2]);
-    button->setForegroundHover(colours_[3]);
     button->setBackgroundPushed(colours_[4]);
-    button->setForegroundPushed(colours_[5]);
     button->setBackgroundHoverPushed(colours_[6]);
-    button->setForegroundHoverPushed(colours_[7]);
+    // The platform's look draws its own faces and takes only the text
+    // colours: the light texts meant for the highlight faces would vanish on
+    // its pale hover and pressed faces, so there those states keep the
+    // normal text colour unless the user chose another.
+    const bool nativeFaces = gw::ButtonBase::look() == gw::ButtonLook::Native;
+    const auto text = [&](std::size_t role) {
+        return nativeFaces && colours_[role].isDefault() ? colours_[1] : colours_[role];
+    };
+    button->setForegroundHover(text(3));
+    button->setForegroundPushed(text(5));
+    button->setForegroundHoverPushed(text(7));
     button->setBackgroundDisabled(colours_[8]);
     button->setForegroundDisabled(colours_[9]);
     button->Refresh();

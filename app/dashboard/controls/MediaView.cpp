@@ -162,6 +162,20 @@ void MediaView::stop()
         media_->Stop();
 }
 
+const char* MediaView::playbackState() const
+{
+    if (!media_)
+        return "none";
+    switch (media_->GetState()) {
+    case wxMEDIASTATE_PLAYING:
+        return "playing";
+    case wxMEDIASTATE_PAUSED:
+        return "paused";
+    default:
+        return "stopped";
+    }
+}
+
 void MediaView::serialize(korr::Archive& archive)
 {
     if (archive.loading())

@@ -45,6 +45,8 @@ public:
     void play();
     void pause();
     void stop();
+    // "playing", "paused" or "stopped"; "none" without a player.
+    const char* playbackState() const;
 
     // AppView
     void serialize(korr::Archive& archive) override;

@@ -5,6 +5,7 @@
 // the toggle button's icons and stretching, and the registration.
 #include "app/dashboard/controls/CheckableViews.h"
 #include "app/dashboard/controls/DashboardControls.h"
+#include "app/dashboard/controls/MediaView.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
@@ -15,12 +16,18 @@
 #include "core/models/properties/PropertyModel.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/widgets/Menu.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
 #include <wx/uiaction.h>
 
 #include <string>
@@ -219,6 +226,7 @@ TEST_F(CheckableViewsTest, AClickRunsTheScriptAndTheEventsInOrder)
 TEST_F(CheckableViewsTest, ARadioButtonIsUncheckedOnlyByCodeOrItsGroup)
 {
     auto* radio = add<RadioButtonView>(0, "R", "radio");
+    EXPECT_FALSE(radio->isChecked()) << "a new radio button starts unchecked";
     radio->setChecked(true);
     log.clear();
     radio->setChecked(false);
@@ -363,6 +371,71 @@ TEST_F(CheckableViewsTest, TheThreeKindsAreRegisteredByName)
         made->Destroy();
     }
     EXPECT_TRUE(korr::ViewRegistry::instance().isRegistered(String("MediaView")));
+}
+
+// Pictures of the three kinds, each at the size it asks for (checked,
+// unchecked, pressed with an icon, a stretched toggle button) and of a media
+// view, in the light and the dark theme at 100 and 150 %.
+TEST_F(CheckableViewsTest, Pictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const int scale : {100, 150})
+        for (const int mode : {0, 1}) {
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale display(scale);
+            frame->SetClientSize(gw::scaleByDpi(frame, 520, 200));
+            auto* panel =
+                new wxPanel(frame, wxID_ANY, wxPoint(0, 0), gw::scaleByDpi(frame, 510, 190));
+            // As wide as each asks, one line high.
+            const auto place = [&](CheckableControlView* view, int x, int y) {
+                view->SetSize(wxRect(
+                    wxPoint(gw::scaleByDpiValue(frame, x), gw::scaleByDpiValue(frame, y)),
+                    wxSize(view->GetBestSize().x, gw::scaleByDpiValue(frame, 30))));
+            };
+            auto* box = new CheckBoxView(panel);
+            box->setLabel(String("Launch Control"));
+            box->setChecked(true);
+            place(box, 5, 5);
+            auto* unchecked = new CheckBoxView(panel);
+            unchecked->setLabel(String("Second"));
+            place(unchecked, 5, 40);
+            auto* radio = new RadioButtonView(panel);
+            radio->setLabel(String("Map 1"));
+            radio->setChecked(true);
+            place(radio, 5, 75);
+            auto* other = new RadioButtonView(panel);
+            other->setLabel(String("Map 2"));
+            place(other, 5, 110);
+            auto* toggle = new ToggleButtonView(panel);
+            toggle->setLabel(String("Fan"));
+            toggle->setButtonIcon(gw::loadIcon("script.png"));
+            toggle->setChecked(true);
+            toggle->SetSize(wxRect(wxPoint(gw::scaleByDpiValue(frame, 160), gw::scaleByDpiValue(frame, 5)),
+                                   gw::scaleByDpi(frame, 120, 40)));
+            auto* off = new ToggleButtonView(panel);
+            off->setLabel(String("Pump"));
+            off->SetSize(wxRect(wxPoint(gw::scaleByDpiValue(frame, 160), gw::scaleByDpiValue(frame, 55)),
+                                gw::scaleByDpi(frame, 120, 40)));
+            auto* media = new MediaView(panel);
+            media->SetSize(wxRect(wxPoint(gw::scaleByDpiValue(frame, 300), gw::scaleByDpiValue(frame, 5)),
+                                  gw::scaleByDpi(frame, 200, 150)));
+            korr::testing::settle();
+            for (wxWindow* control :
+                 std::initializer_list<wxWindow*>{box->control(), unchecked->control(),
+                                                  radio->control(), other->control()}) {
+                SCOPED_TRACE(control->GetLabel().ToStdString());
+                EXPECT_GE(control->GetSize().x, control->GetBestSize().x) << "the label has room";
+            }
+            wxBitmap shot;
+            gw::renderWindowToBitmap(panel, shot, 24);
+            const std::string name = std::string("checkable_views_") + (mode ? "dark_" : "light_") +
+                                     std::to_string(scale) + ".png";
+            EXPECT_TRUE(shot.ConvertToImage().SaveFile(korr::testing::screenshotPath(name).string(),
+                                                       wxBITMAP_TYPE_PNG));
+            panel->Destroy();
+            korr::testing::settle();
+        }
 }
 
 } // namespace checkable_views_test

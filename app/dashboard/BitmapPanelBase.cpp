@@ -87,7 +87,9 @@ bool isSvgPath(const String& path)
 
 String tooLargeText(std::uint64_t width, std::uint64_t height)
 {
-    return String(translate("The picture is too large (%1 x %2 pixels).")).arg((long long)width).arg((long long)height);
+    return String(translate("The picture is too large (%1 x %2 pixels)."))
+        .arg((long long)width)
+        .arg((long long)height);
 }
 
 // Decodes the bytes as an image of any type, refusing a PNG whose header
@@ -112,8 +114,7 @@ wxImage decodeImageBytes(std::string_view bytes, String* why)
     }
     if (std::uint64_t(image.GetWidth()) * std::uint64_t(image.GetHeight()) > kMaxImagePixels) {
         if (why)
-            *why = tooLargeText(std::uint64_t(image.GetWidth()),
-                               std::uint64_t(image.GetHeight()));
+            *why = tooLargeText(std::uint64_t(image.GetWidth()), std::uint64_t(image.GetHeight()));
         return wxImage();
     }
     return image;
@@ -314,8 +315,7 @@ void BitmapPanelBase::setImageFilename(const String& path)
         return;
     }
     // The picture comes from the layout; the name is only recorded.
-    file_ = path.empty() || korr::pathExists(path) ? path
-                                                   : String(wxFileName(path).GetFullName());
+    file_ = path.empty() || korr::pathExists(path) ? path : String(wxFileName(path).GetFullName());
 }
 
 wxSize BitmapPanelBase::pictureSize() const
@@ -424,10 +424,7 @@ namespace {
 struct AlignPolicy : korr::ChoicePolicy<int>
 {
     korr::Variant toVariant(const int& value) const { return korr::Variant(toText(value)); }
-    bool fromVariant(const korr::Variant& v, int& out) const
-    {
-        return fromText(v.toString(), out);
-    }
+    bool fromVariant(const korr::Variant& v, int& out) const { return fromText(v.toString(), out); }
     static bool isDefault(const int& value) { return value == 1; }
 
     template <class P>

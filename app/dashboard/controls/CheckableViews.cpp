@@ -120,8 +120,7 @@ void CheckableScript::setScript(const String& text)
     } else {
         if (!valueScript_) {
             auto* s = dynamic_cast<korr::ISession*>(session_);
-            valueScript_ =
-                std::make_unique<ValueScript>(this, this, s ? s->scriptHost() : nullptr);
+            valueScript_ = std::make_unique<ValueScript>(this, this, s ? s->scriptHost() : nullptr);
             valueScript_->setHolder(session_ ? session_->calibration() : nullptr,
                                     s ? s->vdf() : nullptr);
         }
@@ -188,8 +187,8 @@ ScriptRadioButton::ScriptRadioButton(wxWindow* parent, const String& label)
     : ScriptCheckableControl(parent, wxString(label), long(wxRB_GROUP))
 {
     // Created right after the button, so in its group; never shown.
-    partner_ = new wxRadioButton(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                 0, wxDefaultValidator, "radioPartner");
+    partner_ = new wxRadioButton(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, "radioPartner");
     partner_->Hide();
     // GTK checks the first button of a group: a new button starts unchecked.
     partner_->SetValue(true);
@@ -574,7 +573,8 @@ template class CheckableControlViewT<ScriptCheckBox>;
 template class CheckableControlViewT<ScriptRadioButton>;
 template class CheckableControlViewT<ScriptToggleButton>;
 
-// ---- check box and radio button ------------------------------------------------------------------
+// ---- check box and radio button
+// ------------------------------------------------------------------
 
 namespace {
 
@@ -642,7 +642,8 @@ String RadioButtonView::defaultTitle()
     return translate(String("Radio Button"));
 }
 
-// ---- toggle button -------------------------------------------------------------------------------
+// ---- toggle button
+// -------------------------------------------------------------------------------
 
 namespace {
 
@@ -904,7 +905,8 @@ String ToggleButtonView::defaultTitle()
     return translate(String("Toggle Button"));
 }
 
-// ---- registration ----------------------------------------------------------------------------------
+// ---- registration
+// ----------------------------------------------------------------------------------
 
 void registerCheckableViews()
 {

@@ -118,8 +118,7 @@ class ScriptCheckableControl : public C, public CheckableScript
 {
 public:
     template <class... A>
-    explicit ScriptCheckableControl(A&&... arguments)
-        : C(std::forward<A>(arguments)...)
+    explicit ScriptCheckableControl(A&&... arguments) : C(std::forward<A>(arguments)...)
     {}
 
 protected:

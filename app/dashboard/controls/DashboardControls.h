@@ -1,7 +1,8 @@
 #pragma once
 // The registration of the dashboard's controls with the view registry: the
 // label ("LabelView"), the check box, radio button and toggle button
-// (CheckableViews.h) and the media player (MediaView.h). Registering twice registers once. Main thread only.
+// (CheckableViews.h) and the media player (MediaView.h). Registering twice
+// registers once. Main thread only.
 
 namespace txcore {
 

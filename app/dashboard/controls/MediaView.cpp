@@ -84,8 +84,8 @@ MediaView::MediaView(wxWindow* parent) : AppViewPanel(parent, "MediaView")
         {
             // The back end reports a failure through the log.
             wxLogNull quiet;
-            created = media->Create(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                    0, wxString(), wxDefaultValidator, "mediaCtrl");
+            created = media->Create(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                    wxString(), wxDefaultValidator, "mediaCtrl");
         }
         if (created) {
             media_ = media;
@@ -125,8 +125,8 @@ bool MediaView::loadMedia(const String& path)
         layoutModified();
         return true;
     }
-    gw::showError(String(translate("Failed to load media \"%1\"")).arg(path),
-                  wxOK | wxICON_ERROR, nullptr);
+    gw::showError(String(translate("Failed to load media \"%1\"")).arg(path), wxOK | wxICON_ERROR,
+                  nullptr);
     return false;
 }
 
@@ -212,8 +212,7 @@ void MediaView::serialize(korr::Archive& archive)
         source_ = src;
 }
 
-void MediaView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
-                                    wxContextMenuEvent* event)
+void MediaView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style, wxContextMenuEvent* event)
 {
     AppViewPanel::addContextMenuItems(menu, style, event);
     korr::GuardedPtr<gw::Panel> self(this);

@@ -67,10 +67,8 @@ TEST(BitmapPanelGeometry, TheAlignmentPlacesThePicture)
         wxPoint origin;
     };
     const Case cases[] = {
-        {{100, 100}, {300, 100}, 1 | 4, {100, 0}},
-        {{100, 100}, {300, 100}, 2 | 8, {200, 0}},
-        {{400, 300}, {200, 100}, 1 | 4, {-100, -100}},
-        {{400, 300}, {200, 100}, 0, {0, 0}},
+        {{100, 100}, {300, 100}, 1 | 4, {100, 0}},     {{100, 100}, {300, 100}, 2 | 8, {200, 0}},
+        {{400, 300}, {200, 100}, 1 | 4, {-100, -100}}, {{400, 300}, {200, 100}, 0, {0, 0}},
         {{400, 300}, {200, 100}, 2 | 8, {-200, -200}},
     };
     for (const Case& c : cases) {
@@ -325,7 +323,8 @@ TEST_F(BitmapPanelTest, WindowEventsReachThePanelsOperations)
     EXPECT_EQ(panel->sizes, sizes + 1);
 }
 
-// ---- the picture in layouts ----------------------------------------------------------------------
+// ---- the picture in layouts
+// ----------------------------------------------------------------------
 
 class BitmapArchiveTest : public BitmapPanelTest
 {
@@ -448,8 +447,9 @@ TEST_F(BitmapArchiveTest, ALayoutsPictureThatDoesNotReadLeavesTheBackground)
         {"named", String("<img name=\"x.png\"><data>") + good + String("</data></img>"), false},
         {"empty", String("<img><data></data></img>"), false},
         {"not base64", String("<img><data>#!*</data></img>"), false},
-        {"not png", String("<img><data>") + String::fromUtf8(korr::encodeBase64("GIF89a", 6)) +
-                        String("</data></img>"),
+        {"not png",
+         String("<img><data>") + String::fromUtf8(korr::encodeBase64("GIF89a", 6)) +
+             String("</data></img>"),
          false},
         {"too large",
          String("<img><data>") + String::fromUtf8(korr::encodeBase64(huge.data(), huge.size())) +
@@ -467,19 +467,21 @@ TEST_F(BitmapArchiveTest, ALayoutsPictureThatDoesNotReadLeavesTheBackground)
         korr::gui::wx::renderWindowToBitmap(copy, shot, 24);
         ASSERT_TRUE(shot.IsOk());
         const wxImage drawn = shot.ConvertToImage();
-        if (!c.picture)
+        if (!c.picture) {
             EXPECT_EQ(drawn.GetRed(20, 15), 0x10);
+        }
     }
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(txcore::pngDimensions(huge, width, height));
     EXPECT_EQ(width, 10000u);
     String why;
-    EXPECT_FALSE(txcore::decodePictureData(korr::encodeBase64(huge.data(), huge.size()), &why)
-                     .IsOk());
+    EXPECT_FALSE(
+        txcore::decodePictureData(korr::encodeBase64(huge.data(), huge.size()), &why).IsOk());
     EXPECT_TRUE(why.Contains("too large")) << why;
 }
 
-// ---- properties and drops ------------------------------------------------------------------------
+// ---- properties and drops
+// ------------------------------------------------------------------------
 
 TEST_F(BitmapPanelTest, TheAlignmentChoicesReadTheirLabelsExactly)
 {
@@ -507,8 +509,8 @@ TEST_F(BitmapPanelTest, TheAlignmentChoicesReadTheirLabelsExactly)
         const char* text;
         int value;
     };
-    for (const Case& c : {Case{"Right", 2}, Case{"Middle", 0}, Case{"center", 0},
-                          Case{"Center", 1}, Case{"Left", 0}}) {
+    for (const Case& c : {Case{"Right", 2}, Case{"Middle", 0}, Case{"center", 0}, Case{"Center", 1},
+                          Case{"Left", 0}}) {
         SCOPED_TRACE(c.text);
         panel->setAlignX(2);
         alignX->setValueText(String(c.text));

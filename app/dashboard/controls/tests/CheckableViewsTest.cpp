@@ -15,13 +15,13 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/PropertyModel.h"
 #include "gui/graphics/AppGraphics.h"
-#include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
-#include "gui/widgets/Menu.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,8 +144,8 @@ TEST_F(CheckableViewsTest, AnExclusionGroupHoldsOnePageAndOneLetterCase)
     auto* elsewhere = add<CheckBoxView>(1, "A");
     auto* free1 = add<CheckBoxView>(0, "");
     auto* free2 = add<CheckBoxView>(0, "");
-    for (CheckableControlView* v : std::initializer_list<CheckableControlView*>{
-             second, lower, elsewhere, free1, free2})
+    for (CheckableControlView* v :
+         std::initializer_list<CheckableControlView*>{second, lower, elsewhere, free1, free2})
         v->setChecked(true);
     log.clear();
 
@@ -209,9 +209,9 @@ TEST_F(CheckableViewsTest, AClickRunsTheScriptAndTheEventsInOrder)
     click(*clicked);
     EXPECT_TRUE(clicked->isChecked());
     EXPECT_FALSE(other->isChecked());
-    EXPECT_EQ(log, (std::vector<std::string>{"other:change(0)", "other:unchecked",
-                                             "clicked:change(1)[1]", "clicked:checked[1]",
-                                             "clicked:click(1)[13]"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"other:change(0)", "other:unchecked", "clicked:change(1)[1]",
+                                       "clicked:checked[1]", "clicked:click(1)[13]"}));
 
     // A script setting the state it already has changes nothing.
     log.clear();
@@ -246,8 +246,8 @@ TEST_F(CheckableViewsTest, ARadioButtonIsUncheckedOnlyByCodeOrItsGroup)
     log.clear();
     clickOnButton();
     EXPECT_TRUE(radio->isChecked());
-    EXPECT_EQ(log, (std::vector<std::string>{"radio:change(1)", "radio:checked",
-                                             "radio:click(1)"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"radio:change(1)", "radio:checked", "radio:click(1)"}));
     log.clear();
     clickOnButton();
     EXPECT_TRUE(radio->isChecked());
@@ -389,9 +389,9 @@ TEST_F(CheckableViewsTest, Pictures)
                 new wxPanel(frame, wxID_ANY, wxPoint(0, 0), gw::scaleByDpi(frame, 510, 190));
             // As wide as each asks, one line high.
             const auto place = [&](CheckableControlView* view, int x, int y) {
-                view->SetSize(wxRect(
-                    wxPoint(gw::scaleByDpiValue(frame, x), gw::scaleByDpiValue(frame, y)),
-                    wxSize(view->GetBestSize().x, gw::scaleByDpiValue(frame, 30))));
+                view->SetSize(
+                    wxRect(wxPoint(gw::scaleByDpiValue(frame, x), gw::scaleByDpiValue(frame, y)),
+                           wxSize(view->GetBestSize().x, gw::scaleByDpiValue(frame, 30))));
             };
             auto* box = new CheckBoxView(panel);
             box->setLabel(String("Launch Control"));
@@ -411,19 +411,21 @@ TEST_F(CheckableViewsTest, Pictures)
             toggle->setLabel(String("Fan"));
             toggle->setButtonIcon(gw::loadIcon("script.png"));
             toggle->setChecked(true);
-            toggle->SetSize(wxRect(wxPoint(gw::scaleByDpiValue(frame, 160), gw::scaleByDpiValue(frame, 5)),
-                                   gw::scaleByDpi(frame, 120, 40)));
+            toggle->SetSize(
+                wxRect(wxPoint(gw::scaleByDpiValue(frame, 160), gw::scaleByDpiValue(frame, 5)),
+                       gw::scaleByDpi(frame, 120, 40)));
             auto* off = new ToggleButtonView(panel);
             off->setLabel(String("Pump"));
-            off->SetSize(wxRect(wxPoint(gw::scaleByDpiValue(frame, 160), gw::scaleByDpiValue(frame, 55)),
-                                gw::scaleByDpi(frame, 120, 40)));
+            off->SetSize(
+                wxRect(wxPoint(gw::scaleByDpiValue(frame, 160), gw::scaleByDpiValue(frame, 55)),
+                       gw::scaleByDpi(frame, 120, 40)));
             auto* media = new MediaView(panel);
-            media->SetSize(wxRect(wxPoint(gw::scaleByDpiValue(frame, 300), gw::scaleByDpiValue(frame, 5)),
-                                  gw::scaleByDpi(frame, 200, 150)));
+            media->SetSize(
+                wxRect(wxPoint(gw::scaleByDpiValue(frame, 300), gw::scaleByDpiValue(frame, 5)),
+                       gw::scaleByDpi(frame, 200, 150)));
             korr::testing::settle();
-            for (wxWindow* control :
-                 std::initializer_list<wxWindow*>{box->control(), unchecked->control(),
-                                                  radio->control(), other->control()}) {
+            for (wxWindow* control : std::initializer_list<wxWindow*>{
+                     box->control(), unchecked->control(), radio->control(), other->control()}) {
                 SCOPED_TRACE(control->GetLabel().ToStdString());
                 EXPECT_GE(control->GetSize().x, control->GetBestSize().x) << "the label has room";
             }

@@ -116,8 +116,9 @@ TEST_F(MediaViewTest, TheMenuOffersOpenPlayPauseAndStop)
         SCOPED_TRACE(label);
         EXPECT_NE(menu.FindItem(label), wxNOT_FOUND);
     }
-    if (view->hasPlayer())
+    if (view->hasPlayer()) {
         EXPECT_EQ(view->mediaControl()->GetName(), "mediaCtrl");
+    }
     EXPECT_EQ(view->GetName(), "MediaView");
 }
 

@@ -1,19 +1,20 @@
 // The dashboard's check boxes, image view and media view on the demo, with
 // real input alone, after the connect through the safety warning:
-//   1. Layout > New Tab... "Pictures"; View > Other > Add Check Box... twice ("First", "Second"), each
-//      label typed into the prompt and OK clicked; a click on each box, and
-//      in the Properties panel its "Exclusion Group" typed as "A": the
-//      second joining the group while both are checked unchecks the first,
-//      and from then on a click on either unchecks the other.
+//   1. Layout > New Tab... "Pictures"; View > Other > Add Check Box... twice
+//      ("First", "Second"), each label typed into the prompt and OK clicked;
+//      a click on each box, and in the Properties panel its "Exclusion Group"
+//      typed as "A": the second joining the group while both are checked
+//      unchecks the first, and from then on a click on either unchecks the
+//      other.
 //   2. View > Other > Add Image..., the picture's file typed into the
 //      Properties panel's "Image Filename": the view shows it. The file is
-//      removed, the layout saved (Layout > Working Layout > Save Working Layout Now) and
-//      read again (Layout > Working Layout > Revert to Last Working Layout, the question
-//      answered with Yes): the picture is there all the same, recorded under
-//      its bare file name.
+//      removed, the layout saved (Layout > Working Layout > Save Working
+//      Layout Now) and read again (Layout > Working Layout > Revert to Last
+//      Working Layout, the question answered with Yes): the picture is there
+//      all the same, recorded under its bare file name.
 //   3. The saved layout, given a media view whose file is gone, read again:
-//      "Failed to load media" names the file, its OK is clicked, and the
-//      view keeps the path.
+//      "Failed to load media" names the file, its OK is clicked, the view
+//      keeps the path, and the layout saved again still names it.
 // A play test runs only where GStreamer has its player ("playbin"), and is
 // skipped with a message elsewhere.
 #include "platform/dynlib/DynamicLibrary.h"
@@ -71,8 +72,9 @@ protected:
     }
     static std::optional<Found> checkBox(const Ui& ui, const std::string& label)
     {
-        return ui.find(
-            [&](const JsonValue& w) { return isType(w, "ScriptCheckBox") && textOf(w, "label") == label; });
+        return ui.find([&](const JsonValue& w) {
+            return isType(w, "ScriptCheckBox") && textOf(w, "label") == label;
+        });
     }
     static bool checked(const Ui& ui, const std::string& label)
     {
@@ -99,7 +101,8 @@ protected:
         for (const Found& f : ui.windows()) {
             const Rect r = rectOf(*f.window);
             if (textOf(*f.window, "label") == name && r.x >= area.x && r.y >= area.y &&
-                r.x < area.x + area.width && r.y < area.y + area.height && !memberOf(*f.window, "value"))
+                r.x < area.x + area.width && r.y < area.y + area.height &&
+                !memberOf(*f.window, "value"))
                 label = f;
         }
         if (!label)
@@ -178,8 +181,10 @@ protected:
         std::optional<Ui> ui = program.waitFor(
             [](const Ui& now) { return bool(promptField(now, "Enter Label")); }, seconds(60));
         if (!ui)
-            return AssertionFailure() << "Add Check Box... showed no prompt\n" << program.lastSeen();
-        if (AssertionResult clicked = clickOn(*promptField(*ui, "Enter Label"), "the prompt's field");
+            return AssertionFailure() << "Add Check Box... showed no prompt\n"
+                                      << program.lastSeen();
+        if (AssertionResult clicked =
+                clickOn(*promptField(*ui, "Enter Label"), "the prompt's field");
             !clicked)
             return clicked;
         if (!program.input().type(label))
@@ -231,7 +236,8 @@ protected:
     // Layout > Revert to Last Working Layout, answered with Yes.
     AssertionResult revertLayout()
     {
-        if (AssertionResult chosen = chooseMenu({"Layout", "Working Layout", "Revert to Last Working Layout"});
+        if (AssertionResult chosen =
+                chooseMenu({"Layout", "Working Layout", "Revert to Last Working Layout"});
             !chosen)
             return chosen;
         return answerBox("revert to the last working layout", "Yes");

@@ -346,14 +346,15 @@ void CheckableControlViewT<T>::updateLayoutHints()
     const wxSize border = GetWindowBorderSize();
     const wxSize best = control_->GetBestSize() + border;
     const wxSize minimum = control_->GetEffectiveMinSize() + border;
+    // The view asks for at least its first size (setBestSize writes
+    // "best_width" and "best_height" too): a docked window as small as the
+    // bare control leaves its label clipped.
     const wxSize least = gw::scaleByDpi(this, 100, 70);
     setBestSize(wxSize(std::max(best.x, least.x), std::max(best.y, least.y)));
     gw::StyleSheet& style = defaultStyleSheet();
     const auto pixels = [](int n) { return std::to_string(n) + "px"; };
     style.set("layout_shrink_y", "0");
     style.set("layout_grow_y", "0");
-    style.set("best_height", pixels(best.y));
-    style.set("best_width", pixels(best.x));
     style.set("min_height", pixels(minimum.y));
     style.set("min_width", pixels(minimum.x));
 }

@@ -343,6 +343,32 @@ TEST_F(CheckableViewsTest, TheToggleButtonsIconsAndStretch)
     EXPECT_EQ(view->control()->GetRect(), wxRect(wxPoint(0, 0), view->GetClientSize()));
 }
 
+// The platform's look draws its own pale pressed face: there the pressed
+// and hover texts stay the normal text colour; the program's own looks take
+// the highlight texts meant for their highlight faces.
+TEST_F(CheckableViewsTest, TheToggleButtonsTextsStayReadableOnEachLook)
+{
+    struct Case
+    {
+        int mode;
+        bool highlightTexts;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.mode);
+        korr::testing::ThemeScope theme(c.mode);
+        auto* view = new ToggleButtonView(frame);
+        ScriptToggleButton* button = view->control();
+        const String normal = view->colour(1).qualifiedName();
+        const String highlight = view->colour(5).qualifiedName();
+        ASSERT_NE(normal, highlight);
+        EXPECT_EQ(button->foregroundPushed().qualifiedName(),
+                  c.highlightTexts ? highlight : normal);
+        EXPECT_EQ(button->foregroundNormal().qualifiedName(), normal);
+        EXPECT_EQ(button->backgroundPushed().qualifiedName(), view->colour(4).qualifiedName());
+        view->Destroy();
+    }
+}
+
 TEST_F(CheckableViewsTest, TheThreeKindsAreRegisteredByName)
 {
     registerDashboardControls();

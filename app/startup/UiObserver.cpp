@@ -5,7 +5,9 @@
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
+#include "app/dashboard/BitmapPanelBase.h"
 #include "app/dashboard/controls/LabelView.h"
+#include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
@@ -342,6 +344,14 @@ void describeContent(wxWindow& window, JsonValue& out)
     } else if (auto* label = dynamic_cast<txcore::LabelView*>(&window)) {
         // The text the label draws itself.
         out.append("text", text(label->wrappedText()));
+    } else if (auto* picture = dynamic_cast<txcore::BitmapPanelBase*>(&window)) {
+        // Whether it holds a picture, and the file name it records.
+        out.append("picture", flag(picture->image().IsOk() || picture->svg() != nullptr));
+        out.append("file", text(picture->imageFilename()));
+    } else if (auto* media = dynamic_cast<txcore::MediaView*>(&window)) {
+        // The source it keeps and its player's state.
+        out.append("source", text(media->source()));
+        out.append("playback", text(wxString(media->playbackState())));
     } else if (auto* numberGauge = dynamic_cast<txcore::NumberView*>(&window)) {
         // The texts and the alarm state of its last drawing.
         const txcore::NumberGaugeTexts& shown = numberGauge->drawnTexts();

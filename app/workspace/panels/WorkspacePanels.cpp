@@ -1,12 +1,43 @@
 #include "app/workspace/panels/WorkspacePanels.h"
 
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/A2LMessagesPanel.h"
+#include "app/workspace/panels/DescriptionsPanel.h"
+#include "gui/widgets/LayoutHelpers.h"
+
+#include <memory>
+#include <wx/weakref.h>
 
 namespace txcore {
 
+namespace {
+
+// A panel that exists once: the registration keeps the live one and hands
+// it out again, moved under the parent that asks when that is another
+// (out of its old sizer first). A panel that was destroyed is made anew.
+template <class T>
+void registerSingle(korr::ViewRegistry& views, const char* name)
+{
+    auto live = std::make_shared<wxWeakRef<T>>();
+    views.registerView(typeid(T), korr::String(name), [live](wxWindow* parent) -> wxWindow* {
+        if (T* panel = live->get()) {
+            if (parent && panel->GetParent() != parent)
+                korr::gui::wx::reparentWindow(panel, parent);
+            return panel;
+        }
+        T* made = new T(parent);
+        *live = made;
+        return made;
+    });
+}
+
+} // namespace
+
 void registerWorkspacePanels()
 {
-    [[maybe_unused]] korr::ViewRegistry& views = korr::ViewRegistry::instance();
+    korr::ViewRegistry& views = korr::ViewRegistry::instance();
+    registerSingle<DescriptionsPanel>(views, "DescriptionsPanel");
+    registerSingle<A2LMessagesPanel>(views, "A2LMessagesPanel");
 }
 
 } // namespace txcore

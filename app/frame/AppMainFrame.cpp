@@ -24,7 +24,10 @@
 #include "app/frame/StartPage.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
+#include "app/installation/EcuDefinitionInstall.h"
 #include "app/installation/windows/InstalledEcuDialog.h"
+#include "app/installation/windows/InstalledEcuPanel.h"
+#include "app/installation/windows/WxInstallPrompts.h"
 #include "app/logging/Job.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
@@ -1068,6 +1071,17 @@ void AppMainFrame::onInstallEcu()
     }
     auto* dialog = new InstalledEcuDialog(this, services_.installHandler);
     installedEcus_ = dialog;
+    // A definition installed there is loaded through the application's
+    // selection, whose A2L loads list their messages in "A2L Messages".
+    if (services_.selectDefinition) {
+        InstalledEcuPanel* panel = dialog->panel();
+        panel->installAction = [this, panel] {
+            WxInstallPrompts prompts(panel);
+            vellora::InstalledEcu installed;
+            if (ChooseAndInstallEcuDefinition(vellora::EcuIdentity(), prompts, &installed, true))
+                (void)services_.selectDefinition(installed.identity, nullptr);
+        };
+    }
     dialog->Show();
 }
 

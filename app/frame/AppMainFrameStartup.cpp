@@ -428,7 +428,18 @@ void AppMainFrame::promptInstallEcuDefinition(const korr::String& path)
         vellora::EcuInstallHandler& store = services_.installHandler
                                                 ? *services_.installHandler
                                                 : vellora::EcuInstallHandler::instance();
-        (void)vellora::installEcuFromPath(store, path);
+        const vellora::InstalledEcu installed = vellora::installEcuFromPath(store, path);
+        // A dropped A2L file is read once through the application's
+        // selection, so that what its reading reported shows in "A2L
+        // Messages".
+        if (lowerExtension(path) == korr::String(".a2l") && services_.selectDefinition) {
+            try {
+                (void)services_.selectDefinition(installed.identity, nullptr);
+            } catch (const std::exception& error) {
+                // Installed all the same; the reading's messages say why.
+                korr::logging::logWarning(error.what());
+            }
+        }
         auto notice = std::make_shared<gw::Notification>();
         notice->level = 3;
         notice->message =

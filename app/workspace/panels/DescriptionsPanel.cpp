@@ -203,14 +203,16 @@ void DescriptionsPanel::setSession(IViewSession* session)
         showObject(nullptr);
     }
     AppViewPanel::setSession(session);
+    history_.clear();
+    position_ = 0;
+    // The object shown first is the history's first entry, so that Back
+    // returns to it from the first object a link leads to.
     if (Session* own = currentSession()) {
         connectedSession_ = korr::GuardedPtr<Session>(own);
         currentObjectConnection_ = own->currentObjectChanged.connect(
             this, [this](vellora::MetaObject* object) { showObject(object); });
         showObject(own->currentObject());
     }
-    history_.clear();
-    position_ = 0;
     updateHistoryTools();
 }
 

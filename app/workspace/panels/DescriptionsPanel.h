@@ -7,7 +7,8 @@
 // the panel itself steps through its history); Back needs two entries
 // before the position, Forward an entry after it; showing a new object
 // after going back drops the entries that were ahead. A session set anew
-// starts an empty history.
+// starts a new history with the object it shows (none without one), so that
+// Back leads from the first object a link opened to the one shown before.
 //
 // Links: an object link ("zmap://Fuel", the seven schemes of the page)
 // makes the definition's object of that kind and name current; a source

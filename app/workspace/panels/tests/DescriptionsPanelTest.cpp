@@ -119,10 +119,15 @@ TEST_F(DescriptionsPanelTest, HistoryRecordsTheCurrentObjectsAndStepsBackAndForw
     panel->goBack();
     EXPECT_EQ(current(), trim);
 
-    // A session set anew starts an empty history; none shows no object.
+    // A session set anew starts its history with the object it shows, so
+    // that Back leads back to it from the first link; none shows no object.
     panel->setSession(session.get());
-    EXPECT_EQ(panel->historySize(), 0u);
+    EXPECT_EQ(panel->historySize(), 1u);
     EXPECT_FALSE(back());
+    panel->onLinkClicked("zmap://Fuel");
+    ASSERT_TRUE(back());
+    panel->goBack();
+    EXPECT_EQ(current(), trim);
     panel->setSession(nullptr);
     EXPECT_NE(panel->pageText().find("No object selected."), wxString::npos);
     session->setCurrentObject(fuel);

@@ -28,6 +28,7 @@
 #include "app/installation/windows/InstalledEcuDialog.h"
 #include "app/installation/windows/InstalledEcuPanel.h"
 #include "app/installation/windows/WxInstallPrompts.h"
+#include "app/workspace/panels/A2LMessagesPanel.h"
 #include "app/logging/Job.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
@@ -1071,17 +1072,20 @@ void AppMainFrame::onInstallEcu()
     }
     auto* dialog = new InstalledEcuDialog(this, services_.installHandler);
     installedEcus_ = dialog;
-    // A definition installed there is loaded through the application's
-    // selection, whose A2L loads list their messages in "A2L Messages".
-    if (services_.selectDefinition) {
-        InstalledEcuPanel* panel = dialog->panel();
-        panel->installAction = [this, panel] {
-            WxInstallPrompts prompts(panel);
-            vellora::InstalledEcu installed;
-            if (ChooseAndInstallEcuDefinition(vellora::EcuIdentity(), prompts, &installed, true))
-                (void)services_.selectDefinition(installed.identity, nullptr);
+    // An A2L file chosen there lists what its readings report in "A2L
+    // Messages": the reading before it is installed, and the load of the
+    // installed definition through the application's selection.
+    InstalledEcuPanel* panel = dialog->panel();
+    panel->installAction = [this, panel] {
+        WxInstallPrompts prompts(panel);
+        prompts.a2lMessages = [this](const std::vector<A2lLoadMessage>& messages) {
+            showA2LLoadMessages(messages, showA2LMessages());
         };
-    }
+        vellora::InstalledEcu installed;
+        if (ChooseAndInstallEcuDefinition(vellora::EcuIdentity(), prompts, &installed, true) &&
+            services_.selectDefinition)
+            (void)services_.selectDefinition(installed.identity, nullptr);
+    };
     dialog->Show();
 }
 

@@ -2,6 +2,10 @@
 
 #include "core/foundation/paths/Paths.h"
 #include "ecu/a2l/CodeName.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
+
+#include <wx/app.h>
 
 namespace txcore {
 
@@ -25,8 +29,11 @@ A2LMessageModelTraits::A2LMessageModelTraits()
     Field& description = addField(korr::translate("Description"));
     description.displayTextFunction = a2lMessageDescription;
     description.showsIcon = true;
+    // The picture itself, as the grid draws it, at the display's scale.
     description.dataFunctions[korr::ImageRole] = [](const A2LMessage& m) {
-        return korr::Variant(a2lMessageIcon(m.code));
+        const wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        return korr::Variant(korr::gui::wx::loadIcon(a2lMessageIcon(m.code).toStdString())
+                                 .bitmap(top ? korr::gui::wx::dpiPercent(top) : 100));
     };
     description.dataFunctions[korr::SelectedImageRole] =
         description.dataFunctions[korr::ImageRole];

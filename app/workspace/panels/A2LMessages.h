@@ -2,7 +2,8 @@
 // The messages of an A2L load as a list model: the record is the loader's
 // (A2LMessage: code, UTF-8 file path, 1-based line and column, text) and the
 // columns "Description" ("%0: %1" with the code's text and the message's,
-// the error image below code 4000, the warning image from 4000 on), "File"
+// the picture "error.png" below code 4000, "warning.png" from 4000 on, as its
+// image), "File"
 // (the file's name without its folders) and "Line" (decimal). Rows keep the
 // order the messages arrived in. A2LMessageReporter appends what an A2L
 // reader reports to a model. Main thread only, as every model.

@@ -235,13 +235,40 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
     drawnScreenshot("describe-4-chooser");
     ASSERT_TRUE(program.input().key("Return"));
 
-    // Installing may ask and announce: each box is answered by its first
-    // button, as a user accepts what is offered.
+    // The file is read before it is installed: its messages show.
     ui = program.waitFor([](const Ui& now) { return messageCell(now, 0, 1) != nullptr; },
                          seconds(120));
     ASSERT_TRUE(ui) << "the reading's messages did not reach \"A2L Messages\"\n"
                     << program.lastSeen();
     EXPECT_EQ(textOf(*messageCell(*ui, 0, 1), "text"), "faulty-engine.a2l");
+    drawnScreenshot("describe-4-progress");
+    // The installation's progress ends with its OK.
+    for (const char* button : {"OK"}) {
+        ui = program.waitFor(
+            [&](const Ui& now) {
+                return now.find([&](const JsonValue& w) {
+                           return isType(w, "Button") && textOf(w, "label") == button;
+                       }) != std::nullopt;
+            },
+            seconds(60));
+        ASSERT_TRUE(ui) << "no " << button << " button\n" << program.lastSeen();
+        ASSERT_TRUE(clickOn(*ui->find([&](const JsonValue& w) {
+            return isType(w, "Button") && textOf(w, "label") == button;
+        }),
+                            std::string("the ") + button + " button"));
+        ASSERT_TRUE(program.waitFor(
+            [&](const Ui& now) {
+                return now.find([&](const JsonValue& w) {
+                           return isType(w, "Button") && textOf(w, "label") == button;
+                       }) == std::nullopt;
+            },
+            seconds(30)))
+            << "the " << button << " button stayed\n"
+            << program.lastSeen();
+    }
+    ui = program.waitFor([](const Ui& now) { return messageCell(now, 0, 2) != nullptr; },
+                         seconds(30));
+    ASSERT_TRUE(ui) << program.lastSeen();
     drawnScreenshot("describe-4-messages");
 
     // ---- A double click on a message: the source viewer at its line ----
@@ -249,8 +276,7 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
     ASSERT_NE(row, nullptr) << "the messages' grid shows no first row\n" << program.lastSeen();
     const int line = std::stoi(textOf(*row, "text"));
     const Rect place = rectOf(*row);
-    program.input().moveTo(place.centreX(), place.centreY());
-    program.input().click(place.centreX(), place.centreY());
+    ASSERT_TRUE(clickInMain(place.centreX(), place.centreY(), "the first message"));
     program.input().click(place.centreX(), place.centreY());
     ui = program.waitFor(
         [&](const Ui& now) {

@@ -3,6 +3,7 @@
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/windows/ParserScriptDialog.h"
@@ -34,6 +35,7 @@ A2LMessage message(int code, const korr::String& file, int line, int column, con
 
 TEST(A2LMessageModelTest, IconDescriptionFileAndLineOfEachMessage)
 {
+    const gw::ProgramGraphicsScope graphics;
     const struct
     {
         int code;
@@ -56,7 +58,10 @@ TEST(A2LMessageModelTest, IconDescriptionFileAndLineOfEachMessage)
     EXPECT_EQ(model->columnTitle(2), "Line");
     for (int row = 0; row < int(std::size(cases)); ++row) {
         SCOPED_TRACE(cases[row].code);
-        EXPECT_EQ(model->data(model->index(row, 0), korr::ImageRole).toString(), cases[row].icon);
+        EXPECT_EQ(txcore::a2lMessageIcon(cases[row].code), cases[row].icon);
+        wxBitmap image;
+        EXPECT_TRUE(model->data(model->index(row, 0), korr::ImageRole).tryGetBitmap(image) &&
+                    image.IsOk());
         EXPECT_EQ(model->text(model->index(row, 0), korr::DisplayRole), cases[row].description);
         EXPECT_EQ(model->text(model->index(row, 1), korr::DisplayRole), "engine.a2l");
         EXPECT_EQ(model->text(model->index(row, 2), korr::DisplayRole), "12");

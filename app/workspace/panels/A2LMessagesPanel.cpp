@@ -19,7 +19,8 @@ namespace gw = korr::gui::wx;
 
 A2LMessagesPanel::A2LMessagesPanel(wxWindow* parent) : AppViewPanel(parent, "A2LMessagesPanel")
 {
-    wxBoxSizer* grid = editor_.createControls(this, 0);
+    // The columns' titles above the rows.
+    wxBoxSizer* grid = editor_.createControls(this, gw::GenericModelEditor::kHeaderView);
     editor_.grid()->activated.connect(this,
                                       [this](korr::ModelIndex index) { openMessage(index.row()); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);

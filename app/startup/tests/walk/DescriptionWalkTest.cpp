@@ -123,7 +123,8 @@ protected:
         if (!ui.findType("A2LMessagesPanel"))
             return nullptr;
         for (const Found& grid : ui.findAll([](const JsonValue& w) {
-                 return memberOf(w, "cells") && !isType(w, "MetaGrid2");
+                 return memberOf(w, "cells") && !isType(w, "MetaGrid2") &&
+                        !isType(w, "HeaderView");
              }))
             for (const JsonValue& c : arrayOf(*grid.window, "cells"))
                 if (numberOf(c, "row") == row && numberOf(c, "column") == column &&

@@ -5,6 +5,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 
+#include <string>
 #include <wx/app.h>
 
 namespace txcore {
@@ -41,7 +42,7 @@ A2LMessageModelTraits::A2LMessageModelTraits()
         return korr::fileName(m.file);
     };
     addField(korr::translate("Line")).displayTextFunction = [](const A2LMessage& m) {
-        return korr::String("%0").arg(m.line);
+        return korr::String(std::to_string(m.line));
     };
 }
 

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t newline = bytes.find('\n');
     const korr::String name =
         korr::String::fromUtf8(bytes.substr(0, newline == std::string::npos ? 0 : newline));
-    const korr::String description = korr::String::fromUtf8(
-        newline == std::string::npos ? bytes : bytes.substr(newline + 1));
+    const korr::String description =
+        korr::String::fromUtf8(newline == std::string::npos ? bytes : bytes.substr(newline + 1));
 
     const std::wstring rewritten = txcore::rewriteObjectLinks(description).toStdWString();
     for (std::size_t at = rewritten.find(L"<a href=\""); at != std::wstring::npos;

@@ -30,7 +30,7 @@ struct SchemeRow
 };
 
 constexpr SchemeRow kSchemes[] = {
-    {7, "zoption"}, {8, "zparam"},       {9, "ztable"},         {10, "zmap"},
+    {7, "zoption"},      {8, "zparam"},   {9, "ztable"},         {10, "zmap"},
     {15, "zparamtable"}, {17, "zlogmap"}, {19, "zlogmaptarget"},
 };
 
@@ -230,7 +230,8 @@ bool sourceLocation(const vellora::VdfItem& item, korr::String& path, int& line)
         vdf ? vdf->findStringList(korr::String("_srcfiles")) : nullptr;
     const std::wstring location = wide(item.attribute(korr::String("_f")));
     const std::size_t comma = location.find(L',');
-    if (!files || comma == std::wstring::npos || location.find(L',', comma + 1) != std::wstring::npos)
+    if (!files || comma == std::wstring::npos ||
+        location.find(L',', comma + 1) != std::wstring::npos)
         return false;
     bool ok = false;
     const std::int64_t index = korr::String(location.substr(0, comma)).trimmed().toInt64(&ok);
@@ -283,10 +284,9 @@ void appendTypeAndRegion(std::wstring& page, vellora::EcuObject& object)
         break;
     }
     const vellora::Vdf* vdf = object.vdf();
-    const vellora::Region* region =
-        vdf && object.baseAddress() != vellora::EcuDataRef::kNoAddress
-            ? vdf->regionContaining(object.baseAddress())
-            : nullptr;
+    const vellora::Region* region = vdf && object.baseAddress() != vellora::EcuDataRef::kNoAddress
+                                        ? vdf->regionContaining(object.baseAddress())
+                                        : nullptr;
     if (!region)
         return;
     page += L"Region: " + escaped(region->name()) + L"<br />";
@@ -327,8 +327,8 @@ void appendTechnicalDetails(std::wstring& page, MetaObject& object)
     korr::String path;
     int line = -1;
     if (sourceLocation(*item, path, line)) {
-        page += L"<a href=\"code:///" + escaped(path) + L"?line=" + std::to_wstring(line) +
-                L"\">" + escaped(korr::fileName(path)) + L"</a><br />";
+        page += L"<a href=\"code:///" + escaped(path) + L"?line=" + std::to_wstring(line) + L"\">" +
+                escaped(korr::fileName(path)) + L"</a><br />";
     }
 }
 

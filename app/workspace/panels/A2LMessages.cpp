@@ -36,8 +36,7 @@ A2LMessageModelTraits::A2LMessageModelTraits()
         return korr::Variant(korr::gui::wx::loadIcon(a2lMessageIcon(m.code).toStdString())
                                  .bitmap(top ? korr::gui::wx::dpiPercent(top) : 100));
     };
-    description.dataFunctions[korr::SelectedImageRole] =
-        description.dataFunctions[korr::ImageRole];
+    description.dataFunctions[korr::SelectedImageRole] = description.dataFunctions[korr::ImageRole];
     addField(korr::translate("File")).displayTextFunction = [](const A2LMessage& m) {
         return korr::fileName(m.file);
     };

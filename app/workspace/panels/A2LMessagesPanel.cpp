@@ -102,8 +102,8 @@ void A2LMessagesPanel::openMessage(int row)
     if (!messages_ || !messages_->isValidRow(row))
         return;
     const A2LMessage message = messages_->at(row);
-    gw::A2LScriptDialog* viewer =
-        gw::A2LScriptDialog::openScript(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, message.file);
+    gw::A2LScriptDialog* viewer = gw::A2LScriptDialog::openScript(
+        wxTheApp ? wxTheApp->GetTopWindow() : nullptr, message.file);
     viewer->moveTo(message.line, message.column);
 }
 

@@ -36,8 +36,7 @@ class DescriptionView : public gw::HtmlView
 {
 public:
     DescriptionView(wxWindow* parent, std::function<void(const korr::String&)> follow)
-        : gw::HtmlView(parent, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO,
-                       "htmlWindow"),
+        : gw::HtmlView(parent, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO, "htmlWindow"),
           follow_(std::move(follow))
     {}
 
@@ -64,8 +63,8 @@ private:
 
 korr::String htmlColour(const wxColour& colour)
 {
-    return korr::String(wxString::Format("#%02X%02X%02X", colour.Red(), colour.Green(),
-                                         colour.Blue()));
+    return korr::String(
+        wxString::Format("#%02X%02X%02X", colour.Red(), colour.Green(), colour.Blue()));
 }
 
 DescriptionColours themeColours()
@@ -108,7 +107,7 @@ LinkParts splitLink(const std::wstring& target)
         return parts;
     const std::size_t question = target.find(L'?', slash);
     parts.path = target.substr(slash, question == std::wstring::npos ? std::wstring::npos
-                                                                      : question - slash);
+                                                                     : question - slash);
     if (question != std::wstring::npos)
         parts.query = target.substr(question + 1);
     return parts;
@@ -143,7 +142,8 @@ int lineOf(const std::wstring& query)
 DescriptionsPanel::DescriptionsPanel(wxWindow* parent) : AppViewPanel(parent, "DescriptionsPanel")
 {
     back_.set(this, korr::translate(korr::String("Back")),
-              korr::translate(korr::String("Go back to previous.")), gw::loadIcon("arrow-back.png"));
+              korr::translate(korr::String("Go back to previous.")),
+              gw::loadIcon("arrow-back.png"));
     forward_.set(this, korr::translate(korr::String("Forward")),
                  korr::translate(korr::String("Go forward.")), gw::loadIcon("arrow-forward.png"));
     codePathTool_.set(this, korr::translate(korr::String("Code Path")),
@@ -172,7 +172,8 @@ DescriptionsPanel::DescriptionsPanel(wxWindow* parent) : AppViewPanel(parent, "D
     sizer->Add(toolBar_, 0, wxEXPAND);
     sizer->Add(htmlView_, 1, wxEXPAND);
     SetSizer(sizer);
-    htmlView_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { onContextMenu(event); });
+    htmlView_->Bind(wxEVT_CONTEXT_MENU,
+                    [this](wxContextMenuEvent& event) { onContextMenu(event); });
 
     gw::ActionHandler::instance().addWindow(this);
     showObject(nullptr);
@@ -356,9 +357,8 @@ void DescriptionsPanel::selectCodePath()
     if (chooseFolder)
         codePath_ = chooseFolder(start);
     else
-        codePath_ = korr::String(
-            wxDirSelector(message, start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST,
-                          wxDefaultPosition, this));
+        codePath_ = korr::String(wxDirSelector(
+            message, start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST, wxDefaultPosition, this));
     if (!codePath_.empty() && settings)
         settings->setValue(korr::String(kCodePathKey), korr::Variant(codePath_));
 }

@@ -74,10 +74,7 @@ protected:
     }
 
     // The description page's view, once it shows.
-    static std::optional<Found> page(const Ui& ui)
-    {
-        return ui.findType("DescriptionView");
-    }
+    static std::optional<Found> page(const Ui& ui) { return ui.findType("DescriptionView"); }
     // The page's text from its first visible character.
     static std::string pageText(const Ui& ui)
     {
@@ -123,8 +120,7 @@ protected:
         if (!ui.findType("A2LMessagesPanel"))
             return nullptr;
         for (const Found& grid : ui.findAll([](const JsonValue& w) {
-                 return memberOf(w, "cells") && !isType(w, "MetaGrid2") &&
-                        !isType(w, "HeaderView");
+                 return memberOf(w, "cells") && !isType(w, "MetaGrid2") && !isType(w, "HeaderView");
              }))
             for (const JsonValue& c : arrayOf(*grid.window, "cells"))
                 if (numberOf(c, "row") == row && numberOf(c, "column") == column &&
@@ -141,9 +137,9 @@ protected:
             },
             seconds(20));
         if (!ui)
-            return AssertionFailure() << "the Description panel's " << label
-                                      << " tool is not enabled\n"
-                                      << program.lastSeen();
+            return AssertionFailure()
+                   << "the Description panel's " << label << " tool is not enabled\n"
+                   << program.lastSeen();
         const Rect place = rectOf(*tool(*ui, label));
         return clickInMain(place.centreX(), place.centreY(), "the " + label + " tool");
     }
@@ -167,7 +163,8 @@ TEST_F(DescriptionWalkTest, theFuelMapExplainedItsLinkFollowedAndBack)
     // The simulator's window, which connecting opened over the main one,
     // dragged below it as a user would.
     if (const JsonValue* simulator = ui->topOfType("EcuSimFrame"))
-        if (const Window window = program.windowAt(rectOf(*simulator), textOf(*simulator, "title"))) {
+        if (const Window window =
+                program.windowAt(rectOf(*simulator), textOf(*simulator, "title"))) {
             Rect aside = rectOf(*simulator);
             aside.y = DisplayHeight(program.display(), 0) - 40;
             program.place(window, aside);
@@ -215,8 +212,8 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
     std::optional<Ui> ui = program.waitFor(
         [](const Ui& now) {
             return now.find([](const JsonValue& w) {
-                       return isType(w, "Button") && textOf(w, "label") == "Install...";
-                   }) != std::nullopt;
+                return isType(w, "Button") && textOf(w, "label") == "Install...";
+            }) != std::nullopt;
         },
         seconds(60));
     ASSERT_TRUE(ui) << "ECU > Installations... showed no Install button\n" << program.lastSeen();
@@ -248,8 +245,8 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
         ui = program.waitFor(
             [&](const Ui& now) {
                 return now.find([&](const JsonValue& w) {
-                           return isType(w, "Button") && textOf(w, "label") == button;
-                       }) != std::nullopt;
+                    return isType(w, "Button") && textOf(w, "label") == button;
+                }) != std::nullopt;
             },
             seconds(60));
         ASSERT_TRUE(ui) << "no " << button << " button\n" << program.lastSeen();
@@ -260,8 +257,8 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
         ASSERT_TRUE(program.waitFor(
             [&](const Ui& now) {
                 return now.find([&](const JsonValue& w) {
-                           return isType(w, "Button") && textOf(w, "label") == button;
-                       }) == std::nullopt;
+                    return isType(w, "Button") && textOf(w, "label") == button;
+                }) == std::nullopt;
             },
             seconds(30)))
             << "the " << button << " button stayed\n"

@@ -181,8 +181,7 @@ TEST_F(Definition, AUserScalarsOwnReferencesAreNestedAndNotLinked)
     scalar->setName("Lambda scale");
     speed->setUserScalarIndex(0);
     const std::string text = page(speed);
-    EXPECT_TRUE(contains(text, "<b>References</b><br /><ul><li>Lambda scale User Scalar"))
-        << text;
+    EXPECT_TRUE(contains(text, "<b>References</b><br /><ul><li>Lambda scale User Scalar")) << text;
 }
 
 TEST_F(Definition, OldNamesAreListed)
@@ -199,7 +198,8 @@ TEST_F(Definition, SourceLinkNamesTheFileAndLine)
     files.push_back("/data/ecu's.a2l");
     files.push_back("sub/more.a2l");
     fuel->setAttribute("_f", "1,42");
-    EXPECT_TRUE(contains(page(fuel), "<a href=\"code:///sub/more.a2l?line=42\">more.a2l</a><br />"));
+    EXPECT_TRUE(
+        contains(page(fuel), "<a href=\"code:///sub/more.a2l?line=42\">more.a2l</a><br />"));
     speed->setAttribute("_f", "0,x");
     EXPECT_TRUE(contains(page(speed), "<a href=\"code:////data/ecu&apos;s.a2l?line=-1\">"
                                       "ecu&apos;s.a2l</a><br />"));
@@ -241,7 +241,8 @@ TEST(DescriptionLinksTest, ObjectLinkElementsBecomeHyperlinks)
         {"<zparam>A <b>B</b></zparam>", "<a href=\"zparam://A \">A <b>B</b></a>"},
         // A scheme element inside a link is copied as written.
         {"<zmap>M<zparam>P</zparam></zmap>", "<a href=\"zmap://M\">M<zparam>P</zparam></a>"},
-        {"<!-- <zmap>x</zmap> --><zmap>y</zmap>", "<!-- <zmap>x</zmap> --><a href=\"zmap://y\">y</a>"},
+        {"<!-- <zmap>x</zmap> --><zmap>y</zmap>",
+         "<!-- <zmap>x</zmap> --><a href=\"zmap://y\">y</a>"},
         // Malformed markup: rewritten up to it, the rest as written.
         {"<zmap>A</zmap> 1 < 2 <zmap>B</zmap>", "<a href=\"zmap://A\">A</a> 1 < 2 <zmap>B</zmap>"},
         {"<zmap>A</zmap><b class=\"x>", "<a href=\"zmap://A\">A</a><b class=\"x>"},

@@ -145,13 +145,10 @@ TEST_F(DescriptionsPanelTest, OnlyTheObjectSchemesAndCodeLinksAct)
         const char* target;
         vellora::MetaObject* selected; // null: unchanged
     } cases[] = {
-        {"zmap://Fuel", fuel},
-        {"zparam://Engine Speed", speed},
+        {"zmap://Fuel", fuel},          {"zparam://Engine Speed", speed},
         {"ztable://Fuel", nullptr}, // no table of that name
-        {"zmap://Nothing", nullptr},
-        {"http://example.com/zmap://Fuel", nullptr},
-        {"javascript://zmap", nullptr},
-        {"Fuel", nullptr},
+        {"zmap://Nothing", nullptr},    {"http://example.com/zmap://Fuel", nullptr},
+        {"javascript://zmap", nullptr}, {"Fuel", nullptr},
     };
     for (const auto& c : cases) {
         session->setCurrentObject(trim);

@@ -3,6 +3,7 @@
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/panels/A2LMessagesPanel.h"
 #include "app/workspace/panels/DescriptionsPanel.h"
+#include "app/workspace/panels/ViewsPanel.h"
 #include "gui/widgets/LayoutHelpers.h"
 
 #include <memory>
@@ -31,11 +32,20 @@ void registerSingle(korr::ViewRegistry& views, const char* name)
     });
 }
 
+// A new panel each time.
+template <class T>
+void registerEach(korr::ViewRegistry& views, const char* name)
+{
+    views.registerView(typeid(T), korr::String(name),
+                       [](wxWindow* parent) -> wxWindow* { return new T(parent); });
+}
+
 } // namespace
 
 void registerWorkspacePanels()
 {
     korr::ViewRegistry& views = korr::ViewRegistry::instance();
+    registerSingle<ViewsPanel>(views, "ViewsPanel");
     registerSingle<DescriptionsPanel>(views, "DescriptionsPanel");
     registerSingle<A2LMessagesPanel>(views, "A2LMessagesPanel");
 }

@@ -25,8 +25,11 @@
 #include "app/frame/SimulatedChannelTarget.h"
 #include "app/frame/StartPage.h"
 #include "app/frame/StatusBar.h"
+#include "app/installation/EcuDefinitionInstall.h"
 #include "app/installation/windows/EcuInfoPanel.h"
 #include "app/installation/windows/InstalledEcuDialog.h"
+#include "app/installation/windows/InstalledEcuPanel.h"
+#include "app/installation/windows/WxInstallPrompts.h"
 #include "app/logging/Job.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
@@ -54,6 +57,7 @@
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
+#include "app/workspace/panels/A2LMessagesPanel.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
@@ -1093,6 +1097,20 @@ void AppMainFrame::onInstallEcu()
     }
     auto* dialog = new InstalledEcuDialog(this, services_.installHandler);
     installedEcus_ = dialog;
+    // An A2L file chosen there lists what its readings report in "A2L
+    // Messages": the reading before it is installed, and the load of the
+    // installed definition through the application's selection.
+    InstalledEcuPanel* panel = dialog->panel();
+    panel->installAction = [this, panel] {
+        WxInstallPrompts prompts(panel);
+        prompts.a2lMessages = [this](const std::vector<A2lLoadMessage>& messages) {
+            showA2LLoadMessages(messages, showA2LMessages());
+        };
+        vellora::InstalledEcu installed;
+        if (ChooseAndInstallEcuDefinition(vellora::EcuIdentity(), prompts, &installed, true) &&
+            services_.selectDefinition)
+            (void)services_.selectDefinition(installed.identity, nullptr);
+    };
     dialog->Show();
 }
 

@@ -48,6 +48,8 @@
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/frame.h>
+#include <wx/html/htmlcell.h>
+#include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -272,6 +274,38 @@ void describeList(wxListCtrl& list, JsonValue& out)
     out.append("cells", std::move(cells));
 }
 
+// The links of an HTML window's cells, each target once with the place of
+// its first cell that lies in the visible part of the page.
+void collectLinks(const wxHtmlWindow& view, const wxHtmlCell* cell, JsonValue& links,
+                  std::vector<wxString>& seen)
+{
+    for (; cell; cell = cell->GetNext()) {
+        if (const wxHtmlLinkInfo* link = cell->GetLink();
+            link && std::find(seen.begin(), seen.end(), link->GetHref()) == seen.end()) {
+            const wxPoint at = view.CalcScrolledPosition(cell->GetAbsPos());
+            const wxRect place(at, wxSize(cell->GetWidth(), cell->GetHeight()));
+            if (wxRect(view.GetClientSize()).Contains(place.GetTopLeft())) {
+                seen.push_back(link->GetHref());
+                JsonValue described(JsonValue::Object);
+                described.append("href", text(link->GetHref()));
+                described.append("screen", rectOnScreen(view, place));
+                links.elements().push_back(std::move(described));
+            }
+        }
+        collectLinks(view, cell->GetFirstChild(), links, seen);
+    }
+}
+
+void describeHtml(wxHtmlWindow& view, JsonValue& out)
+{
+    out.append("text", text(view.ToText()));
+    JsonValue links(JsonValue::Array);
+    std::vector<wxString> seen;
+    if (const wxHtmlContainerCell* page = view.GetInternalRepresentation())
+        collectLinks(view, page, links, seen);
+    out.append("links", std::move(links));
+}
+
 // What the window shows beside its place, by its kind.
 void describeContent(wxWindow& window, JsonValue& out)
 {
@@ -281,6 +315,7 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("value", text(field->GetValue()));
     } else if (auto* editor = dynamic_cast<wxStyledTextCtrl*>(&window)) {
         out.append("value", text(editor->GetText()));
+        out.append("line", number(editor->GetCurrentLine()));
     } else if (auto* choice = dynamic_cast<wxChoice*>(&window)) {
         out.append("value", text(choice->GetStringSelection()));
         JsonValue items(JsonValue::Array);
@@ -289,6 +324,8 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("items", std::move(items));
     } else if (auto* grid = dynamic_cast<korr::gui::wx::AbstractGrid*>(&window)) {
         describeGrid(*grid, out);
+    } else if (auto* html = dynamic_cast<wxHtmlWindow*>(&window)) {
+        describeHtml(*html, out);
     } else if (auto* list = dynamic_cast<wxListCtrl*>(&window)) {
         describeList(*list, out);
     } else if (auto* combo = dynamic_cast<korr::gui::wx::ComboBox*>(&window)) {

@@ -1,6 +1,8 @@
 #include "app/workspace/panels/WorkspacePanels.h"
 
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/A2LMessagesPanel.h"
+#include "app/workspace/panels/DescriptionsPanel.h"
 #include "app/workspace/panels/ViewsPanel.h"
 #include "gui/widgets/LayoutHelpers.h"
 
@@ -44,6 +46,8 @@ void registerWorkspacePanels()
 {
     korr::ViewRegistry& views = korr::ViewRegistry::instance();
     registerSingle<ViewsPanel>(views, "ViewsPanel");
+    registerSingle<DescriptionsPanel>(views, "DescriptionsPanel");
+    registerSingle<A2LMessagesPanel>(views, "A2LMessagesPanel");
 }
 
 } // namespace txcore

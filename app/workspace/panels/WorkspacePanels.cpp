@@ -1,12 +1,49 @@
 #include "app/workspace/panels/WorkspacePanels.h"
 
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/ViewsPanel.h"
+#include "gui/widgets/LayoutHelpers.h"
+
+#include <memory>
+#include <wx/weakref.h>
 
 namespace txcore {
 
+namespace {
+
+// A panel that exists once: the registration keeps the live one and hands
+// it out again, moved under the parent that asks when that is another
+// (out of its old sizer first). A panel that was destroyed is made anew.
+template <class T>
+void registerSingle(korr::ViewRegistry& views, const char* name)
+{
+    auto live = std::make_shared<wxWeakRef<T>>();
+    views.registerView(typeid(T), korr::String(name), [live](wxWindow* parent) -> wxWindow* {
+        if (T* panel = live->get()) {
+            if (parent && panel->GetParent() != parent)
+                korr::gui::wx::reparentWindow(panel, parent);
+            return panel;
+        }
+        T* made = new T(parent);
+        *live = made;
+        return made;
+    });
+}
+
+// A new panel each time.
+template <class T>
+void registerEach(korr::ViewRegistry& views, const char* name)
+{
+    views.registerView(typeid(T), korr::String(name),
+                       [](wxWindow* parent) -> wxWindow* { return new T(parent); });
+}
+
+} // namespace
+
 void registerWorkspacePanels()
 {
-    [[maybe_unused]] korr::ViewRegistry& views = korr::ViewRegistry::instance();
+    korr::ViewRegistry& views = korr::ViewRegistry::instance();
+    registerSingle<ViewsPanel>(views, "ViewsPanel");
 }
 
 } // namespace txcore

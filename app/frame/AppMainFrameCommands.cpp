@@ -15,6 +15,7 @@
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockComponent.h"
+#include "app/editors/QuickKeyLists.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainFrameState.h"
 #include "app/installation/InstalledEcuModels.h"
@@ -210,6 +211,19 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     add(cmd::toggleCoarseEdit, plain(&AppMainFrame::onToggleCoarseEdit));
     add(cmd::viewNext, plain(&AppMainFrame::showNavigator));
     add(cmd::toggleFreeze, [this](bool checked, Args&) { setFrozen(checked); });
+    // The quick key lists of the focused view; a list the view offers
+    // nothing for is not shown.
+    add(cmd::mathsQuickKeys, [this](bool, Args& args) {
+        args.handled = korr::runQuickKeys<korr::QuickKeysMaths>(this, commandTargetView(viewFinder_));
+    });
+    add(cmd::optionsQuickKeys, [this](bool, Args& args) {
+        args.handled =
+            korr::runQuickKeys<korr::QuickKeysOptions>(this, commandTargetView(viewFinder_));
+    });
+    add(cmd::selectionQuickKeys, [this](bool, Args& args) {
+        args.handled =
+            korr::runQuickKeys<korr::QuickKeysSelection>(this, commandTargetView(viewFinder_));
+    });
     add(cmd::keymodeEnable,
         [](bool checked, Args&) { korr::KeyModeConfig::instance().setEnabled(checked); });
     // The layouts.

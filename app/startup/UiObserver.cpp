@@ -10,12 +10,16 @@
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
+#include "app/frame/AppMainFrame.h"
 #include "app/frame/UiDescriptionWriter.h"
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
+#include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/transactions/Ecu.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
 #include "core/runtime/files/ReplacingFile.h"
@@ -451,6 +455,43 @@ JsonValue describeEcu()
     return ecu;
 }
 
+// The bytes of the calibration regions the main frame's ECU holds.
+JsonValue describeImage()
+{
+    JsonValue image(JsonValue::Object);
+    auto* frame = dynamic_cast<txcore::AppMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    vellora::Ecu* ecu = frame ? frame->ecu() : nullptr;
+    const vellora::Vdf* definition = ecu ? ecu->vdf() : nullptr;
+    vellora::ICalibration* calibration = ecu ? ecu->calibration() : nullptr;
+    if (!definition || !calibration)
+        return image;
+    static const char digits[] = "0123456789abcdef";
+    JsonValue regions(JsonValue::Array);
+    for (int i = 0; i < definition->regionCount(); ++i) {
+        const vellora::Region* region = definition->regionAt(i);
+        if (!region || region->size() == 0 || region->size() > (1u << 20))
+            continue;
+        std::vector<std::uint8_t> bytes(region->size());
+        vellora::EcuDataRef where;
+        where.address = region->start();
+        where.size = std::uint32_t(bytes.size());
+        if (!calibration->readBytes(where, bytes.data()))
+            continue;
+        std::string hex;
+        for (const std::uint8_t byte : bytes) {
+            hex += digits[byte >> 4];
+            hex += digits[byte & 15];
+        }
+        JsonValue described(JsonValue::Object);
+        described.append("start", number(region->start()));
+        described.append("size", number(region->size()));
+        described.append("bytes", JsonValue(std::move(hex)));
+        regions.elements().push_back(std::move(described));
+    }
+    image.append("regions", std::move(regions));
+    return image;
+}
+
 } // namespace
 
 std::string describeUi()
@@ -491,6 +532,7 @@ std::string describeUi()
     }
     account.append("menus", std::move(menus));
     account.append("ecu", describeEcu());
+    account.append("image", describeImage());
     std::string out;
     korr::write(out, account, false);
     return out;

@@ -28,6 +28,8 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/grids/AbstractGrid.h"
+#include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/NativeWidgets.h"
@@ -123,6 +125,18 @@ void describeGrid(korr::gui::wx::AbstractGrid& grid, JsonValue& out)
             cell.append("column", number(column));
             cell.append("text", text(grid.cellText(row, column)));
             cell.append("selected", flag(grid.isSelected(row, column)));
+            // A check box cell: its state.
+            using korr::gui::wx::AbstractModelGrid;
+            const int state = grid.cellState(row, column);
+            if (state & AbstractModelGrid::kStateCheckBox) {
+                cell.append("checked", flag((state & AbstractModelGrid::kStateChecked) != 0));
+                const wxRect whole = grid.cellRect(row, column);
+                wxRect box = korr::gui::wx::toWxRect(grid.cellRenderer().checkBoxRect(
+                    korr::gui::wx::toUiRect(whole), grid.alignmentForColumn(column), &grid));
+                const wxRect inView = grid.cellRectInViewport(row, column);
+                box.Offset(inView.x - whole.x, inView.y - whole.y);
+                cell.append("box", rectOnScreen(*viewport, box.Intersect(visible)));
+            }
             cell.append("screen", rectOnScreen(*viewport, visible));
             cells.elements().push_back(std::move(cell));
         }

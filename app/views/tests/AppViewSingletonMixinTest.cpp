@@ -65,6 +65,11 @@ TEST_F(SingletonViewTest, ObtainMakesThePanelOnceAndMovesItToTheParentAsking)
     EXPECT_EQ(ToolPanel::instance(), made);
 
     EXPECT_EQ(ToolPanel::obtain(left), made);
+    // Asked for by a window it is already inside (the frame holding its
+    // page): it stays where it is.
+    EXPECT_EQ(ToolPanel::obtain(frame), made);
+    EXPECT_EQ(made->GetParent(), left);
+    EXPECT_NE(left->GetSizer()->GetItem(made), nullptr);
     EXPECT_EQ(ToolPanel::obtain(right), made);
     EXPECT_EQ(made->GetParent(), right);
     EXPECT_EQ(right->GetChildren().size(), 1u);

@@ -390,9 +390,11 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
     }
     EXPECT_GT(made, 10);
 
+    // The panels a command docks (the A2L messages' panel comes with its
+    // messages, from no menu).
     std::vector<std::string_view> available;
     for (std::string_view command : txcore::AppMainFrame::toolPanelCommands())
-        if (txcore::AppMainFrame::toolPanelAvailable(command))
+        if (command.starts_with("actions/") && txcore::AppMainFrame::toolPanelAvailable(command))
             available.push_back(command);
     // The panels the program always has.
     for (std::string_view command :

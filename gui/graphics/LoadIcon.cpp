@@ -1,5 +1,6 @@
 #include "gui/graphics/LoadIcon.h"
 
+#include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/IconSources.h"
@@ -71,6 +72,15 @@ Icon loadIcon(const std::string& name)
             return found;
     return Icon(std::make_shared<IconSourceResource>(
         std::make_shared<IconSourceAutoTheme>(std::move(source)), String::fromUtf8(name)));
+}
+
+Icon loadIconOrNone(const std::string& name)
+{
+    try {
+        return loadIcon(name);
+    } catch (const Exception&) {
+        return Icon();
+    }
 }
 
 wxBitmap loadBitmap(const std::string& name)

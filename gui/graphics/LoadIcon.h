@@ -27,6 +27,9 @@ Icon FindPng(const String& name);
 // one, else the image drawn with its lightness inverted (names beginning
 // with "__" excepted). Empty when not found.
 Icon loadIcon(const std::string& name);
+// loadIcon, and an empty icon where the image cannot be made (a view's menu
+// and property icons, which may go without).
+Icon loadIconOrNone(const std::string& name);
 
 // The image at scale 100 (a name ending in "_png" asks for ".png"); invalid
 // when not found.

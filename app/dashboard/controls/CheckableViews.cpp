@@ -2,13 +2,11 @@
 
 #include "app/calmodel/ISession.h"
 #include "app/dashboard/controls/IconPropertyPolicy.h"
-#include "app/docking/ITabDialogHost.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/script_tools/ScriptEditorFrame.h"
 #include "app/views/IViewSession.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
-#include "app/views/ViewServices.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/BooleanPolicies.h"
@@ -41,15 +39,6 @@ const wchar_t* const CheckableScript::kDefaultScript =
     L"function onClick(checked) {\n}\n";
 
 namespace {
-
-gw::Icon checkableIcon(const char* name)
-{
-    try {
-        return gw::loadIcon(name);
-    } catch (const korr::Exception&) {
-        return {};
-    }
-}
 
 double defaultFontPoints()
 {
@@ -526,7 +515,7 @@ void CheckableControlViewT<T>::addContextMenuItems(gw::MenuPopup& menu, MenuStyl
                                                    wxContextMenuEvent* event)
 {
     AppViewPanel::addContextMenuItems(menu, style, event);
-    menu.appendItemWithIcon(translate(String("Edit Script...")), checkableIcon("script.png"),
+    menu.appendItemWithIcon(translate(String("Edit Script...")), gw::loadIconOrNone("script.png"),
                             later(this, &CheckableControlViewT::editScript));
 }
 
@@ -607,7 +596,7 @@ IViewScriptTemplate* CheckBoxView::scriptTemplate(IViewScriptContext& context)
 
 gw::Icon CheckBoxView::icon()
 {
-    return checkableIcon("checkbox.png");
+    return gw::loadIconOrNone("checkbox.png");
 }
 
 String CheckBoxView::defaultTitle()
@@ -635,7 +624,7 @@ IViewScriptTemplate* RadioButtonView::scriptTemplate(IViewScriptContext& context
 
 gw::Icon RadioButtonView::icon()
 {
-    return checkableIcon("radio-checked.png");
+    return gw::loadIconOrNone("radio-checked.png");
 }
 
 String RadioButtonView::defaultTitle()
@@ -755,20 +744,10 @@ void ToggleButtonView::onSize(wxSizeEvent& event)
 
 void ToggleButtonView::pickIcon()
 {
-    const ViewServices* services = viewServicesOf(this);
-    if (!services || !services->tabDialogs)
-        return;
-    std::unique_ptr<IIconDialog> dialog =
-        services->tabDialogs->createIconDialog(this, translate(String("Select Button Icon")));
-    if (!dialog)
-        return;
-    if (!icon_.isEmpty())
-        dialog->setIcon(icon_);
-    if (dialog->showModal() != korr::DialogAnswer::Ok)
-        return;
-    const gw::Icon chosen = dialog->icon();
-    if (!chosen.isEmpty())
-        setButtonIcon(chosen);
+    const std::optional<gw::Icon> chosen =
+        chooseViewIcon(this, this, icon_, translate(String("Select Button Icon")));
+    if (chosen && !chosen->isEmpty())
+        setButtonIcon(*chosen);
 }
 
 void ToggleButtonView::defineOwnCategory(korr::PropertyModel& model)
@@ -783,21 +762,8 @@ void ToggleButtonView::defineProperties(korr::PropertyModel& model)
     CheckableControlViewT::defineProperties(model);
     korr::GuardedPtr<gw::Panel> self(this);
     const auto reach = [self] { return dynamic_cast<ToggleButtonView*>(self.get()); };
-    const auto choose = [self](wxWindow* parent,
-                               const gw::Icon& current) -> std::optional<gw::Icon> {
-        auto* view = dynamic_cast<ToggleButtonView*>(self.get());
-        const ViewServices* services = view ? viewServicesOf(view) : nullptr;
-        if (!services || !services->tabDialogs)
-            return std::nullopt;
-        std::unique_ptr<IIconDialog> dialog =
-            services->tabDialogs->createIconDialog(parent, translate(String("Select Icon")));
-        if (!dialog)
-            return std::nullopt;
-        if (!current.isEmpty())
-            dialog->setIcon(current);
-        if (dialog->showModal() != korr::DialogAnswer::Ok)
-            return std::nullopt;
-        return dialog->icon();
+    const auto choose = [self](wxWindow* parent, const gw::Icon& current) {
+        return chooseViewIcon(self.get(), parent, current, translate(String("Select Icon")));
     };
     const auto icon = [&](const char* key, const char* name, bool toggled) {
         IconPropertyPolicy policy;
@@ -898,7 +864,7 @@ IViewScriptTemplate* ToggleButtonView::scriptTemplate(IViewScriptContext& contex
 
 gw::Icon ToggleButtonView::icon()
 {
-    return checkableIcon("toggle-button.png");
+    return gw::loadIconOrNone("toggle-button.png");
 }
 
 String ToggleButtonView::defaultTitle()

@@ -1,11 +1,31 @@
 #include "app/dashboard/controls/IconPropertyPolicy.h"
 
+#include "app/docking/ITabDialogHost.h"
+#include "app/views/ViewServices.h"
+
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
 
 namespace txcore {
+
+std::optional<korr::gui::wx::Icon> chooseViewIcon(wxWindow* view, wxWindow* parent,
+                                                  const korr::gui::wx::Icon& current,
+                                                  const korr::String& title)
+{
+    const ViewServices* services = view ? viewServicesOf(view) : nullptr;
+    if (!services || !services->tabDialogs)
+        return std::nullopt;
+    std::unique_ptr<IIconDialog> dialog = services->tabDialogs->createIconDialog(parent, title);
+    if (!dialog)
+        return std::nullopt;
+    if (!current.isEmpty())
+        dialog->setIcon(current);
+    if (dialog->showModal() != korr::DialogAnswer::Ok)
+        return std::nullopt;
+    return dialog->icon();
+}
 
 using korr::String;
 using korr::gui::wx::Icon;

@@ -25,6 +25,13 @@ class wxWindow;
 
 namespace txcore {
 
+// A view's icon choice: the program's icon dialog (the view's tab dialogs)
+// titled `title`, over `parent`, started at `current`; nothing without the
+// dialogs, or when the user cancels.
+std::optional<korr::gui::wx::Icon> chooseViewIcon(wxWindow* view, wxWindow* parent,
+                                                  const korr::gui::wx::Icon& current,
+                                                  const korr::String& title);
+
 struct IconPropertyPolicy : korr::PropertyPolicy
 {
     using ValueType = korr::gui::wx::Icon;

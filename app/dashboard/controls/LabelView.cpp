@@ -4,7 +4,6 @@
 #include "app/dashboard/controls/LabelProperties.h"
 #include "app/dashboard/controls/LabelText.h"
 #include "app/dashboard/controls/StringWrapper.h"
-#include "app/docking/ITabDialogHost.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/script_tools/ScriptEditorFrame.h"
@@ -12,7 +11,6 @@
 #include "app/settings/UserSettings.h"
 #include "app/views/IViewSession.h"
 #include "app/views/IWorkPage.h"
-#include "app/views/ViewServices.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/PropertyModel.h"
@@ -46,15 +44,6 @@ namespace {
 
 // The gap between the text and a divider line, before scaling.
 constexpr int kDividerGap = 10;
-
-gw::Icon iconOrNone(const char* name)
-{
-    try {
-        return gw::loadIcon(name);
-    } catch (const korr::Exception&) {
-        return {};
-    }
-}
 
 korr::ISession* calibrationSession(IViewSession* session)
 {
@@ -375,7 +364,7 @@ void LabelView::editLabel()
 {
     const String entered = gw::msgbox::AppGetTextFromUser(
         translate(String("Enter label text:")), translate(String("Label")),
-        iconOrNone("gauge-text.png"), this, escapedText());
+        gw::loadIconOrNone("gauge-text.png"), this, escapedText());
     if (!entered.empty())
         setEscapedText(entered);
 }
@@ -401,9 +390,9 @@ void LabelView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style, wxCont
             }));
         };
     };
-    menu.appendItemWithIcon(translate(String("Edit Label...")), iconOrNone("gauge-text.png"),
+    menu.appendItemWithIcon(translate(String("Edit Label...")), gw::loadIconOrNone("gauge-text.png"),
                             later(&LabelView::editLabel));
-    menu.appendItemWithIcon(translate(String("Edit Script...")), iconOrNone("script.png"),
+    menu.appendItemWithIcon(translate(String("Edit Script...")), gw::loadIconOrNone("script.png"),
                             later(&LabelView::editScript));
 }
 
@@ -422,21 +411,8 @@ void LabelView::defineProperties(korr::PropertyModel& model)
     const auto reach = [self]() -> ILabelProperties* {
         return dynamic_cast<LabelView*>(self.get());
     };
-    const auto choose = [self](wxWindow* parent,
-                               const gw::Icon& current) -> std::optional<gw::Icon> {
-        auto* view = dynamic_cast<LabelView*>(self.get());
-        const ViewServices* services = view ? viewServicesOf(view) : nullptr;
-        if (!services || !services->tabDialogs)
-            return std::nullopt;
-        std::unique_ptr<IIconDialog> dialog =
-            services->tabDialogs->createIconDialog(parent, translate(String("Select Icon")));
-        if (!dialog)
-            return std::nullopt;
-        if (!current.isEmpty())
-            dialog->setIcon(current);
-        if (dialog->showModal() != korr::DialogAnswer::Ok)
-            return std::nullopt;
-        return dialog->icon();
+    const auto choose = [self](wxWindow* parent, const gw::Icon& current) {
+        return chooseViewIcon(self.get(), parent, current, translate(String("Select Icon")));
     };
     defineLabelProperties(model, label, appearance, reach, choose, guiFontPointSize());
 }
@@ -554,7 +530,7 @@ void LabelView::setScriptValue(JScriptContext&, const korr::Variant& value)
 
 gw::Icon LabelView::icon()
 {
-    return iconOrNone("gauge-text.png");
+    return gw::loadIconOrNone("gauge-text.png");
 }
 
 String LabelView::defaultTitle()

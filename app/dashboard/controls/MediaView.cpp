@@ -28,15 +28,6 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-gw::Icon mediaIcon(const char* name)
-{
-    try {
-        return gw::loadIcon(name);
-    } catch (const korr::Exception&) {
-        return {};
-    }
-}
-
 // A local file that exists; no URL of any scheme.
 bool isLocalFile(const String& path)
 {
@@ -243,7 +234,7 @@ void MediaView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style, wxCont
 
 gw::Icon MediaView::icon()
 {
-    return mediaIcon("play.png");
+    return gw::loadIconOrNone("play.png");
 }
 
 String MediaView::defaultTitle()

@@ -31,15 +31,6 @@ const wchar_t* const NumberEditView::kDefaultScript =
 
 namespace {
 
-gw::Icon numberEditIcon(const char* name)
-{
-    try {
-        return gw::loadIcon(name);
-    } catch (const korr::Exception&) {
-        return {};
-    }
-}
-
 // wxTE_RIGHT
 constexpr long kRightAligned = 0x200;
 
@@ -174,7 +165,7 @@ void NumberEditView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
     // Run from the main loop once the menu has gone, and only while the
     // view lives.
     menu.appendItemWithIcon(
-        translate(String("Edit Script...")), numberEditIcon("script.png"), [self] {
+        translate(String("Edit Script...")), gw::loadIconOrNone("script.png"), [self] {
             korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self] {
                 if (auto* view = dynamic_cast<NumberEditView*>(self.get()))
                     view->editScript();
@@ -250,7 +241,7 @@ void NumberEditView::setScriptValue(JScriptContext&, const korr::Variant& value)
 
 gw::Icon NumberEditView::icon()
 {
-    return numberEditIcon("numberedit.png");
+    return gw::loadIconOrNone("numberedit.png");
 }
 
 String NumberEditView::defaultTitle()

@@ -45,15 +45,6 @@ constexpr int kNoBorder = 0x200000;
 // The write flags of a user's edit.
 constexpr std::uint8_t kOptionUserWrite = 2;
 
-gw::Icon optionEditorIcon(const char* name)
-{
-    try {
-        return gw::loadIcon(name);
-    } catch (const korr::Exception&) {
-        return {};
-    }
-}
-
 korr::ISession* optionEditorSession(IViewSession* session)
 {
     return dynamic_cast<korr::ISession*>(session);
@@ -408,7 +399,7 @@ void OptionEditorView::collectReferencedObjects(ViewObjectList& list)
 
 gw::Icon OptionEditorView::icon()
 {
-    return optionEditorIcon("option.png");
+    return gw::loadIconOrNone("option.png");
 }
 
 String OptionEditorView::defaultTitle()

@@ -36,15 +36,6 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-gw::Icon barIconOrNone(const char* name)
-{
-    try {
-        return gw::loadIcon(name);
-    } catch (const korr::Exception&) {
-        return {};
-    }
-}
-
 // A preference entry, or what the colour takes while the preferences are
 // not published.
 void bindBarColour(gw::SmartColour& colour, const char* preference, const char* fallback)
@@ -478,7 +469,7 @@ void BarView::refresh()
 
 gw::Icon BarView::icon()
 {
-    return barIconOrNone("gauge-bar.png");
+    return gw::loadIconOrNone("gauge-bar.png");
 }
 
 void BarView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style, wxContextMenuEvent* event)

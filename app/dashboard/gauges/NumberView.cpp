@@ -40,15 +40,6 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-gw::Icon numberViewIcon(const char* name)
-{
-    try {
-        return gw::loadIcon(name);
-    } catch (const korr::Exception&) {
-        return {};
-    }
-}
-
 // Follows the preference; where the settings have not registered it (a
 // program without them), the colour the preference starts from.
 void bindGaugeColour(gw::SmartColour& colour, const char* preference, const char* fallback)
@@ -654,7 +645,7 @@ void NumberView::updateTitle()
 
 gw::Icon NumberView::icon()
 {
-    return numberViewIcon("gauge-value.png");
+    return gw::loadIconOrNone("gauge-value.png");
 }
 
 void NumberView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,

@@ -1,6 +1,7 @@
 #include "app/dashboard/controls/CheckableViews.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/dashboard/controls/ControlScript.h"
 #include "app/dashboard/controls/IconPropertyPolicy.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/script_tools/ScriptEditorFrame.h"
@@ -104,17 +105,7 @@ void CheckableScript::setScript(const String& text)
 {
     if (text == script())
         return;
-    if (text.empty()) {
-        valueScript_.reset();
-    } else {
-        if (!valueScript_) {
-            auto* s = dynamic_cast<korr::ISession*>(session_);
-            valueScript_ = std::make_unique<ValueScript>(this, this, s ? s->scriptHost() : nullptr);
-            valueScript_->setHolder(session_ ? session_->calibration() : nullptr,
-                                    s ? s->vdf() : nullptr);
-        }
-        valueScript_->setScriptText(text);
-    }
+    setControlScript(valueScript_, text, this, this, session_);
     changed();
 }
 

@@ -1,6 +1,7 @@
 #include "app/dashboard/controls/LabelView.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/dashboard/controls/ControlScript.h"
 #include "app/dashboard/controls/LabelProperties.h"
 #include "app/dashboard/controls/LabelText.h"
 #include "app/dashboard/controls/StringWrapper.h"
@@ -486,18 +487,7 @@ void LabelView::setScript(const String& text)
 {
     if (text == script())
         return;
-    if (text.empty()) {
-        valueScript_.reset();
-    } else {
-        if (!valueScript_) {
-            korr::ISession* s = calibrationSession(session());
-            valueScript_ = std::make_unique<ValueScript>(this, static_cast<gw::Panel*>(this),
-                                                         s ? s->scriptHost() : nullptr);
-            valueScript_->setHolder(session() ? session()->calibration() : nullptr,
-                                    s ? s->vdf() : nullptr);
-        }
-        valueScript_->setScriptText(text);
-    }
+    setControlScript(valueScript_, text, this, static_cast<gw::Panel*>(this), session());
     Refresh();
     layoutModified();
     changed();

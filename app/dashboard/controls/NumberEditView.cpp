@@ -1,6 +1,7 @@
 #include "app/dashboard/controls/NumberEditView.h"
 
 #include "app/calmodel/ISession.h"
+#include "app/dashboard/controls/ControlScript.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/script_tools/ScriptEditorFrame.h"
 #include "app/views/IViewSession.h"
@@ -194,18 +195,7 @@ void NumberEditView::setScript(const String& text)
 {
     if (text == script())
         return;
-    if (text.empty()) {
-        valueScript_.reset();
-    } else {
-        if (!valueScript_) {
-            auto* s = dynamic_cast<korr::ISession*>(session());
-            valueScript_ = std::make_unique<ValueScript>(this, static_cast<gw::Panel*>(this),
-                                                         s ? s->scriptHost() : nullptr);
-            valueScript_->setHolder(session() ? session()->calibration() : nullptr,
-                                    s ? s->vdf() : nullptr);
-        }
-        valueScript_->setScriptText(text);
-    }
+    setControlScript(valueScript_, text, this, static_cast<gw::Panel*>(this), session());
     Refresh();
     layoutModified();
     changed();

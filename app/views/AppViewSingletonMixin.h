@@ -9,9 +9,11 @@
 // obtain(parent, ...) is the creation operation of the view registry and the
 // main frame: it builds the instance under `parent` on the first request and
 // hands the same one out afterwards, moved under `parent` when another
-// parent asks for it.
+// parent asks for it (out of its former sizer first).
 //
 // Main thread only.
+#include "gui/widgets/LayoutHelpers.h"
+
 #include <utility>
 #include <wx/window.h>
 
@@ -31,7 +33,7 @@ public:
     {
         if (T* live = instance()) {
             if (parent && live->GetParent() != parent)
-                live->Reparent(parent);
+                korr::gui::wx::reparentWindow(live, parent);
             return live;
         }
         return new T(parent, std::forward<Arguments>(arguments)...);

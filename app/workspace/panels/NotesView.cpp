@@ -5,6 +5,7 @@
 #include "app/session/Session.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/PanelSlot.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/NumberPolicies.h"
@@ -373,10 +374,10 @@ void registerNotesViews()
 {
     korr::ViewRegistry& views = korr::ViewRegistry::instance();
     views.registerView<NotesView>(String("NotesView"));
-    views.registerView(typeid(CalibrationNotesPanel), String("CalibrationNotesPanel"),
-                       [](wxWindow* parent) -> wxWindow* {
-                           return CalibrationNotesPanel::obtain(parent);
-                       });
+    auto slot = std::make_shared<PanelSlot<CalibrationNotesPanel>>();
+    views.registerView(
+        typeid(CalibrationNotesPanel), String("CalibrationNotesPanel"),
+        [slot](wxWindow* parent) -> wxWindow* { return slot->obtain(parent); });
 }
 
 } // namespace txcore

@@ -19,7 +19,6 @@
 //
 // Main thread only.
 #include "app/views/AppViewPanel.h"
-#include "app/views/AppViewSingletonMixin.h"
 #include "core/foundation/signals/Signal.h"
 
 namespace korr::gui::wx {
@@ -112,8 +111,7 @@ public:
     void serialize(korr::Archive& archive) override;
 };
 
-class CalibrationNotesPanel : public NotesViewBase,
-                              public AppViewSingletonMixin<CalibrationNotesPanel>
+class CalibrationNotesPanel : public NotesViewBase
 {
 public:
     explicit CalibrationNotesPanel(wxWindow* parent);

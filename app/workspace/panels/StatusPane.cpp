@@ -5,6 +5,7 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/PanelSlot.h"
 #include "app/workspace/panels/WorkspaceArea.h"
 #include "core/foundation/archive/Archive.h"
 #include "ecu/commsapi/EcuError.h"
@@ -109,9 +110,10 @@ gw::Icon StatusPane::icon()
 
 void registerStatusPane()
 {
+    auto slot = std::make_shared<PanelSlot<StatusPane>>();
     korr::ViewRegistry::instance().registerView(
         typeid(StatusPane), String("StatusPane"),
-        [](wxWindow* parent) -> wxWindow* { return StatusPane::obtain(parent); });
+        [slot](wxWindow* parent) -> wxWindow* { return slot->obtain(parent); });
 }
 
 } // namespace txcore

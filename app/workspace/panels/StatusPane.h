@@ -10,7 +10,6 @@
 // messages). There is one pane per process ("StatusPane" in the view
 // registry). Main thread only.
 #include "app/views/AppViewPanel.h"
-#include "app/views/AppViewSingletonMixin.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 
@@ -29,7 +28,7 @@ class Ecu;
 
 namespace txcore {
 
-class StatusPane : public AppViewPanel, public AppViewSingletonMixin<StatusPane>
+class StatusPane : public AppViewPanel
 {
 public:
     explicit StatusPane(wxWindow* parent);

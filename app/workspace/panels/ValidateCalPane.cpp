@@ -3,6 +3,7 @@
 #include "app/session/Session.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/PanelSlot.h"
 #include "app/workspace/panels/WorkspaceArea.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/ui/ColourText.h"
@@ -390,9 +391,10 @@ gw::Icon ValidateCalPane::icon()
 
 void registerValidateCalPane()
 {
+    auto slot = std::make_shared<PanelSlot<ValidateCalPane>>();
     korr::ViewRegistry::instance().registerView(
         typeid(ValidateCalPane), String("ValidateCalPane"),
-        [](wxWindow* parent) -> wxWindow* { return ValidateCalPane::obtain(parent); });
+        [slot](wxWindow* parent) -> wxWindow* { return slot->obtain(parent); });
 }
 
 } // namespace txcore

@@ -15,7 +15,6 @@
 // left out. There is one pane per process ("ValidateCalPane" in the view
 // registry). Main thread only.
 #include "app/views/AppViewPanel.h"
-#include "app/views/AppViewSingletonMixin.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
@@ -60,7 +59,7 @@ using ValidateCalModel = korr::DequeModel<ValidateCalNode, ValidateCalNodeTraits
 // calibration; false without a calibration.
 bool valuesWithinExtendedLimits(vellora::ComType& object, vellora::ICalibration* calibration);
 
-class ValidateCalPane : public AppViewPanel, public AppViewSingletonMixin<ValidateCalPane>
+class ValidateCalPane : public AppViewPanel
 {
 public:
     explicit ValidateCalPane(wxWindow* parent);

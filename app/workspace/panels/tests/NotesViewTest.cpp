@@ -146,9 +146,13 @@ TEST_F(NotesViewTest, OneCalibrationNotesPanelMovesToTheParentThatAsks)
     EXPECT_EQ(panel->icon().name(), String("notes.png"));
     EXPECT_NE(views.makeView(String("NotesView"), frame), views.makeView(String("NotesView"), frame));
 
+    wxWeakRef<wxWindow> gone(first);
     panel->Destroy();
     korr::testing::pumpEvents();
-    EXPECT_EQ(CalibrationNotesPanel::instance(), nullptr);
+    ASSERT_FALSE(gone);
+    wxWindow* made = views.makeView(String("CalibrationNotesPanel"), frame);
+    ASSERT_NE(made, nullptr) << "a new panel after the old one died";
+    EXPECT_EQ(made->GetParent(), frame);
 }
 
 } // namespace panelstest

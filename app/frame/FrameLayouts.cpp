@@ -853,6 +853,7 @@ void FrameLayouts::resetWorkspace()
     host_.newSession();
     if (host_.documentPanel())
         host_.documentPanel()->dockIntoWorkspace();
+    host_.showDefaultToolWindows();
     (void)loadWorkingLayout();
 }
 

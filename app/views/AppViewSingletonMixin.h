@@ -12,10 +12,13 @@
 // parent asks for it (out of its former sizer first).
 //
 // Main thread only.
-#include "gui/widgets/LayoutHelpers.h"
-
 #include <utility>
 #include <wx/window.h>
+
+namespace korr::gui::wx {
+// gui/widgets/LayoutHelpers.h
+void reparentWindow(wxWindow* window, wxWindow* newParent);
+} // namespace korr::gui::wx
 
 namespace txcore {
 

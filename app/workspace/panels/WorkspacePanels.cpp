@@ -1,6 +1,7 @@
 #include "app/workspace/panels/WorkspacePanels.h"
 
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/LayoutHierarchyPanel.h"
 #include "app/workspace/panels/NotesView.h"
 #include "app/workspace/panels/StatusPane.h"
 #include "app/workspace/panels/ValidateCalPane.h"
@@ -13,6 +14,7 @@ void registerWorkspacePanels()
     registerNotesViews();
     registerStatusPane();
     registerValidateCalPane();
+    registerLayoutHierarchyPanel();
 }
 
 } // namespace txcore

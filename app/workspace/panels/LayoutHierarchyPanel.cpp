@@ -11,6 +11,7 @@
 #include "app/workspace/panels/PanelSlot.h"
 #include "app/workspace/panels/WorkspaceArea.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/models/proxies/ModelProxyTree.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/TreeGridAuto.h"
@@ -76,7 +77,9 @@ LayoutHierarchyPanel::LayoutHierarchyPanel(wxWindow* parent)
         if (model_)
             model_->activate(treeGrid_->mapToRoot(korr::ModelSelection(index)).first());
     });
-    treeGrid_->selectionChanged.connect(
+    // The root selection is up to date when this signal comes, not yet
+    // when the grid's own selection signal does.
+    treeGrid_->rootSelectionChanged.connect(
         this, [this](const korr::ModelSelection& selection) { onSelection(selection); });
     treeGrid_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) { onContextMenu(e); });
     buildModel();
@@ -85,7 +88,7 @@ LayoutHierarchyPanel::LayoutHierarchyPanel(wxWindow* parent)
 LayoutHierarchyPanel::~LayoutHierarchyPanel()
 {
     *self_ = nullptr;
-    treeGrid_->selectionChanged.disconnect(this);
+    treeGrid_->rootSelectionChanged.disconnect(this);
     treeGrid_->detachModel();
 }
 
@@ -152,12 +155,29 @@ void LayoutHierarchyPanel::refreshTree()
     syncSuppressed_ = was;
 }
 
+korr::ModelSelection LayoutHierarchyPanel::modelSelection() const
+{
+    // The model's indexes of the grid's selection (the grid shows the model
+    // through its tree proxy).
+    return treeGrid_->rootSelection();
+}
+
+void LayoutHierarchyPanel::expandTo(LayoutModelNode* node)
+{
+    std::vector<LayoutModelNode*> ancestors;
+    for (LayoutModelNode* up = node ? node->parentNode() : nullptr; up && up != model_->rootNode();
+         up = up->parentNode())
+        ancestors.push_back(up);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        treeGrid_->setExpandedRoot(model_->indexOf(*it), true);
+}
+
 std::vector<LayoutModelNode*> LayoutHierarchyPanel::selectedNodes() const
 {
     std::vector<LayoutModelNode*> nodes;
     if (!model_)
         return nodes;
-    for (const korr::ModelIndex& index : treeGrid_->rootSelection().indexes())
+    for (const korr::ModelIndex& index : modelSelection().indexes())
         if (LayoutModelNode* node = model_->nodeAt(index);
             node && std::find(nodes.begin(), nodes.end(), node) == nodes.end())
             nodes.push_back(node);
@@ -167,8 +187,9 @@ std::vector<LayoutModelNode*> LayoutHierarchyPanel::selectedNodes() const
 LayoutHierarchyPanel::SavedSelection LayoutHierarchyPanel::rememberSelection() const
 {
     SavedSelection saved;
-    for (LayoutModelNode* node : selectedNodes())
-        saved.refs.push_back(node->objectRef());
+    // Taken when the selection was made: between a layout change and the
+    // rebuild the grid's rows may no longer match the tree.
+    saved.refs = selectedRefs_;
     saved.scroll = treeGrid_->GetViewStart();
     saved.focused = gw::isSameOrInside(treeGrid_, wxWindow::FindFocus());
     return saved;
@@ -183,9 +204,7 @@ void LayoutHierarchyPanel::restoreSelection(const SavedSelection& saved)
              node = static_cast<LayoutModelNode*>(node->next(model_->rootNode()))) {
             if (node == model_->rootNode() || node->objectRef() != ref)
                 continue;
-            for (LayoutModelNode* up = node->parentNode(); up && up != model_->rootNode();
-                 up = up->parentNode())
-                treeGrid_->setExpanded(model_->indexOf(up), true);
+            expandTo(node);
             selection.add(model_->indexOf(node));
             break;
         }
@@ -199,8 +218,11 @@ void LayoutHierarchyPanel::restoreSelection(const SavedSelection& saved)
 
 void LayoutHierarchyPanel::onSelection(const korr::ModelSelection&)
 {
+    selectedRefs_.clear();
+    for (LayoutModelNode* node : selectedNodes())
+        selectedRefs_.push_back(node->objectRef());
     if (!syncSuppressed_ && model_)
-        model_->setHighlightedSelection(treeGrid_->rootSelection());
+        model_->setHighlightedSelection(modelSelection());
     selectionChanged.emit();
 }
 
@@ -210,7 +232,7 @@ void LayoutHierarchyPanel::syncFromModel()
         return;
     korr::ModelSelection current;
     model_->highlightedSelection(current);
-    if (current.isEmpty() || current == treeGrid_->rootSelection())
+    if (current.isEmpty() || current == modelSelection())
         return;
     const bool was = syncSuppressed_;
     syncSuppressed_ = true;
@@ -234,9 +256,7 @@ void LayoutHierarchyPanel::selectWindow(wxWindow* window)
                                (component && component->findByWindow(at) == component);
             if (!found)
                 continue;
-            for (LayoutModelNode* up = node->parentNode(); up && up != model_->rootNode();
-                 up = up->parentNode())
-                treeGrid_->setExpanded(model_->indexOf(up), true);
+            expandTo(node);
             const bool was = syncSuppressed_;
             syncSuppressed_ = true;
             treeGrid_->setRootSelection(korr::ModelSelection(model_->indexOf(node)));
@@ -274,7 +294,7 @@ void LayoutHierarchyPanel::renameCurrent()
 bool LayoutHierarchyPanel::deleteSelected()
 {
     treeGrid_->endEdit();
-    const korr::ModelSelection selection = treeGrid_->rootSelection();
+    const korr::ModelSelection selection = modelSelection();
     if (selection.isEmpty())
         return false;
     if (gw::AppMessageBox(

@@ -68,6 +68,8 @@ public:
     // One rebuild on the next main-loop turn, however often asked.
     void rebuildModelLater();
     bool rebuildPending() const { return rebuildPending_; }
+    // The selected nodes' indexes in the layout model.
+    korr::ModelSelection modelSelection() const;
     // Rebuilds when the layout changed since the tree was built, keeping
     // the selection, the scroll position and the focus.
     void rebuildIfChanged();
@@ -104,6 +106,8 @@ private:
     SavedSelection rememberSelection() const;
     void restoreSelection(const SavedSelection& saved);
     std::vector<LayoutModelNode*> selectedNodes() const;
+    // Expands the node's ancestors, outermost first.
+    void expandTo(LayoutModelNode* node);
 
     korr::gui::wx::TreeGridAuto* treeGrid_ = nullptr;
     std::unique_ptr<LayoutModel> model_;
@@ -111,6 +115,8 @@ private:
     bool rebuildPending_ = false;
     bool syncSuppressed_ = false;
     int rebuilds_ = 0;
+    // What the selected nodes stand for, as of the last selection change.
+    std::vector<LayoutObjectRef> selectedRefs_;
     // Alive while the panel is: a posted rebuild of a dead panel does
     // nothing.
     std::shared_ptr<LayoutHierarchyPanel*> self_;

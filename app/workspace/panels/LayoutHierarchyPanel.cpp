@@ -62,6 +62,9 @@ LayoutHierarchyPanel::LayoutHierarchyPanel(wxWindow* parent)
 {
     treeGrid_ = new gw::TreeGridAuto(this, wxHSCROLL | wxVSCROLL);
     treeGrid_->SetName("LayoutHierarchyPanel/treeGrid");
+    // Cells of the one column: their indexes map down to the model's nodes
+    // (whole-row indexes carry no column the model knows).
+    treeGrid_->setSelectionUnit(0);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(treeGrid_, 1, wxEXPAND | wxALL, 0);
     SetSizer(sizer);
@@ -102,10 +105,14 @@ void LayoutHierarchyPanel::setModelHost(ILayoutModelHost* host)
 
 void LayoutHierarchyPanel::buildModel()
 {
-    treeGrid_->detachModel();
-    model_ = std::make_unique<LayoutModel>(host_);
-    treeGrid_->setModel(model_.get());
-    treeGrid_->setEditorFactory(model_.get());
+    // The grid moves to the new model before the old one goes: its tree
+    // keeps no index of a dead model.
+    auto next = std::make_unique<LayoutModel>(host_);
+    treeGrid_->setEditorFactory(next.get());
+    treeGrid_->setModel(next.get());
+    model_.swap(next);
+    next.reset();
+    selectedRefs_.clear();
     model_->changed.connect(this, [this](const korr::ModelSelection&, const korr::Model*) {
         syncFromModel();
     });
@@ -177,7 +184,8 @@ std::vector<LayoutModelNode*> LayoutHierarchyPanel::selectedNodes() const
     std::vector<LayoutModelNode*> nodes;
     if (!model_)
         return nodes;
-    for (const korr::ModelIndex& index : modelSelection().indexes())
+    const korr::ModelSelection selection = modelSelection();
+    for (const korr::ModelIndex& index : selection.indexes())
         if (LayoutModelNode* node = model_->nodeAt(index);
             node && std::find(nodes.begin(), nodes.end(), node) == nodes.end())
             nodes.push_back(node);

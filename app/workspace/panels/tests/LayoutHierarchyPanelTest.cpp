@@ -1,6 +1,7 @@
 // The layout hierarchy over a small main frame of its own (a real tab
-// control whose pages hold docked windows): what the drop table allows and
-// pages that have not read their layout yet.
+// control whose pages hold docked windows): what the drop table allows, how
+// Refresh and a deferred rebuild keep the user's place, the menu's enabling
+// and the delete question, and pages that have not read their layout yet.
 #include "app/workspace/panels/LayoutHierarchyPanel.h"
 
 #include "app/docking/model/DockArea.h"
@@ -183,14 +184,15 @@ protected:
         }
         panel->treeGrid()->setRootSelection(selection);
     }
-    // Expands the node and its ancestors in the grid, outermost first.
-    void expand(txcore::LayoutModelNode* node)
+    // Expands the node and its ancestors in the grid, outermost first; the
+    // node itself as a click on its expander does (the grid's signal).
+    void expand(txcore::LayoutModelNode* node, bool asClick = false)
     {
         std::vector<txcore::LayoutModelNode*> chain;
         for (auto* up = node; up && up != panel->model()->rootNode(); up = up->parentNode())
             chain.push_back(up);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            if (*it == node)
+            if (*it == node && asClick)
                 panel->treeGrid()->setExpanded(
                     panel->treeGrid()->toTree(panel->model()->indexOf(*it)), true);
             else
@@ -250,6 +252,65 @@ TEST(LayoutDropTable, WhatATargetAccepts)
     }
 }
 
+TEST_F(LayoutHierarchyPanelTest, RefreshAndDeferredRebuildsKeepTheSelection)
+{
+    ASSERT_NE(panel, nullptr);
+    select({b});
+    ASSERT_EQ(panel->modelSelection().indexes().size(), 1u);
+    first->addWindow(String("D"));
+    panel->rebuildModelLater();
+    panel->rebuildModelLater();
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(panel->rebuildCount(), 1) << "two requests, one rebuild";
+    ASSERT_EQ(panel->modelSelection().indexes().size(), 1u);
+    EXPECT_EQ(panel->model()->nodeAt(panel->modelSelection().first())->dockComponent(), b);
+
+    second->addWindow(String("E"));
+    panel->refreshTree();
+    EXPECT_EQ(panel->rebuildCount(), 2);
+    ASSERT_EQ(panel->modelSelection().indexes().size(), 1u);
+    EXPECT_EQ(panel->model()->nodeAt(panel->modelSelection().first())->dockComponent(), b);
+    panel->refreshTree();
+    EXPECT_EQ(panel->rebuildCount(), 2) << "nothing changed: no rebuild";
+}
+
+TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEverything)
+{
+    select({a, c});
+    {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle{}, nullptr);
+        wxMenuItem* layout = item(menu, "Layout");
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->GetSubMenu()->GetMenuItemCount(), 0u) << "two dock areas";
+        EXPECT_FALSE(item(menu, "Show")->IsEnabled());
+        EXPECT_FALSE(item(menu, "Rename\tF2")->IsEnabled());
+        EXPECT_TRUE(item(menu, "Delete")->IsEnabled());
+    }
+    answers = {wxID_NO};
+    EXPECT_FALSE(panel->deleteSelected());
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(first->box->childCount(), 2);
+    EXPECT_EQ(second->box->childCount(), 1);
+
+    select({a});
+    {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle{}, nullptr);
+        EXPECT_TRUE(item(menu, "Show")->IsEnabled());
+        EXPECT_TRUE(item(menu, "Rename\tF2")->IsEnabled());
+    }
+    panel->treeGrid()->setRootSelection(korr::ModelSelection());
+    {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle{}, nullptr);
+        EXPECT_FALSE(item(menu, "Delete")->IsEnabled());
+    }
+    prompts.clear();
+    EXPECT_FALSE(panel->deleteSelected());
+    EXPECT_TRUE(prompts.empty()) << "nothing selected: nothing asked";
+}
+
 TEST_F(LayoutHierarchyPanelTest, APageNotReadYetIsAskedAsAWorkPageFirst)
 {
     auto* page = new TwoFacedPage(host.control->contentPanel(), txcore::ViewServices());
@@ -266,7 +327,7 @@ TEST_F(LayoutHierarchyPanelTest, APageNotReadYetIsAskedAsAWorkPageFirst)
     EXPECT_EQ(node->childNode(0)->name(), String("Loading..."));
 
     // Expanding it in the grid reads its layout, as a work page.
-    expand(node);
+    expand(node, true);
     EXPECT_EQ(page->workLoads, 1);
     EXPECT_EQ(page->layoutLoads, 0);
 }

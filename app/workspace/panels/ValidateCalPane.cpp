@@ -22,6 +22,7 @@
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 
+#include <algorithm>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -197,6 +198,8 @@ void ValidateCalPane::removeListeners()
 void ValidateCalPane::clearRows()
 {
     removeListeners();
+    spans_.clear();
+    byStart_.clear();
     model_->clear();
     hideProxy_->refresh();
 }
@@ -244,6 +247,7 @@ void ValidateCalPane::rebuild()
         if (listenersAdded)
             ecu_->commsApi().dataListenersChanged();
     }
+    indexRows();
     model_->emitReset();
     hideProxy_->refresh();
 }
@@ -277,41 +281,66 @@ void ValidateCalPane::revalidateRanges(const std::vector<vellora::ChangeDetail>&
     revalidate(changed.data(), changed.size());
 }
 
-void ValidateCalPane::revalidate(const vellora::ChangeDetail* ranges, std::size_t count)
+void ValidateCalPane::indexRows()
 {
-    if (count == 0)
-        return;
-    bool anyChanged = false;
-    bool becameInvalid = false;
+    spans_.clear();
+    byStart_.clear();
+    widest_ = 0;
     const int rows = model_->count();
+    spans_.reserve(std::size_t(rows));
     for (int row = 0; row < rows; ++row) {
         const ValidateCalNode& node = model_->at(row);
-        const auto* value = node.object ? node.object->asComType() : nullptr;
-        if (!value)
+        const vellora::EcuDataRef whole =
+            node.object ? node.object->wholeDataRef() : vellora::EcuDataRef{};
+        spans_.push_back({whole.hasAddress() ? whole.address : 0,
+                          whole.hasAddress() ? whole.end() : 0});
+        widest_ = std::max<std::uint64_t>(widest_, spans_.back().end - spans_.back().start);
+        if (whole.hasAddress())
+            byStart_.push_back(row);
+    }
+    std::sort(byStart_.begin(), byStart_.end(),
+              [this](int a, int b) { return spans_[std::size_t(a)].start < spans_[std::size_t(b)].start; });
+}
+
+void ValidateCalPane::revalidate(const vellora::ChangeDetail* ranges, std::size_t count)
+{
+    if (count == 0 || byStart_.empty())
+        return;
+    // The rows whose objects overlap a changed range: those that start
+    // before its end and no further before its start than the widest object.
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ranges[i].size == 0)
             continue;
-        const vellora::EcuDataRef whole = value->wholeDataRef();
-        bool overlaps = false;
-        for (std::size_t i = 0; i < count && !overlaps; ++i) {
-            const std::uint64_t start = ranges[i].address;
-            const std::uint64_t end = start + ranges[i].size;
-            overlaps = ranges[i].size != 0 && start < whole.end() && whole.address < end;
-        }
-        if (!overlaps)
-            continue;
-        const bool wasValid = node.valid;
+        const std::uint64_t start = ranges[i].address;
+        const std::uint64_t end = start + ranges[i].size;
+        const std::uint64_t from = start > widest_ ? start - widest_ : 0;
+        auto it = std::lower_bound(byStart_.begin(), byStart_.end(), from, [this](int row, std::uint64_t at) {
+            return spans_[std::size_t(row)].start < at;
+        });
+        for (; it != byStart_.end() && spans_[std::size_t(*it)].start < end; ++it)
+            if (spans_[std::size_t(*it)].end > start)
+                rows.push_back(*it);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    korr::ModelSelection changed;
+    bool becameInvalid = false;
+    for (int row : rows) {
+        const bool wasValid = model_->at(row).valid;
         try {
             if (check(row)) {
-                anyChanged = true;
-                if (wasValid)
-                    becameInvalid = true;
-                model_->emitChanged(korr::ModelSelection(korr::ModelIndex(row, 2)));
+                changed.add(korr::ModelIndex(row, 2));
+                becameInvalid = becameInvalid || wasValid;
             }
         } catch (...) {
         }
     }
-    if (!anyChanged)
+    if (changed.isEmpty())
         return;
-    hideProxy_->refresh();
+    // One announcement for all changed rows: the hide proxy filters again.
+    model_->emitChanged(changed);
     if (becameInvalid && popupInvalid_ && isAutoHiddenInWorkspace(this))
         (void)revealInWorkspace(this);
 }

@@ -107,6 +107,8 @@ private:
     // invalid change.
     void revalidate(const vellora::ChangeDetail* ranges, std::size_t count);
     void removeListeners();
+    // The rows' address ranges, and the rows in the order of their starts.
+    void indexRows();
     void onData(const vellora::DataListenerRecord& record, std::uint32_t, std::uint32_t);
 
     vellora::Ecu* ecu_ = nullptr;
@@ -119,6 +121,14 @@ private:
     std::vector<vellora::DataListener> listeners_;
     korr::SignalConnectionTemporary ecuConnections_[4];
     std::uint64_t checksRun_ = 0;
+    struct Span
+    {
+        std::uint64_t start;
+        std::uint64_t end;
+    };
+    std::vector<Span> spans_;
+    std::vector<int> byStart_;
+    std::uint64_t widest_ = 0;
 };
 
 void registerValidateCalPane();

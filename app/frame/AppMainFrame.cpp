@@ -844,6 +844,10 @@ void AppMainFrame::newSession()
     if (statusBar_)
         statusBar_->setSession(session_.get());
     ControllerManager::instance().setSession(session_.get());
+    // The docked tool panels work on the frame's session: the new one
+    // before the old one goes.
+    if (tools_)
+        tools_->giveSession(session_.get());
     sessionChanged.emit(session_.get());
     viewHost_->changed.emit(session_.get());
     // The old session outlives the signal.

@@ -148,6 +148,16 @@ wxWindow* FrameTools::panel(std::string_view command) const
     return restored;
 }
 
+void FrameTools::giveSession(Session* session)
+{
+    for (const ToolPanelRow& row : kToolPanels) {
+        if (isFramePanel(row))
+            continue;
+        if (auto* view = dynamic_cast<AppView*>(panel(row.command)))
+            view->setSession(session);
+    }
+}
+
 wxWindow* FrameTools::showStatusPanel()
 {
     WorkspaceDockArea* area = host_.dockArea();

@@ -73,6 +73,9 @@ public:
     // the command's place; null when the command has no panel, its class is
     // not registered or there is no workspace.
     wxWindow* show(std::string_view command);
+    // Every live panel of the view registry's follows the frame's new
+    // session (the frame calls it whenever it replaces its session).
+    void giveSession(Session* session);
     // The status pane: the live one brought to the front when the
     // workspace can, else shown as the command "actions/ecuStatus" shows it.
     wxWindow* showStatusPanel();

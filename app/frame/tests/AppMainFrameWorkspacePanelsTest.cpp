@@ -180,6 +180,14 @@ TEST_F(AppMainFrameWorkspacePanelsTest, CalibrationNotesAreStoredBeforeTheCalibr
     EXPECT_EQ(calibration->notes(), String("typed notes"));
     ASSERT_TRUE(frame->mediator()->saveCalibration(path));
     EXPECT_EQ(calibration->notes(), String("typed notes and more"));
+
+    // A new session of the frame reaches the panel before the old one goes.
+    frame->newSession();
+    EXPECT_EQ(notes->session(), static_cast<txcore::IViewSession*>(frame->session()));
+    auto other = std::make_shared<vellora::Calibration>(vdf);
+    other->setNotes(String("the other's"));
+    ASSERT_TRUE(frame->mediator()->setCal(String(), other));
+    EXPECT_EQ(notes->text(), String("the other's"));
 }
 
 TEST_F(AppMainFrameWorkspacePanelsTest, TheLayoutHierarchyStartsAtTheFocusedWindowAndRebuildsOnce)

@@ -300,6 +300,10 @@ TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEve
         EXPECT_TRUE(item(menu, "Show")->IsEnabled());
         EXPECT_TRUE(item(menu, "Rename\tF2")->IsEnabled());
     }
+    // Rename opens the name's editor on the node.
+    panel->renameCurrent();
+    korr::testing::pumpEvents();
+    panel->treeGrid()->endEdit();
     panel->treeGrid()->setRootSelection(korr::ModelSelection());
     {
         gw::MenuPopup menu;

@@ -1,5 +1,8 @@
 #include "app/frame/AppActions.h"
 
+#include "app/frame/ActionGroupModel.h"
+#include "core/foundation/base/Logger.h"
+
 #include "app/settings/UserSettings.h"
 #include "core/runtime/help/HelpId.h"
 #include "core/runtime/settings/Settings.h"
@@ -848,6 +851,23 @@ bool AppActions::addToolBarTool(CommandId id, wxAuiToolBar& toolBar)
     if (!action || action->icon().isEmpty())
         return false;
     action->addToAuiToolBar(toolBar);
+    return true;
+}
+
+bool AppActions::applyUserActions()
+{
+    ActionGroupModel model(*this);
+    try {
+        if (!model.loadUserActions())
+            return false;
+    } catch (const std::exception& error) {
+        // Reading touched only the model: the commands keep their shortcuts.
+        korr::logging::logError("The user's shortcuts were not read from ",
+                                ActionGroupModel::userActionsPath().toUtf8(), ": ", error.what());
+        return false;
+    }
+    model.apply();
+    gw::ActionHandler::refreshAll();
     return true;
 }
 

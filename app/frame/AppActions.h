@@ -189,6 +189,13 @@ public:
     // The name of the action scheme in force; empty until one is applied.
     const korr::String& schemeName() const { return schemeName_; }
     void setSchemeName(const korr::String& name) { schemeName_ = name; }
+    // The user's shortcuts ("user_actions.qas", ActionGroupModel) put into
+    // the commands, and the menus and accelerator tables refreshed; true
+    // when the file was there and read. A missing file changes nothing; one
+    // that cannot be read or does not parse is logged and every command
+    // keeps its built-in shortcut. The frame calls it once it is built,
+    // before it opens the command line's files.
+    bool applyUserActions();
 
     // Adds the command's tool to the bar; false when there is no such command
     // or it declines (no icon).

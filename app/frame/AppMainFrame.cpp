@@ -1,5 +1,6 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FileDropTarget.h"
+#include "app/frame/FrameStatePaneSource.h"
 
 #include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/calmodel/EcuProgramMap.h"
@@ -610,13 +611,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // Every PC logging page announces its state through the frame's signal,
     // which the status bar's pane and the logging commands follow.
     logging_->followStates();
-    // The freeze pane shows the ECU object's freeze flag; its double click
-    // toggles it.
-    statusBar_->freezePane()->toggle = [this] { toggleFrozen(); };
-    connections_.push_back(freezeChanged.connect(this, [this] {
-        if (statusBar_)
-            statusBar_->freezePane()->setFrozen(isFrozen());
-    }));
+    // The state panes follow the frame's flags, the mediator, the hold and
+    // the key mode; their double clicks change them.
+    statePaneSource_ = std::make_unique<FrameStatePaneSource>(*this);
+    statusBar_->attachPanes(*statePaneSource_);
     step("construct", 25);
     // 26. A new session, which makes the document panel.
     newSession();
@@ -695,6 +693,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
             services_.userSettings
                 .value(korr::String("update_use_beta_channel"), korr::Variant(false))
                 .toBool());
+    // The user's shortcuts, once every command and menu is there; the
+    // command line's files open later, in completeStartup.
+    if (actions_)
+        actions_->applyUserActions();
     built_ = true;
 
     Bind(wxEVT_CLOSE_WINDOW, &AppMainFrame::onClose, this);

@@ -46,10 +46,10 @@
 #include "app/calmodel/HoldMode.h"
 #include "app/docking/ITabDialogHost.h"
 #include "app/frame/AppActions.h"
+#include "app/frame/CommandStateSnapshot.h"
 #include "app/frame/EthernetNotices.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/IDocumentPanelHost.h"
-#include "app/frame/MainFrameState.h"
 #include "app/frame/MainMenus.h"
 #include "app/help/ContextHelp.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
@@ -137,6 +137,7 @@ class FrameTools;
 class IScriptHost;
 class FrameViewExplorer;
 class Session;
+class StatePaneSource;
 class StatusBar;
 class TabButtonSet;
 class UserWizardModel;
@@ -350,7 +351,7 @@ public:
     // The enabled and checked states of the commands.
     void refreshCommandStates();
     // What the command states were last worked out from.
-    const MainFrameState& commandState() const { return commandState_; }
+    const CommandStateSnapshot& commandState() const { return commandState_; }
     void syncUndoRedo();
     void refreshPortCommands();
     void syncAutoStoreCheck(bool on);
@@ -655,6 +656,8 @@ public:
     korr::Signal<> coarseEditChanged;
     korr::Signal<korr::String> packageRequested;
     korr::Signal<> shortcutsChanged;
+    // The start-up completion ran (after the constructor returned).
+    korr::Signal<> startupFinished;
     korr::Signal<korr::String, int, bool> statusMessageRequested;
 
     // ---- ITabDialogHost ----
@@ -769,6 +772,7 @@ private:
     std::unique_ptr<FramePackages> packages_;
     std::unique_ptr<FrameScriptHost> scriptHost_;
     std::unique_ptr<FrameLogging> logging_;
+    std::unique_ptr<StatePaneSource> statePaneSource_;
     std::unique_ptr<FrameTools> tools_;
     std::unique_ptr<FrameLayouts> layouts_;
     // The script object is declared before the rest, so it goes after them.
@@ -797,7 +801,7 @@ private:
     int wizardsRebuilds_ = 0;
     bool autoStoreGuard_ = false;
     std::shared_ptr<StateCommands> stateCommands_;
-    MainFrameState commandState_;
+    CommandStateSnapshot commandState_;
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;

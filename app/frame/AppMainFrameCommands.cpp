@@ -15,8 +15,10 @@
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockComponent.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/editors/QuickKeyLists.h"
+#include "app/frame/CommandStateSnapshot.h"
 #include "app/frame/MainDocumentPanel.h"
-#include "app/frame/MainFrameState.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/CalNameDialog.h"
@@ -112,7 +114,7 @@ private:
 void AppMainFrame::registerCommands(CommandRegistry& r)
 {
     // The features' commands, in their fixed order; the frame's own follow.
-    const MainFrameState* state = &commandState_;
+    const CommandStateSnapshot* state = &commandState_;
     const wxWeakRef<AppMainFrame> self(this);
     registerMediatorCommands(
         r, {[self]() -> EcuMediator* { return self ? self->mediator_.get() : nullptr; }, state});
@@ -149,8 +151,8 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
         return [this, member](bool, Args&) { (this->*member)(); };
     };
     // The snapshot's rules.
-    const MainFrameState& state = commandState_;
-    const auto when = [&state](bool (*rule)(const MainFrameState&)) {
+    const CommandStateSnapshot& state = commandState_;
+    const auto when = [&state](bool (*rule)(const CommandStateSnapshot&)) {
         return [&state, rule] { return rule(state); };
     };
     // The calibration and the program.
@@ -159,7 +161,7 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     add(cmd::resetCalStates, plain(&AppMainFrame::onResetCalStates));
     add(cmd::exit, plain(&AppMainFrame::onExit));
     add(cmd::calibrationName, plain(&AppMainFrame::onCalibrationName),
-        when([](const MainFrameState& s) { return s.calibrationName(); }));
+        when([](const CommandStateSnapshot& s) { return s.hasCalNameObject(); }));
     // Help, the update checks and the theme.
     add(cmd::help, [this](bool, Args&) { (void)openHelp(); });
     add(cmd::checkForUpdate, plain(&AppMainFrame::onCheckForUpdate));
@@ -185,23 +187,23 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     // The connection and the ECU: Connect while there is no connection,
     // Disconnect while there is one.
     add(cmd::connect, plain(&AppMainFrame::onConnect),
-        when([](const MainFrameState& s) { return !s.connected(); }));
+        when([](const CommandStateSnapshot& s) { return !s.commsOpen(); }));
     add(cmd::disconnect, plain(&AppMainFrame::onDisconnect),
-        when([](const MainFrameState& s) { return s.connected(); }));
+        when([](const CommandStateSnapshot& s) { return s.commsOpen(); }));
     add(cmd::sendCalibrationDropdown, [this](bool c, Args& a) { onUploadCalToolDropDown(c, a); });
     add(
         cmd::autoStore, [this](bool checked, Args&) { onAutoStore(checked); },
-        when([](const MainFrameState& s) {
-            return s.online() && s.calibrationOpen() && s.hasAutoEE();
+        when([](const CommandStateSnapshot& s) {
+            return s.commsReady() && s.hasCalibration() && s.hasAutoEE();
         }));
     add(cmd::resetRTC, plain(&AppMainFrame::onResetRTC), [this, &state] {
         vellora::Vdf* sessionVdf = session_ ? session_->vdf() : nullptr;
-        return state.connected() && sessionVdf &&
+        return state.commsOpen() && sessionVdf &&
                sessionVdf->findValueObject(korr::String("RTC Years")) != nullptr;
     });
     add(cmd::writeTest, plain(&AppMainFrame::onWriteTest));
     add(cmd::ecuInfo, plain(&AppMainFrame::showEcuInfo),
-        when([](const MainFrameState& s) { return s.calibrationOpen(); }));
+        when([](const CommandStateSnapshot& s) { return s.hasCalibration(); }));
     add(cmd::installEcu, plain(&AppMainFrame::onInstallEcu));
     add(cmd::units, plain(&AppMainFrame::showUnitsDialog));
     add(cmd::resetChannelMinMax, plain(&AppMainFrame::onResetChannelMinMax));
@@ -209,6 +211,19 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     add(cmd::toggleCoarseEdit, plain(&AppMainFrame::onToggleCoarseEdit));
     add(cmd::viewNext, plain(&AppMainFrame::showNavigator));
     add(cmd::toggleFreeze, [this](bool checked, Args&) { setFrozen(checked); });
+    // The quick key lists of the focused view; a list the view offers
+    // nothing for is not shown.
+    add(cmd::mathsQuickKeys, [this](bool, Args& args) {
+        args.handled = korr::runQuickKeys<korr::QuickKeysMaths>(this, commandTargetView(viewFinder_));
+    });
+    add(cmd::optionsQuickKeys, [this](bool, Args& args) {
+        args.handled =
+            korr::runQuickKeys<korr::QuickKeysOptions>(this, commandTargetView(viewFinder_));
+    });
+    add(cmd::selectionQuickKeys, [this](bool, Args& args) {
+        args.handled =
+            korr::runQuickKeys<korr::QuickKeysSelection>(this, commandTargetView(viewFinder_));
+    });
     add(cmd::keymodeEnable,
         [](bool checked, Args&) { korr::KeyModeConfig::instance().setEnabled(checked); });
     // The layouts.
@@ -257,7 +272,7 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     add(
         cmd::configureOutputs,
         [this](bool, Args& args) { args.handled = showOutputConfig() != nullptr; },
-        when([](const MainFrameState& s) { return s.outputConfiguration(); }));
+        when([](const CommandStateSnapshot& s) { return s.hasPinConfig(); }));
     // The properties of the focused view, page or panel.
     add(cmd::viewProperties, [this](bool, Args& args) {
         PropertiesPanel* panel = showProperties(true);
@@ -627,28 +642,16 @@ void AppMainFrame::refreshCommandStates()
     if (!stateCommands_)
         stateCommands_ = std::make_shared<StateCommands>(a);
     const StateCommands& c = *stateCommands_;
-    MainFrameState& state = commandState_;
-    MainFrameState::Inputs in;
-    in.ecu = mediatorEcu();
-    in.vdf = in.ecu ? in.ecu->vdf() : nullptr;
-    in.calibration = in.ecu ? static_cast<const void*>(in.ecu->calibration()) : nullptr;
-    in.hasMediator = mediator_ != nullptr;
-    if (in.ecu) {
-        const vellora::CommsApi& comms = in.ecu->commsApi();
-        in.stateBits = comms.statusWord();
-        in.connected = comms.protocol() && (in.stateBits & vellora::Comms::kStatusConnected);
-    }
-    in.hasWorkPage = documentPanel_ && documentPanel_->currentWorkPage();
-    in.activeView = commandTargetView(viewFinder_);
-    const bool changed = state.update(in);
+    CommandStateSnapshot& state = commandState_;
+    const bool changed = state.update(*this);
     // The state a command shows: a command without handler stays disabled.
     const auto differs = [&](const gw::Action* command, bool on) {
         return command && command->isEnabled() != (on && a.isBound(command));
     };
 
     // 1. The add-view menus and commands.
-    const bool views = state.viewsCanBeAdded();
-    if (state.viewsCanBeAddedChanged() || differs(c.lock, views)) {
+    const bool views = state.hasWorkPage();
+    if (state.hasWorkPageChanged() || differs(c.lock, views)) {
         for (gw::MenuPopup* menu : {menus_.options, menus_.channels, menus_.tables, menus_.maps})
             if (menu)
                 enableMenuTree(*menu, views);
@@ -656,8 +659,8 @@ void AppMainFrame::refreshCommandStates()
             a.setEnabled(command, views);
     }
     // 2. The calibration-open group.
-    const bool open = state.calibrationOpen();
-    if (state.calibrationOpenChanged() || differs(c.close, open))
+    const bool open = state.hasCalibration();
+    if (state.hasCalibrationChanged() || differs(c.close, open))
         for (gw::Action* command : c.calibration)
             a.setEnabled(command, open);
     // 3. What the connection and the definition decide: the rules of the
@@ -665,7 +668,7 @@ void AppMainFrame::refreshCommandStates()
     // table was made.
     if (changed) {
         a.updateEnabled();
-        const bool online = state.online();
+        const bool online = state.commsReady();
         a.setEnabled(c.setupInternalLogging, open && state.internalLogging());
         a.setEnabled(c.receiveInternalLog, state.internalLogging() || !online);
     }
@@ -702,13 +705,10 @@ void AppMainFrame::refreshPortCommands()
 {
     if (!actions_)
         return;
-    vellora::Ecu* e = mediatorEcu();
-    vellora::Vdf* d = e ? e->vdf() : nullptr;
     // The telemetry and logging setups come with their editors: their
-    // commands stay disabled until then.
+    // commands stay disabled until then. The password commands follow the
+    // command-state snapshot's rule alone.
     actions_->setEnabled(cmd::serialTelemetryLogging, true);
-    actions_->setEnabled(cmd::setPassword, d && d->security().isSecurable());
-    actions_->setEnabled(cmd::clearPassword, d && d->security().isSecurable());
     actions_->setEnabled(cmd::ecuSimulator, true);
 }
 
@@ -870,26 +870,54 @@ void AppMainFrame::showNavigator()
             if (!window || (documentPanel_ &&
                             (window == documentPanel_ || documentPanel_->IsDescendant(window))))
                 continue;
-            target.tools.push_back({component->title(), window});
+            auto* docked = dynamic_cast<DockedWindow*>(component);
+            target.tools.push_back(
+                {component->title(), window, docked ? docked->activationStamp() : 0});
         }
     }
+    // A loaded page lists its windows; one not loaded the captions its
+    // layout keeps.
+    const auto pageWindows = [](IWorkPage& work) {
+        std::vector<NavigationEntry> windows;
+        DockArea* area = work.pageArea();
+        work.forEachView([&](wxWindow* view) {
+            DockComponent* holder = area ? area->findByWindow(view) : nullptr;
+            auto* docked = dynamic_cast<DockedWindow*>(holder);
+            windows.push_back({holder ? holder->title() : korr::String(view->GetLabel()), view,
+                               docked ? docked->activationStamp() : 0});
+        });
+        return windows;
+    };
     if (documentPanel_) {
         documentPanel_->clearViewSelection();
         for (int i = 0; i < documentPanel_->pageCount(); ++i) {
             const gw::TabPage page = documentPanel_->pageAt(i);
             NavigationColumn column{documentPanel_->pageTitle(page), {}};
             if (IWorkPage* work = IWorkPage::fromWindow(page.window())) {
-                DockArea* area = work->pageArea();
-                work->forEachView([&](wxWindow* view) {
-                    DockComponent* holder = area ? area->findByWindow(view) : nullptr;
-                    column.windows.push_back(
-                        {holder ? holder->title() : korr::String(view->GetLabel()), view});
-                });
+                auto* lazy = dynamic_cast<WorkPage*>(work);
+                if (lazy && !lazy->isLoaded()) {
+                    column.loaded = false;
+                    for (const korr::String& caption : lazy->listWindowTitles())
+                        column.windows.push_back({caption, nullptr});
+                } else {
+                    column.windows = pageWindows(*work);
+                }
             }
             target.pages.push_back(std::move(column));
         }
     }
     const wxWeakRef<AppMainFrame> self(this);
+    target.loadPage = [self, pageWindows](int column) {
+        MainDocumentPanel* panel = self ? self->documentPanel_.get() : nullptr;
+        if (!panel || column < 0 || column >= panel->pageCount())
+            return std::vector<NavigationEntry>{};
+        IWorkPage* work = IWorkPage::fromWindow(panel->pageAt(column).window());
+        if (!work)
+            return std::vector<NavigationEntry>{};
+        if (!work->isLayoutLoaded())
+            work->loadLayout();
+        return pageWindows(*work);
+    };
     target.showTool = [self](wxWindow* tool) {
         if (!self || !self->dockArea_)
             return;

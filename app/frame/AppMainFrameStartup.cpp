@@ -293,6 +293,7 @@ void AppMainFrame::completeStartup()
     // The list may have been seeded or changed while starting.
     rebuildRecentFilesMenu();
     layoutReady_ = true;
+    startupFinished.emit();
     // The splash went before the layout was ready: the start page waited.
     if (startPagePending_) {
         startPagePending_ = false;

@@ -1,6 +1,6 @@
 #include "app/frame/MediatorCommands.h"
 
-#include "app/frame/MainFrameState.h"
+#include "app/frame/CommandStateSnapshot.h"
 #include "app/mediator/EcuMediator.h"
 #include "gui/widgets/Action.h"
 
@@ -34,8 +34,9 @@ void registerMediatorCommands(CommandRegistry& commands, const MediatorCommandHo
             },
             std::move(enabledWhen));
     };
-    const MainFrameState* state = host.state;
-    const auto when = [state](bool (*rule)(const MainFrameState&)) -> CommandRegistry::EnabledWhen {
+    const CommandStateSnapshot* state = host.state;
+    const auto when =
+        [state](bool (*rule)(const CommandStateSnapshot&)) -> CommandRegistry::EnabledWhen {
         if (!state)
             return {};
         return [state, rule] { return rule(*state); };
@@ -61,13 +62,15 @@ void registerMediatorCommands(CommandRegistry& commands, const MediatorCommandHo
         [](EcuMediator& m) { (void)m.clearCalibration(ClearMode::Command); });
     add(
         cmd::verifyCalibration, [](EcuMediator& m) { (void)m.verifyCalibration(); },
-        when([](const MainFrameState& s) { return s.connected(); }));
+        when([](const CommandStateSnapshot& s) { return s.commsOpen(); }));
     add(
         cmd::ecuStoreChanges, [](EcuMediator& m) { (void)m.commitCalibration(); },
-        when([](const MainFrameState& s) { return s.online() && s.calibrationOpen(); }));
+        when([](const CommandStateSnapshot& s) { return s.commsReady() && s.hasCalibration(); }));
     add(cmd::programFirmware, [](EcuMediator& m) { m.programFirmware(); });
     // The passwords.
-    const auto passwords = [](const MainFrameState& s) { return s.online() && s.passwordFlag(); };
+    const auto passwords = [](const CommandStateSnapshot& s) {
+        return s.commsReady() && s.securable();
+    };
     add(
         cmd::setPassword, [](EcuMediator& m) { m.setEcuPassword(); }, when(passwords));
     add(

@@ -15,14 +15,14 @@ class EcuMediator;
 
 namespace txcore {
 
-class MainFrameState;
+class CommandStateSnapshot;
 
 struct MediatorCommandHost
 {
     // The frame's mediator (null: none yet).
     std::function<EcuMediator*()> mediator;
     // The snapshot the enabled states follow.
-    const MainFrameState* state = nullptr;
+    const CommandStateSnapshot* state = nullptr;
 };
 
 void registerMediatorCommands(CommandRegistry& commands, const MediatorCommandHost& host);

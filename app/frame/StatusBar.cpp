@@ -194,6 +194,12 @@ void StatusBar::releaseTimer()
     timer_ = nullptr;
 }
 
+void StatusBar::attachPanes(StatePaneSource& source)
+{
+    for (StatePane* pane : panes_)
+        pane->attach(source);
+}
+
 void StatusBar::setSession(Session* session)
 {
     vellora::Ecu* ecu = session ? session->ecu() : nullptr;

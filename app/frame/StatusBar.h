@@ -57,6 +57,7 @@ class KeyModeStatePane;
 class PcLoggingStatePane;
 class Session;
 class StatePane;
+class StatePaneSource;
 
 class StatusBar : public wxStatusBar, public korr::GuardedObject
 {
@@ -79,6 +80,9 @@ public:
     ~StatusBar() override;
 
     void setSession(Session* session);
+    // Attaches every pane to the source of its state (which outlives the
+    // bar).
+    void attachPanes(StatePaneSource& source);
     void setProgress(double fraction);
     // The shared animation timer's tick while a finished progress counts
     // down.

@@ -1,6 +1,6 @@
 #include "app/frame/ViewEditCommands.h"
 
-#include "app/frame/MainFrameState.h"
+#include "app/frame/CommandStateSnapshot.h"
 #include "app/views/AppViewCommandTable.h"
 #include "gui/widgets/Action.h"
 
@@ -8,13 +8,14 @@ namespace txcore {
 
 void registerViewEditCommands(CommandRegistry& commands, const ViewEditCommandHost& host)
 {
-    const MainFrameState* state = host.state;
-    const auto when = [state](bool (*rule)(const MainFrameState&)) -> CommandRegistry::EnabledWhen {
+    const CommandStateSnapshot* state = host.state;
+    const auto when =
+        [state](bool (*rule)(const CommandStateSnapshot&)) -> CommandRegistry::EnabledWhen {
         if (!state)
             return {};
         return [state, rule] { return rule(*state); };
     };
-    const auto stepping = when([](const MainFrameState& s) { return s.canStepObjects(); });
+    const auto stepping = when([](const CommandStateSnapshot& s) { return s.viewFlagA(); });
     const std::pair<CommandId, CommandRegistry::EnabledWhen> items[] = {
         {cmd::editCut, {}},
         {cmd::editCopy, {}},
@@ -26,8 +27,7 @@ void registerViewEditCommands(CommandRegistry& commands, const ViewEditCommandHo
         {cmd::selectColumn, {}},
         {cmd::nextObject, stepping},
         {cmd::prevObject, stepping},
-        {cmd::switchGraphGrid,
-         when([](const MainFrameState& s) { return s.canSwitchGraphGrid(); })},
+        {cmd::switchGraphGrid, when([](const CommandStateSnapshot& s) { return s.viewFlagB(); })},
     };
     for (const auto& [id, enabledWhen] : items)
         commands.add(

@@ -11,7 +11,7 @@
 
 namespace txcore {
 
-class MainFrameState;
+class CommandStateSnapshot;
 
 struct ViewEditCommandHost
 {
@@ -20,7 +20,7 @@ struct ViewEditCommandHost
     // Whether a work page is open.
     std::function<bool()> workPageOpen;
     // The snapshot the enabled states follow (null: no rules).
-    const MainFrameState* state = nullptr;
+    const CommandStateSnapshot* state = nullptr;
 };
 
 void registerViewEditCommands(CommandRegistry& commands, const ViewEditCommandHost& host);

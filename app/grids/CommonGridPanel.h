@@ -71,6 +71,7 @@ public:
     void rebindLiveData() override;
     FollowMode followMode() const override;
     void selectSiteAtCursor() override;
+    bool supportsTrails() const override { return true; }
     void setTrailMode(TrailMode mode) override;
     TrailMode trailMode() const override;
     bool trailsEnabled() const override;

@@ -141,6 +141,9 @@ public:
     bool setAutoStore(bool on);
     void toggleAutoStore();
     bool isAutoStoreOn();
+    // The definition has the switch ("Auto EE", else "Auto EE wrt") and the
+    // Ecu holds a calibration.
+    bool hasAutoStoreObject() { return autoStoreObject() != nullptr; }
     bool autoStoreState() const { return autoStoreOn_; }
     void askToTurnOnAutoEE();
     // A new connect: the Auto Store question closes and may be asked again.

@@ -273,6 +273,7 @@ public:
     bool setAutoStore(bool on) { return transfers_.setAutoStore(on); }
     void toggleAutoStore() { transfers_.toggleAutoStore(); }
     bool isAutoStoreOn() { return transfers_.isAutoStoreOn(); }
+    bool hasAutoStoreObject() { return transfers_.hasAutoStoreObject(); }
     bool autoStoreState() const { return transfers_.autoStoreState(); }
     void onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes)
     {

@@ -82,6 +82,29 @@ void QuickKeyDialog::setEntries(QuickKeyModel::Entries entries)
     model_.setEntries(std::move(entries));
 }
 
+void QuickKeyDialog::addKey(const String& label, int keyCode, int modifiers,
+                            std::function<void()> run)
+{
+    auto entry = std::make_shared<QuickKeyAction>();
+    entry->setLabel(label);
+    entry->setShortcut(modifiers, keyCode);
+    entry->triggered.connect([run = std::move(run)](bool, gui::wx::ActionEventArgs&) {
+        if (run)
+            run();
+    });
+    QuickKeyModel::Entries entries = model_.entries();
+    entries.push_back(std::move(entry));
+    model_.setEntries(std::move(entries));
+}
+
+void QuickKeyDialog::addCheckedKey(const String& label, int keyCode, std::function<bool()> run)
+{
+    addKey(label, keyCode, wxACCEL_NORMAL, [run = std::move(run)] {
+        if (run)
+            (void)run();
+    });
+}
+
 void QuickKeyDialog::activateCurrent()
 {
     const ModelSelection& selection = grid_->rootSelection();

@@ -10,14 +10,18 @@
 // triggered in the dialog's context (triggerIn), which by default stores the
 // action as the pending one and closes the dialog with OK; ShowModal then
 // triggers it as an ordinary action. An action whose triggerIn stores
-// nothing runs nothing. Derived dialogs fill the list (setEntries) and call
-// fitToContents. Main thread only.
+// nothing runs nothing. Derived dialogs fill the list (setEntries, or
+// addKey and addCheckedKey one entry at a time) and call fitToContents. The
+// dialog matches typed keys against its entries itself (onCharHook): their
+// shortcuts never enter an accelerator table, so adding one needs no refresh
+// of the action handler. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/models/model/Model.h"
 #include "gui/grids/BasicGridCellRenderer.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Dialog.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +79,12 @@ public:
     QuickKeyModel& model() { return model_; }
     gui::wx::ModelGridAuto* grid() const { return grid_; }
     void setEntries(QuickKeyModel::Entries entries);
+    // Appends an entry with the label and the shortcut (modifiers 0 or
+    // wxACCEL_SHIFT) whose pick calls `run` once the dialog has closed.
+    void addKey(const String& label, int keyCode, int modifiers, std::function<void()> run);
+    // The same for a tool that answers a flag (which is ignored); no
+    // modifiers.
+    void addCheckedKey(const String& label, int keyCode, std::function<bool()> run);
 
     // activateRow for the first selected row; nothing without one.
     void activateCurrent();

@@ -63,7 +63,7 @@ public:
     bool isEcuConnected() const override
     {
         const AppMainFrame* frame = frame_.get();
-        return frame && frame->commandState().connected();
+        return frame && frame->commandState().commsOpen();
     }
 
 private:

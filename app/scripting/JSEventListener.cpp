@@ -3,8 +3,10 @@
 #include "app/scripting/JScriptContext.h"
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/ScriptRun.h"
+#include "app/scripting/ViewKindScripting.h"
 #include "app/scripting/v8/JSConvert.h"
 #include "app/scripting/v8/ViewScriptListeners.h"
+#include "app/scripting/v8/ViewScriptTypes.h"
 #include "app/views/AppView.h"
 
 #include <algorithm>
@@ -99,12 +101,31 @@ void JSEventListener::call(const std::vector<korr::Variant>& arguments)
 // ---------------------------------------------------------------------------
 // View listeners
 // ---------------------------------------------------------------------------
-void JSViewListener::call(txcore::AppView&, const txcore::ViewScriptArgument* arguments, int count)
+void JSViewListener::call(txcore::AppView& view, const txcore::ViewScriptArgument* arguments,
+                          int count)
 {
     // Its own reference: the listener may destroy its context, and with it
     // this entry, while it runs.
     const std::shared_ptr<JSEventListener> listener = listener_;
-    listener->call(arguments, count);
+    // A combo box's "change" (row, element): the element is the one the
+    // listener's context keeps for the row.
+    auto* combo = dynamic_cast<txcore::IComboBoxScriptView*>(&view);
+    JScriptContext* context = listener->context();
+    if (!combo || !context || count != 2 || !arguments[1].isEmpty()) {
+        listener->call(arguments, count);
+        return;
+    }
+    v8::Isolate* isolate = context->isolate();
+    v8::Isolate::Scope isolateScope(isolate);
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> local = context->localContext();
+    v8::Context::Scope contextScope(local);
+    bool ok = false;
+    const int row = arguments[0].toInt(&ok);
+    v8::Local<v8::Value> argv[2] = {toScript(isolate, arguments[0]),
+                                    ok ? jsComboItemObject(*context, *combo, row)
+                                       : v8::Local<v8::Value>(v8::Undefined(isolate))};
+    listener->call(2, argv);
 }
 
 ViewScriptListeners::ViewScriptListeners(JScriptContext& context, txcore::AppView* view)

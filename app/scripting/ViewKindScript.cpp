@@ -1,11 +1,14 @@
 // The script types of the view kinds and of the scope: the View members
 // first, then each kind's own, acting on the kind's interface
 // (ViewKindScripting.h) found on the wrapped view.
+#include "app/scripting/JSError.h"
+#include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/ViewKindScripting.h"
 #include "app/scripting/v8/EcuScriptTypes.h"
 #include "app/scripting/v8/ViewScriptTypes.h"
 #include "app/views/AppView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -217,7 +220,17 @@ KORR_VIEW_SETTER(TxJs_SensorCal_pullup_set, ISensorCalibrationScriptView, {
 
 // ---- ComboBox ---------------------------------------------------------------------------
 using txcore::IComboBoxScriptView;
+// The context keeps, per combo box: the array last written to `items`, the
+// elements that became rows, and whether the bound was reported.
 constexpr int kComboItemsSlot = 1;
+constexpr int kComboObjectsSlot = 2;
+constexpr int kComboBoundSlot = 3;
+// A script array may be sparse and claim up to 2^32 - 1 elements: past this
+// many the rest is not read (reported once per view and context). The texts
+// are cut to kMaxComboItemText characters.
+constexpr std::uint32_t kMaxComboItems = 10000;
+constexpr std::size_t kMaxComboItemText = 4096;
+
 KORR_VIEW_GETTER(TxJs_ComboBox_index_get, IComboBoxScriptView,
                  { call.result(std::int32_t(self.currentRow())); })
 KORR_VIEW_SETTER(TxJs_ComboBox_index_set, IComboBoxScriptView, {
@@ -246,8 +259,11 @@ void TxJs_ComboBox_items_set(v8::Local<v8::Name>, v8::Local<v8::Value> value,
         v8::Local<v8::Context> local = call.current();
         v8::Local<v8::Array> array = value.As<v8::Array>();
         v8::Local<v8::String> textKey = toScriptString(isolate, korr::String(L"text"));
+        const std::uint32_t length = array->Length();
+        const std::uint32_t walked = std::min(length, kMaxComboItems);
         std::vector<korr::String> texts;
-        for (std::uint32_t i = 0; i < array->Length(); ++i) {
+        v8::Local<v8::Array> objects = v8::Array::New(isolate);
+        for (std::uint32_t i = 0; i < walked; ++i) {
             v8::Local<v8::Value> element;
             if (!array->Get(local, i).ToLocal(&element))
                 throw JSPendingException();
@@ -256,8 +272,14 @@ void TxJs_ComboBox_items_set(v8::Local<v8::Name>, v8::Local<v8::Value> value,
             v8::Local<v8::Value> text;
             if (!element.As<v8::Object>()->Get(local, textKey).ToLocal(&text))
                 throw JSPendingException();
-            if (text->IsString())
-                texts.push_back(fromScriptString(isolate, text.As<v8::String>()));
+            if (!text->IsString())
+                continue;
+            korr::String entry = fromScriptString(isolate, text.As<v8::String>());
+            if (entry.size() > kMaxComboItemText)
+                entry = entry.mid(0, std::ptrdiff_t(kMaxComboItemText));
+            if (objects->Set(local, std::uint32_t(texts.size()), element).IsNothing())
+                throw JSPendingException();
+            texts.push_back(std::move(entry));
         }
         // Reading the elements ran script code: the view may have gone.
         auto* guarded = dynamic_cast<korr::GuardedObject*>(&self);
@@ -265,17 +287,51 @@ void TxJs_ComboBox_items_set(v8::Local<v8::Name>, v8::Local<v8::Value> value,
         auto* context = dynamic_cast<JScriptContext*>(jscript::contextOfObject(info.Holder()));
         if (!alive.isValid() || !JSPrivateCast<IComboBoxScriptView>(isolate, info.Holder()))
             return;
-        if (context && guarded)
+        if (context && guarded) {
             context->keepViewValue(guarded, kComboItemsSlot, value);
+            context->keepViewValue(guarded, kComboObjectsSlot, objects);
+            if (length > kMaxComboItems &&
+                context->keptViewValue(guarded, kComboBoundSlot).IsEmpty()) {
+                context->keepViewValue(guarded, kComboBoundSlot, v8::True(isolate));
+                txcore::queueScriptError(txcore::JSError(
+                    nullptr, 0, 0,
+                    korr::translate(korr::String(L"ComboBox.items: only the first 10000 "
+                                                 L"elements of the array are read"))));
+            }
+        }
         self.setItems(texts);
     });
 }
 void TxJs_ComboBox_getItem(const v8::FunctionCallbackInfo<v8::Value>& info)
 {
-    jsMethod<IComboBoxScriptView>(info, 1, [](IComboBoxScriptView& self, const JSCall& call) {
-        call.result(self.itemText(call.toInt(0)));
+    jsMethod<IComboBoxScriptView>(info, 1, [&](IComboBoxScriptView& self, const JSCall& call) {
+        const int row = call.toInt(0);
+        auto* context = dynamic_cast<JScriptContext*>(jscript::contextOfObject(info.Holder()));
+        call.setResult(context ? jsComboItemObject(*context, self, row)
+                               : v8::Local<v8::Value>(v8::Undefined(call.isolate())));
     });
 }
+
+} // namespace
+
+v8::Local<v8::Value> jsComboItemObject(JScriptContext& context, txcore::IComboBoxScriptView& view,
+                                       int row)
+{
+    v8::Isolate* isolate = context.isolate();
+    v8::Local<v8::Value> kept =
+        context.keptViewValue(dynamic_cast<korr::GuardedObject*>(&view), kComboObjectsSlot);
+    if (kept.IsEmpty() || !kept->IsArray() || row < 0)
+        return v8::Undefined(isolate);
+    v8::Local<v8::Array> objects = kept.As<v8::Array>();
+    if (std::uint32_t(row) >= objects->Length())
+        return v8::Undefined(isolate);
+    v8::Local<v8::Value> element;
+    if (!objects->Get(isolate->GetCurrentContext(), std::uint32_t(row)).ToLocal(&element))
+        return v8::Undefined(isolate);
+    return element;
+}
+
+namespace {
 
 // ---- checkables ---------------------------------------------------------------------------
 template <class I>

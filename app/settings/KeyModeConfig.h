@@ -6,9 +6,9 @@
 //
 // The switch is the user setting "keymode_enabled" (off by default): the
 // config takes it from the settings it is made with, and a change stores it
-// there, saves the settings and emits enabledChanged. In this form there are
-// no key mode actions yet (the setup files per definition and their
-// configuration dialog come with the keyboard actions).
+// there, saves the settings and emits enabledChanged. The key mode actions,
+// their setup files per definition and their configuration dialog follow the
+// signal from the preferences library (app/preferences/KeyModeSetup.h).
 //
 // One object per process (instance(), made on first use over the
 // application's user settings; destroyInstance() ends it, which the main

@@ -48,6 +48,8 @@
 #include "app/logging/windows/LoggingViews.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/StatusMessageModel.h"
+#include "app/preferences/KeyModeSetup.h"
+#include "app/preferences/ActionConfigDialog.h"
 #include "app/preferences/PreferencesDialog.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "app/ports/WindowlessSimulatorFront.h"
@@ -194,6 +196,9 @@ struct StartupGuards
     std::shared_ptr<void> engineHistoryLogWindow;
     // The preferences window of the main frame.
     std::shared_ptr<void> preferencesWindow;
+    // The key mode actions of the main frame and their configuration window.
+    std::shared_ptr<txcore::KeyModeRegistration> keyModes;
+    std::shared_ptr<void> actionConfigWindow;
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
@@ -635,6 +640,12 @@ void App::loadUserSettingsAndApply()
     korr::logging::logInfo("Startup: registerPreferencesWindow");
     guards_->preferencesWindow.reset();
     guards_->preferencesWindow = txcore::registerPreferencesWindow();
+    korr::logging::logInfo("Startup: registerKeyModes");
+    guards_->keyModes.reset();
+    guards_->keyModes = txcore::registerKeyModes();
+    korr::logging::logInfo("Startup: registerActionConfigWindow");
+    guards_->actionConfigWindow.reset();
+    guards_->actionConfigWindow = txcore::registerActionConfigWindow();
 }
 
 korr::ISettings& App::settings()
@@ -770,6 +781,9 @@ void App::createMainFrame()
             korr::ComApplicationFactory::instance().CreateInstance(
                 nullptr, korr::IID_ITXv4Application, &ownComApplication);
     }
+    if (auto* main = dynamic_cast<txcore::AppMainFrame*>(mainFrame_.get());
+        main && guards_->keyModes)
+        guards_->keyModes->attach(*main);
     if (mainFrame_) {
         // A main frame closed within the splash's minimum time takes the
         // splash with it: nothing of the program stays on the screen, and

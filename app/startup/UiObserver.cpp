@@ -10,20 +10,27 @@
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
+#include "app/frame/AppMainFrame.h"
 #include "app/frame/UiDescriptionWriter.h"
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
-#include "ecu/definition/Vdf.h"
-#include "ecu/objects/Parameter.h"
+#include "app/workspace/NavigationFrame.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
 #include "core/runtime/files/ReplacingFile.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/ICalibration.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/TaskButton.h"
+#include "gui/windows/TabControl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -292,6 +299,20 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeMetaGrid(*calibration, out);
     } else if (auto* pane = dynamic_cast<txcore::StatePane*>(&window)) {
         out.append("pane", text(pane->look().text));
+    } else if (auto* tabs = dynamic_cast<korr::gui::wx::TabControl*>(&window)) {
+        // The tabs' captions and the current one.
+        JsonValue captions(JsonValue::Array);
+        for (int i = 0; i < tabs->pageCount(); ++i)
+            captions.elements().push_back(text(tabs->pageInfo(tabs->pageAt(i)).caption));
+        out.append("tabs", std::move(captions));
+        out.append("current", number(tabs->currentIndex()));
+    } else if (auto* navigation = dynamic_cast<txcore::NavigationList*>(&window)) {
+        // The navigator's list: its rows and the selected one (-1: none).
+        JsonValue rows(JsonValue::Array);
+        for (std::size_t i = 0; i < navigation->count(); ++i)
+            rows.elements().push_back(text(navigation->text(i)));
+        out.append("items", std::move(rows));
+        out.append("selection", number(navigation->GetSelection()));
     } else if (auto* status = dynamic_cast<wxStatusBar*>(&window)) {
         JsonValue fields(JsonValue::Array);
         for (int i = 0; i < status->GetFieldsCount(); ++i)
@@ -437,6 +458,43 @@ JsonValue describeEcu()
     return ecu;
 }
 
+// The bytes of the calibration regions the main frame's ECU holds.
+JsonValue describeImage()
+{
+    JsonValue image(JsonValue::Object);
+    auto* frame = dynamic_cast<txcore::AppMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    vellora::Ecu* ecu = frame ? frame->ecu() : nullptr;
+    const vellora::Vdf* definition = ecu ? ecu->vdf() : nullptr;
+    vellora::ICalibration* calibration = ecu ? ecu->calibration() : nullptr;
+    if (!definition || !calibration)
+        return image;
+    static const char digits[] = "0123456789abcdef";
+    JsonValue regions(JsonValue::Array);
+    for (int i = 0; i < definition->regionCount(); ++i) {
+        const vellora::Region* region = definition->regionAt(i);
+        if (!region || region->size() == 0 || region->size() > (1u << 20))
+            continue;
+        std::vector<std::uint8_t> bytes(region->size());
+        vellora::EcuDataRef where;
+        where.address = region->start();
+        where.size = std::uint32_t(bytes.size());
+        if (!calibration->readBytes(where, bytes.data()))
+            continue;
+        std::string hex;
+        for (const std::uint8_t byte : bytes) {
+            hex += digits[byte >> 4];
+            hex += digits[byte & 15];
+        }
+        JsonValue described(JsonValue::Object);
+        described.append("start", number(region->start()));
+        described.append("size", number(region->size()));
+        described.append("bytes", JsonValue(std::move(hex)));
+        regions.elements().push_back(std::move(described));
+    }
+    image.append("regions", std::move(regions));
+    return image;
+}
+
 } // namespace
 
 std::string describeUi()
@@ -477,6 +535,13 @@ std::string describeUi()
     }
     account.append("menus", std::move(menus));
     account.append("ecu", describeEcu());
+    account.append("image", describeImage());
+    // The command the last menu item, tool or shortcut ran.
+    {
+        const korr::gui::wx::ActionHandler& handler = korr::gui::wx::ActionHandler::instance();
+        const korr::gui::wx::Action* last = handler.findAction(handler.lastDispatchedId());
+        account.append("lastCommand", text(last ? wxString(last->plainLabel()) : wxString()));
+    }
     std::string out;
     korr::write(out, account, false);
     return out;

@@ -49,6 +49,8 @@
 //              "enabled", "checked", "submenu", "screen")
 //   "ecu"      while the serial simulator runs: its memory "regions", each
 //              "start", "size" and "bytes" (hexadecimal, two digits a byte)
+//   "image"    the calibration the main window's ECU holds (also off line):
+//              its definition's "regions" in the same form
 //
 // Main thread only.
 #include <memory>

@@ -63,6 +63,18 @@ int StatePane::boldTextWidth(const korr::String& text) const
     return dc.GetTextExtent(text).x;
 }
 
+void StatePane::attach(StatePaneSource& source)
+{
+    source_ = &source;
+    repaintNow();
+}
+
+void StatePane::repaintNow()
+{
+    Refresh();
+    Update();
+}
+
 void StatePane::fixSize(const wxSize& size)
 {
     SetMinSize(size);

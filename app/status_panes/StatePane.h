@@ -10,7 +10,8 @@
 // nothing, which avoids flicker): by default the state's look, a fill
 // without outline and the text centred both ways, at weight 700 when the
 // look is highlighted and 400 otherwise. A left double click runs the pane's
-// action, then the pane repaints. Main thread only.
+// action, then the pane repaints. The state comes from a StatePaneSource
+// (StatePaneSource.h) once the pane is attached to it. Main thread only.
 #include "core/foundation/base/String.h"
 #include "gui/widgets/Panel.h"
 
@@ -22,6 +23,8 @@ class wxMouseEvent;
 class wxPaintEvent;
 
 namespace txcore {
+
+class StatePaneSource;
 
 // What a pane shows: the fill, the text and its colour, and whether the
 // state is a highlighted one (bold text).
@@ -55,6 +58,11 @@ public:
     // What the pane shows now.
     virtual StatePaneLook look() const = 0;
 
+    // Where the pane's state comes from from now on (it outlives the pane);
+    // the derived pane connects to the signals it follows and repaints.
+    virtual void attach(StatePaneSource& source);
+    StatePaneSource* source() const { return source_; }
+
     // The height of "Tp" in the default GUI font on this pane's display.
     int guiLineHeight() const;
     // The width of `text` in the pane's (bold) font.
@@ -75,8 +83,13 @@ protected:
     void onPaint(wxPaintEvent& event) override;
     void onEraseBackground(wxEraseEvent& event) override;
 
+    // Repaints at once.
+    void repaintNow();
+
 private:
     void onDoubleClick(wxMouseEvent& event);
+
+    StatePaneSource* source_ = nullptr;
 };
 
 } // namespace txcore

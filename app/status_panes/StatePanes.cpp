@@ -1,10 +1,16 @@
 #include "app/status_panes/StatePanes.h"
 
+#include "app/calmodel/HoldMode.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/settings/KeyModeConfig.h"
+#include "app/status_panes/StatePaneSource.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/ButtonBase.h"
 
+#include <wx/datetime.h>
 #include <wx/dc.h>
 
 namespace txcore {
@@ -20,9 +26,71 @@ ExtendedLimitsPane::ExtendedLimitsPane(wxWindow* parent) : StatePane(parent, "Ex
     SetToolTip(translate("Extended Limits Mode.  Enable to edit values outside of defined range"));
 }
 
+StatePaneLook extendedLimitsLook(bool on, int secondsSinceMidnight)
+{
+    const korr::String text = translate("EXT");
+    return on && secondsSinceMidnight % 2 == 0 ? highlightedStateLook(text) : normalStateLook(text);
+}
+
+ExtendedLimitsPane::~ExtendedLimitsPane()
+{
+    releaseTimer();
+}
+
+void ExtendedLimitsPane::attach(StatePaneSource& source)
+{
+    StatePane::attach(source);
+    if (EcuMediator* mediator = source.mediator())
+        mediator->extendedLimitsChanged.connect(this, [this](bool) { onFlagChanged(); });
+    onFlagChanged();
+}
+
+bool ExtendedLimitsPane::flag() const
+{
+    EcuMediator* mediator = source() ? source()->mediator() : nullptr;
+    return mediator && mediator->extendedLimits();
+}
+
 StatePaneLook ExtendedLimitsPane::look() const
 {
-    return normalStateLook(translate("EXT"));
+    const wxDateTime now = wxDateTime::Now();
+    return extendedLimitsLook(flag(),
+                              now.GetHour() * 3600 + now.GetMinute() * 60 + now.GetSecond());
+}
+
+bool ExtendedLimitsPane::holdsAnimTimer() const
+{
+    return timer_.isValid();
+}
+
+void ExtendedLimitsPane::onFlagChanged()
+{
+    if (flag() && !timer_.isValid()) {
+        timer_ = gw::AnimTimer::shared();
+        if (timer_.isValid())
+            tick_ = timer_->tick.connect(this, &ExtendedLimitsPane::onTick);
+    }
+    repaintNow();
+}
+
+void ExtendedLimitsPane::onTick()
+{
+    Refresh();
+    if (!flag())
+        releaseTimer();
+}
+
+void ExtendedLimitsPane::releaseTimer()
+{
+    tick_.disconnect();
+    tick_ = {};
+    timer_ = nullptr;
+}
+
+void ExtendedLimitsPane::doubleClickAction()
+{
+    if (EcuMediator* mediator = source() ? source()->mediator() : nullptr)
+        mediator->setExtendedLimits(!mediator->extendedLimits());
 }
 
 // ---------------------------------------------------------------- freeze
@@ -35,9 +103,29 @@ FreezeStatePane::FreezeStatePane(wxWindow* parent)
     SetToolTip(toolTipFor(false));
 }
 
-korr::String FreezeStatePane::toolTipFor(bool frozen)
+korr::String FreezeStatePane::toolTipFor(bool frozen, const korr::String& shortcut)
 {
-    return korr::String(translate("Freeze %0.")).arg(frozen ? translate("ON") : translate("OFF"));
+    korr::String text =
+        korr::String(translate("Freeze %0.")).arg(frozen ? translate("ON") : translate("OFF"));
+    if (!shortcut.empty())
+        text += korr::String(translate(" Toggle with ")) + shortcut;
+    return text;
+}
+
+void FreezeStatePane::attach(StatePaneSource& source)
+{
+    StatePane::attach(source);
+    source.freezeChanged().connect(this, [this] { setFrozen(this->source()->isFrozen()); });
+    source.startupFinished().connect(this, [this] { updateToolTip(); });
+    source.shortcutsChanged().connect(this, [this] { updateToolTip(); });
+    frozen_ = source.isFrozen();
+    updateToolTip();
+    repaintNow();
+}
+
+void FreezeStatePane::updateToolTip()
+{
+    SetToolTip(toolTipFor(frozen_, source() ? source()->freezeShortcutText() : korr::String()));
 }
 
 StatePaneLook FreezeStatePane::look() const
@@ -50,15 +138,14 @@ void FreezeStatePane::setFrozen(bool frozen)
     if (frozen == frozen_)
         return;
     frozen_ = frozen;
-    SetToolTip(toolTipFor(frozen));
-    Refresh();
-    Update();
+    updateToolTip();
+    repaintNow();
 }
 
 void FreezeStatePane::doubleClickAction()
 {
-    if (toggle)
-        toggle();
+    if (source())
+        source()->toggleFrozen();
 }
 
 void FreezeStatePane::paintPane(wxDC& dc)
@@ -82,9 +169,30 @@ HoldStatePane::HoldStatePane(wxWindow* parent) : StatePane(parent, "HoldStatePan
     fixSizeForWidth(boldTextWidth("012345678901"));
 }
 
+void HoldStatePane::attach(StatePaneSource& source)
+{
+    StatePane::attach(source);
+    source.holdMode().changed.connect(this, [this](korr::HoldMode) { repaintNow(); });
+}
+
 StatePaneLook HoldStatePane::look() const
 {
-    return normalStateLook(translate("Hold OFF"));
+    switch (source() ? source()->holdMode().mode() : korr::HoldMode::Off) {
+    case korr::HoldMode::Min:
+        return highlightedStateLook(translate("Hold Min"));
+    case korr::HoldMode::Max:
+        return highlightedStateLook(translate("Hold Max"));
+    default:
+        return normalStateLook(translate("Hold OFF"));
+    }
+}
+
+void HoldStatePane::doubleClickAction()
+{
+    if (!source())
+        return;
+    korr::HoldModeHandler& hold = source()->holdMode();
+    hold.setMode((int(hold.mode()) + 1) % 3);
 }
 
 CoarseFineStatePane::CoarseFineStatePane(wxWindow* parent)
@@ -93,9 +201,22 @@ CoarseFineStatePane::CoarseFineStatePane(wxWindow* parent)
     fixSizeForWidth(boldTextWidth("012345678"));
 }
 
+void CoarseFineStatePane::attach(StatePaneSource& source)
+{
+    StatePane::attach(source);
+    source.coarseChanged().connect(this, [this] { repaintNow(); });
+}
+
 StatePaneLook CoarseFineStatePane::look() const
 {
-    return normalStateLook(translate("Fine"));
+    return source() && source()->isCoarse() ? highlightedStateLook(translate("Coarse"))
+                                            : normalStateLook(translate("Fine"));
+}
+
+void CoarseFineStatePane::doubleClickAction()
+{
+    if (source())
+        source()->toggleCoarse();
 }
 
 KeyModeStatePane::KeyModeStatePane(wxWindow* parent) : StatePane(parent, "KeyModeStatePane")
@@ -103,9 +224,25 @@ KeyModeStatePane::KeyModeStatePane(wxWindow* parent) : StatePane(parent, "KeyMod
     fixSizeForWidth(boldTextWidth("012345678901234"));
 }
 
+void KeyModeStatePane::attach(StatePaneSource& source)
+{
+    StatePane::attach(source);
+    source.keyMode().enabledChanged.connect(this, [this](bool) { repaintNow(); });
+}
+
 StatePaneLook KeyModeStatePane::look() const
 {
-    return normalStateLook(translate("Key Mode OFF"));
+    return source() && source()->keyMode().isEnabled()
+               ? highlightedStateLook(translate("Key Mode ON"))
+               : normalStateLook(translate("Key Mode OFF"));
+}
+
+void KeyModeStatePane::doubleClickAction()
+{
+    if (!source())
+        return;
+    korr::KeyModeConfig& keys = source()->keyMode();
+    keys.setEnabled(!keys.isEnabled());
 }
 
 // ---------------------------------------------------------------- PC logging
@@ -118,8 +255,17 @@ PcLoggingStatePane::PcLoggingStatePane(wxWindow* parent) : StatePane(parent, "Pc
 void PcLoggingStatePane::setState(int state)
 {
     state_ = state;
-    Refresh();
-    Update();
+    repaintNow();
+}
+
+void PcLoggingStatePane::doubleClickAction()
+{
+    if (!source())
+        return;
+    if (state_ == 0)
+        source()->startPcLogging();
+    else
+        source()->stopPcLogging();
 }
 
 StatePaneLook PcLoggingStatePane::look() const
@@ -143,8 +289,20 @@ AutoStoreStatePane::AutoStoreStatePane(wxWindow* parent) : StatePane(parent, "Au
 
 StatePaneLook AutoStoreStatePane::look() const
 {
+    EcuMediator* mediator = source() ? source()->mediator() : nullptr;
     // Without an automatic-storing object only the background shows.
-    return normalStateLook(korr::String());
+    if (!mediator || !mediator->hasAutoStoreObject())
+        return normalStateLook(korr::String());
+    if (mediator->isAutoStoreOn())
+        return {translate("Auto Store ON"), *wxBLACK, *wxWHITE, true};
+    return highlightedStateLook(translate("Auto Store OFF"));
+}
+
+void AutoStoreStatePane::doubleClickAction()
+{
+    EcuMediator* mediator = source() ? source()->mediator() : nullptr;
+    if (mediator && mediator->hasAutoStoreObject())
+        mediator->toggleAutoStore();
 }
 
 EEStatePane::EEStatePane(wxWindow* parent) : StatePane(parent, "EEStatePane")
@@ -154,12 +312,46 @@ EEStatePane::EEStatePane(wxWindow* parent) : StatePane(parent, "EEStatePane")
     SetFont(font);
     const int scale = gw::screenDpiPercent();
     fixSize(wxSize(24 * scale / 100, 16 * scale / 100));
-    SetToolTip(translate("Double click to store changes in ECU.\n"));
+    SetToolTip(toolTipFor(false));
+}
+
+korr::String EEStatePane::toolTipFor(bool checksumError)
+{
+    return checksumError ? korr::String(translate("EE Checksum Error.\nECU may be busy writing to "
+                                                  "non-volatile memory.\nDouble click to store "
+                                                  "changes in ECU."))
+                         : korr::String(translate("Double click to store changes in ECU.\n"));
+}
+
+void EEStatePane::attach(StatePaneSource& source)
+{
+    StatePane::attach(source);
+    if (EcuMediator* mediator = source.mediator())
+        mediator->checksumErrorChanged.connect(this, [this](bool) {
+            SetToolTip(toolTipFor(checksumError()));
+            repaintNow();
+        });
+    SetToolTip(toolTipFor(checksumError()));
+}
+
+bool EEStatePane::checksumError() const
+{
+    EcuMediator* mediator = source() ? source()->mediator() : nullptr;
+    return mediator && mediator->hasChecksumError();
 }
 
 StatePaneLook EEStatePane::look() const
 {
-    return normalStateLook(korr::String());
+    return checksumError() ? highlightedStateLook(translate("EE"))
+                           : normalStateLook(korr::String());
+}
+
+void EEStatePane::doubleClickAction()
+{
+    EcuMediator* mediator = source() ? source()->mediator() : nullptr;
+    vellora::Ecu* ecu = mediator ? mediator->ecu() : nullptr;
+    if (ecu && ecu->commsApi().isOpen())
+        (void)mediator->commitCalibration();
 }
 
 } // namespace txcore

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <wx/app.h>
-#include <wx/display.h>
 #include <wx/dc.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -63,8 +64,8 @@ wxSize NavigationList::rowSize(std::size_t row) const
 void NavigationList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const
 {
     dc.SetFont(fontOf(row));
-    dc.SetTextForeground(wxSystemSettings::GetColour(
-        IsSelected(row) ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT));
+    dc.SetTextForeground(wxSystemSettings::GetColour(IsSelected(row) ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                                     : wxSYS_COLOUR_LISTBOXTEXT));
     const int height = dc.GetCharHeight();
     dc.DrawText(items_[row], rect.x + padding(), rect.y + (rect.height - height) / 2);
 }
@@ -72,6 +73,44 @@ void NavigationList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const
 wxCoord NavigationList::OnMeasureItem(size_t row) const
 {
     return rowSize(row).y;
+}
+
+void orderNavigationEntries(std::vector<NavigationEntry>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const NavigationEntry& a, const NavigationEntry& b) {
+                         const bool aWindow = a.window.get() != nullptr;
+                         const bool bWindow = b.window.get() != nullptr;
+                         if (aWindow != bWindow)
+                             return !aWindow;
+                         if (!aWindow)
+                             return a.caption < b.caption;
+                         return a.activation < b.activation;
+                     });
+}
+
+std::vector<NavigationEntry> keepNavigationOrder(const std::vector<NavigationEntry>& before,
+                                                 std::vector<NavigationEntry> now)
+{
+    std::vector<NavigationEntry> ordered;
+    std::vector<bool> taken(now.size(), false);
+    for (const NavigationEntry& old : before)
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (!taken[i] && now[i].caption == old.caption) {
+                taken[i] = true;
+                ordered.push_back(std::move(now[i]));
+                break;
+            }
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (!taken[i])
+            ordered.push_back(std::move(now[i]));
+    return ordered;
+}
+
+int navigationPageWidth(int tabs, int displayWidth)
+{
+    const int widest = (displayWidth - 30) / kColumnWidth * kColumnWidth;
+    return std::max(kColumnWidth, std::min(tabs * kColumnWidth, widest));
 }
 
 int navigationStep(int row, int step, int length)
@@ -104,6 +143,12 @@ public:
             if (!frame_.GetScreenRect().Contains(wxGetMousePosition()))
                 frame_.dismiss();
         }
+        // The focus going elsewhere once the navigator had it.
+        if (type == wxEVT_SET_FOCUS && frame_.wasActive_) {
+            auto* focused = dynamic_cast<wxWindow*>(event.GetEventObject());
+            if (focused && !frame_.ownsWindow(focused))
+                frame_.dismiss();
+        }
         return Event_Skip;
     }
 
@@ -117,6 +162,9 @@ NavigationFrame::NavigationFrame(wxWindow* mainFrame, wxWindow* focused, Navigat
               wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT),
       target_(std::move(target))
 {
+    orderNavigationEntries(target_.tools);
+    for (NavigationColumn& column : target_.pages)
+        orderNavigationEntries(column.windows);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* tools = new wxBoxSizer(wxVERTICAL);
@@ -130,18 +178,23 @@ NavigationFrame::NavigationFrame(wxWindow* mainFrame, wxWindow* focused, Navigat
         toolList_->append(entry.caption);
     tools->Add(toolList_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     sizer->Add(tools, 0, wxEXPAND);
-    // The page columns: at most as wide as the display allows, in whole
-    // columns.
+    // The page columns, in a window that scrolls across when they are wider
+    // than the display allows.
+    auto* area = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxHSCROLL | wxBORDER_NONE);
+    area->SetBackgroundColour(GetBackgroundColour());
+    pageArea_ = area;
     auto* pages = new wxBoxSizer(wxHORIZONTAL);
     for (const NavigationColumn& page : target_.pages) {
-        auto* list = new NavigationList(this, true);
+        auto* list = new NavigationList(area, true);
         list->append(page.title);
         for (const NavigationEntry& entry : page.windows)
             list->append(entry.caption);
         pages->Add(list, 0, wxEXPAND);
         columns_.push_back(list);
     }
-    sizer->Add(pages, 1, wxEXPAND | wxALL, 5);
+    area->SetSizer(pages);
+    sizer->Add(area, 1, wxEXPAND | wxALL, 5);
     // Every list as tall as the longest needs, each as wide as its widest
     // row (at least a column's width), so that none cuts a row.
     std::vector<NavigationList*> lists = columns_;
@@ -160,17 +213,25 @@ NavigationFrame::NavigationFrame(wxWindow* mainFrame, wxWindow* focused, Navigat
             width = std::max(width, list->rowSize(row).x);
         list->SetMinSize(wxSize(width + frame.x, tallest + frame.y));
     }
-    SetSizerAndFit(sizer);
     const int display = mainFrame ? wxDisplay::GetFromWindow(mainFrame) : 0;
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : unsigned(display)).GetClientArea();
-    const int widest = std::max(kColumnWidth, (area.width - 30) / kColumnWidth * kColumnWidth);
-    if (GetSize().x > widest + 2 * kColumnWidth)
-        SetSize(widest + 2 * kColumnWidth, -1);
+    const wxRect work = wxDisplay(display == wxNOT_FOUND ? 0 : unsigned(display)).GetClientArea();
+    // The page lists' width: what they need, at least the tabs' columns,
+    // at most what the display allows; a scroll bar below when cut.
+    const wxSize needed = pages->CalcMin();
+    const int cap = navigationPageWidth(int(target_.pages.size()), work.width);
+    const int shown = std::max({std::min(needed.x, cap),
+                                std::min(cap, int(columns_.size()) * kColumnWidth), kColumnWidth});
+    area->SetVirtualSize(needed);
+    area->SetScrollRate(FromDIP(10), 0);
+    area->SetMinSize(wxSize(
+        shown,
+        needed.y + (needed.x > shown ? wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, area) : 0)));
+    SetSizerAndFit(sizer);
     if (mainFrame)
         CentreOnParent();
     wxRect rect = GetRect();
-    rect.x = std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() - rect.width));
-    rect.y = std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() - rect.height));
+    rect.x = std::clamp(rect.x, work.x, std::max(work.x, work.GetRight() - rect.width));
+    rect.y = std::clamp(rect.y, work.y, std::max(work.y, work.GetBottom() - rect.height));
     SetPosition(rect.GetPosition());
 
     // Where the focus was.
@@ -339,10 +400,21 @@ void NavigationFrame::activate()
         tool = target_.tools[std::size_t(toolRow_)].window.get();
     const int column = column_;
     wxWindow* window = nullptr;
-    if (!tools && column >= 0 && column < int(target_.pages.size()) && row_ >= 1) {
-        const auto& windows = target_.pages[std::size_t(column)].windows;
-        if (row_ - 1 < int(windows.size()))
-            window = windows[std::size_t(row_ - 1)].window.get();
+    if (!tools && column >= 0 && column < int(target_.pages.size())) {
+        // The caption chosen, found again in the column listed after its
+        // page was loaded.
+        const auto& before = target_.pages[std::size_t(column)].windows;
+        const korr::String chosen = row_ >= 1 && row_ - 1 < int(before.size())
+                                        ? before[std::size_t(row_ - 1)].caption
+                                        : korr::String();
+        const bool titleChosen = row_ < 1;
+        reloadColumn(column);
+        if (!titleChosen)
+            for (const NavigationEntry& entry : target_.pages[std::size_t(column)].windows)
+                if (entry.caption == chosen && entry.window) {
+                    window = entry.window.get();
+                    break;
+                }
     }
     const NavigationTarget target = target_;
     closeOnce();
@@ -350,6 +422,23 @@ void NavigationFrame::activate()
         target.showTool(tool);
     else if (!tools && column >= 0 && target.showPage)
         target.showPage(column, window);
+}
+
+void NavigationFrame::reloadColumn(int column)
+{
+    NavigationColumn& page = target_.pages[std::size_t(column)];
+    if ((page.loaded && !page.windows.empty()) || !target_.loadPage)
+        return;
+    page.windows = keepNavigationOrder(page.windows, target_.loadPage(column));
+    page.loaded = true;
+}
+
+bool NavigationFrame::ownsWindow(wxWindow* window) const
+{
+    for (wxWindow* w = window; w; w = w->GetParent())
+        if (w == this)
+            return true;
+    return false;
 }
 
 void NavigationFrame::dismiss()

@@ -11,9 +11,22 @@
 //
 // The frame hands in what it lists and how a choice is shown
 // (NavigationTarget); the navigator reads the lists once and does not
-// follow later changes. Closing destroys it. Main thread only.
+// follow later changes. The tool windows are listed in their activation
+// order (stable, least recently activated first); a column lists its tab's
+// title, then the captions stored in the layout of a page not loaded yet
+// (by caption, without windows), then its windows in activation order.
+// Choosing an entry of a column whose page is not loaded (or that lists
+// nothing) loads the page first and lists it again, keeping the order of
+// the entries listed before (matched by caption), new ones after.
+//
+// The page lists are at least the number of tabs times 120 pixels wide, but
+// no wider than the display less 30 pixels in whole columns
+// (navigationPageWidth), and scroll across beyond that. Focus moving to a
+// window outside the navigator closes it as its deactivation does. Closing
+// destroys it. Main thread only.
 #include "core/foundation/base/String.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,16 +42,33 @@ namespace txcore {
 struct NavigationEntry
 {
     korr::String caption;
-    // Null for a tab's title and for a window that is gone.
+    // Null for a tab's title, a caption of a page not loaded, and a window
+    // that is gone.
     wxWeakRef<wxWindow> window;
+    // When the docked window was last activated (0: never).
+    std::uint64_t activation = 0;
 };
 
-// One tab: its title and its page's windows.
+// One tab: its title and its page's windows; a page not loaded lists the
+// captions stored in its layout.
 struct NavigationColumn
 {
     korr::String title;
     std::vector<NavigationEntry> windows;
+    bool loaded = true;
 };
+
+// The order the navigator lists: entries without a window first, by
+// caption, then those with one by activation; stable.
+void orderNavigationEntries(std::vector<NavigationEntry>& entries);
+// The entries of a column listed again: those listed before keep their
+// order (matched by caption), new ones follow in their order.
+std::vector<NavigationEntry> keepNavigationOrder(const std::vector<NavigationEntry>& before,
+                                                 std::vector<NavigationEntry> now);
+// The widest the page lists get for `tabs` tabs on a display `displayWidth`
+// wide: tabs x 120, at most the display less 30 in whole 120s, never less
+// than 120.
+int navigationPageWidth(int tabs, int displayWidth);
 
 struct NavigationTarget
 {
@@ -49,6 +79,9 @@ struct NavigationTarget
     // Makes the column's tab current and raises the window (null: the tab
     // alone).
     std::function<void(int column, wxWindow* window)> showPage;
+    // Loads the column's page when it is not loaded and lists its windows
+    // (none: the column stays as it is).
+    std::function<std::vector<NavigationEntry>(int column)> loadPage;
 };
 
 // One list of the navigator: captions in rows, the first in bold for a
@@ -109,6 +142,8 @@ public:
     int row() const { return inTools_ ? toolRow_ : row_; }
     NavigationList* toolList() const { return toolList_; }
     const std::vector<NavigationList*>& columnLists() const { return columns_; }
+    // The scrolled window that holds the page lists.
+    wxWindow* pageArea() const { return pageArea_; }
 
     // A key as the navigator takes it (down, or up for Control's release);
     // true when it was the navigator's.
@@ -121,7 +156,12 @@ private:
     void closeOnce();
 
     NavigationTarget target_;
+    // The column listed again after loading its page.
+    void reloadColumn(int column);
+    bool ownsWindow(wxWindow* window) const;
+
     NavigationList* toolList_ = nullptr;
+    wxWindow* pageArea_ = nullptr;
     std::vector<NavigationList*> columns_;
     bool inTools_ = false;
     int toolRow_ = -1;

@@ -52,12 +52,14 @@ void tell(String* why, const String& text)
 }
 
 // The size a window new on a page asks for: its rectangle, else its view's
-// best size; at least 20 pixels each way.
-wxSize newWindowSize(DockComponent* window)
+// best size (`fromView` says which); at least 20 pixels each way.
+wxSize newWindowSize(DockComponent* window, bool* fromView = nullptr)
 {
     const DockRect r = window->rect();
     int width = r.width;
     int height = r.height;
+    if (fromView)
+        *fromView = width <= 0 || height <= 0;
     if (width <= 0 || height <= 0)
         if (DockedWindowInfo* tab = window->asDockedWindow()
                                         ? static_cast<DockedWindow*>(window)->tabs().activeTab()
@@ -116,6 +118,13 @@ wxWindow* createKind(const ViewKind& kind, IViewSession* session, IWorkPage* pag
         labelled->setViewLabel(label);
     if (prepare)
         prepare(window);
+    if (auto* choosing = dynamic_cast<IObjectChoosingView*>(window)) {
+        // The dialog runs a modal loop: the page may close meanwhile.
+        const wxWeakRef<wxWindow> alive(window);
+        choosing->chooseObject();
+        if (!alive)
+            return nullptr;
+    }
     auto* docked = new DockedWindow(window, prepare ? view->title() : title, korr::gui::wx::Icon());
     if (!adoptOnPage(page, docked)) {
         tell(why, String(korr::translate("The page takes no view.")));
@@ -153,9 +162,20 @@ DockComponent* adoptOnPage(IWorkPage* page, DockComponent* window)
     const DockComponentPtr keep(window);
     if (!window || !page)
         return nullptr;
-    const wxSize size = newWindowSize(window);
+    bool fromView = false;
+    const wxSize size = newWindowSize(window, &fromView);
     if (!page->addWindow(window, size.x, size.y))
         return nullptr;
+    // A view's best size is its content's: the window's caption and border
+    // come on top, or they would cover a small view (a label, an editor).
+    const DockRect decoration = window->decorationSize();
+    if (fromView && (decoration.width > 0 || decoration.height > 0)) {
+        const DockRect r = window->rect();
+        window->setRect(r.x, r.y, r.width + decoration.width, r.height + decoration.height,
+                        DockLayoutMode::RecordFractions);
+        if (auto* work = dynamic_cast<WorkPage*>(page))
+            work->placeWindow(window);
+    }
     page->modified().emit();
     return window;
 }

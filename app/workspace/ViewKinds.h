@@ -65,6 +65,17 @@ protected:
     ~IWizardView() = default;
 };
 
+// A view that asks the user for its object once it is made, before it is
+// docked on its page (an option editor); cancelling leaves it without one.
+class IObjectChoosingView
+{
+public:
+    virtual void chooseObject() = 0;
+
+protected:
+    ~IObjectChoosingView() = default;
+};
+
 // A gauge: it shows one channel and titles itself after it.
 class IGaugeView
 {

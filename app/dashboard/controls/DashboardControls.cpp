@@ -1,6 +1,9 @@
 #include "app/dashboard/controls/DashboardControls.h"
 
+#include "app/dashboard/controls/ComboBoxView.h"
 #include "app/dashboard/controls/LabelView.h"
+#include "app/dashboard/controls/NumberEditView.h"
+#include "app/dashboard/controls/OptionEditorView.h"
 #include "app/views/ViewRegistry.h"
 
 namespace txcore {
@@ -10,6 +13,12 @@ void registerDashboardControls()
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
     if (!registry.isRegistered(korr::String("LabelView")))
         registry.registerView<LabelView>(korr::String("LabelView"));
+    if (!registry.isRegistered(korr::String("NumberEditView")))
+        registry.registerView<NumberEditView>(korr::String("NumberEditView"));
+    if (!registry.isRegistered(korr::String("OptionEditorView")))
+        registry.registerView<OptionEditorView>(korr::String("OptionEditorView"));
+    if (!registry.isRegistered(korr::String("ComboBoxView")))
+        registry.registerView<ComboBoxView>(korr::String("ComboBoxView"));
 }
 
 } // namespace txcore

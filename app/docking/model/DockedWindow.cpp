@@ -450,6 +450,11 @@ void DockedWindow::onFocusChanged(wxWindow* window)
     const bool inside = korr::gui::wx::isSameOrInside(p, window);
     if (inside != active_) {
         active_ = inside;
+        if (active_) {
+            // One counter for every docked window of the program.
+            static std::uint64_t activations = 0;
+            activationStamp_ = ++activations;
+        }
         p->Refresh();
         if (!active_)
             if (DockArea* a = area(); a && a->isInFlyout(this))

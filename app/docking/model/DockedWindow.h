@@ -31,6 +31,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "gui/graphics/Icon.h"
 
+#include <cstdint>
 #include <vector>
 #include <wx/weakref.h>
 
@@ -169,6 +170,9 @@ public:
     // not auto-hidden.
     bool tabStripWanted() const;
     bool isActive() const { return active_; }
+    // Orders the docked windows by when the focus last went into each:
+    // higher is more recent; 0 for one never activated.
+    std::uint64_t activationStamp() const { return activationStamp_; }
 
 private:
     // Both axes' minimum, maximum and best sizes.
@@ -196,6 +200,7 @@ private:
     IDockCaptionButton* closeButton_ = nullptr;
     IDockCaptionButton* pinButton_ = nullptr;
     bool active_ = false;
+    std::uint64_t activationStamp_ = 0;
     // Set by the destructor: a drag it ends reaches no half-destroyed window.
     bool dying_ = false;
     bool titleBarShown_ = true;

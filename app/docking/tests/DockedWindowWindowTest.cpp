@@ -357,12 +357,14 @@ TEST_F(DockedWindowWindows, FocusInsideThePanelMakesTheWindowActiveAndItsTabTheM
     wxWindow* viewA = first->tabs().activeTab()->window();
     wxWindow* viewB = second->tabs().activeTab()->window();
 
+    EXPECT_EQ(first->activationStamp(), 0u) << "never activated";
     first->onFocusChanged(viewA);
     second->onFocusChanged(viewA);
     EXPECT_TRUE(first->isActive());
     EXPECT_FALSE(second->isActive());
     EXPECT_EQ(first->tabs().activeTab()->mruIndex(), 0);
     EXPECT_EQ(DockComponent::selectedComponent(), first.get());
+    EXPECT_EQ(second->activationStamp(), 0u);
 
     first->onFocusChanged(viewB);
     second->onFocusChanged(viewB);
@@ -370,6 +372,14 @@ TEST_F(DockedWindowWindows, FocusInsideThePanelMakesTheWindowActiveAndItsTabTheM
     EXPECT_TRUE(second->isActive());
     EXPECT_EQ(second->tabs().activeTab()->mruIndex(), 0);
     EXPECT_EQ(first->tabs().activeTab()->mruIndex(), 1);
+    // The activation stamps order the windows by their last activation;
+    // focus moving within the active window is no new activation.
+    EXPECT_GT(second->activationStamp(), first->activationStamp());
+    const std::uint64_t stamp = second->activationStamp();
+    second->onFocusChanged(viewB);
+    EXPECT_EQ(second->activationStamp(), stamp);
+    first->onFocusChanged(viewA);
+    EXPECT_GT(first->activationStamp(), stamp);
 }
 
 } // namespace

@@ -2,8 +2,16 @@
 // controls placed in them (the label 5 % of the DPI scale into field 0), the
 // status text in the label, the progress gauge with its delayed hiding on the
 // animation timer's ticks, and pictures in the light and dark themes at 100 %
-// and 150 %.
+// and 150 %, with every state pane lit.
 #include "app/frame/StatusBar.h"
+
+#include "app/calmodel/HoldMode.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
+#include "app/settings/KeyModeConfig.h"
+#include "app/status_panes/StatePaneSource.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include "app/settings/UserSettings.h"
 #include "app/status_panes/CommsStatePane.h"
@@ -49,6 +57,60 @@ void settle(wxWindow* window)
     window->Update();
     korr::testing::settle(5);
 }
+
+// A source that lights every pane: extended limits on, frozen, hold Max,
+// coarse, key mode on, automatic storing on and an EE checksum error of an
+// ECU that holds a calibration.
+class LitPanes : public StatePaneSource
+{
+public:
+    LitPanes()
+    {
+        vellora::Option* option = vdf.createOption();
+        option->setName("Auto EE");
+        option->setDataType(11);
+        option->setAddress(0x20, 1);
+        vdf.attachCalibration(&cal);
+        cal.poke(0x20, {1});
+        theMediator.ecu()->setDefinition(&vdf);
+        theMediator.ecu()->setCalibration(&cal);
+        const std::int64_t error = 1;
+        theMediator.onChecksumStatus(&error);
+        theMediator.setExtendedLimits(true);
+        hold.setMode(korr::HoldMode::Max);
+        keys.setEnabled(true);
+    }
+    ~LitPanes() override
+    {
+        theMediator.ecu()->setCalibration(nullptr);
+        theMediator.ecu()->setDefinition(nullptr);
+        vdf.attachCalibration(nullptr);
+    }
+    EcuMediator* mediator() override { return &theMediator; }
+    korr::HoldModeHandler& holdMode() override { return hold; }
+    korr::KeyModeConfig& keyMode() override { return keys; }
+    bool isFrozen() override { return true; }
+    void toggleFrozen() override {}
+    korr::String freezeShortcutText() override { return korr::String("F8"); }
+    const korr::Signal<>& freezeChanged() override { return signal; }
+    const korr::Signal<>& startupFinished() override { return signal; }
+    const korr::Signal<>& shortcutsChanged() override { return signal; }
+    bool isCoarse() override { return true; }
+    void toggleCoarse() override {}
+    const korr::Signal<>& coarseChanged() override { return signal; }
+    void startPcLogging() override {}
+    void stopPcLogging() override {}
+
+    mediatortest::FakeHost host;
+    mediatortest::FakeDialogs dialogs;
+    vellora::Vdf vdf;
+    vellora::test::MemoryCalibration cal{0, 0x1000, &vdf};
+    EcuMediator theMediator{host.appServices(), host, host, dialogs};
+    korr::HoldModeHandler hold;
+    korr::UserSettings settings;
+    korr::KeyModeConfig keys{settings};
+    korr::Signal<> signal;
+};
 
 class StatusBarTest : public ::testing::Test
 {
@@ -302,12 +364,22 @@ TEST_F(StatusBarTest, Screenshots)
         korr::testing::DisplayScale scale(percent);
         korr::testing::ThemeScope theme(dark ? 1 : 0);
         makeBar(percent == 150 ? 1900 : 1280);
+        LitPanes lit;
+        bar->attachPanes(lit);
         bar->SetStatusText("Reading calibration from the ECU", 0);
         bar->setProgress(0.44);
         bar->commsPane()->setCommsStatus(0x03);
         static_cast<PcLoggingStatePane*>(bar->panes()[5])->setState(2);
-        bar->freezePane()->setFrozen(true);
         settle(frame);
+        // Lit: the hold, coarse/fine, key mode and EE panes white on red,
+        // automatic storing white on black.
+        const char* litTexts[] = {nullptr,       nullptr,         "Hold Max",      "Coarse",
+                                  "Key Mode ON", "PC Logging ON", "Auto Store ON", "EE"};
+        for (int i = 2; i < 8; ++i) {
+            SCOPED_TRACE(litTexts[i]);
+            EXPECT_EQ(bar->panes()[std::size_t(i)]->look().text, litTexts[i]);
+            EXPECT_TRUE(bar->panes()[std::size_t(i)]->look().highlighted);
+        }
 
         // The toolkit's drawing of the whole bar, also where it reaches
         // beyond the virtual screen's edge; the same picture twice in a
@@ -363,6 +435,18 @@ TEST_F(StatusBarTest, Screenshots)
         EXPECT_GE(korr::testing::contrastRatio(
                       korr::testing::strongestAgainst(shot, freezeArea, red), red),
                   3.0);
+        // Each lit pane's text reads on its ground.
+        for (int i = 2; i < 8; ++i) {
+            StatePane* pane = bar->panes()[std::size_t(i)];
+            const wxRect area = pane->GetRect();
+            const wxColour ground =
+                korr::testing::pixelAt(shot, bar, bar, area.GetTopLeft() + wxPoint(1, 1));
+            EXPECT_EQ(ground, pane->look().background) << litTexts[i];
+            EXPECT_GE(korr::testing::contrastRatio(
+                          korr::testing::strongestAgainst(shot, area, ground), ground),
+                      3.0)
+                << litTexts[i];
+        }
         for (StatePane* pane : bar->panes())
             EXPECT_LE(pane->GetRect().GetBottom(), bar->GetClientSize().y - 1)
                 << pane->GetName().ToStdString();

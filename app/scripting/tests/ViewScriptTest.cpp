@@ -85,8 +85,10 @@ public:
     void setCurrentRow(int r) override
     {
         row = r;
-        const korr::Variant value(r);
-        fireScriptEvent("change", &value, 1);
+        // As the combo box view raises it: the scripting side puts in the
+        // row's element.
+        const korr::Variant values[2] = {korr::Variant(r), korr::Variant()};
+        fireScriptEvent("change", values, 2);
     }
     void setItems(const std::vector<String>& texts) override { items = texts; }
     String itemText(int r) override
@@ -499,21 +501,54 @@ TEST_F(ViewScriptTest, ComboBoxItemsIndexAndGetItem)
     combo->setScriptId("combo");
     run("var c = window.combo, changes = 0; c.on('change', function () { ++changes; })");
     EXPECT_EQ(run("typeof c.items"), "undefined");
-    EXPECT_EQ(run("var list = [{text: 'a'}, 5, {text: 7}, {text: 'b'}]; c.items = list;"
-                  "[c.items === list, c.getItem(0), c.getItem(1), c.getItem(2) === ''].join()"),
-              "true,a,b,true");
-    EXPECT_EQ(combo->items.size(), 2u);
+    // Only objects with a string "text" become rows; getItem gives the
+    // element itself.
+    EXPECT_EQ(run("var last = {text: 'c', more: 1};"
+                  "var list = [{text: 'a'}, 'b', {text: 3}, last]; c.items = list;"
+                  "[c.items === list, c.getItem(0).text, c.getItem(1) === last,"
+                  " c.getItem(2) === undefined, c.getItem(-1) === undefined].join()"),
+              "true,a,true,true,true");
+    ASSERT_EQ(combo->items.size(), 2u);
+    EXPECT_EQ(combo->items[1], String("c"));
     EXPECT_EQ(run("c.items = 3"), "threw: Expected an Array");
     EXPECT_EQ(combo->items.size(), 2u);
     // A new object of the same view sees the same array.
     EXPECT_EQ(run("window.findViewByID('combo').items === list"), "true");
     EXPECT_EQ(run("c.index = 0; changes"), "0");
-    EXPECT_EQ(run("c.index = 1; [changes, c.index].join()"), "1,1");
+    EXPECT_EQ(run("var seen; c.on('change', function (row, item) { seen = [row, item]; });"
+                  "c.index = 1; [changes, c.index, seen[0], seen[1] === last].join()"),
+              "1,1,1,true");
+    // A row past the list carries no element.
+    EXPECT_EQ(run("c.index = 5; seen[1] === undefined"), "true");
     // The View members come first; a kind's member on another kind fails.
     EXPECT_EQ(run("c.getViewProperty('id')"), "combo");
     EXPECT_NE(run("c.getItem.call(window.findViewByTitle('Boost'), 0)")
                   .find("threw: Invalid object type, expected"),
               std::string::npos);
+}
+
+// A sparse array may claim 2^32 - 1 elements: only the first 10000 are
+// read, and the bound is reported once; long texts are cut.
+TEST_F(ViewScriptTest, ComboBoxItemsStopAtTheBoundOverASparseArray)
+{
+    auto* combo = add<FakeComboBox>();
+    combo->setScriptId("combo");
+    txcore::takeQueuedScriptErrors();
+    run("var c = window.combo; var sparse = []; sparse[4294967294] = {text: 'far'};"
+        "sparse[3] = {text: 'near'}; sparse[9999] = {text: 'last read'};"
+        "sparse[10000] = {text: 'not read'}; c.items = sparse; 0");
+    ASSERT_EQ(combo->items.size(), 2u);
+    EXPECT_EQ(combo->items[0], String("near"));
+    EXPECT_EQ(combo->items[1], String("last read"));
+    const auto reported = txcore::takeQueuedScriptErrors();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported.front().message().Contains("10000"));
+    run("c.items = sparse; window.findViewByID('combo').items = sparse; 0");
+    EXPECT_TRUE(txcore::takeQueuedScriptErrors().empty()) << "once per view";
+
+    run("c.items = [{text: new Array(5000).join('x')}]; 0");
+    ASSERT_EQ(combo->items.size(), 1u);
+    EXPECT_EQ(combo->items[0].size(), 4096u);
 }
 
 TEST_F(ViewScriptTest, CheckablesNumberEditsAndDials)

@@ -19,7 +19,8 @@
 
 namespace txcore {
 class AppView;
-}
+class IComboBoxScriptView;
+} // namespace txcore
 
 // The template handed to views.
 class JSViewTemplate : public txcore::IViewScriptTemplate
@@ -48,6 +49,11 @@ struct JSWindowScriptType
 // The template of a view kind (the view kinds' own members after View's).
 v8::Local<v8::ObjectTemplate> jsViewKindTemplate(JScriptContext& context,
                                                  txcore::ViewScriptKind kind);
+
+// The element a combo box view's row was made from, as the context keeps
+// it since the last write of `items`; undefined for a row without one.
+v8::Local<v8::Value> jsComboItemObject(JScriptContext& context, txcore::IComboBoxScriptView& view,
+                                       int row);
 
 // A new script object of the view's kind wrapping it; null for no view.
 // "Could not cast AppView to GuardedObject" for a view that is no guarded

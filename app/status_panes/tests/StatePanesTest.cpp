@@ -1,9 +1,20 @@
 // The state panes as the status bar makes them: their names and fixed sizes
 // (measured here in their bold font, as the table of sizes gives them), the
 // looks of their normal state, the PC-logging states, the comms state word's
-// mapping and the comms pane's blink on the shared animation timer.
+// mapping, the comms pane's blink on the shared animation timer, and the
+// panes attached to a source: what they show of it and what their double
+// clicks change.
 #include "app/status_panes/StatePanes.h"
+#include "app/calmodel/HoldMode.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
+#include "app/settings/KeyModeConfig.h"
+#include "app/settings/UserSettings.h"
 #include "app/status_panes/CommsStatePane.h"
+#include "app/status_panes/StatePaneSource.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/transactions/Ecu.h"
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
@@ -280,6 +291,241 @@ TEST_F(StatePanesTest, CommsPaneFollowsTheStatusAndBlinksOffline)
     ASSERT_TRUE(pane->holdsAnimTimer());
     pane->Destroy();
     gw::AnimTimer::shared()->tick.emit();
+}
+
+// A frame's worth of state for the panes: a mediator without a connection,
+// its own hold mode and key mode, and flags with their signals.
+class FakeSource : public StatePaneSource
+{
+public:
+    EcuMediator* mediator() override { return &theMediator; }
+    korr::HoldModeHandler& holdMode() override { return hold; }
+    korr::KeyModeConfig& keyMode() override { return keys; }
+    bool isFrozen() override { return frozen; }
+    void toggleFrozen() override
+    {
+        frozen = !frozen;
+        frozenSignal.emit();
+    }
+    korr::String freezeShortcutText() override { return shortcut; }
+    const korr::Signal<>& freezeChanged() override { return frozenSignal; }
+    const korr::Signal<>& startupFinished() override { return started; }
+    const korr::Signal<>& shortcutsChanged() override { return shortcuts; }
+    bool isCoarse() override { return coarse; }
+    void toggleCoarse() override
+    {
+        coarse = !coarse;
+        coarseSignal.emit();
+    }
+    const korr::Signal<>& coarseChanged() override { return coarseSignal; }
+    void startPcLogging() override { calls.push_back("start"); }
+    void stopPcLogging() override { calls.push_back("stop"); }
+
+    mediatortest::FakeHost host;
+    mediatortest::FakeDialogs dialogs;
+    EcuMediator theMediator{host.appServices(), host, host, dialogs};
+    korr::HoldModeHandler hold;
+    korr::UserSettings settings;
+    korr::KeyModeConfig keys{settings};
+    bool frozen = false;
+    bool coarse = false;
+    korr::String shortcut;
+    korr::Signal<> frozenSignal, started, shortcuts, coarseSignal;
+    std::vector<std::string> calls;
+};
+
+class AttachedPanesTest : public StatePanesTest
+{
+protected:
+    template <class Pane>
+    Pane* make()
+    {
+        auto* pane = new Pane(frame);
+        pane->attach(source);
+        return pane;
+    }
+    // A left double click as the toolkit delivers it.
+    static void doubleClick(wxWindow* pane)
+    {
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(click);
+    }
+
+    FakeSource source;
+};
+
+// Each double click changes the source's state, and the pane shows the
+// state its source has, however it was changed.
+TEST_F(AttachedPanesTest, DoubleClicksStepTheStateTheirPaneShows)
+{
+    struct Case
+    {
+        StatePane* pane;
+        std::vector<const char*> texts; // before the first click, then after each
+    };
+    const Case cases[] = {
+        {make<HoldStatePane>(), {"Hold OFF", "Hold Min", "Hold Max", "Hold OFF"}},
+        {make<CoarseFineStatePane>(), {"Fine", "Coarse", "Fine"}},
+        {make<KeyModeStatePane>(), {"Key Mode OFF", "Key Mode ON", "Key Mode OFF"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane->GetName().ToStdString());
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            if (i > 0)
+                doubleClick(c.pane);
+            const StatePaneLook look = c.pane->look();
+            EXPECT_EQ(look.text, c.texts[i]) << i;
+            const bool normal = i == 0 || i + 1 == c.texts.size();
+            EXPECT_EQ(look.highlighted, !normal) << i;
+            EXPECT_EQ(look.background, normal ? gw::systemColour(15) : *wxRED) << i;
+        }
+    }
+    // A change made elsewhere shows too.
+    source.hold.setMode(korr::HoldMode::Max);
+    EXPECT_EQ(cases[0].pane->look().text, "Hold Max");
+    source.keys.setEnabled(true);
+    EXPECT_EQ(cases[2].pane->look().text, "Key Mode ON");
+}
+
+TEST_F(AttachedPanesTest, FreezeFollowsTheFlagAndNamesTheShortcutOnceStarted)
+{
+    auto* pane = make<FreezeStatePane>();
+    EXPECT_EQ(pane->GetToolTipText(), "Freeze OFF.");
+    // The user's shortcuts are in force once start-up finished.
+    source.shortcut = "F8";
+    source.started.emit();
+    EXPECT_EQ(pane->GetToolTipText(), "Freeze OFF. Toggle with F8");
+    doubleClick(pane);
+    EXPECT_TRUE(source.frozen);
+    EXPECT_TRUE(pane->frozen());
+    EXPECT_TRUE(pane->look().highlighted);
+    EXPECT_EQ(pane->GetToolTipText(), "Freeze ON. Toggle with F8");
+    source.shortcut.clear();
+    source.shortcuts.emit();
+    EXPECT_EQ(pane->GetToolTipText(), "Freeze ON.");
+    source.toggleFrozen();
+    EXPECT_FALSE(pane->frozen());
+    EXPECT_EQ(pane->look().background, gw::systemColour(15));
+}
+
+TEST_F(AttachedPanesTest, PcLoggingDoubleClickStartsWhenOffAndStopsOtherwise)
+{
+    auto* pane = make<PcLoggingStatePane>();
+    for (int state : {0, 1, 2}) {
+        pane->setState(state);
+        doubleClick(pane);
+    }
+    EXPECT_EQ(source.calls, (std::vector<std::string>{"start", "stop", "stop"}));
+}
+
+TEST(ExtendedLimitsLook, HighlightedInTheEvenSecondsWhileOn)
+{
+    struct Case
+    {
+        bool on;
+        int seconds;
+        bool highlighted;
+    };
+    const Case cases[] = {{true, 0, true},      {true, 1, false},  {true, 86398, true},
+                          {true, 86399, false}, {false, 0, false}, {false, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const StatePaneLook look = extendedLimitsLook(c.on, c.seconds);
+        EXPECT_EQ(look.text, "EXT");
+        EXPECT_EQ(look.highlighted, c.highlighted);
+        EXPECT_EQ(look.background, c.highlighted ? *wxRED : gw::systemColour(15));
+    }
+}
+
+TEST_F(AttachedPanesTest, ExtendedLimitsHoldTheTimerWhileOnAndDropItOnTheTickAfter)
+{
+    auto* pane = make<ExtendedLimitsPane>();
+    EXPECT_FALSE(pane->holdsAnimTimer());
+    doubleClick(pane);
+    EXPECT_TRUE(source.theMediator.extendedLimits());
+    ASSERT_TRUE(pane->holdsAnimTimer());
+    gw::AnimTimer::shared()->tick.emit();
+    EXPECT_TRUE(pane->holdsAnimTimer());
+
+    source.theMediator.setExtendedLimits(false);
+    EXPECT_TRUE(pane->holdsAnimTimer()) << "kept until the next tick";
+    EXPECT_FALSE(pane->look().highlighted);
+    gw::AnimTimer::shared()->tick.emit();
+    EXPECT_FALSE(pane->holdsAnimTimer());
+
+    // Switched on again, and the pane goes while it holds the timer.
+    source.theMediator.setExtendedLimits(true);
+    ASSERT_TRUE(pane->holdsAnimTimer());
+    pane->Destroy();
+    gw::AnimTimer::shared()->tick.emit();
+}
+
+// Without a connected ECU: the auto-store pane stays blank and neither it
+// nor the EE pane start anything.
+TEST_F(AttachedPanesTest, AutoStoreAndEEWithoutAConnectedEcu)
+{
+    auto* autoStore = make<AutoStoreStatePane>();
+    auto* ee = make<EEStatePane>();
+    doubleClick(autoStore);
+    doubleClick(ee);
+    EXPECT_EQ(autoStore->look().text, "");
+    EXPECT_EQ(autoStore->look().background, gw::systemColour(15));
+    EXPECT_EQ(source.theMediator.activeTransactionCount(), 0u);
+    EXPECT_TRUE(source.dialogs.messages.empty());
+
+    // The checksum error of an ECU holding a calibration lights the EE pane.
+    vellora::test::MemoryCalibration image;
+    source.theMediator.ecu()->setCalibration(&image);
+    const std::int64_t error = 1;
+    source.theMediator.onChecksumStatus(&error);
+    EXPECT_EQ(ee->look().text, "EE");
+    EXPECT_TRUE(ee->look().highlighted);
+    EXPECT_EQ(ee->GetToolTipText(), "EE Checksum Error.\nECU may be busy writing to "
+                                    "non-volatile memory.\nDouble click to store changes in ECU.");
+    const std::int64_t clear = 0;
+    source.theMediator.onChecksumStatus(&clear);
+    EXPECT_EQ(ee->look().text, "");
+    EXPECT_EQ(ee->GetToolTipText(), "Double click to store changes in ECU.\n");
+    source.theMediator.ecu()->setCalibration(nullptr);
+}
+
+// With the switch in the definition: the pane shows it and its double
+// click turns it over (off line, in the calibration); connected, the EE
+// pane's double click commits the calibration.
+TEST_F(AttachedPanesTest, AutoStoreTogglesItsSwitchAndEECommitsWhenConnected)
+{
+    vellora::Vdf vdf;
+    vellora::test::MemoryCalibration image{0, 0x1000, &vdf};
+    vellora::Option* option = vdf.createOption();
+    option->setName("Auto EE wrt");
+    option->setDataType(11);
+    option->setAddress(0x20, 1);
+    vdf.attachCalibration(&image);
+    vellora::Ecu* ecu = source.theMediator.ecu();
+    ecu->setDefinition(&vdf);
+    ecu->setCalibration(&image);
+    auto* autoStore = make<AutoStoreStatePane>();
+    auto* ee = make<EEStatePane>();
+    EXPECT_EQ(autoStore->look().text, "Auto Store OFF");
+    EXPECT_EQ(autoStore->look().background, *wxRED);
+    doubleClick(autoStore);
+    EXPECT_EQ(image.byteAt(0x20), 1);
+    EXPECT_EQ(autoStore->look().text, "Auto Store ON");
+    EXPECT_EQ(autoStore->look().background, *wxBLACK);
+    EXPECT_EQ(autoStore->look().foreground, *wxWHITE);
+
+    doubleClick(ee);
+    EXPECT_TRUE(source.dialogs.messages.empty()) << "off line: nothing to commit";
+    auto factory = std::make_shared<mediatortest::FakeCommsFactory>();
+    ASSERT_EQ(ecu->commsApi().open(&source.theMediator, factory), 0u);
+    doubleClick(ee);
+    ASSERT_EQ(source.dialogs.messages.size(), 1u);
+    EXPECT_EQ(source.dialogs.messages[0], korr::String("Programming Checksum"));
+    source.theMediator.abortActiveTransactions();
+    ecu->setCalibration(nullptr);
+    ecu->setDefinition(nullptr);
+    vdf.attachCalibration(nullptr);
 }
 
 } // namespace statepanestest

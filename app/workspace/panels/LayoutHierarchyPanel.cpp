@@ -8,13 +8,13 @@
 #include "app/layout_model/LayoutModel.h"
 #include "app/layout_model/LayoutModelNode.h"
 #include "app/views/ViewRegistry.h"
-#include "app/workspace/panels/PanelSlot.h"
 #include "app/workspace/panels/WorkspaceArea.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/TreeGridAuto.h"
+#include "gui/widgets/LayoutHelpers.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/TabBar.h"
@@ -408,17 +408,6 @@ void LayoutHierarchyPanel::serialize(korr::Archive& archive)
 gw::Icon LayoutHierarchyPanel::icon()
 {
     return gw::loadIcon("windows.png");
-}
-
-void registerLayoutHierarchyPanel()
-{
-    auto slot = std::make_shared<PanelSlot<LayoutHierarchyPanel>>();
-    const auto make = [slot](wxWindow* parent) -> wxWindow* { return slot->obtain(parent); };
-    korr::ViewRegistry& views = korr::ViewRegistry::instance();
-    // The frame's tool window and the layouts know it by two names; the
-    // one written is the later.
-    views.registerView(typeid(LayoutHierarchyPanel), String("LayoutHierarchyPanel"), make);
-    views.registerView(typeid(LayoutHierarchyPanel), String("LayoutHierarchy"), make);
 }
 
 } // namespace txcore

@@ -122,6 +122,4 @@ private:
     std::shared_ptr<LayoutHierarchyPanel*> self_;
 };
 
-void registerLayoutHierarchyPanel();
-
 } // namespace txcore

@@ -5,7 +5,6 @@
 #include "app/session/Session.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
-#include "app/workspace/panels/PanelSlot.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/NumberPolicies.h"
@@ -368,16 +367,6 @@ void CalibrationNotesPanel::defineProperties(korr::PropertyModel& model)
 void CalibrationNotesPanel::serialize(korr::Archive& archive)
 {
     AppViewPanel::serialize(archive);
-}
-
-void registerNotesViews()
-{
-    korr::ViewRegistry& views = korr::ViewRegistry::instance();
-    views.registerView<NotesView>(String("NotesView"));
-    auto slot = std::make_shared<PanelSlot<CalibrationNotesPanel>>();
-    views.registerView(
-        typeid(CalibrationNotesPanel), String("CalibrationNotesPanel"),
-        [slot](wxWindow* parent) -> wxWindow* { return slot->obtain(parent); });
 }
 
 } // namespace txcore

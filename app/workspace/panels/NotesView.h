@@ -120,8 +120,4 @@ public:
     void serialize(korr::Archive& archive) override;
 };
 
-// Enters "NotesView" (a new view each time) and "CalibrationNotesPanel"
-// (the one panel, moved to the parent that asks) in the view registry.
-void registerNotesViews();
-
 } // namespace txcore

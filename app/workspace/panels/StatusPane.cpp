@@ -5,7 +5,6 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"
-#include "app/workspace/panels/PanelSlot.h"
 #include "app/workspace/panels/WorkspaceArea.h"
 #include "core/foundation/archive/Archive.h"
 #include "ecu/commsapi/EcuError.h"
@@ -106,14 +105,6 @@ void StatusPane::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
 gw::Icon StatusPane::icon()
 {
     return gw::loadIcon("status.png");
-}
-
-void registerStatusPane()
-{
-    auto slot = std::make_shared<PanelSlot<StatusPane>>();
-    korr::ViewRegistry::instance().registerView(
-        typeid(StatusPane), String("StatusPane"),
-        [slot](wxWindow* parent) -> wxWindow* { return slot->obtain(parent); });
 }
 
 } // namespace txcore

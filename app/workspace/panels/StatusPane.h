@@ -67,6 +67,4 @@ private:
     korr::UserSettings* settings_ = nullptr;
 };
 
-void registerStatusPane();
-
 } // namespace txcore

@@ -3,7 +3,6 @@
 #include "app/session/Session.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
-#include "app/workspace/panels/PanelSlot.h"
 #include "app/workspace/panels/WorkspaceArea.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/ui/ColourText.h"
@@ -416,14 +415,6 @@ void ValidateCalPane::collectReferencedObjects(ViewObjectList& list)
 gw::Icon ValidateCalPane::icon()
 {
     return gw::loadIcon("tick.png");
-}
-
-void registerValidateCalPane()
-{
-    auto slot = std::make_shared<PanelSlot<ValidateCalPane>>();
-    korr::ViewRegistry::instance().registerView(
-        typeid(ValidateCalPane), String("ValidateCalPane"),
-        [slot](wxWindow* parent) -> wxWindow* { return slot->obtain(parent); });
 }
 
 } // namespace txcore

@@ -131,6 +131,4 @@ private:
     std::uint64_t widest_ = 0;
 };
 
-void registerValidateCalPane();
-
 } // namespace txcore

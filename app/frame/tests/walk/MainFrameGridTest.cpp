@@ -655,6 +655,18 @@ TEST_F(MainFrameGridTest, MapsMenuOpensTheMapGridPanelThatFollowsEditsAndKeepsIt
         interpolate->GetMenu()->SendEvent(interpolate->GetId());
     }
     EXPECT_EQ(history.position(), beforeFill + 2);
+    // The Quick Keys submenu reaches the frame's quick-key lists.
+    {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        for (const char* id :
+             {"actions/mathsQuickKeys", "actions/optionsQuickKeys", "actions/selectionQuickKeys"}) {
+            const std::string label = frame->actions()->find(id)->plainLabel().utf8_string();
+            wxMenuItem* item = itemLabelled(menu, label);
+            ASSERT_NE(item, nullptr) << label;
+            EXPECT_TRUE(item->IsEnabled()) << label;
+        }
+    }
 
     // The tab written and read back: the panel's properties and selection.
     panel->setSoftSelectionRange(2.5);

@@ -250,7 +250,8 @@ TEST_F(MainFrameShownStateTest, FreezeChecksItsCommandAndLightsItsPane)
                    frame->ecu()->isFrozen() == frozen && pane->frozen() == frozen &&
                    pane->look().highlighted == frozen &&
                    korr::String(pane->GetToolTipText()) ==
-                       txcore::FreezeStatePane::toolTipFor(frozen);
+                       txcore::FreezeStatePane::toolTipFor(
+                           frozen, frame->actions()->find("actions/toggleFreeze")->shortcutText());
         });
     };
     EXPECT_TRUE(shows(false));

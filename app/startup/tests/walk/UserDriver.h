@@ -386,6 +386,18 @@ public:
         return true;
     }
 
+    // Presses or releases one key by its X name ("Control_L"), as a hand
+    // that holds a key down while it presses others.
+    bool holdKey(const std::string& name, bool down)
+    {
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+        if (!code)
+            return false;
+        press(code, down);
+        return true;
+    }
+
 private:
     void press(KeyCode code, bool down)
     {
@@ -511,6 +523,24 @@ public:
         pid_ = korr::testing::startProgram(home(), run, errorsPath());
         if (pid_ < 0)
             return "the program did not start";
+        return {};
+    }
+
+    // The program started once more in the same home, after it ended (a
+    // user's next start-up): an error text, or empty.
+    std::string startAgain()
+    {
+        if (running())
+            return "the program still runs";
+        korr::testing::ProgramRun run;
+        run.display = true;
+        run.environment = {"KORR_UI_OBSERVER=" + observerFolder().string()};
+        pid_ = korr::testing::startProgram(home(), run, errorsPath());
+        ended_ = false;
+        status_ = 0;
+        last_.reset();
+        if (pid_ < 0)
+            return "the program did not start again";
         return {};
     }
 

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include <deque>
 #include <optional>
@@ -300,9 +301,10 @@ TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEve
         EXPECT_TRUE(item(menu, "Show")->IsEnabled());
         EXPECT_TRUE(item(menu, "Rename\tF2")->IsEnabled());
     }
-    // Rename opens the name's editor on the node.
+    // Rename opens the name's editor on the node, with the keyboard.
     panel->renameCurrent();
     korr::testing::pumpEvents();
+    EXPECT_NE(dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()), nullptr);
     panel->treeGrid()->endEdit();
     panel->treeGrid()->setRootSelection(korr::ModelSelection());
     {

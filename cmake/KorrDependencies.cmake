@@ -6,6 +6,8 @@ find_package(PkgConfig REQUIRED)
 
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS base)
 set(KORR_WX_BASE_LIBRARIES ${wxWidgets_LIBRARIES})
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS media)
+set(KORR_WX_MEDIA_LIBRARIES ${wxWidgets_LIBRARIES})
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base aui adv html xml stc)
 set(KORR_WX_GUI_LIBRARIES ${wxWidgets_LIBRARIES})
 include(${wxWidgets_USE_FILE})
@@ -14,6 +16,10 @@ add_library(korr_wx_base INTERFACE)
 target_link_libraries(korr_wx_base INTERFACE ${KORR_WX_BASE_LIBRARIES} Threads::Threads)
 add_library(korr_wx_gui INTERFACE)
 target_link_libraries(korr_wx_gui INTERFACE ${KORR_WX_GUI_LIBRARIES} Threads::Threads)
+# The toolkit's media player control (GStreamer); only the dashboard's
+# controls link it.
+add_library(korr_wx_media INTERFACE)
+target_link_libraries(korr_wx_media INTERFACE ${KORR_WX_MEDIA_LIBRARIES} korr_wx_gui)
 
 find_package(GTest REQUIRED)
 if(KORR_BENCH AND NOT KORR_SANITIZE)

@@ -19,13 +19,17 @@
 #include "app/frame/FrameScriptHost.h"
 #include "app/frame/FrameTools.h"
 #include "app/frame/FrameViewExplorer.h"
+#include "app/workspace/panels/ViewsPanel.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
 #include "app/frame/StartPage.h"
 #include "app/frame/StatusBar.h"
+#include "app/installation/EcuDefinitionInstall.h"
 #include "app/installation/windows/EcuInfoPanel.h"
 #include "app/installation/windows/InstalledEcuDialog.h"
+#include "app/installation/windows/InstalledEcuPanel.h"
+#include "app/installation/windows/WxInstallPrompts.h"
 #include "app/logging/Job.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
@@ -55,6 +59,7 @@
 #include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
 #include "app/workspace/panels/NotesView.h"
+#include "app/workspace/panels/A2LMessagesPanel.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
@@ -309,6 +314,17 @@ OutputConfigDialog* AppMainFrame::showOutputConfig()
     return dialog;
 }
 
+namespace {
+
+// The view explorer, however it was made: by the View menu, or read with
+// the workspace (which the tool windows do not keep).
+ViewsPanel* liveViewsPanel()
+{
+    return dynamic_cast<ViewsPanel*>(wxWindow::FindWindowByName(wxString("ViewsPanel")));
+}
+
+} // namespace
+
 class AppMainFrame::PartHost final : public FrameCalibrationBrowser::Host,
                                      public FrameViewExplorer::Host,
                                      public FramePackages::Host,
@@ -322,6 +338,11 @@ public:
 
     vellora::Ecu* ecu() override { return static_cast<IEthernetNoticeHost&>(frame_).ecu(); }
     Session* session() override { return frame_.session(); }
+    IViewExplorer* explorerPanel() override
+    {
+        ViewsPanel* panel = liveViewsPanel();
+        return panel ? &panel->explorer() : nullptr;
+    }
     void installPackage(const korr::String& path) override
     {
         // Copied: the installer may enter another one while it runs.
@@ -398,6 +419,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         FrameCalibrationBrowser::Context{*this, services_.userSettings, *partHost_});
     viewExplorer_ = std::make_unique<FrameViewExplorer>(
         FrameViewExplorer::Context{*this, sessionChanged, *partHost_});
+    // The view explorer follows the frame's sessions: it docks in the
+    // workspace, where no page hands it the frame's view host.
+    sessionChanged.connect(this, [](Session* now) {
+        if (ViewsPanel* explorer = liveViewsPanel())
+            explorer->setSession(now);
+    });
     packages_ = std::make_unique<FramePackages>(
         FramePackages::Context{*this, services_.userSettings, *partHost_});
     scriptHost_ = std::make_unique<FrameScriptHost>(FrameScriptHost::Context{*this, *partHost_});
@@ -1078,6 +1105,20 @@ void AppMainFrame::onInstallEcu()
     }
     auto* dialog = new InstalledEcuDialog(this, services_.installHandler);
     installedEcus_ = dialog;
+    // An A2L file chosen there lists what its readings report in "A2L
+    // Messages": the reading before it is installed, and the load of the
+    // installed definition through the application's selection.
+    InstalledEcuPanel* panel = dialog->panel();
+    panel->installAction = [this, panel] {
+        WxInstallPrompts prompts(panel);
+        prompts.a2lMessages = [this](const std::vector<A2lLoadMessage>& messages) {
+            showA2LLoadMessages(messages, showA2LMessages());
+        };
+        vellora::InstalledEcu installed;
+        if (ChooseAndInstallEcuDefinition(vellora::EcuIdentity(), prompts, &installed, true) &&
+            services_.selectDefinition)
+            (void)services_.selectDefinition(installed.identity, nullptr);
+    };
     dialog->Show();
 }
 

@@ -55,6 +55,7 @@
 
 #include <ctime>
 #include <limits>
+#include <unordered_set>
 #include <wx/aui/auibar.h>
 #include <wx/filename.h>
 #include <wx/textdlg.h>
@@ -652,9 +653,14 @@ void AppMainFrame::refreshCommandStates()
     // 1. The add-view menus and commands.
     const bool views = state.hasWorkPage();
     if (state.hasWorkPageChanged() || differs(c.lock, views)) {
+        // A command without handler (a view kind not built in) stays off.
+        std::unordered_set<int> unbound;
+        for (const CommandId& id : cmd::kAll)
+            if (const gw::Action* command = a.find(id); command && !a.isBound(command))
+                unbound.insert(command->id());
         for (gw::MenuPopup* menu : {menus_.options, menus_.channels, menus_.tables, menus_.maps})
             if (menu)
-                enableMenuTree(*menu, views);
+                enableMenuTree(*menu, views, [&](int id) { return !unbound.contains(id); });
         for (gw::Action* command : c.views)
             a.setEnabled(command, views);
     }

@@ -429,6 +429,18 @@ void AppMainFrame::promptInstallEcuDefinition(const korr::String& path)
         vellora::EcuInstallHandler& store = services_.installHandler
                                                 ? *services_.installHandler
                                                 : vellora::EcuInstallHandler::instance();
+        // A dropped A2L file is read through the application's selection
+        // first, so that what its reading reports shows in "A2L Messages"
+        // (also when the store then refuses it).
+        if (lowerExtension(path) == korr::String(".a2l") && services_.selectDefinition) {
+            vellora::EcuIdentity file;
+            file.setString("Path", path.toUtf8());
+            try {
+                (void)services_.selectDefinition(file, nullptr);
+            } catch (const std::exception& error) {
+                korr::logging::logWarning(error.what());
+            }
+        }
         (void)vellora::installEcuFromPath(store, path);
         auto notice = std::make_shared<gw::Notification>();
         notice->level = 3;

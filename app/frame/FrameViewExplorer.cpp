@@ -25,6 +25,19 @@ ViewItemModel* FrameViewExplorer::catalogue() const
     return session ? session->viewItemModel() : nullptr;
 }
 
+bool FrameViewExplorer::isSplitView() const
+{
+    IViewExplorer* panel = host_.explorerPanel();
+    return panel ? panel->isSplitView() : splitView_;
+}
+
+void FrameViewExplorer::setSplitView(bool on)
+{
+    splitView_ = on;
+    if (IViewExplorer* panel = host_.explorerPanel())
+        panel->setSplitView(on);
+}
+
 void FrameViewExplorer::showConfig()
 {
     ViewsPanelConfigDialog* open = config_.get();

@@ -1,8 +1,8 @@
 #pragma once
 // FrameViewExplorer: the main frame's view explorer, as far as the frame
 // keeps one: the explorer the configuration dialog talks to (the frame's
-// current session and its catalogue; the split view is only remembered
-// here until the explorer panel keeps it) and that dialog (View >
+// current session and its catalogue; the split view is the explorer panel's
+// while one lives, else only remembered here) and that dialog (View >
 // "Configure View Explorer..."): made once, then shown again with its check
 // boxes refreshed; it follows the frame's sessions.
 //
@@ -32,6 +32,8 @@ public:
         virtual ~Host() = default;
         // The frame's current session, or null.
         virtual Session* session() = 0;
+        // The live view explorer panel as its own dialog sees it, or null.
+        virtual IViewExplorer* explorerPanel() { return nullptr; }
     };
 
     // What the explorer works with; each referred object outlives it.
@@ -55,8 +57,8 @@ public:
     // ---- IViewExplorer ----
     korr::ISession* session() const override;
     ViewItemModel* catalogue() const override;
-    bool isSplitView() const override { return splitView_; }
-    void setSplitView(bool on) override { splitView_ = on; }
+    bool isSplitView() const override;
+    void setSplitView(bool on) override;
 
 private:
     wxWindow& parent_;

@@ -148,15 +148,16 @@ void clearMenuFrom(wxMenu& menu, const wxMenuItem* item)
         menu.Destroy(menu.FindItemByPosition(menu.GetMenuItemCount() - 1));
 }
 
-void enableMenuTree(wxMenu& menu, bool enable)
+void enableMenuTree(wxMenu& menu, bool enable, const std::function<bool(int id)>& mayEnable)
 {
     for (wxMenuItem* item : menu.GetMenuItems()) {
         if (item->IsSeparator())
             continue;
         if (wxMenu* sub = item->GetSubMenu())
-            enableMenuTree(*sub, enable);
-        if (item->IsEnabled() != enable)
-            item->Enable(enable);
+            enableMenuTree(*sub, enable, mayEnable);
+        const bool on = enable && (!mayEnable || item->GetSubMenu() || mayEnable(item->GetId()));
+        if (item->IsEnabled() != on)
+            item->Enable(on);
     }
 }
 

@@ -62,8 +62,11 @@ void clearMenu(wxMenu& menu);
 // Deletes every item after `item` (which stays); nothing when it is not in
 // the menu.
 void clearMenuFrom(wxMenu& menu, const wxMenuItem* item);
-// Enables or disables every item, submenus' items included.
-void enableMenuTree(wxMenu& menu, bool enable);
+// Enables or disables every item, submenus' items included; an item whose id
+// `mayEnable` refuses is disabled whatever `enable` says (a command that has
+// no handler).
+void enableMenuTree(wxMenu& menu, bool enable,
+                    const std::function<bool(int id)>& mayEnable = {});
 
 // One entry of an object menu's plan.
 struct ObjectMenuEntry

@@ -8,6 +8,7 @@
 // Task dialogs answer the answer of the chosen command, Cancel for the
 // common Cancel button or closing. The progress of an installation runs
 // its work on a background thread while the main thread waits modally.
+#include "app/installation/LocalEcuLoadPolicy.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/definition/EcuIdentity.h"
@@ -131,6 +132,11 @@ public:
     virtual bool searchFlowOpen() = 0;
     virtual korr::DialogAnswer runSearchFlow(const vellora::EcuIdentity& identity,
                                              bool skipSettings, korr::String& chosenFile) = 0;
+
+    // Where the A2L readings of the policies made for these prompts
+    // (LocalEcuLoadPolicy::forParent: the reading of a file before it is
+    // installed) put their messages; none: the trace log.
+    virtual A2lMessageSink a2lMessageSink() { return nullptr; }
 };
 
 } // namespace txcore

@@ -1,5 +1,7 @@
 #include "app/installation/LocalEcuLoadPolicy.h"
 
+#include "app/installation/InstallPrompts.h"
+
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
@@ -86,7 +88,9 @@ void traceA2lMessages(const std::vector<A2lLoadMessage>& messages)
 
 LocalEcuLoadPolicy LocalEcuLoadPolicy::forParent(InstallPrompts& parent)
 {
-    return policyWith(parent, std::make_shared<A2lImport>(), defaultTemporaryFolder());
+    auto import = std::make_shared<A2lImport>();
+    import->sink = parent.a2lMessageSink();
+    return policyWith(parent, import, defaultTemporaryFolder());
 }
 
 korr::String LocalEcuLoadPolicy::defaultTemporaryFolder()

@@ -91,7 +91,8 @@ public:
     static const wchar_t* const kCheckOriginalsKey; // "check_original_vdf_updates"
 
     // A policy for loading a file the user chose: the parent, the plain A2L
-    // import (messages to the trace log) and the default temporary folder.
+    // import (messages to the parent's A2L message sink, else the trace log)
+    // and the default temporary folder.
     static LocalEcuLoadPolicy forParent(InstallPrompts& parent);
     // The application's policy (see above); `sink` null: the trace log.
     static LocalEcuLoadPolicy make(InstallPrompts& parent, const korr::ISettings& settings,

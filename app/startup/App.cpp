@@ -80,6 +80,7 @@
 #include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/ViewCatalogueHost.h"
 #include "app/workspace/script/WorkPageScript.h"
+#include "app/workspace/panels/A2LMessagesPanel.h"
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -121,6 +122,21 @@
 namespace txcore {
 
 namespace {
+
+// Where the A2L loads of the application's definition lookups put their
+// messages: the main frame's "A2L Messages" panel; before the frame exists
+// (or after it went) the trace log.
+txcore::A2lMessageSink a2lMessageSink(App& app)
+{
+    return [&app](const std::vector<txcore::A2lLoadMessage>& messages) {
+        auto* frame = dynamic_cast<txcore::AppMainFrame*>(app.mainFrame());
+        if (!frame) {
+            txcore::traceA2lMessages(messages);
+            return;
+        }
+        txcore::showA2LLoadMessages(messages, frame->showA2LMessages());
+    };
+}
 
 const StartupHooks& hooks()
 {
@@ -595,7 +611,7 @@ void App::loadUserSettingsAndApply()
     definitionLookup_ = std::make_unique<txcore::DefinitionLookupHook>([this] {
         return txcore::LocalEcuLoadPolicy::make(
             *installPrompts_, this->settings(),
-            txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
+            txcore::LocalEcuLoadPolicy::defaultTemporaryFolder(), a2lMessageSink(*this));
     });
     korr::logging::logInfo("Startup: installDefinitionLookup");
     txcore::installDefinitionLookup(*ecuServices_, *definitionLookup_);
@@ -752,9 +768,9 @@ txcore::FrameServices App::frameServices()
     // lookup, with a policy of its own for each request.
     services.selectDefinition = [this](const vellora::EcuIdentity& identity,
                                        const std::shared_ptr<vellora::Vdf>& current) {
-        txcore::LocalEcuLoadPolicy policy =
-            txcore::LocalEcuLoadPolicy::make(*installPrompts_, this->settings(),
-                                             txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
+        txcore::LocalEcuLoadPolicy policy = txcore::LocalEcuLoadPolicy::make(
+            *installPrompts_, this->settings(),
+            txcore::LocalEcuLoadPolicy::defaultTemporaryFolder(), a2lMessageSink(*this));
         return txcore::LoadEcuDefinition(policy, identity, current);
     };
     return services;

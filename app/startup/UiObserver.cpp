@@ -5,7 +5,9 @@
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
+#include "app/dashboard/BitmapPanelBase.h"
 #include "app/dashboard/controls/LabelView.h"
+#include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
@@ -26,6 +28,8 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/grids/AbstractGrid.h"
+#include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/NativeWidgets.h"
@@ -46,6 +50,8 @@
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/frame.h>
+#include <wx/html/htmlcell.h>
+#include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -119,6 +125,18 @@ void describeGrid(korr::gui::wx::AbstractGrid& grid, JsonValue& out)
             cell.append("column", number(column));
             cell.append("text", text(grid.cellText(row, column)));
             cell.append("selected", flag(grid.isSelected(row, column)));
+            // A check box cell: its state.
+            using korr::gui::wx::AbstractModelGrid;
+            const int state = grid.cellState(row, column);
+            if (state & AbstractModelGrid::kStateCheckBox) {
+                cell.append("checked", flag((state & AbstractModelGrid::kStateChecked) != 0));
+                const wxRect whole = grid.cellRect(row, column);
+                wxRect box = korr::gui::wx::toWxRect(grid.cellRenderer().checkBoxRect(
+                    korr::gui::wx::toUiRect(whole), grid.alignmentForColumn(column), &grid));
+                const wxRect inView = grid.cellRectInViewport(row, column);
+                box.Offset(inView.x - whole.x, inView.y - whole.y);
+                cell.append("box", rectOnScreen(*viewport, box.Intersect(visible)));
+            }
             cell.append("screen", rectOnScreen(*viewport, visible));
             cells.elements().push_back(std::move(cell));
         }
@@ -270,6 +288,38 @@ void describeList(wxListCtrl& list, JsonValue& out)
     out.append("cells", std::move(cells));
 }
 
+// The links of an HTML window's cells, each target once with the place of
+// its first cell that lies in the visible part of the page.
+void collectLinks(const wxHtmlWindow& view, const wxHtmlCell* cell, JsonValue& links,
+                  std::vector<wxString>& seen)
+{
+    for (; cell; cell = cell->GetNext()) {
+        if (const wxHtmlLinkInfo* link = cell->GetLink();
+            link && std::find(seen.begin(), seen.end(), link->GetHref()) == seen.end()) {
+            const wxPoint at = view.CalcScrolledPosition(cell->GetAbsPos());
+            const wxRect place(at, wxSize(cell->GetWidth(), cell->GetHeight()));
+            if (wxRect(view.GetClientSize()).Contains(place.GetTopLeft())) {
+                seen.push_back(link->GetHref());
+                JsonValue described(JsonValue::Object);
+                described.append("href", text(link->GetHref()));
+                described.append("screen", rectOnScreen(view, place));
+                links.elements().push_back(std::move(described));
+            }
+        }
+        collectLinks(view, cell->GetFirstChild(), links, seen);
+    }
+}
+
+void describeHtml(wxHtmlWindow& view, JsonValue& out)
+{
+    out.append("text", text(view.ToText()));
+    JsonValue links(JsonValue::Array);
+    std::vector<wxString> seen;
+    if (const wxHtmlContainerCell* page = view.GetInternalRepresentation())
+        collectLinks(view, page, links, seen);
+    out.append("links", std::move(links));
+}
+
 // What the window shows beside its place, by its kind.
 void describeContent(wxWindow& window, JsonValue& out)
 {
@@ -279,6 +329,7 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("value", text(field->GetValue()));
     } else if (auto* editor = dynamic_cast<wxStyledTextCtrl*>(&window)) {
         out.append("value", text(editor->GetText()));
+        out.append("line", number(editor->GetCurrentLine()));
     } else if (auto* choice = dynamic_cast<wxChoice*>(&window)) {
         out.append("value", text(choice->GetStringSelection()));
         JsonValue items(JsonValue::Array);
@@ -287,6 +338,8 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("items", std::move(items));
     } else if (auto* grid = dynamic_cast<korr::gui::wx::AbstractGrid*>(&window)) {
         describeGrid(*grid, out);
+    } else if (auto* html = dynamic_cast<wxHtmlWindow*>(&window)) {
+        describeHtml(*html, out);
     } else if (auto* list = dynamic_cast<wxListCtrl*>(&window)) {
         describeList(*list, out);
     } else if (auto* combo = dynamic_cast<korr::gui::wx::ComboBox*>(&window)) {
@@ -342,6 +395,14 @@ void describeContent(wxWindow& window, JsonValue& out)
     } else if (auto* label = dynamic_cast<txcore::LabelView*>(&window)) {
         // The text the label draws itself.
         out.append("text", text(label->wrappedText()));
+    } else if (auto* picture = dynamic_cast<txcore::BitmapPanelBase*>(&window)) {
+        // Whether it holds a picture, and the file name it records.
+        out.append("picture", flag(picture->image().IsOk() || picture->svg() != nullptr));
+        out.append("file", text(picture->imageFilename()));
+    } else if (auto* media = dynamic_cast<txcore::MediaView*>(&window)) {
+        // The source it keeps and its player's state.
+        out.append("source", text(media->source()));
+        out.append("playback", text(wxString(media->playbackState())));
     } else if (auto* numberGauge = dynamic_cast<txcore::NumberView*>(&window)) {
         // The texts and the alarm state of its last drawing.
         const txcore::NumberGaugeTexts& shown = numberGauge->drawnTexts();

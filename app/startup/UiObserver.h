@@ -40,7 +40,11 @@
 //              first column, "selected", "screen"),
 //              "gaugeLabel", "gaugeValue", "gaugeAlarm" and "gaugeDraws" (a
 //              number gauge's last drawing: its texts, its alarm state 0, 1
-//              below or 2 above, and how often it was drawn)
+//              below or 2 above, and how often it was drawn),
+//              "picture" and "file" (an image view: whether it holds a
+//              picture, the file name it records), "source" and "playback"
+//              (a media view: its file, "playing", "paused", "stopped" or
+//              "none" without a player)
 //   "native"   the toolkit's own shown windows (message boxes, file
 //              choosers): "title", "screen", "widgets" (each "kind",
 //              "text", "enabled", "checked", "screen")

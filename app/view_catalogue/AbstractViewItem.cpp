@@ -533,16 +533,14 @@ korr::gui::wx::Icon catalogueIcon(const char* name)
     }
 }
 
-const korr::gui::wx::Icon& folderIcon()
+korr::gui::wx::Icon folderIcon()
 {
-    static const korr::gui::wx::Icon icon = catalogueIcon("folder.png");
-    return icon;
+    return catalogueIcon("folder.png");
 }
 
-const korr::gui::wx::Icon& folderExpandedIcon()
+korr::gui::wx::Icon folderExpandedIcon()
 {
-    static const korr::gui::wx::Icon icon = catalogueIcon("folder-expanded.png");
-    return icon;
+    return catalogueIcon("folder-expanded.png");
 }
 
 korr::gui::wx::Icon AbstractViewItemFolder::icon() const

@@ -268,8 +268,10 @@ private:
 // program's images are not there (a session made without the application).
 korr::gui::wx::Icon catalogueIcon(const char* name);
 
-// The default folder icons, loaded once.
-const korr::gui::wx::Icon& folderIcon();
-const korr::gui::wx::Icon& folderExpandedIcon();
+// The default folder icons. Icons are looked up on each request, never kept
+// process-wide: an icon refers to the image collection it came from, which
+// the program may replace (tests and fuzz targets each make their own).
+korr::gui::wx::Icon folderIcon();
+korr::gui::wx::Icon folderExpandedIcon();
 
 } // namespace txcore

@@ -12,7 +12,6 @@
 #include "gui/graphics/LoadIcon.h"
 
 #include <array>
-#include <map>
 #include <string>
 
 namespace txcore {
@@ -54,13 +53,9 @@ constexpr std::array<CatalogueKindInfo, 26> kKinds{{
 }};
 
 // The fixed icons, each loaded once.
-const korr::gui::wx::Icon& fixedIcon(const char* name)
+korr::gui::wx::Icon fixedIcon(const char* name)
 {
-    static std::map<std::string, korr::gui::wx::Icon> icons;
-    auto it = icons.find(name);
-    if (it == icons.end())
-        it = icons.emplace(name, catalogueIcon(name)).first;
-    return it->second;
+    return catalogueIcon(name);
 }
 
 } // namespace

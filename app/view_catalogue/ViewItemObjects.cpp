@@ -19,7 +19,6 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/ComponentDragData.h"
 
-#include <map>
 #include <string>
 
 namespace txcore {
@@ -31,13 +30,9 @@ using korr::String;
 const char* const kParameterFormat = "{010B3E9C-35B5-46ee-BE6B-C8B26915C893}";
 const char* const kOptionFormat = "{D162E97F-8C18-43e0-B296-1111770E0065}";
 
-const korr::gui::wx::Icon& iconNamed(const char* name)
+korr::gui::wx::Icon iconNamed(const char* name)
 {
-    static std::map<std::string, korr::gui::wx::Icon> icons;
-    auto it = icons.find(name);
-    if (it == icons.end())
-        it = icons.emplace(name, catalogueIcon(name)).first;
-    return it->second;
+    return catalogueIcon(name);
 }
 
 String viewName(const char* text)
@@ -523,10 +518,26 @@ void ViewItemParameterList::createChildren()
                     this);
 }
 
+namespace {
+
+// The title of a list's view: its own, else for a list of one object the
+// name of the default view of that object's kind.
+String listTitle(const ViewItemObjectList& list, std::size_t count, const char* single)
+{
+    if (!list.viewTitle().empty() || count != 1)
+        return list.viewTitle();
+    return viewName(single);
+}
+
+} // namespace
+
 DockComponent* ViewItemParameterList::createView(korr::ISession* session, IWorkPage* page)
 {
     IViewCatalogueHost* host = viewCatalogueHost();
-    return host ? host->createChannelList(session, page, viewTitle(), parameters()) : nullptr;
+    const std::vector<vellora::Parameter*> shown = parameters();
+    return host ? host->createChannelList(session, page, listTitle(*this, shown.size(), "Channels"),
+                                          shown)
+                : nullptr;
 }
 
 void ViewItemParameterList::addDragData(korr::gui::wx::ComponentDragData& data) const
@@ -600,7 +611,10 @@ String ViewItemOptionSelectionList::description() const
 DockComponent* ViewItemOptionSelectionList::createView(korr::ISession* session, IWorkPage* page)
 {
     IViewCatalogueHost* host = viewCatalogueHost();
-    return host ? host->createOptionList(session, page, viewTitle(), options()) : nullptr;
+    const std::vector<vellora::Option*> shown = options();
+    return host ? host->createOptionList(session, page, listTitle(*this, shown.size(), "Options"),
+                                         shown)
+                : nullptr;
 }
 
 void ViewItemOptionSelectionList::addDragData(korr::gui::wx::ComponentDragData& data) const

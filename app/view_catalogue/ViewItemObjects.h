@@ -9,7 +9,9 @@
 //
 // ViewItemParameterList and ViewItemOptionSelectionList hold channels or
 // options: entries of one list kind merge into one view, and they carry the
-// names of their objects in drag data. ViewItemCategory is a category of
+// names of their objects in drag data. An untitled list of one object opens
+// as that object's default view: "Channels" for a channel, "Options" for an
+// option. ViewItemCategory is a category of
 // the definition: a folder that collects a channel list, an option list and
 // copies of the object entries that name it; opening it opens both lists,
 // the channels as a tab of the options.

@@ -8,15 +8,17 @@
 //
 // obtain(parent, ...) is the creation operation of the view registry and the
 // main frame: it builds the instance under `parent` on the first request and
-// hands the same one out afterwards, moved under `parent` when another
-// parent asks for it (out of its former sizer first).
+// hands the same one out afterwards, moved under `parent` when it is not
+// already inside it (out of the old parent's sizer first): a page of the
+// document panel asked for by the panel stays on its tab.
 //
 // Main thread only.
 #include <utility>
 #include <wx/window.h>
 
 namespace korr::gui::wx {
-// gui/widgets/LayoutHelpers.h
+// gui/widgets/LayoutHelpers.h (the whole header would bring its helpers
+// into every panel's sources).
 void reparentWindow(wxWindow* window, wxWindow* newParent);
 } // namespace korr::gui::wx
 
@@ -35,11 +37,20 @@ public:
     static T* obtain(wxWindow* parent, Arguments&&... arguments)
     {
         if (T* live = instance()) {
-            if (parent && live->GetParent() != parent)
+            if (parent && !isInside(live, parent))
                 korr::gui::wx::reparentWindow(live, parent);
             return live;
         }
         return new T(parent, std::forward<Arguments>(arguments)...);
+    }
+
+    // Whether `parent` is the window's parent or one of its ancestors.
+    static bool isInside(const wxWindow* window, const wxWindow* parent)
+    {
+        for (const wxWindow* up = window->GetParent(); up; up = up->GetParent())
+            if (up == parent)
+                return true;
+        return false;
     }
 
     AppViewSingletonMixin(const AppViewSingletonMixin&) = delete;

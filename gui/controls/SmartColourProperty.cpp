@@ -28,6 +28,13 @@ void ColourPropertyTraits::putBack(ColourPicker& picker, const Value& value)
     picker.setColour(value);
 }
 
+void ColourPropertyTraits::showMultiple(ColourPicker& picker, bool on)
+{
+    if (on)
+        picker.setColour(gui::wx::SmartColour());
+    picker.setMultipleValues(on);
+}
+
 Signal<const ColourPropertyTraits::Value&>& ColourPropertyTraits::pickedSignal(ColourPicker& picker)
 {
     return picker.colourChanged;

@@ -38,6 +38,9 @@ struct ColourPropertyTraits
     static void load(Picker& picker, const Value& value);
     static Value picked(const Picker& picker);
     static void putBack(Picker& picker, const Value& value);
+    // The mixed state of several colours (an empty colour, "{Multiple}"),
+    // or none.
+    static void showMultiple(Picker& picker, bool on);
     static Signal<const Value&>& pickedSignal(Picker& picker);
     // The colour's swatch, none while unset.
     static void drawValue(const Value& value, ui::GridCellRenderInfo& context);

@@ -15,6 +15,13 @@
 // would make the value follow itself is refused: the picker is put back and
 // nothing else changes.
 //
+// Several properties of the kind met at the same place of several objects'
+// models (several selected views) make one multi-property (makeMulti) over
+// the first member's value: its editor shows that value, or, while the
+// members' values differ, the mixed state (the traits' showMultiple, where
+// they have one: the colour picker's "{Multiple}" with an empty colour);
+// a pick goes to every member, each reporting its own change.
+//
 // Text and variant values are not taken: setValue and setValueVariant throw
 // InternalException "<name>::setValue not expected" and
 // "<name>::setValueVariant not expected". Reading an archive without "value"
@@ -31,6 +38,8 @@
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/TPropertyBase.h"
 #include "gui/controls/SharedPickerSlot.h"
+
+#include <vector>
 
 class wxWindow;
 
@@ -87,6 +96,12 @@ public:
             Traits::inherit(*value_, parent->ownValue());
     }
 
+    RefCountedGuardedPtr<Property> makeMulti(Property* const* properties, int count) override;
+    // The members a multi-property edits (empty for a plain property), and
+    // whether their values differ.
+    const std::vector<GuardedPtr<SmartValueProperty>>& members() const { return members_; }
+    bool membersDiffer() const;
+
     // The picker every property of the kind edits with (null before the
     // first edit).
     static gui::wx::SharedPickerSlot& sharedPicker()
@@ -100,7 +115,47 @@ protected:
 
 private:
     Value* value_;
+    std::vector<GuardedPtr<SmartValueProperty>> members_;
 };
+
+template <class Traits>
+RefCountedGuardedPtr<Property> SmartValueProperty<Traits>::makeMulti(Property* const* properties,
+                                                                     int count)
+{
+    std::vector<GuardedPtr<SmartValueProperty>> members;
+    for (int i = 0; i < count; ++i) {
+        auto* p = dynamic_cast<SmartValueProperty*>(properties[i]);
+        if (!p)
+            return {};
+        // Multi-properties never nest: one contributes its members.
+        if (!p->members_.empty())
+            members.insert(members.end(), p->members_.begin(), p->members_.end());
+        else
+            members.emplace_back(p);
+    }
+    if (members.empty() || !members.front())
+        return {};
+    SmartValueProperty* first = members.front().get();
+    auto* multi = new SmartValueProperty(first->id(), first->name(), *first->value_, first->hint());
+    multi->members_ = std::move(members);
+    return RefCountedGuardedPtr<Property>(multi);
+}
+
+template <class Traits>
+bool SmartValueProperty<Traits>::membersDiffer() const
+{
+    const SmartValueProperty* first = nullptr;
+    for (const GuardedPtr<SmartValueProperty>& member : members_) {
+        const SmartValueProperty* p = member.get();
+        if (!p)
+            continue;
+        if (!first)
+            first = p;
+        else if (!(p->effectiveValue() == first->effectiveValue()))
+            return true;
+    }
+    return false;
+}
 
 template <class Traits>
 wxWindow* SmartValueProperty<Traits>::createEditor(Model*, wxWindow* parent)
@@ -113,14 +168,23 @@ wxWindow* SmartValueProperty<Traits>::createEditor(Model*, wxWindow* parent)
     auto* picker = static_cast<Picker*>(window);
     try {
         Traits::load(*picker, *value_);
+        if constexpr (requires { Traits::showMultiple(*picker, true); })
+            Traits::showMultiple(*picker, membersDiffer());
         GuardedPtr<SmartValueProperty> self(this);
         Value* target = value_;
-        auto connection =
-            Traits::pickedSignal(*picker).connect([picker, target, self](const Value&) {
-                gui::wx::applyPickedValue(
-                    *target, self, [picker] { return Traits::picked(*picker); },
-                    [picker](const Value& value) { Traits::putBack(*picker, value); });
-            });
+        const std::vector<GuardedPtr<SmartValueProperty>> members = members_;
+        auto connection = Traits::pickedSignal(*picker).connect([picker, target, self,
+                                                                 members](const Value&) {
+            const auto read = [picker] { return Traits::picked(*picker); };
+            const auto putBack = [picker](const Value& value) { Traits::putBack(*picker, value); };
+            if (members.empty()) {
+                gui::wx::applyPickedValue(*target, self, read, putBack);
+                return;
+            }
+            for (const GuardedPtr<SmartValueProperty>& member : members)
+                if (SmartValueProperty* p = member.get())
+                    gui::wx::applyPickedValue(*p->value_, member, read, putBack);
+        });
         if (shared)
             slot.storeConnection(connection);
         picker->Show();

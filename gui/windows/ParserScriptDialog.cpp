@@ -44,8 +44,11 @@ ParserScriptDialog::ParserScriptDialog(wxWindow* parent, const String& path)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(editor_, 1, wxEXPAND);
     SetSizer(sizer);
-    if (wxFileName::FileExists(path))
-        editor_->LoadFile(path);
+    if (wxFileName::FileExists(path)) {
+        const wxULongLong size = wxFileName::GetSize(path);
+        if (size != wxInvalidSize && size.GetValue() <= kMaxSourceBytes)
+            editor_->LoadFile(path);
+    }
     SetSize(scaleByDpi(this, 600, 800));
     Centre(wxBOTH);
     geometry(this, true);

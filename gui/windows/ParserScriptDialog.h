@@ -3,10 +3,12 @@
 // parse reported on: a styled text control (window name "stcwindow") with
 // C-like colouring, the keywords "/begin /include /end", line numbers and
 // folding, filling a resizable dialog titled with the file name. One viewer
-// exists per file (openScript brings the existing one to the front); it
-// keeps its geometry under "ParserScriptDialog/geometry" in the user
-// settings and destroys itself when closed. A file that does not read shows
-// empty. Main thread only.
+// exists per file (openScript brings the existing one to the front; paths
+// are compared exactly, so two spellings of one file are two viewers); it
+// keeps its geometry under "A2LScriptDialog/geometry" in the user settings
+// and destroys itself when closed. A file that does not read shows empty,
+// and so does one larger than kMaxSourceBytes, which the editor would hold
+// whole in memory. Main thread only.
 #include "core/foundation/base/String.h"
 #include "gui/widgets/Dialog.h"
 
@@ -18,7 +20,10 @@ class ParserScriptDialog : public Dialog
 {
 public:
     static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
-    static constexpr const char* kGeometryKey = "ParserScriptDialog/geometry";
+    static constexpr const char* kGeometryKey = "A2LScriptDialog/geometry";
+    // The largest file shown: 256 MiB, well above the A2L descriptions of
+    // large units.
+    static constexpr unsigned long long kMaxSourceBytes = 256ull << 20;
 
     ParserScriptDialog(wxWindow* parent, const String& path);
     ~ParserScriptDialog() override;
@@ -42,5 +47,8 @@ private:
     String path_;
     wxStyledTextCtrl* editor_ = nullptr;
 };
+
+// The source viewer of A2L files and their messages.
+using A2LScriptDialog = ParserScriptDialog;
 
 } // namespace korr::gui::wx

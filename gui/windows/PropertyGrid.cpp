@@ -35,6 +35,10 @@ PropertyGrid::PropertyGrid(wxWindow* parent, long windowStyle)
     setFlags(0x11);
     setCloseEditorOnFocusLoss(true);
     setBackDeleteDeletes(false);
+    // A click on a value's check box toggles it once; the second click of a
+    // double click does not toggle it back.
+    toggleCheckByDoubleClick = false;
+    toggleCheckByKey = false;
     if (GridViewport* content = viewport()) {
         content->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
             selectFirstRow();
@@ -154,11 +158,33 @@ void PropertyGrid::SetFocusFromKbd()
     TreeGrid::SetFocusFromKbd();
 }
 
+bool PropertyGrid::isCheckBoxRow(int row)
+{
+    const Model* shown = model();
+    if (!shown || row < 0 || columnCount() < 2)
+        return false;
+    const ModelIndex cell = makeCellIndex(row, 1);
+    return cell.isValid() && shown->flags(cell).test(ModelFlag::Checkable);
+}
+
+void PropertyGrid::toggleCheck(const ModelIndex& index)
+{
+    const Model* shown = model();
+    const Model* source = tree().sourceModel();
+    if (rowEnabled_ && shown && source && index.isValid()) {
+        const ModelIndex root = shown->mapToRoot(index);
+        if (root.isValid() && !rowEnabled_(*source, source->index(root.row(), 0, source->parent(root))))
+            return;
+    }
+    TreeGrid::toggleCheck(index);
+}
+
 wxWindow* PropertyGrid::editorFor(int row, int column, bool focus)
 {
     if (column == 0 && columnCount() > 1)
         column = 1;
-    if (!isRowEnabled(row))
+    // A check box is toggled in its cell, never edited there.
+    if (!isRowEnabled(row) || isCheckBoxRow(row))
         return nullptr;
     const bool wasOpen = editor() != nullptr && editedRow() == row && editedColumn() == column;
     wxWindow* window = TreeGrid::editorFor(row, column, focus);
@@ -190,7 +216,16 @@ void PropertyGrid::stepAndEdit(int rows)
 
 void PropertyGrid::onKeyDown(wxKeyEvent& event)
 {
-    switch (event.GetKeyCode()) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        const ModelIndex first = selection().first();
+        if (first.isValid() && !editor() && isCheckBoxRow(first.row())) {
+            if (isRowEnabled(first.row()))
+                toggleCheck(makeCellIndex(first.row(), 1));
+            return;
+        }
+    }
+    switch (key) {
     case WXK_PAGEUP:
     case WXK_NUMPAD_PAGEUP:
         stepAndEdit(-1);

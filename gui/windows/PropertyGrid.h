@@ -18,7 +18,11 @@
 // of the property model); an empty callable shows every row again, with the
 // tree's expansion as it was. setRowEnabled takes a rule asked the same way:
 // a row it refuses is drawn in the dimmed text colour and opens no editor.
-// Main thread only.
+//
+// A value the model marks checkable (a yes/no property's check box) is drawn
+// as the box alone and opens no editor: a click on the box, Space or Enter
+// on its row toggles it (not on a refused row, nor one the model marks
+// CheckReadOnly). Main thread only.
 #include "core/foundation/signals/Signal.h"
 #include "gui/grids/TreeGrid.h"
 
@@ -58,6 +62,8 @@ public:
     // Empty: every row is enabled.
     void setRowEnabled(RowEnabled rule);
     bool isRowEnabled(int row);
+    // Whether the row's value is shown as a check box.
+    bool isCheckBoxRow(int row);
     // Selects row 0 when nothing is selected.
     void selectFirstRow();
     // Whether the editor key filter is installed.
@@ -78,6 +84,8 @@ public:
     void setModel(Model* model) override;
     // The name column edits the value: the editor opens in column 1.
     wxWindow* editorFor(int row, int column, bool focus) override;
+    // Not on a row the enabled rule refuses.
+    void toggleCheck(const ModelIndex& index) override;
     void onKeyDown(wxKeyEvent& event) override;
     int cellState(int row, int column) override;
     void cellColours(const GridCellRenderInfo& info, wxColour& background,

@@ -1,7 +1,9 @@
 #include "app/dashboard/controls/DashboardControls.h"
 
+#include "app/dashboard/controls/CheckableViews.h"
 #include "app/dashboard/controls/ComboBoxView.h"
 #include "app/dashboard/controls/LabelView.h"
+#include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/controls/NumberEditView.h"
 #include "app/dashboard/controls/OptionEditorView.h"
 #include "app/views/ViewRegistry.h"
@@ -19,6 +21,8 @@ void registerDashboardControls()
         registry.registerView<OptionEditorView>(korr::String("OptionEditorView"));
     if (!registry.isRegistered(korr::String("ComboBoxView")))
         registry.registerView<ComboBoxView>(korr::String("ComboBoxView"));
+    registerCheckableViews();
+    registerMediaView();
 }
 
 } // namespace txcore

@@ -1,8 +1,9 @@
 #pragma once
 // The registration of the dashboard's controls with the view registry: the
 // label ("LabelView"), the number edit ("NumberEditView"), the option
-// editor ("OptionEditorView") and the combo box ("ComboBoxView").
-// Registering twice registers once. Main thread only.
+// editor ("OptionEditorView"), the combo box ("ComboBoxView"), the check box,
+// radio button and toggle button (CheckableViews.h) and the media player
+// (MediaView.h). Registering twice registers once. Main thread only.
 
 namespace txcore {
 

@@ -3,11 +3,15 @@
 #include "app/dashboard/BitmapPanelBase.h"
 
 #include "app/views/ViewRegistry.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Base64.h"
+#include "core/models/properties/PropertyModel.h"
 #include "gui/graphics/SvgDocument.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -17,28 +21,59 @@
 #include <wx/frame.h>
 #include <wx/tokenzr.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace bitmap_panel_test {
 
 using korr::String;
 using txcore::BitmapPanelBase;
 
-TEST(BitmapPanelGeometry, TheImageFitsCentredWithItsProportions)
+// The drawn size: stretched to the client, keeping the proportions
+// (truncated) while the picture's size is known, or the picture's own.
+TEST(BitmapPanelGeometry, TheTargetSizeFollowsStretchAndAspectRatio)
+{
+    struct Case
+    {
+        wxSize picture, client;
+        bool stretch, fixed;
+        wxSize target;
+    };
+    const Case cases[] = {
+        {{100, 50}, {200, 200}, true, true, {200, 100}},
+        {{50, 100}, {200, 100}, true, true, {50, 100}},
+        {{30, 20}, {100, 100}, true, true, {100, 66}},
+        {{30, 20}, {100, 100}, true, false, {100, 100}},
+        {{30, 20}, {100, 100}, false, true, {30, 20}},
+        {{0, 10}, {100, 100}, true, true, {100, 100}},
+        {{-1, -1}, {80, 60}, true, true, {80, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.x << "x" << c.picture.y << " stretch "
+                                        << c.stretch << " fixed " << c.fixed);
+        EXPECT_EQ(txcore::imageTargetSize(c.picture, c.client, c.stretch, c.fixed), c.target);
+    }
+}
+
+// A wide view centres a fitted picture horizontally; a picture larger than
+// the view shows its centre by default and its top-left part aligned
+// left/top.
+TEST(BitmapPanelGeometry, TheAlignmentPlacesThePicture)
 {
     struct Case
     {
         wxSize image, client;
-        wxRect drawn;
+        std::uint8_t alignment;
+        wxPoint origin;
     };
     const Case cases[] = {
-        {{100, 50}, {200, 200}, {0, 50, 200, 100}},
-        {{50, 100}, {200, 100}, {75, 0, 50, 100}},
-        {{10, 10}, {10, 10}, {0, 0, 10, 10}},
-        {{0, 10}, {10, 10}, {}},
-        {{10, 10}, {0, 0}, {}},
+        {{100, 100}, {300, 100}, 1 | 4, {100, 0}},     {{100, 100}, {300, 100}, 2 | 8, {200, 0}},
+        {{400, 300}, {200, 100}, 1 | 4, {-100, -100}}, {{400, 300}, {200, 100}, 0, {0, 0}},
+        {{400, 300}, {200, 100}, 2 | 8, {-200, -200}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.image.x << "x" << c.image.y);
-        EXPECT_EQ(txcore::fittedImageRect(c.image, c.client), c.drawn);
+        SCOPED_TRACE(int(c.alignment));
+        EXPECT_EQ(txcore::alignedImageOrigin(c.image, c.client, c.alignment), c.origin);
     }
 }
 
@@ -106,25 +141,72 @@ protected:
     CountingPanel* panel = nullptr;
 };
 
-TEST_F(BitmapPanelTest, LoadsAFileAndKeepsNoImageForOneThatDoesNotRead)
+// Every failed load names the path and the reason, keeps the path and shows
+// no picture; an empty path clears the picture without a message.
+TEST_F(BitmapPanelTest, LoadingReportsWhatFailedAndKeepsThePath)
 {
-    panel->setImageFile(writePng());
-    ASSERT_TRUE(panel->image().IsOk());
-    EXPECT_EQ(panel->image().GetSize(), wxSize(4, 2));
-    korr::testing::writeFile(dir / "broken.png", "not a picture");
-    panel->setImageFile(korr::testing::pathText(dir / "broken.png"));
-    EXPECT_FALSE(panel->image().IsOk());
-    EXPECT_EQ(panel->imageFile(), korr::testing::pathText(dir / "broken.png"));
+    korr::testing::writeFile(dir / "text.png", "not a picture");
+    struct Case
+    {
+        const char* name;
+        const char* reason; // null: no message
+    };
+    const Case cases[] = {
+        {"missing.png", "File not found."},
+        {"text.png", "File is corrupted or format not supported."},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->loadImage(writePng());
+        ASSERT_TRUE(panel->image().IsOk());
+        const String path = *c.name ? korr::testing::pathText(dir / c.name) : String();
+        korr::gui::wx::SilentModeScope silent;
+        EXPECT_EQ(panel->loadImage(path), c.reason == nullptr);
+        EXPECT_FALSE(panel->image().IsOk());
+        EXPECT_EQ(panel->svg(), nullptr);
+        EXPECT_EQ(panel->imageFilename(), path);
+        if (c.reason)
+            EXPECT_EQ(korr::lastMessage(), String("Failed to load image\n\n\"") + path +
+                                               String("\"\n\n") + String(c.reason));
+        else
+            EXPECT_TRUE(korr::lastMessage().empty());
+    }
+}
+
+// Align Y writes bits 2-3 only; each setter lays the picture out again.
+TEST_F(BitmapPanelTest, TheSettersKeepTheOtherAlignmentAndLayOutAgain)
+{
+    panel->setAlignX(2);
+    panel->setAlignY(2);
+    EXPECT_EQ(panel->alignX(), 2);
+    EXPECT_EQ(panel->alignY(), 2);
+    EXPECT_EQ(panel->alignment(), 2 | 8);
+    panel->setAlignY(0);
+    EXPECT_EQ(panel->alignment(), 2);
+
+    const std::function<void()> setters[] = {
+        [&] { panel->setAlignX(1); },          [&] { panel->setAlignY(1); },
+        [&] { panel->setStretch(false); },     [&] { panel->setFixedAspectRatio(false); },
+        [&] { panel->loadImage(writePng()); },
+    };
+    for (const auto& set : setters) {
+        (void)panel->scaledBitmap();
+        ASSERT_FALSE(panel->layoutPending());
+        set();
+        EXPECT_TRUE(panel->layoutPending());
+    }
 }
 
 // A file named ".svg" (in any case) is a vector picture, drawn at the size
-// asked on the background; a text the reader refuses leaves no picture.
+// asked on the background; a text the reader refuses leaves no picture and
+// is reported.
 TEST_F(BitmapPanelTest, ReadsAndDrawsAnSvgPicture)
 {
     const char* red = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
                       R"(<rect x="0" y="0" width="10" height="10" fill="#ff0000"/></svg>)";
     korr::testing::writeFile(dir / "half.SVG", red);
-    panel->setImageFile(korr::testing::pathText(dir / "half.SVG"));
+    panel->loadImage(korr::testing::pathText(dir / "half.SVG"));
     ASSERT_NE(panel->svg(), nullptr);
     EXPECT_FALSE(panel->image().IsOk());
     EXPECT_EQ(panel->pictureSize(), wxSize(20, 10));
@@ -138,10 +220,14 @@ TEST_F(BitmapPanelTest, ReadsAndDrawsAnSvgPicture)
     korr::testing::pumpEvents();
 
     korr::testing::writeFile(dir / "broken.svg", "<svg><rect width='");
-    panel->setImageFile(korr::testing::pathText(dir / "broken.svg"));
+    {
+        korr::gui::wx::SilentModeScope silent;
+        EXPECT_FALSE(panel->loadImage(korr::testing::pathText(dir / "broken.svg")));
+        EXPECT_TRUE(korr::lastMessage().StartsWith("Failed to load image")) << korr::lastMessage();
+    }
     EXPECT_EQ(panel->svg(), nullptr);
     EXPECT_EQ(panel->pictureSize(), wxSize());
-    panel->setImageFile(writePng());
+    panel->loadImage(writePng());
     EXPECT_EQ(panel->svg(), nullptr);
     EXPECT_EQ(panel->pictureSize(), wxSize(4, 2));
 }
@@ -173,7 +259,7 @@ TEST(BitmapPanelPictures, AnSvgPictureInTheView)
                                   wxSize(shot.scale * 3, shot.scale * 3 / 2));
         auto* view = new txcore::BitmapView(frame);
         frame->Show();
-        view->setImageFile(korr::testing::pathText(dir / "gauge.svg"));
+        view->loadImage(korr::testing::pathText(dir / "gauge.svg"));
         korr::testing::settle();
         wxBitmap bitmap;
         korr::gui::wx::renderWindowToBitmap(view, bitmap, 24);
@@ -213,10 +299,10 @@ TEST_F(BitmapPanelTest, TheSelectorTakesAChosenFileAndACancelChangesNothing)
     EXPECT_FALSE(panel->chooseImage());
     EXPECT_EQ(title, String("Select image"));
     EXPECT_EQ(style & txcore::kImagePickerStyle, txcore::kImagePickerStyle);
-    EXPECT_TRUE(panel->imageFile().empty());
+    EXPECT_TRUE(panel->imageFilename().empty());
     answer = wxID_OK;
     EXPECT_TRUE(panel->chooseImage());
-    EXPECT_EQ(panel->imageFile(), png);
+    EXPECT_EQ(panel->imageFilename(), png);
     EXPECT_TRUE(panel->image().IsOk());
 }
 
@@ -224,7 +310,7 @@ TEST_F(BitmapPanelTest, TheSelectorTakesAChosenFileAndACancelChangesNothing)
 // resize its size operation; erasing the background draws nothing.
 TEST_F(BitmapPanelTest, WindowEventsReachThePanelsOperations)
 {
-    panel->setImageFile(writePng());
+    panel->loadImage(writePng());
     korr::testing::pumpEvents();
     const int paints = panel->paints;
     wxEraseEvent erase(panel->GetId(), nullptr);
@@ -235,6 +321,223 @@ TEST_F(BitmapPanelTest, WindowEventsReachThePanelsOperations)
     size.SetEventObject(panel);
     panel->GetEventHandler()->ProcessEvent(size);
     EXPECT_EQ(panel->sizes, sizes + 1);
+}
+
+// ---- the picture in layouts
+// ----------------------------------------------------------------------
+
+class BitmapArchiveTest : public BitmapPanelTest
+{
+protected:
+    static String save(BitmapPanelBase& view)
+    {
+        korr::ArchiveXml out(korr::ArchiveWrite);
+        {
+            korr::ArchiveElement root(L"view", out);
+            view.serialize(out);
+        }
+        String xml;
+        out.writeToString(xml, false);
+        return xml;
+    }
+    BitmapPanelBase* load(const String& xml)
+    {
+        auto* copy = new BitmapPanelBase(frame);
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(xml);
+        korr::ArchiveElement root(L"view", in);
+        copy->serialize(in);
+        return copy;
+    }
+    // Pixels that tell each other apart, with alpha.
+    static wxImage pattern()
+    {
+        wxImage image(5, 3);
+        image.InitAlpha();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                image.SetRGB(x, y, (unsigned char)(x * 50), (unsigned char)(y * 80), 7);
+                image.SetAlpha(x, y, (unsigned char)(255 - x * y * 10));
+            }
+        return image;
+    }
+};
+
+// The picture is kept as Base64 of PNG and comes back with its size and
+// pixels after its file was moved away; the name is then the bare file name.
+TEST_F(BitmapArchiveTest, APictureSurvivesWithoutItsFile)
+{
+    const String path = korr::testing::pathText(dir / "pattern.png");
+    ASSERT_TRUE(pattern().SaveFile(path, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(panel->loadImage(path));
+    panel->setStretch(false);
+    panel->setFixedAspectRatio(false);
+    panel->setAlignX(2);
+    panel->setAlignY(0);
+    const String xml = save(*panel);
+    EXPECT_TRUE(xml.Contains("<fixed_aspect>")) << xml;
+    EXPECT_TRUE(xml.Contains("<img>")) << xml;
+    EXPECT_FALSE(xml.Contains("<svg>")) << xml;
+
+    std::filesystem::rename(dir / "pattern.png", dir / "moved.png");
+    BitmapPanelBase* copy = load(xml);
+    ASSERT_TRUE(copy->image().IsOk());
+    const wxImage original = pattern();
+    ASSERT_EQ(copy->image().GetSize(), original.GetSize());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(copy->image().GetRed(x, y), original.GetRed(x, y));
+            EXPECT_EQ(copy->image().GetGreen(x, y), original.GetGreen(x, y));
+            ASSERT_TRUE(copy->image().HasAlpha());
+            EXPECT_EQ(copy->image().GetAlpha(x, y), original.GetAlpha(x, y));
+        }
+    EXPECT_EQ(copy->imageFilename(), String("pattern.png"));
+    EXPECT_FALSE(copy->stretch());
+    EXPECT_FALSE(copy->fixedAspectRatio());
+    EXPECT_EQ(copy->alignment(), 2);
+
+    // While the file is where it was, the full path is kept.
+    std::filesystem::rename(dir / "moved.png", dir / "pattern.png");
+    EXPECT_EQ(load(xml)->imageFilename(), path);
+}
+
+TEST_F(BitmapArchiveTest, AnSvgDrawingIsKeptAsItsText)
+{
+    const std::string red = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                            R"(<rect width="10" height="10" fill="#ff0000"/></svg>)";
+    korr::testing::writeFile(dir / "red.svg", red);
+    ASSERT_TRUE(panel->loadImage(korr::testing::pathText(dir / "red.svg")));
+    const String xml = save(*panel);
+    EXPECT_FALSE(xml.Contains("<img>")) << xml;
+    std::filesystem::remove(dir / "red.svg");
+    BitmapPanelBase* copy = load(xml);
+    ASSERT_NE(copy->svg(), nullptr);
+    EXPECT_EQ(copy->svgText(), red);
+    EXPECT_EQ(copy->pictureSize(), wxSize(20, 10));
+
+    // A drawing that does not parse is no picture, and no message.
+    String broken = xml;
+    broken.Replace("viewBox", "viewBox='", false);
+    korr::gui::wx::SilentModeScope silent;
+    EXPECT_EQ(load(broken)->svg(), nullptr);
+    EXPECT_TRUE(korr::lastMessage().empty());
+}
+
+// What a layout's "img" may hold: a named one, an empty or broken "data",
+// and a PNG whose header claims more pixels than are decoded: none of them
+// gives a picture, and the view paints its background.
+TEST_F(BitmapArchiveTest, ALayoutsPictureThatDoesNotReadLeavesTheBackground)
+{
+    const String good = String::fromUtf8(txcore::encodePictureData(pattern()));
+    // A PNG header of 10000 x 10000 pixels, the rest missing.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t v : {10000u, 10000u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            huge.push_back(char((v >> shift) & 0xff));
+    huge.append("\x08\x06\0\0\0", 5);
+    struct Case
+    {
+        const char* what;
+        String img;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"good", String("<img><data>") + good + String("</data></img>"), true},
+        {"named", String("<img name=\"x.png\"><data>") + good + String("</data></img>"), false},
+        {"empty", String("<img><data></data></img>"), false},
+        {"not base64", String("<img><data>#!*</data></img>"), false},
+        {"not png",
+         String("<img><data>") + String::fromUtf8(korr::encodeBase64("GIF89a", 6)) +
+             String("</data></img>"),
+         false},
+        {"too large",
+         String("<img><data>") + String::fromUtf8(korr::encodeBase64(huge.data(), huge.size())) +
+             String("</data></img>"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BitmapPanelBase* copy = load(String("<view>") + c.img + String("</view>"));
+        EXPECT_EQ(copy->image().IsOk(), c.picture);
+        copy->backgroundColour() = korr::gui::wx::SmartColour(String("#102030"));
+        copy->SetSize(wxSize(40, 30));
+        copy->invalidateLayout();
+        wxBitmap shot;
+        korr::gui::wx::renderWindowToBitmap(copy, shot, 24);
+        ASSERT_TRUE(shot.IsOk());
+        const wxImage drawn = shot.ConvertToImage();
+        if (!c.picture) {
+            EXPECT_EQ(drawn.GetRed(20, 15), 0x10);
+        }
+    }
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(txcore::pngDimensions(huge, width, height));
+    EXPECT_EQ(width, 10000u);
+    String why;
+    EXPECT_FALSE(
+        txcore::decodePictureData(korr::encodeBase64(huge.data(), huge.size()), &why).IsOk());
+    EXPECT_TRUE(why.Contains("too large")) << why;
+}
+
+// ---- properties and drops
+// ------------------------------------------------------------------------
+
+TEST_F(BitmapPanelTest, TheAlignmentChoicesReadTheirLabelsExactly)
+{
+    auto model = panel->propertyModel();
+    const auto find = [&](const char* id) -> korr::Property* {
+        const auto walk = [&](const auto& self, const korr::PropertyNode& node) -> korr::Property* {
+            for (const auto& child : node.children) {
+                korr::Property* p = child->property.get();
+                if (p && !p->isCategory() && p->id() == String(id))
+                    return p;
+                if (korr::Property* found = self(self, *child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return walk(walk, *model->root());
+    };
+    korr::Property* alignX = find("align_x");
+    korr::Property* alignY = find("align_y");
+    ASSERT_NE(alignX, nullptr);
+    ASSERT_NE(alignY, nullptr);
+    EXPECT_EQ(alignX->valueText(), String("Center"));
+    struct Case
+    {
+        const char* text;
+        int value;
+    };
+    for (const Case& c : {Case{"Right", 2}, Case{"Middle", 0}, Case{"center", 0}, Case{"Center", 1},
+                          Case{"Left", 0}}) {
+        SCOPED_TRACE(c.text);
+        panel->setAlignX(2);
+        alignX->setValueText(String(c.text));
+        EXPECT_EQ(panel->alignX(), c.value);
+    }
+    alignY->setValueText(String("Bottom"));
+    EXPECT_EQ(panel->alignY(), 2);
+    EXPECT_EQ(alignY->value().toString(), String("Bottom"));
+    alignY->setValue(korr::Variant(String("Top")));
+    EXPECT_EQ(panel->alignY(), 0);
+    EXPECT_NE(find("background_colour"), nullptr);
+    EXPECT_NE(find("image"), nullptr);
+    EXPECT_NE(find("fixed_aspect_ratio"), nullptr);
+}
+
+TEST_F(BitmapPanelTest, DroppingSeveralFilesLoadsTheFirst)
+{
+    korr::testing::writeFile(dir / "second.svg", "<svg/>");
+    wxArrayString files;
+    files.Add(writePng());
+    files.Add(korr::testing::pathText(dir / "second.svg"));
+    auto* target = dynamic_cast<wxFileDropTarget*>(panel->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->OnDragOver(1, 1, wxDragCopy), wxDragLink);
+    EXPECT_TRUE(target->OnDropFiles(1, 1, files));
+    EXPECT_EQ(panel->imageFilename(), String(files[0]));
+    EXPECT_TRUE(panel->image().IsOk());
 }
 
 } // namespace bitmap_panel_test

@@ -30,6 +30,11 @@ class WxInstallPrompts : public InstallPrompts
 public:
     explicit WxInstallPrompts(wxWindow* parent);
 
+    // Where the A2L readings of the flow put their messages; none: the
+    // trace log.
+    A2lMessageSink a2lMessages;
+    A2lMessageSink a2lMessageSink() override { return a2lMessages; }
+
     // The parent given, else the application's top window.
     wxWindow* parentWindow() const;
 

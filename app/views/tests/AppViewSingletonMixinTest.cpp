@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 
 using namespace txcore;
 using namespace txcore::testing;
@@ -55,17 +56,27 @@ TEST_F(SingletonViewTest, TheFirstPanelIsTheInstanceUntilItIsDestroyed)
 
 TEST_F(SingletonViewTest, ObtainMakesThePanelOnceAndMovesItToTheParentAsking)
 {
+    left->SetSizer(new wxBoxSizer(wxVERTICAL));
     ToolPanel* made = ToolPanel::obtain(left, "Status");
     ASSERT_NE(made, nullptr);
+    left->GetSizer()->Add(made, 1, wxEXPAND);
     EXPECT_EQ(made->GetParent(), left);
     EXPECT_STREQ(made->text, "Status");
     EXPECT_EQ(ToolPanel::instance(), made);
 
     EXPECT_EQ(ToolPanel::obtain(left), made);
+    // Asked for by a window it is already inside (the frame holding its
+    // page): it stays where it is.
+    EXPECT_EQ(ToolPanel::obtain(frame), made);
+    EXPECT_EQ(made->GetParent(), left);
+    EXPECT_NE(left->GetSizer()->GetItem(made), nullptr);
     EXPECT_EQ(ToolPanel::obtain(right), made);
     EXPECT_EQ(made->GetParent(), right);
     EXPECT_EQ(right->GetChildren().size(), 1u);
     EXPECT_TRUE(left->GetChildren().empty());
+    // The old parent's sizer holds it no more.
+    EXPECT_EQ(left->GetSizer()->GetItem(made), nullptr);
+    EXPECT_EQ(made->GetContainingSizer(), nullptr);
 
     // Once destroyed (with its parent), the next request makes a new one.
     right->Destroy();

@@ -107,17 +107,25 @@ constexpr DisplayEntry kDisplayEntries[] = {
 // ---------------------------------------------------------------------------
 // The explorer as the configuration dialog sees it.
 
+// A dialog closing after the panel went finds nothing here.
 class ViewsPanel::Explorer final : public IViewExplorer
 {
 public:
-    explicit Explorer(ViewsPanel& panel) : panel_(panel) {}
-    korr::ISession* session() const override { return panel_.catalogueSession(); }
-    ViewItemModel* catalogue() const override { return panel_.catalogue(); }
-    bool isSplitView() const override { return panel_.isSplit(); }
-    void setSplitView(bool on) override { panel_.setSplit(on); }
+    explicit Explorer(ViewsPanel& panel) : panel_(&panel) {}
+    korr::ISession* session() const override
+    {
+        return panel_ ? panel_->catalogueSession() : nullptr;
+    }
+    ViewItemModel* catalogue() const override { return panel_ ? panel_->catalogue() : nullptr; }
+    bool isSplitView() const override { return panel_ && panel_->isSplit(); }
+    void setSplitView(bool on) override
+    {
+        if (panel_)
+            panel_->setSplit(on);
+    }
 
 private:
-    ViewsPanel& panel_;
+    wxWeakRef<ViewsPanel> panel_;
 };
 
 // The script of a function object as the script editor edits it. The
@@ -152,9 +160,23 @@ private:
 // ---------------------------------------------------------------------------
 // ViewItemTreeGrid
 
-ViewItemTreeGrid::ViewItemTreeGrid(wxWindow* parent, ViewsPanel* panel)
+namespace {
+
+// The sub grid's branch: its rows open and close in the sub grid alone, so
+// that the main grid's expansion (kept in the items) is the main grid's.
+class OwnExpansionSubTree final : public korr::ModelProxySubTree
+{
+public:
+    bool expandedState(const ModelIndex&) const override { return false; }
+    bool setExpandedState(const ModelIndex&, bool) override { return true; }
+};
+
+} // namespace
+
+ViewItemTreeGrid::ViewItemTreeGrid(wxWindow* parent, ViewsPanel* panel, bool ownExpansion)
     : gw::TreeGridAuto(parent, wxVSCROLL | wxHSCROLL | wxBORDER_NONE), panel_(panel),
-      tree_(new korr::ModelProxySubTree), finder_(std::make_unique<gw::GridKbdFindController>())
+      tree_(ownExpansion ? new OwnExpansionSubTree : new korr::ModelProxySubTree),
+      finder_(std::make_unique<gw::GridKbdFindController>())
 {
     setSelectionUnit(1);
     setSelectionMode(4);
@@ -282,13 +304,13 @@ void ViewItemTreeGrid::onDoubleClick(gw::GridCellEvent& event)
 // ViewsPanel
 
 ViewsPanel::ViewsPanel(wxWindow* parent)
-    : AppViewPanel(parent, wxString("ViewsPanel")), explorer_(std::make_unique<Explorer>(*this))
+    : AppViewPanel(parent, wxString("ViewsPanel")), explorer_(std::make_shared<Explorer>(*this))
 {
     splitter_ = new gw::Splitter(this);
-    mainGrid_ = new ViewItemTreeGrid(splitter_, this);
-    subGrid_ = new ViewItemTreeGrid(splitter_, this);
+    mainGrid_ = new ViewItemTreeGrid(splitter_, this, false);
+    subGrid_ = new ViewItemTreeGrid(splitter_, this, true);
+    // The panes share the height until the user moves the sash.
     splitter_->setWindows(mainGrid_, subGrid_, false);
-    splitter_->setPaneSizes(0, -1);
     splitter_->zoomPane(mainGrid_);
     gw::setExpandingSizerNoBorder(this, new wxSizerItem(splitter_, 1, wxEXPAND, 0));
 
@@ -308,13 +330,29 @@ ViewsPanel::ViewsPanel(wxWindow* parent)
     SetMinSize(FromDIP(wxSize(200, 100)));
 }
 
+void ViewsPanel::closeConfigDialog()
+{
+    ViewsPanelConfigDialog* dialog = configDialog_.get();
+    configDialog_ = nullptr;
+    if (!dialog)
+        return;
+    // The dialog goes on a later turn: what it asks of the explorer till
+    // then stays there.
+    dialog->Bind(wxEVT_DESTROY, [keep = explorer_](wxWindowDestroyEvent& event) { event.Skip(); });
+    dialog->Destroy();
+}
+
 ViewsPanel::~ViewsPanel()
 {
-    if (ViewsPanelConfigDialog* dialog = configDialog_.get())
-        dialog->Destroy();
+    closeConfigDialog();
     saveExpandState();
     detachCatalogue();
     clipboard_ = ViewItemPtr();
+}
+
+IViewExplorer& ViewsPanel::explorer() const
+{
+    return *explorer_;
 }
 
 korr::ISession* ViewsPanel::catalogueSession() const
@@ -340,9 +378,7 @@ void ViewsPanel::setSession(IViewSession* session)
 
 void ViewsPanel::showSession(IViewSession* session, ViewItemModel* shown)
 {
-    if (ViewsPanelConfigDialog* dialog = configDialog_.get())
-        dialog->Destroy();
-    configDialog_ = nullptr;
+    closeConfigDialog();
     saveExpandState();
     AppViewPanel::setSession(session);
     clipboard_ = ViewItemPtr();

@@ -58,6 +58,7 @@ class Splitter;
 namespace txcore {
 
 class DockButton;
+class IViewExplorer;
 class IViewItemOperations;
 class ViewItemModel;
 class ViewsPanel;
@@ -65,10 +66,12 @@ class ViewsPanelConfigDialog;
 
 // One of the explorer's two trees: the catalogue through a sub-tree proxy
 // (whose root is the whole model until the main grid's selection sets it).
+// The main grid's expansion is kept in the items; a grid of `ownExpansion`
+// (the sub grid) keeps its own.
 class ViewItemTreeGrid : public korr::gui::wx::TreeGridAuto
 {
 public:
-    ViewItemTreeGrid(wxWindow* parent, ViewsPanel* panel);
+    ViewItemTreeGrid(wxWindow* parent, ViewsPanel* panel, bool ownExpansion);
     ~ViewItemTreeGrid() override;
 
     ViewsPanel* panel() const { return panel_; }
@@ -123,6 +126,8 @@ public:
     // The session as the catalogue's entries see it, or null.
     korr::ISession* catalogueSession() const;
     ViewItemModel* catalogue() const { return catalogue_.get(); }
+    // The panel as the configuration dialog sees it.
+    IViewExplorer& explorer() const;
 
     // ---- split view and user-folder-only mode ----
     bool isSplit() const;
@@ -180,12 +185,13 @@ private:
     void scheduleProperties();
     void refreshProperties();
     void refreshConfigDialog();
+    void closeConfigDialog();
     void detachCatalogue();
     void addDisplayEntries(korr::gui::wx::MenuPopup& menu, AbstractViewItem& item);
     void showDisplay(AbstractViewItem& item, CatalogueViewKind kind);
     void editFunctionObject(AbstractViewItem& item);
 
-    std::unique_ptr<Explorer> explorer_;
+    std::shared_ptr<Explorer> explorer_;
     korr::GuardedPtr<ViewItemModel> catalogue_;
     ViewItemPtr clipboard_;
     wxWeakRef<ViewsPanelConfigDialog> configDialog_;

@@ -1,6 +1,8 @@
 #include "app/workspace/panels/WorkspacePanels.h"
 
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/A2LMessagesPanel.h"
+#include "app/workspace/panels/DescriptionsPanel.h"
 #include "app/workspace/panels/LayoutHierarchyPanel.h"
 #include "app/workspace/panels/NotesView.h"
 #include "app/workspace/panels/StatusPane.h"
@@ -53,6 +55,8 @@ void registerWorkspacePanels()
 {
     korr::ViewRegistry& views = korr::ViewRegistry::instance();
     registerSingle<ViewsPanel>(views, "ViewsPanel");
+    registerSingle<DescriptionsPanel>(views, "DescriptionsPanel");
+    registerSingle<A2LMessagesPanel>(views, "A2LMessagesPanel");
     registerEach<NotesView>(views, "NotesView");
     registerSingle<CalibrationNotesPanel>(views, "CalibrationNotesPanel");
     registerSingle<StatusPane>(views, "StatusPane");

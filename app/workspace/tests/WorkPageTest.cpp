@@ -837,6 +837,38 @@ TEST_F(WorkPageTest, LabelledControlsAskForTheirLabelAndAreAdopted)
         << "placed beside the first";
 }
 
+TEST_F(WorkPageTest, ANewWindowHoldsItsViewsBestSizeInsideItsTitleBarAndBorder)
+{
+    // A one-line view (a label, an edit): the window sized from the view
+    // gives the view its best size below the title bar, with and without
+    // the page's title bars and borders.
+    struct Case
+    {
+        bool titles;
+        bool borders;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, false}}) {
+        settings.values[String("font/default_show_title")] = korr::Variant(c.titles);
+        settings.values[String("font/default_show_border")] = korr::Variant(c.borders);
+        WorkPage* page = makePage(wxSize(600, 400));
+        auto* view = new txcore::testing::TestView(page);
+        view->SetInitialSize(wxSize(150, 24));
+        auto* docked = new DockedWindow(view, String("Label"), gw::Icon());
+        ASSERT_EQ(Views::adoptOnPage(page, docked), docked);
+        korr::testing::runPendingCalls(1);
+        const DockRect outer = docked->rect();
+        const DockRect chrome = docked->decorationSize();
+        const std::string what = std::string(c.titles ? "titles" : "no titles") +
+                                 (c.borders ? ", borders" : ", no borders");
+        EXPECT_GE(outer.width - chrome.width, 150) << what;
+        EXPECT_GE(outer.height - chrome.height, 24) << what;
+        if (docked->showTitleBar())
+            EXPECT_GT(outer.height, 24 + 10) << what << ": a title bar above the view";
+        page->Destroy();
+        korr::testing::runPendingCalls(1);
+    }
+}
+
 TEST_F(WorkPageTest, AnAttachedWindowKeepsItsBorderAndWhatCannotBeMadeSaysWhy)
 {
     settings.values[String("font/default_show_border")] = korr::Variant(false);

@@ -43,11 +43,13 @@ struct YesNoPolicy : PropertyPolicy, PolicyDefault<bool>
     }
 };
 
-// "1" or "0"; edited in a check box labelled with the property's name. Reads
-// texts as YesNoPolicy does.
+// "1" or "0"; edited in a check box labelled with the property's name, and
+// shown in grid cells as a check box that a click toggles. Reads texts as
+// YesNoPolicy does.
 struct BoolPropertyPolicy : PropertyPolicy, PolicyDefault<bool>
 {
     using ValueType = bool;
+    static constexpr bool kCheckBox = true;
 
     static String toText(bool value) { return String(value ? L"1" : L"0"); }
     static bool fromText(const String& text, bool& out);

@@ -37,6 +37,11 @@ void Property::drawValue(BasicGridCellRenderer& renderer,
     renderer.drawDefault(context);
 }
 
+int Property::checkBoxState() const
+{
+    return -1;
+}
+
 bool Property::shouldSave() const
 {
     return !isDefault();
@@ -329,6 +334,12 @@ void PropertyWeakProxy::drawValue(BasicGridCellRenderer& renderer,
         t->drawValue(renderer, context);
     else
         Property::drawValue(renderer, context);
+}
+
+int PropertyWeakProxy::checkBoxState() const
+{
+    const Property* t = target_.get();
+    return t ? t->checkBoxState() : -1;
 }
 
 bool PropertyWeakProxy::isDefault() const

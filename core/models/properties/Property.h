@@ -131,6 +131,9 @@ public:
     // Draws the value in a grid cell. Default: the renderer's default drawing.
     virtual void drawValue(BasicGridCellRenderer& renderer,
                            ui::GridCellRenderInfo& context);
+    // A value shown as a check box in grid cells: 0 off, 1 on, 2 the edited
+    // objects differ; -1 (the default) for every other value.
+    virtual int checkBoxState() const;
     virtual bool isDefault() const = 0;
     // Default: not isDefault().
     virtual bool shouldSave() const;
@@ -270,6 +273,18 @@ public:
             return policy_.createEditor(*this, request.parent, style);
     }
 
+    int checkBoxState() const override
+    {
+        if constexpr (requires { Policy::kCheckBox; }) {
+            if (isExpired())
+                return -1;
+            if (!isUniform())
+                return 2;
+            return typedValue() ? 1 : 0;
+        } else {
+            return -1;
+        }
+    }
     bool isDefault() const override { return isUnset() || policy_.isDefault(typedValue()); }
     bool shouldSave() const override
     {
@@ -546,6 +561,7 @@ public:
     void destroyEditor(Model* host, wxWindow* editor) override;
     void drawValue(BasicGridCellRenderer& renderer,
                    ui::GridCellRenderInfo& context) override;
+    int checkBoxState() const override;
     bool isDefault() const override;
     bool shouldSave() const override;
     bool hasValue() const override;

@@ -219,7 +219,7 @@ String PropertyModel::text(const ModelIndex& index, int role) const
     case DisplayRole:
         if (index.column() == 0)
             return p->name();
-        return index.column() == 1 ? p->valueText() : String();
+        return index.column() == 1 && p->checkBoxState() < 0 ? p->valueText() : String();
     case HintRole:
         return p->hint();
     case IdentifierTextRole:
@@ -238,7 +238,38 @@ ModelFlags PropertyModel::flags(const ModelIndex& index) const
     f.set(ModelFlag::Editable, p->hasValue());
     f.set(ModelFlag::ShowsDefault, p->isDefault());
     f.set(ModelFlag::Group, p->isCategory());
+    if (index.column() == 1 && p->checkBoxState() >= 0) {
+        f.set(ModelFlag::Checkable);
+        f.set(ModelFlag::CheckReadOnly, p->isReadOnly() || p->isLocked() || !p->isEnabled());
+    }
     return f;
+}
+
+Variant PropertyModel::data(const ModelIndex& index, int role) const
+{
+    if (role == CheckStateRole && index.column() == 1) {
+        if (Property* p = propertyAt(index)) {
+            const int state = p->checkBoxState();
+            if (state == 2)
+                return Variant(2);
+            if (state >= 0)
+                return Variant(state == 1);
+        }
+    }
+    return Model::data(index, role);
+}
+
+bool PropertyModel::setData(const ModelIndex& index, const Variant& value, int role)
+{
+    if (role != CheckStateRole || index.column() != 1)
+        return Model::setData(index, value, role);
+    // Held while its setter runs.
+    RefCountedGuardedPtr<Property> property(propertyAt(index));
+    Property* p = property.get();
+    if (!p || p->checkBoxState() < 0 || p->isReadOnly() || p->isLocked() || !p->isEnabled())
+        return false;
+    p->setValue(Variant(value.toBool()));
+    return true;
 }
 
 bool PropertyModel::colour(const ModelIndex& index, int role, RgbaColour& colour) const
@@ -339,6 +370,12 @@ void PropertyGridCellRenderer::draw(ui::GridCellRenderInfo& info)
             // Held while it draws itself.
             RefCountedGuardedPtr<Property> property(model->propertyAt(index));
             if (Property* p = property.get()) {
+                if (p->checkBoxState() >= 0) {
+                    // The box alone, in the bitmap look, which draws it.
+                    prepare(info);
+                    setBitmap(info, Variant());
+                    return;
+                }
                 if (p->isDefault()) {
                     p->drawValue(*this, info);
                 } else {

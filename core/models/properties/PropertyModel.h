@@ -78,10 +78,17 @@ public:
     bool canExpand(const ModelIndex& index) const override;
     bool expandedState(const ModelIndex& index) const override;
     bool setExpandedState(const ModelIndex& index, bool expanded) override;
-    // Display: the name (column 0) or the value text (column 1); HintRole the
-    // hint; IdentifierTextRole the id.
+    // Display: the name (column 0) or the value text (column 1, none for a
+    // value shown as a check box); HintRole the hint; IdentifierTextRole the
+    // id.
     String text(const ModelIndex& index, int role) const override;
+    // A value shown as a check box (Property::checkBoxState) is Checkable in
+    // column 1, CheckReadOnly while it is read-only, locked or disabled.
     ModelFlags flags(const ModelIndex& index) const override;
+    // CheckStateRole of a check-box value: its state (2 while the edited
+    // objects differ); setting it writes the value.
+    Variant data(const ModelIndex& index, int role) const override;
+    bool setData(const ModelIndex& index, const Variant& value, int role) override;
     // Category rows have the button-face background; names of unavailable
     // properties and values that are unset or greyed are drawn grey.
     bool colour(const ModelIndex& index, int role, RgbaColour& colour) const override;

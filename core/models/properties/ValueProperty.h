@@ -120,6 +120,13 @@ public:
                                     request.inGridCell ? ui::kEditorStyleInCell
                                                        : ui::kEditorStyleThemed);
     }
+    int checkBoxState() const override
+    {
+        if constexpr (requires { Policy::kCheckBox; })
+            return this->isExpired() ? -1 : (typedValue() ? 1 : 0);
+        else
+            return -1;
+    }
     bool isDefault() const override
     {
         if (this->isChecked())

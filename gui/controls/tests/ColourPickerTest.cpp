@@ -449,6 +449,36 @@ TEST_F(ColourPropertyTest, ASecondEditorGetsAPrivatePickerDestroyedOnClose)
     second->destroyEditor(nullptr, again);
 }
 
+// Several objects' colours edited at once: differing ones show "{Multiple}"
+// and an empty colour, equal ones their colour; a pick reaches each member.
+TEST_F(ColourPropertyTest, SeveralColoursEditedAtOnce)
+{
+    SmartColour a(kBlue);
+    SmartColour b(kOdd);
+    auto first = make(a, "a");
+    auto second = make(b, "a");
+    int reports = 0;
+    second->changed.connect([&reports] { ++reports; });
+    Property* both[] = {first.get(), second.get()};
+    RefCountedGuardedPtr<Property> multi = first->makeMulti(both, 2);
+    ASSERT_TRUE(multi);
+    auto* picker = static_cast<ColourPicker*>(multi->createEditor(nullptr, frame_));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->colour() == SmartColour());
+    EXPECT_EQ(String(picker->textEdit()->GetHint()), multipleValuesText());
+    picker->setColour(SmartColour(kBlue));
+    EXPECT_EQ(a.colour(), kBlue);
+    EXPECT_EQ(b.colour(), kBlue);
+    EXPECT_EQ(reports, 1);
+    multi->destroyEditor(nullptr, picker);
+
+    // Now alike: the editor shows the colour.
+    auto* again = static_cast<ColourPicker*>(multi->createEditor(nullptr, frame_));
+    EXPECT_EQ(again->colour().colour(), kBlue);
+    EXPECT_TRUE(String(again->textEdit()->GetHint()).empty());
+    multi->destroyEditor(nullptr, again);
+}
+
 TEST_F(ColourPropertyTest, PickingTheDefaultChecksAndAnotherColourUnchecks)
 {
     SmartColour parentColour(kBlue);

@@ -236,7 +236,7 @@ TEST_F(ParserDialogs, AViewerMadeAgainTakesTheStoredGeometry)
     viewer->SetSize(wxRect(60, 70, 420, 380));
     viewer->Close();
     korr::testing::runPendingCalls(1);
-    ASSERT_TRUE(settings.values.count("ParserScriptDialog/geometry"));
+    ASSERT_TRUE(settings.values.count("A2LScriptDialog/geometry"));
 
     ParserScriptDialog* again = ParserScriptDialog::openScript(frame, text);
     EXPECT_NE(ParserScriptDialog::viewerFor(text), nullptr);
@@ -251,6 +251,32 @@ TEST_F(ParserDialogs, AViewerMadeAgainTakesTheStoredGeometry)
     korr::testing::runPendingCalls(1);
     EXPECT_TRUE(alive);
     EXPECT_EQ(ParserScriptDialog::viewerFor(text), third);
+}
+
+// Paths are keys as written: a path in other letter case is another
+// viewer (on a file system that tells the two apart, another file). A file
+// beyond the size cap is not read into the editor.
+TEST_F(ParserDialogs, PathsInOtherCaseAreOtherViewersAndAFileBeyondTheCapShowsEmpty)
+{
+    const String upper = String::fromUtf8((dir / "OTHER.a2l").string());
+    korr::testing::writeFile(upper.toUtf8(), "ONE\n");
+    ParserScriptDialog* lower = ParserScriptDialog::openScript(frame, other);
+    ParserScriptDialog* capital = ParserScriptDialog::openScript(frame, upper);
+    EXPECT_NE(lower, capital);
+    EXPECT_EQ(ParserScriptDialog::viewerFor(upper), capital);
+    EXPECT_EQ(lower->editor()->GetText(), "one\ntwo\n");
+    capital->Destroy();
+
+    // A sparse file one byte beyond the cap: no data written to the disk.
+    const std::filesystem::path big = dir / "big.a2l";
+    korr::testing::writeFile(big.string(), "x");
+    std::filesystem::resize_file(big, ParserScriptDialog::kMaxSourceBytes + 1);
+    const String bigPath = String::fromUtf8(big.string());
+    ParserScriptDialog* viewer = ParserScriptDialog::openScript(frame, bigPath);
+    EXPECT_TRUE(viewer->IsShown());
+    EXPECT_EQ(viewer->editor()->GetLength(), 0);
+    viewer->Destroy();
+    korr::testing::runPendingCalls(1);
 }
 
 TEST_F(ParserDialogs, TheViewersStylesAndMargins)

@@ -8,7 +8,9 @@
 #include "gui/windows/PropertyForm.h"
 #include "gui/windows/PropertyGridPanel.h"
 
+#include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/PropertyModel.h"
+#include "core/models/properties/ValueProperty.h"
 #include "core/models/proxies/ModelProxyHide.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "core/runtime/threads/MainThreadQueue.h"
@@ -17,6 +19,7 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/Splitter.h"
@@ -436,12 +439,115 @@ TEST_F(PropertyGridTest, TheDescriptionReadsOnTheThemesSurface)
     }
 }
 
+using Switch = ValueProperty<bool, BoolPropertyPolicy>;
+
+// Adds a "Display" category with two switches, "Show axes" on and "Show
+// legend" off, below the fixture's rows (rows 5 to 7).
+std::pair<Switch*, Switch*> addSwitches(PropertyModel& model)
+{
+    PropertyCategory* display = model.findOrAddCategory("display", "Display");
+    auto* axes = new Switch("axes", "Show axes", "Draws the axes.", BoolPropertyPolicy(), true);
+    auto* legend = new Switch("legend", "Show legend", "", BoolPropertyPolicy(), false);
+    model.addProperty(axes, display);
+    model.addProperty(legend, display);
+    return {axes, legend};
+}
+
+TEST_F(PropertyGridTest, SwitchesAreCheckBoxesToggledInTheirCell)
+{
+    const auto [axes, legend] = addSwitches(model);
+    grid->setModel(&model);
+    grid->expandAll(true);
+    korr::testing::runPendingCalls(1);
+    ASSERT_EQ(grid->rowCount(), 8);
+    const ModelIndex axesValue = grid->makeCellIndex(6, 1);
+    // The value is the box alone: checkable, no "1" or "0" beside it.
+    EXPECT_TRUE(grid->isCheckBoxRow(6));
+    EXPECT_FALSE(grid->isCheckBoxRow(1));
+    EXPECT_NE(grid->cellState(6, 1) & AbstractModelGrid::kStateChecked, 0);
+    EXPECT_EQ(grid->cellState(7, 1) & AbstractModelGrid::kStateChecked, 0);
+    EXPECT_TRUE(grid->cellText(6, 1).empty());
+    EXPECT_EQ(grid->model()->text(grid->makeCellIndex(6, 0), DisplayRole), String("Show axes"));
+
+    const auto clickAt = [&](const wxPoint& point) {
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.m_x = point.x;
+            event.m_y = point.y;
+            event.m_leftDown = type == wxEVT_LEFT_DOWN;
+            event.SetEventObject(grid->viewport());
+            grid->viewport()->ProcessWindowEvent(event);
+        }
+        korr::testing::runPendingCalls(1);
+    };
+    const auto press = [&](int code) {
+        wxKeyEvent event = keyDown(code);
+        event.SetEventObject(grid->viewport());
+        grid->viewport()->ProcessWindowEvent(event);
+    };
+    const auto boxCentre = [&](int row) {
+        const wxRect box = toWxRect(grid->cellRenderer().checkBoxRect(
+            toUiRect(grid->cellRect(row, 1)), grid->alignmentForColumn(1), grid));
+        return box.GetPosition() + wxPoint(box.width / 2, box.height / 2) - grid->viewStart();
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool axesOn;
+        bool legendOn;
+    };
+    const Step steps[] = {
+        {"a click on the box toggles it", [&] { clickAt(boxCentre(6)); }, false, false},
+        {"a click on the name only selects",
+         [&] {
+             const wxRect name = grid->cellRect(7, 0);
+             clickAt(name.GetPosition() + wxPoint(4, name.height / 2) - grid->viewStart());
+         },
+         false, false},
+        {"Space toggles the selected row", [&] { press(WXK_SPACE); }, false, true},
+        {"Enter too",
+         [&] {
+             grid->selectRow(6);
+             press(WXK_RETURN);
+         },
+         true, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(axes->typedValue(), step.axesOn) << step.what;
+        EXPECT_EQ(legend->typedValue(), step.legendOn) << step.what;
+        EXPECT_EQ(grid->editor(), nullptr) << step.what << ": no editor opens over a box";
+    }
+
+    // A disabled switch, or one the panel's rule refuses, keeps its value.
+    axes->setEnabled(false);
+    clickAt(boxCentre(6));
+    EXPECT_TRUE(axes->typedValue());
+    EXPECT_TRUE(grid->model()->flags(axesValue).test(ModelFlag::CheckReadOnly));
+    axes->setEnabled(true);
+    grid->setRowEnabled([legendValue = RefCountedGuardedPtr<Property>(legend)](
+                            const Model& m, const ModelIndex& index) {
+        return static_cast<const PropertyModel&>(m).propertyAt(index) != legendValue.get();
+    });
+    clickAt(boxCentre(7));
+    grid->selectRow(7);
+    press(WXK_SPACE);
+    EXPECT_TRUE(legend->typedValue());
+    clickAt(boxCentre(6));
+    EXPECT_FALSE(axes->typedValue());
+}
+
 TEST_F(PropertyGridTest, Screenshots)
 {
     wxLogStderr toStderr;
     wxLog* previousLog = wxLog::SetActiveTarget(&toStderr);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
+    addSwitches(model);
+    grid->setModel(&model);
+    grid->expandAll(true);
     grid->selectRow(2);
     korr::testing::runPendingCalls(1);
     // The screen's pixels: the native fields draw only there.
@@ -472,6 +578,7 @@ TEST_F(PropertyGridTest, DarkThemeScreenshots)
         new wxFrame(nullptr, wxID_ANY, "dark grid", wxPoint(10, 400), wxSize(420, 360));
     auto* darkPanel = new PropertyGridPanel(darkFrame);
     PropertyGrid* darkGrid = darkPanel->grid();
+    addSwitches(model);
     darkGrid->setModel(&model);
     darkGrid->expandAll(true);
     darkFrame->Show();

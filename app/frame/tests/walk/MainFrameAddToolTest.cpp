@@ -105,6 +105,9 @@ TEST_F(MainFrameAddToolTest, EnabledWhileViewsCanBeAddedAndTheChosenCommandIsKep
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return shownEnabled("actions/addMapGrid"); }));
     EXPECT_TRUE(shownEnabled("actions/lock"));
     EXPECT_TRUE(shownEnabled("actions/addDropdown"));
+    // A view kind this program does not hold: its command has no handler,
+    // and its menu item stays disabled with the rest enabled.
+    EXPECT_FALSE(shownEnabled("actions/addScope"));
 
     // The arrow: the add-view commands in the tool's order; the one picked
     // adds its view and becomes the tool's.

@@ -167,6 +167,48 @@ TEST_F(MainFrameDiagnosticsTest, WithoutSessionPacksTheVersionAndTheTickedLog)
     EXPECT_EQ(archives, again == path ? 1u : 2u);
 }
 
+// The status grid follows the newest message while it shows its last row;
+// scrolled up by the user it stays where it is, and scrolled back down it
+// follows again. No session leaves it without a model.
+TEST_F(MainFrameDiagnosticsTest, TheStatusGridFollowsTheNewestOnlyFromItsLastRow)
+{
+    txcore::DiagnosticsFrame* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->session(), nullptr);
+    StatusMessageModel& messages = frame->mediator()->statusMessages();
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            messages.add(String(("status line " + std::to_string(i)).c_str()),
+                         vellora::CommsMsgInfo);
+        korr::testing::settle();
+    };
+    const auto userScroll = [&](wxEventType type) {
+        wxScrollWinEvent event(type, 0, wxVERTICAL);
+        event.SetEventObject(window->statusGrid());
+        window->statusGrid()->GetEventHandler()->ProcessEvent(event);
+        korr::testing::settle();
+    };
+    gw::ModelGridAuto* grid = window->statusGrid();
+    add(80);
+    EXPECT_TRUE(grid->isScrolledToBottom());
+
+    userScroll(wxEVT_SCROLLWIN_TOP);
+    ASSERT_FALSE(grid->isScrolledToBottom());
+    const wxPoint up = grid->viewStart();
+    add(3);
+    EXPECT_EQ(grid->viewStart(), up);
+    EXPECT_FALSE(grid->isScrolledToBottom());
+
+    userScroll(wxEVT_SCROLLWIN_BOTTOM);
+    add(3);
+    EXPECT_TRUE(grid->isScrolledToBottom());
+
+    window->setSession(nullptr);
+    EXPECT_EQ(grid->model(), nullptr);
+    add(2);
+    EXPECT_EQ(window->session(), nullptr);
+}
+
 TEST_F(MainFrameDiagnosticsTest, ConnectedPacksEveryItemInOrderAndLeavesNoTemporaryFile)
 {
     ASSERT_TRUE(connectByToolBar());

@@ -390,9 +390,11 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
     }
     EXPECT_GT(made, 10);
 
+    // The panels a command docks (the A2L messages' panel comes with its
+    // messages, from no menu).
     std::vector<std::string_view> available;
     for (std::string_view command : txcore::AppMainFrame::toolPanelCommands())
-        if (txcore::AppMainFrame::toolPanelAvailable(command))
+        if (command.starts_with("actions/") && txcore::AppMainFrame::toolPanelAvailable(command))
             available.push_back(command);
     // The panels the program always has.
     for (std::string_view command :
@@ -402,11 +404,20 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
 
     // The widths of the other panels in sight: a panel that docks takes its
     // room from the work area, not from the panels docked before it, and
-    // gives it back when it closes.
+    // gives it back when it closes. View Explorer and Properties dock into
+    // one column, which takes the width the one docking asks for.
+    const auto shareColumn = [](std::string_view a, std::string_view b) {
+        const auto column = [](std::string_view c) {
+            return c == "actions/viewSelector" || c == "actions/viewProperties";
+        };
+        return column(a) && column(b);
+    };
     const auto otherWidths = [&](std::string_view command) {
         std::vector<std::pair<std::string, int>> widths;
         for (std::string_view other : available)
-            if (wxWindow* shown = other == command ? nullptr : frame->toolPanel(other))
+            if (wxWindow* shown = other == command || shareColumn(other, command)
+                                      ? nullptr
+                                      : frame->toolPanel(other))
                 if (shown->IsShownOnScreen())
                     widths.emplace_back(std::string(other), shown->GetSize().x);
         return widths;

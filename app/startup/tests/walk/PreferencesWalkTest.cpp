@@ -4,7 +4,9 @@
 //      warning.
 //   2. The General page: "Grid Colour Mode" changed through its editor
 //      (clicks on its value, keys) to "State Text"; the fuel map's grid
-//      paints in the new mode; Cancel brings the old mode back.
+//      paints in the new mode; Cancel brings the old mode back. The switch
+//      "Grid Trails" is a check box in its cell: a click on the box ticks
+//      it, Ok keeps it in the user's settings file.
 //   3. The Colours page: a scheme the user keeps picked from the list and
 //      applied; the user's settings file holds its colour.
 // Each page is pictured as the walk passes it.
@@ -305,6 +307,52 @@ TEST_F(PreferencesWalkTest, thePortGeneralAndColourPagesThroughRealInput)
         seconds(30));
     ASSERT_TRUE(ui) << "Cancel did not bring the grid's colour mode back\n" << program.lastSeen();
     drawnScreenshot("preferences-general-cancelled");
+
+    // The switch "Grid Trails": its box ticked by a click, kept by Ok.
+    const auto trailsKept = [&] {
+        return korr::testing::readFile(program.dataFolder() / "user_settings.xml")
+                   .find("enable_grid_trails=\"1\"") != std::string::npos;
+    };
+    EXPECT_FALSE(trailsKept()) << "the trails start off";
+    ui = openPreferences();
+    ASSERT_TRUE(ui);
+    ui = choosePage("General");
+    ASSERT_TRUE(ui);
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* cell = propertyCell(now, "Grid Trails", 1);
+            return cell && memberOf(*cell, "checked") && !flagOf(*cell, "checked");
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "\"Grid Trails\" shows no cleared check box\n" << program.lastSeen();
+    {
+        const JsonValue* cell = propertyCell(*ui, "Grid Trails", 1);
+        EXPECT_EQ(textOf(*cell, "text"), "") << "the box alone, no \"0\" beside it";
+        const JsonValue* top = ui->topOfType(kDialog);
+        const Rect box = rectOf(*cell, "box");
+        ASSERT_TRUE(clickAt(box.centreX(), box.centreY(),
+                            program.windowAt(rectOf(*top), textOf(*top, "title")),
+                            "the box of \"Grid Trails\"", 1, false));
+    }
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* cell = propertyCell(now, "Grid Trails", 1);
+            return cell && flagOf(*cell, "checked");
+        },
+        seconds(20));
+    ASSERT_TRUE(ui) << "a click on the box did not tick it\n" << program.lastSeen();
+    drawnScreenshot("preferences-general-switch");
+    ASSERT_TRUE(clickButton("Ok"));
+    ASSERT_TRUE(
+        program.waitFor([](const Ui& now) { return !now.topOfType(kDialog); }, seconds(30)));
+    EXPECT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return trailsKept();
+        },
+        seconds(30)))
+        << "Ok did not keep the ticked switch:\n"
+        << korr::testing::readFile(program.dataFolder() / "user_settings.xml");
 
     // ---- 3. The Colours page: a scheme picked and applied ----
     const std::string coloursBefore = storedColours();

@@ -2,13 +2,21 @@
 #include "app/workspace/panels/ViewsPanel.h"
 #include "app/workspace/panels/tests/ExplorerFixture.h"
 
+#include "app/docking/DockButton.h"
+#include "app/docking/model/DockedWindowInfo.h"
 #include "app/view_catalogue/ViewItemFlags.h"
+#include "app/view_catalogue/windows/ViewsPanelConfigDialog.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
+#include "gui/widgets/CheckBox.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/proxies/ModelProxySubTree.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/Splitter.h"
 
+#include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
 
 namespace explorertest {
 namespace {
@@ -114,6 +122,11 @@ TEST_F(ViewsPanelMenuTest, TheEntriesFollowTheItemsFlagsAndKind)
          [&] { return find(all(), "Fuel Map"); },
          false,
          {"Display Grid", "Display Graph", "Display Slice", "Display Site Target"},
+         {}},
+        {"a function object: its script's editor",
+         [&] { return catalogue.addFunctionObject(String("fx"), catalogue.userFolder()); },
+         false,
+         {"Edit Function Object Script...", "Open in New Tab"},
          {}},
         {"a channel: no display entries",
          [&] { return find(all(), "RPM"); },
@@ -225,17 +238,17 @@ TEST_F(ViewsPanelOpenTest, EnterOpensTheSelectionAndOnNothingDoesNothing)
     EXPECT_EQ(host.asked[0].what, String("ViewItemGrid"));
     EXPECT_EQ(host.asked[0].object, find(all(), "Fuel Map")->object());
 
-    // A channel opens a channel list of its own (the host names an untitled
-    // one "Channels"), an option an option list.
+    // A channel opens a channel list "Channels", an option an option list
+    // "Options".
     host.asked.clear();
     for (const char* name : {"RPM", "Boost"}) {
         select(find(all(), name));
         press(WXK_RETURN);
     }
     ASSERT_EQ(host.asked.size(), 2u);
-    EXPECT_EQ(host.asked[0].what, String("channels: "));
+    EXPECT_EQ(host.asked[0].what, String("channels: Channels"));
     EXPECT_EQ(host.asked[0].object, vdf.parameterAt(0));
-    EXPECT_EQ(host.asked[1].what, String("options: "));
+    EXPECT_EQ(host.asked[1].what, String("options: Options"));
     EXPECT_EQ(host.asked[1].object, vdf.optionAt(0));
 }
 
@@ -313,6 +326,124 @@ TEST_F(ExplorerTest, TheLayoutKeepsThePaneSizes)
     }
     EXPECT_EQ(panel->splitter()->sizing().firstSize, -1);
     EXPECT_EQ(panel->splitter()->sizing().secondSize, 90);
+}
+
+} // namespace
+} // namespace explorertest
+
+namespace explorertest {
+namespace {
+
+// ---- properties, caption and configuration ---------------------------------
+
+// The ids of the properties, depth first.
+void collectIds(const korr::PropertyNode& node, std::vector<std::string>& ids)
+{
+    for (const auto& child : node.children) {
+        if (child->property)
+            ids.push_back(child->property->id().ToStdString());
+        collectIds(*child, ids);
+    }
+}
+
+TEST_F(ExplorerTest, ThePropertiesAreTheSplitAndTheUserFolderThenTheSelectedItems)
+{
+    const auto ids = [&] {
+        korr::PropertyModel model;
+        panel->defineProperties(model);
+        std::vector<std::string> found;
+        collectIds(*model.root(), found);
+        return found;
+    };
+    std::vector<std::string> none = ids();
+    EXPECT_NE(std::find(none.begin(), none.end(), "split_view"), none.end());
+    EXPECT_NE(std::find(none.begin(), none.end(), "show_user_folder_only"), none.end());
+    EXPECT_EQ(std::find(none.begin(), none.end(), "item"), none.end());
+
+    korr::PropertyModel model;
+    panel->defineProperties(model);
+    korr::PropertyNode* split = model.findNode(String("Split View"));
+    ASSERT_NE(split, nullptr);
+    split->property->setValueText(String("Yes"));
+    EXPECT_TRUE(panel->isSplit());
+
+    select(find(all(), "Fuel Map"));
+    korr::PropertyModel withItem;
+    panel->defineProperties(withItem);
+    EXPECT_NE(withItem.findNode(String("Item")), nullptr);
+}
+
+TEST_F(ExplorerTest, TheCaptionHasTheConfigurationAndTheSplitToggle)
+{
+    txcore::DockedWindowInfo tab;
+    tab.buttons.emplace_back(new txcore::DockButton(korr::gui::wx::Icon(), [] {}));
+    panel->setDockedWindow(nullptr, &tab);
+    ASSERT_EQ(tab.buttons.size(), 2u);
+    auto* configure = dynamic_cast<txcore::DockButton*>(tab.buttons[0].get());
+    auto* split = dynamic_cast<txcore::DockButton*>(tab.buttons[1].get());
+    ASSERT_NE(configure, nullptr);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(configure->tooltip(), String("Configure..."));
+    EXPECT_EQ(split->tooltip(), String("Split view"));
+    EXPECT_FALSE(split->isToggled());
+
+    // A click on the toggle splits the view; the split follows back.
+    split->press();
+    split->release(wxPoint(1, 1));
+    EXPECT_TRUE(panel->isSplit());
+    panel->setSplit(false);
+    EXPECT_FALSE(split->isToggled());
+
+    configure->press();
+    configure->release(wxPoint(1, 1));
+    ASSERT_NE(panel->configDialog(), nullptr);
+    EXPECT_TRUE(panel->configDialog()->IsShown());
+}
+
+TEST_F(ExplorerTest, TheConfigurationDialogWorksOnThePanelAndClosesWithTheSession)
+{
+    panel->configure();
+    txcore::ViewsPanelConfigDialog* dialog = panel->configDialog();
+    ASSERT_NE(dialog, nullptr);
+    panel->configure();
+    EXPECT_EQ(panel->configDialog(), dialog);
+    dialog->splitViewCheck()->SetValue(true);
+    dialog->splitViewCheck()->toggled.emit(true);
+    EXPECT_TRUE(panel->isSplit());
+    dialog->userFolderOnlyCheck()->SetValue(true);
+    dialog->userFolderOnlyCheck()->toggled.emit(true);
+    EXPECT_TRUE(catalogue.showUserFolderOnly());
+
+    const wxWeakRef<wxWindow> open(dialog);
+    panel->showSession(nullptr, nullptr);
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !open;
+        },
+        std::chrono::seconds(5));
+    EXPECT_FALSE(open);
+}
+
+} // namespace
+} // namespace explorertest
+
+namespace explorertest {
+namespace {
+
+TEST_F(ExplorerTest, OnlyItemsThatMayBeRenamedGetAnEditor)
+{
+    AbstractViewItem* mine = catalogue.addFolder(String("Mine"), catalogue.userFolder());
+    mine->addFlagsRecursively(txcore::kUserFolderFlags);
+    const korr::ui::ModelEditorStyle style;
+    for (AbstractViewItem* item : {catalogue.categorisedFolder(), catalogue.userFolder(), mine}) {
+        SCOPED_TRACE(item->name().ToStdString());
+        wxWindow* editor =
+            panel->createEditor(panel->mainGrid(), catalogue, catalogue.indexOf(item), style, nullptr);
+        EXPECT_EQ(editor != nullptr, item == mine);
+        if (editor)
+            panel->destroyEditor(editor, catalogue, catalogue.indexOf(item), style, nullptr);
+    }
 }
 
 } // namespace

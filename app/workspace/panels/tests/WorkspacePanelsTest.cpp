@@ -5,6 +5,7 @@
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "gui/graphics/AppGraphics.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -13,8 +14,9 @@ namespace explorertest {
 namespace {
 
 // The panels that exist once, by their registered names.
-const char* const kSinglePanels[] = {"ViewsPanel", "CalibrationNotesPanel", "StatusPane",
-                                     "ValidateCalPane", "LayoutHierarchy"};
+const char* const kSinglePanels[] = {"ViewsPanel",      "DescriptionsPanel", "A2LMessagesPanel",
+                                     "CalibrationNotesPanel", "StatusPane", "ValidateCalPane",
+                                     "LayoutHierarchy"};
 
 class WorkspacePanelsTest : public ::testing::Test
 {
@@ -32,6 +34,8 @@ protected:
         korr::testing::pumpEvents();
     }
 
+    // The tool pictures of the panels that have tools.
+    const korr::gui::wx::ProgramGraphicsScope graphics;
     korr::ViewRegistry& views = korr::ViewRegistry::instance();
     wxFrame* frame;
     wxPanel* left;

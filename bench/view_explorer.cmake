@@ -1,0 +1,2 @@
+korr_benchmark(view_explorer DEPS app_workspace_panels app_view_catalogue app_views
+    ecu_model_testsupport core_models_model core_runtime_files)

@@ -1,0 +1,1 @@
+korr_fuzzer(description_page DEPS app_workspace_description ecu_model)

@@ -1,0 +1,1 @@
+korr_fuzzer(image_view_archive DEPS app_dashboard core_foundation_archivexml)

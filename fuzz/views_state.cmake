@@ -1,0 +1,1 @@
+korr_fuzzer(views_state DEPS app_workspace_panels core_foundation_base)

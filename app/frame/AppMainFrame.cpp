@@ -34,6 +34,7 @@
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/CommsCapture.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/StatusMessageModel.h"
 #include "app/mediator/windows/EcuMediatorWindowHost.h"
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
@@ -57,6 +58,7 @@
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
+#include "app/workspace/panels/NotesView.h"
 #include "app/workspace/panels/A2LMessagesPanel.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -385,6 +387,8 @@ public:
     void setStatusText(const korr::String& text) override { frame_.setStatusText(text); }
     bool closeCalibration(bool askToSave) override { return frame_.closeCalibration(askToSave); }
     void newSession() override { frame_.newSession(); }
+    void showDefaultToolWindows() override { frame_.showDefaultToolWindows(); }
+    ILayoutModelHost* layoutModelHost() override { return &frame_.layoutModelHost(); }
     std::uint32_t fullScreenOptions() override { return frame_.fullScreenOptions_; }
     void setFullScreenOptionsRead(std::uint32_t options) override
     {
@@ -869,6 +873,10 @@ void AppMainFrame::newSession()
     if (statusBar_)
         statusBar_->setSession(session_.get());
     ControllerManager::instance().setSession(session_.get());
+    // The docked tool panels work on the frame's session: the new one
+    // before the old one goes.
+    if (tools_)
+        tools_->giveSession(session_.get());
     sessionChanged.emit(session_.get());
     viewHost_->changed.emit(session_.get());
     // The old session outlives the signal.
@@ -1297,6 +1305,57 @@ std::vector<std::string_view> AppMainFrame::toolPanelCommands()
 wxWindow* AppMainFrame::toolPanel(std::string_view command) const
 {
     return tools_->panel(command);
+}
+
+wxWindow* AppMainFrame::showStatusPanel()
+{
+    return tools_->showStatusPanel();
+}
+
+void AppMainFrame::popUpStatus()
+{
+    if (!services_.userSettings.suppressStatusPopup())
+        (void)showStatusPanel();
+}
+
+void AppMainFrame::resetConnectionViews()
+{
+    popUpStatus();
+}
+
+void AppMainFrame::saveNotesIfOpen()
+{
+    if (auto* notes = dynamic_cast<NotesViewBase*>(toolPanel(cmd::calibrationNotes.id())))
+        notes->storeNotes();
+}
+
+void AppMainFrame::onArchiveWarning(const korr::String& text)
+{
+    popUpStatus();
+    logMessage(text, vellora::CommsMsgInfo);
+}
+
+void AppMainFrame::logMessage(const korr::String& text, int level)
+{
+    if (EcuMediator* ecuMediator = mediator())
+        ecuMediator->statusMessages().addMessage(text, level);
+}
+
+void AppMainFrame::showDefaultToolWindows()
+{
+    wxBusyCursor busy;
+    for (CommandId id : {cmd::viewSelector, cmd::viewProperties, cmd::calibrationChecker,
+                         cmd::descriptions})
+        (void)showToolPanel(id.id());
+    if (PropertiesPanel* properties = showProperties(true))
+        properties->SetFocus();
+    if (services_.userSettings.showStatusInDefaultWorkspace())
+        (void)showStatusPanel();
+    // The status pane and the checker are the shown pages of their groups.
+    for (CommandId id : {cmd::ecuStatus, cmd::calibrationChecker})
+        if (wxWindow* panel = toolPanel(id.id()); panel && dockArea())
+            if (DockComponent* docked = dockArea()->findByWindow(panel))
+                docked->activateView(panel);
 }
 
 PropertiesPanel* AppMainFrame::showProperties(bool activate)

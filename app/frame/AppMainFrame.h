@@ -559,6 +559,23 @@ public:
     static std::vector<std::string_view> toolPanelCommands();
     // The live panel of the command, or null.
     wxWindow* toolPanel(std::string_view command) const;
+    // The status pane ("Status"): brought to the front when the workspace
+    // can, else given the session and docked beside the document panel.
+    wxWindow* showStatusPanel();
+    // The calibration notes panel, when it exists, stores its text into
+    // the calibration (the mediator calls it before a save).
+    void saveNotesIfOpen() override;
+    // A warning of a layout or workspace archive: the status pane shows
+    // (unless "suppress_status_popup" is set) and the text goes to the
+    // status messages as information.
+    void onArchiveWarning(const korr::String& text);
+    // A text with its level in the status messages.
+    void logMessage(const korr::String& text, int level);
+    // With a busy cursor, docked: the view explorer, the properties
+    // (activated), the calibration checker and the descriptions, and the
+    // status pane when "show_status_in_default_workspace" is set; the
+    // status pane and the checker become the shown pages of their groups.
+    void showDefaultToolWindows();
     // "actions/viewProperties": the properties panel, shown when `activate`;
     // otherwise only the live one.
     PropertiesPanel* showProperties(bool activate);
@@ -676,7 +693,8 @@ public:
     void setLayoutChanged() override;
     void showLayoutHierarchy() override { (void)showToolPanel(cmd::layoutHierarchy.id()); }
     wxWindow* frameWindow() override { return this; }
-    void popUpStatus() override {}
+    // Unless the user setting "suppress_status_popup" says not to.
+    void popUpStatus() override;
     // "lazy_tab_loading": pages not shown read their layout when first shown.
     bool lazyTabLoading() override;
 
@@ -690,6 +708,8 @@ public:
     void definitionAndCalibrationChanged() override { onEcuVdfReset(); }
     void calibrationReset() override { onEcuCalReset(); }
     void autoStoreStateChanged(bool on) override { syncAutoStoreCheck(on); }
+    // A new connection shows the status pane unless the user said not to.
+    void resetConnectionViews() override;
     void lockRedraw() override;
     void unlockRedraw() override;
     void setStatusProgress(double fraction) override;

@@ -258,6 +258,9 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
         if (toolPanelAvailable(id.id()))
             add(id,
                 [this, id](bool, Args& args) { args.handled = showToolPanel(id.id()) != nullptr; });
+    if (toolPanelAvailable(cmd::ecuStatus.id()))
+        add(cmd::ecuStatus,
+            [this](bool, Args& args) { args.handled = showStatusPanel() != nullptr; });
     add(cmd::ethernetDiagnostics,
         [this](bool, Args& args) { args.handled = showEthernetDiagnostics() != nullptr; });
     add(cmd::about, [this](bool, Args& args) {

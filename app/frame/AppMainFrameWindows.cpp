@@ -1,6 +1,8 @@
 // The main frame's help, update and theme commands, its status messages,
 // the modeless windows and modal dialogs its commands open, the preferences
 // and the bookkeeping around its pop-up menus.
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/StatusMessageModel.h"
 #include "app/frame/AppMainFrame.h"
 
 #include "app/help/ContextHelp.h"
@@ -185,9 +187,10 @@ void AppMainFrame::addStatusMessage(const korr::String& text, int kind, bool sho
             text, kind, show));
         return;
     }
-    (void)kind;
-    (void)show;
-    setStatusText(text);
+    if (show && !toolPanel(cmd::ecuStatus.id()))
+        (void)showStatusPanel();
+    if (EcuMediator* ecuMediator = mediator())
+        ecuMediator->statusMessages().addMessage(text, kind);
 }
 
 // ---- Modeless windows ----

@@ -856,6 +856,7 @@ void FrameLayouts::resetWorkspace()
     host_.newSession();
     if (host_.documentPanel())
         host_.documentPanel()->dockIntoWorkspace();
+    host_.showDefaultToolWindows();
     (void)loadWorkingLayout();
 }
 

@@ -82,6 +82,8 @@ public:
         virtual void setStatusText(const korr::String& text) = 0;
         virtual bool closeCalibration(bool askToSave) = 0;
         virtual void newSession() = 0;
+        // The tool windows of a workspace without a stored layout.
+        virtual void showDefaultToolWindows() {}
         // The full-screen options: the frame's, and those a workspace file
         // read (taken as they are, nothing shown again); the checks of the
         // full-screen commands follow them.

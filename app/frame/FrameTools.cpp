@@ -12,6 +12,7 @@
 #include "app/views/CommandIds.h"
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/PropertiesPanel.h"
+#include "app/workspace/panels/LayoutHierarchyPanel.h"
 #include "gui/graphics/LoadIcon.h"
 
 namespace txcore {
@@ -50,6 +51,7 @@ constexpr ToolPanelRow kToolPanels[] = {
     {cmd::layoutHierarchy.text, "LayoutHierarchyPanel", "Layout Hierarchy", "windows.png", 300, 0,
      false},
     {FrameTools::kA2LMessages, "A2LMessagesPanel", "A2L Messages", "info.png", 0, 0, false},
+    {cmd::ecuStatus.text, "StatusPane", "Status", "status.png", 0, 0, false},
 };
 
 const ToolPanelRow* toolPanelRow(std::string_view command)
@@ -66,6 +68,21 @@ bool isFramePanel(const ToolPanelRow& row)
 {
     const std::string_view name(row.panelClass);
     return name == "PropertiesPanel" || name == "CommsMonitorPanel";
+}
+
+// The first window of the tree under `window` whose class is registered
+// under `name`.
+wxWindow* findRegistered(wxWindow* window, const korr::String& name)
+{
+    if (!window)
+        return nullptr;
+    const korr::ViewRegistry& views = korr::ViewRegistry::instance();
+    if (!window->IsBeingDeleted() && korr::lowerAscii(views.nameOf(window)) == korr::lowerAscii(name))
+        return window;
+    for (wxWindow* child : window->GetChildren())
+        if (wxWindow* found = findRegistered(child, name))
+            return found;
+    return nullptr;
 }
 
 bool panelAvailable(const ToolPanelRow& row)
@@ -122,7 +139,31 @@ wxWindow* FrameTools::panel(std::string_view command) const
     if (std::string_view(row->panelClass) == "CommsMonitorPanel")
         return CommsMonitorPanel::instance();
     const auto found = panels_.find(command);
-    return found == panels_.end() ? nullptr : found->second.get();
+    if (found != panels_.end() && found->second)
+        return found->second.get();
+    // A panel a layout brought back is the frame's too.
+    wxWindow* restored = findRegistered(&frame_, korr::String(row->panelClass));
+    if (restored)
+        panels_[std::string(command)] = restored;
+    return restored;
+}
+
+void FrameTools::giveSession(Session* session)
+{
+    for (const ToolPanelRow& row : kToolPanels) {
+        if (isFramePanel(row))
+            continue;
+        if (auto* view = dynamic_cast<AppView*>(panel(row.command)))
+            view->setSession(session);
+    }
+}
+
+wxWindow* FrameTools::showStatusPanel()
+{
+    WorkspaceDockArea* area = host_.dockArea();
+    if (wxWindow* live = panel(cmd::ecuStatus.id()); live && area && area->showWindow(live, false))
+        return live;
+    return show(cmd::ecuStatus.id());
 }
 
 wxWindow* FrameTools::show(std::string_view command)
@@ -133,6 +174,14 @@ wxWindow* FrameTools::show(std::string_view command)
         return nullptr;
     const std::string_view name(row->command);
     const bool hierarchy = name == cmd::layoutHierarchy.id();
+    // The hierarchy starts at the window the user was in.
+    wxWeakRef<wxWindow> focused(hierarchy ? wxWindow::FindFocus() : nullptr);
+    const auto prepareHierarchy = [&](wxWindow* shown) {
+        if (auto* tree = dynamic_cast<LayoutHierarchyPanel*>(shown)) {
+            tree->setModelHost(host_.layoutModelHost());
+            tree->selectWindow(focused.get());
+        }
+    };
     FrozenScope frozen(hierarchy ? &frame_ : nullptr);
     FrozenScope areaFrozen(name == kA2LMessages ? area->areaWindow() : nullptr);
 
@@ -145,6 +194,8 @@ wxWindow* FrameTools::show(std::string_view command)
         // 1. The live panel: out of its auto-hide strip, or docked again.
         if (name == cmd::calibrationChecker.id())
             giveSession(panel);
+        if (hierarchy)
+            prepareHierarchy(panel);
         bool revealed = false;
         for (int side = 1; side <= 4 && !revealed; ++side)
             if (DockAutoHideStrip* strip = area->strip(side); strip && strip->findByWindow(panel))
@@ -167,6 +218,8 @@ wxWindow* FrameTools::show(std::string_view command)
         if (!isFramePanel(*row))
             panels_[std::string(name)] = panel;
         giveSession(panel);
+        if (hierarchy)
+            prepareHierarchy(panel);
     }
 
     // 5. Where it goes.

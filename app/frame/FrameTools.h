@@ -24,6 +24,7 @@ class wxWindow;
 
 namespace txcore {
 
+class ILayoutModelHost;
 class MainDocumentPanel;
 class PropertiesPanel;
 class Session;
@@ -42,6 +43,9 @@ public:
         virtual Session* session() = 0;
         virtual MainDocumentPanel* documentPanel() = 0;
         virtual void updateTitle() = 0;
+        // What the layout hierarchy shows: the frame's tab groups and
+        // sidebars.
+        virtual ILayoutModelHost* layoutModelHost() { return nullptr; }
     };
 
     // What the tool windows work with; each referred object outlives them.
@@ -62,12 +66,19 @@ public:
     static bool available(std::string_view command);
     // The commands that have a docked tool panel, in their order.
     static std::vector<std::string_view> commands();
-    // The live panel of the command, or null.
+    // The live panel of the command (one a layout brought back too), or
+    // null.
     wxWindow* panel(std::string_view command) const;
     // The command's panel: the live one revealed, else docked (again) at
     // the command's place; null when the command has no panel, its class is
     // not registered or there is no workspace.
     wxWindow* show(std::string_view command);
+    // Every live panel of the view registry's follows the frame's new
+    // session (the frame calls it whenever it replaces its session).
+    void giveSession(Session* session);
+    // The status pane: the live one brought to the front when the
+    // workspace can, else shown as the command "actions/ecuStatus" shows it.
+    wxWindow* showStatusPanel();
     // The properties panel, shown when `activate`; otherwise only the live
     // one.
     PropertiesPanel* showProperties(bool activate);
@@ -77,7 +88,7 @@ private:
     Host& host_;
 
     // The registry's panels docked so far, by command.
-    std::map<std::string, wxWeakRef<wxWindow>, std::less<>> panels_;
+    mutable std::map<std::string, wxWeakRef<wxWindow>, std::less<>> panels_;
 };
 
 } // namespace txcore

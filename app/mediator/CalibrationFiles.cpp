@@ -249,6 +249,7 @@ bool CalibrationFiles::saveCalibration(const korr::String& requested)
     Calibration* calibration = currentCalibration();
     if (!calibration)
         return false;
+    frame_.saveNotesIfOpen();
     policy_.commitCalibrationNameEdit();
 
     korr::String name = requested;

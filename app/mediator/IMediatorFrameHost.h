@@ -28,6 +28,9 @@ public:
     virtual void definitionAboutToReset() {}
     virtual void definitionAndCalibrationChanged() {}
     virtual void calibrationReset() {}
+    // Before a calibration is saved: an open notes editor of the
+    // calibration stores its text into it.
+    virtual void saveNotesIfOpen() {}
     // Closes the calibration's views; `offerSave` asks about unsaved
     // changes first. False when the user cancelled.
     virtual bool closeCalibrationViews(bool offerSave) { return true; }

@@ -14,6 +14,7 @@
 #include "app/logging/Job.h"
 #include "app/logging/PCLoggingExportJob.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/StatusMessageModel.h"
 #include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"
@@ -289,16 +290,20 @@ TEST_F(AppMainFrameToolsTest, TheThemeSwitchStoresTheThemeAndACancelledCloseKeep
 TEST_F(AppMainFrameToolsTest, AWorkersStatusMessageIsShownByTheMainThread)
 {
     make();
+    const auto newest = [this] {
+        const StatusMessage* last = frame->mediator()->statusMessages().lastMessage();
+        return last ? last->text.toStdString() + "/" + std::to_string(last->level) : std::string();
+    };
     frame->addStatusMessage(String("on the main thread"), 1, false);
-    EXPECT_EQ(frame->statusBar()->GetStatusText(0), "on the main thread");
+    EXPECT_EQ(newest(), "on the main thread/1");
 
     std::thread worker(
-        [this] { frame->statusMessageRequested.emit(String("from a worker"), 2, true); });
+        [this] { frame->statusMessageRequested.emit(String("from a worker"), 2, false); });
     worker.join();
-    EXPECT_EQ(frame->statusBar()->GetStatusText(0), "on the main thread");
+    EXPECT_EQ(newest(), "on the main thread/1");
     ASSERT_TRUE(korr::testing::pumpUntil([&] {
         korr::testing::runPendingCalls(1);
-        return frame->statusBar()->GetStatusText(0) == "from a worker";
+        return newest() == "from a worker/2";
     }));
 }
 

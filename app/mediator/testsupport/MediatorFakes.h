@@ -152,6 +152,13 @@ public:
         return safetyAnswer;
     }
     void showError(const korr::String& text) override { errors.push_back(text); }
+    // Every text put on the clipboard, in order.
+    bool setClipboardText(const korr::String& text) override
+    {
+        clipboardTexts.push_back(text);
+        return true;
+    }
+    std::vector<korr::String> clipboardTexts;
     // The log download window the test makes; none when unset.
     std::function<IMediatorWindow*()> logDownloadWindow;
     IMediatorWindow* openLogDownloadDialog() override

@@ -14,7 +14,9 @@ namespace explorertest {
 namespace {
 
 // The panels that exist once, by their registered names.
-const char* const kSinglePanels[] = {"ViewsPanel", "DescriptionsPanel", "A2LMessagesPanel"};
+const char* const kSinglePanels[] = {"ViewsPanel",      "DescriptionsPanel", "A2LMessagesPanel",
+                                     "CalibrationNotesPanel", "StatusPane", "ValidateCalPane",
+                                     "LayoutHierarchy"};
 
 class WorkspacePanelsTest : public ::testing::Test
 {

@@ -1,0 +1,294 @@
+// The workspace's panes on the demo, with real input alone, after the
+// connect through the safety warning:
+//   1. the connection shows the Status pane with its messages;
+//   2. View > Calibration Notes takes typed notes; File > Save As writes
+//      them with the calibration, and File > Open Calibration... of that
+//      file shows them again after they were typed over;
+//   3. View > Calibration Checker opens the checker;
+//   4. View > Other > Add Notes... puts a notes view on the page;
+//   5. Layout > Layout Hierarchy... lists the windows, starting at the
+//      focused one, and its Rename opens the name editor on the notes
+//      view's window.
+// Each step leaves a screenshot.
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "app/startup/tests/walk/UserWalkFixture.h"
+
+namespace userwalk {
+namespace {
+
+std::set<fs::path> calibrationFiles(const fs::path& folder)
+{
+    std::set<fs::path> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".cal")
+            files.insert(it->path());
+    return files;
+}
+
+class WorkspacePanesWalkTest : public UserWalkFixture
+{
+protected:
+    // The notes panel's editor: the one text field inside the panel.
+    static std::optional<Found> notesField(const Ui& ui, std::string_view type)
+    {
+        const std::optional<Found> pane = ui.findType(type);
+        if (!pane)
+            return std::nullopt;
+        const Rect area = rectOf(*pane->window);
+        for (const Found& f : ui.windows())
+            if (isType(*f.window, "RichTextEdit")) {
+                const Rect r = rectOf(*f.window);
+                if (r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
+                    r.y + r.height <= area.y + area.height)
+                    return f;
+            }
+        return std::nullopt;
+    }
+    static std::string notesText(const Ui& ui)
+    {
+        const std::optional<Found> field = notesField(ui, "CalibrationNotesPanel");
+        return field ? textOf(*field->window, "value") : std::string("<no notes panel>");
+    }
+    // Types into the calibration notes after selecting what they hold.
+    AssertionResult typeNotes(const std::string& text)
+    {
+        const std::optional<Ui> ui = program.ask();
+        const std::optional<Found> field =
+            ui ? notesField(*ui, "CalibrationNotesPanel") : std::nullopt;
+        if (!field)
+            return AssertionFailure() << "no notes field\n" << program.lastSeen();
+        if (AssertionResult clicked = clickOn(*field, "the calibration notes"); !clicked)
+            return clicked;
+        if (!program.input().key("ctrl+a") || !program.input().type(text))
+            return AssertionFailure() << "typing failed";
+        if (!program.waitFor([&](const Ui& now) { return notesText(now) == text; }, seconds(30)))
+            return AssertionFailure() << "the notes show \"" << notesText(*program.ask())
+                                      << "\", not the typed \"" << text << "\"\n"
+                                      << program.lastSeen();
+        return AssertionSuccess();
+    }
+    // The calibration browser of Save As or Open: the name typed, then
+    // its button.
+    AssertionResult throughBrowser(const std::string& name, const char* button)
+    {
+        const std::optional<Ui> ui = program.waitFor(
+            [](const Ui& now) { return now.topOfType("CalBrowser") || !now.nativeWindows().empty(); },
+            seconds(60));
+        if (!ui)
+            return AssertionFailure() << "no file dialog\n" << program.lastSeen();
+        const JsonValue* browser = ui->topOfType("CalBrowser");
+        if (!browser)
+            return AssertionFailure() << "the toolkit's file chooser instead of the browser\n"
+                                      << program.lastSeen();
+        const std::optional<Found> field = ui->findIn(*browser, "wxTextCtrl", "");
+        const std::optional<Found> press = ui->findIn(*browser, "wxButton", button);
+        if (!field || !press)
+            return AssertionFailure() << "the browser has no name field or no " << button << "\n"
+                                      << program.lastSeen();
+        if (AssertionResult clicked = clickOn(*field, "the browser's name field"); !clicked)
+            return clicked;
+        if (!program.input().key("ctrl+a") || !program.input().type(name))
+            return AssertionFailure() << "typing failed";
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* b = now.topOfType("CalBrowser");
+                    const std::optional<Found> f =
+                        b ? now.findIn(*b, "wxTextCtrl", "") : std::nullopt;
+                    return f && textOf(*f->window, "value") == name;
+                },
+                seconds(20)))
+            return AssertionFailure() << "the name field does not show " << name << "\n"
+                                      << program.lastSeen();
+        return clickOn(*press, std::string("the browser's ") + button);
+    }
+};
+
+TEST_F(WorkspacePanesWalkTest, notesStatusHierarchyAndChecker)
+{
+    // ---- 1. The connection shows Status ----
+    std::optional<Ui> ui = connect("panes-");
+    ASSERT_TRUE(ui);
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const std::optional<Found> pane = now.findType("StatusPane");
+            if (!pane)
+                return false;
+            for (const Found& f : now.windows())
+                if (isType(*f.window, "ModelGridAuto") && !arrayOf(*f.window, "cells").empty())
+                    return true;
+            return false;
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the connection showed no Status pane with messages\n" << program.lastSeen();
+    screenshot("panes-1-status");
+
+    // ---- 2. Calibration Notes through Save As and Open ----
+    ASSERT_TRUE(chooseMenu({"View", "Calibration Notes"}));
+    ui = program.waitFor([](const Ui& now) { return bool(notesField(now, "CalibrationNotesPanel")); },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "View > Calibration Notes showed no notes\n" << program.lastSeen();
+    ASSERT_TRUE(typeNotes("Walk notes: idle raised"));
+    screenshot("panes-2-notes-typed");
+
+    const fs::path documents = program.home() / "Documents";
+    const std::set<fs::path> before = calibrationFiles(documents);
+    ASSERT_TRUE(chooseMenu({"File", "Save As..."}));
+    ASSERT_TRUE(throughBrowser("panes-notes", "Save"));
+    fs::path saved;
+    ASSERT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (const fs::path& file : calibrationFiles(documents))
+                if (!before.count(file))
+                    saved = file;
+            return !saved.empty();
+        },
+        seconds(60)))
+        << "Save As wrote no calibration file\n"
+        << program.lastSeen();
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("CalBrowser"); },
+                                seconds(60)));
+
+    // Typed over, then the saved file opened again: its notes come back.
+    ASSERT_TRUE(typeNotes("typed over"));
+    ASSERT_TRUE(chooseMenu({"File", "Open Calibration..."}));
+    ASSERT_TRUE(throughBrowser("panes-notes", "Open"));
+    // The unsaved changes are asked about: they are not kept.
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return now.shows("Save Calibration?") ||
+                   (!now.topOfType("CalBrowser") && notesText(now) == "Walk notes: idle raised");
+        },
+        seconds(120));
+    ASSERT_TRUE(ui) << program.lastSeen();
+    if (ui->shows("Save Calibration?")) {
+        screenshot("panes-2-save-question");
+        const std::optional<Found> discard = ui->find([](const JsonValue& w) {
+            return textOf(w, "label") == "Discard" && !isType(w, "TaskDialog");
+        });
+        ASSERT_TRUE(discard) << "the save question has no Discard\n" << program.lastSeen();
+        ASSERT_TRUE(clickOn(*discard, "the save question's Discard"));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return !now.topOfType("CalBrowser") && notesText(now) == "Walk notes: idle raised";
+        },
+        seconds(120));
+    ASSERT_TRUE(ui) << "the reopened calibration shows the notes \""
+                    << notesText(*program.ask()) << "\"\n"
+                    << program.lastSeen();
+    screenshot("panes-2-notes-reopened");
+
+    // ---- 3. The calibration checker ----
+    ASSERT_TRUE(chooseMenu({"View", "Calibration Checker"}));
+    ui = program.waitFor([](const Ui& now) { return bool(now.findType("ValidateCalPane")); },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "View > Calibration Checker showed no checker\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("panes-3-checker");
+
+    // ---- 4. Add Notes ----
+    ASSERT_TRUE(chooseMenu({"View", "Other", "Add Notes..."}));
+    ui = program.waitFor([](const Ui& now) { return bool(now.findType("NotesView")); },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "Add Notes put no notes view on the page\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("panes-4-notes-view");
+
+
+    // ---- 5. The layout hierarchy ----
+    ASSERT_TRUE(chooseMenu({"Layout", "Layout Hierarchy..."}));
+    const auto notesCell = [](const Ui& now, const std::string& text) -> const JsonValue* {
+        const std::optional<Found> tree = now.findType("LayoutHierarchyPanel");
+        if (!tree)
+            return nullptr;
+        for (const Found& f : now.windows())
+            if (isType(*f.window, "TreeGridAuto"))
+                for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                    if (textOf(c, "text") == text)
+                        return &c;
+        return nullptr;
+    };
+    ui = program.waitFor([&](const Ui& now) { return notesCell(now, "Ungrouped") != nullptr; },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "the hierarchy lists no tab group\n" << program.lastSeen();
+    if (!notesCell(*ui, "Notes")) {
+        // Opened elsewhere: the group and the page unfolded with the keys.
+        const Rect group = rectOf(*notesCell(*ui, "Ungrouped"));
+        const std::optional<Found> panel = ui->findType("LayoutHierarchyPanel");
+        const Window tree = program.windowAt(rectOf(*panel->top), textOf(*panel->top, "title"));
+        ASSERT_TRUE(clickAt(group.x + group.width / 2, group.centreY(), tree,
+                            "the hierarchy's \"Ungrouped\""));
+        for (const char* key : {"Right", "Down", "Right"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_TRUE(program.input().key(key));
+        }
+    }
+    ui = program.waitFor([&](const Ui& now) { return notesCell(now, "Notes") != nullptr; },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "the hierarchy lists no \"Notes\" window\n" << program.lastSeen();
+    screenshot("panes-5-hierarchy");
+    {
+        const Rect cell = rectOf(*notesCell(*ui, "Notes"));
+        // The hierarchy floats in a window of its own.
+        const std::optional<Found> panel = ui->findType("LayoutHierarchyPanel");
+        ASSERT_TRUE(panel) << program.lastSeen();
+        const Window tree = program.windowAt(rectOf(*panel->top), textOf(*panel->top, "title"));
+        // The right click selects the row and opens its menu.
+        ASSERT_TRUE(clickAt(cell.centreX(), cell.centreY(), tree, "the hierarchy's \"Notes\"", 3));
+        // The hierarchy's "Rename" (F2): the node's window.
+        Rect item;
+        ASSERT_TRUE(program.waitFor(
+            [&](const Ui& now) {
+                int found = 0;
+                for (const JsonValue& menu : now.menus())
+                    for (const JsonValue& entry : arrayOf(menu, "items"))
+                        if (textOf(entry, "text") == "Rename" && flagOf(entry, "enabled")) {
+                            item = rectOf(entry);
+                            ++found;
+                        }
+                return found == 1;
+            },
+            seconds(30)))
+            << "the hierarchy's menu has no \"Rename\"\n"
+            << program.lastSeen();
+        program.input().moveTo(item.centreX(), item.centreY());
+        screenshot("panes-5-menu");
+        ASSERT_TRUE(clickAt(item.centreX(), item.centreY(),
+                            program.topWindowAt(item.centreX(), item.centreY()),
+                            "the hierarchy's Rename", 1, false));
+        // The name's editor opens in the hierarchy's window, which keeps the
+        // keyboard; the hand leaves the grid while typing.
+        program.focus(tree);
+        program.input().moveTo(5, DisplayHeight(program.display(), 0) - 5);
+    }
+    // The name's editor opens on the row, holding the window's name.
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const std::optional<Found> tree = now.findType("LayoutHierarchyPanel");
+            return tree && now.findIn(*tree->top, "TextEdit", "").has_value();
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "Rename opened no name editor in the hierarchy\n" << program.lastSeen();
+    {
+        const std::optional<Found> tree = ui->findType("LayoutHierarchyPanel");
+        const std::optional<Found> editor = ui->findIn(*tree->top, "TextEdit", "");
+        EXPECT_EQ(textOf(*editor->window, "value"), "Notes");
+    }
+    screenshot("panes-5-editing");
+    ASSERT_TRUE(program.input().key("Escape"));
+
+}
+
+} // namespace
+} // namespace userwalk

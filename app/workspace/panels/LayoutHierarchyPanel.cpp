@@ -1,0 +1,413 @@
+#include "app/workspace/panels/LayoutHierarchyPanel.h"
+
+#include "app/docking/DockLayoutCommands.h"
+#include "app/docking/PlacedDockArea.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockComponent.h"
+#include "app/layout_model/ILayoutModelHost.h"
+#include "app/layout_model/LayoutModel.h"
+#include "app/layout_model/LayoutModelNode.h"
+#include "app/views/ViewRegistry.h"
+#include "app/workspace/panels/WorkspaceArea.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/models/proxies/ModelProxyTree.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/grids/TreeGridAuto.h"
+#include "gui/widgets/LayoutHelpers.h"
+#include "gui/widgets/Menu.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/TabBar.h"
+#include "gui/windows/TabControl.h"
+
+#include <algorithm>
+#include <wx/sizer.h>
+
+namespace txcore {
+
+namespace gw = korr::gui::wx;
+using Kind = LayoutObjectRef::Kind;
+using korr::String;
+
+bool layoutDropAccepted(const LayoutDropQuery& q)
+{
+    const auto in = [](Kind kind, std::initializer_list<Kind> kinds) {
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
+    const bool component = in(q.dragged, {Kind::DockComponent, Kind::DockedWindow});
+    switch (q.target) {
+    case Kind::WorkPage:
+    case Kind::GroupPanel:
+    case Kind::UserWizardStep:
+        return component;
+    case Kind::DockComponent:
+        return component && q.componentAccepts;
+    case Kind::UserWizard:
+        return component && q.wizardSteps == 1;
+    case Kind::TabsView:
+    case Kind::TabControl:
+        return in(q.dragged,
+                  {Kind::WorkPage, Kind::TabsView, Kind::TabControl, Kind::Window, Kind::GroupPanel});
+    case Kind::TabGroup:
+        return in(q.dragged, {Kind::WorkPage, Kind::TabsView, Kind::TabControl}) ||
+               (in(q.dragged, {Kind::Window, Kind::GroupPanel}) && q.hasTabPosition);
+    default:
+        return false;
+    }
+}
+
+LayoutHierarchyPanel::LayoutHierarchyPanel(wxWindow* parent)
+    : AppViewPanel(parent, korr::translate(String("Tab Windows"))),
+      self_(std::make_shared<LayoutHierarchyPanel*>(this))
+{
+    treeGrid_ = new gw::TreeGridAuto(this, wxHSCROLL | wxVSCROLL);
+    treeGrid_->SetName("LayoutHierarchyPanel/treeGrid");
+    // Cells of the one column: their indexes map down to the model's nodes
+    // (whole-row indexes carry no column the model knows).
+    treeGrid_->setSelectionUnit(0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(treeGrid_, 1, wxEXPAND | wxALL, 0);
+    SetSizer(sizer);
+    treeGrid_->expandedChanged.connect(this, [this](const korr::ModelIndex& index, bool expanded) {
+        if (!expanded || !model_)
+            return;
+        if (LayoutModelNode* node = model_->nodeAt(index); node && node->isPendingLoad()) {
+            node->loadContent();
+            rebuildModelLater();
+        }
+    });
+    treeGrid_->activated.connect(this, [this](korr::ModelIndex index) {
+        if (model_)
+            model_->activate(treeGrid_->mapToRoot(korr::ModelSelection(index)).first());
+    });
+    // The root selection is up to date when this signal comes, not yet
+    // when the grid's own selection signal does.
+    treeGrid_->rootSelectionChanged.connect(
+        this, [this](const korr::ModelSelection& selection) { onSelection(selection); });
+    treeGrid_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) { onContextMenu(e); });
+    buildModel();
+}
+
+LayoutHierarchyPanel::~LayoutHierarchyPanel()
+{
+    *self_ = nullptr;
+    treeGrid_->rootSelectionChanged.disconnect(this);
+    treeGrid_->detachModel();
+}
+
+void LayoutHierarchyPanel::setModelHost(ILayoutModelHost* host)
+{
+    if (host == host_ && model_)
+        return;
+    host_ = host;
+    buildModel();
+}
+
+void LayoutHierarchyPanel::buildModel()
+{
+    // The grid moves to the new model before the old one goes: its tree
+    // keeps no index of a dead model.
+    auto next = std::make_unique<LayoutModel>(host_);
+    treeGrid_->setEditorFactory(next.get());
+    treeGrid_->setModel(next.get());
+    model_.swap(next);
+    next.reset();
+    selectedRefs_.clear();
+    model_->changed.connect(this, [this](const korr::ModelSelection&, const korr::Model*) {
+        syncFromModel();
+    });
+    if (WorkspaceDockArea* area = workspaceAreaOf(this))
+        area->layoutChanged().connect(this, [this] { rebuildModelLater(); });
+    if (host_)
+        if (gw::TabControl* tabs = host_->tabControl()) {
+            tabs->pagesChanged.connect(this, [this] { rebuildModelLater(); });
+            tabs->groupsChanged.connect(this, [this] { rebuildModelLater(); });
+        }
+}
+
+void LayoutHierarchyPanel::rebuildModelLater()
+{
+    if (rebuildPending_)
+        return;
+    rebuildPending_ = true;
+    std::weak_ptr<LayoutHierarchyPanel*> alive = self_;
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([alive] {
+        const std::shared_ptr<LayoutHierarchyPanel*> self = alive.lock();
+        if (!self || !*self)
+            return;
+        LayoutHierarchyPanel& panel = **self;
+        panel.rebuildPending_ = false;
+        const bool was = panel.syncSuppressed_;
+        panel.syncSuppressed_ = true;
+        panel.rebuildIfChanged();
+        panel.syncSuppressed_ = was;
+    }));
+}
+
+void LayoutHierarchyPanel::rebuildIfChanged()
+{
+    if (!model_ || !model_->isOutOfDate())
+        return;
+    const SavedSelection saved = rememberSelection();
+    model_->rebuild();
+    ++rebuilds_;
+    restoreSelection(saved);
+}
+
+void LayoutHierarchyPanel::refreshTree()
+{
+    const bool was = syncSuppressed_;
+    syncSuppressed_ = true;
+    rebuildIfChanged();
+    syncSuppressed_ = was;
+}
+
+korr::ModelSelection LayoutHierarchyPanel::modelSelection() const
+{
+    // The model's indexes of the grid's selection (the grid shows the model
+    // through its tree proxy).
+    return treeGrid_->rootSelection();
+}
+
+void LayoutHierarchyPanel::expandTo(LayoutModelNode* node)
+{
+    std::vector<LayoutModelNode*> ancestors;
+    for (LayoutModelNode* up = node ? node->parentNode() : nullptr; up && up != model_->rootNode();
+         up = up->parentNode())
+        ancestors.push_back(up);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        treeGrid_->setExpandedRoot(model_->indexOf(*it), true);
+}
+
+std::vector<LayoutModelNode*> LayoutHierarchyPanel::selectedNodes() const
+{
+    std::vector<LayoutModelNode*> nodes;
+    if (!model_)
+        return nodes;
+    const korr::ModelSelection selection = modelSelection();
+    for (const korr::ModelIndex& index : selection.indexes())
+        if (LayoutModelNode* node = model_->nodeAt(index);
+            node && std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+            nodes.push_back(node);
+    return nodes;
+}
+
+LayoutHierarchyPanel::SavedSelection LayoutHierarchyPanel::rememberSelection() const
+{
+    SavedSelection saved;
+    // Taken when the selection was made: between a layout change and the
+    // rebuild the grid's rows may no longer match the tree.
+    saved.refs = selectedRefs_;
+    saved.scroll = treeGrid_->GetViewStart();
+    saved.focused = gw::isSameOrInside(treeGrid_, wxWindow::FindFocus());
+    return saved;
+}
+
+void LayoutHierarchyPanel::restoreSelection(const SavedSelection& saved)
+{
+    gw::ScopedFreeze frozen(treeGrid_);
+    korr::ModelSelection selection;
+    for (const LayoutObjectRef& ref : saved.refs) {
+        for (LayoutModelNode* node = model_->rootNode(); node;
+             node = static_cast<LayoutModelNode*>(node->next(model_->rootNode()))) {
+            if (node == model_->rootNode() || node->objectRef() != ref)
+                continue;
+            expandTo(node);
+            selection.add(model_->indexOf(node));
+            break;
+        }
+    }
+    if (!selection.isEmpty())
+        treeGrid_->setRootSelection(selection);
+    treeGrid_->Scroll(saved.scroll.x, saved.scroll.y);
+    if (saved.focused)
+        treeGrid_->SetFocus();
+}
+
+void LayoutHierarchyPanel::onSelection(const korr::ModelSelection&)
+{
+    selectedRefs_.clear();
+    for (LayoutModelNode* node : selectedNodes())
+        selectedRefs_.push_back(node->objectRef());
+    if (!syncSuppressed_ && model_)
+        model_->setHighlightedSelection(modelSelection());
+    selectionChanged.emit();
+}
+
+void LayoutHierarchyPanel::syncFromModel()
+{
+    if (!model_ || syncSuppressed_)
+        return;
+    korr::ModelSelection current;
+    model_->highlightedSelection(current);
+    if (current.isEmpty() || current == modelSelection())
+        return;
+    const bool was = syncSuppressed_;
+    syncSuppressed_ = true;
+    treeGrid_->setRootSelection(current);
+    syncSuppressed_ = was;
+}
+
+void LayoutHierarchyPanel::selectWindow(wxWindow* window)
+{
+    refreshTree();
+    if (!model_ || !window)
+        return;
+    for (wxWindow* at = window; at; at = at->GetParent()) {
+        for (LayoutModelNode* node = model_->rootNode(); node;
+             node = static_cast<LayoutModelNode*>(node->next(model_->rootNode()))) {
+            if (node == model_->rootNode())
+                continue;
+            const LayoutObjectRef ref = node->objectRef();
+            DockComponent* component = node->dockComponent();
+            const bool found = ref.windowPointer() == at ||
+                               (component && component->findByWindow(at) == component);
+            if (!found)
+                continue;
+            expandTo(node);
+            const bool was = syncSuppressed_;
+            syncSuppressed_ = true;
+            treeGrid_->setRootSelection(korr::ModelSelection(model_->indexOf(node)));
+            treeGrid_->scrollToRootIndex(model_->indexOf(node));
+            syncSuppressed_ = was;
+            return;
+        }
+        if (at->IsTopLevel())
+            break;
+    }
+}
+
+// ---- the context menu's commands ----------------------------------------------------
+
+void LayoutHierarchyPanel::showCurrent()
+{
+    treeGrid_->endEdit();
+    const std::vector<LayoutModelNode*> nodes = selectedNodes();
+    if (nodes.size() == 1)
+        model_->activate(model_->indexOf(nodes.front()));
+}
+
+void LayoutHierarchyPanel::renameCurrent()
+{
+    treeGrid_->endEdit();
+    const std::vector<LayoutModelNode*> nodes = selectedNodes();
+    if (nodes.size() != 1)
+        return;
+    const korr::ModelIndex index = model_->indexOf(nodes.front());
+    treeGrid_->setRootSelection(korr::ModelSelection(index));
+    treeGrid_->scrollToRootIndex(index);
+    treeGrid_->editCurrent(true);
+}
+
+bool LayoutHierarchyPanel::deleteSelected()
+{
+    treeGrid_->endEdit();
+    const korr::ModelSelection selection = modelSelection();
+    if (selection.isEmpty())
+        return false;
+    if (gw::AppMessageBox(
+            korr::translate(String("Are you sure you want to delete the selected items?")),
+            wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
+        return false;
+    model_->closeObjects(selection);
+    rebuildModelLater();
+    return true;
+}
+
+void LayoutHierarchyPanel::moveSelectedToGroup(int groupIndex)
+{
+    gw::TabControl* tabs = host_ ? host_->tabControl() : nullptr;
+    const gw::TabBar::Group* group = tabs ? tabs->groupAt(groupIndex) : nullptr;
+    if (!group)
+        return;
+    const korr::Uuid key = group->key;
+    std::vector<gw::TabPage> pages;
+    for (LayoutModelNode* node : selectedNodes()) {
+        const gw::TabPage page = node->tabPage();
+        if (!page.isNull() && tabs->groupKeyOfPage(page) &&
+            std::find(pages.begin(), pages.end(), page) == pages.end())
+            pages.push_back(page);
+    }
+    for (const gw::TabPage& page : pages)
+        tabs->tabBar()->moveTabToGroup(key, -1, page);
+    if (!pages.empty())
+        rebuildModelLater();
+}
+
+void LayoutHierarchyPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
+                                               wxContextMenuEvent* event)
+{
+    AppViewPanel::addContextMenuItems(menu, style, event);
+    menu.appendSeparator();
+    const auto tr = [](const char* text) { return korr::translate(String(text)); };
+    korr::GuardedPtr<korr::GuardedObject> alive(static_cast<korr::GuardedObject*>(this));
+    const std::vector<LayoutModelNode*> nodes = selectedNodes();
+
+    // "Layout": the windows of one placed dock area.
+    gw::MenuPopup* layout = menu.appendSubMenu(tr("Layout"), gw::Icon());
+    PlacedDockArea* common = nullptr;
+    auto windows = std::make_shared<DockComponentRefs>();
+    bool mixed = false;
+    for (LayoutModelNode* node : nodes) {
+        DockComponent* component = node->dockComponent();
+        DockComponent* parent = component ? component->parent() : nullptr;
+        auto* area = parent ? dynamic_cast<PlacedDockArea*>(parent) : nullptr;
+        if (!area)
+            continue;
+        if (common && area != common)
+            mixed = true;
+        common = area;
+        windows->push_back(DockComponentPtr(component));
+    }
+    if (common && !mixed && !windows->empty())
+        AppendComponentLayoutMenu(*layout, *common, windows, nullptr);
+
+    const bool one = nodes.size() == 1;
+    menu.appendItem(tr("Show"), [this, alive] {
+            if (alive)
+                showCurrent();
+        })->Enable(one);
+    menu.appendItemWithIcon(tr("Rename\tF2"), gw::loadIcon("rename.png"), [this, alive] {
+            if (alive)
+                renameCurrent();
+        })->Enable(one);
+    menu.appendItemWithIcon(tr("Delete"), gw::loadIcon("delete.png"), [this, alive] {
+            if (alive)
+                (void)deleteSelected();
+        })->Enable(!nodes.empty());
+
+    gw::MenuPopup* groups = menu.appendSubMenu(tr("Move to Group"), gw::Icon());
+    gw::TabControl* tabs = host_ ? host_->tabControl() : nullptr;
+    bool anyTab = false;
+    for (LayoutModelNode* node : nodes)
+        if (const gw::TabPage page = node->tabPage(); !page.isNull() && tabs && tabs->groupKeyOfPage(page))
+            anyTab = true;
+    for (int i = 0; tabs && i < tabs->groupCount(); ++i)
+        if (const gw::TabBar::Group* group = tabs->groupAt(i))
+            groups->appendItem(group->name, [this, alive, i] {
+                    if (alive)
+                        moveSelectedToGroup(i);
+                })->Enable(anyTab);
+
+    menu.appendItemWithIcon(tr("Refresh"), gw::loadIcon("refresh.png"), [this, alive] {
+        if (alive)
+            refreshTree();
+    });
+    if (one && nodes.front()->hasContextMenu()) {
+        menu.appendSeparator();
+        gw::MenuPopup* own = menu.appendSubMenu(nodes.front()->name(), nodes.front()->icon());
+        nodes.front()->addContextMenuItems(*own, style, event);
+    }
+}
+
+void LayoutHierarchyPanel::serialize(korr::Archive& archive)
+{
+    AppViewPanel::serialize(archive);
+}
+
+gw::Icon LayoutHierarchyPanel::icon()
+{
+    return gw::loadIcon("windows.png");
+}
+
+} // namespace txcore

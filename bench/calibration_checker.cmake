@@ -1,0 +1,1 @@
+korr_benchmark(calibration_checker DEPS app_workspace_panels ecu_model_testsupport ecu_transactions korr_wx_gui)

@@ -10,11 +10,12 @@
 #include "app/calmodel/ModelManager.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
-#include "app/frame/StatusBar.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/grids/GridPanels.h"
 #include "app/grids/MetaGrid2.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/StatusMessageModel.h"
 #include "app/object_views/SetValuePopupWindow.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/JsMessageDialog.h"
@@ -155,7 +156,10 @@ TEST_F(MainFrameFunctionObjectTest, AFunctionObjectsScriptTracesIntoTheFrame)
                                "print('Function printed');\n"));
     session->modelManager()->addUserObject(std::move(made));
     ASSERT_EQ(function->axisCount(), 2) << "the script ran";
-    EXPECT_EQ(frame->statusBar()->GetStatusText(0).utf8_string(), "Function sees frozen false");
+    // The trace: a status message (the ECU Status pane lists them).
+    const StatusMessage* traced = frame->mediator()->statusMessages().lastMessage();
+    ASSERT_NE(traced, nullptr);
+    EXPECT_EQ(traced->text.toUtf8(), "Function sees frozen false");
     // print: the script message dialog over the frame.
     txcore::JsMessageDialog* printed = txcore::JsMessageDialog::instance();
     ASSERT_NE(printed, nullptr);

@@ -9,8 +9,9 @@
 // Error" window leads to its line in the script's editor.
 #include "app/docking/model/DockedWindow.h"
 #include "app/frame/MainDocumentPanel.h"
-#include "app/frame/StatusBar.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/StatusMessageModel.h"
 #include "app/grids/GridPanels.h"
 #include "app/logging/windows/PCLoggingPanel.h"
 #include "app/script_tools/CodeEditor.h"
@@ -298,8 +299,10 @@ TEST_F(MainFrameScriptTest, APageScriptInvokesAFrameCommandAndTracesALine)
     txcore::WorkPage* page = currentPage();
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(frame->isFrozen());
+    // Traces are status messages: the ECU Status pane lists them.
     const auto statusText = [&] {
-        return frame->statusBar()->GetStatusText(0).utf8_string();
+        const StatusMessage* last = frame->mediator()->statusMessages().lastMessage();
+        return last ? last->text.toUtf8() : std::string();
     };
 
     // Deferred: the command runs once the script returned.
@@ -315,7 +318,7 @@ TEST_F(MainFrameScriptTest, APageScriptInvokesAFrameCommandAndTracesALine)
     EXPECT_EQ(statusText(), "Channels frozen by the page");
 
     // At once: the script sees the command's effect on its next line; the
-    // error trace reaches the status text too.
+    // error trace is a status message too.
     code = runPageScript(*page, "InvokeAction('actions/toggleFreeze', {deferred: false});\n"
                                 "var frozenAfter = app.isFreezeChannels;\n"
                                 "traceError('Thawed: ' + !frozenAfter, false);\n"

@@ -529,15 +529,16 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
     korr::testing::pumpEvents();
     {
         // Side by side, each of a useful size: the grid on the left half,
-        // the graph in the upper part of the right half.
+        // the graph in the upper part of the right half (the ECU Status
+        // pane the connect brought up below them).
         const wxRect gridBox = panel->GetScreenRect();
         const wxRect graphBox = graph->GetScreenRect();
         EXPECT_FALSE(gridBox.Intersects(graphBox)) << "the grid and the graph overlap";
         EXPECT_LT(gridBox.GetRight(), graphBox.GetLeft());
         EXPECT_GT(gridBox.GetWidth(), 500);
-        EXPECT_GT(gridBox.GetHeight(), 500);
+        EXPECT_GT(gridBox.GetHeight(), 400);
         EXPECT_GT(graphBox.GetWidth(), 500);
-        EXPECT_GT(graphBox.GetHeight(), 300);
+        EXPECT_GT(graphBox.GetHeight(), 240);
     }
     txcore::PCLoggingPanel* logging = txcore::PCLoggingPanel::instance();
     ASSERT_NE(logging, nullptr);

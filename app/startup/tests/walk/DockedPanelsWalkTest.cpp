@@ -412,10 +412,16 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
         };
         return column(a) && column(b);
     };
+    // Calibration Checker, Calibration Notes and ECU Status dock below the
+    // work area, across it: their width is the work area's.
+    const auto across = [](std::string_view c) {
+        return c == "actions/calibrationChecker" || c == "actions/calibrationNotes" ||
+               c == "actions/ecuStatus";
+    };
     const auto otherWidths = [&](std::string_view command) {
         std::vector<std::pair<std::string, int>> widths;
         for (std::string_view other : available)
-            if (wxWindow* shown = other == command || shareColumn(other, command)
+            if (wxWindow* shown = other == command || shareColumn(other, command) || across(other)
                                       ? nullptr
                                       : frame->toolPanel(other))
                 if (shown->IsShownOnScreen())
@@ -430,6 +436,10 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
         wxWeakRef<wxWindow> panel(frame->toolPanel(command));
         ASSERT_TRUE(panel) << "the command docked no panel";
         EXPECT_TRUE(korr::testing::settleUntil([&] { return panel && panel->IsShownOnScreen(); }));
+        // The layout hierarchy floats (its window has no dock caption).
+        if (txcore::DockComponent* placed = frame->dockArea()->findByWindow(panel.get());
+            placed && placed->state() == txcore::DockState::Floating)
+            continue;
         EXPECT_EQ(otherWidths(command), widths) << "docked beside the others";
         ASSERT_TRUE(closeByItsBox(frame->dockArea()->findByWindow(panel.get())))
             << "the docked window has no close box";

@@ -17,6 +17,7 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
+#include "app/views/AppView.h"
 #include "app/workspace/NavigationFrame.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
@@ -429,6 +430,9 @@ JsonValue describeWindow(wxWindow& window)
         out.append("label", text(control ? control->GetLabelText() : window.GetLabel()));
     }
     out.append("name", text(window.GetName()));
+    // A view's own title (its tab's or title bar's text).
+    if (auto* view = dynamic_cast<txcore::AppView*>(&window))
+        out.append("viewTitle", text(view->title()));
     out.append("enabled", flag(window.IsEnabled()));
     out.append("focus", flag(wxWindow::FindFocus() == &window));
     out.append("screen", rect(window.GetScreenRect()));

@@ -18,6 +18,7 @@
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
@@ -28,6 +29,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <deque>
 #include <optional>
@@ -304,7 +306,28 @@ TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEve
     // Rename opens the name's editor on the node, with the keyboard.
     panel->renameCurrent();
     korr::testing::pumpEvents();
-    EXPECT_NE(dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()), nullptr);
+    auto* editor = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+    ASSERT_NE(editor, nullptr);
+    // The typed name reaches the window when Return ends the edit.
+    editor->SelectAll();
+    {
+        // Without a window manager the keys go to the window under the
+        // pointer.
+        wxUIActionSimulator keys;
+        const wxRect box = editor->GetScreenRect();
+        keys.MouseMove(box.GetLeft() + box.GetWidth() / 2, box.GetTop() + box.GetHeight() / 2);
+        korr::testing::settle();
+        keys.Text("Renamed");
+        korr::testing::settle();
+        keys.Char(WXK_RETURN);
+    }
+    korr::testing::settleUntil([&] { return a->title() == String("Renamed"); });
+    EXPECT_EQ(a->title(), String("Renamed"));
+    // The view holds the name, as the layout keeps it.
+    auto* view = dynamic_cast<txcore::AppView*>(a->tabs().activeTab()->window());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->title(), String("Renamed"));
+    EXPECT_EQ(panel->model()->nodeAt(indexOfComponent(a))->name(), String("Renamed"));
     panel->treeGrid()->endEdit();
     panel->treeGrid()->setRootSelection(korr::ModelSelection());
     {

@@ -140,6 +140,12 @@ korr::gui::wx::TabControl* FrameLayouts::tabControl()
     return panel ? panel->tabControl() : nullptr;
 }
 
+void FrameLayouts::chooseTabIcon(const korr::gui::wx::TabPage& page)
+{
+    if (MainDocumentPanel* panel = host_.documentPanel())
+        panel->chooseTabIcon(page);
+}
+
 // ---- Whole-layout files ----
 
 bool FrameLayouts::saveLayoutFile(const korr::String& path)

@@ -182,6 +182,7 @@ public:
     wxWindow* rightSidebar() override { return nullptr; }
     wxWindow* bottomSidebar() override { return nullptr; }
     std::vector<ILayoutUserWizard*> userWizards() override { return {}; }
+    void chooseTabIcon(const korr::gui::wx::TabPage& page) override;
 
 private:
     // The views of the template's records on the page; how many were made.

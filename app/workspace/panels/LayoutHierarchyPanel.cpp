@@ -299,6 +299,27 @@ void LayoutHierarchyPanel::renameCurrent()
     treeGrid_->editCurrent(true);
 }
 
+gw::TabPage LayoutHierarchyPanel::currentTabPage() const
+{
+    const std::vector<LayoutModelNode*> nodes = selectedNodes();
+    gw::TabControl* tabs = host_ ? host_->tabControl() : nullptr;
+    if (nodes.size() != 1 || !tabs ||
+        nodes.front()->objectRef().kind() != LayoutObjectRef::Kind::WorkPage)
+        return {};
+    const gw::TabPage page = nodes.front()->tabPage();
+    return !page.isNull() && tabs->tabBar()->contains(page) ? page : gw::TabPage();
+}
+
+void LayoutHierarchyPanel::chooseCurrentTabIcon()
+{
+    treeGrid_->endEdit();
+    const gw::TabPage page = currentTabPage();
+    if (page.isNull())
+        return;
+    host_->chooseTabIcon(page);
+    rebuildModelLater();
+}
+
 bool LayoutHierarchyPanel::deleteSelected()
 {
     treeGrid_->endEdit();
@@ -371,6 +392,10 @@ void LayoutHierarchyPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle st
             if (alive)
                 renameCurrent();
         })->Enable(one);
+    menu.appendItemWithIcon(tr("Select Tab Icon"), gw::loadIcon("gauge-image.png"), [this, alive] {
+            if (alive)
+                chooseCurrentTabIcon();
+        })->Enable(one && !currentTabPage().isNull());
     menu.appendItemWithIcon(tr("Delete"), gw::loadIcon("delete.png"), [this, alive] {
             if (alive)
                 (void)deleteSelected();

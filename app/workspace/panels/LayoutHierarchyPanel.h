@@ -5,7 +5,8 @@
 // workspace; a double click shows a node's window; expanding a page that
 // has not read its layout yet reads it. The context menu offers the dock
 // area's "Layout" commands (only for windows of one placed dock area),
-// "Show" and "Rename\tF2" (one node), "Delete" (asks first), "Move to
+// "Show", "Rename\tF2" and "Select Tab Icon" (one node; the icon only for a
+// work page's tab, picked by the frame), "Delete" (asks first), "Move to
 // Group" (page tabs) and "Refresh".
 //
 // Layout changes rebuild the tree once per main-loop turn however many
@@ -21,6 +22,7 @@
 #include "app/views/AppViewPanel.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/ModelSelection.h"
+#include "gui/windows/TabPage.h"
 
 #include <memory>
 #include <vector>
@@ -78,6 +80,10 @@ public:
     // The context menu's commands.
     void showCurrent();
     void renameCurrent();
+    // The tab of the one selected work page (null otherwise, or when the
+    // tab has gone); the frame's icon choice for it.
+    korr::gui::wx::TabPage currentTabPage() const;
+    void chooseCurrentTabIcon();
     // Asks first; true when the nodes were deleted.
     bool deleteSelected();
     void moveSelectedToGroup(int groupIndex);

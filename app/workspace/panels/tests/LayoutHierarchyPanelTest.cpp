@@ -122,7 +122,9 @@ public:
     wxWindow* rightSidebar() override { return nullptr; }
     wxWindow* bottomSidebar() override { return nullptr; }
     std::vector<txcore::ILayoutUserWizard*> userWizards() override { return {}; }
+    void chooseTabIcon(const gw::TabPage& page) override { iconChoices.push_back(page); }
     gw::TabControl* control = nullptr;
+    std::vector<gw::TabPage> iconChoices;
 };
 
 class LayoutHierarchyPanelTest : public ::testing::Test
@@ -338,6 +340,43 @@ TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEve
     prompts.clear();
     EXPECT_FALSE(panel->deleteSelected());
     EXPECT_TRUE(prompts.empty()) << "nothing selected: nothing asked";
+}
+
+TEST_F(LayoutHierarchyPanelTest, ATabIconIsChosenOnlyForOneWorkPage)
+{
+    const auto pageNode = [this](wxWindow* page) {
+        txcore::LayoutModel* model = panel->model();
+        for (auto* n = model->rootNode(); n;
+             n = static_cast<txcore::LayoutModelNode*>(n->next(model->rootNode())))
+            if (n != model->rootNode() && n->objectRef().kind() == Kind::WorkPage &&
+                n->tabPage() == gw::TabPage::ofWindow(page))
+                return model->indexOf(n);
+        return korr::ModelIndex();
+    };
+    const auto iconItemEnabled = [this] {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle{}, nullptr);
+        wxMenuItem* entry = item(menu, "Select Tab Icon");
+        return entry && entry->IsEnabled();
+    };
+    const korr::ModelIndex firstPage = pageNode(first);
+    ASSERT_TRUE(firstPage.isValid());
+    expand(panel->model()->nodeAt(firstPage)->parentNode());
+    panel->treeGrid()->setRootSelection(korr::ModelSelection(firstPage));
+    EXPECT_TRUE(iconItemEnabled());
+    panel->chooseCurrentTabIcon();
+    ASSERT_EQ(host.iconChoices.size(), 1u);
+    EXPECT_TRUE(host.iconChoices.front() == gw::TabPage::ofWindow(first));
+
+    // A window, or two pages: no icon to choose.
+    select({a});
+    EXPECT_FALSE(iconItemEnabled());
+    korr::ModelSelection both(firstPage);
+    both.add(pageNode(second));
+    panel->treeGrid()->setRootSelection(both);
+    EXPECT_FALSE(iconItemEnabled());
+    panel->chooseCurrentTabIcon();
+    EXPECT_EQ(host.iconChoices.size(), 1u);
 }
 
 TEST_F(LayoutHierarchyPanelTest, APageNotReadYetIsAskedAsAWorkPageFirst)

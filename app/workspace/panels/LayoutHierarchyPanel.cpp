@@ -8,8 +8,11 @@
 #include "app/layout_model/LayoutModel.h"
 #include "app/layout_model/LayoutModelNode.h"
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/panels/WorkspaceArea.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/models/properties/CombinedProperties.h"
+#include "core/models/properties/IPropertyProvider.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/LoadIcon.h"
@@ -231,6 +234,10 @@ void LayoutHierarchyPanel::onSelection(const korr::ModelSelection&)
         selectedRefs_.push_back(node->objectRef());
     if (!syncSuppressed_ && model_)
         model_->setHighlightedSelection(modelSelection());
+    // The properties panel showing this panel shows the new selection's.
+    if (PropertiesPanel* properties = PropertiesPanel::instance();
+        properties && properties->provider() == static_cast<korr::IPropertyProvider*>(this))
+        properties->showProvider(this, true);
     selectionChanged.emit();
 }
 
@@ -423,6 +430,30 @@ void LayoutHierarchyPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle st
         gw::MenuPopup* own = menu.appendSubMenu(nodes.front()->name(), nodes.front()->icon());
         nodes.front()->addContextMenuItems(*own, style, event);
     }
+}
+
+std::shared_ptr<korr::PropertyModel> LayoutHierarchyPanel::propertyModel()
+{
+    std::vector<std::shared_ptr<korr::PropertyModel>> models;
+    for (LayoutModelNode* node : selectedNodes()) {
+        korr::IPropertyProvider* provider = node->propertyProvider();
+        if (!provider || provider == static_cast<korr::IPropertyProvider*>(this) ||
+            !provider->hasProperties())
+            continue;
+        if (std::shared_ptr<korr::PropertyModel> own = provider->propertyModel();
+            own && std::find(models.begin(), models.end(), own) == models.end())
+            models.push_back(std::move(own));
+    }
+    if (models.empty()) {
+        propertySources_.clear();
+        mergedProperties_.reset();
+        return AppViewPanel::propertyModel();
+    }
+    if (models != propertySources_ || !mergedProperties_) {
+        mergedProperties_ = korr::combineProperties(models);
+        propertySources_ = std::move(models);
+    }
+    return mergedProperties_;
 }
 
 void LayoutHierarchyPanel::serialize(korr::Archive& archive)

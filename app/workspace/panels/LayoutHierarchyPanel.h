@@ -96,6 +96,10 @@ public:
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
                              wxContextMenuEvent* event) override;
     korr::gui::wx::Icon icon() override;
+    // With windows selected: the properties they share, edited in every one
+    // of them at once (the same model while the selection's models stay);
+    // else the panel's own.
+    std::shared_ptr<korr::PropertyModel> propertyModel() override;
 
     korr::Signal<> selectionChanged;
 
@@ -123,6 +127,9 @@ private:
     int rebuilds_ = 0;
     // What the selected nodes stand for, as of the last selection change.
     std::vector<LayoutObjectRef> selectedRefs_;
+    // The selected windows' models and what merges them.
+    std::vector<std::shared_ptr<korr::PropertyModel>> propertySources_;
+    std::shared_ptr<korr::PropertyModel> mergedProperties_;
     // Alive while the panel is: a posted rebuild of a dead panel does
     // nothing.
     std::shared_ptr<LayoutHierarchyPanel*> self_;

@@ -342,6 +342,25 @@ TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEve
     EXPECT_TRUE(prompts.empty()) << "nothing selected: nothing asked";
 }
 
+TEST_F(LayoutHierarchyPanelTest, SelectedWindowsShareOnePropertyModel)
+{
+    const auto viewOf = [](txcore::DockedWindow* window) {
+        return dynamic_cast<txcore::AppView*>(window->tabs().activeTab()->window());
+    };
+    const std::shared_ptr<korr::PropertyModel> own = panel->propertyModel();
+    ASSERT_NE(own, nullptr);
+    select({a});
+    EXPECT_EQ(panel->propertyModel(), viewOf(a)->propertyModel()) << "one window: its own";
+    select({a, b});
+    const std::shared_ptr<korr::PropertyModel> both = panel->propertyModel();
+    ASSERT_NE(both, nullptr);
+    EXPECT_NE(both, viewOf(a)->propertyModel());
+    EXPECT_NE(both, own);
+    EXPECT_EQ(panel->propertyModel(), both) << "the same selection: the same model";
+    panel->treeGrid()->setRootSelection(korr::ModelSelection());
+    EXPECT_EQ(panel->propertyModel(), own);
+}
+
 TEST_F(LayoutHierarchyPanelTest, ATabIconIsChosenOnlyForOneWorkPage)
 {
     const auto pageNode = [this](wxWindow* page) {

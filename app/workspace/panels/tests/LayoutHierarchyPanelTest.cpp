@@ -20,6 +20,8 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/TreeGridAuto.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabControl.h"
@@ -257,6 +259,30 @@ TEST(LayoutDropTable, WhatATargetAccepts)
     }
 }
 
+TEST(LayoutDropPlace, ThePointersHeightInTheRowDecides)
+{
+    using Place = txcore::LayoutDropPlace;
+    struct Case
+    {
+        int y;
+        bool before, after, into;
+        Place expected;
+    };
+    // A row of 20 pixels: upper half [0, 10), middle half [5, 15).
+    const Case cases[] = {
+        {2, true, true, true, Place::Before},   {7, true, true, true, Place::Into},
+        {14, true, true, true, Place::Into},    {17, true, true, true, Place::After},
+        {2, true, true, false, Place::Before},  {12, true, true, false, Place::After},
+        {2, false, true, true, Place::Into},    {17, true, false, true, Place::Into},
+        {2, false, true, false, Place::After},  {17, true, false, false, Place::Before},
+        {7, false, false, false, Place::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(txcore::layoutDropPlace(20, c.y, c.before, c.after, c.into), c.expected)
+            << "y " << c.y << " before " << c.before << " after " << c.after << " into "
+            << c.into;
+}
+
 TEST_F(LayoutHierarchyPanelTest, RefreshAndDeferredRebuildsKeepTheSelection)
 {
     ASSERT_NE(panel, nullptr);
@@ -359,6 +385,52 @@ TEST_F(LayoutHierarchyPanelTest, SelectedWindowsShareOnePropertyModel)
     EXPECT_EQ(panel->propertyModel(), both) << "the same selection: the same model";
     panel->treeGrid()->setRootSelection(korr::ModelSelection());
     EXPECT_EQ(panel->propertyModel(), own);
+}
+
+TEST_F(LayoutHierarchyPanelTest, ADraggedWindowMovesWhereTheRowsAllowIt)
+{
+    select({c});
+    ASSERT_TRUE(panel->beginDragSelection(1, wxGetMousePosition()));
+    ASSERT_EQ(panel->draggedNodes().size(), 1u);
+    // Over the rows of "A": before and after it (its page takes windows),
+    // never into it (a docked window takes nothing).
+    select({a});
+    panel->treeGrid()->setRootSelection(korr::ModelSelection());
+    korr::testing::pumpEvents();
+    gw::GridViewport* viewport = panel->treeGrid()->viewport();
+    txcore::LayoutModelNode* aNode = panel->model()->nodeAt(indexOfComponent(a));
+    std::vector<txcore::LayoutDropPlace> places;
+    for (int y = 0; y < viewport->GetClientSize().y; ++y) {
+        const auto choice = panel->dropChoiceAt(viewport->ClientToScreen(wxPoint(10, y)));
+        if (!choice.row.isValid() ||
+            panel->model()->nodeAt(panel->treeGrid()->mapToRoot(korr::ModelSelection(choice.row)).first()) != aNode)
+            continue;
+        if (places.empty() || places.back() != choice.place)
+            places.push_back(choice.place);
+        if (choice.place == txcore::LayoutDropPlace::Before) {
+            EXPECT_EQ(choice.target.get(), aNode->parentNode());
+            EXPECT_EQ(choice.position, aNode->row());
+        }
+    }
+    EXPECT_EQ(places, (std::vector<txcore::LayoutDropPlace>{txcore::LayoutDropPlace::Before,
+                                                            txcore::LayoutDropPlace::After}));
+
+    // Dropped after "A": the second page's window moves to the first page.
+    txcore::LayoutHierarchyPanel::DropChoice choice;
+    choice.target = aNode->parentNode();
+    choice.position = aNode->row() + 1;
+    choice.place = txcore::LayoutDropPlace::After;
+    EXPECT_TRUE(panel->dropDragged(choice));
+    EXPECT_EQ(first->box->childCount(), 3);
+    EXPECT_EQ(first->box->childAt(1), c);
+    EXPECT_EQ(second->box->childCount(), 0);
+    // Into itself: refused.
+    choice.target = panel->model()->nodeAt(indexOfComponent(c));
+    choice.position = 0;
+    EXPECT_FALSE(panel->dropDragged(choice));
+    gw::DragEventHandler::instance().end(true);
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(panel->draggedNodes().empty());
 }
 
 TEST_F(LayoutHierarchyPanelTest, ATabIconIsChosenOnlyForOneWorkPage)

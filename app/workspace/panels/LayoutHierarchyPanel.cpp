@@ -19,7 +19,9 @@
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/TreeGridAuto.h"
+#include "gui/grids/BitmapGridCellRenderer.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/widgets/AutoScroller.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/LayoutHelpers.h"
@@ -88,6 +90,8 @@ LayoutHierarchyPanel::LayoutHierarchyPanel(wxWindow* parent)
     // Cells of the one column: their indexes map down to the model's nodes
     // (whole-row indexes carry no column the model knows).
     treeGrid_->setSelectionUnit(0);
+    // Each node's icon before its name.
+    treeGrid_->setCellRenderer(new gw::BitmapGridCellRenderer(gw::dpiPercent(this) * 16 / 100));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(treeGrid_, 1, wxEXPAND | wxALL, 0);
     SetSizer(sizer);

@@ -6,6 +6,7 @@
 #include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/controls/NumberEditView.h"
 #include "app/dashboard/controls/OptionEditorView.h"
+#include "app/dashboard/controls/PotView.h"
 #include "app/views/ViewRegistry.h"
 
 namespace txcore {
@@ -13,6 +14,8 @@ namespace txcore {
 void registerDashboardControls()
 {
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
+    if (!registry.isRegistered(korr::String("PotView")))
+        registry.registerView<PotView>(korr::String("PotView"));
     if (!registry.isRegistered(korr::String("LabelView")))
         registry.registerView<LabelView>(korr::String("LabelView"));
     if (!registry.isRegistered(korr::String("NumberEditView")))

@@ -1,5 +1,6 @@
 #include "app/dashboard/controls/DashboardControls.h"
 
+#include "app/dashboard/controls/ButtonView.h"
 #include "app/dashboard/controls/CheckableViews.h"
 #include "app/dashboard/controls/ComboBoxView.h"
 #include "app/dashboard/controls/LabelView.h"
@@ -16,6 +17,8 @@ void registerDashboardControls()
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
     if (!registry.isRegistered(korr::String("PotView")))
         registry.registerView<PotView>(korr::String("PotView"));
+    if (!registry.isRegistered(korr::String("ButtonView")))
+        registry.registerView<ButtonView>(korr::String("ButtonView"));
     if (!registry.isRegistered(korr::String("LabelView")))
         registry.registerView<LabelView>(korr::String("LabelView"));
     if (!registry.isRegistered(korr::String("NumberEditView")))

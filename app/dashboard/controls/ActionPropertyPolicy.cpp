@@ -27,7 +27,9 @@ gw::ComboBox* ActionPropertyPolicy::createCombo(wxWindow* parent, const String& 
 void ActionPropertyPolicy::connectEdited(gw::ComboBox* combo,
                                          std::function<void(const String&)> edited)
 {
-    combo->textChanged.connect(combo, std::move(edited));
+    // A chosen row, or a typed id once Enter ends it.
+    combo->textChanged.connect(combo, edited);
+    combo->enterPressed.connect(combo, [combo, edited] { edited(combo->text()); });
 }
 
 wxWindow* ActionPropertyPolicy::windowOf(gw::ComboBox* combo)

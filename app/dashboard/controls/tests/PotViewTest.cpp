@@ -5,6 +5,7 @@
 #include "app/dashboard/controls/tests/EditViewsFixture.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/ui/ExceptionReporter.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/Label.h"
@@ -198,6 +199,18 @@ TEST_F(PotViewTest, ADoubleClickProgramsTheModifierOnce)
     view->program();
     EXPECT_EQ(programmed.size(), 2u);
     EXPECT_EQ(programs.events.size(), 4u);
+}
+
+TEST_F(PotViewTest, ProgrammingWithoutAUnitSaysSo)
+{
+    std::vector<String> reported;
+    const korr::ui::ExceptionReporterHook::Scope reporter(
+        [&](const String& text) { reported.push_back(text); });
+    PotView* view = makeDial();
+    view->selectObject(trim);
+    view->program();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], String("Invalid ECU."));
 }
 
 TEST_F(PotViewTest, OnLoadingTheSavedSwitchDecidesTheMode)

@@ -9,6 +9,7 @@
 #include "ecu/objects/Parameter.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/Menu.h"
 
 namespace editviewstest {
 namespace {
@@ -199,6 +200,43 @@ TEST_F(PotViewTest, ADoubleClickProgramsTheModifierOnce)
     view->program();
     EXPECT_EQ(programmed.size(), 2u);
     EXPECT_EQ(programs.events.size(), 4u);
+}
+
+// A host that has the external controllers' link dialog.
+class LinkingHost : public txcore::testing::FakeHost
+{
+public:
+    bool canLinkController() override { return true; }
+    void linkController(wxWindow*, vellora::MetaObject* object) override { linked.push_back(object); }
+    std::vector<vellora::MetaObject*> linked;
+};
+
+TEST_F(PotViewTest, TheControllerLinkWaitsForAnObjectAndTheDialog)
+{
+    const auto linkEnabled = [](PotView& view) {
+        korr::gui::wx::MenuPopup menu;
+        view.addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        const int id = menu.FindItem("&Link to controller...");
+        EXPECT_NE(id, wxNOT_FOUND);
+        EXPECT_NE(menu.FindItem("Edit Script..."), wxNOT_FOUND);
+        EXPECT_NE(menu.FindItem("Enable Script"), wxNOT_FOUND);
+        return id != wxNOT_FOUND && menu.IsEnabled(id);
+    };
+    PotView* view = makeDial();
+    view->selectObject(boost);
+    EXPECT_FALSE(linkEnabled(*view)) << "no link dialog yet";
+
+    LinkingHost linking;
+    auto* other = new txcore::testing::ServicesFrame(txcore::testing::hostServices(linking),
+                                                     "link", wxPoint(20, 240), wxSize(200, 200));
+    auto* linked = new PotView(other);
+    linked->setSession(session.get());
+    EXPECT_FALSE(linkEnabled(*linked)) << "no object";
+    linked->selectObject(boost);
+    EXPECT_TRUE(linkEnabled(*linked));
+    linked->linkController();
+    EXPECT_EQ(linking.linked, std::vector<vellora::MetaObject*>{boost});
+    other->Destroy();
 }
 
 TEST_F(PotViewTest, ProgrammingWithoutAUnitSaysSo)

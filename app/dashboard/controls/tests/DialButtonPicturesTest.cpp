@@ -5,12 +5,16 @@
 #include "app/dashboard/controls/ButtonView.h"
 #include "app/dashboard/controls/PotView.h"
 #include "app/dashboard/controls/tests/EditViewsFixture.h"
+#include "app/script_tools/ScriptEditorFrame.h"
+#include "app/workspace/AddButtonDialog.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/RadioButton.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
@@ -101,6 +105,57 @@ TEST_F(EditViewsTest, DialAndButtonPictures)
         }
     frame2->Destroy();
     korr::testing::settle();
+}
+
+} // namespace
+} // namespace editviewstest
+
+namespace editviewstest {
+namespace {
+
+// The Add Button dialog with a command typed, and the script editor of a
+// button with the onClick template, in both themes at 100 and 150 %.
+TEST_F(EditViewsTest, ButtonDialogPictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const int scale : {100, 150})
+        for (const int mode : {0, 1}) {
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale display(scale);
+            const std::string look =
+                std::string(mode ? "dark_" : "light_") + std::to_string(scale) + ".png";
+            {
+                txcore::AddButtonDialog dialog(frame, {"setup"},
+                                               {"actions/connect", "actions/toggleCoarseEdit"});
+                dialog.commandRadio()->SetValue(true);
+                dialog.commandCombo()->setText(String("actions/toggleCoarseEdit"));
+                dialog.Show();
+                korr::testing::settle();
+                wxBitmap shot;
+                gw::renderWindowToBitmap(&dialog, shot, 24);
+                EXPECT_TRUE(shot.ConvertToImage().SaveFile(
+                    korr::testing::screenshotPath("add_button_dialog_" + look).string(),
+                    wxBITMAP_TYPE_PNG));
+                dialog.Hide();
+            }
+            auto* view = new txcore::ButtonView(frame);
+            view->setSession(session.get());
+            view->setLabel(String("Rev 7000"));
+            txcore::ScriptEditorFrame* editor = txcore::ScriptEditorFrame::open(view->button());
+            ASSERT_NE(editor, nullptr);
+            editor->SetSize(gw::scaleByDpi(editor, 520, 260));
+            editor->Show();
+            korr::testing::settle();
+            wxBitmap shot;
+            gw::renderWindowToBitmap(editor, shot, 24);
+            EXPECT_TRUE(shot.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath("button_script_editor_" + look).string(),
+                wxBITMAP_TYPE_PNG));
+            editor->Destroy();
+            view->Destroy();
+            korr::testing::settle();
+        }
 }
 
 } // namespace

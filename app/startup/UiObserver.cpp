@@ -418,6 +418,7 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("action", text(wxString::FromUTF8(buttonView->action())));
         out.append("script", text(buttonView->button()->script()));
         out.append("ready", flag(buttonView->button()->isReady()));
+        out.append("icon", text(buttonView->buttonIcon().name()));
     } else if (auto* numberGauge = dynamic_cast<txcore::NumberView*>(&window)) {
         // The texts and the alarm state of its last drawing.
         const txcore::NumberGaugeTexts& shown = numberGauge->drawnTexts();

@@ -289,6 +289,63 @@ TEST_F(DialButtonWalkTest, aDialWritesItsObjectAndButtonsRunTheirActionOrScript)
                     << program.lastSeen();
     pause();
     screenshot("3-script-button-clicked");
+
+    // ---- 4. An icon for it from the icon dialog ----
+    {
+        const Rect view = rectOf(*lastButton(*ui)->window);
+        ASSERT_TRUE(
+            chooseFromContextMenu(view.x + 20, view.y - 8, {"Pick Icon..."}, "4-context-menu"));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* dialog = now.topOfType("IconDialog");
+            if (!dialog)
+                return false;
+            for (const Found& f : now.windows())
+                if (f.top == dialog && !arrayOf(*f.window, "cells").empty())
+                    return true;
+            return false;
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "Pick Icon... showed no icons\n" << program.lastSeen();
+    {
+        const JsonValue& dialog = *ui->topOfType("IconDialog");
+        EXPECT_EQ(textOf(dialog, "title"), "Select Button Icon");
+        const JsonValue* cell = nullptr;
+        for (const Found& f : ui->windows())
+            if (f.top == &dialog)
+                for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                    if (!cell && !textOf(c, "text").empty() && !rectOf(c).empty())
+                        cell = &c;
+        ASSERT_TRUE(cell) << program.lastSeen();
+        const Rect at = rectOf(*cell);
+        ASSERT_TRUE(clickAt(at.centreX(), at.centreY(),
+                            program.windowAt(rectOf(dialog), textOf(dialog, "title")),
+                            "the icon \"" + textOf(*cell, "text") + "\""));
+    }
+    pause();
+    screenshot("4-icon-dialog");
+    {
+        const JsonValue& dialog = *ui->topOfType("IconDialog");
+        std::optional<Found> ok;
+        for (const char* label : {"OK", "Ok", "&OK"})
+            for (const char* type : {"Button", "wxButton"})
+                if (!ok)
+                    ok = ui->findIn(dialog, type, label);
+        ASSERT_TRUE(ok) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*ok, "the icon dialog's OK"));
+    }
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::optional<Found> shown = lastButton(now);
+            return !now.topOfType("IconDialog") && shown &&
+                   !textOf(*shown->window, "icon").empty();
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the chosen icon did not reach the button\n"
+                    << describe(*program.ask()) << program.lastSeen();
+    pause();
+    screenshot("4-button-icon");
 }
 
 } // namespace

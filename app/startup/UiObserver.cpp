@@ -6,8 +6,10 @@
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
 #include "app/dashboard/BitmapPanelBase.h"
+#include "app/dashboard/controls/ButtonView.h"
 #include "app/dashboard/controls/LabelView.h"
 #include "app/dashboard/controls/MediaView.h"
+#include "app/dashboard/controls/PotView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
@@ -17,6 +19,7 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
+#include "app/value_editors/EditMode.h"
 #include "app/views/AppView.h"
 #include "app/workspace/NavigationFrame.h"
 #include "core/foundation/base/Logger.h"
@@ -38,6 +41,7 @@
 #include "gui/windows/TabControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -404,6 +408,18 @@ void describeContent(wxWindow& window, JsonValue& out)
         // The source it keeps and its player's state.
         out.append("source", text(media->source()));
         out.append("playback", text(wxString(media->playbackState())));
+    } else if (auto* dial = dynamic_cast<txcore::PotView*>(&window)) {
+        // The dial's value and range (whole units), its object and mode.
+        vellora::MetaObject* object = dial->selectedObject();
+        out.append("dialValue", number(std::llround(dial->knobValue())));
+        out.append("dialObject", text(object ? object->name() : korr::String()));
+        out.append("scriptEnabled", flag(dial->scriptEnabled()));
+    } else if (auto* buttonView = dynamic_cast<txcore::ButtonView*>(&window)) {
+        // The button's action and whether its script is compiled and ready.
+        out.append("action", text(wxString::FromUTF8(buttonView->action())));
+        out.append("script", text(buttonView->button()->script()));
+        out.append("ready", flag(buttonView->button()->isReady()));
+        out.append("icon", text(buttonView->buttonIcon().name()));
     } else if (auto* numberGauge = dynamic_cast<txcore::NumberView*>(&window)) {
         // The texts and the alarm state of its last drawing.
         const txcore::NumberGaugeTexts& shown = numberGauge->drawnTexts();
@@ -600,6 +616,7 @@ std::string describeUi()
     }
     account.append("menus", std::move(menus));
     account.append("ecu", describeEcu());
+    account.append("coarseEdit", flag(korr::isCoarseEditMode()));
     account.append("image", describeImage());
     // The command the last menu item, tool or shortcut ran.
     {

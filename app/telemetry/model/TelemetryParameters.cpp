@@ -265,13 +265,17 @@ bool TelemetryParameterBuilder::contiguous(std::size_t i) const
     const std::int64_t wi = a.width;
     const bool below = ai - wi == an;
     const bool above = ai + wi == an;
+    // A swapped group sends its least significant byte first: in a
+    // little-endian definition that is memory order, so the run goes on
+    // upwards; in a big-endian one it goes on downwards.
+    auto downwards = [this](const TelemetrySlotGroup& g) { return g.swap != littleEndian_; };
     if (a.width == 1 && b.width != 1)
-        return b.swap ? below : above;
+        return downwards(b) ? below : above;
     if (a.width == 1 && b.width == 1)
         return below || above;
     if (a.swap != b.swap && b.width != 1)
         return false;
-    return a.swap ? below : above;
+    return downwards(a) ? below : above;
 }
 
 bool TelemetryParameterBuilder::spansEight(std::size_t i) const
@@ -381,7 +385,7 @@ sdlm::ParamSetup TelemetryParameterBuilder::describe(const TelemetrySlotGroup& g
     p.format = object.formatText().toUtf8();
     const int bits = int(8 * x.position) - int(x.shift);
     const std::uint64_t shifted = x.shift < 64 ? object.mask() >> x.shift : 0;
-    p.bitmask = bits >= 0 && bits < 64 ? shifted << (8 * x.position) : 0;
+    p.bitmask = 8 * x.position < 64 ? shifted << (8 * x.position) : 0;
     if (vellora::UserScalar* scalar = object.userScalar())
         p.referenceConversion = scalar->scalingInfo();
     vellora::RationalFunction own;

@@ -24,6 +24,12 @@
 // 2^(shift - 8 x position) before the object's own scaling, and its bit
 // offset is 8 x position - shift.
 //
+// A group's swap flag says that it sends its least significant byte first.
+// Whether a neighbour continues a group's run upwards or downwards in memory
+// follows from that flag and the definition's byte order together: a
+// swapped group of a little-endian definition, like an unswapped one of a
+// big-endian definition, runs upwards.
+//
 // Building throws std::domain_error "Invalid comcode size: " + the width for
 // a width no comms code holds, and "TeleSlotExtractor: Invalid cc size" for
 // a code of more than 8 bytes. Main thread only; a builder keeps plain

@@ -17,6 +17,7 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
+#include "app/telemetry/model/SerialTeleChannel.h"
 #include "app/workspace/NavigationFrame.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
@@ -553,6 +554,9 @@ JsonValue describeImage()
         regions.elements().push_back(std::move(described));
     }
     image.append("regions", std::move(regions));
+    // Whether the definition declares a serial telemetry channel that the
+    // telemetry model accepts.
+    image.append("serialTelemetry", flag(korr::HasSerialTelemetry(calibration)));
     return image;
 }
 

@@ -409,9 +409,10 @@ TEST(TeleDetailsReader, TheChannelChoiceOfAGroup)
         reader.read(korr::String(f.save(dir)));
         EXPECT_EQ(reader.slot(0).object, c.chosen);
         EXPECT_EQ(names(reader.missing()), korr::String(c.missing));
-        if (!c.chosen)
+        if (!c.chosen) {
             EXPECT_EQ(reader.slot(0).code, vellora::EcuComCode(0x0120, 2))
                 << "the group's code without a parameter";
+        }
     }
 }
 
@@ -479,4 +480,86 @@ TEST(TelemetrySetupRecords, ParseFrequency)
         EXPECT_DOUBLE_EQ(korr::parseFrequency(korr::String(c.text), ok), c.value);
         EXPECT_EQ(ok, c.ok);
     }
+}
+
+TEST(TelemetrySetupRecords, ScalingRecordsTakeTheKeyOfTheirConversion)
+{
+    TelemetryDefinition d;
+    vellora::Parameter* linear = d.parameter("Lin", 0x0100, 2);
+    linear->setFactor(0.5);
+    linear->setMask(0xFF00);
+    vellora::Parameter* divided = d.parameter("Div", 0x0102, 2);
+    divided->setDenominator(vellora::Var::ofDouble(4));
+    vellora::Parameter* tabled = d.parameter("Tab", 0x0104, 2);
+    auto table = std::make_shared<vellora::FunctionTable>();
+    table->append(vellora::Var(std::uint64_t(4), vellora::VarType::UInt16),
+                  vellora::Var::ofDouble(2.0));
+    tabled->setFunctionTable(table);
+    struct Case
+    {
+        vellora::Parameter* object;
+        bool secondFlag;
+        std::uint16_t key;
+        const char16_t* name;
+        std::uint64_t mask; // 0: none stored
+    };
+    const Case cases[] = {
+        {linear, false, 101, u"Lin_SC", 0xFF},
+        {linear, true, 101, u"Lin_SC", 0xFF00},
+        {divided, false, 288, u"Div_SC", 0},
+        {tabled, false, 102, u"Tab_FT", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Zephrin5::LegacySession session;
+        const std::int32_t bookmark = korr::writeScalingRecord(session, *c.object, true, 8, c.secondFlag);
+        ZP5_Item* item = ZP5_getItem(session.currentItem(), c.key, 0);
+        ASSERT_TRUE(item) << c.key;
+        EXPECT_EQ(ZP5_getBookmark(session.handle(), bookmark), item);
+        EXPECT_EQ(session.currentItem(), ZP5_getRoot(session.handle())) << "back at the parent";
+        EXPECT_EQ(Zephrin5::Item(item).utf16(1002), c.name);
+        std::uint64_t mask = 0;
+        EXPECT_EQ(ZP5_getValue(item, 13500, &mask, 8), c.mask ? 8u : 0u);
+        EXPECT_EQ(mask, c.mask);
+        std::uint8_t first = 0;
+        ASSERT_EQ(ZP5_getValue(item, 1010, &first, 1), 1u);
+        EXPECT_EQ(first, 1);
+        if (c.key == 102) {
+            EXPECT_EQ(ZP5_getItemCount(item, 108), 1u);
+        }
+    }
+}
+
+TEST(TelemetrySetupRecords, ParameterReferencesAndRanges)
+{
+    TelemetryDefinition d;
+    vellora::Parameter* rpm = d.parameter("RPM", 0x0120, 2);
+    Zephrin5::LegacySession session;
+    ZP5_Item* root = session.currentItem();
+    ZP5_appendItems(root, 50, 1);
+    const std::int32_t target = ZP5_createBookmark(ZP5_getItem(root, 50, 0));
+    korr::writeParameterReference(session, *rpm, target, 99, vellora::EcuComCode(0x0120, 2), 3);
+    korr::writeParameterReference(session, *rpm, -1, -1, vellora::EcuComCode(0x41, 0x41), 2);
+    ZP5_Item* withCode = ZP5_getItem(root, 107, 0);
+    ZP5_Item* fixed = ZP5_getItem(root, 107, 1);
+    ASSERT_TRUE(withCode && fixed);
+    std::uint32_t code = 0;
+    ZP5_getValue(withCode, 10030, &code, 4);
+    EXPECT_EQ(code, 0x020120u) << "the 24-bit form for kind 3";
+    ZP5_getValue(fixed, 10030, &code, 4);
+    EXPECT_EQ(code, 0x7F41u) << "a fixed byte in the 16-bit form";
+    EXPECT_EQ(ZP5_getReference(withCode, 1), ZP5_getItem(root, 50, 0));
+    EXPECT_EQ(ZP5_getReference(withCode, 65), nullptr) << "an unresolved bookmark links nothing";
+
+    ZP5_appendItems(root, 60, 1);
+    ASSERT_TRUE(session.setCurrentItem(ZP5_getItem(root, 60, 0)));
+    korr::writeRange(session, vellora::Var(std::uint64_t(-5), vellora::VarType::Int16),
+                     vellora::Var::ofDouble(7.5));
+    ZP5_Item* range = session.currentItem();
+    double minimum = 0;
+    ASSERT_EQ(ZP5_getValue(range, 1005, &minimum, 8), 8u);
+    EXPECT_DOUBLE_EQ(minimum, -5.0);
+    EXPECT_EQ(ZP5_getValueSize(range, 6059), 1u) << "an integer minimum keeps its type";
+    EXPECT_EQ(ZP5_getValueSize(range, 13503), 8u);
+    EXPECT_EQ(ZP5_getValueSize(range, 6061), 0u) << "a double maximum needs none";
 }

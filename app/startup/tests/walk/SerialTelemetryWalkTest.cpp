@@ -119,7 +119,7 @@ TEST_F(SerialTelemetryWalkTest, theDemosChannelRoundTripsAndAnUnchangedChoiceLea
     ui = program.waitFor(declaresSerialTelemetry, seconds(30));
     ASSERT_TRUE(ui) << "the connected frame's calibration has no serial telemetry\n"
                     << program.lastSeen();
-    screenshot("1-online");
+    screenshot("serialtele-1-online");
 
     // ---- 2. Channel 1 as the ECU holds it, exported and imported ----
     const txcore::DemoUnitSource source = txcore::readDemoUnitSource(
@@ -152,7 +152,7 @@ TEST_F(SerialTelemetryWalkTest, theDemosChannelRoundTripsAndAnUnchangedChoiceLea
     ASSERT_TRUE(ui) << "New Tab... showed no dialog\n" << program.lastSeen();
     focusWindow(*ui->topOfType("NewTabDialog"));
     ASSERT_TRUE(program.input().key("ctrl+a"));
-    ASSERT_TRUE(program.input().type("Fuel"));
+    ASSERT_TRUE(program.input().type("Telemetry"));
     {
         const std::optional<Found> ok = ui->findIn(*ui->topOfType("NewTabDialog"), "Button", "OK");
         ASSERT_TRUE(ok) << ui->seen();
@@ -173,7 +173,7 @@ TEST_F(SerialTelemetryWalkTest, theDemosChannelRoundTripsAndAnUnchangedChoiceLea
         ASSERT_TRUE(clickAt(place.centreX(), place.centreY(),
                             program.windowAt(rectOf(picker), textOf(picker, "title")),
                             "the row \"Fuel Type\""));
-        screenshot("3-option-picked");
+        screenshot("serialtele-3-option-picked");
         const std::optional<Ui> chosen = program.waitFor(
             [](const Ui& now) {
                 const JsonValue* shown = now.topOfType("VdfObjectSelectDialog");
@@ -192,10 +192,10 @@ TEST_F(SerialTelemetryWalkTest, theDemosChannelRoundTripsAndAnUnchangedChoiceLea
         seconds(60));
     ASSERT_TRUE(ui) << "Ok put no fuel type drop-down on the page\n" << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    screenshot("3-option-editor");
+    screenshot("serialtele-3-option-editor");
     EXPECT_EQ(textOf(*fuelCombo(*ui)->window, "value"), "Petrol");
 
-    for (const char* shot : {"3-list", "3-list-again"}) {
+    for (const char* shot : {"serialtele-3-list", "serialtele-3-list-again"}) {
         ASSERT_TRUE(chooseE85(*ui, shot));
         ui = program.waitFor(
             [](const Ui& now) {
@@ -221,7 +221,7 @@ TEST_F(SerialTelemetryWalkTest, theDemosChannelRoundTripsAndAnUnchangedChoiceLea
                     << fuelType(*program.ask()) << "): the unchanged choice left a step\n"
                     << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    screenshot("3-undone");
+    screenshot("serialtele-3-undone");
 }
 
 } // namespace

@@ -25,8 +25,9 @@
 // Reading takes a value only at its exact width, else the default. Bounds of
 // a file from another user: the slot table has at most 255 entries (6026 is
 // one byte), at most 256 slot groups and 64 descriptions per group are read,
-// a width above 8 counts as 8, names are cut at 1024 characters; the rest
-// of a file beyond them is ignored. Names that resolve to no parameter of
+// a width above 8 counts as 8, names are cut at 1024 characters, a function
+// table of more than 1024 entries is left out; the rest of a file beyond
+// them is ignored. Names that resolve to no parameter of
 // the definition are listed: once each for slot groups, once per item for
 // the earlier layout.
 //

@@ -123,7 +123,8 @@ sdlm::ParamSetup sdlm::ParamSetup::read(const Zephrin5::Item& item)
     extreme = 0.0;
     if (exact(h, kMaximum, extreme))
         p.maximum = vellora::Var::ofDouble(extreme);
-    if (item.childCount(kTableEntryItem) > 0)
+    const std::uint32_t entries = item.childCount(kTableEntryItem);
+    if (entries > 0 && entries <= ParamSetup::kMaxTableEntries)
         p.functionTable =
             std::make_shared<vellora::FunctionTable>(vellora::readFunctionTableItem(item));
     return p;

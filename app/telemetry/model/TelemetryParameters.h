@@ -87,6 +87,10 @@ struct ParamSetup
     // A fresh description: no name, no object, not a placeholder.
     bool isEmpty() const { return name.empty() && !object && !placeholder; }
 
+    // A function table of more entries is not read (the description has
+    // none).
+    static constexpr std::uint32_t kMaxTableEntries = 1024;
+
     // Fills a fresh description from a parameter item of a setup file; a
     // value of another size than the field's counts as absent.
     static ParamSetup read(const Zephrin5::Item& item);

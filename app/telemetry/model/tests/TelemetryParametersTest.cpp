@@ -256,6 +256,14 @@ TEST(ParamSetup, ReadTakesValuesOnlyAtTheirWidth)
     EXPECT_TRUE(q.realValued) << "a 2-byte 1008 counts as absent";
     const auto r = korr::sdlm::ParamSetup::read(Zephrin5::Item(rational));
     EXPECT_DOUBLE_EQ(r.scaling.c().toDouble(), 2.0) << "12011 marks the rational form";
+
+    // A function table within the bound is read, a longer one left out.
+    ZP5_appendItems(full, 108, korr::sdlm::ParamSetup::kMaxTableEntries);
+    const auto bounded = korr::sdlm::ParamSetup::read(Zephrin5::Item(full));
+    ASSERT_TRUE(bounded.functionTable);
+    EXPECT_EQ(bounded.functionTable->size(), korr::sdlm::ParamSetup::kMaxTableEntries);
+    ZP5_appendItems(full, 108, 1);
+    EXPECT_FALSE(korr::sdlm::ParamSetup::read(Zephrin5::Item(full)).functionTable);
 }
 
 TEST(ParamSetup, ADescriptionWrittenReadsBackTheSame)

@@ -231,6 +231,9 @@ TEST(TeleDetails, AnExportedChannelImportsIntoAFreshCalibration)
     const Case cases[] = {
         {"the same definition", 0x0120, {0x0120, 0x0121, 0x7F41}, ""},
         {"a moved parameter", 0x0300, {0x0300, 0x0301, 0x7F41}, ""},
+        // The 16-bit form holds addresses up to 0x1FFF: the slots are emptied
+        // rather than given another address.
+        {"a parameter moved out of reach", 0x3000, {0x0000, 0x0000, 0x7F41}, ""},
         // The group's first slot keeps the stored code (2 bytes at 0x120).
         {"a missing parameter", 0, {0x2120, 0x0000, 0x7F41}, "RPM;"},
     };

@@ -7,11 +7,11 @@
 // An import may refuse a file with korr::Exception; anything else that
 // escapes is a fault, and so is a slot table, a missing list or a slot code
 // beyond the reader's bounds.
-#include "fuzz/Zephrin5Input.h"
 #include "app/telemetry/model/SerialTeleChannel.h"
 #include "app/telemetry/model/TeleDetails.h"
 #include "app/telemetry/model/TelemetryParameters.h"
 #include "ecu/objects/testsupport/LogCodeDefinition.h"
+#include "fuzz/Zephrin5Input.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
@@ -22,11 +22,10 @@
 namespace {
 
 constexpr std::uint16_t kTids[] = {198, 100, 107, 108, 120, 101, 288};
-constexpr std::uint16_t kVids[] = {6018, 6095, 6019, 10011, 6020,  6021,  6022,  6023,  6024,
-                                   6025, 6026, 8000, 10030, 10031, 1044,  1002,  13502, 1040,
-                                   1004, 6055, 1009, 1008,  1016,  1010,  1048,  13500, 6100,
-                                   1005, 1006, 1011, 1012,  1143,  1144,  12011, 1025,  6056,
-                                   1031, 1007};
+constexpr std::uint16_t kVids[] = {6018, 6095, 6019,  10011, 6020, 6021,  6022,  6023, 6024, 6025,
+                                   6026, 8000, 10030, 10031, 1044, 1002,  13502, 1040, 1004, 6055,
+                                   1009, 1008, 1016,  1010,  1048, 13500, 6100,  1005, 1006, 1011,
+                                   1012, 1143, 1144,  12011, 1025, 6056,  1031,  1007};
 
 struct Unit
 {
@@ -70,7 +69,8 @@ void import(const std::uint8_t* image, std::size_t size)
     } catch (const korr::Exception&) {
         return;
     }
-    if (missing.size() > korr::TeleDetailsReader::kMaxGroups * korr::TeleDetailsReader::kMaxDescriptions)
+    if (missing.size() >
+        korr::TeleDetailsReader::kMaxGroups * korr::TeleDetailsReader::kMaxDescriptions)
         std::abort();
     for (const korr::String& name : missing)
         if (name.size() > korr::TeleDetailsReader::kMaxNameLength)
@@ -83,7 +83,8 @@ void import(const std::uint8_t* image, std::size_t size)
         std::abort();
     for (unsigned i = 0; i <= reader.slotCount(); ++i) {
         const korr::TeleSlotEntry entry = reader.slot(i);
-        if (entry.object && entry.code.size() != 1 && entry.code.address() != entry.object->address().address)
+        if (entry.object && entry.code.size() != 1 &&
+            entry.code.address() != entry.object->address().address)
             std::abort();
     }
 }
@@ -97,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Zephrin5::LegacySession built;
     zephrin5fuzz::CommandInput in(data, size);
     zephrin5fuzz::buildFromCommands(
-        built.handle(), in, kTids, kVids, [&built](zephrin5fuzz::CommandInput&, ZP5_Item* current, ZP5_Item*) {
+        built.handle(), in, kTids, kVids,
+        [&built](zephrin5fuzz::CommandInput&, ZP5_Item* current, ZP5_Item*) {
             ZP5_Item* details = ZP5_getItem(ZP5_getRoot(built.handle()), 198, 0);
             return details ? details : current;
         });

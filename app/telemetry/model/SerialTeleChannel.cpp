@@ -206,8 +206,8 @@ void SerialTeleChannel::importSetup(const String& path, std::vector<String>& mis
     importSetup(Zephrin5::Location::path(path.toUtf16()), missing, definition);
 }
 
-void SerialTeleChannel::importSetup(const Zephrin5::Location& source,
-                                    std::vector<String>& missing, const vellora::Vdf& definition)
+void SerialTeleChannel::importSetup(const Zephrin5::Location& source, std::vector<String>& missing,
+                                    const vellora::Vdf& definition)
 {
     TeleDetailsReader reader(definition);
     {
@@ -236,8 +236,7 @@ void SerialTeleChannel::importSetup(const Zephrin5::Location& source,
             continue;
         const std::uint32_t type = option->rawType();
         const unsigned bytes = type & vellora::VarType::SizeMask;
-        option->writeRaw(vellora::Var(slotRaw(reader.slot(i), bytes), type), {},
-                         kImportWriteFlags);
+        option->writeRaw(vellora::Var(slotRaw(reader.slot(i), bytes), type), {}, kImportWriteFlags);
     }
     missing = reader.missing();
 }

@@ -71,8 +71,7 @@ struct SessionCloser
 
 } // namespace
 
-void writeDescription(Zephrin5::LegacySession& session, unsigned slot,
-                      const sdlm::ParamSetup& d)
+void writeDescription(Zephrin5::LegacySession& session, unsigned slot, const sdlm::ParamSetup& d)
 {
     if (!appendAndEnter(session, teleids::kDescriptionItem))
         return;
@@ -281,8 +280,8 @@ void TeleDetailsReader::readSlots(Zephrin5::LegacySession& session)
 void TeleDetailsReader::readChannelsFlat(Zephrin5::LegacySession& session)
 {
     ZP5_Item* details = session.currentItem();
-    const std::uint32_t count = std::min<std::uint32_t>(
-        ZP5_getItemCount(details, teleids::kDescriptionItem), slotCount());
+    const std::uint32_t count =
+        std::min<std::uint32_t>(ZP5_getItemCount(details, teleids::kDescriptionItem), slotCount());
     for (std::uint32_t position = 0; position < count; ++position) {
         const Zephrin5::Item item(ZP5_getItem(details, teleids::kDescriptionItem, position));
         if (item.isDetached())

@@ -126,9 +126,10 @@ std::int32_t writeScalingRecord(Zephrin5::LegacySession& session, vellora::EcuOb
     if (vellora::UserScalar* scalar = object.userScalar())
         scaling = scalar->scalingInfo().compose(scaling);
     const vellora::FunctionTable* table = object.functionTable();
-    const std::uint16_t key = table                          ? vellora::kFunctionTableItem
-                              : vellora::isValidLinearScaling(scaling) ? vellora::kScalingItem
-                                                                       : vellora::kRationalScalingItem;
+    const std::uint16_t key = table ? vellora::kFunctionTableItem
+                              : vellora::isValidLinearScaling(scaling)
+                                  ? vellora::kScalingItem
+                                  : vellora::kRationalScalingItem;
     if (!appendAndEnter(session, key))
         return -1;
     ZP5_Item* item = session.currentItem();
@@ -146,8 +147,8 @@ std::int32_t writeScalingRecord(Zephrin5::LegacySession& session, vellora::EcuOb
         if (std::uint64_t mask = object.mask()) {
             if (!secondFlag && bitShift != 0)
                 mask = bitShift >= 64 || bitShift <= -64 ? 0
-                       : bitShift > 0                   ? mask >> bitShift
-                                                        : mask << -bitShift;
+                       : bitShift > 0                    ? mask >> bitShift
+                                                         : mask << -bitShift;
             put(item, teleids::kMask16, std::uint16_t(mask));
             put(item, teleids::kMask64, mask);
         }
@@ -164,7 +165,8 @@ double parseFrequency(const String& text, bool& ok)
 {
     const std::string all = text.toUtf8();
     std::size_t end = 0;
-    while (end < all.size() && (std::isdigit(static_cast<unsigned char>(all[end])) || all[end] == '.'))
+    while (end < all.size() &&
+           (std::isdigit(static_cast<unsigned char>(all[end])) || all[end] == '.'))
         ++end;
     const std::string number = all.substr(0, end);
     char* stop = nullptr;

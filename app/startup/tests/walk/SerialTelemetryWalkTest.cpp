@@ -43,8 +43,8 @@ struct DemoCopy
     std::pair<std::uint32_t, std::uint32_t> telemetryBytes() const
     {
         const txcore::DemoSerialTelemetrySpec& t = source.serialTelemetry.at(0);
-        const std::uint32_t first = t.settings.empty() ? t.slots.at(0).address
-                                                       : t.settings.front().address;
+        const std::uint32_t first =
+            t.settings.empty() ? t.slots.at(0).address : t.settings.front().address;
         return {first, t.slots.back().address + t.slots.back().size()};
     }
     std::vector<std::uint64_t> slots()

@@ -395,10 +395,14 @@ TEST(TeleDetailsReader, TheChannelChoiceOfAGroup)
     };
     const Case cases[] = {
         {"the first with a parameter", {{u"Gone", 0}, {u"rpm", 0x02000120}}, rpm, "Gone;"},
-        {"a later, larger object code over a small one", {{u"RPM", 0}, {u"Odo", 0x04000120}}, odo,
+        {"a later, larger object code over a small one",
+         {{u"RPM", 0}, {u"Odo", 0x04000120}},
+         odo,
          ""},
         {"a first choice with a code keeps", {{u"RPM", 0x02000120}, {u"Odo", 0x04000120}}, rpm, ""},
-        {"a name missing twice is listed once", {{u"Gone", 0}, {u"GONE", 0}, {u"Gone", 0}}, nullptr,
+        {"a name missing twice is listed once",
+         {{u"Gone", 0}, {u"GONE", 0}, {u"Gone", 0}},
+         nullptr,
          "Gone;GONE;"},
     };
     for (const Case& c : cases) {
@@ -515,7 +519,8 @@ TEST(TelemetrySetupRecords, ScalingRecordsTakeTheKeyOfTheirConversion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         Zephrin5::LegacySession session;
-        const std::int32_t bookmark = korr::writeScalingRecord(session, *c.object, true, 8, c.secondFlag);
+        const std::int32_t bookmark =
+            korr::writeScalingRecord(session, *c.object, true, 8, c.secondFlag);
         ZP5_Item* item = ZP5_getItem(session.currentItem(), c.key, 0);
         ASSERT_TRUE(item) << c.key;
         EXPECT_EQ(ZP5_getBookmark(session.handle(), bookmark), item);

@@ -35,8 +35,8 @@ struct Stream
     TelemetryParameterBuilder build()
     {
         channel = std::make_unique<SerialTeleChannel>(1, d.vdf);
-        TelemetryParameterBuilder builder(
-            *channel, d.vdf.endianMode() == EndianMode::LittleEndian, channel->slotCount());
+        TelemetryParameterBuilder builder(*channel, d.vdf.endianMode() == EndianMode::LittleEndian,
+                                          channel->slotCount());
         builder.build();
         return builder;
     }
@@ -65,12 +65,18 @@ TEST(TelemetryParameterBuilder, SlotGroupsFollowTheObjectsTheStreamCarries)
         {"a word in memory order", EndianMode::BigEndian, {0x0120, 0x0121}, {{2, 0}}},
         {"its high byte alone", EndianMode::BigEndian, {0x0120}, {{1, 0}}},
         {"four bytes of a long", EndianMode::BigEndian, {0x0200, 0x0201, 0x0202, 0x0203}, {{4, 0}}},
-        {"four bytes, little-endian", EndianMode::LittleEndian,
-         {0x0200, 0x0201, 0x0202, 0x0203}, {{4, 0}}},
-        {"a fifth byte stays apart", EndianMode::BigEndian,
-         {0x0200, 0x0201, 0x0202, 0x0203, 0x0204}, {{4, 0}, {1, 4}}},
-        {"two longs span eight bytes", EndianMode::BigEndian,
-         {0x0200, 0x0201, 0x0202, 0x0203, 0x0204, 0x0205, 0x0206, 0x0207}, {{8, 0}}},
+        {"four bytes, little-endian",
+         EndianMode::LittleEndian,
+         {0x0200, 0x0201, 0x0202, 0x0203},
+         {{4, 0}}},
+        {"a fifth byte stays apart",
+         EndianMode::BigEndian,
+         {0x0200, 0x0201, 0x0202, 0x0203, 0x0204},
+         {{4, 0}, {1, 4}}},
+        {"two longs span eight bytes",
+         EndianMode::BigEndian,
+         {0x0200, 0x0201, 0x0202, 0x0203, 0x0204, 0x0205, 0x0206, 0x0207},
+         {{8, 0}}},
         {"a zero slot is dropped", EndianMode::BigEndian, {0x0120, 0x0000}, {{1, 0}}},
         {"a fixed byte never merges", EndianMode::BigEndian, {0x7F21, 0x0122}, {{1, 0}, {1, 1}}},
     };
@@ -170,9 +176,10 @@ TEST(TelemetryParameterBuilder, SlotsWithoutTypedObjectsGetPlaceholders)
         std::uint64_t code;
         const char* name;
     };
-    const Case cases[] = {
-        {0x7F41, "Fixed 0x41"}, {0x7F00 + 0xFF, "Fixed 0xFF"}, {0x0500, "Channel 0x0500"},
-        {0x2501, "Channel 0x2501"}};
+    const Case cases[] = {{0x7F41, "Fixed 0x41"},
+                          {0x7F00 + 0xFF, "Fixed 0xFF"},
+                          {0x0500, "Channel 0x0500"},
+                          {0x2501, "Channel 0x2501"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stream s(EndianMode::LittleEndian, {c.code});

@@ -607,6 +607,65 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
         source.enumerations.push_back(spec);
     }
 
+    for (const JsonValue& t : array(root, "serial_telemetry", "unit", kMaxItems, false)) {
+        DemoSerialTelemetrySpec spec;
+        const double channel = number(t, "channel", "serial telemetry");
+        if (channel < 1 || channel > 99 || channel != std::floor(channel))
+            fail("serial telemetry: \"channel\" must be 1 to 99");
+        spec.channel = unsigned(channel);
+        const std::string where = "serial telemetry " + std::to_string(spec.channel);
+        std::uint32_t at = address(t, "address", where);
+        static const char* const kSuffixes[] = {
+            "count",   "baud",        "chan 0", "channel",   "checksum all", "checksum inv",
+            "disable", "uart enable", "header", "mode 9bit", "mode odd",     "mode parity"};
+        if (const JsonValue* settings = find(t, "settings")) {
+            if (!settings->isObject())
+                fail(where + ": \"settings\" is not an object");
+            for (const auto& member : settings->members()) {
+                DemoTelemetrySettingSpec setting;
+                setting.suffix = std::string(member.key);
+                if (std::find(std::begin(kSuffixes), std::end(kSuffixes), setting.suffix) ==
+                    std::end(kSuffixes))
+                    fail(where + ": no setting \"" + setting.suffix + "\"");
+                const double value = numberOf(member.value, where + ": \"" + setting.suffix + "\"");
+                const double limit = setting.size() == 4 ? 4294967295.0 : 255.0;
+                if (value < 0 || value > limit || value != std::floor(value))
+                    fail(where + ": \"" + setting.suffix + "\" does not fit its option");
+                setting.value = std::uint32_t(value);
+                setting.address = at;
+                at += setting.size();
+                spec.settings.push_back(setting);
+            }
+        }
+        for (const JsonValue& slot : array(t, "slots", where, 99)) {
+            DemoTelemetrySlotSpec s;
+            const std::string what = where + " slot " + std::to_string(spec.slots.size() + 1);
+            if (find(slot, "fixed")) {
+                s.fixed = true;
+                const std::uint32_t byte = address(slot, "fixed", what);
+                if (byte > 0xFF)
+                    fail(what + ": a fixed byte is 0 to 0xFF");
+                s.fixedByte = std::uint8_t(byte);
+                s.code = 0x7F00u | byte;
+            } else {
+                s.channel = ::txcore::text(slot, "channel", what);
+                const DemoValueSpec* live = source.channel(s.channel);
+                if (!live)
+                    fail(what + ": no channel \"" + s.channel + "\"");
+                const double byte = number(slot, "byte", what, 0.0);
+                if (byte < 0 || byte >= live->type.size || byte != std::floor(byte))
+                    fail(what + ": \"byte\" lies outside the channel");
+                s.byte = std::uint32_t(byte);
+                // The 24-bit form: the address, then the size code of 1 byte.
+                s.code = (live->address + s.byte) | (1u << 16);
+            }
+            s.address = at;
+            at += s.size();
+            spec.slots.push_back(s);
+        }
+        source.serialTelemetry.push_back(spec);
+    }
+
     // Every item lies inside a region.
     auto check = [&](const std::string& name, std::uint32_t at, std::uint64_t size) {
         for (const DemoRegionSpec& region : source.regions)
@@ -625,6 +684,13 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
         check(s.name, s.address, 1);
     for (const DemoEnumerationSpec& e : source.enumerations)
         check(e.name, e.address, e.type.size);
+    for (const DemoSerialTelemetrySpec& t : source.serialTelemetry) {
+        for (const DemoTelemetrySettingSpec& setting : t.settings)
+            check("tele" + std::to_string(t.channel) + " " + setting.suffix, setting.address,
+                  setting.size());
+        for (const DemoTelemetrySlotSpec& slot : t.slots)
+            check("tele" + std::to_string(t.channel) + " data", slot.address, slot.size());
+    }
 
     if (const JsonValue* model = find(root, "model")) {
         const std::string where = "model";
@@ -736,6 +802,31 @@ std::shared_ptr<vellora::Vdf> buildDemoDefinition(const DemoUnitSource& source)
         describe(*option, spec, *vdf, categories);
         option->setEnumeration(names->vdfIndex());
     }
+    for (const DemoSerialTelemetrySpec& spec : source.serialTelemetry) {
+        const std::string head = "tele" + std::to_string(spec.channel);
+        for (const DemoTelemetrySettingSpec& setting : spec.settings) {
+            Option* option = vdf->createOption();
+            DemoValueSpec plain;
+            plain.name = head + " " + setting.suffix;
+            plain.category = "Telemetry";
+            plain.address = setting.address;
+            plain.type = DemoRawType::fromText(setting.size() == 4 ? "u32" : "u8");
+            describe(*option, plain, *vdf, categories);
+        }
+        for (std::size_t i = 0; i < spec.slots.size(); ++i) {
+            const DemoTelemetrySlotSpec& slot = spec.slots[i];
+            Option* option = vdf->createOption();
+            char number[3];
+            std::snprintf(number, sizeof number, "%02u", unsigned(i + 1));
+            option->setName(korr::String::fromUtf8(head + " data" + number));
+            // The little-endian comms-code data types: 16-bit 27, 24-bit 28.
+            option->setDataType(slot.fixed ? 27 : 28);
+            option->setAddress(slot.address, slot.size());
+            option->setCommCode(true);
+            if (Category* category = categoryNamed(*vdf, categories, "Telemetry"))
+                option->addCategory(category->vdfIndex());
+        }
+    }
     return vdf;
 }
 
@@ -758,6 +849,20 @@ void writeDemoBaseValues(const DemoUnitSource& source, vellora::ICalibration& ca
     }
     for (const DemoEnumerationSpec& spec : source.enumerations)
         writeBytes(calibration, spec.address, spec.bytesOf(double(spec.value)));
+    for (const DemoSerialTelemetrySpec& spec : source.serialTelemetry) {
+        for (const DemoTelemetrySettingSpec& setting : spec.settings) {
+            std::vector<std::uint8_t> bytes;
+            for (std::uint32_t i = 0; i < setting.size(); ++i)
+                bytes.push_back(std::uint8_t(setting.value >> (8 * i)));
+            writeBytes(calibration, setting.address, bytes);
+        }
+        for (const DemoTelemetrySlotSpec& slot : spec.slots) {
+            std::vector<std::uint8_t> bytes;
+            for (std::uint32_t i = 0; i < slot.size(); ++i)
+                bytes.push_back(std::uint8_t(slot.code >> (8 * i)));
+            writeBytes(calibration, slot.address, bytes);
+        }
+    }
     // The comms check byte answers "ok" and the unit is not secured.
     writeBytes(calibration, DemoSystemAddresses::kComok, {1});
     writeBytes(calibration, DemoSystemAddresses::kSecstat, {0});

@@ -19,6 +19,7 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
+#include "app/telemetry/model/SerialTeleChannel.h"
 #include "app/value_editors/EditMode.h"
 #include "app/views/AppView.h"
 #include "app/workspace/NavigationFrame.h"
@@ -573,6 +574,9 @@ JsonValue describeImage()
         regions.elements().push_back(std::move(described));
     }
     image.append("regions", std::move(regions));
+    // Whether the definition declares a serial telemetry channel that the
+    // telemetry model accepts.
+    image.append("serialTelemetry", flag(korr::HasSerialTelemetry(calibration)));
     return image;
 }
 

@@ -368,6 +368,22 @@ TEST(DemoUnit, BadSourcesAreRefusedWithTheItemNamed)
          "channel \"a\": \"range\" is not [minimum, maximum]"},
         {"zero scale", head + R"("channels": [{"name": "a", "address": 256, "scale": 0}]})",
          "channel \"a\": \"scale\" is 0"},
+        {"telemetry setting",
+         head + axes +
+             R"("serial_telemetry": [{"channel": 1, "address": 256, "settings": {"speed": 1}, "slots": []}]})",
+         "serial telemetry 1: no setting \"speed\""},
+        {"telemetry byte",
+         head + axes +
+             R"("serial_telemetry": [{"channel": 1, "address": "0x110", "slots": [{"channel": "rpm", "byte": 2}]}]})",
+         "serial telemetry 1 slot 1: \"byte\" lies outside the channel"},
+        {"telemetry channel",
+         head + axes +
+             R"("serial_telemetry": [{"channel": 1, "address": 256, "slots": [{"channel": "x"}]}]})",
+         "serial telemetry 1 slot 1: no channel \"x\""},
+        {"telemetry outside",
+         head + axes +
+             R"("serial_telemetry": [{"channel": 2, "address": "0x13F", "slots": [{"fixed": 1}]}]})",
+         "\"tele2 data\" lies outside every region"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

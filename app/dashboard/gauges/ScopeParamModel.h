@@ -1,8 +1,8 @@
 #pragma once
 // ScopeParamModel: the parameter rows of a scope view, one per channel with
-// a parameter, in channel order, so that row i is channel i of the view
-// (the view rebuilds the rows whenever its channels change, and a channel
-// without a parameter ends the rows there). Each live value that reaches a
+// a parameter, in channel order (the view rebuilds the rows whenever its
+// channels change and keeps which channel each row stands for). Each live
+// value that reaches a
 // row is converted from raw to scaled units and handed to the sink with the
 // row and the time it arrived, in microseconds of the monotonic clock (the
 // clock can be replaced for tests). Live values flow while the rows are

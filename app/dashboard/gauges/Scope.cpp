@@ -8,7 +8,6 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
 
-#include <agg2/agg_conv_transform.h>
 #include <algorithm>
 #include <cmath>
 #include <wx/dcclient.h>
@@ -32,39 +31,11 @@ int pixel(double v)
     return static_cast<int>(v);
 }
 
-// One straight segment, as an AGG vertex source.
-struct LineSource
-{
-    double x1, y1, x2, y2;
-    unsigned step = 0;
-    void rewind(unsigned) { step = 0; }
-    unsigned vertex(double* x, double* y)
-    {
-        switch (step++) {
-        case 0:
-            *x = x1;
-            *y = y1;
-            return agg::path_cmd_move_to;
-        case 1:
-            *x = x2;
-            *y = y2;
-            return agg::path_cmd_line_to;
-        default:
-            return agg::path_cmd_stop;
-        }
-    }
-};
-
 bool sameParameter(const ScopeChannelInfo& a, const ScopeChannelInfo& b)
 {
     if (a.param.object() && b.param.object())
         return a.param.object() == b.param.object();
     return a.param == b.param;
-}
-
-agg::rgba8 aggColour(const korr::RgbaColour& c)
-{
-    return agg::rgba8(c.red, c.green, c.blue, c.alpha);
 }
 
 } // namespace
@@ -498,34 +469,8 @@ void Scope::drawTraces(wxBitmap& bitmap)
     }
     gw::AggCanvas& canvas = *canvas_;
     canvas.attach(pixels_.data(), w, h, w * 4);
-    canvas.setClipBox(plot.x, plot.y, plot.x + plot.width - 1, plot.y + plot.height - 1);
-    agg::trans_affine shift = agg::trans_affine_translation(plot.x, plot.y);
-
-    if (scopeType_ == ScopeType::Normal) {
-        const double cx =
-            double(std::uint64_t(buffers_.writeIndex()) * std::uint64_t(plot.width) / n);
-        LineSource cursor{cx, 0, cx, double(plot.height)};
-        agg::conv_transform<LineSource> moved(cursor, shift);
-        canvas.strokePath(moved,
-                          agg::rgba8(kScopeCursorRgba[0], kScopeCursorRgba[1], kScopeCursorRgba[2],
-                                     kScopeCursorRgba[3]),
-                          1.0);
-    }
-    const bool scrolling = scopeType_ == ScopeType::ScrollFromRight;
-    for (std::size_t i = 0; i < channels_.size() && i < buffers_.channelCount(); ++i) {
-        const ScopeChannelInfo& channel = channels_[i];
-        if (!channel.parameter())
-            continue;
-        const ScopeTraceScaling scaling =
-            traceScaling(channel.min.toDouble(), channel.max.toDouble(), channel.percentMul,
-                         channel.percentOffset, amplitude_, offset_);
-        ScopeTraceSource source(buffers_.buffers()[i], buffers_.writePosition(), scaling,
-                                plot.width, plot.height, n, scrolling);
-        source.rewind(0);
-        agg::conv_transform<ScopeTraceSource> moved(source, shift);
-        canvas.strokePath(moved, aggColour(channel.colour.value()), 1.0);
-    }
-    canvas.resetPath();
+    drawScopeTraces(canvas, buffers_, channels_, plot.x, plot.y, plot.width, plot.height,
+                    scopeType_, amplitude_, offset_);
 
     wxNativePixelData::Iterator row(data);
     for (int y = 0; y < h; ++y, row.OffsetY(data, 1)) {

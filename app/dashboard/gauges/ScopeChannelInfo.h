@@ -21,6 +21,12 @@
 #include "core/foundation/values/Uuid.h"
 #include "ecu/values/Var.h"
 
+#include <vector>
+
+namespace korr {
+class Archive;
+}
+
 namespace txcore {
 
 struct ScopeChannelInfo
@@ -52,5 +58,17 @@ struct ScopeChannelInfo
     // A limit's cell text: empty for the undefined Var, else the value's text.
     static korr::String limitText(const vellora::Var& limit);
 };
+
+// The channels of a scope in a text archive: the element "channels" with one
+// "channel" per channel, each with "param" (the parameter's name), "id" (the
+// reference: "name", "uuid"), "min" and "min_t", "max" and "max_t" (a limit's
+// payload and its type code), "percent_mul", "percent_offset", "draw_axis",
+// "axis_column" and "colour"; the channel ids are not stored. Loading starts
+// each channel as a default one and takes the keys present; without "id"
+// the reference takes its name from "param"; references are left unresolved.
+// At most `maxCount` channels are read (the rest are passed over). Answers
+// whether the archive had the element "channels" (loading) or wrote it.
+bool serializeScopeChannels(korr::Archive& archive, std::vector<ScopeChannelInfo>& channels,
+                            std::size_t maxCount);
 
 } // namespace txcore

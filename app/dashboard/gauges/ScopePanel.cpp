@@ -41,45 +41,6 @@ korr::AbstractMetaObjectListModel* emptyChoices()
     return empty;
 }
 
-// A limit of the saved form: the value's payload and its type code.
-void transferLimit(korr::Archive& archive, const wchar_t* valueKey, const wchar_t* typeKey,
-                   vellora::Var& limit)
-{
-    std::uint64_t payload = limit.payload();
-    std::uint32_t type = limit.type();
-    korr::transferElement(archive, valueKey, payload);
-    korr::transferElement(archive, typeKey, type);
-    if (archive.loading())
-        limit = vellora::Var(payload, type);
-}
-
-void transferChannel(korr::Archive& archive, ScopeChannelInfo& channel)
-{
-    String name = channel.param.name();
-    korr::transferElement(archive, L"param", name);
-    bool hasId = false;
-    {
-        korr::ArchiveElement id(L"id", archive);
-        if (id) {
-            channel.param.serialize(archive);
-            hasId = true;
-        }
-    }
-    if (archive.loading() && !hasId) {
-        channel.param = ParameterId();
-        channel.param.setName(name);
-    }
-    transferLimit(archive, L"min", L"min_t", channel.min);
-    transferLimit(archive, L"max", L"max_t", channel.max);
-    korr::transferElement(archive, L"percent_mul", channel.percentMul);
-    korr::transferElement(archive, L"percent_offset", channel.percentOffset);
-    korr::transferElement(archive, L"draw_axis", channel.drawAxis);
-    korr::transferElement(archive, L"axis_column", channel.axisColumn);
-    korr::ArchiveElement colour(L"colour", archive);
-    if (colour)
-        channel.colour.serialize(archive);
-}
-
 } // namespace
 
 ScopePanel::ScopePanel(wxWindow* parent)
@@ -440,20 +401,12 @@ void ScopePanel::serialize(korr::Archive& archive)
     if (archive.binary())
         return;
     if (archive.loading()) {
-        if (!archive.hasElement(L"channels"))
-            return;
         std::vector<ScopeChannelInfo> list;
-        korr::ArchiveElement element(L"channels", archive);
-        if (element) {
-            for (korr::ArchiveElementIterator it(L"channel", archive);
-                 it.next() && list.size() < kMaxChannels;) {
-                list.emplace_back();
-                transferChannel(archive, list.back());
-            }
-        }
-        vellora::Vdf* vdf = definition();
+        if (!serializeScopeChannels(archive, list, kMaxChannels))
+            return;
         // A name the definition lacks stays as a missing reference: the
         // channel keeps its place and draws nothing.
+        vellora::Vdf* vdf = definition();
         for (ScopeChannelInfo& channel : list)
             channel.param.resolve(vdf);
         setChannels(list);
@@ -461,14 +414,7 @@ void ScopePanel::serialize(korr::Archive& archive)
         return;
     }
     std::vector<ScopeChannelInfo> list = channels();
-    korr::ArchiveElement element(L"channels", archive);
-    if (!element)
-        return;
-    for (ScopeChannelInfo& channel : list) {
-        korr::ArchiveElement one(L"channel", archive);
-        if (one)
-            transferChannel(archive, channel);
-    }
+    serializeScopeChannels(archive, list, kMaxChannels);
 }
 
 void ScopePanel::collectObjects(ViewObjectList& list)

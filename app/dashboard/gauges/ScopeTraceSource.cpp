@@ -1,5 +1,8 @@
 #include "app/dashboard/gauges/ScopeTraceSource.h"
 
+#include "gui/graphics/AggCanvas.h"
+
+#include <agg2/agg_conv_transform.h>
 #include <cmath>
 
 namespace txcore {
@@ -13,6 +16,29 @@ double hold(double v, double low, double high)
         return low;
     return v > high ? high : v;
 }
+
+// One straight segment, as an AGG vertex source.
+struct LineSource
+{
+    double x1, y1, x2, y2;
+    unsigned step = 0;
+    void rewind(unsigned) { step = 0; }
+    unsigned vertex(double* x, double* y)
+    {
+        switch (step++) {
+        case 0:
+            *x = x1;
+            *y = y1;
+            return agg::path_cmd_move_to;
+        case 1:
+            *x = x2;
+            *y = y2;
+            return agg::path_cmd_line_to;
+        default:
+            return agg::path_cmd_stop;
+        }
+    }
+};
 
 } // namespace
 
@@ -130,6 +156,43 @@ unsigned ScopeTraceSource::vertex(double* x, double* y)
         state_ = 0;
     }
     return command;
+}
+
+void drawScopeTraces(korr::gui::wx::AggCanvas& canvas, const ScopeBuffers& buffers,
+                     const std::vector<ScopeChannelInfo>& channels, int x, int y, int width,
+                     int height, ScopeType type, double amplitude, double offset)
+{
+    const std::uint32_t n = buffers.bucketCount();
+    if (buffers.channelCount() == 0 || n == 0 || width <= 0 || height <= 0)
+        return;
+    canvas.setClipBox(x, y, x + width - 1, y + height - 1);
+    agg::trans_affine shift = agg::trans_affine_translation(x, y);
+    if (type == ScopeType::Normal) {
+        const double cx = double(std::uint64_t(buffers.writeIndex()) * std::uint64_t(width) / n);
+        LineSource cursor{cx, 0, cx, double(height)};
+        agg::conv_transform<LineSource> moved(cursor, shift);
+        canvas.strokePath(moved,
+                          agg::rgba8(kScopeCursorRgba[0], kScopeCursorRgba[1], kScopeCursorRgba[2],
+                                     kScopeCursorRgba[3]),
+                          1.0);
+    }
+    const bool scrolling = type == ScopeType::ScrollFromRight;
+    for (std::size_t i = 0; i < channels.size() && i < buffers.channelCount(); ++i) {
+        const ScopeChannelInfo& channel = channels[i];
+        if (!channel.parameter())
+            continue;
+        const ScopeTraceScaling scaling =
+            traceScaling(channel.min.toDouble(), channel.max.toDouble(), channel.percentMul,
+                         channel.percentOffset, amplitude, offset);
+        ScopeTraceSource source(buffers.buffers()[i], buffers.writePosition(), scaling, width,
+                                height, n, scrolling);
+        source.rewind(0);
+        agg::conv_transform<ScopeTraceSource> moved(source, shift);
+        const korr::RgbaColour c = channel.colour.value();
+        canvas.strokePath(moved, agg::rgba8(c.red, c.green, c.blue, c.alpha), 1.0);
+    }
+    canvas.resetPath();
+    canvas.resetClipBox();
 }
 
 } // namespace txcore

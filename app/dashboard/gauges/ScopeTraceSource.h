@@ -25,9 +25,15 @@
 // Pure geometry: no display needed. The sweep cursor colour is
 // RGBA 255, 0, 0, 221.
 #include "app/dashboard/gauges/ScopeBuffers.h"
+#include "app/dashboard/gauges/ScopeChannelInfo.h"
+#include "app/dashboard/gauges/ScopeType.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace korr::gui::wx {
+class AggCanvas;
+}
 
 namespace txcore {
 
@@ -91,5 +97,13 @@ private:
     double points_;
     bool scrolling_;
 };
+
+// The traces of the channels that have a parameter, in channel order, each
+// in its colour, 1 pixel wide, into the canvas clipped to the plot
+// (x, y, width, height); in the Normal mode the sweep cursor first. Nothing
+// without buckets.
+void drawScopeTraces(korr::gui::wx::AggCanvas& canvas, const ScopeBuffers& buffers,
+                     const std::vector<ScopeChannelInfo>& channels, int x, int y, int width,
+                     int height, ScopeType type, double amplitude, double offset);
 
 } // namespace txcore

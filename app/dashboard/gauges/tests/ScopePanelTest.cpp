@@ -13,12 +13,16 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/Parameter.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 
 namespace scope_panel_test {
 
@@ -376,6 +380,58 @@ TEST_F(ScopePanelTest, TheLayoutKeepsTheChannelsByTheirKeys)
     EXPECT_EQ(copy->timePerDivision(), 20.0);
     EXPECT_EQ(copy->parameterModel().itemCount(), 2);
     EXPECT_EQ(copy->defaultTitle(), String("RPM : Scope"));
+}
+
+TEST_F(ScopePanelTest, ScreenshotsOfBothModes)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const bool dark : {false, true})
+        for (const int scale : {100, 150}) {
+            const std::string name = std::string(dark ? "dark-" : "light-") + std::to_string(scale);
+            SCOPED_TRACE(name);
+            const korr::testing::ThemeScope theme(dark ? 1 : 0);
+            const korr::testing::DisplayScale display(scale);
+            const wxSize size(scale * 9 / 2, scale * 3);
+            wxBitmap sheet(size.x * 2 + 30, size.y + 20, 24);
+            wxMemoryDC out(sheet);
+            out.SetBackground(*wxGREY_BRUSH);
+            out.Clear();
+            for (const ScopeType type : {ScopeType::Normal, ScopeType::ScrollFromRight}) {
+                auto* panel = new ScopePanel(frame);
+                panel->setSession(session.get());
+                panel->SetSize(size);
+                panel->Layout();
+                ScopeChannelInfo speed = channelOf(rpm);
+                ScopeChannelInfo temp = channelOf(coolant, "#B22222");
+                temp.percentMul = 50;
+                temp.percentOffset = 50;
+                panel->setChannels({speed, temp});
+                panel->setScopeType(type);
+                panel->setTimePerDivision(50);
+                Scope& s = *panel->scope();
+                wxBitmap target(size.x, size.y, 24);
+                s.render(target); // the layout gives the buckets
+                const std::uint64_t p = s.buffers().bucketPeriod();
+                const std::uint64_t n = s.buffers().bucketCount();
+                for (std::uint64_t i = 0; i < n * 7 / 10; ++i)
+                    for (int k = 0; k < 4; ++k) {
+                        const std::uint64_t t = i * p + std::uint64_t(k) * p / 4;
+                        const double phase = double(t) * 1e-6;
+                        s.addSample(0, t,
+                                    Var::ofDouble(4000 + 3000 * std::sin(phase * 14.0) +
+                                                  60 * ((i * 7 + k) % 3)));
+                        s.addSample(1, t, Var::ofDouble(60 + 40 * std::sin(phase * 5.0)));
+                    }
+                s.render(target);
+                out.DrawBitmap(target, 10 + (type == ScopeType::Normal ? 0 : size.x + 10), 10);
+                panel->Destroy();
+            }
+            out.SelectObject(wxNullBitmap);
+            EXPECT_TRUE(sheet.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath("scope-" + name + ".png").string(),
+                wxBITMAP_TYPE_PNG));
+        }
 }
 
 } // namespace scope_panel_test

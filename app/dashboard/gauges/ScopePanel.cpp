@@ -6,6 +6,8 @@
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/session/Session.h"
+#include "app/views/CommandIds.h"
+#include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
@@ -17,6 +19,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 
 #include <wx/sizer.h>
@@ -465,7 +468,12 @@ void ScopePanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
                                      wxContextMenuEvent* event)
 {
     korr::GuardedPtr<ScopePanel> self(this);
-    menu.appendItemWithHelp(translate(String("Configure Scope...")),
+    // The main frame's configure command lends the entry its shortcut.
+    String label = translate(String("Configure Scope..."));
+    if (IViewHost* host = viewHost())
+        if (gw::Action* command = host->command(cmd::context::configure))
+            label += command->menuShortcutSuffix();
+    menu.appendItemWithHelp(label,
                             translate(String("Configure the scope channels.")),
                             gw::loadIconOrNone("settings.png"), [self] {
                                 if (self)

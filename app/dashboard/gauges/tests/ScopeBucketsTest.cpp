@@ -37,8 +37,9 @@ void expectHeld(const ScopeBuffers& b, std::size_t from, std::size_t to, double 
         for (std::size_t i = from; i <= to; ++i) {
             const ScopeBucket& bucket = b.buffers()[c][i];
             EXPECT_FALSE(bucket.valid) << c << ":" << i;
-            if (c == 0)
+            if (c == 0) {
                 EXPECT_EQ(bucket.last, value) << i;
+            }
         }
 }
 

@@ -317,6 +317,24 @@ TEST_F(ScopePanelTest, ReconfiguredChannelsKeepTheirData)
     EXPECT_FALSE(scope().buffers().buffers()[1][0].valid);
 }
 
+TEST_F(ScopePanelTest, AHiddenViewTakesNoLiveValuesButKeepsItsData)
+{
+    view->setChannels({channelOf(rpm), ScopeChannelInfo(), channelOf(coolant)});
+    rendered();
+    txcore::ScopeParamModel& rows = view->parameterModel();
+    EXPECT_EQ(rows.itemCount(), 2);
+    EXPECT_EQ(rows.requestCount(), 2);
+    // The second row is the third channel.
+    rows.onLiveValue(1, 20);
+    EXPECT_TRUE(scope().buffers().buffers()[2][scope().buffers().writeIndex()].valid);
+
+    view->Show(false);
+    EXPECT_EQ(rows.requestCount(), 0);
+    EXPECT_TRUE(scope().buffers().buffers()[2][scope().buffers().writeIndex()].valid);
+    view->Show(true);
+    EXPECT_EQ(rows.requestCount(), 2);
+}
+
 TEST_F(ScopePanelTest, SamplesBeforeTheFirstRenderAreIgnored)
 {
     auto* fresh = new Scope(frame);

@@ -10,6 +10,9 @@
 //   4. ECU > Disconnect; the page's context menu, Edit Script..., a script
 //      typed that hands the scope a point (Scope.putData) and Apply: the
 //      point is the scope's newest, the only one it holds; Close keeps it.
+// And through the view catalogue: View > View Explorer, "Channels" and
+// "Engine Speed" opened with the Right key, a click on its "Scope" and
+// Enter: a scope of the channel on the page, tracing the engine.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +73,48 @@ protected:
         const std::optional<Found> found = scope(ui);
         const JsonValue* channel = found ? firstChannel(*found) : nullptr;
         return channel ? int(numberOf(*channel, "filled")) : -1;
+    }
+    static int scopes(const Ui& ui)
+    {
+        return int(ui.findAll([](const JsonValue& w) { return isType(w, "Scope"); }).size());
+    }
+    // The view explorer's row showing that text, the first below the row
+    // that shows `after`.
+    static const JsonValue* explorerRow(const Ui& ui, const std::string& text,
+                                        const std::string& after)
+    {
+        const std::optional<Found> panel = ui.findType("ViewsPanel");
+        if (!panel)
+            return nullptr;
+        for (const Found& f : ui.windows()) {
+            if (f.top != panel->top || !isType(*f.window, "ViewItemTreeGrid") ||
+                rectOf(*f.window).empty())
+                continue;
+            bool passed = false;
+            for (const JsonValue& c : arrayOf(*f.window, "cells")) {
+                if (!passed) {
+                    passed = textOf(c, "text") == after;
+                    continue;
+                }
+                if (textOf(c, "text") == text && !rectOf(c).empty())
+                    return &c;
+            }
+        }
+        return nullptr;
+    }
+    // A click on the explorer's row (it takes the keyboard), then the key.
+    AssertionResult clickRowAndPress(const JsonValue& cell, const std::string& what,
+                                     const std::string& key)
+    {
+        const Rect place = rectOf(cell);
+        if (AssertionResult clicked =
+                clickAt(place.x + std::min(place.width / 3, 60), place.centreY(), mainWindow, what);
+            !clicked)
+            return clicked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!program.input().key(key))
+            return AssertionFailure() << "the display took no " << key << " key";
+        return AssertionSuccess();
     }
     // A picture once the scope has painted what the account shows.
     void drawnScreenshot(const std::string& name)
@@ -271,6 +316,42 @@ TEST_F(ScopeWalkTest, aScopeOfTheEngineSpeedAndAScriptsPoint)
         seconds(60));
     ASSERT_TRUE(ui) << "after Close the scope lost the script's point\n" << program.lastSeen();
     drawnScreenshot("scope-8-script-point");
+}
+
+TEST_F(ScopeWalkTest, theCataloguesScopeEntryOfTheEngineSpeed)
+{
+    std::optional<Ui> ui = connect("scope-catalogue-1-");
+    ASSERT_TRUE(ui);
+    const int before = scopes(*ui);
+    ASSERT_TRUE(chooseMenu({"View", "View Explorer"}));
+    ui = program.waitFor([](const Ui& now) { return explorerRow(now, "Channels", "All"); },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "View Explorer showed no \"Channels\" under \"All\"\n" << program.lastSeen();
+    ASSERT_TRUE(clickRowAndPress(*explorerRow(*ui, "Channels", "All"),
+                                 "the explorer's \"Channels\"", "Right"));
+    ui = program.waitFor([](const Ui& now) { return explorerRow(now, "Engine Speed", "Channels"); },
+                         seconds(30));
+    ASSERT_TRUE(ui) << "\"Channels\" did not open on Right\n" << program.lastSeen();
+    ASSERT_TRUE(clickRowAndPress(*explorerRow(*ui, "Engine Speed", "Channels"),
+                                 "the explorer's \"Engine Speed\"", "Right"));
+    ui = program.waitFor([](const Ui& now) { return explorerRow(now, "Scope", "Engine Speed"); },
+                         seconds(30));
+    ASSERT_TRUE(ui) << "\"Engine Speed\" shows no \"Scope\" entry\n" << program.lastSeen();
+    drawnScreenshot("scope-catalogue-2-entry");
+    ASSERT_TRUE(clickRowAndPress(*explorerRow(*ui, "Scope", "Engine Speed"),
+                                 "the engine speed's \"Scope\"", "Return"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            if (scopes(now) != before + 1)
+                return false;
+            const int memory = memorySpeed(now);
+            const int shown = newest(now);
+            return memory >= 0 && shown >= 0 && std::abs(shown - memory) <= 300;
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "Enter on \"Scope\" put no scope tracing the engine on the page\n"
+                    << program.lastSeen();
+    drawnScreenshot("scope-catalogue-3-opened");
 }
 
 } // namespace

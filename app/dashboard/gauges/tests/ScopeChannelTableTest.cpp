@@ -11,6 +11,8 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/controls/EnumComboBox.h"
+#include "gui/widgets/DoubleEdit.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -276,6 +278,55 @@ TEST_F(ScopeChannelTableTest, SettersStoreTheirFieldAndTellTheScope)
     EXPECT_EQ(edits, 6);
     EXPECT_FALSE(table.setData(korr::ModelIndex(1, ScopeChannelTraits::AxisColumn),
                                korr::Variant(true), korr::CheckStateRole));
+}
+
+// The cells' editors write their own row: numbers entered into Min and
+// "% Height", a column entered into "Axis Col" ("Auto" or 0 to 256).
+TEST_F(ScopeChannelTableTest, EditorsWriteTheRowTheyWereOpenedOn)
+{
+    fill(3);
+    int edits = 0;
+    table.edited.connect([&] { ++edits; });
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "editors");
+    const auto editor = [&](int row, int column) {
+        return table.createEditor(frame, table, korr::ModelIndex(row, column),
+                                  korr::ui::ModelEditorStyle(), nullptr);
+    };
+    auto* min = dynamic_cast<korr::gui::wx::DoubleEdit*>(editor(1, ScopeChannelTraits::MinColumn));
+    ASSERT_NE(min, nullptr);
+    min->ChangeValue("-12.5");
+    min->commitOnEnter();
+    EXPECT_EQ(table.at(1).min.toDouble(), -12.5);
+    EXPECT_TRUE(table.at(0).min.isUndefined());
+    auto* height =
+        dynamic_cast<korr::gui::wx::DoubleEdit*>(editor(2, ScopeChannelTraits::HeightColumn));
+    ASSERT_NE(height, nullptr);
+    height->ChangeValue("40");
+    height->commitOnEnter();
+    EXPECT_EQ(table.at(2).percentMul, 40.0);
+
+    struct Case
+    {
+        const char* text;
+        int column;
+    };
+    for (const Case& c : {Case{"Auto", -1}, Case{"7", 7}, Case{"256", 256}, Case{"257", 7},
+                          Case{"auto", 7}, Case{"x", 7}}) {
+        SCOPED_TRACE(c.text);
+        if (c.column == 7)
+            table.setUserAxisColumn(0, 7);
+        auto* column =
+            dynamic_cast<korr::gui::wx::TextEdit*>(editor(0, ScopeChannelTraits::AxisColColumn));
+        ASSERT_NE(column, nullptr);
+        column->ChangeValue(c.text);
+        column->commitOnEnter();
+        EXPECT_EQ(table.at(0).axisColumn, c.column);
+    }
+    EXPECT_GE(edits, 4);
+    // The "Channel" cell picks parameters; the "Axis" cell has no editor.
+    EXPECT_NE(editor(0, ScopeChannelTraits::ChannelColumn), nullptr);
+    EXPECT_EQ(editor(0, ScopeChannelTraits::AxisColumn), nullptr);
+    delete frame;
 }
 
 TEST_F(ScopeChannelTableTest, MovingRows)

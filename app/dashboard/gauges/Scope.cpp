@@ -295,7 +295,7 @@ void Scope::render(wxBitmap& bitmap)
             base = plot.y - plot.height * first.percentOffset / 100.0;
         }
         gw::AxisTickGenConfig gridConfig;
-        gridConfig.length = pixel(plot.height * mul);
+        gridConfig.length = std::max(0, pixel(plot.height * mul));
         gridConfig.font = GetFont();
         gridConfig.horizontal = false;
         gridConfig.minimum = lo;
@@ -310,7 +310,10 @@ void Scope::render(wxBitmap& bitmap)
             int maxColumn = -1;
             axisColumns_ = assignScopeAxisColumns(requests, maxColumn);
             ah = dc.GetTextExtent("0123456789.").y;
-            const int axisBand = (maxColumn + 1) * (ah + 6);
+            // A column a layout gave far beyond the window takes at most
+            // the window's width.
+            const int axisBand =
+                static_cast<int>(std::min<long long>((maxColumn + 1LL) * (ah + 6), std::max(w, 0)));
             plot.x += axisBand;
             plot.width -= axisBand + 5;
         }
@@ -406,7 +409,10 @@ void Scope::drawChannelAxis(wxDC& dc, const ScopeChannelInfo& channel, int colum
     config.minimum = lo;
     config.maximum = hi;
     gw::AxisTickGen ticks(config);
-    const int x = plot.x - column * (ah + 6) - 1;
+    const long long at = plot.x - (long long)column * (ah + 6) - 1;
+    if (at < 0)
+        return; // left of the window
+    const int x = static_cast<int>(at);
 
     const wxRect line = wxRect(plot.x, yTop, plot.width, spanPx).Intersect(plot);
     if (!line.IsEmpty())

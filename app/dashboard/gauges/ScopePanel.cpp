@@ -57,6 +57,8 @@ ScopePanel::ScopePanel(wxWindow* parent)
     sizer->Add(scope_, 1, wxEXPAND);
     SetSizer(sizer);
     applyZoom();
+    // The title, however it is set, is the widget's tip.
+    titleChanged().connect(scope_, [this](const String& text) { scope_->SetToolTip(text); });
 }
 
 ScopePanel::~ScopePanel()
@@ -473,8 +475,7 @@ void ScopePanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
     if (IViewHost* host = viewHost())
         if (gw::Action* command = host->command(cmd::context::configure))
             label += command->menuShortcutSuffix();
-    menu.appendItemWithHelp(label,
-                            translate(String("Configure the scope channels.")),
+    menu.appendItemWithHelp(label, translate(String("Configure the scope channels.")),
                             gw::loadIconOrNone("settings.png"), [self] {
                                 if (self)
                                     self->configure();
@@ -495,12 +496,6 @@ String ScopePanel::defaultTitle()
     String text = korr::translate(String("%1 : Scope"));
     text.Replace(String("%1"), name);
     return text;
-}
-
-void ScopePanel::updateTitle()
-{
-    AppViewPanel::updateTitle();
-    scope_->SetToolTip(title());
 }
 
 // ---- registration ------------------------------------------------------------------------------

@@ -112,7 +112,6 @@ public:
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
                              wxContextMenuEvent* event) override;
     korr::String defaultTitle() override;
-    void updateTitle() override;
 
 private:
     void propertiesChanged();

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -183,6 +184,8 @@ TEST_F(ScopePanelTest, ThePropertiesInOrderAndWhatTheySet)
     EXPECT_TRUE(view->channels().front().max.isDouble());
     EXPECT_EQ(view->maximum(), 100.0);
     EXPECT_EQ(view->defaultTitle(), String("Coolant : Scope"));
+    view->setTitle(String("Warm-up"));
+    EXPECT_EQ(scope().GetToolTipText(), wxString("Warm-up"));
 
     // Without channels "parameter" changes nothing.
     view->setChannels({});
@@ -333,6 +336,40 @@ TEST_F(ScopePanelTest, AHiddenViewTakesNoLiveValuesButKeepsItsData)
     EXPECT_TRUE(scope().buffers().buffers()[2][scope().buffers().writeIndex()].valid);
     view->Show(true);
     EXPECT_EQ(rows.requestCount(), 2);
+}
+
+// Whatever a layout or a script hands the view, a render draws without
+// undefined arithmetic (the sanitizer build checks the conversions).
+TEST_F(ScopePanelTest, HostileSettingsStillRender)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    ScopeChannelInfo a = channelOf(rpm);
+    a.min = Var::ofDouble(nan);
+    a.percentMul = 0;
+    ScopeChannelInfo b = channelOf(coolant);
+    b.max = Var::ofDouble(inf);
+    b.percentOffset = -1e308;
+    b.axisColumn = std::numeric_limits<std::int32_t>::max();
+    ScopeChannelInfo c = channelOf(rpm);
+    c.min = Var::ofDouble(-1e308);
+    c.max = Var::ofDouble(1e308);
+    c.percentMul = 1e308;
+    view->setChannels({a, b, c});
+    for (double timePerDivision : {nan, -5.0, 1e300, 0.01, 100.0})
+        for (double amplitude : {0.0, -1.0, nan, 1e-300, 1.0})
+            for (ScopeType type : {ScopeType::Normal, ScopeType::ScrollFromRight}) {
+                view->setTimePerDivision(timePerDivision);
+                view->setAmplitude(amplitude);
+                view->setOffset(amplitude == 1.0 ? 0.0 : 5.0);
+                view->setScopeType(type);
+                rendered();
+                for (unsigned ch = 0; ch < 4; ++ch)
+                    view->putData(ch, 1000 * ch, Var::ofDouble(ch == 1 ? inf : nan));
+                view->putData(0u, UINT64_MAX, Var::ofDouble(1));
+                rendered();
+            }
+    EXPECT_EQ(scope().channels().size(), 3u);
 }
 
 TEST_F(ScopePanelTest, SamplesBeforeTheFirstRenderAreIgnored)

@@ -12,6 +12,7 @@
 #include "app/dashboard/controls/PotView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
+#include "app/dashboard/gauges/Scope.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/frame/AppMainFrame.h"
@@ -398,6 +399,38 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("horizontal", flag(gauge->orientation() == txcore::Orientation::Horizontal));
         out.append("live", flag(gauge->isLive()));
         out.append("ticks", number(static_cast<long long>(gauge->layout().ticks.size())));
+    } else if (auto* scope = dynamic_cast<txcore::Scope*>(&window)) {
+        // What the scope draws: its mode, time base and paints, and per
+        // channel the legend's text, the newest value (rounded) and how many
+        // columns hold data.
+        const txcore::ScopeBuffers& buffers = scope->buffers();
+        out.append("mode", text(korr::EnumRegistry<txcore::ScopeType>::instance().toText(
+                               scope->scopeType())));
+        out.append("timePerDivision", number(std::llround(scope->timePerDivision() * 1000)));
+        out.append("buckets", number(buffers.bucketCount()));
+        out.append("writeIndex", number(buffers.writeIndex()));
+        out.append("renders", number(scope->renders()));
+        out.append("axes", flag(scope->axesShown()));
+        JsonValue channels(JsonValue::Array);
+        for (std::size_t i = 0; i < scope->channels().size(); ++i) {
+            JsonValue described(JsonValue::Object);
+            const txcore::ScopeChannelInfo& channel = scope->channels()[i];
+            described.append("name", text(channel.displayName()));
+            described.append("colour", text(channel.colour.qualifiedName()));
+            long long filled = 0;
+            long long newest = -1;
+            if (i < buffers.channelCount()) {
+                const auto& buffer = buffers.buffers()[i];
+                for (const txcore::ScopeBucket& bucket : buffer)
+                    filled += bucket.valid ? 1 : 0;
+                if (buffers.writeIndex() < buffer.size() && buffer[buffers.writeIndex()].valid)
+                    newest = std::llround(buffer[buffers.writeIndex()].last);
+            }
+            described.append("filled", number(filled));
+            described.append("newest", number(newest));
+            channels.elements().push_back(std::move(described));
+        }
+        out.append("channels", std::move(channels));
     } else if (auto* label = dynamic_cast<txcore::LabelView*>(&window)) {
         // The text the label draws itself.
         out.append("text", text(label->wrappedText()));
@@ -544,7 +577,8 @@ JsonValue describeEcu()
 JsonValue describeImage()
 {
     JsonValue image(JsonValue::Object);
-    auto* frame = dynamic_cast<txcore::AppMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    auto* frame =
+        dynamic_cast<txcore::AppMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     vellora::Ecu* ecu = frame ? frame->ecu() : nullptr;
     const vellora::Vdf* definition = ecu ? ecu->vdf() : nullptr;
     vellora::ICalibration* calibration = ecu ? ecu->calibration() : nullptr;

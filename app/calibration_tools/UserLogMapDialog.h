@@ -23,11 +23,21 @@
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Dialog.h"
 
+#include <cstdint>
 #include <memory>
+
+namespace korr {
+template <class E>
+class EnumRegistry;
+}
 
 namespace vellora {
 class MetaObject;
-}
+enum class LogMapFilterType : std::int32_t;
+// The filter types' texts, 0 "Proportional" and 1 "Bell Shaped", for the
+// "Filter Type" row (its combo box lists them by text).
+void registerEnum(korr::EnumRegistry<LogMapFilterType>& registry);
+} // namespace vellora
 
 namespace korr {
 

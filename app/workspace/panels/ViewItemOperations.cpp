@@ -550,11 +550,9 @@ void ViewItemOperations::paste(ViewsPanel& panel)
         return;
     // Right after a cut only the clipboard holds its item: that one goes in.
     // Otherwise each paste inserts a copy of its own.
-    ViewItemPtr inserted = panel.clipboard();
-    if (inserted->refCount() >= 2) {
-        panel.setClipboard(inserted->clone());
-        inserted = panel.clipboard();
-    }
+    if (panel.clipboard()->refCount() >= 2)
+        panel.setClipboard(panel.clipboard()->clone());
+    const ViewItemPtr inserted = panel.clipboard();
     if (!inserted)
         return;
     giveUserFlags(*inserted);

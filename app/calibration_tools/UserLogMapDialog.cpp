@@ -95,7 +95,8 @@ UserLogMapDialog::UserLogMapDialog(wxWindow* parent, UserLogMap* existing)
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onOk(); });
     destroyOnClose = !creating_;
 
-    SetSize(gui::wx::scaleByDpi(this, 300, 500));
+    // Wide enough for the longest names beside their values.
+    SetSize(gui::wx::scaleByDpi(this, 360, 500));
     CentreOnParent(wxBOTH);
 }
 
@@ -173,6 +174,11 @@ void UserLogMapDialog::rebuild()
     }
     properties_->emitAboutToReset();
     properties_->emitStructureReset();
+    // The longest names ("Use Secondary Filtering", "Max +ve Absolute
+    // Change") show whole, the values keeping the rest.
+    if (properties_->rowCount() > 0)
+        grid_->setNameWidth(
+            grid_->fittedNameWidth(*properties_, gui::wx::scaleByDpiValue(this, 230)));
 }
 
 void UserLogMapDialog::buildProperties(UserLogMap& logMap)

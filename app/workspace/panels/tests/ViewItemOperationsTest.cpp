@@ -13,10 +13,16 @@
 #include "app/calmodel/UserLogMap.h"
 #include "app/view_catalogue/ViewItemFlags.h"
 #include "app/view_catalogue/ViewItemObjects.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/CustomDialog.h"
 #include "gui/windows/ModalLoop.h"
 
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
@@ -474,6 +480,50 @@ TEST_F(ViewItemOperationsTest, DropsMoveUserItemsCopyCatalogueItemsAndSkipDescen
         EXPECT_FALSE(operations->dropIntoTree(*panel));
         EXPECT_EQ(a->parent(), user());
         EXPECT_EQ(inner->childCount(), 0);
+    }
+}
+
+} // namespace
+} // namespace explorertest
+
+namespace explorertest {
+namespace {
+
+// The progress box for a reviewer, in the light and the dark theme at
+// 100 % and 150 %.
+TEST(AddViewsPictures, TheProgressBox)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const korr::gui::wx::CoreHooks hooks;
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light-100", 0, 100}, Shot{"dark-100", 1, 100},
+                             Shot{"light-150", 0, 150}, Shot{"dark-150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "views", wxPoint(0, 0), wxSize(200, 100));
+        frame->Show();
+        auto* box = new txcore::AddViewsDialog(frame, [] {});
+        box->fitBeforeShow();
+        box->Show();
+        korr::testing::settle();
+        wxBitmap bitmap;
+        korr::gui::wx::renderWindowToBitmap(box, bitmap, 24);
+        ASSERT_TRUE(bitmap.IsOk());
+        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath(std::string("adding-views-") + shot.name + ".png")
+                .string(),
+            wxBITMAP_TYPE_PNG));
+        box->Destroy();
+        delete frame;
+        korr::testing::pumpEvents();
     }
 }
 

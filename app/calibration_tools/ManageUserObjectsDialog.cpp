@@ -17,6 +17,7 @@
 
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 namespace korr {
 
@@ -189,25 +190,36 @@ void ManageUserObjectsDialog::setObjectName(vellora::MetaObject* object, const S
 
 wxWindow* ManageUserObjectsDialog::createEditor(wxWindow* parent, Model& model,
                                                 const ModelIndex& index,
-                                                const ui::ModelEditorStyle&,
-                                                ModelEditorHost* host)
+                                                const ui::ModelEditorStyle&, ModelEditorHost*)
 {
     vellora::MetaObject* object = objectAt(model.mapToRoot(index));
     if (!object)
         return nullptr;
-    auto* edit = new gui::wx::TextEdit(parent, object->name(), wxBORDER_THEME);
+    auto* edit = new gui::wx::TextEdit(parent, object->name(), wxBORDER_NONE);
     const GuardedPtr<ManageUserObjectsDialog> self(this);
     const GuardedPtr<vellora::MetaObject> held(object);
-    edit->editingFinished.connect(edit, [self, held, host](const String& text) {
-        if (!self)
-            return;
+    // The committed text renames the object, then the editor closes (the
+    // grid hears of it and ends the edit).
+    edit->editingFinished.connect(edit, [edit, self, held](const String& text) {
         const String name = text;
-        // The editor closes first: the rename may reset the list under it.
-        if (host)
-            host->closeEditor(CloseEditorAction::Cancel);
-        if (held)
+        if (self && held)
             self->setObjectName(held.get(), name);
+        edit->Close(false);
     });
+    edit->Bind(wxEVT_CLOSE_WINDOW, [edit](wxCloseEvent&) {
+        const GuardedPtr<gui::wx::TextEdit> alive(edit);
+        edit->commit();
+        if (!alive)
+            return;
+        edit->editingFinished.disconnect(edit);
+        edit->Hide();
+        const wxWeakRef<wxWindow> target(edit);
+        edit->CallAfter([target] {
+            if (target)
+                target->Destroy();
+        });
+    });
+    edit->SelectAll();
     return edit;
 }
 

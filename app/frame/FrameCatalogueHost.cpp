@@ -90,8 +90,10 @@ ViewCatalogueHost makeFrameCatalogueHost(std::function<AppMainFrame*()> frame)
     };
     commands.newTab = [panel](const korr::String& title, const korr::String& icon) -> IWorkPage* {
         MainDocumentPanel* area = panel();
-        return area ? area->createWorkPage(title, korr::gui::wx::loadIcon(icon.toUtf8()),
-                                           false, false)
+        // Made the current tab at once: views are placed by the size of
+        // the page they go on, and a hidden page has none.
+        return area ? area->createWorkPage(title, korr::gui::wx::loadIcon(icon.toUtf8()), true,
+                                           false)
                     : nullptr;
     };
     commands.showPage = [panel](IWorkPage* page) {

@@ -109,6 +109,22 @@ std::vector<vellora::MetaObject*> pickWithDialog(
     return chosen;
 }
 
+// The panel's selection; while its context menu runs neither grid has the
+// keyboard, and the menu's entries work on the main grid's selection.
+std::vector<AbstractViewItem*> selectionOf(ViewsPanel& panel)
+{
+    std::vector<AbstractViewItem*> items = panel.selectedItems();
+    if (items.empty() && panel.mainGrid())
+        items = panel.mainGrid()->selectedItems();
+    return items;
+}
+
+AbstractViewItem* selectedOf(ViewsPanel& panel)
+{
+    const std::vector<AbstractViewItem*> items = selectionOf(panel);
+    return items.empty() ? nullptr : items.front();
+}
+
 } // namespace
 
 // ---- CancelMonitor ----------------------------------------------------------
@@ -277,7 +293,7 @@ AbstractViewItem* ViewItemOperations::targetFolder(ViewsPanel& panel)
     ViewItemModel* catalogue = panel.catalogue();
     if (!catalogue)
         return nullptr;
-    AbstractViewItem* item = panel.selectedItem();
+    AbstractViewItem* item = selectedOf(panel);
     if (!item)
         return catalogue->userFolder();
     AbstractViewItem* root = catalogue->root();
@@ -370,13 +386,13 @@ void ViewItemOperations::openSelectedInNewTab(ViewsPanel& panel)
         warnOperation("Cannot add views, the layout is locked.");
         return;
     }
-    const ViewItemList items = collectViewItems(panel.selectedItems());
+    const ViewItemList items = collectViewItems(selectionOf(panel));
     if (items.empty() || !confirmCount(items.size()))
         return;
     std::optional<gw::ScopedFreeze> frozen;
     if (wxWindow* area = host->documentArea())
         frozen.emplace(area);
-    AbstractViewItem* selected = panel.selectedItem();
+    AbstractViewItem* selected = selectedOf(panel);
     const String title = selected ? selected->name() : items.front()->name();
     IWorkPage* page = nullptr;
     int created = 0;
@@ -411,7 +427,7 @@ void ViewItemOperations::openSelectedInCurrentTab(ViewsPanel& panel)
         warnOperation("Cannot add views to this tab, the layout is locked.");
         return;
     }
-    const ViewItemList items = collectViewItems(panel.selectedItems());
+    const ViewItemList items = collectViewItems(selectionOf(panel));
     if (items.empty() || !confirmCount(items.size()))
         return;
     std::optional<gw::ScopedFreeze> frozen;
@@ -527,7 +543,7 @@ void ViewItemOperations::addExistingItems(ViewsPanel& panel)
 void ViewItemOperations::cut(ViewsPanel& panel)
 {
     ViewItemModel* catalogue = panel.catalogue();
-    AbstractViewItem* item = panel.selectedItem();
+    AbstractViewItem* item = selectedOf(panel);
     AbstractViewItem* parent = item ? item->parent() : nullptr;
     if (!catalogue || !parent || !parent->hasFlag(ViewItemFlag::CanAddChildren))
         return;
@@ -537,14 +553,14 @@ void ViewItemOperations::cut(ViewsPanel& panel)
 
 void ViewItemOperations::copy(ViewsPanel& panel)
 {
-    AbstractViewItem* item = panel.selectedItem();
+    AbstractViewItem* item = selectedOf(panel);
     panel.setClipboard(item ? item->clone() : ViewItemPtr());
 }
 
 void ViewItemOperations::paste(ViewsPanel& panel)
 {
     ViewItemModel* catalogue = panel.catalogue();
-    AbstractViewItem* target = panel.selectedItem();
+    AbstractViewItem* target = selectedOf(panel);
     if (!catalogue || !target || !target->hasFlag(ViewItemFlag::CanAddChildren) ||
         !panel.clipboard())
         return;
@@ -567,7 +583,7 @@ bool ViewItemOperations::deleteSelection(ViewsPanel& panel)
         return false;
     const korr::ModelSelection saved = panel.mainGrid()->rootSelection();
     std::vector<korr::GuardedPtr<AbstractViewItem>> leaving;
-    for (AbstractViewItem* item : panel.selectedItems())
+    for (AbstractViewItem* item : selectionOf(panel))
         leaving.emplace_back(item);
     bool removed = false;
     for (const korr::GuardedPtr<AbstractViewItem>& item : leaving) {

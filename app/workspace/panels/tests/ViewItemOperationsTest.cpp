@@ -164,7 +164,11 @@ TEST_F(ViewItemOperationsTest, NewFoldersGoIntoTheTargetFolderAndCountOnAcrossSe
     EXPECT_EQ(ViewItemOperations::targetFolder(*panel), user());
     const unsigned first = ViewItemOperations::nextFolderNumber();
     operations->newFolder(*panel);
+    // The new folder is selected in rename mode: "User" again.
+    panel->mainGrid()->closeEditor(korr::CloseEditorAction::Cancel);
+    select(user());
     operations->newFolder(*panel);
+    panel->mainGrid()->closeEditor(korr::CloseEditorAction::Cancel);
     const String one = String("New Folder %1").arg(first);
     const String two = String("New Folder %1").arg(first + 1);
     ASSERT_EQ(namesUnder(user()), (std::vector<String>{one, two}));

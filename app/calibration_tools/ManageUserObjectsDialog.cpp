@@ -101,7 +101,8 @@ bool ManageUserObjectsDialog::isHiddenRow(const Model& model, int row)
 void ManageUserObjectsDialog::setSession(ISession* session)
 {
     session_ = session;
-    ModelManager* manager = session_ ? session_->modelManager() : nullptr;
+    manager_ = session_ ? session_->modelManager() : nullptr;
+    ModelManager* manager = manager_.get();
     proxy_->setSourceModel(manager ? manager->userModel() : nullptr);
     proxy_->refresh();
     list_->refresh();
@@ -109,7 +110,7 @@ void ManageUserObjectsDialog::setSession(ISession* session)
 
 vellora::MetaObject* ManageUserObjectsDialog::objectAt(const ModelIndex& rootIndex) const
 {
-    ModelManager* manager = session_ ? session_->modelManager() : nullptr;
+    ModelManager* manager = manager_.get();
     MetaObjectListModel* users = manager ? manager->userModel() : nullptr;
     return users ? users->objectForRow(rootIndex) : nullptr;
 }
@@ -134,7 +135,7 @@ vellora::MetaObject* ManageUserObjectsDialog::currentObject() const
 
 void ManageUserObjectsDialog::onEdit()
 {
-    if (!session_)
+    if (!manager_)
         return;
     vellora::MetaObject* object = currentObject();
     if (!object) {
@@ -149,7 +150,7 @@ void ManageUserObjectsDialog::onEdit()
 
 void ManageUserObjectsDialog::onDelete()
 {
-    ModelManager* manager = session_ ? session_->modelManager() : nullptr;
+    ModelManager* manager = manager_.get();
     if (!manager)
         return;
     const std::vector<vellora::MetaObject*> selected = selectedObjects();
@@ -174,7 +175,7 @@ void ManageUserObjectsDialog::onDelete()
 
 void ManageUserObjectsDialog::setObjectName(vellora::MetaObject* object, const String& text)
 {
-    ModelManager* manager = session_ ? session_->modelManager() : nullptr;
+    ModelManager* manager = manager_.get();
     MetaObjectListModel* users = manager ? manager->userModel() : nullptr;
     if (!object || !users || users->indexOf(object) < 0)
         return;

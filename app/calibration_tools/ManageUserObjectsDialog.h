@@ -33,6 +33,7 @@ namespace korr {
 
 class ISession;
 class Model;
+class ModelManager;
 class ModelProxyHide;
 
 namespace gui::wx {
@@ -86,6 +87,8 @@ private:
 
     Actions actions_;
     ISession* session_ = nullptr;
+    // The session's model manager: a session that went lists nothing.
+    GuardedPtr<ModelManager> manager_;
     RCPtr<ModelProxyHide> proxy_;
     gui::wx::ModelGridAuto* list_ = nullptr;
     wxButton* addFunction_ = nullptr;

@@ -144,10 +144,18 @@ void UserLogMapDialog::setSession(ISession* session)
         }
     }
     session_ = session;
+    manager_ = session_ ? session_->modelManager() : nullptr;
     if (session_) {
         if (vellora::Ecu* ecu = session_->ecu())
-            definitionConnection_ = ecu->definitionReset.connect([this] { rebuild(); });
-        if (ModelManager* manager = session_->modelManager())
+            definitionConnection_ = ecu->definitionReset.connect([this] {
+                // A session that went (its model manager with it) leaves an
+                // editor nothing to show.
+                if (!liveSession() && !creating_)
+                    closeEditor();
+                else
+                    rebuild();
+            });
+        if (ModelManager* manager = manager_.get())
             removedConnection_ = manager->userObjectRemoved.connect(
                 [this](vellora::MetaObject* object) { onObjectRemoved(object); });
     }
@@ -157,10 +165,11 @@ void UserLogMapDialog::setSession(ISession* session)
 void UserLogMapDialog::rebuild()
 {
     properties_->clear();
-    if (session_ && session_->vdf()) {
+    ISession* session = liveSession();
+    if (session && session->vdf()) {
         if (creating_) {
             if (!owned_ && !edited_)
-                owned_ = std::make_unique<UserLogMap>(*session_);
+                owned_ = std::make_unique<UserLogMap>(*session);
             if (owned_)
                 edited_ = owned_.get();
         } else {
@@ -197,7 +206,7 @@ void UserLogMapDialog::buildProperties(UserLogMap& logMap)
     const auto describe = [](const char* name) {
         return describeProperty(String(), logMapText(name));
     };
-    ModelManager* manager = session_ ? session_->modelManager() : nullptr;
+    ModelManager* manager = manager_.get();
     vellora::Vdf* definition = logMap.vdf();
 
     add(makeProperty(
@@ -348,7 +357,7 @@ void UserLogMapDialog::onOk()
         return;
     }
     if (creating_ && owned_) {
-        ModelManager* manager = session_ ? session_->modelManager() : nullptr;
+        ModelManager* manager = manager_.get();
         if (!manager) {
             gui::wx::AppWarningMessageBox(logMapText("No ECU definition file loaded."), wxOK, this);
             return;

@@ -42,6 +42,7 @@ void registerEnum(korr::EnumRegistry<LogMapFilterType>& registry);
 namespace korr {
 
 class ISession;
+class ModelManager;
 class PropertyModel;
 class UserLogMap;
 
@@ -86,12 +87,15 @@ private:
     void onObjectRemoved(vellora::MetaObject* object);
     void closeEditor();
     void disconnectSession();
+    // The bound session while its model manager lives, else null.
+    ISession* liveSession() const { return manager_ ? session_ : nullptr; }
 
     bool creating_;
     GuardedPtr<UserLogMap> existing_;
     std::unique_ptr<UserLogMap> owned_;
     GuardedPtr<UserLogMap> edited_;
     ISession* session_ = nullptr;
+    GuardedPtr<ModelManager> manager_;
     std::unique_ptr<PropertyModel> properties_;
     gui::wx::PropertyGrid* grid_ = nullptr;
     wxWindow* ok_ = nullptr;

@@ -70,12 +70,12 @@ protected:
     }
     void TearDown() override
     {
+        // The dialogs go before the session they are bound to.
         for (wxWindow* window : wxTopLevelWindows)
             if (window != top)
                 window->Destroy();
-        korr::testing::pumpEvents();
         top->Destroy();
-        korr::testing::pumpEvents();
+        korr::testing::runPendingCalls(2);
         SessionTest::TearDown();
     }
 
@@ -354,6 +354,26 @@ TEST_F(UserObjectDialogsTest, OneEditorPerLogMapThatClosesWhenTheLogMapGoes)
     EXPECT_TRUE(!alive || wxPendingDelete.Member(alive.get()))
         << "removing the object closes its editor";
     EXPECT_EQ(UserLogMapDialog::findForLogMap(logMap), nullptr);
+}
+
+TEST_F(UserObjectDialogsTest, AnEditorWhoseSessionWentClosesAtTheNextDefinitionChange)
+{
+    UserLogMap* logMap = addUserLogMap("Edited");
+    ASSERT_TRUE(korr::editUserObject(logMap));
+    const wxWeakRef<UserLogMapDialog> alive(UserLogMapDialog::findForLogMap(logMap));
+    ASSERT_TRUE(alive);
+    auto* creating = creatingDialog();
+    // The session goes with its model manager and user objects; the ECU
+    // stays and changes its definition.
+    session.reset();
+    manager = nullptr;
+    ecu->setDefinition(nullptr);
+    korr::testing::runPendingCalls(2);
+    EXPECT_TRUE(!alive || wxPendingDelete.Member(alive.get()));
+    EXPECT_EQ(creating->ownedLogMap(), nullptr) << "no new log map without a session";
+    EXPECT_EQ(creating->properties().rowCount(), 0);
+    ecu->setDefinition(vdf.get());
+    EXPECT_EQ(creating->properties().rowCount(), 0);
 }
 
 // ---- the new function object dialog -------------------------------------------

@@ -20,6 +20,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/time/Clocks.h"
 #include "ecu/definition/Vdf.h"
+#include "gui/widgets/ComponentDragData.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/IDragHandler.h"
@@ -177,8 +178,6 @@ public:
     {
         panel_ = &panel;
         grid_ = &grid;
-        IViewCatalogueHost* host = viewCatalogueHost();
-        startPage_ = host ? host->currentPage() : nullptr;
         savedSelection_.reset();
         gw::beginDrag(this, 1, wxGetMousePosition(), this);
     }
@@ -250,6 +249,19 @@ public:
         closeFrame();
         owner_.setDraggedItems({});
         grid_ = nullptr;
+        data_.reset();
+    }
+
+    // The dragged items' components (channel and option names) for the
+    // windows that take such drops: made once per drag.
+    wxDataObject* dataObject() override
+    {
+        if (!data_) {
+            data_ = std::make_unique<gw::ComponentDragData>(gw::kComponentDragFormat);
+            for (AbstractViewItem* item : owner_.draggedItems())
+                item->addDragData(*data_);
+        }
+        return data_.get();
     }
 
 private:
@@ -269,9 +281,9 @@ private:
     ViewItemOperations& owner_;
     wxWeakRef<ViewsPanel> panel_;
     wxWeakRef<ViewItemTreeGrid> grid_;
-    IWorkPage* startPage_ = nullptr;
     wxWeakRef<wxWindow> frame_;
     std::optional<korr::ModelSelection> savedSelection_;
+    std::unique_ptr<gw::ComponentDragData> data_;
 };
 
 // ---- ViewItemOperations -----------------------------------------------------

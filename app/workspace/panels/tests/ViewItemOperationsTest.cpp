@@ -487,6 +487,28 @@ TEST_F(ViewItemOperationsTest, DropsMoveUserItemsCopyCatalogueItemsAndSkipDescen
     }
 }
 
+TEST_F(ViewItemOperationsTest, DraggedItemsBecomeViewsOnThePageTheyAreDroppedOn)
+{
+    const auto scope = answering();
+    AbstractViewItem* folder = addUserFolder("Dragged", user());
+    for (int i = 0; i < 21; ++i)
+        addObject(map(i % 2), folder);
+    operations->setDraggedItems({folder});
+    answer = wxID_NO;
+    tabHost.asked.clear();
+    EXPECT_TRUE(operations->createDraggedViews(&session, page).empty());
+    EXPECT_EQ(boxes.size(), 1u) << "21 entries ask first";
+    EXPECT_TRUE(tabHost.asked.empty()) << "declined: nothing made";
+
+    catalogue.removeItem(folder->childAt(0).get());
+    boxes.clear();
+    operations->createDraggedViews(&session, page);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(tabHost.asked.size(), 20u);
+    for (const AskedView& view : tabHost.asked)
+        EXPECT_EQ(view.page, page);
+}
+
 } // namespace
 } // namespace explorertest
 

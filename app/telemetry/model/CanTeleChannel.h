@@ -39,6 +39,8 @@ class ICalibration;
 namespace korr {
 
 class CanTeleChannel;
+class DbcMessage;
+class DbcNetwork;
 
 class CANTeleMsg : public TelemetryStream
 {
@@ -78,6 +80,13 @@ public:
     vellora::Option* rateOption() const { return rate_; }
     vellora::Option* byteCountOption() const { return bytes_; }
     vellora::Option* disableOption() const { return disable_; }
+
+    // Adds the message to the network as DBC message "CTele<N>_M<n>": its
+    // identifier (bit 31 set when extended), size (the byte-count option's
+    // value, else 8) and one signal per description of each slot group.
+    // A signal's byte order and start bit follow the order the message
+    // sends the value's bytes in: Intel when least significant first.
+    DbcMessage& toDbcMessage(DbcNetwork& network, const CanTeleChannel& channel) const;
 
     // Places a slot option while the channel is built: the option already at
     // the byte, or null.
@@ -143,6 +152,11 @@ private:
     vellora::Option* rate_ = nullptr;
     vellora::Option* enable_ = nullptr;
 };
+
+// Writes the channel as a DBC file (network "<ECU>_CTele<N>", node the ECU
+// definition's name made a DBC name), skipping messages whose identifier and
+// byte count are both 0; false when the file cannot be written.
+bool exportCanTelemetryDbc(const CanTeleChannel& channel, const String& path);
 
 class CanTeleChannelList
 {

@@ -1,6 +1,6 @@
 #include "app/telemetry/model/CanTeleChannel.h"
 
-#include "app/telemetry/model/tests/TelemetryFixture.h"
+#include "app/telemetry/model/tests/CanTelemetryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,9 @@ using korr::CanTeleChannel;
 using korr::CanTeleChannelList;
 using korr::InvalidCTeleSetup;
 using korr::test::TelemetryDefinition;
+using korr::test::codeOption;
 
 namespace {
-
-// A 24-bit comms code option (little-endian) naming `size` bytes at the address.
-vellora::Option* codeOption(TelemetryDefinition& d, const char* name, std::uint32_t address,
-                            std::uint32_t size)
-{
-    vellora::EcuComCode code(address, 0);
-    code.setSize(size);
-    return d.option(name, 28, 3, code.encode24().value_or(0));
-}
 
 std::string setupError(TelemetryDefinition& d)
 {

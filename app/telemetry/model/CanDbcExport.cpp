@@ -53,7 +53,12 @@ void addSignal(DbcMessage& message, const TelemetrySlotGroup& group, bool lsbFir
     signal.offset = coefficient(scaling.b()) / divisor;
     signal.minimum = coefficient(description.minimum);
     signal.maximum = coefficient(description.maximum);
-    if (description.floatingPoint)
+    // IEEE values only where the raw value is one: an object's floating flag
+    // says its values are computed and shown as reals, whatever its raw type.
+    const bool ieee = description.object
+                          ? (description.object->rawType() & vellora::VarType::FloatingBit) != 0
+                          : description.floatingPoint;
+    if (ieee)
         signal.valueType = group.width == 8 ? 2 : 1;
 
     unsigned lo = 0;

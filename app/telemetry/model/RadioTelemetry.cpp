@@ -260,7 +260,10 @@ vellora::Parameter* makeReceiverParameter(const RadioWordMap& map, vellora::Vdf&
     const std::string format = attributeText(signal, "korr_format");
     if (!format.empty())
         parameter->setDisplayFormat(String::fromUtf8(format));
-    parameter->setFloatingPoint(signal.valueType == 1 || signal.valueType == 2);
+    // Real values for an IEEE signal and for one the transmitter shows as
+    // real.
+    parameter->setFloatingPoint(signal.valueType == 1 || signal.valueType == 2 ||
+                                attributeFlag(signal, "korr_is_float_output", true));
     parameter->setReciprocal(attributeFlag(signal, "korr_reciprocal", false));
     return parameter;
 }

@@ -1,7 +1,7 @@
-#include "app/simulator/DemoUnit.h"
 #include "app/telemetry/model/CanDbc.h"
 #include "app/telemetry/model/CanTeleChannel.h"
 #include "app/telemetry/model/tests/CanTelemetryFixture.h"
+#include "app/telemetry/model/tests/DemoUnitFixture.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
@@ -22,23 +22,12 @@ using korr::DbcDatabase;
 using korr::DbcSignal;
 using korr::test::codeOption;
 using korr::test::TelemetryDefinition;
+using korr::test::fileText;
+using korr::test::sourceRoot;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path sourceRoot()
-{
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path().parent_path();
-}
-
-std::string fileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One signal line of a DBC file, as a CAN tool reads it.
 struct SignalLine
@@ -292,12 +281,9 @@ TEST(CanDbcSignals, FramesDecodeToTheDefinitionsValuesInEitherByteOrder)
 // golden file, and frames made from the unit's memory decode to its values.
 TEST_F(CanDbcExport, TheDemoUnitsChannelMatchesItsGoldenFileAndDecodes)
 {
-    const txcore::DemoUnitSource source =
-        txcore::readDemoUnitSource(fileText(sourceRoot() / "resources/demo/demo-unit.json"));
-    std::shared_ptr<vellora::Vdf> vdf = txcore::buildDemoDefinition(source);
-    vellora::test::MemoryCalibration memory{0x4000, 0x2100, vdf.get()};
-    vdf->attachCalibration(&memory);
-    txcore::writeDemoBaseValues(source, memory);
+    korr::test::DemoUnit demo;
+    vellora::Vdf* vdf = demo.vdf.get();
+    vellora::test::MemoryCalibration& memory = demo.memory;
     const std::pair<const char*, double> values[] = {
         {"Engine Speed", 3456}, {"Coolant Temp", -12.3}, {"Throttle", 45.6}, {"Lambda", 0.987}};
     for (const auto& [name, real] : values)
@@ -337,5 +323,4 @@ TEST_F(CanDbcExport, TheDemoUnitsChannelMatchesItsGoldenFileAndDecodes)
         }
     }
     EXPECT_EQ(decoded, 7u);
-    vdf->attachCalibration(nullptr);
 }

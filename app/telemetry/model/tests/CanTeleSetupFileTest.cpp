@@ -1,6 +1,7 @@
 #include "app/telemetry/model/CanTeleChannel.h"
 
 #include "app/telemetry/model/tests/CanTelemetryFixture.h"
+#include "app/telemetry/model/tests/DemoUnitFixture.h"
 #include "ecu/objects/Enumeration.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
@@ -300,4 +301,38 @@ TEST_F(CanTeleSetupFile, AnExportThatFailsLeavesNoFileAndSaysWhy)
     } catch (const korr::Exception& e) {
         EXPECT_NE(e.message().toStdString().find(unwritable.toStdString()), std::string::npos);
     }
+}
+
+// The demo unit's channel 1: its setup file is the committed golden file, and
+// imported into a fresh calibration whose CAN options were emptied it gives
+// every option back.
+TEST_F(CanTeleSetupFile, TheDemoUnitsChannelMatchesItsGoldenFileAndRoundTrips)
+{
+    korr::test::DemoUnit demo;
+    korr::CanTeleChannelList list;
+    list.rebuild(&demo.memory);
+    ASSERT_EQ(list.channelCount(), 1u);
+    const korr::String file = path("demo.cts");
+    list.channelAt(0)->exportSetup(file);
+    const std::string bytes = korr::test::fileText(folder_ / "demo.cts");
+    EXPECT_EQ(bytes, korr::test::fileText(korr::test::sourceRoot() /
+                                          "app/telemetry/model/tests/golden/demo-ctele1.cts"));
+
+    korr::test::DemoUnit fresh;
+    std::vector<std::pair<vellora::Option*, std::uint64_t>> options;
+    for (int i = 0; i < fresh.vdf->optionCount(); ++i) {
+        vellora::Option* o = fresh.vdf->optionAt(i);
+        if (o->name().toStdString().rfind("ctele1", 0) != 0)
+            continue;
+        options.emplace_back(o, o->readRaw({}).payload());
+        o->writeRaw(vellora::Var(0, o->rawType()), {}, 2);
+    }
+    ASSERT_EQ(options.size(), 21u);
+    korr::CanTeleChannelList freshList;
+    freshList.rebuild(&fresh.memory);
+    std::vector<korr::String> missing;
+    freshList.channelAt(0)->importSetup(file, missing);
+    EXPECT_TRUE(missing.empty());
+    for (const auto& [option, raw] : options)
+        EXPECT_EQ(option->readRaw({}).payload(), raw) << option->name().toStdString();
 }

@@ -318,7 +318,16 @@ bool generateRadioTelemetry(const vellora::Vdf& receiver, vellora::ICalibration&
         }
     }
 
+    // The receiver's settings are written into a calibration of the copy,
+    // from which the aspect takes them.
     vellora::Calibration calibration(copy);
+    struct Attached
+    {
+        vellora::Vdf& vdf;
+        vellora::ICalibration* before;
+        ~Attached() { vdf.attachCalibration(before); }
+    } attached{*copy, copy->calibration()};
+    copy->attachCalibration(&calibration);
     vellora::CalibrationAspect aspect;
     aspect.setIdentities({copy->identity()});
     for (unsigned i = 0; i < sent.channelCount(); ++i) {

@@ -36,6 +36,10 @@ namespace vellora {
 class ICalibration;
 }
 
+namespace Zephrin5 {
+struct Location;
+}
+
 namespace korr {
 
 class CanTeleChannel;
@@ -141,6 +145,8 @@ public:
     // appends the parameter names the definition lacks to `missing`. Throws
     // korr::Exception, changing nothing, for a file it cannot use.
     void importSetup(const String& path, std::vector<String>& missing);
+    // The same from a file or a store image in memory.
+    void importSetup(const Zephrin5::Location& source, std::vector<String>& missing);
 
 private:
     unsigned channel_;

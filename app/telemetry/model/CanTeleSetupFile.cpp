@@ -290,8 +290,13 @@ void CanTeleChannel::exportSetup(const String& path) const
 
 void CanTeleChannel::importSetup(const String& path, std::vector<String>& missing)
 {
+    importSetup(Zephrin5::Location::path(path.toUtf16()), missing);
+}
+
+void CanTeleChannel::importSetup(const Zephrin5::Location& source, std::vector<String>& missing)
+{
     Zephrin5::LegacySession session;
-    if (session.openForRead(path.toUtf16()) != ZP5_OK)
+    if (session.open(source) != ZP5_OK)
         throw Exception(String(translate("Failed to open file")));
     if (!session.enterItem(teleids::kDetailsItem, 0))
         throw Exception(String(translate("Failed to locate telemetry details in the file")));
@@ -430,12 +435,10 @@ void CanTeleChannel::importSetup(const String& path, std::vector<String>& missin
             if (vellora::Option* option = message->slotObject(slot)) {
                 vellora::Var raw;
                 if (vellora::Parameter* parameter = record.parameters[slot]) {
-                    const vellora::EcuComCode code =
-                        vellora::EcuComCode::fromDataRef(parameter->address());
-                    raw = vellora::Var(code.value(), vellora::VarType::CC32)
-                              .convertedTo(option->rawType());
+                    raw = comCodeRaw(*option,
+                                     vellora::EcuComCode::fromDataRef(parameter->wholeDataRef()));
                 } else if (record.raws[slot].isCommCode()) {
-                    raw = record.raws[slot].convertedTo(option->rawType());
+                    raw = comCodeRaw(*option, record.raws[slot].toComCode());
                 } else {
                     raw = vellora::Var(record.raws[slot].payload(), option->rawType());
                 }

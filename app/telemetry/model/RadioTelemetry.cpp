@@ -1,6 +1,7 @@
 #include "app/telemetry/model/RadioTelemetry.h"
 
 #include "app/telemetry/model/CanTeleChannel.h"
+#include "app/telemetry/model/TelemetryStream.h"
 #include "core/units/UnitRef.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationAspect.h"
@@ -358,11 +359,10 @@ bool generateRadioTelemetry(const vellora::Vdf& receiver, vellora::ICalibration&
                 vellora::Parameter* word = buffer->slotAt(offset);
                 if (!slot || !word)
                     continue;
-                const vellora::EcuComCode code =
-                    vellora::EcuComCode::fromDataRef(word->address());
                 const vellora::Var raw =
-                    vellora::Var(code.value(), vellora::VarType::CC32).convertedTo(slot->rawType());
-                slot->writeRaw(raw, {}, kAspectWriteFlags);
+                    comCodeRaw(*slot, vellora::EcuComCode::fromDataRef(word->wholeDataRef()));
+                if (raw.isDefined())
+                    slot->writeRaw(raw, {}, kAspectWriteFlags);
                 aspect.addObject(*slot, calibration);
             }
             const std::pair<vellora::Option*, vellora::Option*> values[] = {

@@ -36,7 +36,8 @@ struct Transmitter : TelemetryDefinition
     vellora::Option* id1 = add("ctele1 id01", 0x123 << 5);
     // Message 2: a word at offset 4 sent least significant byte first (byte
     // number 5), a fixed byte at offset 5, extended.
-    vellora::Option* word3 = codeOption(*this, "ctele1 m02w3", 0x102, 2);
+    // (held as a plain 24-bit number, as definition files may keep a code)
+    vellora::Option* word3 = option("ctele1 m02w3", 24, 3, korr::test::code24(0x102, 2));
     vellora::Option* fixed = option("ctele1 m02b6", 27, 2, 0x7F41);
     vellora::Option* flag5 = add("ctele1 m02.5 lsb", 1, 1);
     vellora::Option* id2 = add("ctele1 id02", 0x7FF << 5);

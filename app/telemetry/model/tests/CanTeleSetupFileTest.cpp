@@ -207,6 +207,13 @@ TEST_F(CanTeleSetupFile, MessagesTheFileDoesNotDescribeAreReset)
     small.parameter("Engine Speed", 0x100, 2);
     const korr::String file = path("small.cts");
     CanTeleChannel(1, small.vdf).exportSetup(file);
+    {
+        // Without identifier options the slot item carries identifier 0.
+        Zephrin5::LegacySession s;
+        ASSERT_EQ(s.openForRead(file.toUtf16()), ZP5_OK);
+        ASSERT_TRUE(s.enterItem(198, 0) && s.enterItem(100, 0));
+        EXPECT_EQ(stored<std::uint16_t>(s, 1124), 0);
+    }
 
     TelemetryDefinition d;
     d.parameter("Engine Speed", 0x100, 2);
@@ -235,7 +242,8 @@ TEST_F(CanTeleSetupFile, MessagesTheFileDoesNotDescribeAreReset)
     EXPECT_EQ(TelemetryDefinition::raw(rate1), 7u);
     EXPECT_EQ(TelemetryDefinition::raw(disable1), 1u);
     // Message 2 is past the file's messages: its settings are zeroed, its
-    // slots kept.
+    // slots kept. (A message without identifier options would keep its
+    // identifier: there is nothing to write it to.)
     EXPECT_EQ(TelemetryDefinition::raw(id2), 0u);
     EXPECT_EQ(TelemetryDefinition::raw(rate2), 0u);
     EXPECT_EQ(TelemetryDefinition::raw(bytes2), 0u);

@@ -24,11 +24,31 @@
 namespace {
 
 constexpr const char* kHeads[] = {
-    "tele1 data", "tele2 data", "TELE1 DATA", "tele1 ",      "ctele1 id",
-    "ctele1 m",   "can1 rxid",  "CAN1 RXID",  "can2 rxid",   "CAN1 RXID Extended",
-    "CAN1 RX",    "can1 rxidm", "",           "tele1 count", "ctele1 m01w", "ctele1 m02b",
-    "CTELE1 M",   "ctele1 m01.", "ctele1 id01x b", "ctele1 Extended", "ctele1 m01 ", "ctele2 m",
-    "candata1_m", "CANDATA", "ctele1 ",
+    "tele1 data",
+    "tele2 data",
+    "TELE1 DATA",
+    "tele1 ",
+    "ctele1 id",
+    "ctele1 m",
+    "can1 rxid",
+    "CAN1 RXID",
+    "can2 rxid",
+    "CAN1 RXID Extended",
+    "CAN1 RX",
+    "can1 rxidm",
+    "",
+    "tele1 count",
+    "ctele1 m01w",
+    "ctele1 m02b",
+    "CTELE1 M",
+    "ctele1 m01.",
+    "ctele1 id01x b",
+    "ctele1 Extended",
+    "ctele1 m01 ",
+    "ctele2 m",
+    "candata1_m",
+    "CANDATA",
+    "ctele1 ",
 };
 constexpr std::size_t kMaxOptions = 200;
 
@@ -141,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned c = 0; c < candata.channelCount(); ++c)
         if (korr::CANDATAChannel* channel = candata.channelAt(c))
             for (unsigned m = 0; m < channel->messageCount(); ++m)
-                if (korr::CANDATAMessage* message = channel->messageAt(m); message &&
-                    message->slots().size() > 64)
+                if (korr::CANDATAMessage* message = channel->messageAt(m);
+                    message && message->slots().size() > 64)
                     std::abort();
     korr::hasCanDataChannels(d.vdf);
 

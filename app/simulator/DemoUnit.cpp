@@ -422,7 +422,7 @@ void readCanSetup(const JsonValue& can, DemoUnitSource& source)
             if (!cc.setSize(memory->second))
                 fail(where + ": \"" + item + "\" has a size no comms code holds");
             const std::optional<std::uint32_t> encoded =
-                type == "cc16" ? std::optional<std::uint32_t>(cc.encode16())
+                type == "cc16"   ? std::optional<std::uint32_t>(cc.encode16())
                 : type == "cc24" ? cc.encode24()
                                  : cc.encode32();
             if (!encoded || (type == "cc16" && (memory->first > 0x1FFF || memory->second > 2)))

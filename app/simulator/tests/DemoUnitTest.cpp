@@ -479,13 +479,18 @@ TEST(DemoUnit, TheCanOptionsHoldTheirValuesAndCodes)
         const char* option;
         const char* message;
     } cases[] = {
-        {R"({"name": "x", "address": "0x110", "type": "u16", "sends": "a"})", "needs a comms-code type"},
-        {R"({"name": "x", "address": "0x110", "type": "cc24", "sends": "b"})", "no channel, scalar"},
-        {R"({"name": "x", "address": "0x110", "type": "cc24", "fixed": 1})", "a byte 0 to 255 of a cc16"},
+        {R"({"name": "x", "address": "0x110", "type": "u16", "sends": "a"})",
+         "needs a comms-code type"},
+        {R"({"name": "x", "address": "0x110", "type": "cc24", "sends": "b"})",
+         "no channel, scalar"},
+        {R"({"name": "x", "address": "0x110", "type": "cc24", "fixed": 1})",
+         "a byte 0 to 255 of a cc16"},
         {R"({"name": "x", "address": "0x110", "type": "cc16", "fixed": 300})", "a byte 0 to 255"},
         {R"({"name": "x", "address": "0x110", "type": "u8", "value": 256})", "does not fit"},
-        {R"({"name": "x", "address": "0x110", "type": "u8", "value": 2, "items": ["a", "b"]})", "names no item"},
-        {R"({"name": "x", "address": "0x110", "type": "cc16", "sends": "a", "value": 1})", "give one of"},
+        {R"({"name": "x", "address": "0x110", "type": "u8", "value": 2, "items": ["a", "b"]})",
+         "names no item"},
+        {R"({"name": "x", "address": "0x110", "type": "cc16", "sends": "a", "value": 1})",
+         "give one of"},
         {R"({"name": "x", "address": "0x200", "type": "u8"})", "\"x\" lies outside every region"},
     };
     for (const auto& c : cases) {

@@ -134,12 +134,16 @@ const DbcAttributeDefinition* DbcDatabase::findAttributeDefinition(const std::st
 bool DbcWriter::write(const DbcDatabase& database, std::ostream& out)
 {
     static const char* const kEnd = "\r\n";
-    static const char* const kKeywords[] = {
-        "NS_DESC_",        "CM_",           "BA_DEF_",         "BA_",
-        "VAL_",            "CAT_DEF_",      "CAT_",            "FILTER",
-        "BA_DEF_DEF_",     "EV_DATA_",      "ENVVAR_DATA_",    "SGTYPE_",
-        "SGTYPE_VAL_",     "BA_DEF_SGTYPE_", "BA_SGTYPE_",     "SIG_TYPE_REF_",
-        "VAL_TABLE_",      "SIG_GROUP_",    "SIG_VALTYPE_",    "SIGTYPE_VALTYPE_"};
+    static const char* const kKeywords[] = {"NS_DESC_",     "CM_",
+                                            "BA_DEF_",      "BA_",
+                                            "VAL_",         "CAT_DEF_",
+                                            "CAT_",         "FILTER",
+                                            "BA_DEF_DEF_",  "EV_DATA_",
+                                            "ENVVAR_DATA_", "SGTYPE_",
+                                            "SGTYPE_VAL_",  "BA_DEF_SGTYPE_",
+                                            "BA_SGTYPE_",   "SIG_TYPE_REF_",
+                                            "VAL_TABLE_",   "SIG_GROUP_",
+                                            "SIG_VALTYPE_", "SIGTYPE_VALTYPE_"};
 
     std::ostringstream body;
     std::ostringstream values;
@@ -174,8 +178,8 @@ bool DbcWriter::write(const DbcDatabase& database, std::ostream& out)
                     valueTables << ';' << kEnd;
                 }
                 if (signal->valueType == 1 || signal->valueType == 2)
-                    valueTypes << "SIG_VALTYPE_ " << message->id() << ' ' << signal->name
-                               << " : " << signal->valueType << ';' << kEnd;
+                    valueTypes << "SIG_VALTYPE_ " << message->id() << ' ' << signal->name << " : "
+                               << signal->valueType << ';' << kEnd;
             }
             const std::int64_t cycle = message->cycleTime();
             if (cycle >= 0) {

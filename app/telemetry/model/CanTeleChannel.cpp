@@ -98,16 +98,14 @@ String doubleText(double value)
 
 CANTeleMsg::CANTeleMsg(const CanIdTable& table, unsigned channel, unsigned number,
                        vellora::Vdf& vdf)
-    : TelemetryStream(vdf),
-      number_(number),
-      standard_(CanIdTable::at(table.standardIds(), number)),
+    : TelemetryStream(vdf), number_(number), standard_(CanIdTable::at(table.standardIds(), number)),
       extended_(CanIdTable::at(table.extendedIds(), number))
 {
     const String prefix = String("ctele%1").arg(channel);
     const String nn = twoDigits(number);
-    for (const String& name : {prefix + String(" id%1 ext").arg(number),
-                               prefix + String(" Extended%1").arg(nn),
-                               prefix + String(" id%1 ext").arg(nn)})
+    for (const String& name :
+         {prefix + String(" id%1 ext").arg(number), prefix + String(" Extended%1").arg(nn),
+          prefix + String(" id%1 ext").arg(nn)})
         if (!extendedFlag_)
             extendedFlag_ = findOption(vdf, name);
     rate_ = findOption(vdf, prefix + String(" m%1 rate").arg(nn));
@@ -209,9 +207,8 @@ String CANTeleMsg::messageText() const
             attribute(L"is_lsb", integerText(optionInteger(*flag)));
         if (slotUsed(i)) {
             const vellora::Var raw = slotRawValue(i);
-            const std::int64_t code =
-                raw.isFloating() ? vellora::truncateToInt64(raw.toDouble())
-                                 : std::int64_t(std::uint32_t(raw.payload()));
+            const std::int64_t code = raw.isFloating() ? vellora::truncateToInt64(raw.toDouble())
+                                                       : std::int64_t(std::uint32_t(raw.payload()));
             attribute(L"raw", integerText(code));
             const vellora::EcuComCode cc = slotComCode(i);
             if (cc.isValid() && !cc.isEmpty())
@@ -323,7 +320,7 @@ CanTeleChannel::CanTeleChannel(unsigned channel, vellora::Vdf& vdf)
         if (vellora::Option* taken = messages_[number - 1]->addSlot(offset, *option))
             throw InvalidCTeleSetup(
                 String(translate(
-                    "CAN message %1 offset %2 already occupied by '%3' when adding '%4'."))
+                           "CAN message %1 offset %2 already occupied by '%3' when adding '%4'."))
                     .arg(number)
                     .arg(offset)
                     .arg(taken->name())

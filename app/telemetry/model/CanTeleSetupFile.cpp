@@ -54,23 +54,40 @@ constexpr std::size_t kMaxNameLength = 1024;
 std::uint8_t storageDataType(std::uint32_t type)
 {
     switch (type) {
-    case 1: return 11;
-    case 2: return 7;
-    case 3: return 24;
-    case 4: return 3;
-    case 8: return 20;
-    case 17: return 35;
-    case 34: return 27;
-    case 35: return 28;
-    case 36: return 29;
-    case 68: return 1;
-    case 72: return 0;
-    case 129: return 10;
-    case 130: return 9;
-    case 131: return 26;
-    case 132: return 5;
-    case 136: return 22;
-    default: return 255;
+    case 1:
+        return 11;
+    case 2:
+        return 7;
+    case 3:
+        return 24;
+    case 4:
+        return 3;
+    case 8:
+        return 20;
+    case 17:
+        return 35;
+    case 34:
+        return 27;
+    case 35:
+        return 28;
+    case 36:
+        return 29;
+    case 68:
+        return 1;
+    case 72:
+        return 0;
+    case 129:
+        return 10;
+    case 130:
+        return 9;
+    case 131:
+        return 26;
+    case 132:
+        return 5;
+    case 136:
+        return 22;
+    default:
+        return 255;
     }
 }
 
@@ -166,18 +183,27 @@ std::optional<unsigned> bytePosition(std::uint8_t mask)
 {
     switch (mask) {
     case 1:
-    case 3: return 0;
-    case 2: return 1;
+    case 3:
+        return 0;
+    case 2:
+        return 1;
     case 4:
-    case 12: return 2;
-    case 8: return 3;
+    case 12:
+        return 2;
+    case 8:
+        return 3;
     case 16:
-    case 48: return 4;
-    case 32: return 5;
+    case 48:
+        return 4;
+    case 32:
+        return 5;
     case 64:
-    case 192: return 6;
-    case 128: return 7;
-    default: return std::nullopt;
+    case 192:
+        return 6;
+    case 128:
+        return 7;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -188,8 +214,8 @@ void CanTeleChannel::exportSetup(const String& path) const
 {
     Zephrin5::LegacySession session;
     if (!appendAndEnter(session, teleids::kDetailsItem))
-        throw Exception(String(translate("The telemetry setup could not be saved to '%1'."))
-                            .arg(path));
+        throw Exception(
+            String(translate("The telemetry setup could not be saved to '%1'.")).arg(path));
     ZP5_setValue(session.currentItem(), Zephrin5::VID_VERSION, "00V01", 5);
     if (speed_) {
         bool ok = false;
@@ -219,7 +245,8 @@ void CanTeleChannel::exportSetup(const String& path) const
                       : message->slotComCode(slot);
             const vellora::EcuDataRef memory = code.toDataRef();
             if (memory.size > 2)
-                throw InvalidCTeleSetup(String(translate("Cannot export values larger than 2 bytes")));
+                throw InvalidCTeleSetup(
+                    String(translate("Cannot export values larger than 2 bytes")));
             const unsigned width = message->slotWidth(slot);
             const int kind = int(option.rawType() & vellora::VarType::SizeMask);
 
@@ -231,9 +258,9 @@ void CanTeleChannel::exportSetup(const String& path) const
                         parameters.push_back(parameter);
 
             appendAndEnter(session, teleids::kSlotGroupItem);
-            const String name =
-                width == 1 ? String(String("CAN%1 Byte%2").arg(index).arg(slot + 1))
-                           : String(String("CAN%1 Word%2").arg(index).arg(slot / 2 + 1));
+            const String name = width == 1
+                                    ? String(String("CAN%1 Byte%2").arg(index).arg(slot + 1))
+                                    : String(String("CAN%1 Word%2").arg(index).arg(slot / 2 + 1));
             session.setString(teleids::kName, name.toUtf16());
             writeComCode(kind, fixed, session, code);
             cts::put(session, teleids::kSlotIndex, std::uint16_t(slot));
@@ -244,10 +271,11 @@ void CanTeleChannel::exportSetup(const String& path) const
             const CanIdAccessor* standard = message->standardId();
             const std::uint32_t id = standard ? standard->id() : 0;
             if (message->extendedOption() && optionScaledValue(*message->extendedOption()) != 0)
-                cts::put(session, cts::kExtendedId, id == 0xFFFFFFFFu ? id : std::uint32_t(id << 3));
+                cts::put(session, cts::kExtendedId,
+                         id == 0xFFFFFFFFu ? id : std::uint32_t(id << 3));
             else
                 cts::put(session, cts::kStandardId,
-                    (id & 0xFFFF) == 0xFFFF ? std::uint16_t(0xFFFF) : std::uint16_t(id << 5));
+                         (id & 0xFFFF) == 0xFFFF ? std::uint16_t(0xFFFF) : std::uint16_t(id << 5));
             std::uint8_t mask = 0;
             if (slot < 8) {
                 mask = std::uint8_t(1u << slot);
@@ -276,7 +304,8 @@ void CanTeleChannel::exportSetup(const String& path) const
             if (vellora::Option* rate = message->rateOption())
                 cts::put(session, cts::kRate, std::int64_t(cts::optionInteger(*rate)));
             if (vellora::Option* disable = message->disableOption())
-                cts::put(session, cts::kEnable, std::uint8_t(cts::optionInteger(*disable) == 0 ? 1 : 0));
+                cts::put(session, cts::kEnable,
+                         std::uint8_t(cts::optionInteger(*disable) == 0 ? 1 : 0));
         }
         session.leaveItem();
     }
@@ -284,8 +313,8 @@ void CanTeleChannel::exportSetup(const String& path) const
     std::vector<std::uint8_t> image;
     if (!session.saveToMemory(image) ||
         !platform::writeFileReplacing(path.toUtf8(), image.data(), image.size()))
-        throw Exception(String(translate("The telemetry setup could not be saved to '%1'."))
-                            .arg(path));
+        throw Exception(
+            String(translate("The telemetry setup could not be saved to '%1'.")).arg(path));
 }
 
 void CanTeleChannel::importSetup(const String& path, std::vector<String>& missing)
@@ -317,7 +346,8 @@ void CanTeleChannel::importSetup(const Zephrin5::Location& source, std::vector<S
         return &records[std::size_t(*index)];
     };
 
-    const std::uint32_t slotItems = std::min(ZP5_getItemCount(details, teleids::kSlotGroupItem), cts::kMaxItems);
+    const std::uint32_t slotItems =
+        std::min(ZP5_getItemCount(details, teleids::kSlotGroupItem), cts::kMaxItems);
     for (std::uint32_t i = 0; i < slotItems; ++i) {
         ZP5_Item* item = ZP5_getItem(details, teleids::kSlotGroupItem, i);
         if (!Zephrin5::isValidItem(item) || !session.setCurrentItem(item))
@@ -326,7 +356,8 @@ void CanTeleChannel::importSetup(const Zephrin5::Location& source, std::vector<S
         if (!record)
             continue;
         const CANTeleMsg& message = *messages_[std::size_t(record - records.data())];
-        const std::optional<std::uint32_t> code = cts::value<std::uint32_t>(session, teleids::kCode);
+        const std::optional<std::uint32_t> code =
+            cts::value<std::uint32_t>(session, teleids::kCode);
         const std::uint8_t kind = cts::value<std::uint8_t>(session, teleids::kCodeKind).value_or(2);
         const std::optional<std::uint16_t> offset =
             cts::value<std::uint16_t>(session, teleids::kSlotIndex);
@@ -392,8 +423,8 @@ void CanTeleChannel::importSetup(const Zephrin5::Location& source, std::vector<S
         record.byteCount = cts::value<std::uint16_t>(session, cts::kByteCount).value_or(8);
         if (const auto stored = cts::value<std::int64_t>(session, cts::kRate))
             record.rate = std::int32_t(std::uint32_t(std::uint64_t(*stored)));
-        const bool enabled =
-            cts::value<std::uint8_t>(session, cts::kEnable).value_or(record.disabled == 0 ? 1 : 0) != 0;
+        const bool enabled = cts::value<std::uint8_t>(session, cts::kEnable)
+                                 .value_or(record.disabled == 0 ? 1 : 0) != 0;
         record.disabled = enabled ? 0 : 1;
     }
     session.close();
@@ -446,7 +477,8 @@ void CanTeleChannel::importSetup(const Zephrin5::Location& source, std::vector<S
                     option->writeRaw(raw, {}, cts::kImportWriteFlags);
             }
             if (vellora::Option* flag = message->flagObject(slot))
-                flag->writeScaled(vellora::Var::ofInt32(record.flags[slot]), {}, cts::kImportWriteFlags);
+                flag->writeScaled(vellora::Var::ofInt32(record.flags[slot]), {},
+                                  cts::kImportWriteFlags);
         }
     }
 }

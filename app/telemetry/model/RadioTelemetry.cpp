@@ -255,8 +255,8 @@ vellora::Parameter* makeReceiverParameter(const RadioWordMap& map, vellora::Vdf&
     }
     parameter->setFactor(factor);
     parameter->setOffsetValue(signal.offset);
-    parameter->setUnitRef(units::UnitRef::fromScriptId(
-        String::fromUtf8(attributeText(signal, "korr_units"))));
+    parameter->setUnitRef(
+        units::UnitRef::fromScriptId(String::fromUtf8(attributeText(signal, "korr_units"))));
     parameter->setDescription(String::fromUtf8(attributeText(signal, "korr_description")));
     const std::string format = attributeText(signal, "korr_format");
     if (!format.empty())

@@ -16,14 +16,14 @@
 #include <sstream>
 #include <unistd.h>
 
-using korr::CANTeleMsg;
 using korr::CanTeleChannel;
+using korr::CANTeleMsg;
 using korr::DbcDatabase;
 using korr::DbcSignal;
 using korr::test::codeOption;
-using korr::test::TelemetryDefinition;
 using korr::test::fileText;
 using korr::test::sourceRoot;
+using korr::test::TelemetryDefinition;
 
 namespace {
 
@@ -68,8 +68,7 @@ std::map<std::uint32_t, std::vector<SignalLine>> readDbc(const std::string& text
 {
     std::map<std::uint32_t, std::vector<SignalLine>> messages;
     const std::regex message(R"(^BO_ (\d+) )");
-    const std::regex signal(
-        R"(^ SG_ (\w+) : (\d+)\|(\d+)@([01])([-+]) \(([^,]+),([^)]+)\) )");
+    const std::regex signal(R"(^ SG_ (\w+) : (\d+)\|(\d+)@([01])([-+]) \(([^,]+),([^)]+)\) )");
     std::istringstream in(text);
     std::string line;
     std::uint32_t current = 0;
@@ -248,15 +247,16 @@ TEST(CanDbcSignals, FramesDecodeToTheDefinitionsValuesInEitherByteOrder)
             value->setFloatingPoint(true);
             // -1234 raw in the definition's byte order.
             const std::uint16_t raw = std::uint16_t(-1234);
-            d.calibration.poke(0x100, littleEndian ? std::vector<std::uint8_t>{std::uint8_t(raw),
-                                                                               std::uint8_t(raw >> 8)}
-                                                   : std::vector<std::uint8_t>{std::uint8_t(raw >> 8),
-                                                                               std::uint8_t(raw)});
+            d.calibration.poke(
+                0x100, littleEndian
+                           ? std::vector<std::uint8_t>{std::uint8_t(raw), std::uint8_t(raw >> 8)}
+                           : std::vector<std::uint8_t>{std::uint8_t(raw >> 8), std::uint8_t(raw)});
             vellora::Option* word = codeOption(d, "ctele1 m01w1", 0, 0);
             vellora::Option* flag = d.add("ctele1 m01.1 lsb", 0, 1);
             vellora::Option* id = d.add("ctele1 id01", 0);
             setByteOrder(d, littleEndian);
-            word->writeRaw(vellora::Var(korr::test::code24(0x100, 2), vellora::VarType::CC24), {}, 2);
+            word->writeRaw(vellora::Var(korr::test::code24(0x100, 2), vellora::VarType::CC24), {},
+                           2);
             TelemetryDefinition::set(flag, lsbFirst ? 1 : 0);
             TelemetryDefinition::set(id, 0x10 << 5);
             CanTeleChannel channel(1, d.vdf);

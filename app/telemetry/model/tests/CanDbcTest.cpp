@@ -21,12 +21,30 @@ std::string lines(std::initializer_list<const char*> list)
     return text;
 }
 
-const std::string kHeader = lines({"VERSION \"\"", "", "NS_ :", "\tNS_DESC_", "\tCM_",
-                                   "\tBA_DEF_", "\tBA_", "\tVAL_", "\tCAT_DEF_", "\tCAT_",
-                                   "\tFILTER", "\tBA_DEF_DEF_", "\tEV_DATA_", "\tENVVAR_DATA_",
-                                   "\tSGTYPE_", "\tSGTYPE_VAL_", "\tBA_DEF_SGTYPE_", "\tBA_SGTYPE_",
-                                   "\tSIG_TYPE_REF_", "\tVAL_TABLE_", "\tSIG_GROUP_",
-                                   "\tSIG_VALTYPE_", "\tSIGTYPE_VALTYPE_", ""});
+const std::string kHeader = lines({"VERSION \"\"",
+                                   "",
+                                   "NS_ :",
+                                   "\tNS_DESC_",
+                                   "\tCM_",
+                                   "\tBA_DEF_",
+                                   "\tBA_",
+                                   "\tVAL_",
+                                   "\tCAT_DEF_",
+                                   "\tCAT_",
+                                   "\tFILTER",
+                                   "\tBA_DEF_DEF_",
+                                   "\tEV_DATA_",
+                                   "\tENVVAR_DATA_",
+                                   "\tSGTYPE_",
+                                   "\tSGTYPE_VAL_",
+                                   "\tBA_DEF_SGTYPE_",
+                                   "\tBA_SGTYPE_",
+                                   "\tSIG_TYPE_REF_",
+                                   "\tVAL_TABLE_",
+                                   "\tSIG_GROUP_",
+                                   "\tSIG_VALTYPE_",
+                                   "\tSIGTYPE_VALTYPE_",
+                                   ""});
 
 std::string written(const DbcDatabase& database)
 {
@@ -42,9 +60,9 @@ TEST(DbcWriter, ANetworkWithoutMessagesHasNoMessageAttributes)
     DbcDatabase database;
     database.addNetwork().setName("My_ECU_2_CTele1");
     EXPECT_EQ(written(database),
-              kHeader + lines({"BS_:", "", "BU_: Vector__XXX", "", "",
-                               "BA_DEF_  \"DBName\" STRING ;", "BA_DEF_DEF_  \"DBName\" \"\";",
-                               "BA_ \"DBName\" \"My_ECU_2_CTele1\";"}));
+              kHeader +
+                  lines({"BS_:", "", "BU_: Vector__XXX", "", "", "BA_DEF_  \"DBName\" STRING ;",
+                         "BA_DEF_DEF_  \"DBName\" \"\";", "BA_ \"DBName\" \"My_ECU_2_CTele1\";"}));
 }
 
 TEST(DbcWriter, WritesMessagesSignalsAttributesAndValueTables)
@@ -68,7 +86,8 @@ TEST(DbcWriter, WritesMessagesSignalsAttributesAndValueTables)
     temperature.offset = -40;
     temperature.minimum = -40;
     temperature.maximum = 140;
-    temperature.unit = "\xC2\xB0" "C";
+    temperature.unit = "\xC2\xB0"
+                       "C";
     DbcSignal& gear = first.addSignal();
     gear.name = "Gear";
     gear.startBit = 23;
@@ -92,18 +111,28 @@ TEST(DbcWriter, WritesMessagesSignalsAttributesAndValueTables)
     EXPECT_EQ(
         written(database),
         kHeader +
-            lines({"BS_:", "", "BU_: DEMO", "BO_ 291 CTele1_M1: 8 DEMO",
-                   " SG_ Coolant_Temp : 0|16@1- (0.1,-40) [-40|140] \"\xC2\xB0" "C\" Vector__XXX",
+            lines({"BS_:",
+                   "",
+                   "BU_: DEMO",
+                   "BO_ 291 CTele1_M1: 8 DEMO",
+                   " SG_ Coolant_Temp : 0|16@1- (0.1,-40) [-40|140] \"\xC2\xB0"
+                   "C\" Vector__XXX",
                    " SG_ Gear : 23|4@0+ (1e-05,0) [0|1.23457e+06] \"in\\\"\" Vector__XXX",
                    "BO_ 2596069105 CTele1_M2: 4 Vector__XXX",
-                   " SG_ Ratio : 0|32@1+ (1,0) [0|0] \"\" Vector__XXX", "", "",
-                   "BA_DEF_  \"DBName\" STRING ;", "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 0;",
+                   " SG_ Ratio : 0|32@1+ (1,0) [0|0] \"\" Vector__XXX",
+                   "",
+                   "",
+                   "BA_DEF_  \"DBName\" STRING ;",
+                   "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 0;",
                    "BA_DEF_ BO_  \"GenMsgSendType\" ENUM  \"Cyclic\",\"not_used\",\"not_used\","
                    "\"not_used\",\"not_used\",\"Cyclic\",\"not_used\",\"IfActive\","
                    "\"NoMsgSendType\";",
-                   "BA_DEF_DEF_  \"DBName\" \"\";", "BA_DEF_DEF_  \"GenMsgSendType\" \"Cyclic\";",
-                   "BA_DEF_DEF_  \"GenMsgCycleTime\" 0;", "BA_ \"DBName\" \"DEMO_CTele1\";",
-                   "BA_ \"GenMsgSendType\" BO_ 291 0;", "BA_ \"GenMsgCycleTime\" BO_ 291 20;",
+                   "BA_DEF_DEF_  \"DBName\" \"\";",
+                   "BA_DEF_DEF_  \"GenMsgSendType\" \"Cyclic\";",
+                   "BA_DEF_DEF_  \"GenMsgCycleTime\" 0;",
+                   "BA_ \"DBName\" \"DEMO_CTele1\";",
+                   "BA_ \"GenMsgSendType\" BO_ 291 0;",
+                   "BA_ \"GenMsgCycleTime\" BO_ 291 20;",
                    "BA_ \"GenMsgSendType\" BO_ 2596069105 0;",
                    "BA_ \"GenMsgCycleTime\" BO_ 2596069105 0;",
                    "VAL_ 291 Gear 0 \"Say \\\"off\\\"\" 1 \"On\" ;",

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-using korr::CANTeleMsg;
 using korr::CanTeleChannel;
 using korr::CanTeleChannelList;
+using korr::CANTeleMsg;
 using korr::InvalidCTeleSetup;
-using korr::test::TelemetryDefinition;
 using korr::test::codeOption;
+using korr::test::TelemetryDefinition;
 
 namespace {
 
@@ -152,8 +152,8 @@ TEST(CANTeleMsg, ByteCountsAndSlotWidthsFollowTheUsedCodes)
         unsigned computed;
         const char* widths;
     } cases[] = {
-        {"BB", 2, "11"},     {"W", 2, "2"},     {"00B", 3, "111"}, {"WB", 2, "11"},
-        {"WF", 2, "21"},     {"W0", 2, "21"},   {"0W", 2, "11"},   {"", 0, ""},
+        {"BB", 2, "11"},         {"W", 2, "2"},         {"00B", 3, "111"}, {"WB", 2, "11"},
+        {"WF", 2, "21"},         {"W0", 2, "21"},       {"0W", 2, "11"},   {"", 0, ""},
         {"00W0B0", 5, "112111"}, {"0000W", 6, "11112"},
     };
     for (const auto& c : cases) {
@@ -215,9 +215,9 @@ TEST(CANTeleMsg, TheClipboardFormCarriesTheMessage)
     CANTeleMsg* message = channel.messageAt(0);
     const korr::String text = message->messageText();
     const std::string xml = text.toStdString();
-    for (const char* piece : {"<ctele_msg", "canid=\"291\"", "bytes=\"3\"", "extended=\"0\"",
-                              "rate=\"50\"", "disable=\"0\"", "idx=\"0\"", "is_lsb=\"1\"",
-                              "name=\"Engine Speed\"", "raw=\"32577\""})
+    for (const char* piece :
+         {"<ctele_msg", "canid=\"291\"", "bytes=\"3\"", "extended=\"0\"", "rate=\"50\"",
+          "disable=\"0\"", "idx=\"0\"", "is_lsb=\"1\"", "name=\"Engine Speed\"", "raw=\"32577\""})
         EXPECT_NE(xml.find(piece), std::string::npos) << piece << " in " << xml;
 
     // Another message's settings overwritten, then the text put back.
@@ -242,9 +242,9 @@ TEST(CANTeleMsg, TheClipboardFormCarriesTheMessage)
         EXPECT_EQ(TelemetryDefinition::raw(bytes), 3u) << bad;
     }
     // A slot without a usable index is skipped; the rest applies.
-    message->applyMessageText(korr::String(
-        "<ctele_msg bytes=\"2\"><slot idx=\"-1\" raw=\"0\"/><slot raw=\"0\"/>"
-        "<slot idx=\"2\"/></ctele_msg>"));
+    message->applyMessageText(
+        korr::String("<ctele_msg bytes=\"2\"><slot idx=\"-1\" raw=\"0\"/><slot raw=\"0\"/>"
+                     "<slot idx=\"2\"/></ctele_msg>"));
     EXPECT_EQ(TelemetryDefinition::raw(bytes), 2u);
     EXPECT_EQ(TelemetryDefinition::raw(w1), code);
     EXPECT_EQ(TelemetryDefinition::raw(b3), 0u) << "raw defaults to 0";

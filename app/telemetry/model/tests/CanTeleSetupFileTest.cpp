@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 using korr::CanTeleChannel;
-using korr::test::TelemetryDefinition;
-using korr::test::codeOption;
 using korr::test::choiceOption;
+using korr::test::codeOption;
+using korr::test::TelemetryDefinition;
 
 namespace {
 
@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 // The options of a CAN channel 1 with messages 1, 2 and 4 (3 a gap).
 struct Transmitter : TelemetryDefinition
 {
-    vellora::Option* speed = choiceOption(*this, "ctele1 speed",
-                                          {"250 kHz", "500 kHz", "0.5 MHz", "1 MHz"}, 1);
+    vellora::Option* speed =
+        choiceOption(*this, "ctele1 speed", {"250 kHz", "500 kHz", "0.5 MHz", "1 MHz"}, 1);
     vellora::Option* bitRate = option("ctele1 bit rate", 3, 4, 500000);
     vellora::Option* rate = add("ctele1 rate", 50);
     vellora::Option* enable = add("ctele1 enable", 1, 1);
@@ -79,7 +79,8 @@ std::optional<T> stored(const Zephrin5::LegacySession& session, std::uint16_t vi
 
 std::string nameOf(const Zephrin5::LegacySession& session)
 {
-    return korr::String::fromUtf16(session.getString(1002).data(), session.getString(1002).size()).toStdString();
+    return korr::String::fromUtf16(session.getString(1002).data(), session.getString(1002).size())
+        .toStdString();
 }
 
 } // namespace

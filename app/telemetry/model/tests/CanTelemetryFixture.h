@@ -17,16 +17,15 @@ inline std::uint32_t code24(std::uint32_t address, std::uint32_t size)
 }
 
 // A 24-bit comms-code option (little-endian) naming `size` bytes at the address.
-inline vellora::Option* codeOption(TelemetryDefinition& d, const char* name,
-                                   std::uint32_t address, std::uint32_t size)
+inline vellora::Option* codeOption(TelemetryDefinition& d, const char* name, std::uint32_t address,
+                                   std::uint32_t size)
 {
     return d.option(name, 28, 3, code24(address, size));
 }
 
 // A one-byte option choosing among the texts (values 0, 1, ...).
 inline vellora::Option* choiceOption(TelemetryDefinition& d, const char* name,
-                                     std::initializer_list<const char*> texts,
-                                     std::uint64_t value)
+                                     std::initializer_list<const char*> texts, std::uint64_t value)
 {
     vellora::Enumeration* names = d.vdf.createEnumeration();
     names->setName(String(name) + " names");

@@ -4,8 +4,8 @@
 #include "app/telemetry/model/tests/CanTelemetryFixture.h"
 #include "app/telemetry/model/tests/DemoUnitFixture.h"
 #include "ecu/calibration/CalibrationAspect.h"
-#include "ecu/definition/VdfFile.h"
 #include "ecu/definition/Region.h"
+#include "ecu/definition/VdfFile.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/Parameter.h"
 
@@ -142,9 +142,9 @@ TEST(RadioWords, ASignalLandsInTheOneWordItsBitsFallIn)
         DbcSignal::ByteOrder order;
         int word;
     } cases[] = {
-        {24, 8, DbcSignal::ByteOrder::Intel, 1},     {20, 4, DbcSignal::ByteOrder::Intel, 1},
-        {8, 16, DbcSignal::ByteOrder::Intel, -1},    {48, 16, DbcSignal::ByteOrder::Intel, 3},
-        {7, 16, DbcSignal::ByteOrder::Motorola, 0},  {23, 16, DbcSignal::ByteOrder::Motorola, 1},
+        {24, 8, DbcSignal::ByteOrder::Intel, 1},      {20, 4, DbcSignal::ByteOrder::Intel, 1},
+        {8, 16, DbcSignal::ByteOrder::Intel, -1},     {48, 16, DbcSignal::ByteOrder::Intel, 3},
+        {7, 16, DbcSignal::ByteOrder::Motorola, 0},   {23, 16, DbcSignal::ByteOrder::Motorola, 1},
         {15, 16, DbcSignal::ByteOrder::Motorola, -1}, {60, 8, DbcSignal::ByteOrder::Intel, -1},
         {0, 0, DbcSignal::ByteOrder::Intel, -1},
     };
@@ -217,7 +217,7 @@ TEST_F(RadioTelemetry, GeneratesTheReceiverDefinitionAndItsForwardingAspect)
     std::unique_ptr<vellora::Vdf> copy = vellora::loadVdfFile(definition);
     ASSERT_NE(copy, nullptr);
     const std::vector<std::string> expected = {
-        "Engine Speed (CAN1)", "Coolant Temp (CAN1)", "Throttle (CAN1)", "Lambda (CAN1)",
+        "Engine Speed (CAN1)", "Coolant Temp (CAN1)",   "Throttle (CAN1)",  "Lambda (CAN1)",
         "Fuel Type (CAN1)",    "Launch Control (CAN1)", "Fixed 0x41 (CAN1)"};
     EXPECT_EQ(generatedNames(*copy), expected);
     vellora::Parameter* coolant = copy->findParameter(korr::String("Coolant Temp (CAN1)"));
@@ -241,10 +241,10 @@ TEST_F(RadioTelemetry, GeneratesTheReceiverDefinitionAndItsForwardingAspect)
     // byte counts as sent, each slot at offsets 0, 2, 4 and 6 naming its
     // buffer word (24-bit codes of 2 bytes at 0x200 ...).
     const std::vector<std::string> forwarded = {
-        "ctele1 id01 = 8192",      "ctele1 id02 = 8224",      "ctele1 m01 bytes = 8",
-        "ctele1 m01 rate = 20",    "ctele1 m01w1 = 131584",   "ctele1 m01w2 = 131586",
-        "ctele1 m01w3 = 131588",   "ctele1 m01w4 = 131590",   "ctele1 m02w1 = 131592",
-        "ctele1 m02w2 = 131594",   "ctele1 speed = \"500 kHz\""};
+        "ctele1 id01 = 8192",    "ctele1 id02 = 8224",        "ctele1 m01 bytes = 8",
+        "ctele1 m01 rate = 20",  "ctele1 m01w1 = 131584",     "ctele1 m01w2 = 131586",
+        "ctele1 m01w3 = 131588", "ctele1 m01w4 = 131590",     "ctele1 m02w1 = 131592",
+        "ctele1 m02w2 = 131594", "ctele1 speed = \"500 kHz\""};
     EXPECT_EQ(items, forwarded);
 
     // A second run over the generated file replaces the radio parameters.
@@ -276,8 +276,8 @@ TEST_F(RadioTelemetry, FilesThatCannotBeWrittenAreReported)
 {
     korr::test::DemoUnit demo;
     Receiver r;
-    EXPECT_FALSE(korr::generateRadioTelemetry(r.vdf, demo.memory, path("none/r.vdf"),
-                                              path("r.aspectx")));
+    EXPECT_FALSE(
+        korr::generateRadioTelemetry(r.vdf, demo.memory, path("none/r.vdf"), path("r.aspectx")));
     EXPECT_FALSE(fs::exists(folder_ / "r.aspectx"));
 
     const korr::String aspect = path("none/r.aspectx");

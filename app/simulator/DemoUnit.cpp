@@ -7,6 +7,7 @@
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/memory/EcuComCode.h"
 #include "ecu/memory/EcuDataRef.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/Enumeration.h"
@@ -363,6 +364,103 @@ bool inside(const DemoRegionSpec& region, std::uint32_t address, std::uint64_t s
            std::uint64_t(address) + size <= std::uint64_t(region.start) + region.size;
 }
 
+// The memory of a named item the CAN options may send: address and size.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> itemMemory(const DemoUnitSource& source,
+                                                                  const std::string& name)
+{
+    for (const DemoValueSpec& c : source.channels)
+        if (c.name == name)
+            return std::pair{c.address, c.type.size};
+    for (const DemoScalarSpec& s : source.scalars)
+        if (s.name == name)
+            return std::pair{s.address, s.type.size};
+    for (const DemoSwitchSpec& s : source.switches)
+        if (s.name == name)
+            return std::pair{s.address, std::uint32_t(1)};
+    for (const DemoEnumerationSpec& e : source.enumerations)
+        if (e.name == name)
+            return std::pair{e.address, e.type.size};
+    return std::nullopt;
+}
+
+// The "can" object: the CAN telemetry and receive options, and the words the
+// receive fills. Comms codes name items read before it.
+void readCanSetup(const JsonValue& can, DemoUnitSource& source)
+{
+    if (!can.isObject())
+        fail("unit: \"can\" is not an object");
+    for (const JsonValue& o : array(can, "options", "can", kMaxChannels, false)) {
+        DemoCanOptionSpec spec;
+        spec.name = text(o, "name", "CAN option");
+        const std::string where = "CAN option \"" + spec.name + "\"";
+        if (spec.name.empty())
+            fail("CAN option: a name is empty");
+        spec.category = text(o, "category", where, false);
+        spec.address = address(o, "address", where);
+        const std::string type = text(o, "type", where);
+        const bool code = type.rfind("cc", 0) == 0;
+        if (type == "cc16")
+            spec.type = {2, false, 27};
+        else if (type == "cc24")
+            spec.type = {3, false, 28};
+        else if (type == "cc32")
+            spec.type = {4, false, 29};
+        else
+            spec.type = DemoRawType::fromText(type);
+        const int sources = int(find(o, "value") != nullptr) + int(find(o, "sends") != nullptr) +
+                            int(find(o, "fixed") != nullptr);
+        if (sources > 1)
+            fail(where + ": give one of \"value\", \"sends\" and \"fixed\"");
+        if (find(o, "sends")) {
+            const std::string item = text(o, "sends", where);
+            const auto memory = itemMemory(source, item);
+            if (!code)
+                fail(where + ": \"sends\" needs a comms-code type (cc16, cc24 or cc32)");
+            if (!memory)
+                fail(where + ": no channel, scalar, switch or enumeration \"" + item + "\"");
+            vellora::EcuComCode cc(memory->first, 0);
+            if (!cc.setSize(memory->second))
+                fail(where + ": \"" + item + "\" has a size no comms code holds");
+            const std::optional<std::uint32_t> encoded =
+                type == "cc16"   ? std::optional<std::uint32_t>(cc.encode16())
+                : type == "cc24" ? cc.encode24()
+                                 : cc.encode32();
+            if (!encoded || (type == "cc16" && (memory->first > 0x1FFF || memory->second > 2)))
+                fail(where + ": \"" + item + "\" does not fit a " + type + " comms code");
+            spec.raw = *encoded;
+        } else if (find(o, "fixed")) {
+            const double byte = number(o, "fixed", where);
+            if (type != "cc16" || byte < 0 || byte > 255 || byte != std::floor(byte))
+                fail(where + ": \"fixed\" is a byte 0 to 255 of a cc16 option");
+            spec.raw = 0x7F00u + std::uint32_t(byte);
+        } else {
+            const double value = number(o, "value", where, 0.0);
+            if (value < 0 || value > spec.type.maximum() || value != std::floor(value))
+                fail(where + ": \"value\" does not fit its raw type");
+            spec.raw = std::uint64_t(value);
+        }
+        if (find(o, "items")) {
+            for (const JsonValue& item : array(o, "items", where, kMaxAxisPoints)) {
+                if (!item.isString())
+                    fail(where + ": an item is not a text");
+                spec.items.push_back(item.string());
+            }
+            if (spec.items.empty() || spec.raw >= spec.items.size())
+                fail(where + ": \"value\" names no item");
+        }
+        source.canOptions.push_back(spec);
+    }
+    for (const JsonValue& w : array(can, "receive_words", "can", kMaxChannels, false)) {
+        DemoValueSpec spec;
+        spec.name = text(w, "name", "CAN receive word");
+        const std::string where = "CAN receive word \"" + spec.name + "\"";
+        spec.category = text(w, "category", where, false);
+        spec.address = address(w, "address", where);
+        spec.type = DemoRawType::fromText("u16");
+        source.canWords.push_back(spec);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -665,6 +763,9 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
         }
         source.serialTelemetry.push_back(spec);
     }
+    if (const JsonValue* can = find(root, "can")) {
+        readCanSetup(*can, source);
+    }
 
     // Every item lies inside a region.
     auto check = [&](const std::string& name, std::uint32_t at, std::uint64_t size) {
@@ -691,6 +792,10 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
         for (const DemoTelemetrySlotSpec& slot : t.slots)
             check("tele" + std::to_string(t.channel) + " data", slot.address, slot.size());
     }
+    for (const DemoCanOptionSpec& o : source.canOptions)
+        check(o.name, o.address, o.type.size);
+    for (const DemoValueSpec& w : source.canWords)
+        check(w.name, w.address, w.type.size);
 
     if (const JsonValue* model = find(root, "model")) {
         const std::string where = "model";
@@ -827,6 +932,21 @@ std::shared_ptr<vellora::Vdf> buildDemoDefinition(const DemoUnitSource& source)
                 option->addCategory(category->vdfIndex());
         }
     }
+    for (const DemoCanOptionSpec& spec : source.canOptions) {
+        Option* option = vdf->createOption();
+        describe(*option, spec, *vdf, categories);
+        if (spec.items.empty())
+            continue;
+        Enumeration* names = vdf->createEnumeration();
+        names->setName(korr::String::fromUtf8(spec.name + " names"));
+        for (std::size_t i = 0; i < spec.items.size(); ++i)
+            names->addEntry(korr::String::fromUtf8(spec.items[i]), Var::ofUInt32(std::uint32_t(i)));
+        option->setEnumeration(names->vdfIndex());
+    }
+    for (const DemoValueSpec& spec : source.canWords) {
+        Parameter* word = vdf->createParameter();
+        describe(*word, spec, *vdf, categories);
+    }
     return vdf;
 }
 
@@ -862,6 +982,12 @@ void writeDemoBaseValues(const DemoUnitSource& source, vellora::ICalibration& ca
                 bytes.push_back(std::uint8_t(slot.code >> (8 * i)));
             writeBytes(calibration, slot.address, bytes);
         }
+    }
+    for (const DemoCanOptionSpec& spec : source.canOptions) {
+        std::vector<std::uint8_t> bytes(spec.type.size);
+        for (std::uint32_t i = 0; i < spec.type.size; ++i)
+            bytes[i] = std::uint8_t(spec.raw >> (8 * i));
+        writeBytes(calibration, spec.address, bytes);
     }
     // The comms check byte answers "ok" and the unit is not secured.
     writeBytes(calibration, DemoSystemAddresses::kComok, {1});

@@ -152,6 +152,18 @@ struct DemoSerialTelemetrySpec
     std::vector<DemoTelemetrySlotSpec> slots;
 };
 
+// An option of the unit's CAN telemetry and CAN receive setup (the source's
+// "can" object, its "options"): of type "u8", "u16", "u32" or a comms code
+// "cc16", "cc24", "cc32"; its raw value is "value" (a number), the comms
+// code of a named channel, scalar, switch or enumeration ("sends", the
+// code's form that of the type) or a fixed byte ("fixed", a "cc16" only).
+// "items" make it a choice of texts, "value" the index of one.
+struct DemoCanOptionSpec : DemoValueSpec
+{
+    std::uint64_t raw = 0;
+    std::vector<std::string> items;
+};
+
 struct DemoRegionSpec
 {
     std::string name;
@@ -184,6 +196,10 @@ struct DemoUnitSource
     std::vector<DemoSwitchSpec> switches;
     std::vector<DemoEnumerationSpec> enumerations;
     std::vector<DemoSerialTelemetrySpec> serialTelemetry;
+    // The CAN telemetry and receive options, and the receive words ("can":
+    // "receive_words", 16-bit parameters the unit fills, in RAM).
+    std::vector<DemoCanOptionSpec> canOptions;
+    std::vector<DemoValueSpec> canWords;
     DemoModelSpec model;
 
     const DemoValueSpec* channel(std::string_view name) const;

@@ -141,20 +141,15 @@ void writeUnsigned(vellora::Option* option, std::uint32_t value, std::uint32_t t
         option->writeScaled(vellora::Var(value, type), {}, kImportWriteFlags);
 }
 
-// The slot entry as the raw value of a data option of `bytes` bytes; the
-// empty code when the address does not fit the option's form.
-std::uint64_t slotRaw(const TeleSlotEntry& entry, unsigned bytes)
+// The slot entry as the raw value of its data option; the empty code when
+// the address does not fit the option's form.
+vellora::Var slotRaw(const vellora::Option& option, const TeleSlotEntry& entry)
 {
+    const std::uint32_t type = option.rawType();
     if (entry.fixed)
-        return 0x7F00u | (entry.fixedValue & 0xFF);
-    const vellora::EcuComCode& code = entry.code;
-    if (bytes >= 4)
-        return code.encode32().value_or(0);
-    if (bytes == 3)
-        return code.encode24().value_or(0);
-    if (code.address() > 0x1FFF || code.size() > 2)
-        return 0;
-    return code.encode16();
+        return vellora::Var(0x7F00u | (entry.fixedValue & 0xFF), type);
+    const vellora::Var raw = comCodeRaw(option, entry.code);
+    return raw.isDefined() ? raw : vellora::Var(0u, type);
 }
 
 } // namespace
@@ -234,9 +229,7 @@ void SerialTeleChannel::importSetup(const Zephrin5::Location& source, std::vecto
         vellora::Option* option = slotObject(i);
         if (!option)
             continue;
-        const std::uint32_t type = option->rawType();
-        const unsigned bytes = type & vellora::VarType::SizeMask;
-        option->writeRaw(vellora::Var(slotRaw(reader.slot(i), bytes), type), {}, kImportWriteFlags);
+        option->writeRaw(slotRaw(*option, reader.slot(i)), {}, kImportWriteFlags);
     }
     missing = reader.missing();
 }

@@ -552,10 +552,17 @@ CalibrationAspect::ItemPtr CalibrationAspect::addObject(MetaObject& object,
 // Apply and refresh
 // ---------------------------------------------------------------------------
 
-void CalibrationAspect::applyTo(Calibration& calibration, korr::parsers::Reporter* reporter)
+void CalibrationAspect::applyTo(Calibration& calibration, korr::parsers::Reporter* reporter,
+                                ICalibration* through)
 {
     applied_.clear();
     skipped_.clear();
+    writeThrough_ = through;
+    struct Reset
+    {
+        ICalibration*& target;
+        ~Reset() { target = nullptr; }
+    } reset{writeThrough_};
     for (auto& [kind, entry] : objects_) {
         // Copies: applying never changes the maps, but stays safe if it did.
         std::vector<ItemPtr> items;
@@ -632,11 +639,12 @@ void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, Calibr
         const bool numeric = v.type() != VarType::Undefined;
         if (numeric && skipNumbers)
             continue;
+        ICalibration* target = writeThrough_ ? writeThrough_ : &calibration;
         if (numeric && conversion)
             object.setReal(Var::ofDouble(conversion->m * v.toDouble() + conversion->c), element,
-                           &calibration);
+                           target);
         else
-            object.setText(item->texts[f], element, &calibration);
+            object.setText(item->texts[f], element, target);
     }
 }
 

@@ -353,8 +353,11 @@ void CalAspectDialog::build()
 
     attachModels(korr::CalAspectCreator::kOptions);
     tabBar_->setSelection(0);
-    SetSize(wxSize(400 * percent / 100, 400 * percent / 100));
-    SetMinSize(wxSize(400 * percent / 100, 400 * percent / 100));
+    // 400 × 400 at least, and never less than the controls need.
+    const wxSize best = GetBestSize();
+    const wxSize size(std::max(best.x, 400 * percent / 100), std::max(best.y, 400 * percent / 100));
+    SetMinSize(best);
+    SetSize(size);
     Layout();
     Centre(wxBOTH);
 }

@@ -192,7 +192,7 @@ EdxManagerDialog::EdxManagerDialog(wxWindow* parent)
     editor_.setMoveIcons(gw::loadIcon("arrow-up.png"), gw::loadIcon("arrow-down.png"));
     using E = gw::GenericModelEditor;
     wxBoxSizer* list = editor_.createControls(
-        this, E::kAdd | E::kRemove | E::kUp | E::kDown | E::kStretchLastColumn);
+        this, E::kAdd | E::kRemove | E::kUp | E::kDown | E::kHeaderView | E::kStretchLastColumn);
     editor_.setModel(model_.get());
     editor_.grid()->setSelectionMode(4);
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -578,7 +578,8 @@ void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, Calibr
 {
     if (!item || !applied_.insert(item.get()).second)
         return;
-    Vdf* vdf = calibration.vdf();
+    // Through a holder its definition's objects are written.
+    Vdf* vdf = writeThrough_ && writeThrough_->vdf() ? writeThrough_->vdf() : calibration.vdf();
     if (!vdf)
         return;
     VdfItem* found = vdf->find(VdfObjectId(kind), item->name, Vdf::kOldNames);

@@ -133,8 +133,9 @@ public:
     // Writes every Item into the calibration, dependencies first. Items
     // whose numeric values were skipped for a units mismatch are reported
     // to the reporter and listed by skippedItems().
-    // With `through` (the ECU holder of the calibration) the values are
-    // written through it: recorded as edits and, on line, sent to the ECU.
+    // With `through` (the ECU holder of the calibration) the objects of its
+    // definition are written through it: recorded as edits and, on line,
+    // sent to the ECU.
     void applyTo(Calibration& calibration, korr::parsers::Reporter* reporter = nullptr,
                  ICalibration* through = nullptr);
     const std::vector<korr::String>& skippedItems() const { return skipped_; }

@@ -286,12 +286,7 @@ void EdxManagerDialog::import()
         settings.setLastFolder(String("edx"), String(dialog.GetDirectory()));
         settings.save();
     }
-    wxArrayString chosen;
-    dialog.GetPaths(chosen);
-    std::vector<String> paths;
-    for (const wxString& path : chosen)
-        paths.push_back(String(path));
-    importPaths(paths);
+    importPaths(dialog.paths());
 }
 
 void EdxManagerDialog::importPaths(const std::vector<String>& paths)

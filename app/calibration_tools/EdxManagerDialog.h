@@ -12,6 +12,7 @@
 // extension file. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "gui/controls/GenericModelEditor.h"
@@ -50,7 +51,7 @@ enum EdxImportChoice : int
     kEdxReplace = 5039,
     kEdxSkip = 5117,
     kEdxContinue = 5118,
-    kEdxCancel = 5101,
+    kEdxCancel = korr::dialogAnswerId(korr::DialogAnswer::Cancel),
 };
 
 // Imports the files into the calibration (Replace/Skip/Continue/Cancel for a

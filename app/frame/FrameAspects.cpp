@@ -11,6 +11,7 @@
 #include "app/views/AppView.h"
 #include "app/views/CommandIds.h"
 #include "app/views/IWorkPage.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/windows/AppMessageBox.h"
@@ -165,7 +166,8 @@ void offerDefinitionExtension(AppMainFrame& frame, const String& path)
                              "file?\nFile: '%0'?"))
             .arg(name),
         wxICON_QUESTION,
-        {{5118, frameAspectTr("&Import")}, {5101, frameAspectTr("&Cancel")}});
+        {{5118, frameAspectTr("&Import")},
+         {korr::dialogAnswerId(korr::DialogAnswer::Cancel), frameAspectTr("&Cancel")}});
     if (answer == 5118)
         (void)importDefinitionExtension(frame, path);
 }

@@ -640,12 +640,27 @@ void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, Calibr
         const bool numeric = v.type() != VarType::Undefined;
         if (numeric && skipNumbers)
             continue;
-        ICalibration* target = writeThrough_ ? writeThrough_ : &calibration;
+        if (writeThrough_) {
+            // Through the holder as element writes by site: recorded and, on
+            // line, sent to the ECU.
+            const std::vector<std::uint32_t> positions = item->dims.offsetToAxes(f);
+            AxisPositions sites;
+            sites.count = std::min(object.axisCount(&calibration), 3);
+            for (int k = 0; k < sites.count; ++k)
+                sites.index[std::size_t(k)] =
+                    std::size_t(k) < positions.size() ? positions[std::size_t(k)] : 0;
+            if (numeric && conversion)
+                object.writeScaled(Var::ofDouble(conversion->m * v.toDouble() + conversion->c),
+                                   sites, 0, writeThrough_);
+            else
+                object.writeText(item->texts[f], sites, 0, writeThrough_);
+            continue;
+        }
         if (numeric && conversion)
             object.setReal(Var::ofDouble(conversion->m * v.toDouble() + conversion->c), element,
-                           target);
+                           &calibration);
         else
-            object.setText(item->texts[f], element, target);
+            object.setText(item->texts[f], element, &calibration);
     }
 }
 

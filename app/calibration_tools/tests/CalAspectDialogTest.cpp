@@ -360,6 +360,9 @@ TEST_F(CalAspectOpenTest, ApplyWritesTheCheckedItemsThroughTheHolder)
 {
     const String path = writeAspect(true);
     FakeHost host(ecu, settings);
+    // The holder records its element writes.
+    korr::CommandHistory edits;
+    ecu->setCommandHistory(&edits);
 
     struct Case
     {
@@ -377,6 +380,7 @@ TEST_F(CalAspectOpenTest, ApplyWritesTheCheckedItemsThroughTheHolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.tabsLoaded.clear();
+        const int editsBefore = edits.position();
         korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
             auto* open = dynamic_cast<txcore::CalAspectOpenDialog*>(&shown);
             if (!open)
@@ -396,6 +400,7 @@ TEST_F(CalAspectOpenTest, ApplyWritesTheCheckedItemsThroughTheHolder)
         EXPECT_EQ(fuel->getText(3, ecu), String(c.fuel));
         EXPECT_EQ(vdf->findMap(String("Ignition"))->getText(0, ecu), String(c.ignition));
         EXPECT_EQ(host.tabsLoaded.size(), c.tabs);
+        EXPECT_EQ(edits.position() > editsBefore, c.apply);
     }
     // With the tab box ticked the layout opens as a tab.
     korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
@@ -406,6 +411,7 @@ TEST_F(CalAspectOpenTest, ApplyWritesTheCheckedItemsThroughTheHolder)
     EXPECT_TRUE(txcore::openCalibrationAspectFile(frame, host, path));
     EXPECT_EQ(fuel->getText(3, ecu), String("9"));
     EXPECT_EQ(host.tabsLoaded, std::vector<String>{String("<template/>")});
+    ecu->setCommandHistory(nullptr);
 }
 
 } // namespace cal_aspect_test

@@ -57,6 +57,28 @@ const char* aspectIconOfKind(int kind)
 
 constexpr const char* kOpenGeometryKey = "CalAspectOpenDialog/geometry";
 
+// A values text of several lines as the one line a grid row shows: each
+// line break and the indent after it become one space.
+String oneLine(const String& text)
+{
+    std::wstring out;
+    bool breakPending = false;
+    for (const wchar_t c : text.toStdWString()) {
+        if (c == L'\n' || c == L'\r') {
+            breakPending = true;
+            continue;
+        }
+        if (breakPending) {
+            if (c == L' ')
+                continue;
+            out.push_back(L' ');
+            breakPending = false;
+        }
+        out.push_back(c);
+    }
+    return String(out);
+}
+
 // The texts of the reports, in order.
 class AspectReportTexts : public korr::parsers::Reporter
 {
@@ -134,7 +156,7 @@ String CalAspectOpenModel::text(const korr::ModelIndex& index, int role) const
     case 0:
         return row.name;
     case 1:
-        return row.value;
+        return oneLine(row.value);
     case 2:
         return vellora::objectKindName(row.kind);
     default:

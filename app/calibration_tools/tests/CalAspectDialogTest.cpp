@@ -17,11 +17,19 @@
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabBar.h"
+#include "app/calibration_tools/EdxManagerDialog.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checklst.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -310,6 +318,14 @@ TEST_F(CalAspectOpenTest, RowsFindAlternativeNamesAndMissingItemsCannotBeChecked
     EXPECT_TRUE(model.flags(cell).test(korr::ModelFlag::CheckReadOnly));
     EXPECT_EQ(model.text(model.index(missingRow, 1), korr::SecondTextRole),
               String("Item is missing in the destination ECU"));
+    // A map's values show on one line; editing gives the text as written.
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.rows()[std::size_t(row)].name == String("Fuel Map")) {
+            EXPECT_EQ(model.text(model.index(row, 1), korr::DisplayRole),
+                      String("[ 0 0; 0 9 ]"));
+            EXPECT_EQ(model.text(model.index(row, 1), korr::SecondTextRole),
+                      String("[ 0 0;\n  0 9 ]"));
+        }
     korr::RgbaColour colour;
     model.setDefaultColour({255, 255, 255, 255});
     ASSERT_TRUE(model.colour(cell, korr::BackgroundColourRole, colour));
@@ -412,6 +428,61 @@ TEST_F(CalAspectOpenTest, ApplyWritesTheCheckedItemsThroughTheHolder)
     EXPECT_EQ(fuel->getText(3, ecu), String("9"));
     EXPECT_EQ(host.tabsLoaded, std::vector<String>{String("<template/>")});
     ecu->setCommandHistory(nullptr);
+}
+
+// The new windows as a reviewer looks at them: light and dark, at 100 %
+// and 150 %.
+TEST_F(CalAspectOpenTest, ScreenshotsLightAndDarkAtTwoScales)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const String path = writeAspect(false);
+    const auto save = [](wxWindow* window, const std::string& name) {
+        korr::testing::settle();
+        wxBitmap bitmap;
+        korr::gui::wx::renderWindowToBitmap(window, bitmap);
+        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG))
+            << name;
+    };
+    vellora::asCalibration(*ecu->calibration())->setExtensionSources({vellora::ExtensionFileSource::restore(
+                                     "1", "{}", String("/edx/base.lite.korredx")),
+                                 vellora::ExtensionFileSource::restore(
+                                     "2", "{}", String("/edx/Turbo Kit.korredx"))});
+    for (const int theme : {0, 1})
+        for (const int percent : {100, 150}) {
+            korr::testing::ThemeScope look(theme);
+            korr::testing::DisplayScale displayScale(percent);
+            const std::string suffix = std::string(theme ? "_dark_" : "_light_") +
+                                       std::to_string(percent) + ".png";
+            makeDialog();
+            dialog->selectKind(Creator::kMaps);
+            dialog->creator().include(Creator::kMaps, {fuel->vdfIndex()});
+            save(dialog, "cal_aspect_dialog" + suffix);
+            {
+                std::vector<vellora::MetaObject*> scaling{scale, vdf->optionAt(1)};
+                txcore::UserScalarDepsDialog question(dialog, scaling);
+                question.Show();
+                save(&question, "cal_aspect_question" + suffix);
+            }
+            dialog->Destroy();
+            korr::testing::pumpEvents();
+            {
+                vellora::CalibrationAspect aspect;
+                aspect.load(path);
+                txcore::CalAspectOpenDialog open(frame, aspect, path, ecu->vdf());
+                open.Show();
+                save(&open, "cal_aspect_open" + suffix);
+            }
+            auto* manager = new txcore::EdxManagerDialog(frame);
+            if (!session)
+                session = makeSession();
+            manager->setSession(session.get());
+            manager->Show();
+            save(manager, "edx_manager" + suffix);
+            manager->Destroy();
+            korr::testing::pumpEvents();
+        }
 }
 
 } // namespace cal_aspect_test

@@ -14,6 +14,8 @@
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Label.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
@@ -339,6 +341,8 @@ void CalAspectDialog::build()
     bind(kLoadTemplate, &CalAspectDialog::loadAspectAsTemplate);
     bind(kSave, &CalAspectDialog::save);
     buttons_[kCancel]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    left_.grid()->dragStarted.connect(this, [this](gw::GridCellEvent&) { startDrag(false); });
+    right_.grid()->dragStarted.connect(this, [this](gw::GridCellEvent&) { startDrag(true); });
     left_.grid()->doubleClicked.connect(this, [this](korr::ModelIndex) { moveSelectedRight(); });
     right_.grid()->doubleClicked.connect(this, [this](korr::ModelIndex) { moveSelectedLeft(); });
 
@@ -437,6 +441,42 @@ void CalAspectDialog::moveSelected(bool right)
     if (!empty)
         creator_->execute(std::move(command));
     grid->refresh();
+}
+
+void CalAspectDialog::startDrag(bool included)
+{
+    const wxMouseState mouse = wxGetMouseState();
+    const int button = mouse.RightIsDown() ? 3 : mouse.MiddleIsDown() ? 2 : 1;
+    gw::DragEventHandler::instance().beginDrag(this, button, wxGetMousePosition(),
+                                               &dragSource(included));
+}
+
+gw::AbstractModelGrid* CalAspectDialog::dropTarget(const gw::DragInfo* info) const
+{
+    auto* source = info ? dynamic_cast<CalAspectDragSource*>(info->source) : nullptr;
+    if (!source)
+        return nullptr;
+    gw::AbstractModelGrid* other = source->included() ? left_.grid() : right_.grid();
+    return other && other->GetScreenRect().Contains(info->position) ? other : nullptr;
+}
+
+void CalAspectDialog::onDragMove(const gw::DragInfo* info)
+{
+    wxSetCursor(wxCursor(dropTarget(info) ? wxCURSOR_RIGHT_ARROW : wxCURSOR_NO_ENTRY));
+}
+
+bool CalAspectDialog::onDragEnd(bool cancelled, const gw::DragInfo* info)
+{
+    gw::AbstractModelGrid* target = cancelled ? nullptr : dropTarget(info);
+    if (!target)
+        return false;
+    moveSelected(target == right_.grid());
+    return true;
+}
+
+void CalAspectDialog::onDragFinished(bool, const gw::DragInfo*)
+{
+    wxSetCursor(wxCursor(wxCURSOR_ARROW));
 }
 
 void CalAspectDialog::moveSelectedRight()

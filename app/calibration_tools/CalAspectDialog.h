@@ -20,6 +20,8 @@
 #include "core/models/model/Model.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/widgets/Dialog.h"
+#include "gui/widgets/IDragHandler.h"
+#include "gui/widgets/IDragSource.h"
 #include "gui/widgets/Panel.h"
 
 #include <memory>
@@ -90,6 +92,17 @@ private:
     bool included_;
 };
 
+// Names the grid a drag of rows starts from.
+class CalAspectDragSource : public korr::gui::wx::IDragSource
+{
+public:
+    explicit CalAspectDragSource(bool included) : included_(included) {}
+    bool included() const { return included_; }
+
+private:
+    bool included_;
+};
+
 // The tab bar's page of one kind: empty, never shown.
 class ObjectPage : public korr::gui::wx::Panel
 {
@@ -118,7 +131,7 @@ private:
     wxCheckListBox* list_ = nullptr;
 };
 
-class CalAspectDialog : public korr::gui::wx::Dialog
+class CalAspectDialog : public korr::gui::wx::Dialog, public korr::gui::wx::IDragHandler
 {
 public:
     // `host` is owned; its ECU holder must have a calibration image.
@@ -152,6 +165,15 @@ public:
     // closes, else shows "An error occurred:\n%s" and stays.
     bool saveTo(const korr::String& path, const korr::String& notes);
 
+    // Dragging rows: over the other grid the right-arrow pointer, elsewhere
+    // the no-entry one; rows of the left grid dropped on the right one are
+    // moved right (as ">"), rows of the right grid dropped on the left one
+    // left (as "<"); other drops do nothing.
+    void onDragMove(const korr::gui::wx::DragInfo* info) override;
+    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override;
+    void onDragFinished(bool notTaken, const korr::gui::wx::DragInfo* info) override;
+    CalAspectDragSource& dragSource(bool included) { return sources_[included ? 1 : 0]; }
+
     const korr::String& path() const { return path_; }
     korr::gui::wx::AbstractModelGrid* notIncludedGrid() const;
     korr::gui::wx::AbstractModelGrid* includedGrid() const;
@@ -181,6 +203,10 @@ private:
     void attachModels(int kind);
     void detachModels();
     void moveSelected(bool right);
+    void startDrag(bool included);
+    // The grid a drag from `source` would drop onto at the screen point
+    // (the other grid), or null.
+    korr::gui::wx::AbstractModelGrid* dropTarget(const korr::gui::wx::DragInfo* info) const;
     korr::String translatedError(const korr::String& text) const;
 
     std::unique_ptr<ICalAspectHost> host_;
@@ -198,6 +224,7 @@ private:
     korr::gui::wx::CheckBox* includeTab_ = nullptr;
     korr::gui::wx::CheckBox* legacy_ = nullptr;
     korr::gui::wx::Button* buttons_[kButtonCount] = {};
+    CalAspectDragSource sources_[2] = {CalAspectDragSource(false), CalAspectDragSource(true)};
 };
 
 } // namespace txcore

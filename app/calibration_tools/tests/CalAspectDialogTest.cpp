@@ -21,6 +21,7 @@
 #include "ecu/objects/extensions/ExtensionFileSource.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/DragInfo.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
@@ -181,6 +182,36 @@ TEST_F(CalAspectTest, ButtonsMoveTheSelectedRowsAndUndoShowsTheKind)
     // Another kind leaves the tab.
     dialog->selectKind(8);
     EXPECT_EQ(dialog->currentKind(), Creator::kOptions);
+}
+
+// Rows dropped on the other grid move there; a drop anywhere else does
+// nothing.
+TEST_F(CalAspectTest, RowsDroppedOnTheOtherGridMove)
+{
+    makeDialog();
+    dialog->selectKind(Creator::kMaps);
+    korr::testing::pumpEvents();
+    selectRows(*dialog->notIncludedGrid(), *dialog->notIncludedModel(), {0});
+    korr::gui::wx::DragInfo drag;
+    drag.source = &dialog->dragSource(false);
+    drag.started = true;
+    // Onto its own grid: nothing.
+    drag.position = dialog->notIncludedGrid()->GetScreenRect().GetPosition() + wxPoint(5, 5);
+    EXPECT_FALSE(dialog->onDragEnd(false, &drag));
+    EXPECT_TRUE(dialog->creator().chosen(Creator::kMaps).empty());
+    // Onto the other grid, cancelled: nothing.
+    drag.position = dialog->includedGrid()->GetScreenRect().GetPosition() + wxPoint(5, 5);
+    EXPECT_FALSE(dialog->onDragEnd(true, &drag));
+    EXPECT_TRUE(dialog->creator().chosen(Creator::kMaps).empty());
+    ASSERT_TRUE(dialog->onDragEnd(false, &drag));
+    EXPECT_EQ(dialog->creator().chosen(Creator::kMaps).size(), 1u);
+    // And back.
+    selectRows(*dialog->includedGrid(), *dialog->includedModel(), {0});
+    drag.source = &dialog->dragSource(true);
+    drag.position = dialog->notIncludedGrid()->GetScreenRect().GetPosition() + wxPoint(5, 5);
+    ASSERT_TRUE(dialog->onDragEnd(false, &drag));
+    EXPECT_TRUE(dialog->creator().chosen(Creator::kMaps).empty());
+    EXPECT_EQ(dialog->history().position(), 2);
 }
 
 TEST_F(CalAspectTest, TheCurrentTabAsksOnceForTheScalingOptions)

@@ -5,7 +5,8 @@
 //   2. File > Save Calibration Aspect...: "Fuel Map" from the Maps tab and
 //      "Idle Target" from the Options tab moved right with ">", then Save and
 //      a name typed into the calibration browser: the aspect file is there.
-//   3. A fuel map cell changed to 9.5: the simulated ECU holds it.
+//   3. A fuel map cell changed to 9.5, and "Idle Target" stepped by 10 with
+//      a key mode shortcut: the simulated ECU holds both.
 //   4. File > Open Calibration Aspect...: the file chosen in the browser,
 //      both items listed and checked, Apply: the simulated ECU holds the
 //      saved fuel map and idle target again.
@@ -85,6 +86,113 @@ protected:
                         found = &cell;
             }
         return found;
+    }
+    // The first window of the type in the top-level window of `topType`.
+    static std::optional<Found> inTop(const Ui& ui, std::string_view topType,
+                                      std::string_view type, std::string_view label = {})
+    {
+        const JsonValue* top = ui.topOfType(topType);
+        return top ? ui.findIn(*top, type, label) : std::nullopt;
+    }
+    // Configure > Key Mode Configuration...: a row stepping "Idle Target"
+    // by 10 on ctrl+shift+F10, then the key modes on and the shortcut
+    // pressed in the fuel grid.
+    AssertionResult stepIdleTarget(int from)
+    {
+        if (AssertionResult chosen = chooseMenu({"Configure", "Key Mode Configuration..."});
+            !chosen)
+            return chosen;
+        std::optional<Ui> ui = waitForWindow("KeyModeConfigDialog");
+        if (!ui)
+            return AssertionFailure() << "no Key Mode Configuration window\n" << program.lastSeen();
+        focusWindow(*ui->topOfType("KeyModeConfigDialog"));
+        if (AssertionResult clicked =
+                clickOn(*inTop(*ui, "KeyModeConfigDialog", "Button", "Add"), "Add");
+            !clicked)
+            return clicked;
+        ui = program.waitFor(
+            [](const Ui& now) {
+                return inTop(now, "KeyModeConfigDialog", "Button", "{shortcut}").has_value();
+            },
+            seconds(20));
+        if (!ui)
+            return AssertionFailure() << "Add made no row\n" << program.lastSeen();
+        if (AssertionResult clicked = clickOn(
+                *inTop(*ui, "KeyModeConfigDialog", "Button", "{shortcut}"), "the shortcut button");
+            !clicked)
+            return clicked;
+        ui = program.waitFor(
+            [&](const Ui& now) {
+                for (const JsonValue& top : now.topWindows())
+                    if (textOf(top, "title") == "Waiting For Key Sequence")
+                        return program.windowAt(rectOf(top), textOf(top, "title")) != 0;
+                return false;
+            },
+            seconds(20));
+        if (!ui)
+            return AssertionFailure() << "no key prompt\n" << program.lastSeen();
+        for (const JsonValue& top : ui->topWindows())
+            if (textOf(top, "title") == "Waiting For Key Sequence")
+                focusWindow(top);
+        program.input().key("ctrl+shift+F10");
+        ui = program.waitFor(
+            [](const Ui& now) {
+                return inTop(now, "KeyModeConfigDialog", "Button", "CTRL+SHIFT+F10").has_value();
+            },
+            seconds(20));
+        if (!ui)
+            return AssertionFailure() << "the row shows no shortcut\n" << program.lastSeen();
+        const std::optional<Found> field = inTop(*ui, "KeyModeConfigDialog", "TextEdit");
+        if (!field)
+            return AssertionFailure() << "the row has no object field";
+        if (AssertionResult clicked = clickOn(*field, "the object field"); !clicked)
+            return clicked;
+        program.input().type("Idle Target");
+        program.input().key("Tab");
+        const std::optional<Found> amount = inTop(*ui, "KeyModeConfigDialog", "DoubleEdit");
+        if (!amount)
+            return AssertionFailure() << "the row has no amount";
+        if (AssertionResult clicked = clickOn(*amount, "the amount"); !clicked)
+            return clicked;
+        program.input().key("ctrl+a");
+        program.input().type("10");
+        program.input().key("Tab");
+        ui = program.waitFor(
+            [](const Ui& now) {
+                const std::optional<Found> object = inTop(now, "KeyModeConfigDialog", "TextEdit");
+                const std::optional<Found> step = inTop(now, "KeyModeConfigDialog", "DoubleEdit");
+                return object && textOf(*object->window, "value") == "Idle Target" && step &&
+                       textOf(*step->window, "value") == "10";
+            },
+            seconds(20));
+        if (!ui)
+            return AssertionFailure() << "the row is not Idle Target by 10\n" << program.lastSeen();
+        if (AssertionResult clicked =
+                clickOn(*inTop(*ui, "KeyModeConfigDialog", "Button", "Ok"), "Ok");
+            !clicked)
+            return clicked;
+        ui = program.waitFor([](const Ui& now) { return !now.topOfType("KeyModeConfigDialog"); },
+                             seconds(20));
+        if (!ui)
+            return AssertionFailure() << "Ok did not close the window\n" << program.lastSeen();
+        if (AssertionResult chosen = chooseMenu({"Configure", "Toggle Key Mode Enable"}); !chosen)
+            return chosen;
+        const std::optional<Found> grid = fuelGrid(*ui);
+        if (!grid)
+            return AssertionFailure() << "no fuel grid";
+        const Rect cells = rectOf(*grid->window);
+        if (AssertionResult clicked =
+                clickInMain(cells.x + cells.width / 2, cells.y + cells.height / 2, "the fuel grid");
+            !clicked)
+            return clicked;
+        program.input().key("ctrl+shift+F10");
+        ui = program.waitFor([&](const Ui& now) { return idleTarget(now) == from + 10; },
+                             seconds(30));
+        if (!ui)
+            return AssertionFailure() << "the shortcut did not step \"Idle Target\"\n"
+                                      << program.lastSeen();
+        // Key modes off again: the keys type into the views as before.
+        return chooseMenu({"Configure", "Toggle Key Mode Enable"});
     }
     static bool contains(const std::vector<std::string>& list, std::string_view text)
     {
@@ -193,6 +301,7 @@ TEST_F(AspectExtensionWalkTest, anAspectSavedAndAppliedAndAnExtensionImported)
     ui = typeNinePointFiveInto(*ui, 3, 3, saved);
     ASSERT_TRUE(ui);
     ASSERT_NE(fuelCells(*ui), saved);
+    ASSERT_TRUE(stepIdleTarget(idle));
     drawnScreenshot("aspect-3-changed");
 
     // ---- 4. The aspect applied ----

@@ -61,7 +61,7 @@ TEST(FileDialog, OtherTopLevelWindowsAreDisabledWhileItIsShown)
 // toolkit's file chooser hands it over.
 TEST(FileDialog, ANameThatIsNoUtf8KeepsItsBytes)
 {
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string("/tmp/caf\xe9.cal"), std::string("/tmp/\xff\xfe/x.korredx"),
           std::string("/tmp/plain \xc3\xa9.aspectx")}) {
         const wxString decoded(bytes.c_str(), *wxConvFileName);

@@ -1,1 +1,1 @@
-korr_fuzzer(edx_parse DEPS ecu_model)
+korr_fuzzer(edx_parse DEPS ecu_model ecu_calibration)

@@ -443,7 +443,7 @@ void CalBrowser::runOsFileDialog()
     Hide();
     const int result = gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
     if (result == wxID_OK) {
-        const fs::path chosen = pathOf(String(dialog.GetPath()));
+        const fs::path chosen = pathOf(dialog.path());
         panel_->navigate(text(chosen.parent_path()), false, false);
         panel_->setFileName(text(chosen.filename()));
     }

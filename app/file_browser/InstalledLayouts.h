@@ -10,10 +10,11 @@ class EcuIdentity;
 namespace txcore {
 
 // The installed default layout of the identity's ECU in the "tabs/default"
-// folder of the machine data folder (`folder` when given): the file named
-// after the ECU name and version ("NAME.VERSION.qxt") when it exists, else
-// the one named after the version alone, else "default.qxt". The file may
-// not exist. Any thread.
+// folder of the machine data folder (`folder` when given; the machine one is
+// made when missing): the first that exists of "default.NAMEVERSION.qxt" and
+// "defaultVERSION.qxt" (the version trimmed), then "NAME.VERSION.qxt" and
+// "VERSION.qxt" of older installations, else "default.qxt", which may not
+// exist. Any thread.
 korr::String installedDefaultLayoutPath(const vellora::EcuIdentity& identity,
                                         const korr::String& folder = korr::String());
 

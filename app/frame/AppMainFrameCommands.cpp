@@ -3,6 +3,7 @@
 // calibration, ECU and edit commands.
 #include "app/frame/AboutBox.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameAspects.h"
 
 #include "app/frame/AddViewCommands.h"
 #include "app/frame/DocumentPanelCommands.h"
@@ -290,12 +291,16 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
             setFullscreenOptions(checked ? (fullScreenOptions_ | mask)
                                          : (fullScreenOptions_ & ~mask));
         });
+    add(cmd::openAspect, [this](bool, Args& args) {
+        openCalibrationAspectCommand(*this);
+        args.handled = true;
+    });
     // The modeless windows that their libraries entered.
     for (CommandId id :
          {cmd::liveTrimContol, cmd::canRxSetup, cmd::canTelemetrySetup, cmd::serialTelemetrySetup,
           cmd::manageUserObjects, cmd::serialTelemetryLogging, cmd::find, cmd::helpDiagnostics,
           cmd::potBox, cmd::keymode, cmd::actions, cmd::linkedControllers, cmd::wizardsManage,
-          cmd::engineHistoryLog})
+          cmd::engineHistoryLog, cmd::saveAspect, cmd::manageEcudefExtensions})
         if (!r.has(id) && hasWindow(id))
             add(id,
                 [this, id](bool, Args& args) { args.handled = showCommandWindow(id) != nullptr; });

@@ -5,6 +5,7 @@
 #include "analysis/logs/LogFileKind.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/DefinitionDrop.h"
+#include "app/frame/FrameAspects.h"
 #include "app/frame/FrameLayouts.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/mediator/EcuMediator.h"
@@ -350,9 +351,19 @@ void AppMainFrame::openFiles(const std::vector<korr::String>& files)
     };
     const bool calibration = in({".cal", ".zucal", ".jcal", ".fcal", ".vintacal", ".jevtune"});
     const bool layout = in({".qxt", ".jevlayout"});
+    const bool aspect = isAspectFile(path);
+    const bool extension = isDefinitionExtensionFile(path);
     if (calibration) {
         if (mediator_)
             (void)mediator_->open(path, false);
+        return;
+    }
+    if (aspect) {
+        openAspectFile(*this, path);
+        return;
+    }
+    if (extension) {
+        offerDefinitionExtension(*this, path);
         return;
     }
     if (layout) {

@@ -4,6 +4,7 @@
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/StatusMessageModel.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameAspects.h"
 
 #include "app/help/ContextHelp.h"
 #include "app/object_views/HoldModeDialog.h"
@@ -288,6 +289,7 @@ void AppMainFrame::registerFrameDialogs()
 {
     registerDialog(cmd::holdMode,
                    [](AppMainFrame& frame) { return new korr::HoldModeDialog(&frame); });
+    registerAspectWindows();
 }
 
 bool AppMainFrame::hasDialog(CommandId command)

@@ -33,6 +33,8 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ComboBox.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -40,6 +42,7 @@
 #include "gui/widgets/Action.h"
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/TaskButton.h"
+#include "gui/windows/TabBar.h"
 #include "gui/windows/TabControl.h"
 
 #include <algorithm>
@@ -54,6 +57,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/frame.h>
@@ -359,6 +363,31 @@ void describeContent(wxWindow& window, JsonValue& out)
         describeMetaGrid(*calibration, out);
     } else if (auto* pane = dynamic_cast<txcore::StatePane*>(&window)) {
         out.append("pane", text(pane->look().text));
+    } else if (auto* checks = dynamic_cast<wxCheckListBox*>(&window)) {
+        // A list of check boxes: each item's text and state.
+        JsonValue items(JsonValue::Array);
+        for (unsigned i = 0; i < checks->GetCount(); ++i) {
+            JsonValue item(JsonValue::Object);
+            item.append("text", text(checks->GetString(i)));
+            item.append("checked", flag(checks->IsChecked(i)));
+            items.elements().push_back(std::move(item));
+        }
+        out.append("items", std::move(items));
+    } else if (auto* bar = dynamic_cast<korr::gui::wx::TabBar*>(&window);
+               bar && !dynamic_cast<korr::gui::wx::TabControl*>(window.GetParent())) {
+        // A tab bar of its own (a dialog's): the tabs' captions and places,
+        // and the current one.
+        JsonValue tabs(JsonValue::Array);
+        for (const auto* item : bar->items()) {
+            if (!item)
+                continue;
+            JsonValue tab(JsonValue::Object);
+            tab.append("caption", text(item->info.caption));
+            tab.append("screen", rectOnScreen(*bar, bar->itemRect(*item)));
+            tabs.elements().push_back(std::move(tab));
+        }
+        out.append("tabs", std::move(tabs));
+        out.append("current", number(bar->currentIndex()));
     } else if (auto* tabs = dynamic_cast<korr::gui::wx::TabControl*>(&window)) {
         // The tabs' captions and the current one.
         JsonValue captions(JsonValue::Array);
@@ -611,6 +640,19 @@ JsonValue describeImage()
     // Whether the definition declares a serial telemetry channel that the
     // telemetry model accepts.
     image.append("serialTelemetry", flag(korr::HasSerialTelemetry(calibration)));
+    // The system constants the calibration holds (its definition's and its
+    // extension files').
+    if (const vellora::Calibration* file = vellora::asCalibration(*calibration)) {
+        JsonValue constants(JsonValue::Object);
+        for (const auto& [name, value] : file->systemConstants())
+            constants.append(name.toUtf8(), text(wxString(value)));
+        image.append("systemConstants", std::move(constants));
+        JsonValue extensions(JsonValue::Array);
+        for (const auto& source : file->extensionSources())
+            if (source)
+                extensions.elements().push_back(text(wxString(source->fileName)));
+        image.append("extensions", std::move(extensions));
+    }
     return image;
 }
 

@@ -1047,6 +1047,13 @@ bool Calibration::load(CalibrationFile& file, korr::parsers::Reporter* reporter)
     return loaded;
 }
 
+void Calibration::setExtensionSources(
+    std::vector<std::shared_ptr<const ExtensionFileSource>> sources)
+{
+    extensionSources_ = std::move(sources);
+    rebuildExtension();
+}
+
 void Calibration::rebuildExtension()
 {
     auto extension = EcuDefExtension::create();

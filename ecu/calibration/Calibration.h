@@ -207,10 +207,8 @@ public:
     {
         return extensionSources_;
     }
-    void setExtensionSources(std::vector<std::shared_ptr<const ExtensionFileSource>> sources)
-    {
-        extensionSources_ = std::move(sources);
-    }
+    // Replaces them and applies the extensions at once (rebuildExtension).
+    void setExtensionSources(std::vector<std::shared_ptr<const ExtensionFileSource>> sources);
     // Replaces the extension by a new one read from the stored text of every
     // source of the definition and then of the calibration. A source that
     // ends by an exception (an unknown pin direction, a bad template id)

@@ -552,10 +552,17 @@ CalibrationAspect::ItemPtr CalibrationAspect::addObject(MetaObject& object,
 // Apply and refresh
 // ---------------------------------------------------------------------------
 
-void CalibrationAspect::applyTo(Calibration& calibration, korr::parsers::Reporter* reporter)
+void CalibrationAspect::applyTo(Calibration& calibration, korr::parsers::Reporter* reporter,
+                                ICalibration* through)
 {
     applied_.clear();
     skipped_.clear();
+    writeThrough_ = through;
+    struct Reset
+    {
+        ICalibration*& target;
+        ~Reset() { target = nullptr; }
+    } reset{writeThrough_};
     for (auto& [kind, entry] : objects_) {
         // Copies: applying never changes the maps, but stays safe if it did.
         std::vector<ItemPtr> items;
@@ -571,7 +578,8 @@ void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, Calibr
 {
     if (!item || !applied_.insert(item.get()).second)
         return;
-    Vdf* vdf = calibration.vdf();
+    // Through a holder its definition's objects are written.
+    Vdf* vdf = writeThrough_ && writeThrough_->vdf() ? writeThrough_->vdf() : calibration.vdf();
     if (!vdf)
         return;
     VdfItem* found = vdf->find(VdfObjectId(kind), item->name, Vdf::kOldNames);
@@ -632,6 +640,22 @@ void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, Calibr
         const bool numeric = v.type() != VarType::Undefined;
         if (numeric && skipNumbers)
             continue;
+        if (writeThrough_) {
+            // Through the holder as element writes by site: recorded and, on
+            // line, sent to the ECU.
+            const std::vector<std::uint32_t> positions = item->dims.offsetToAxes(f);
+            AxisPositions sites;
+            sites.count = std::min(object.axisCount(&calibration), 3);
+            for (int k = 0; k < sites.count; ++k)
+                sites.index[std::size_t(k)] =
+                    std::size_t(k) < positions.size() ? positions[std::size_t(k)] : 0;
+            if (numeric && conversion)
+                object.writeScaled(Var::ofDouble(conversion->m * v.toDouble() + conversion->c),
+                                   sites, 0, writeThrough_);
+            else
+                object.writeText(item->texts[f], sites, 0, writeThrough_);
+            continue;
+        }
         if (numeric && conversion)
             object.setReal(Var::ofDouble(conversion->m * v.toDouble() + conversion->c), element,
                            &calibration);

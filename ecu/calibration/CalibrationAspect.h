@@ -50,6 +50,7 @@ struct ZP5_Item;
 namespace vellora {
 
 class Calibration;
+class ICalibration;
 class MetaObject;
 class Vdf;
 
@@ -132,7 +133,11 @@ public:
     // Writes every Item into the calibration, dependencies first. Items
     // whose numeric values were skipped for a units mismatch are reported
     // to the reporter and listed by skippedItems().
-    void applyTo(Calibration& calibration, korr::parsers::Reporter* reporter = nullptr);
+    // With `through` (the ECU holder of the calibration) the objects of its
+    // definition are written through it: recorded as edits and, on line,
+    // sent to the ECU.
+    void applyTo(Calibration& calibration, korr::parsers::Reporter* reporter = nullptr,
+                 ICalibration* through = nullptr);
     const std::vector<korr::String>& skippedItems() const { return skipped_; }
     // Layout and notes from the aspect's calibration, every Item recaptured.
     void refreshFromCalibration();
@@ -174,6 +179,7 @@ private:
     korr::String notes_;
     std::unique_ptr<Calibration> calibration_;
     std::set<const Item*> applied_;
+    ICalibration* writeThrough_ = nullptr;
     std::vector<korr::String> skipped_;
 };
 

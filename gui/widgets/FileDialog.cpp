@@ -24,4 +24,36 @@ int FileDialog::ShowModal()
     return wxFileDialog::ShowModal();
 }
 
+String FileDialog::pathText(const wxString& path)
+{
+    // The toolkit's file name conversion maps a byte b that is no UTF-8 to
+    // U+100000 + b; the program's paths carry it as U+DC00 + b.
+    constexpr wxUint32 kPrivateBytes = 0x100000;
+    std::wstring text;
+    text.reserve(path.length());
+    for (const wxUniChar c : path) {
+        const wxUint32 code = c.GetValue();
+        if (code >= kPrivateBytes + 0x80 && code <= kPrivateBytes + 0xFF)
+            text.push_back(wchar_t(0xDC00 + (code - kPrivateBytes)));
+        else
+            text.push_back(wchar_t(code));
+    }
+    return String(text);
+}
+
+String FileDialog::path() const
+{
+    return pathText(GetPath());
+}
+
+std::vector<String> FileDialog::paths() const
+{
+    wxArrayString chosen;
+    GetPaths(chosen);
+    std::vector<String> out;
+    for (const wxString& one : chosen)
+        out.push_back(pathText(one));
+    return out;
+}
+
 } // namespace korr::gui::wx

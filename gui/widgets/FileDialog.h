@@ -7,7 +7,13 @@
 // GUI library's modal loop.
 //
 // One dialog per prompt: create it, ShowModal, read the choice, delete it.
-// Main thread only.
+// path() and paths() give the choice byte for byte: the toolkit decodes a
+// file name that is no UTF-8 into private-use characters, which become the
+// program's path form of those bytes again (U+DC80-U+DCFF), so the file
+// chosen is the file opened. Main thread only.
+#include "core/foundation/base/String.h"
+
+#include <vector>
 #include <wx/filedlg.h>
 
 namespace korr::gui::wx {
@@ -22,6 +28,12 @@ public:
 
     // wxID_OK when the user chose, else wxID_CANCEL.
     int ShowModal() override;
+
+    String path() const;
+    std::vector<String> paths() const;
+    // A path as the toolkit's file name conversion gave it, in the
+    // program's path form.
+    static String pathText(const wxString& path);
 };
 
 } // namespace korr::gui::wx

@@ -430,6 +430,38 @@ TEST_F(AppMainFrameLayoutsTest, FilesOpenByTheirKind)
     EXPECT_EQ(transport->logFileName(), korr::testing::pathText(dir / "run"));
 }
 
+// A dropped extension file asks before it goes into the current
+// calibration; a dropped aspect needs a calibration.
+TEST_F(AppMainFrameLayoutsTest, DroppedExtensionFilesAskAndAspectsNeedACalibration)
+{
+    make(false);
+    std::ofstream(dir / "walk.aspectx") << "<aspect/>";
+    texts.clear();
+    frame->openFiles({korr::testing::pathText(dir / "walk.aspectx")});
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("You do not have an open calibration."), std::string::npos);
+
+    frame->mediator()->setVdf(vdf);
+    ASSERT_TRUE(frame->mediator()->setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
+    korr::testing::runPendingCalls();
+    const fs::path file = dir / "Turbo.KORREDX";
+    std::ofstream(file) << "{\"system_constants\": {\"id\": \"KIT\", \"value\": \"2\"}}";
+    vellora::Calibration* image =
+        vellora::asCalibration(*frame->mediator()->ecu()->calibration());
+    ASSERT_NE(image, nullptr);
+    for (int button : {5101, 5118}) {
+        SCOPED_TRACE(button);
+        answer = [&](wxDialog&) { return button; };
+        texts.clear();
+        frame->openFiles({korr::testing::pathText(file)});
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NE(texts[0].find("Import into current calibration file?"), std::string::npos);
+        EXPECT_NE(texts[0].find("File: 'Turbo.KORREDX'?"), std::string::npos);
+        EXPECT_EQ(image->extensionSources().size(), button == 5118 ? 1u : 0u);
+    }
+    EXPECT_EQ(image->systemConstant(String("KIT")), String("2"));
+}
+
 TEST_F(AppMainFrameLayoutsTest, CrashRecoveryMovesTheBackupsAsideWhateverTheAnswer)
 {
     const fs::path data = path(korr::userDataFolder());

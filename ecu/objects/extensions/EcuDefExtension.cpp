@@ -5,6 +5,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/extensions/EcuDefExtensionReader.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
 
 #include <re2/re2.h>
 
@@ -37,9 +38,15 @@ std::string tr(const char* text)
     return korr::translate(korr::String(text)).toUtf8();
 }
 
+// Includes are named by extension texts, which travel inside calibration
+// files: only a regular file up to the extension file bound is read.
 korr::parsers::ErrorCode loadFromDisk(const std::string& path, std::vector<char>& bytes)
 {
-    return korr::parsers::readSourceBytes(path, bytes);
+    std::string content;
+    if (!ExtensionFileSource::readBounded(korr::String::fromUtf8(path), content))
+        return korr::parsers::ErrorCode::FailedToOpenFile;
+    bytes.assign(content.begin(), content.end());
+    return korr::parsers::ErrorCode::None;
 }
 
 bool isAbsolutePath(const std::string& path)

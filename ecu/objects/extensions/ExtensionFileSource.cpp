@@ -3,36 +3,56 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
 #include "core/runtime/crypto/Digest.h"
+#include "platform/fileio/FileIo.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace vellora {
 
+namespace {
+
+struct Closer
+{
+    int fd;
+    ~Closer()
+    {
+        if (fd >= 0)
+            korr::platform::closeFile(fd);
+    }
+};
+
+} // namespace
+
+bool ExtensionFileSource::readBounded(const korr::String& path, std::string& content)
+{
+    content.clear();
+    korr::platform::FileOpenOptions options;
+    options.sequential = true;
+    options.regularOnly = true;
+    const Closer file{korr::platform::openFile(path.toUtf8(), options)};
+    std::uint64_t size = 0;
+    if (file.fd < 0 || !korr::platform::fileSize(file.fd, size) || size > kMaxFileBytes)
+        return false;
+    // One byte more than the size: a file that grew past the bound since
+    // is refused as well.
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+    const long read =
+        korr::platform::readFully(file.fd, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    if (read < 0 || std::uint64_t(read) > kMaxFileBytes)
+        return false;
+    bytes.resize(static_cast<std::size_t>(read));
+    content = std::move(bytes);
+    return true;
+}
+
 std::shared_ptr<const ExtensionFileSource> ExtensionFileSource::fromFile(const korr::String& path)
 {
-    const std::string native = path.toUtf8();
-    const auto refuse = [&] {
-        return korr::Exception(korr::String(korr::translate("Failed to open file '%0'")).arg(path));
-    };
-    std::error_code ec;
-    if (std::filesystem::is_directory(native, ec))
-        throw refuse();
-    std::ifstream in(native, std::ios::binary);
-    if (!in.is_open())
-        throw refuse();
     std::string content;
-    try {
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        throw refuse();
-    }
-    if (in.bad())
-        throw refuse();
+    if (!readBounded(path, content))
+        throw korr::Exception(korr::String(korr::translate("Failed to open file %0")).arg(path));
     const korr::String fileName =
-        korr::String::fromUtf8(std::filesystem::path(native).filename().string());
+        korr::String::fromUtf8(std::filesystem::path(path.toUtf8()).filename().string());
     return std::make_shared<const ExtensionFileSource>(fileName, idForPath(path),
                                                        std::move(content), path);
 }

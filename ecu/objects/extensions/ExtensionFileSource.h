@@ -5,6 +5,7 @@
 // once made; shared between threads read-only.
 #include "core/foundation/base/String.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,17 @@ namespace vellora {
 class ExtensionFileSource
 {
 public:
-    // Reads the whole file; raises korr::Exception "Failed to open file '%0'"
-    // when it cannot be read.
+    // The largest extension file read, imported or included (16 MiB): the
+    // biggest real ones are a few hundred kilobytes, and a path taken from a
+    // calibration file must not make the program read without end.
+    static constexpr std::uint64_t kMaxFileBytes = 16u << 20;
+
+    // Reads a regular file of at most kMaxFileBytes whole; false for a
+    // folder, pipe, device or socket (never opened for reading, so a pipe
+    // without writer cannot block), a larger file, or a read failure.
+    static bool readBounded(const korr::String& path, std::string& content);
+    // Reads the whole file (readBounded); raises korr::Exception "Failed to
+    // open file %0" when it cannot be read.
     static std::shared_ptr<const ExtensionFileSource> fromFile(const korr::String& path);
     // A source restored from a calibration file, kept as given.
     static std::shared_ptr<const ExtensionFileSource> restore(std::string id, std::string content,

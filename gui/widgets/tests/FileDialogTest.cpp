@@ -1,5 +1,7 @@
 #include "gui/widgets/FileDialog.h"
 
+#include "core/foundation/paths/Paths.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -53,4 +55,17 @@ TEST(FileDialog, OtherTopLevelWindowsAreDisabledWhileItIsShown)
     for (wxFrame* frame : {floating, other, disabled, parent})
         frame->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+// A name whose bytes are no UTF-8 comes back as the same bytes, the way the
+// toolkit's file chooser hands it over.
+TEST(FileDialog, ANameThatIsNoUtf8KeepsItsBytes)
+{
+    for (const std::string& bytes :
+         {std::string("/tmp/caf\xe9.cal"), std::string("/tmp/\xff\xfe/x.korredx"),
+          std::string("/tmp/plain \xc3\xa9.aspectx")}) {
+        const wxString decoded(bytes.c_str(), *wxConvFileName);
+        EXPECT_EQ(FileDialog::pathText(decoded), korr::pathFromNativeBytes(bytes)) << bytes;
+        EXPECT_EQ(korr::nativeBytesOfPath(FileDialog::pathText(decoded)), bytes);
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -371,6 +373,50 @@ TEST(ExtensionFileSourceTest, IdsNamesAndContent)
     const auto restored = vellora::ExtensionFileSource::restore("id1", "text", "");
     EXPECT_EQ(restored->id, "id1");
     EXPECT_TRUE(restored->sourceName().empty());
+}
+
+// Paths of includes and imports travel inside calibration files: a pipe or
+// device would block or never end, so only bounded regular files are read.
+TEST(ExtensionFileSourceTest, OnlyBoundedRegularFilesAreRead)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "edx_bounded_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "pipe.korredx").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto sized = [&](const char* name, std::uint64_t size) {
+        const std::string path = (dir / name).string();
+        std::ofstream{path, std::ios::binary}.close();
+        std::filesystem::resize_file(path, size);
+        return path;
+    };
+    const std::string big = sized("big.korredx", vellora::ExtensionFileSource::kMaxFileBytes + 1);
+    const std::string limit = sized("limit.korredx", vellora::ExtensionFileSource::kMaxFileBytes);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, big}) {
+        SCOPED_TRACE(path);
+        std::string content = "old";
+        EXPECT_FALSE(vellora::ExtensionFileSource::readBounded(korr::String::fromUtf8(path),
+                                                              content));
+        EXPECT_TRUE(content.empty());
+        try {
+            (void)vellora::ExtensionFileSource::fromFile(korr::String::fromUtf8(path));
+            ADD_FAILURE() << "read";
+        } catch (const korr::Exception& e) {
+            EXPECT_EQ(korr::String(e.message()),
+                      korr::String::fromUtf8("Failed to open file " + path));
+        }
+        // An include of it is reported and the including file goes on.
+        auto ext = vellora::EcuDefExtension::create();
+        ext->parseText(korr::String("/ext/root.korredx"),
+                       "{includes: '" + path + "', ecu_family: 'after'}");
+        EXPECT_EQ(firstMessage(*ext), "Failed to open file " + path);
+        EXPECT_EQ(ext->ecuFamilies().count("after"), 1u);
+    }
+    std::string content;
+    EXPECT_TRUE(
+        vellora::ExtensionFileSource::readBounded(korr::String::fromUtf8(limit), content));
+    EXPECT_EQ(content.size(), vellora::ExtensionFileSource::kMaxFileBytes);
+    std::filesystem::remove_all(dir);
 }
 
 // ---- Pins ----

@@ -1,6 +1,7 @@
 #include "app/calibration_tools/CalAspectDialog.h"
 
 #include "app/calibration_tools/CalBrowser.h"
+#include "app/help/ContextHelp.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
@@ -248,6 +249,8 @@ void CalAspectDialog::build()
     info->Add(infoText, 1, wxALIGN_CENTER_VERTICAL);
     buttons_[kHelp] = new gw::Button(this, aspectTr("&Help"), 0, wxID_HELP);
     info->Add(buttons_[kHelp], 0, wxALIGN_TOP | wxLEFT, border);
+    // The help's page of calibration aspects.
+    buttons_[kHelp]->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { (void)korr::showContextHelp(korr::kCalibrationAspectsHelpTopic); });
 
     // The tab bar: one empty page per kind.
     tabBar_ = new gw::TabBar(this);

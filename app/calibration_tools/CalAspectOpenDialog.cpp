@@ -2,6 +2,7 @@
 
 #include "app/calibration_tools/CalAspectDialog.h"
 #include "app/calibration_tools/CalBrowser.h"
+#include "app/help/ContextHelp.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/parsers/ParseError.h"
@@ -251,7 +252,10 @@ CalAspectOpenDialog::CalAspectOpenDialog(wxWindow* parent, vellora::CalibrationA
         wxString(openTr("Select items to import into the current calibration from the aspect file.")));
     infoText->Wrap(width * 35 / 40);
     info->Add(infoText, 1, wxALIGN_CENTER_VERTICAL);
-    info->Add(new gw::Button(this, openTr("&Help"), 0, wxID_HELP), 0, wxALIGN_TOP | wxLEFT, border);
+    auto* help = new gw::Button(this, openTr("&Help"), 0, wxID_HELP);
+    info->Add(help, 0, wxALIGN_TOP | wxLEFT, border);
+    // The help's page of calibration aspects.
+    help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { (void)korr::showContextHelp(korr::kCalibrationAspectsHelpTopic); });
 
     using E = gw::GenericModelEditor;
     wxBoxSizer* list = editor_.createControls(

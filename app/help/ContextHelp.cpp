@@ -9,7 +9,7 @@ String helpTopicPage(int topic)
     switch (topic) {
     case 1:
         return String("/ecu/connection.html");
-    case 2:
+    case kCalibrationAspectsHelpTopic:
         return String("/calibrations/calibration-aspects.html");
     case 3:
         return String("/calibrations/virtual-potbox.html");

@@ -12,6 +12,8 @@ namespace korr {
 
 // The help topic of the units dialog.
 inline constexpr int kUnitsHelpTopic = 1760;
+// The help topic of the calibration aspect dialogs.
+inline constexpr int kCalibrationAspectsHelpTopic = 2;
 
 // The page of `topic` below the help folder, such as "/workspace/units.html";
 // "/index.html" for a topic without a page.

@@ -31,12 +31,16 @@ std::uint32_t intervalHash(const korr::ClosedInterval& interval)
     return hash64(interval.high, hash64(interval.low, 0));
 }
 
+std::uint32_t maskHashFrom(std::uint32_t intervalHashValue, const Bitmask& bitmask)
+{
+    if (bitmask.size == 0)
+        return intervalHashValue;
+    return hash64(bitmask.size, hash64(bitmask.value, intervalHashValue));
+}
+
 std::uint32_t maskHashOf(const korr::ClosedInterval& interval, const Bitmask& bitmask)
 {
-    const std::uint32_t base = intervalHash(interval);
-    if (bitmask.size == 0)
-        return base;
-    return hash64(bitmask.size, hash64(bitmask.value, base));
+    return maskHashFrom(intervalHash(interval), bitmask);
 }
 
 constexpr std::size_t kInitialBuckets = 16;
@@ -282,20 +286,20 @@ void DataMatcher::evaluateRange(const korr::ClosedInterval& interval, RangeEntry
 {
     ++evaluations_;
     previous_.swap(entry.matched);
-    entry.matched.clear();
+    if (!entry.matched.empty())
+        entry.matched.clear();
 
     const auto width = std::uint32_t(interval.high - interval.low + 1);
-    raw_.assign(width, 0);
-    if (source_) {
-        EcuDataRef ref;
-        ref.address = std::uint32_t(interval.low);
-        ref.size = width;
-        ref.page = std::uint16_t(interval.low >> 48);
-        // A range the source does not hold reads as zeros.
-        if (!source_->readBytes(ref, raw_.data()))
-            std::fill(raw_.begin(), raw_.end(), 0);
-    }
+    raw_.resize(width);
+    EcuDataRef ref;
+    ref.address = std::uint32_t(interval.low);
+    ref.size = width;
+    ref.page = std::uint16_t(interval.low >> 48);
+    // A range the source does not hold reads as zeros.
+    if (!source_ || !source_->readBytes(ref, raw_.data()))
+        std::fill(raw_.begin(), raw_.end(), 0);
     const std::size_t mask = buckets_.size() - 1;
+    const std::uint32_t baseHash = intervalHash(interval);
     for (const Bitmask& bitmask : entry.bitmasks) {
         const std::uint8_t* data = raw_.data();
         if (bitmask.size != 0) {
@@ -304,7 +308,7 @@ void DataMatcher::evaluateRange(const korr::ClosedInterval& interval, RangeEntry
             data = masked_.data();
         }
         const std::uint32_t dataHash = XXH32(data, width, 0);
-        const std::uint32_t maskHash = maskHashOf(interval, bitmask);
+        const std::uint32_t maskHash = maskHashFrom(baseHash, bitmask);
         for (const Partial* partial : buckets_[(maskHash ^ dataHash) & mask]) {
             if (partial->bitmask() == bitmask && partial->interval() == interval &&
                 (partial->maskHash() ^ dataHash) == partial->combinedHash() &&
@@ -329,7 +333,8 @@ void DataMatcher::evaluateRange(const korr::ClosedInterval& interval, RangeEntry
         if (found != patterns_.end() && updatePatternState(found->second))
             record(partial->owner().name(), found->second.matched);
     }
-    previous_.clear();
+    if (!previous_.empty())
+        previous_.clear();
 }
 
 bool DataMatcher::updatePatternState(PatternState& state)

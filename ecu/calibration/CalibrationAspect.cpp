@@ -552,7 +552,7 @@ CalibrationAspect::ItemPtr CalibrationAspect::addObject(MetaObject& object,
 // Apply and refresh
 // ---------------------------------------------------------------------------
 
-void CalibrationAspect::applyTo(Calibration& calibration, korr::parsers::Reporter* reporter)
+void CalibrationAspect::applyTo(ICalibration& calibration, korr::parsers::Reporter* reporter)
 {
     applied_.clear();
     skipped_.clear();
@@ -566,7 +566,7 @@ void CalibrationAspect::applyTo(Calibration& calibration, korr::parsers::Reporte
     }
 }
 
-void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, Calibration& calibration,
+void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, ICalibration& calibration,
                                   korr::parsers::Reporter* reporter)
 {
     if (!item || !applied_.insert(item.get()).second)

@@ -50,6 +50,7 @@ struct ZP5_Item;
 namespace vellora {
 
 class Calibration;
+class ICalibration;
 class MetaObject;
 class Vdf;
 
@@ -129,10 +130,11 @@ public:
     const korr::String& notes() const { return notes_; }
     void setNotes(const korr::String& text);
 
-    // Writes every Item into the calibration, dependencies first. Items
-    // whose numeric values were skipped for a units mismatch are reported
-    // to the reporter and listed by skippedItems().
-    void applyTo(Calibration& calibration, korr::parsers::Reporter* reporter = nullptr);
+    // Writes every Item into the calibration, dependencies first: a file
+    // image, or the connected ECU that holds one (whose writes reach the
+    // unit). Items whose numeric values were skipped for a units mismatch
+    // are reported to the reporter and listed by skippedItems().
+    void applyTo(ICalibration& calibration, korr::parsers::Reporter* reporter = nullptr);
     const std::vector<korr::String>& skippedItems() const { return skipped_; }
     // Layout and notes from the aspect's calibration, every Item recaptured.
     void refreshFromCalibration();
@@ -164,7 +166,7 @@ public:
 private:
     void writeXml(korr::ArchiveXml& ar) const;
     void buildCalibration();
-    void applyItem(std::int32_t kind, const ItemPtr& item, Calibration& calibration,
+    void applyItem(std::int32_t kind, const ItemPtr& item, ICalibration& calibration,
                    korr::parsers::Reporter* reporter);
 
     EcuServicesPtr services_;

@@ -1,5 +1,6 @@
 #include "app/dashboard/controls/DashboardControls.h"
 
+#include "app/dashboard/controls/AspectSelectorView.h"
 #include "app/dashboard/controls/CheckableViews.h"
 #include "app/dashboard/controls/ComboBoxView.h"
 #include "app/dashboard/controls/LabelView.h"
@@ -21,6 +22,8 @@ void registerDashboardControls()
         registry.registerView<OptionEditorView>(korr::String("OptionEditorView"));
     if (!registry.isRegistered(korr::String("ComboBoxView")))
         registry.registerView<ComboBoxView>(korr::String("ComboBoxView"));
+    if (!registry.isRegistered(korr::String("AspectSelectorView")))
+        registry.registerView<AspectSelectorView>(korr::String("AspectSelectorView"));
     registerCheckableViews();
     registerMediaView();
 }

@@ -263,8 +263,7 @@ void AspectSelectorItemDialog::addFromCalibration()
                           wxOK, this);
             return;
         }
-        vellora::ICalibration* live = v->liveCalibration();
-        vellora::Calibration* image = live ? vellora::fileCalibration(*live) : nullptr;
+        vellora::Calibration* image = v->calibrationImage();
         if (!image)
             return;
         auto aspect = std::make_shared<vellora::CalibrationAspect>();

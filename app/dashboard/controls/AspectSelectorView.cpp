@@ -16,6 +16,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/VdfItem.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
@@ -49,10 +50,9 @@ private:
 
 AspectSelectorView::AspectSelectorView(wxWindow* parent)
     : AppViewPanel(parent, "AspectSelectorView"), items_(new AspectSelectorItemModel),
-      requirements_(new AspectRequirementModel),
-      clock_([] { return std::uint64_t(korr::platform::timeGetTime()) * 1000; })
+      requirements_(new AspectRequirementModel)
 {
-    stamp_ = clock_();
+    stamp_ = now();
     setBestSize(gw::scaleByDpi(this, 100, 70));
     comboBox_ = new gw::ModelComboBox(this, wxCB_READONLY);
     comboBox_->setModel(items_.get());
@@ -106,6 +106,15 @@ vellora::ICalibration* AspectSelectorView::liveCalibration() const
 {
     IViewSession* s = session();
     return s ? s->calibration() : nullptr;
+}
+
+vellora::Calibration* AspectSelectorView::calibrationImage() const
+{
+    Session* s = appSession();
+    vellora::ICalibration* image = s && s->ecu() ? s->ecu()->calibration() : nullptr;
+    if (!image)
+        image = liveCalibration();
+    return image ? vellora::fileCalibration(*image) : nullptr;
 }
 
 int AspectSelectorView::selectedRow() const
@@ -457,15 +466,21 @@ void AspectSelectorView::onItemChosen(int row)
 
 // ---- the debounced rebuild ----
 
+std::uint64_t AspectSelectorView::now() const
+{
+    // The stamp of the system's millisecond clock, in microseconds.
+    return clock_ ? clock_() : std::uint64_t(korr::platform::timeGetTime()) * 1000;
+}
+
 void AspectSelectorView::scheduleRebuild()
 {
     pending_ = true;
-    stamp_ = clock_();
+    stamp_ = now();
 }
 
 void AspectSelectorView::onAnimTimer()
 {
-    if (!pending_ || clock_() - stamp_ <= kRebuildDelayUs)
+    if (!pending_ || now() - stamp_ <= kRebuildDelayUs)
         return;
     rebuild();
 }

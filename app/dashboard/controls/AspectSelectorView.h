@@ -75,6 +75,9 @@ public:
     Session* appSession() const;
     vellora::Vdf* definition() const;
     vellora::ICalibration* liveCalibration() const;
+    // The file image the ECU holds (what captured values are read from), or
+    // null.
+    vellora::Calibration* calibrationImage() const;
 
     double fontSize() const;
     void setFontSize(double points);
@@ -95,7 +98,8 @@ public:
     AspectSelectorItemDialog* editItems();
     AspectSelectorItemDialog* itemDialog() const;
 
-    // The clock of the rebuild stamp, in microseconds (tests move it).
+    // The clock of the rebuild stamp, in microseconds (tests move it; empty:
+    // the system's).
     void setClock(std::function<std::uint64_t()> clock) { clock_ = std::move(clock); }
     // How often a rebuild ran, for tests.
     int rebuildCount() const { return rebuilds_; }
@@ -114,6 +118,7 @@ public:
 private:
     class Updating;
 
+    std::uint64_t now() const;
     void scheduleRebuild();
     void showRow(int row);
     void updateLayoutHints();

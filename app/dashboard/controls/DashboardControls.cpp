@@ -7,6 +7,7 @@
 #include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/controls/NumberEditView.h"
 #include "app/dashboard/controls/OptionEditorView.h"
+#include "app/dashboard/controls/PinoutView.h"
 #include "app/views/ViewRegistry.h"
 
 namespace txcore {
@@ -24,6 +25,8 @@ void registerDashboardControls()
         registry.registerView<ComboBoxView>(korr::String("ComboBoxView"));
     if (!registry.isRegistered(korr::String("AspectSelectorView")))
         registry.registerView<AspectSelectorView>(korr::String("AspectSelectorView"));
+    if (!registry.isRegistered(korr::String("PinoutView")))
+        registry.registerView<PinoutView>(korr::String("PinoutView"));
     registerCheckableViews();
     registerMediaView();
 }

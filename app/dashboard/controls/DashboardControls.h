@@ -3,7 +3,8 @@
 // label ("LabelView"), the number edit ("NumberEditView"), the option
 // editor ("OptionEditorView"), the combo box ("ComboBoxView"), the check box,
 // radio button and toggle button (CheckableViews.h), the media player
-// (MediaView.h) and the aspect selector ("AspectSelectorView"). Registering
+// (MediaView.h), the aspect selector ("AspectSelectorView") and the pinout
+// view ("PinoutView"). Registering
 // twice registers once. Main thread only.
 
 namespace txcore {

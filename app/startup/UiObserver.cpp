@@ -6,8 +6,12 @@
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
 #include "app/dashboard/BitmapPanelBase.h"
+#include "app/dashboard/controls/AspectSelectorView.h"
 #include "app/dashboard/controls/LabelView.h"
 #include "app/dashboard/controls/MediaView.h"
+#include "app/dashboard/controls/PinoutView.h"
+#include "ecu/pins/PinoutModel.h"
+#include "gui/controls/ModelComboBox.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/docking/DockButton.h"
@@ -399,6 +403,19 @@ void describeContent(wxWindow& window, JsonValue& out)
         // Whether it holds a picture, and the file name it records.
         out.append("picture", flag(picture->image().IsOk() || picture->svg() != nullptr));
         out.append("file", text(picture->imageFilename()));
+    } else if (auto* selector = dynamic_cast<txcore::AspectSelectorView*>(&window)) {
+        // The entries, the one shown (-1: none) and its text.
+        JsonValue items(JsonValue::Array);
+        for (const txcore::AspectSelectorItem& item : selector->items().items())
+            items.elements().push_back(text(item.name));
+        out.append("items", std::move(items));
+        out.append("selection", number(selector->selectedRow()));
+        out.append("value", text(selector->comboBox()->GetValue()));
+    } else if (auto* pinout = dynamic_cast<txcore::PinoutView*>(&window)) {
+        // Table and drawing, or the notice; the pins listed and highlighted.
+        out.append("pinout", flag(pinout->showsPinout()));
+        out.append("pins", number(pinout->model().rowCount()));
+        out.append("highlighted", number(static_cast<long long>(pinout->highlighted().size())));
     } else if (auto* media = dynamic_cast<txcore::MediaView*>(&window)) {
         // The source it keeps and its player's state.
         out.append("source", text(media->source()));

@@ -1,7 +1,7 @@
 #include "app/dashboard/controls/AspectPreviewDialog.h"
 
 #include "app/dashboard/controls/AspectSelectorItem.h"
-#include "core/foundation/archivexml/ArchiveXmlDoc.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/controls/CodeEditor.h"
 #include "gui/graphics/DcDpi.h"
@@ -24,15 +24,18 @@ const String kPreviewGeometryKey("AspectPreviewDialog/geometry");
 
 String aspectItemXml(const AspectSelectorItem& item)
 {
-    korr::ArchiveXmlDoc document(korr::ArchiveWrite);
+    // Indented, one element a line, for reading.
+    korr::ArchiveXml document(korr::ArchiveWrite);
+    document.setPretty(true);
+    document.setIndentStep(2);
     {
         korr::ArchiveElement root(L"aspect", document);
         AspectSelectorItem copy = item;
         copy.serialize(document);
     }
-    std::string text;
-    document.toText(text);
-    return String::fromUtf8(text);
+    String text;
+    document.writeToString(text, true);
+    return text;
 }
 
 AspectPreviewDialog::AspectPreviewDialog(wxWindow* parent)
@@ -44,6 +47,7 @@ AspectPreviewDialog::AspectPreviewDialog(wxWindow* parent)
     viewer_ = new gw::CodeEditor(this);
     viewer_->enableThemedBorder();
     viewer_->SetLexer(wxSTC_LEX_XML);
+    viewer_->applyColours();
     viewer_->SetReadOnly(true);
     auto* answers = new wxBoxSizer(wxHORIZONTAL);
     answers->AddStretchSpacer(1);

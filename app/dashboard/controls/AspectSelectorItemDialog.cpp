@@ -82,7 +82,21 @@ AspectSelectorItemDialog::AspectSelectorItemDialog(wxWindow* parent, AspectSelec
                               String(translate("Add File")));
     addFile_->Enable(korr::hasAspectFileChooser());
     addFile_->clicked.connect(addFile_, [this] { addFromFile(); });
-    list->Add(addFile_, 0, wxTOP, border);
+    // Beside Add in the editor's buttons.
+    wxSizer* buttons = editor_->addButton() ? editor_->addButton()->GetContainingSizer() : nullptr;
+    const wxSizerItem* addItem = buttons ? buttons->GetItem(editor_->addButton()) : nullptr;
+    if (buttons && addItem) {
+        int at = 0;
+        for (const wxSizerItem* item : buttons->GetChildren()) {
+            ++at;
+            if (item == addItem)
+                break;
+        }
+        buttons->Insert(std::size_t(at), addFile_, addItem->GetProportion(), addItem->GetFlag(),
+                        addItem->GetBorder());
+    } else {
+        list->Add(addFile_, 0, wxTOP, border);
+    }
 
     nameLabel_ = new wxStaticText(this, wxID_ANY, translate(String("Name")));
     nameEdit_ = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,

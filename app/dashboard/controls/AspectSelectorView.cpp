@@ -26,6 +26,7 @@
 #include "platform/clock/Clock.h"
 
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -57,7 +58,8 @@ AspectSelectorView::AspectSelectorView(wxWindow* parent)
     comboBox_ = new gw::ModelComboBox(this, wxCB_READONLY);
     comboBox_->setModel(items_.get());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(comboBox_, 1, wxEXPAND | wxALL, 0);
+    // Its own height, across the view; the layout hints add the borders.
+    sizer->Add(comboBox_, 0, wxEXPAND | wxALL, gw::dpiPercent(this) * 10 / 100 / 2);
     SetSizer(sizer);
     itemsConnection_ = items_->changed.connect([this] { registerPatterns(); });
     comboBox_->currentChanged.connect(comboBox_, [this](const korr::ModelIndex& index) {
@@ -286,7 +288,8 @@ AspectSelectorItemDialog* AspectSelectorView::editItems()
 {
     AspectSelectorItemDialog* dialog = itemDialog_.get();
     if (!dialog) {
-        dialog = new AspectSelectorItemDialog(this, *this);
+        // A window of the frame's, as the frame's other tool windows are.
+        dialog = new AspectSelectorItemDialog(wxGetTopLevelParent(this), *this);
         itemDialog_ = dialog;
     }
     dialog->Show();

@@ -20,6 +20,11 @@
 #include "ecu/objects/VdfObjectId.h"
 #include "gui/controls/ModelComboBox.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +32,7 @@
 #include <sstream>
 
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -326,6 +332,16 @@ TEST_F(AspectSelectorTest, ChoosingAnEntryWritesItsValues)
     EXPECT_EQ(1, view->selectedRow());
 }
 
+TEST_F(AspectSelectorTest, TheDropDownsChoiceAppliesTheEntry)
+{
+    addEntries();
+    view->comboBox()->setCurrentIndex(view->items().index(0, 0));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(8, byteAt(kIdle));
+    EXPECT_EQ(60, byteAt(kRev));
+    EXPECT_EQ(0, view->selectedRow());
+}
+
 TEST_F(AspectSelectorTest, ComparesBitFieldsOnTheirOwnBits)
 {
     view->items().append(entry("Low 3", aspectOf({{low, 3}})));
@@ -529,6 +545,61 @@ TEST_F(AspectSelectorTest, TheRequirementsDialogAddsEachObjectOnce)
     dialog.accept();
     EXPECT_EQ(2, view->requirements().count());
     EXPECT_EQ(String("Option: Rev Limit"), view->requirements().at(1).label());
+}
+
+// Pictures of the selector and its three dialogs, light and dark, at 100
+// and 150 %.
+TEST_F(AspectSelectorTest, Pictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    poke(kIdle, 8);
+    poke(kRev, 60);
+    addEntries();
+    for (const char* name : {"Idle Target", "Rev Limit"}) {
+        AspectRequirement r;
+        r.setType(kOption);
+        r.setName(String(name));
+        view->requirements().append(r);
+    }
+    const auto save = [](wxWindow* window, const std::string& name) {
+        korr::testing::settle();
+        wxBitmap shot;
+        gw::renderWindowToBitmap(window, shot, 24);
+        EXPECT_TRUE(shot.ConvertToImage().SaveFile(korr::testing::screenshotPath(name).string(),
+                                                   wxBITMAP_TYPE_PNG))
+            << name;
+    };
+    for (const int scale : {100, 150})
+        for (const int mode : {0, 1}) {
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale display(scale);
+            const std::string suffix =
+                std::string(mode ? "dark_" : "light_") + std::to_string(scale) + ".png";
+            frame->SetClientSize(gw::scaleByDpi(frame, 220, 40));
+            view->SetSize(gw::scaleByDpi(frame, 220, 40));
+            view->Layout();
+            save(view, "aspect_selector_" + suffix);
+
+            auto* items = view->editItems();
+            items->editor().grid()->selectRow(0);
+            items->onSelectionChanged();
+            boxes.clear();
+            save(items, "aspect_items_dialog_" + suffix);
+            items->Destroy();
+
+            auto* requirements = new txcore::AspectSelectorRequirementsDialog(frame, *view);
+            requirements->Show();
+            save(requirements, "aspect_requirements_dialog_" + suffix);
+            requirements->Destroy();
+
+            auto* preview = new txcore::AspectPreviewDialog(frame);
+            preview->setContents(view->items().at(0));
+            preview->Show();
+            save(preview, "aspect_preview_dialog_" + suffix);
+            preview->Destroy();
+            korr::testing::settle();
+        }
 }
 
 } // namespace aspecttest

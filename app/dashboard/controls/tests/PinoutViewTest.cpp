@@ -8,11 +8,17 @@
 #include "ecu/pins/PinoutModel.h"
 #include "gui/graphics/AggCanvas.h"
 #include "gui/grids/AbstractModelGrid.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 
 namespace pinouttest {
@@ -260,6 +266,43 @@ TEST_F(PinoutViewTest, TheSplitterPositionIsKeptInDp)
     loadPinout();
     view->setSplitDp(150);
     EXPECT_NEAR(150, view->splitDp(), 100.0 / gw::dpiPercent(view));
+}
+
+// Pictures of the notice and of the table beside the drawing with a pin
+// selected, light and dark, at 100 and 150 %.
+TEST_F(PinoutViewTest, Pictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const auto save = [](wxWindow* window, const std::string& name) {
+        korr::testing::settle();
+        wxBitmap shot;
+        gw::renderWindowToBitmap(window, shot, 24);
+        EXPECT_TRUE(shot.ConvertToImage().SaveFile(korr::testing::screenshotPath(name).string(),
+                                                   wxBITMAP_TYPE_PNG))
+            << name;
+    };
+    for (const bool loaded : {false, true}) {
+        if (loaded)
+            loadPinout();
+        for (const int scale : {100, 150})
+            for (const int mode : {0, 1}) {
+                korr::testing::ThemeScope theme(mode);
+                korr::testing::DisplayScale display(scale);
+                frame->SetClientSize(gw::scaleByDpi(frame, 560, 260));
+                view->SetSize(gw::scaleByDpi(frame, 560, 260));
+                view->setSplitDp(330);
+                view->Layout();
+                if (loaded) {
+                    korr::ModelSelection one;
+                    one.select(view->grid()->model()->index(0, 0));
+                    view->grid()->setSelection(one);
+                    view->onSelectionChanged();
+                }
+                save(view, std::string(loaded ? "pinout_" : "pinout_notice_") +
+                               (mode ? "dark_" : "light_") + std::to_string(scale) + ".png");
+            }
+    }
 }
 
 } // namespace pinouttest

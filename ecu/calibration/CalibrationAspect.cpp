@@ -632,11 +632,17 @@ void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, ICalib
         const bool numeric = v.type() != VarType::Undefined;
         if (numeric && skipNumbers)
             continue;
+        // Through the holder's element write, so that a connected ECU is
+        // sent what its image takes; the bytes keep state 0, as before.
+        SiteIndex sites;
+        if (!object.positionsOf(element, sites, &calibration) &&
+            object.axisCount(&calibration) > 0)
+            continue;
         if (numeric && conversion)
-            object.setReal(Var::ofDouble(conversion->m * v.toDouble() + conversion->c), element,
-                           &calibration);
+            object.writeScaled(Var::ofDouble(conversion->m * v.toDouble() + conversion->c), sites,
+                               0, &calibration);
         else
-            object.setText(item->texts[f], element, &calibration);
+            object.writeText(item->texts[f], sites, 0, &calibration);
     }
 }
 

@@ -2,11 +2,11 @@
 
 #include "gui/graphics/AggCanvas.h"
 
-#include <agg2/agg_ellipse.h>
 #include <agg2/agg_path_storage.h>
 #include <agg2/agg_rounded_rect.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace txcore {
 
@@ -74,7 +74,9 @@ void drawPinShape(gw::AggCanvas& canvas, const PinShape& shape, double x, double
     }
     case PinShape::Circle: {
         const double r = std::min(std::abs(w), std::abs(h)) / 2;
-        agg::ellipse circle(cx + w / 2, cy + h / 2, r, r);
+        const double mx = cx + w / 2, my = cy + h / 2;
+        // A square whose corners are rounded by half its side.
+        agg::rounded_rect circle(mx - r, my - r, mx + r, my + r, r);
         paint(canvas, circle, shape, colour);
         break;
     }

@@ -88,8 +88,16 @@ protected:
     // Picks the object in the picker titled `title` and clicks its Ok.
     AssertionResult pick(const std::string& title, const std::string& object)
     {
-        std::optional<Ui> ui =
-            program.waitFor([&](const Ui& now) { return bool(pickerRow(now, object)); }, seconds(60));
+        std::optional<Ui> ui = waitForWindow("VdfObjectSelectDialog", seconds(60));
+        if (!ui)
+            return AssertionFailure() << "no picker showed\n" << program.lastSeen();
+        ui = program.waitFor(
+            [&](const Ui& now) {
+                const JsonValue* top = now.topOfType("VdfObjectSelectDialog");
+                return top && pickerRow(now, object) &&
+                       program.windowAt(rectOf(*top), textOf(*top, "title")) != 0;
+            },
+            seconds(60));
         if (!ui)
             return AssertionFailure() << "the picker offers no \"" << object << "\"\n"
                                       << program.lastSeen();

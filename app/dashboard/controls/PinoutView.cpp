@@ -2,6 +2,8 @@
 
 #include "app/docking/model/DockArchive.h"
 #include "app/help/HelpIdRegistry.h"
+#include "app/views/CommandIds.h"
+#include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -18,8 +20,10 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/Menu.h"
 
 #include <cmath>
 
@@ -335,6 +339,27 @@ gw::Icon PinoutView::icon()
     } catch (const korr::Exception&) {
         return {};
     }
+}
+
+void PinoutView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
+                                     wxContextMenuEvent* event)
+{
+    AppViewPanel::addContextMenuItems(menu, style, event);
+    IViewHost* host = viewHost();
+    gw::Action* command = host ? host->command(cmd::manageEcudefExtensions) : nullptr;
+    if (!command)
+        return;
+    // The frame's actions live as long as the frame, which outlives its menus.
+    gw::Action* action = command;
+    gw::MenuItem* item =
+        menu.appendItemWithHelp(command->label(), command->statusText(), command->icon(), [action] {
+            if (action->isEnabled()) {
+                gw::ActionEventArgs args;
+                action->trigger(args);
+            }
+        });
+    if (item)
+        item->Enable(command->isEnabled());
 }
 
 String PinoutView::defaultTitle()

@@ -72,6 +72,10 @@ public:
     void setPageBackground(const wxColour&) override {}
     korr::gui::wx::Icon icon() override;
     korr::String defaultTitle() override;
+    // The frame's "ECU Definition Extensions..." (where pinouts come from),
+    // disabled while the frame offers it disabled.
+    void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                             wxContextMenuEvent* event) override;
 
 private:
     void onPaintDrawing();

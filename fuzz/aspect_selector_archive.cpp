@@ -2,9 +2,8 @@
 // under "model" and the requirements under "requirements", read from XML
 // (first byte even) or from the binary archive (odd). Bad input ends in an
 // exception of the korr family; the lists never hold more entries than the
-// input has bytes (or the binary archive's least limit of 4,096); what is read writes out and reads back to the same
-// entries (names, aspects as XML, requirement kinds, names and alternative
-// names).
+// input has bytes (or the binary archive's least limit of 4,096); what is read writes out and reads
+// back to the same entries (names, aspects as XML, requirement kinds, names and alternative names).
 #include "app/dashboard/controls/AspectSelectorItem.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

@@ -123,9 +123,7 @@ bool Partial::operator==(const Partial& other) const
 
 // ---- Pattern ----
 
-Pattern::Pattern(std::string name) : name_(std::make_shared<const std::string>(std::move(name)))
-{
-}
+Pattern::Pattern(std::string name) : name_(std::make_shared<const std::string>(std::move(name))) {}
 
 void Pattern::addPartial(const ChangeDetail& range, std::vector<std::uint8_t> expected,
                          const Bitmask& bitmask)
@@ -170,10 +168,10 @@ void DataMatcher::addPattern(std::unique_ptr<Pattern> pattern)
         if (!found->second.pattern)
             throw std::logic_error("Pattern expired");
         if (!found->second.pattern->sameDefinition(*pattern))
-            throw korr::Exception(korr::formatMessage(
-                korr::String(
-                    L"Pattern %0 already exists and has a different definition to the supplied one"),
-                korr::String::fromUtf8(name)));
+            throw korr::Exception(
+                korr::formatMessage(korr::String(L"Pattern %0 already exists and has a different "
+                                                 L"definition to the supplied one"),
+                                    korr::String::fromUtf8(name)));
         return;
     }
     resetStateChanges();
@@ -384,9 +382,9 @@ void DataMatcher::record(const Pattern::Name& name, bool matched)
         const int order = a.name->compare(name);
         return order != 0 ? order < 0 : (!a.matched && matched);
     };
-    auto at = std::lower_bound(
-        changes_->begin(), changes_->end(), 0,
-        [&](const StateChange& a, int) { return before(a, *name, matched); });
+    auto at =
+        std::lower_bound(changes_->begin(), changes_->end(), 0,
+                         [&](const StateChange& a, int) { return before(a, *name, matched); });
     if (at != changes_->end() && *at->name == *name && at->matched == matched)
         return;
     changes_->insert(at, StateChange{name, matched});

@@ -66,9 +66,7 @@ void transferAspect(korr::Archive& archive, std::shared_ptr<vellora::Calibration
 
 // ---- entries and requirements ----
 
-AspectSelectorItem::AspectSelectorItem() : aspect(std::make_shared<vellora::CalibrationAspect>())
-{
-}
+AspectSelectorItem::AspectSelectorItem() : aspect(std::make_shared<vellora::CalibrationAspect>()) {}
 
 void AspectSelectorItem::serialize(korr::Archive& archive)
 {
@@ -131,8 +129,7 @@ vellora::VdfItem* findAspectObject(vellora::Vdf* vdf, std::int32_t kind, const S
     return found;
 }
 
-std::vector<AspectObject> aspectObjects(const vellora::CalibrationAspect& aspect,
-                                        vellora::Vdf* vdf)
+std::vector<AspectObject> aspectObjects(const vellora::CalibrationAspect& aspect, vellora::Vdf* vdf)
 {
     std::vector<AspectObject> out;
     for (const auto& [kind, entry] : aspect.objects())
@@ -152,8 +149,8 @@ AspectValidator::AspectValidator(const std::vector<AspectRequirement>& requireme
     if (!vdf_)
         return;
     for (const AspectRequirement& requirement : requirements) {
-        vellora::VdfItem* object =
-            findAspectObject(vdf_, requirement.type, requirement.name, requirement.alternativeNames);
+        vellora::VdfItem* object = findAspectObject(vdf_, requirement.type, requirement.name,
+                                                    requirement.alternativeNames);
         if (!object) {
             definitionErrors_.push_back(
                 String(korr::translate("ECU Definition File is missing required item: ")) +
@@ -163,8 +160,8 @@ AspectValidator::AspectValidator(const std::vector<AspectRequirement>& requireme
         const vellora::EcuDataRef range = object->wholeDataRef(calibration_);
         if (!range.hasAddress())
             continue;
-        instances_.push_back(RequirementInstance{requirement.label(), vellora::bitmaskOf(*object),
-                                                 range});
+        instances_.push_back(
+            RequirementInstance{requirement.label(), vellora::bitmaskOf(*object), range});
     }
 }
 
@@ -179,14 +176,13 @@ bool AspectValidator::validateItem(const vellora::CalibrationAspect& aspect,
         const vellora::Bitmask bitmask = vellora::bitmaskOf(*entry.object);
         auto match = std::find_if(instances_.begin(), instances_.end(),
                                   [&](const RequirementInstance& instance) {
-                                      return instance.bitmask == bitmask &&
-                                             instance.range == range;
+                                      return instance.bitmask == bitmask && instance.range == range;
                                   });
         if (match == instances_.end()) {
             itemErrors_.push_back(
-                String(korr::translate(
-                           "Aspect '%1' contains item '%2' which is not in the specified "
-                           "requirements"))
+                String(
+                    korr::translate("Aspect '%1' contains item '%2' which is not in the specified "
+                                    "requirements"))
                     .arg(item.name)
                     .arg(entry.object->name()));
             continue;
@@ -198,10 +194,9 @@ bool AspectValidator::validateItem(const vellora::CalibrationAspect& aspect,
     for (const RequirementInstance& instance : instances_) {
         if (std::find(found_.begin(), found_.end(), &instance) != found_.end())
             continue;
-        itemErrors_.push_back(
-            String(korr::translate("Aspect '%1' is missing required item '%2'"))
-                .arg(item.name)
-                .arg(instance.label));
+        itemErrors_.push_back(String(korr::translate("Aspect '%1' is missing required item '%2'"))
+                                  .arg(item.name)
+                                  .arg(instance.label));
         complete = false;
     }
     return complete;

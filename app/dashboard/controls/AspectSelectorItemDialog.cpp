@@ -78,8 +78,8 @@ AspectSelectorItemDialog::AspectSelectorItemDialog(wxWindow* parent, AspectSelec
     wxBoxSizer* list = editor_->createControls(this, E::kAdd | E::kRemove | E::kUp | E::kDown |
                                                          E::kStretchLastColumn | E::kIconText);
     editor_->setModel(&view.items());
-    addFile_ = new gw::Button(this, gw::loadIconOrNone("folder-open.png"),
-                              String(translate("Add File")));
+    addFile_ =
+        new gw::Button(this, gw::loadIconOrNone("folder-open.png"), String(translate("Add File")));
     addFile_->Enable(korr::hasAspectFileChooser());
     addFile_->clicked.connect(addFile_, [this] { addFromFile(); });
     // Beside Add in the editor's buttons.
@@ -282,9 +282,8 @@ void AspectSelectorItemDialog::addFromCalibration()
             return;
         auto aspect = std::make_shared<vellora::CalibrationAspect>();
         for (const AspectRequirement& requirement : v->requirements().items()) {
-            vellora::VdfItem* object =
-                findAspectObject(v->definition(), requirement.type, requirement.name,
-                                 requirement.alternativeNames);
+            vellora::VdfItem* object = findAspectObject(
+                v->definition(), requirement.type, requirement.name, requirement.alternativeNames);
             if (!object) {
                 gw::showError(String(translate("Failed to resolve requirement item '%1'"))
                                   .arg(requirement.name),
@@ -293,8 +292,8 @@ void AspectSelectorItemDialog::addFromCalibration()
             }
             aspect->addObject(*object, *image);
         }
-        const String name = gw::msgbox::AppGetTextFromUser(translate(String("Enter Name")),
-                                                   translate(String("Enter Name")), 0, this);
+        const String name = gw::msgbox::AppGetTextFromUser(
+            translate(String("Enter Name")), translate(String("Enter Name")), 0, this);
         if (name.empty())
             return;
         AspectSelectorItem item;

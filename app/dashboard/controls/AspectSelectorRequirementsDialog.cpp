@@ -105,11 +105,10 @@ void AspectSelectorRequirementsDialog::addObjects(const std::vector<vellora::Met
         for (int i = 0; i < item->oldNameCount(); ++i)
             requirement.alternativeNames.push_back(item->oldName(i));
         requirement.updateLabel();
-        const bool listed =
-            std::any_of(copy_->items().begin(), copy_->items().end(),
-                        [&](const AspectRequirement& other) {
-                            return other.type == requirement.type && other.name == requirement.name;
-                        });
+        const bool listed = std::any_of(
+            copy_->items().begin(), copy_->items().end(), [&](const AspectRequirement& other) {
+                return other.type == requirement.type && other.name == requirement.name;
+            });
         if (!listed)
             copy_->append(requirement);
     }

@@ -26,8 +26,8 @@
 #include "platform/clock/Clock.h"
 
 #include <wx/settings.h>
-#include <wx/toplevel.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 
 namespace txcore {
 
@@ -182,8 +182,9 @@ void AspectSelectorView::defineProperties(korr::PropertyModel& model)
                                translate(String("Size of the text."))),
         [self] {
             auto* view = dynamic_cast<AspectSelectorView*>(self.get());
-            return view ? view->fontSize()
-                        : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize();
+            return view
+                       ? view->fontSize()
+                       : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize();
         },
         [self](const double& points) {
             if (auto* view = dynamic_cast<AspectSelectorView*>(self.get()))
@@ -203,8 +204,10 @@ void AspectSelectorView::setSession(IViewSession* session)
     matcher_->setSource(live);
     if (!live)
         return;
-    calibrationConnection_ = live->changed.connect(
-        [this](const std::vector<vellora::ChangeDetail>& changes) { onCalibrationChanged(changes); });
+    calibrationConnection_ =
+        live->changed.connect([this](const std::vector<vellora::ChangeDetail>& changes) {
+            onCalibrationChanged(changes);
+        });
     calibrationGone_ = live->destroyed.connect([this](vellora::ICalibration*) {
         matcher_->setSource(nullptr);
         calibrationConnection_.disconnect();

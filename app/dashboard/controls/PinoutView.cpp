@@ -84,7 +84,8 @@ PinoutView::PinoutView(wxWindow* parent)
     sort_->setSourceModel(model_.get());
 
     auto* notice = new wxPanel(this, wxID_ANY);
-    auto* icon = new wxStaticBitmap(notice, wxID_ANY, gw::loadIconOrNone("info.png").bitmapFor(notice));
+    auto* icon =
+        new wxStaticBitmap(notice, wxID_ANY, gw::loadIconOrNone("info.png").bitmapFor(notice));
     auto* text = new gw::Label(notice, String(translate("No pinout information available")));
     auto* noticeSizer = new wxBoxSizer(wxHORIZONTAL);
     noticeSizer->Add(icon, 0, wxALIGN_CENTER_VERTICAL | wxALL, gw::defaultBorder());
@@ -115,9 +116,8 @@ PinoutView::PinoutView(wxWindow* parent)
     pages->Add(splitter_, 1, wxEXPAND);
     SetSizer(pages);
 
-    grid_->selectionChanged.connect(grid_, [this](const korr::ModelSelection&) {
-        onSelectionChanged();
-    });
+    grid_->selectionChanged.connect(grid_,
+                                    [this](const korr::ModelSelection&) { onSelectionChanged(); });
     modelConnection_ = model_->changed.connect([this] {
         if (drawing_)
             drawing_->Refresh();
@@ -252,8 +252,8 @@ void PinoutView::paintConnectors(gw::AggCanvas& canvas)
                 if (!pin || !finite(pin->pos) || !finite(pin->size))
                     continue;
                 const bool ownSize = pin->size.width != 0.0 && pin->size.height != 0.0;
-                PinShape shape = shapeOf(pin->shape != Extension::PinShape::None ? pin->shape
-                                                                                 : defaultPin.shape);
+                PinShape shape = shapeOf(
+                    pin->shape != Extension::PinShape::None ? pin->shape : defaultPin.shape);
                 shape.width = ownSize ? pin->size.width : defaultPin.size.width;
                 shape.height = ownSize ? pin->size.height : defaultPin.size.height;
                 shape.strokeWidth = 1.0;

@@ -55,9 +55,8 @@ void IntervalTree::ensureIndex() const
 // with the greatest upper bound, then the two halves of the range below it.
 // The members are sorted, so the first one not placed higher up holds the
 // subtree's smallest lower bound.
-std::int32_t IntervalTree::build(const std::vector<ClosedInterval>& sorted,
-                                 std::vector<bool>& used, std::size_t begin,
-                                 std::size_t end) const
+std::int32_t IntervalTree::build(const std::vector<ClosedInterval>& sorted, std::vector<bool>& used,
+                                 std::size_t begin, std::size_t end) const
 {
     std::size_t top = end;
     std::size_t first = end;

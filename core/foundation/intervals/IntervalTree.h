@@ -68,7 +68,7 @@ public:
 private:
     struct Node
     {
-        ClosedInterval interval; // the greatest upper bound of its subtree
+        ClosedInterval interval;  // the greatest upper bound of its subtree
         std::uint64_t minLow = 0; // the smallest lower bound of its subtree
         std::int32_t left = -1;
         std::int32_t right = -1;

@@ -188,9 +188,10 @@ TEST_F(DataMatcherTest, KeepsTheFirstDefinitionOfAName)
         matcher.addPattern(pattern("a", {{range(0x10, 1), {7}}}));
         FAIL() << "no exception";
     } catch (const korr::Exception& error) {
-        EXPECT_EQ(korr::String(
-                      L"Pattern a already exists and has a different definition to the supplied one"),
-                  error.message());
+        EXPECT_EQ(
+            korr::String(
+                L"Pattern a already exists and has a different definition to the supplied one"),
+            error.message());
     }
     ASSERT_NE(nullptr, matcher.findPattern("a"));
     EXPECT_EQ(0, matcher.findPattern("a")->pattern->partials()[0]->expected()[0]);

@@ -8,9 +8,6 @@
 #include "app/dashboard/controls/AspectSelectorView.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
-#include "gui/controls/CodeEditor.h"
-#include "gui/controls/GenericModelEditor.h"
-#include "gui/grids/AbstractModelGrid.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/calibration/Calibration.h"
@@ -18,13 +15,16 @@
 #include "ecu/calibration/DataMatcher.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/VdfObjectId.h"
+#include "gui/controls/CodeEditor.h"
+#include "gui/controls/GenericModelEditor.h"
 #include "gui/controls/ModelComboBox.h"
-#include "gui/windows/ModalLoop.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/AbstractModelGrid.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -228,8 +228,8 @@ TEST_F(AspectSelectorTest, AnEmptyListHasNoLengthAndReadsBackEmpty)
 TEST(AspectEntryName, DropsTheFolderAndTheExtensions)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/data/x.aspect.xml", "x"}, {"x.aspectx", "x"},   {"C:\\cals\\Road.aspect", "Road"},
-        {"plain", "plain"},          {"a.b.XML", "a"},     {"v1.2.aspectx", "v1.2"},
+        {"/data/x.aspect.xml", "x"}, {"x.aspectx", "x"}, {"C:\\cals\\Road.aspect", "Road"},
+        {"plain", "plain"},          {"a.b.XML", "a"},   {"v1.2.aspectx", "v1.2"},
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(String(name), txcore::aspectEntryName(String(path))) << path;

@@ -1,16 +1,16 @@
 // Pin shapes and the pinout view: what a shape draws, the page the view
 // shows, the fitting of the drawing and the highlighting of selected pins.
-#include "app/dashboard/controls/PinShape.h"
 #include "app/dashboard/controls/PinoutView.h"
+#include "app/dashboard/controls/PinShape.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/objects/extensions/ExtensionFileSource.h"
 #include "ecu/pins/PinoutModel.h"
 #include "gui/graphics/AggCanvas.h"
-#include "gui/grids/AbstractModelGrid.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/AbstractModelGrid.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"

@@ -40,10 +40,7 @@ protected:
         const std::vector<std::uint8_t> bytes = ui.ecuBytes(kIdleTarget, 2);
         return bytes.size() == 2 ? bytes[0] | bytes[1] << 8 : -1;
     }
-    static std::optional<Found> selector(const Ui& ui)
-    {
-        return ui.findType("AspectSelectorView");
-    }
+    static std::optional<Found> selector(const Ui& ui) { return ui.findType("AspectSelectorView"); }
     static int selection(const Ui& ui)
     {
         const std::optional<Found> shown = selector(ui);
@@ -105,9 +102,10 @@ protected:
         EXPECT_EQ(textOf(picker, "title"), title);
         focusWindow(picker);
         const Rect place = *pickerRow(*ui, object);
-        if (AssertionResult clicked = clickAt(place.centreX(), place.centreY(),
-                                              program.windowAt(rectOf(picker), textOf(picker, "title")),
-                                              "the row \"" + object + "\"");
+        if (AssertionResult clicked =
+                clickAt(place.centreX(), place.centreY(),
+                        program.windowAt(rectOf(picker), textOf(picker, "title")),
+                        "the row \"" + object + "\"");
             !clicked)
             return clicked;
         return clickButton("VdfObjectSelectDialog", "Ok");
@@ -153,8 +151,7 @@ TEST_F(AspectPinoutWalkTest, thePinoutShowsItsNoticeAndTheSelectorFollowsAndRest
     }
     ui = waitForWindow("AspectSelectorItemDialog", seconds(60));
     ASSERT_TRUE(ui) << "Edit Items... showed no dialog\n" << program.lastSeen();
-    EXPECT_EQ(textOf(*ui->topOfType("AspectSelectorItemDialog"), "title"),
-              "Aspect Selector Items");
+    EXPECT_EQ(textOf(*ui->topOfType("AspectSelectorItemDialog"), "title"), "Aspect Selector Items");
     focusWindow(*ui->topOfType("AspectSelectorItemDialog"));
     screenshot("aspect-3-items");
     ASSERT_TRUE(clickButton("AspectSelectorItemDialog", "Requirements..."));
@@ -229,8 +226,8 @@ TEST_F(AspectPinoutWalkTest, thePinoutShowsItsNoticeAndTheSelectorFollowsAndRest
         [](const Ui& now) {
             const std::optional<Found> editor = now.findType("OptionEditorView");
             return editor && now.findAll([&](const JsonValue& w) {
-                                     return memberOf(w, "value") && isType(w, "TextEdit");
-                                 }).size() > 0;
+                                    return memberOf(w, "value") && isType(w, "TextEdit");
+                                }).size() > 0;
         },
         seconds(60));
     ASSERT_TRUE(ui) << "no editor of \"Idle Target\"\n" << program.lastSeen();
@@ -252,8 +249,8 @@ TEST_F(AspectPinoutWalkTest, thePinoutShowsItsNoticeAndTheSelectorFollowsAndRest
         ASSERT_TRUE(program.input().type("950"));
         ASSERT_TRUE(program.input().key("Return"));
     }
-    ui = program.waitFor([](const Ui& now) { return idleTarget(now) == 950 && selection(now) == -1; },
-                         seconds(60));
+    ui = program.waitFor(
+        [](const Ui& now) { return idleTarget(now) == 950 && selection(now) == -1; }, seconds(60));
     ASSERT_TRUE(ui) << "the edit did not leave the entry\n" << program.lastSeen();
     screenshot("aspect-5-edited");
 
@@ -274,8 +271,8 @@ TEST_F(AspectPinoutWalkTest, thePinoutShowsItsNoticeAndTheSelectorFollowsAndRest
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         screenshot("aspect-6-clicked");
     }
-    ui = program.waitFor([](const Ui& now) { return idleTarget(now) == 900 && selection(now) == 0; },
-                         seconds(60));
+    ui = program.waitFor(
+        [](const Ui& now) { return idleTarget(now) == 900 && selection(now) == 0; }, seconds(60));
     if (!ui) {
         screenshot("aspect-6-failed");
         const std::optional<Ui> last = program.waitFor([](const Ui&) { return true; }, seconds(5));

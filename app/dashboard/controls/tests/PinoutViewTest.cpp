@@ -290,17 +290,21 @@ TEST_F(PinoutViewTest, Pictures)
                 korr::testing::ThemeScope theme(mode);
                 korr::testing::DisplayScale display(scale);
                 frame->SetClientSize(gw::scaleByDpi(frame, 560, 260));
-                view->SetSize(gw::scaleByDpi(frame, 560, 260));
-                view->setSplitDp(330);
-                view->Layout();
+                // Made at the scale it is pictured at.
+                auto* shown = new txcore::PinoutView(frame);
+                shown->setSession(session.get());
+                shown->SetSize(gw::scaleByDpi(frame, 560, 260));
+                shown->setSplitDp(330);
+                shown->Layout();
                 if (loaded) {
                     korr::ModelSelection one;
-                    one.select(view->grid()->model()->index(0, 0));
-                    view->grid()->setSelection(one);
-                    view->onSelectionChanged();
+                    one.select(shown->grid()->model()->index(0, 0));
+                    shown->grid()->setSelection(one);
+                    shown->onSelectionChanged();
                 }
-                save(view, std::string(loaded ? "pinout_" : "pinout_notice_") +
-                               (mode ? "dark_" : "light_") + std::to_string(scale) + ".png");
+                save(shown, std::string(loaded ? "pinout_" : "pinout_notice_") +
+                                (mode ? "dark_" : "light_") + std::to_string(scale) + ".png");
+                shown->Destroy();
             }
     }
 }

@@ -357,7 +357,7 @@ bool openCalibrationAspectFile(wxWindow* parent, ICalAspectHost& host, const Str
             vellora::Ecu& ecu;
             ~Release() { ecu.release(); }
         } release{*ecu};
-        aspect.applyTo(*calibration, &warnings, ecu);
+        aspect.applyTo(*ecu, &warnings);
         if (loadTab && !aspect.layout().empty())
             (void)host.loadTabsFromString(aspect.layout());
         if (!warnings.texts.empty()) {

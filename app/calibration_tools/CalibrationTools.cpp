@@ -1,5 +1,6 @@
 #include "app/calibration_tools/CalibrationTools.h"
 
+#include "app/calibration_tools/CalBrowser.h"
 #include "app/calibration_tools/EditMetaObjectVisitor.h"
 #include "app/calibration_tools/LogMapBuilderDialog.h"
 #include "app/calmodel/UserLogMap.h"
@@ -18,6 +19,15 @@ EditorToolOpeners withCalibrationTools(EditorToolOpeners openers)
         IMetaObjectModel* model = view.objectModel();
         auto* logMap = model ? dynamic_cast<UserLogMap*>(model->getObject()) : nullptr;
         return logMap && editUserObject(logMap);
+    };
+    openers.chooseAspectFile = [](wxWindow& parent, const String& title, String& folder) {
+        txcore::CalBrowser browser(&parent, title,
+                                   txcore::CalBrowser::Aspect | txcore::CalBrowser::AspectX, false,
+                                   folder);
+        if (browser.ShowModal() != wxID_OK)
+            return String();
+        folder = browser.folder();
+        return browser.path();
     };
     return openers;
 }

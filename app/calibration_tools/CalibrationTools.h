@@ -1,7 +1,8 @@
 #pragma once
 // The calibration object views' tools this library builds: withCalibrationTools
 // fills in the openers of the log map builder and of the user log map
-// dialog and keeps the others given;
+// dialog and the aspect selector's file chooser (the calibration browser in
+// its aspect mode) and keeps the others given;
 // start-up installs the result for the program's life. Main thread only.
 #include "app/object_views/EditorToolOpeners.h"
 

@@ -587,11 +587,9 @@ struct AppMainFrame::StateCommands
         programFirmware = find(cmd::programFirmware);
         views.push_back(lock);
         views.push_back(find(cmd::addDropdown));
-        // The add commands from Map Graph to Log Map Target Slice, but for
-        // the pinout view.
+        // The add commands from Map Graph to Log Map Target Slice.
         for (std::size_t row = cmd::addMapGraph.row; row <= cmd::addLogMapTargetSlice.row; ++row)
-            if (row != cmd::addPinoutView.row)
-                views.push_back(a.find(cmd::kAll[row]));
+            views.push_back(a.find(cmd::kAll[row]));
         for (CommandId id : {cmd::openMatchingCalibration,
                              cmd::openAspect,
                              cmd::closeCalibration,

@@ -24,4 +24,16 @@ ItemListTools itemListTools()
     return EditorToolOpenersHook::get().itemLists;
 }
 
+bool hasAspectFileChooser()
+{
+    return bool(EditorToolOpenersHook::get().chooseAspectFile);
+}
+
+String chooseAspectFile(wxWindow& parent, const String& title, String& folder)
+{
+    // A copy: the chooser may end its own guard while it runs.
+    const AspectFileChooser chooser = EditorToolOpenersHook::get().chooseAspectFile;
+    return chooser ? chooser(parent, title, folder) : String();
+}
+
 } // namespace korr

@@ -53,11 +53,19 @@ struct ItemListTools
         runFunction;
 };
 
+// Chooses an aspect file in the calibration browser (its aspect mode) with
+// the title, starting in `folder` and leaving there the folder the user
+// ended in; the path, empty when cancelled.
+using AspectFileChooser =
+    std::function<String(wxWindow& parent, const String& title, String& folder)>;
+
 // One opener per tool: it opens the tool for the view (false: it could not).
 struct EditorToolOpeners
 {
     std::function<bool(MetaModelView&)> open[int(EditorTool::Count)];
     ItemListTools itemLists;
+    // For the dashboard's aspect selector.
+    AspectFileChooser chooseAspectFile;
 };
 
 struct EditorToolOpenersTag;
@@ -69,5 +77,9 @@ bool hasEditorTool(EditorTool tool);
 bool openEditorTool(EditorTool tool, MetaModelView& view);
 // A copy of the item lists' tools installed (empty functions where none is).
 ItemListTools itemListTools();
+// Whether an aspect file chooser is installed; the chooser's answer (empty
+// without one).
+bool hasAspectFileChooser();
+String chooseAspectFile(wxWindow& parent, const String& title, String& folder);
 
 } // namespace korr

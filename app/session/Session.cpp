@@ -236,6 +236,7 @@ Session::~Session()
     calibrationDestroyed_.disconnect();
     calibrationUnits_.reset();
     offlineCalibration_.reset();
+    scratchCalibration_.reset();
     for (const korr::SignalConnectionTemporary& connection : connections_)
         connection.disconnect();
     connections_.clear();
@@ -336,6 +337,33 @@ void Session::applyOfflineCalibration()
         return;
     if (std::shared_ptr<vellora::Calibration> source = offlineCalibration())
         target->copyFrom(*source);
+}
+
+std::shared_ptr<vellora::Calibration> Session::scratchCalibration()
+{
+    vellora::Vdf* definition = ecu_ ? calibrationVdf() : nullptr;
+    if (!definition) {
+        scratchCalibration_.reset();
+        scratchVdf_ = nullptr;
+        return {};
+    }
+    if (!scratchCalibration_ || scratchVdf_ != definition ||
+        !vellora::EcuIdentity::matches(scratchCalibration_->vdf()->identity(),
+                                       definition->identity())) {
+        scratchCalibration_ =
+            std::make_shared<vellora::Calibration>(*definition, ecu_->servicesPtr());
+        scratchVdf_ = definition;
+    }
+    return scratchCalibration_;
+}
+
+vellora::Calibration* Session::resetScratchCalibration()
+{
+    std::shared_ptr<vellora::Calibration> scratch = scratchCalibration();
+    vellora::ICalibration* live = ecu_ ? ecu_->calibration() : nullptr;
+    if (!scratch || !live || !scratch->copyFrom(*live))
+        return nullptr;
+    return scratch.get();
 }
 
 const vellora::EcuIdentity& Session::vdfIdentity() const

@@ -180,6 +180,14 @@ public:
     void applyOfflineCalibration();
     // The identity of the ECU's definition, or a shared empty identity.
     const vellora::EcuIdentity& vdfIdentity() const;
+    // A calibration of the session's own that views write into to learn
+    // what a change would store, never seen by the ECU: made for the
+    // definition of the ECU's calibration when missing or when that
+    // definition is another one; null without ECU or such definition.
+    std::shared_ptr<vellora::Calibration> scratchCalibration();
+    // The scratch calibration with the ECU calibration's data copied into
+    // it; null when there is no scratch calibration or the copy is refused.
+    vellora::Calibration* resetScratchCalibration();
 
     // ---- Working layouts ----
     // "LastWorkingLayout/" and the name of the ECU's definition; empty
@@ -267,6 +275,9 @@ private:
     int options_ = 0;
     korr::units::BaseUnitMap baseUnits_;
     std::shared_ptr<vellora::Calibration> offlineCalibration_;
+    std::shared_ptr<vellora::Calibration> scratchCalibration_;
+    // The definition the scratch calibration was made for.
+    const vellora::Vdf* scratchVdf_ = nullptr;
     std::unique_ptr<EcuFormulaContext> formulaContext_;
     // The connections made at construction, ended first when it fails.
     std::vector<korr::SignalConnectionTemporary> connections_;

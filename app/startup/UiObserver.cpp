@@ -6,9 +6,11 @@
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
 #include "app/dashboard/BitmapPanelBase.h"
+#include "app/dashboard/controls/AspectSelectorView.h"
 #include "app/dashboard/controls/ButtonView.h"
 #include "app/dashboard/controls/LabelView.h"
 #include "app/dashboard/controls/MediaView.h"
+#include "app/dashboard/controls/PinoutView.h"
 #include "app/dashboard/controls/PotView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
@@ -27,14 +29,16 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
 #include "core/runtime/files/ReplacingFile.h"
+#include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
+#include "ecu/pins/PinoutModel.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ComboBox.h"
-#include "ecu/calibration/Calibration.h"
-#include "ecu/objects/extensions/ExtensionFileSource.h"
+#include "gui/controls/ModelComboBox.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -467,6 +471,19 @@ void describeContent(wxWindow& window, JsonValue& out)
         // Whether it holds a picture, and the file name it records.
         out.append("picture", flag(picture->image().IsOk() || picture->svg() != nullptr));
         out.append("file", text(picture->imageFilename()));
+    } else if (auto* selector = dynamic_cast<txcore::AspectSelectorView*>(&window)) {
+        // The entries, the one shown (-1: none) and its text.
+        JsonValue items(JsonValue::Array);
+        for (const txcore::AspectSelectorItem& item : selector->items().items())
+            items.elements().push_back(text(item.name));
+        out.append("items", std::move(items));
+        out.append("selection", number(selector->selectedRow()));
+        out.append("value", text(selector->comboBox()->GetValue()));
+    } else if (auto* pinout = dynamic_cast<txcore::PinoutView*>(&window)) {
+        // Table and drawing, or the notice; the pins listed and highlighted.
+        out.append("pinout", flag(pinout->showsPinout()));
+        out.append("pins", number(pinout->model().rowCount()));
+        out.append("highlighted", number(static_cast<long long>(pinout->highlighted().size())));
     } else if (auto* media = dynamic_cast<txcore::MediaView*>(&window)) {
         // The source it keeps and its player's state.
         out.append("source", text(media->source()));

@@ -552,17 +552,10 @@ CalibrationAspect::ItemPtr CalibrationAspect::addObject(MetaObject& object,
 // Apply and refresh
 // ---------------------------------------------------------------------------
 
-void CalibrationAspect::applyTo(Calibration& calibration, korr::parsers::Reporter* reporter,
-                                ICalibration* through)
+void CalibrationAspect::applyTo(ICalibration& calibration, korr::parsers::Reporter* reporter)
 {
     applied_.clear();
     skipped_.clear();
-    writeThrough_ = through;
-    struct Reset
-    {
-        ICalibration*& target;
-        ~Reset() { target = nullptr; }
-    } reset{writeThrough_};
     for (auto& [kind, entry] : objects_) {
         // Copies: applying never changes the maps, but stays safe if it did.
         std::vector<ItemPtr> items;
@@ -573,13 +566,12 @@ void CalibrationAspect::applyTo(Calibration& calibration, korr::parsers::Reporte
     }
 }
 
-void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, Calibration& calibration,
+void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, ICalibration& calibration,
                                   korr::parsers::Reporter* reporter)
 {
     if (!item || !applied_.insert(item.get()).second)
         return;
-    // Through a holder its definition's objects are written.
-    Vdf* vdf = writeThrough_ && writeThrough_->vdf() ? writeThrough_->vdf() : calibration.vdf();
+    Vdf* vdf = calibration.vdf();
     if (!vdf)
         return;
     VdfItem* found = vdf->find(VdfObjectId(kind), item->name, Vdf::kOldNames);
@@ -640,27 +632,17 @@ void CalibrationAspect::applyItem(std::int32_t kind, const ItemPtr& item, Calibr
         const bool numeric = v.type() != VarType::Undefined;
         if (numeric && skipNumbers)
             continue;
-        if (writeThrough_) {
-            // Through the holder as element writes by site: recorded and, on
-            // line, sent to the ECU.
-            const std::vector<std::uint32_t> positions = item->dims.offsetToAxes(f);
-            AxisPositions sites;
-            sites.count = std::min(object.axisCount(&calibration), 3);
-            for (int k = 0; k < sites.count; ++k)
-                sites.index[std::size_t(k)] =
-                    std::size_t(k) < positions.size() ? positions[std::size_t(k)] : 0;
-            if (numeric && conversion)
-                object.writeScaled(Var::ofDouble(conversion->m * v.toDouble() + conversion->c),
-                                   sites, 0, writeThrough_);
-            else
-                object.writeText(item->texts[f], sites, 0, writeThrough_);
+        // Through the holder's element write, so that a connected ECU is
+        // sent what its image takes; the bytes keep state 0, as before.
+        SiteIndex sites;
+        if (!object.positionsOf(element, sites, &calibration) &&
+            object.axisCount(&calibration) > 0)
             continue;
-        }
         if (numeric && conversion)
-            object.setReal(Var::ofDouble(conversion->m * v.toDouble() + conversion->c), element,
-                           &calibration);
+            object.writeScaled(Var::ofDouble(conversion->m * v.toDouble() + conversion->c), sites,
+                               0, &calibration);
         else
-            object.setText(item->texts[f], element, &calibration);
+            object.writeText(item->texts[f], sites, 0, &calibration);
     }
 }
 

@@ -130,14 +130,11 @@ public:
     const korr::String& notes() const { return notes_; }
     void setNotes(const korr::String& text);
 
-    // Writes every Item into the calibration, dependencies first. Items
-    // whose numeric values were skipped for a units mismatch are reported
-    // to the reporter and listed by skippedItems().
-    // With `through` (the ECU holder of the calibration) the objects of its
-    // definition are written through it: recorded as edits and, on line,
-    // sent to the ECU.
-    void applyTo(Calibration& calibration, korr::parsers::Reporter* reporter = nullptr,
-                 ICalibration* through = nullptr);
+    // Writes every Item into the calibration, dependencies first: a file
+    // image, or the connected ECU that holds one (whose writes reach the
+    // unit). Items whose numeric values were skipped for a units mismatch
+    // are reported to the reporter and listed by skippedItems().
+    void applyTo(ICalibration& calibration, korr::parsers::Reporter* reporter = nullptr);
     const std::vector<korr::String>& skippedItems() const { return skipped_; }
     // Layout and notes from the aspect's calibration, every Item recaptured.
     void refreshFromCalibration();
@@ -169,7 +166,7 @@ public:
 private:
     void writeXml(korr::ArchiveXml& ar) const;
     void buildCalibration();
-    void applyItem(std::int32_t kind, const ItemPtr& item, Calibration& calibration,
+    void applyItem(std::int32_t kind, const ItemPtr& item, ICalibration& calibration,
                    korr::parsers::Reporter* reporter);
 
     EcuServicesPtr services_;
@@ -179,7 +176,6 @@ private:
     korr::String notes_;
     std::unique_ptr<Calibration> calibration_;
     std::set<const Item*> applied_;
-    ICalibration* writeThrough_ = nullptr;
     std::vector<korr::String> skipped_;
 };
 

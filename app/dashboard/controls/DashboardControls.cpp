@@ -1,5 +1,6 @@
 #include "app/dashboard/controls/DashboardControls.h"
 
+#include "app/dashboard/controls/AspectSelectorView.h"
 #include "app/dashboard/controls/ButtonView.h"
 #include "app/dashboard/controls/CheckableViews.h"
 #include "app/dashboard/controls/ComboBoxView.h"
@@ -7,6 +8,7 @@
 #include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/controls/NumberEditView.h"
 #include "app/dashboard/controls/OptionEditorView.h"
+#include "app/dashboard/controls/PinoutView.h"
 #include "app/dashboard/controls/PotView.h"
 #include "app/views/ViewRegistry.h"
 
@@ -27,6 +29,10 @@ void registerDashboardControls()
         registry.registerView<OptionEditorView>(korr::String("OptionEditorView"));
     if (!registry.isRegistered(korr::String("ComboBoxView")))
         registry.registerView<ComboBoxView>(korr::String("ComboBoxView"));
+    if (!registry.isRegistered(korr::String("AspectSelectorView")))
+        registry.registerView<AspectSelectorView>(korr::String("AspectSelectorView"));
+    if (!registry.isRegistered(korr::String("PinoutView")))
+        registry.registerView<PinoutView>(korr::String("PinoutView"));
     registerCheckableViews();
     registerMediaView();
 }

@@ -2,8 +2,10 @@
 // The registration of the dashboard's controls with the view registry: the
 // dial ("PotView"), the button ("ButtonView"), the label ("LabelView"), the number edit ("NumberEditView"), the option
 // editor ("OptionEditorView"), the combo box ("ComboBoxView"), the check box,
-// radio button and toggle button (CheckableViews.h) and the media player
-// (MediaView.h). Registering twice registers once. Main thread only.
+// radio button and toggle button (CheckableViews.h), the media player
+// (MediaView.h), the aspect selector ("AspectSelectorView") and the pinout
+// view ("PinoutView"). Registering
+// twice registers once. Main thread only.
 
 namespace txcore {
 

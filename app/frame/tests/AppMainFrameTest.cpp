@@ -588,8 +588,9 @@ TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothi
     frame->refreshCommandStates();
     EXPECT_FALSE(close->isEnabled());
     EXPECT_FALSE(save->isEnabled());
-    // Never touched by the refresh.
-    EXPECT_FALSE(actions.find("actions/addPinoutView")->isEnabled());
+    // The pinout view is added like the other views: while a work page is shown.
+    EXPECT_EQ(actions.find("actions/addPinoutView")->isEnabled(),
+              actions.find("actions/addMapGraph")->isEnabled());
 }
 
 // The shown frame under the program's update-UI mode: its command states

@@ -625,6 +625,38 @@ TEST_F(SessionTest, TheOfflineCalibrationFollowsTheCalibrationsDefinition)
     session->applyOfflineCalibration();
 }
 
+TEST_F(SessionTest, TheScratchCalibrationCopiesTheLiveOneAndFollowsItsDefinition)
+{
+    session = makeSession();
+    std::shared_ptr<vellora::Calibration> scratch = session->scratchCalibration();
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_NE(scratch, session->offlineCalibration());
+    EXPECT_EQ(session->scratchCalibration(), scratch);
+
+    // A reset takes the live bytes; writes to the scratch stay there.
+    const std::uint8_t live = 0x21;
+    ASSERT_TRUE(ecu->calibration()->writeBytes({kCalStart + 0x10, 1}, &live, 0, 0));
+    ASSERT_EQ(session->resetScratchCalibration(), scratch.get());
+    std::uint8_t read = 0;
+    ASSERT_TRUE(scratch->readBytes({kCalStart + 0x10, 1}, &read));
+    EXPECT_EQ(read, live);
+    const std::uint8_t other = 0x42;
+    ASSERT_TRUE(scratch->writeBytes({kCalStart + 0x10, 1}, &other, 0, 0));
+    ASSERT_TRUE(ecu->calibration()->readBytes({kCalStart + 0x10, 1}, &read));
+    EXPECT_EQ(read, live);
+
+    auto otherVdf = makeDefinition("OTHER", "2.00");
+    ecu->attachCalibration(std::make_shared<vellora::Calibration>(*otherVdf));
+    std::shared_ptr<vellora::Calibration> second = session->scratchCalibration();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, scratch);
+    EXPECT_EQ(second->vdf()->name(), "OTHER");
+
+    ecu->attachCalibration(nullptr);
+    EXPECT_EQ(session->scratchCalibration(), nullptr);
+    EXPECT_EQ(session->resetScratchCalibration(), nullptr);
+}
+
 // ---- Messages ----
 
 TEST_F(SessionTest, StatusMessagesGoToTheMediatorAndPopTheStatusUp)

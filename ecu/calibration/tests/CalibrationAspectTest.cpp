@@ -285,6 +285,40 @@ public:
     std::vector<std::uint32_t> addresses;
 };
 
+// The element writes of a holder that stands for more than its image (the
+// connected ECU sends what they write).
+class ElementLog : public Calibration
+{
+public:
+    using Calibration::Calibration;
+    bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
+                      std::uint8_t writeFlags) override
+    {
+        elements.emplace_back(object.name(), element);
+        return Calibration::writeElement(object, raw, element, sites, writeFlags);
+    }
+    std::vector<std::pair<korr::String, int>> elements;
+};
+
+TEST(CalibrationAspectTest, ValuesGoThroughTheHoldersElementWrites)
+{
+    std::shared_ptr<Vdf> vdf = sampleVdf();
+    Calibration source(*vdf);
+    vdf->findTable("T1")->setText("7", 1, &source);
+    vdf->findParameter("RPM")->setText("1000", 0, &source);
+    CalibrationAspect aspect;
+    aspect.addObject(*vdf->findTable("T1"), source);
+    aspect.addObject(*vdf->findParameter("RPM"), source);
+
+    ElementLog target(*vdf);
+    aspect.applyTo(target);
+    const std::vector<std::pair<korr::String, int>> expected{
+        {korr::String("RPM"), 0}, {korr::String("T1"), 0}, {korr::String("T1"), 1},
+        {korr::String("T1"), 2}};
+    EXPECT_EQ(expected, target.elements);
+    EXPECT_EQ(vdf->findTable("T1")->getText(1, &target), "7");
+}
+
 TEST(CalibrationAspectTest, AxesAreAppliedBeforeTheirTable)
 {
     std::shared_ptr<Vdf> vdf = sampleVdf();

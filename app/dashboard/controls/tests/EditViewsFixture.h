@@ -71,6 +71,9 @@ protected:
     }
     void TearDown() override
     {
+        // The views go now, while their session lives: the frame itself
+        // goes at the next idle time, which may come after the session.
+        frame->DestroyChildren();
         frame->Destroy();
         korr::testing::pumpEvents();
         SessionTest::TearDown();

@@ -1,0 +1,1 @@
+korr_benchmark(data_matcher DEPS ecu_calibration ecu_model_testsupport)

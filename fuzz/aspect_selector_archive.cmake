@@ -1,0 +1,1 @@
+korr_fuzzer(aspect_selector_archive DEPS app_dashboard_controls ecu_calibration core_foundation_archivexml korr_wx_gui)

@@ -25,6 +25,8 @@
 #include "gui/windows/PropertyGrid.h"
 #include "gui/windows/TabControl.h"
 
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -139,37 +141,45 @@ TachoConfigGeneral::TachoConfigGeneral(wxWindow* parent, TachoView* view)
     : gw::Panel(parent), view_(view)
 {
     SetName("TachoConfigGeneral");
-    auto* selector = new korr::MetaObjectSelector(this);
+    // The rows scroll when the page is shorter than they are.
+    auto* rows = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxVSCROLL | wxTAB_TRAVERSAL);
+    rows->SetScrollRate(0, gw::scaleByDpiValue(this, 10));
+    auto* pageSizer = new wxBoxSizer(wxVERTICAL);
+    pageSizer->Add(rows, 1, wxEXPAND);
+    SetSizer(pageSizer);
+    wxWindow* parentOfRows = rows;
+    auto* selector = new korr::MetaObjectSelector(parentOfRows);
     input_ = selector;
     if (auto* session = dynamic_cast<Session*>(view ? view->session() : nullptr))
         if (korr::ModelManager* models = session->modelManager())
             input_->setList(models->parameterModel());
-    innerLabel_ = new gw::TextEdit(this, String());
+    innerLabel_ = new gw::TextEdit(parentOfRows, String());
     vellora::VarEditOptions limits;
     limits.emptyText = translate(String("Not Set"));
-    minimum_ = new vellora::VarEdit(this, limits);
-    maximum_ = new vellora::VarEdit(this, limits);
+    minimum_ = new vellora::VarEdit(parentOfRows, limits);
+    maximum_ = new vellora::VarEdit(parentOfRows, limits);
     for (vellora::VarEdit* edit : {minimum_, maximum_})
         edit->SetMinSize(wxSize(gw::scaleByDpiValue(this, 180), -1));
-    multiplier_ = makeSpin(this, -kAnyValue, kAnyValue);
+    multiplier_ = makeSpin(parentOfRows, -kAnyValue, kAnyValue);
     multiplier_->setLogarithmic(true);
-    showValue_ = new gw::CheckBox(this, translate(String("Show value text")));
-    majorTicks_ = makeSpin(this, -kAnyValue, kAnyValue);
-    minorTicks_ = makeSpin(this, -kAnyValue, kAnyValue);
-    fontSize_ = makeSpin(this, 0, 120);
-    innerFontSize_ = makeSpin(this, -kAnyValue, kAnyValue);
-    innerUsesFont_ = new gw::CheckBox(this, translate(String("Use 'Font size'")));
-    valueFontSize_ = makeSpin(this, 0, 120);
-    valueUsesFont_ = new gw::CheckBox(this, translate(String("Use 'Font size'")));
-    labelDecimals_ = makeSpin(this, 0, 8);
-    labelAuto_ = new gw::CheckBox(this, translate(String("Auto")));
-    valueDecimals_ = makeSpin(this, 0, 8);
-    valueAuto_ = new gw::CheckBox(this, translate(String("Auto")));
+    showValue_ = new gw::CheckBox(parentOfRows, translate(String("Show value text")));
+    majorTicks_ = makeSpin(parentOfRows, -kAnyValue, kAnyValue);
+    minorTicks_ = makeSpin(parentOfRows, -kAnyValue, kAnyValue);
+    fontSize_ = makeSpin(parentOfRows, 0, 120);
+    innerFontSize_ = makeSpin(parentOfRows, -kAnyValue, kAnyValue);
+    innerUsesFont_ = new gw::CheckBox(parentOfRows, translate(String("Use 'Font size'")));
+    valueFontSize_ = makeSpin(parentOfRows, 0, 120);
+    valueUsesFont_ = new gw::CheckBox(parentOfRows, translate(String("Use 'Font size'")));
+    labelDecimals_ = makeSpin(parentOfRows, 0, 8);
+    labelAuto_ = new gw::CheckBox(parentOfRows, translate(String("Auto")));
+    valueDecimals_ = makeSpin(parentOfRows, 0, 8);
+    valueAuto_ = new gw::CheckBox(parentOfRows, translate(String("Auto")));
 
     const int border = gw::defaultBorder();
     // A titled group of rows: label, control (stretching), an optional box.
     const auto group = [&](const char* title) {
-        auto* div = new gw::DivBoxSizer(this, translate(String(title)));
+        auto* div = new gw::DivBoxSizer(parentOfRows, translate(String(title)));
         auto* grid = new wxFlexGridSizer(3, border, border);
         grid->AddGrowableCol(1, 1);
         div->Add(grid, 0, wxEXPAND);
@@ -177,7 +187,7 @@ TachoConfigGeneral::TachoConfigGeneral(wxWindow* parent, TachoView* view)
     };
     const auto row = [&](wxFlexGridSizer* grid, const char* label, wxWindow* control,
                          wxWindow* extra = nullptr) {
-        auto* text = new wxStaticText(this, wxID_ANY, translate(String(label)));
+        auto* text = new wxStaticText(parentOfRows, wxID_ANY, translate(String(label)));
         grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 1, wxEXPAND);
         if (extra)
@@ -208,7 +218,11 @@ TachoConfigGeneral::TachoConfigGeneral(wxWindow* parent, TachoView* view)
     for (wxSizer* div : {static_cast<wxSizer*>(general), static_cast<wxSizer*>(value),
                          static_cast<wxSizer*>(look)})
         column->Add(div, 0, wxEXPAND | wxALL, border);
-    SetSizer(column);
+    rows->SetSizer(column);
+    rows->FitInside();
+    // The page asks for the rows' width; its height is what the dialog gives.
+    SetMinSize(wxSize(column->GetMinSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X),
+                      gw::scaleByDpiValue(this, 120)));
 
     // Dragging over the limit labels adjusts their edits.
     (new gw::DragValueController(minimumLabel))->setTarget(minimum_);
@@ -371,7 +385,8 @@ void TachoConfigGeneral::load()
 // ---- the dialog -----------------------------------------------------------
 
 TachoConfigDialog::TachoConfigDialog(TachoView* view)
-    : gw::Dialog(view, translate(String("Tachometer Configuration")),
+    : gw::Dialog(view ? wxGetTopLevelParent(view) : nullptr,
+                 translate(String("Tachometer Configuration")),
                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       view_(view)
 {

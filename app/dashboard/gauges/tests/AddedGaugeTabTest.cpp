@@ -1,6 +1,6 @@
-// Gauges added to a work page by its add commands hear of their tab: the
-// docked window's caption shows their buttons, and the tachometer's opens its
-// configuration dialog.
+// The dashboard's registered names, and gauges added to a work page by its
+// add commands hearing of their tab: the docked window's caption shows their
+// buttons, and the tachometer's opens its configuration dialog.
 #include "app/dashboard/gauges/TachoConfigDialog.h"
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/DockButton.h"
@@ -12,6 +12,7 @@
 #include "app/session/Session.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/DockingViewClasses.h"
+#include "app/views/ViewRegistry.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/WorkPage.h"
@@ -80,6 +81,20 @@ protected:
     txcore::testing::ServicesFrame* frame = nullptr;
     WorkPage* page = nullptr;
 };
+
+TEST_F(AddedGaugeTabTest, TheDashboardsNamesMakeTheirViewsAndMapBack)
+{
+    korr::ViewRegistry& registry = korr::ViewRegistry::instance();
+    for (const char* name : {"TachoView", "BarView", "NumberView"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(registry.isRegistered(String(name)));
+        wxWindow* made = registry.makeView(String(name), page);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetName(), name);
+        EXPECT_EQ(registry.nameOf(made), String(name));
+        made->Destroy();
+    }
+}
 
 TEST_F(AddedGaugeTabTest, EachAddedGaugeShowsItsCaptionButtons)
 {

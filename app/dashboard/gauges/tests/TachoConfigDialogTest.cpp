@@ -4,6 +4,7 @@
 // multiplier's decade steps and the tick counts held to their bounds.
 #include "app/dashboard/gauges/TachoConfigDialog.h"
 
+#include "app/dashboard/gauges/GaugeThreshold.h"
 #include "app/dashboard/gauges/GaugeThresholdsPanel.h"
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/session/Session.h"
@@ -23,11 +24,18 @@
 #include "gui/widgets/SpinBoxDouble.h"
 #include "gui/widgets/SpinButton.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/PropertyGrid.h"
 #include "gui/windows/TabControl.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/image.h>
 
 #include <cfloat>
 #include <optional>
@@ -39,6 +47,7 @@ namespace tacho_config_dialog_test {
 using korr::String;
 using txcore::TachoConfigDialog;
 using txcore::TachoSetting;
+using txcore::GaugeThresholdList;
 using txcore::TachoView;
 namespace gw = korr::gui::wx;
 
@@ -323,6 +332,47 @@ TEST_F(TachoConfigDialogTest, OkKeepsTheEditsAndStoresTheGeometry)
     EXPECT_EQ(first->configDialog(), nullptr);
     EXPECT_EQ(first->renderer().innerLabel(), String("boost"));
     EXPECT_FALSE(settings.value(String("TachoConfigDialog/geometry")).toString().empty());
+}
+
+// The four pages in both themes at 100 % and 150 %, to look at.
+TEST_F(TachoConfigDialogTest, Screenshots)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const char* pages[] = {"general", "thresholds", "colours", "appearance"};
+    for (int theme : {0, 1})
+        for (int percent : {100, 150}) {
+            korr::testing::ThemeScope themed(theme);
+            korr::testing::DisplayScale scaled(percent);
+            txcore::ViewServices services;
+            services.document = &document;
+            auto* shown = new txcore::testing::ServicesFrame(services, "shots", wxPoint(20, 20),
+                                                             wxSize(400, 300));
+            auto* view = new TachoView(shown);
+            view->setSession(session.get());
+            view->setInputObject(vdf->findParameter(String("trim")));
+            view->renderer().setInnerLabel(String("rpm"));
+            GaugeThresholdList bands(1);
+            view->renderer().setThresholds(bands);
+            shown->Show();
+            view->configure();
+            TachoConfigDialog* config = view->configDialog();
+            ASSERT_NE(config, nullptr);
+            for (int page = 0; page < 4; ++page) {
+                config->tabs()->setSelection(page);
+                korr::testing::settle();
+                wxBitmap bitmap;
+                gw::renderWindowToBitmap(config, bitmap);
+                const std::string name = std::string("tacho-config-") + pages[page] +
+                                         (theme ? "-dark-" : "-light-") +
+                                         std::to_string(percent) + ".png";
+                EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+                    korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG))
+                    << name;
+            }
+            shown->Destroy();
+            wxTheApp->ProcessIdle();
+        }
 }
 
 } // namespace tacho_config_dialog_test

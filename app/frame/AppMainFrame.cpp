@@ -388,6 +388,7 @@ public:
     bool closeCalibration(bool askToSave) override { return frame_.closeCalibration(askToSave); }
     void newSession() override { frame_.newSession(); }
     void showDefaultToolWindows() override { frame_.showDefaultToolWindows(); }
+    void archiveWarning(const korr::String& text) override { frame_.onArchiveWarning(text); }
     ILayoutModelHost* layoutModelHost() override { return &frame_.layoutModelHost(); }
     std::uint32_t fullScreenOptions() override { return frame_.fullScreenOptions_; }
     void setFullScreenOptionsRead(std::uint32_t options) override

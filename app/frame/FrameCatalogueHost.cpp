@@ -1,9 +1,12 @@
 #include "app/frame/FrameCatalogueHost.h"
 
+#include "app/calibration_tools/EditMetaObjectVisitor.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/session/Session.h"
+#include "app/views/IWorkPage.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
 
 #include <utility>
@@ -73,6 +76,32 @@ ViewCatalogueHost makeFrameCatalogueHost(std::function<AppMainFrame*()> frame)
         else
             (void)main->runCommandDialog(command);
     };
+    commands.canEditObject = [](const vellora::MetaObject* object) {
+        return korr::hasUserObjectEditor(object);
+    };
+    commands.editObject = [](vellora::MetaObject* object) { return korr::editUserObject(object); };
+    const auto panel = [frame]() -> MainDocumentPanel* {
+        AppMainFrame* main = frame();
+        return main ? main->documentPanel() : nullptr;
+    };
+    commands.documentLocked = [panel] {
+        MainDocumentPanel* area = panel();
+        return area && area->isLocked();
+    };
+    commands.newTab = [panel](const korr::String& title, const korr::String& icon) -> IWorkPage* {
+        MainDocumentPanel* area = panel();
+        // Made the current tab at once: views are placed by the size of
+        // the page they go on, and a hidden page has none.
+        return area ? area->createWorkPage(title, korr::gui::wx::loadIcon(icon.toUtf8()), true,
+                                           false)
+                    : nullptr;
+    };
+    commands.showPage = [panel](IWorkPage* page) {
+        MainDocumentPanel* area = panel();
+        if (area && page && page->pageWindow())
+            area->selectPage(korr::gui::wx::TabPage::ofWindow(page->pageWindow()));
+    };
+    commands.documentArea = [panel]() -> wxWindow* { return panel(); };
     return ViewCatalogueHost(
         [frame]() -> IWorkPage* {
             AppMainFrame* main = frame();

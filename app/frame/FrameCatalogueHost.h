@@ -4,7 +4,8 @@
 // Delete commands, and the user objects' windows and dialogs that their
 // libraries entered with the frame (cmd::manageUserObjects,
 // cmd::createFunctionObject, cmd::createUserLogMap); while none is entered
-// the catalogue shows its command disabled. Main thread only.
+// the catalogue shows its command disabled; and the editors of existing
+// user objects (EditMetaObjectVisitor). Main thread only.
 #include "app/views/CommandId.h"
 #include "app/workspace/ViewCatalogueHost.h"
 

@@ -140,6 +140,12 @@ korr::gui::wx::TabControl* FrameLayouts::tabControl()
     return panel ? panel->tabControl() : nullptr;
 }
 
+void FrameLayouts::chooseTabIcon(const korr::gui::wx::TabPage& page)
+{
+    if (MainDocumentPanel* panel = host_.documentPanel())
+        panel->chooseTabIcon(page);
+}
+
 // ---- Whole-layout files ----
 
 bool FrameLayouts::saveLayoutFile(const korr::String& path)
@@ -149,6 +155,7 @@ bool FrameLayouts::saveLayoutFile(const korr::String& path)
     wxBusyCursor busy;
     try {
         korr::ArchiveXmlDoc doc(path, korr::ArchiveWrite);
+        reportWarnings(doc);
         {
             SessionContextScope context(doc, host_.session());
             korr::ArchiveElement root(L"template", doc);
@@ -206,6 +213,7 @@ bool FrameLayouts::loadLayoutFiles(const std::vector<korr::String>& paths, bool 
             if (!np::isFile(path))
                 continue;
             korr::ArchiveXmlDoc doc(path, korr::ArchiveRead);
+            reportWarnings(doc);
             SessionContextScope context(doc, host_.session());
             korr::ArchiveElement root(L"template", doc);
             if (!root)
@@ -279,6 +287,7 @@ bool FrameLayouts::saveCurrentTabFile(const korr::String& path)
     wxBusyCursor busy;
     try {
         korr::ArchiveXmlDoc doc(path, korr::ArchiveWrite);
+        reportWarnings(doc);
         {
             SessionContextScope context(doc, host_.session());
             korr::ArchiveElement root(L"template", doc);
@@ -303,6 +312,7 @@ korr::String FrameLayouts::currentTabLayoutText()
     if (!host_.session() || !host_.documentPanel() || host_.documentPanel()->currentPage().isNull())
         return korr::String();
     korr::ArchiveXmlDoc doc(korr::ArchiveWrite);
+    reportWarnings(doc);
     {
         SessionContextScope context(doc, host_.session());
         korr::ArchiveElement root(L"template", doc);
@@ -320,6 +330,7 @@ bool FrameLayouts::addLayoutText(const korr::String& text)
         return false;
     try {
         korr::ArchiveXmlDoc doc(korr::ArchiveRead);
+        reportWarnings(doc);
         doc.loadString(text);
         SessionContextScope context(doc, host_.session());
         korr::ArchiveElement root(L"template", doc);
@@ -802,6 +813,7 @@ void FrameLayouts::saveWorkspace()
     wxBusyCursor busy;
     try {
         korr::ArchiveXmlDoc doc(workspaceFilePath(), korr::ArchiveWrite);
+        reportWarnings(doc);
         archiveWorkspace(doc);
         doc.commit();
     } catch (const std::exception& error) {
@@ -813,6 +825,13 @@ void FrameLayouts::saveWorkspace()
                 korr::translate("An error occurred whilst saving the workspace layout:\n\n%1"))
                 .arg(korr::String::fromUtf8(error.what())));
     }
+}
+
+void FrameLayouts::reportWarnings(korr::Archive& archive)
+{
+    archive.reportSignal().connect(this, [this](const korr::String& text) {
+        host_.archiveWarning(text);
+    });
 }
 
 void FrameLayouts::loadWorkspace()
@@ -828,6 +847,7 @@ void FrameLayouts::loadWorkspace()
     try {
         wxWindowUpdateLocker lock(&frame_);
         korr::ArchiveXmlDoc doc(path, korr::ArchiveRead);
+        reportWarnings(doc);
         archiveWorkspace(doc);
         // The document stays in the workspace whatever the file held.
         if (host_.documentPanel())

@@ -84,6 +84,9 @@ public:
         virtual void newSession() = 0;
         // The tool windows of a workspace without a stored layout.
         virtual void showDefaultToolWindows() {}
+        // A warning raised while a layout or the workspace was read or
+        // written (the transfer went on).
+        virtual void archiveWarning(const korr::String& /*text*/) {}
         // The full-screen options: the frame's, and those a workspace file
         // read (taken as they are, nothing shown again); the checks of the
         // full-screen commands follow them.
@@ -182,11 +185,14 @@ public:
     wxWindow* rightSidebar() override { return nullptr; }
     wxWindow* bottomSidebar() override { return nullptr; }
     std::vector<ILayoutUserWizard*> userWizards() override { return {}; }
+    void chooseTabIcon(const korr::gui::wx::TabPage& page) override;
 
 private:
     // The views of the template's records on the page; how many were made.
     int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
     bool layoutArchiveFailed(const char* what, const std::exception& error, bool saving);
+    // The archive's warnings go to the frame while it transfers.
+    void reportWarnings(korr::Archive& archive);
 
     wxWindow& frame_;
     korr::UserSettings& user_;

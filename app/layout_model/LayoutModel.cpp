@@ -166,8 +166,12 @@ LayoutModelNodeTraits::LayoutModelNodeTraits()
         korr::GuardedPtr<LayoutModelNode> target(node);
         korr::ModelEditorHost* host = params.host;
         edit->editingFinished.connect(edit, [target, host](const String& text) {
-            if (LayoutModelNode* n = target.get())
-                n->rename(text);
+            // The row shows the new name at once; the tree is not rebuilt
+            // for a title.
+            if (LayoutModelNode* n = target.get(); n && n->rename(text)) {
+                n->setName(text);
+                n->notifyChanged(n);
+            }
             if (host)
                 host->closeEditor(korr::CloseEditorAction::Accept);
         });

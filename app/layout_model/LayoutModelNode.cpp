@@ -67,10 +67,10 @@ LayoutObjectRef LayoutModelNode::objectRef()
     return {};
 }
 
-void LayoutModelNode::rename(const korr::String& name)
+bool LayoutModelNode::rename(const korr::String& name)
 {
-    if (LayoutModelNode* parent = parentNode())
-        parent->renameChild(row(), name);
+    LayoutModelNode* parent = parentNode();
+    return parent && parent->renameChild(row(), name);
 }
 
 bool LayoutModelNode::renameChild(int, const korr::String&)

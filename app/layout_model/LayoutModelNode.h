@@ -76,7 +76,8 @@ public:
     virtual void notifyChanged(LayoutModelNode* node);
     virtual void loadContent();
     virtual LayoutObjectRef objectRef();
-    virtual void rename(const korr::String& name);
+    // Gives what the node stands for the name; false when it refused it.
+    virtual bool rename(const korr::String& name);
     virtual bool renameChild(int index, const korr::String& name);
     virtual bool hasContextMenu();
     virtual void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,

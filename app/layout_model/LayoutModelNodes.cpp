@@ -38,6 +38,22 @@ AppView* viewOfWindow(wxWindow* window)
 
 namespace {
 
+// A docked window's active view takes a new name itself (it passes it to
+// its tab, and the layout keeps the view's title); other components take it
+// directly.
+bool renameComponent(DockComponent* component, const String& name)
+{
+    if (!component)
+        return false;
+    if (auto* docked = dynamic_cast<DockedWindow*>(component->asDockedWindow()))
+        if (DockedWindowInfo* tab = docked->tabs().activeTab())
+            if (AppView* view = viewOfWindow(tab->window())) {
+                view->setTitle(name);
+                return true;
+            }
+    return component->setTitle(name);
+}
+
 // Closes the node's page in the tab host it sits in (the one its parent
 // gave it, so a page of a nested tabs view or tab control closes there),
 // else in the parent's own host, when that host holds it.
@@ -138,10 +154,13 @@ LayoutObjectRef LayoutModelNodeTabGroup::objectRef()
     return control ? LayoutObjectRef::tabGroup(control, key_) : LayoutObjectRef();
 }
 
-void LayoutModelNodeTabGroup::rename(const String& name)
+bool LayoutModelNodeTabGroup::rename(const String& name)
 {
-    if (TabControl* control = liveControl())
-        control->renameGroup(key_, name);
+    TabControl* control = liveControl();
+    if (!control)
+        return false;
+    control->renameGroup(key_, name);
+    return true;
 }
 
 bool LayoutModelNodeTabGroup::renameChild(int index, const String& name)
@@ -310,7 +329,7 @@ bool LayoutModelNodeWorkPage::renameChild(int index, const String& name)
 {
     DockArea* area = pageDockArea(window_.get());
     DockComponent* child = area && index >= 0 ? area->childAt(index) : nullptr;
-    return child && child->setTitle(name);
+    return renameComponent(child, name);
 }
 
 bool LayoutModelNodeWorkPage::hasContextMenu()
@@ -389,7 +408,7 @@ bool LayoutModelNodeUserWizard::renameChild(int index, const String& name)
     ILayoutUserWizard* wizard = wizard_.get();
     DockComponent* page = wizard && wizard->stepCount() == 1 ? wizard->singleStepPage() : nullptr;
     DockComponent* child = page && index >= 0 ? page->childAt(index) : nullptr;
-    return child && child->setTitle(name);
+    return renameComponent(child, name);
 }
 
 // ---- LayoutModelNodeUserWizardStep -----------------------------------------------------------
@@ -431,7 +450,7 @@ bool LayoutModelNodeUserWizardStep::renameChild(int index, const String& name)
     const std::vector<DockComponent*> entries = wizard->stepEntries(step_);
     if (index >= static_cast<int>(entries.size()) || !entries[static_cast<std::size_t>(index)])
         return false;
-    return entries[static_cast<std::size_t>(index)]->setTitle(name);
+    return renameComponent(entries[static_cast<std::size_t>(index)], name);
 }
 
 // ---- LayoutModelNodeDockComponent ------------------------------------------------------------
@@ -512,10 +531,9 @@ LayoutObjectRef LayoutModelNodeDockComponent::objectRef()
                                        : LayoutObjectRef::dockComponent(component);
 }
 
-void LayoutModelNodeDockComponent::rename(const String& name)
+bool LayoutModelNodeDockComponent::rename(const String& name)
 {
-    if (DockComponent* component = component_.get())
-        component->setTitle(name);
+    return renameComponent(component_.get(), name);
 }
 
 bool LayoutModelNodeDockComponent::renameChild(int index, const String& name)
@@ -538,7 +556,7 @@ bool LayoutModelNodeDockComponent::renameChild(int index, const String& name)
         return true;
     }
     DockComponent* child = component->childAt(index);
-    return child && child->setTitle(name);
+    return renameComponent(child, name);
 }
 
 bool LayoutModelNodeDockComponent::hasContextMenu()

@@ -78,7 +78,7 @@ public:
     // Deletes the group; its pages move to the end of the default group.
     void close() override;
     LayoutObjectRef objectRef() override;
-    void rename(const korr::String& name) override;
+    bool rename(const korr::String& name) override;
     bool renameChild(int index, const korr::String& name) override;
 
     korr::gui::wx::TabControl* tabControl() const { return control_.get(); }
@@ -198,7 +198,7 @@ public:
     bool canDrag() override { return true; }
     void close() override;
     LayoutObjectRef objectRef() override;
-    void rename(const korr::String& name) override;
+    bool rename(const korr::String& name) override;
     bool renameChild(int index, const korr::String& name) override;
     bool hasContextMenu() override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,

@@ -7,6 +7,7 @@
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/memory/EcuComCode.h"
 #include "ecu/memory/EcuDataRef.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/Enumeration.h"
@@ -363,6 +364,103 @@ bool inside(const DemoRegionSpec& region, std::uint32_t address, std::uint64_t s
            std::uint64_t(address) + size <= std::uint64_t(region.start) + region.size;
 }
 
+// The memory of a named item the CAN options may send: address and size.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> itemMemory(const DemoUnitSource& source,
+                                                                  const std::string& name)
+{
+    for (const DemoValueSpec& c : source.channels)
+        if (c.name == name)
+            return std::pair{c.address, c.type.size};
+    for (const DemoScalarSpec& s : source.scalars)
+        if (s.name == name)
+            return std::pair{s.address, s.type.size};
+    for (const DemoSwitchSpec& s : source.switches)
+        if (s.name == name)
+            return std::pair{s.address, std::uint32_t(1)};
+    for (const DemoEnumerationSpec& e : source.enumerations)
+        if (e.name == name)
+            return std::pair{e.address, e.type.size};
+    return std::nullopt;
+}
+
+// The "can" object: the CAN telemetry and receive options, and the words the
+// receive fills. Comms codes name items read before it.
+void readCanSetup(const JsonValue& can, DemoUnitSource& source)
+{
+    if (!can.isObject())
+        fail("unit: \"can\" is not an object");
+    for (const JsonValue& o : array(can, "options", "can", kMaxChannels, false)) {
+        DemoCanOptionSpec spec;
+        spec.name = text(o, "name", "CAN option");
+        const std::string where = "CAN option \"" + spec.name + "\"";
+        if (spec.name.empty())
+            fail("CAN option: a name is empty");
+        spec.category = text(o, "category", where, false);
+        spec.address = address(o, "address", where);
+        const std::string type = text(o, "type", where);
+        const bool code = type.rfind("cc", 0) == 0;
+        if (type == "cc16")
+            spec.type = {2, false, 27};
+        else if (type == "cc24")
+            spec.type = {3, false, 28};
+        else if (type == "cc32")
+            spec.type = {4, false, 29};
+        else
+            spec.type = DemoRawType::fromText(type);
+        const int sources = int(find(o, "value") != nullptr) + int(find(o, "sends") != nullptr) +
+                            int(find(o, "fixed") != nullptr);
+        if (sources > 1)
+            fail(where + ": give one of \"value\", \"sends\" and \"fixed\"");
+        if (find(o, "sends")) {
+            const std::string item = text(o, "sends", where);
+            const auto memory = itemMemory(source, item);
+            if (!code)
+                fail(where + ": \"sends\" needs a comms-code type (cc16, cc24 or cc32)");
+            if (!memory)
+                fail(where + ": no channel, scalar, switch or enumeration \"" + item + "\"");
+            vellora::EcuComCode cc(memory->first, 0);
+            if (!cc.setSize(memory->second))
+                fail(where + ": \"" + item + "\" has a size no comms code holds");
+            const std::optional<std::uint32_t> encoded =
+                type == "cc16"   ? std::optional<std::uint32_t>(cc.encode16())
+                : type == "cc24" ? cc.encode24()
+                                 : cc.encode32();
+            if (!encoded || (type == "cc16" && (memory->first > 0x1FFF || memory->second > 2)))
+                fail(where + ": \"" + item + "\" does not fit a " + type + " comms code");
+            spec.raw = *encoded;
+        } else if (find(o, "fixed")) {
+            const double byte = number(o, "fixed", where);
+            if (type != "cc16" || byte < 0 || byte > 255 || byte != std::floor(byte))
+                fail(where + ": \"fixed\" is a byte 0 to 255 of a cc16 option");
+            spec.raw = 0x7F00u + std::uint32_t(byte);
+        } else {
+            const double value = number(o, "value", where, 0.0);
+            if (value < 0 || value > spec.type.maximum() || value != std::floor(value))
+                fail(where + ": \"value\" does not fit its raw type");
+            spec.raw = std::uint64_t(value);
+        }
+        if (find(o, "items")) {
+            for (const JsonValue& item : array(o, "items", where, kMaxAxisPoints)) {
+                if (!item.isString())
+                    fail(where + ": an item is not a text");
+                spec.items.push_back(item.string());
+            }
+            if (spec.items.empty() || spec.raw >= spec.items.size())
+                fail(where + ": \"value\" names no item");
+        }
+        source.canOptions.push_back(spec);
+    }
+    for (const JsonValue& w : array(can, "receive_words", "can", kMaxChannels, false)) {
+        DemoValueSpec spec;
+        spec.name = text(w, "name", "CAN receive word");
+        const std::string where = "CAN receive word \"" + spec.name + "\"";
+        spec.category = text(w, "category", where, false);
+        spec.address = address(w, "address", where);
+        spec.type = DemoRawType::fromText("u16");
+        source.canWords.push_back(spec);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -607,6 +705,68 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
         source.enumerations.push_back(spec);
     }
 
+    for (const JsonValue& t : array(root, "serial_telemetry", "unit", kMaxItems, false)) {
+        DemoSerialTelemetrySpec spec;
+        const double channel = number(t, "channel", "serial telemetry");
+        if (channel < 1 || channel > 99 || channel != std::floor(channel))
+            fail("serial telemetry: \"channel\" must be 1 to 99");
+        spec.channel = unsigned(channel);
+        const std::string where = "serial telemetry " + std::to_string(spec.channel);
+        std::uint32_t at = address(t, "address", where);
+        static const char* const kSuffixes[] = {
+            "count",   "baud",        "chan 0", "channel",   "checksum all", "checksum inv",
+            "disable", "uart enable", "header", "mode 9bit", "mode odd",     "mode parity"};
+        if (const JsonValue* settings = find(t, "settings")) {
+            if (!settings->isObject())
+                fail(where + ": \"settings\" is not an object");
+            for (const auto& member : settings->members()) {
+                DemoTelemetrySettingSpec setting;
+                setting.suffix = std::string(member.key);
+                if (std::find(std::begin(kSuffixes), std::end(kSuffixes), setting.suffix) ==
+                    std::end(kSuffixes))
+                    fail(where + ": no setting \"" + setting.suffix + "\"");
+                const double value = numberOf(member.value, where + ": \"" + setting.suffix + "\"");
+                const double limit = setting.size() == 4 ? 4294967295.0 : 255.0;
+                if (value < 0 || value > limit || value != std::floor(value))
+                    fail(where + ": \"" + setting.suffix + "\" does not fit its option");
+                setting.value = std::uint32_t(value);
+                setting.address = at;
+                at += setting.size();
+                spec.settings.push_back(setting);
+            }
+        }
+        for (const JsonValue& slot : array(t, "slots", where, 99)) {
+            DemoTelemetrySlotSpec s;
+            const std::string what = where + " slot " + std::to_string(spec.slots.size() + 1);
+            if (find(slot, "fixed")) {
+                s.fixed = true;
+                const std::uint32_t byte = address(slot, "fixed", what);
+                if (byte > 0xFF)
+                    fail(what + ": a fixed byte is 0 to 0xFF");
+                s.fixedByte = std::uint8_t(byte);
+                s.code = 0x7F00u | byte;
+            } else {
+                s.channel = ::txcore::text(slot, "channel", what);
+                const DemoValueSpec* live = source.channel(s.channel);
+                if (!live)
+                    fail(what + ": no channel \"" + s.channel + "\"");
+                const double byte = number(slot, "byte", what, 0.0);
+                if (byte < 0 || byte >= live->type.size || byte != std::floor(byte))
+                    fail(what + ": \"byte\" lies outside the channel");
+                s.byte = std::uint32_t(byte);
+                // The 24-bit form: the address, then the size code of 1 byte.
+                s.code = (live->address + s.byte) | (1u << 16);
+            }
+            s.address = at;
+            at += s.size();
+            spec.slots.push_back(s);
+        }
+        source.serialTelemetry.push_back(spec);
+    }
+    if (const JsonValue* can = find(root, "can")) {
+        readCanSetup(*can, source);
+    }
+
     // Every item lies inside a region.
     auto check = [&](const std::string& name, std::uint32_t at, std::uint64_t size) {
         for (const DemoRegionSpec& region : source.regions)
@@ -625,6 +785,17 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
         check(s.name, s.address, 1);
     for (const DemoEnumerationSpec& e : source.enumerations)
         check(e.name, e.address, e.type.size);
+    for (const DemoSerialTelemetrySpec& t : source.serialTelemetry) {
+        for (const DemoTelemetrySettingSpec& setting : t.settings)
+            check("tele" + std::to_string(t.channel) + " " + setting.suffix, setting.address,
+                  setting.size());
+        for (const DemoTelemetrySlotSpec& slot : t.slots)
+            check("tele" + std::to_string(t.channel) + " data", slot.address, slot.size());
+    }
+    for (const DemoCanOptionSpec& o : source.canOptions)
+        check(o.name, o.address, o.type.size);
+    for (const DemoValueSpec& w : source.canWords)
+        check(w.name, w.address, w.type.size);
 
     if (const JsonValue* model = find(root, "model")) {
         const std::string where = "model";
@@ -736,6 +907,46 @@ std::shared_ptr<vellora::Vdf> buildDemoDefinition(const DemoUnitSource& source)
         describe(*option, spec, *vdf, categories);
         option->setEnumeration(names->vdfIndex());
     }
+    for (const DemoSerialTelemetrySpec& spec : source.serialTelemetry) {
+        const std::string head = "tele" + std::to_string(spec.channel);
+        for (const DemoTelemetrySettingSpec& setting : spec.settings) {
+            Option* option = vdf->createOption();
+            DemoValueSpec plain;
+            plain.name = head + " " + setting.suffix;
+            plain.category = "Telemetry";
+            plain.address = setting.address;
+            plain.type = DemoRawType::fromText(setting.size() == 4 ? "u32" : "u8");
+            describe(*option, plain, *vdf, categories);
+        }
+        for (std::size_t i = 0; i < spec.slots.size(); ++i) {
+            const DemoTelemetrySlotSpec& slot = spec.slots[i];
+            Option* option = vdf->createOption();
+            char number[3];
+            std::snprintf(number, sizeof number, "%02u", unsigned(i + 1));
+            option->setName(korr::String::fromUtf8(head + " data" + number));
+            // The little-endian comms-code data types: 16-bit 27, 24-bit 28.
+            option->setDataType(slot.fixed ? 27 : 28);
+            option->setAddress(slot.address, slot.size());
+            option->setCommCode(true);
+            if (Category* category = categoryNamed(*vdf, categories, "Telemetry"))
+                option->addCategory(category->vdfIndex());
+        }
+    }
+    for (const DemoCanOptionSpec& spec : source.canOptions) {
+        Option* option = vdf->createOption();
+        describe(*option, spec, *vdf, categories);
+        if (spec.items.empty())
+            continue;
+        Enumeration* names = vdf->createEnumeration();
+        names->setName(korr::String::fromUtf8(spec.name + " names"));
+        for (std::size_t i = 0; i < spec.items.size(); ++i)
+            names->addEntry(korr::String::fromUtf8(spec.items[i]), Var::ofUInt32(std::uint32_t(i)));
+        option->setEnumeration(names->vdfIndex());
+    }
+    for (const DemoValueSpec& spec : source.canWords) {
+        Parameter* word = vdf->createParameter();
+        describe(*word, spec, *vdf, categories);
+    }
     return vdf;
 }
 
@@ -758,6 +969,26 @@ void writeDemoBaseValues(const DemoUnitSource& source, vellora::ICalibration& ca
     }
     for (const DemoEnumerationSpec& spec : source.enumerations)
         writeBytes(calibration, spec.address, spec.bytesOf(double(spec.value)));
+    for (const DemoSerialTelemetrySpec& spec : source.serialTelemetry) {
+        for (const DemoTelemetrySettingSpec& setting : spec.settings) {
+            std::vector<std::uint8_t> bytes;
+            for (std::uint32_t i = 0; i < setting.size(); ++i)
+                bytes.push_back(std::uint8_t(setting.value >> (8 * i)));
+            writeBytes(calibration, setting.address, bytes);
+        }
+        for (const DemoTelemetrySlotSpec& slot : spec.slots) {
+            std::vector<std::uint8_t> bytes;
+            for (std::uint32_t i = 0; i < slot.size(); ++i)
+                bytes.push_back(std::uint8_t(slot.code >> (8 * i)));
+            writeBytes(calibration, slot.address, bytes);
+        }
+    }
+    for (const DemoCanOptionSpec& spec : source.canOptions) {
+        std::vector<std::uint8_t> bytes(spec.type.size);
+        for (std::uint32_t i = 0; i < spec.type.size; ++i)
+            bytes[i] = std::uint8_t(spec.raw >> (8 * i));
+        writeBytes(calibration, spec.address, bytes);
+    }
     // The comms check byte answers "ok" and the unit is not secured.
     writeBytes(calibration, DemoSystemAddresses::kComok, {1});
     writeBytes(calibration, DemoSystemAddresses::kSecstat, {0});

@@ -115,6 +115,55 @@ struct DemoScalarSpec : DemoValueSpec
     double value = 0.0;
 };
 
+// Serial telemetry channel N: its setting options ("tele<N> count", ...,
+// one byte each, the baud rate four) and its data slots ("tele<N> dataNN"),
+// laid out one after another from the source's address in the order given.
+// A slot is a comms-code option. The source names what it sends: a byte of a
+// live channel ({"channel": name, "byte": k}, k counted from the channel's
+// first byte in memory), which becomes a 24-bit code option of 3 bytes (the
+// RAM's addresses lie past the 13 bits of the 16-bit form), or a fixed byte
+// ({"fixed": "0xA5"}), a 16-bit code option of 2 bytes (only that form marks
+// a fixed byte). At most 99 slots, as two-digit names allow.
+struct DemoTelemetrySlotSpec
+{
+    std::string channel;
+    std::uint32_t byte = 0;
+    bool fixed = false;
+    std::uint8_t fixedByte = 0;
+    // Where the option lies, and the code it holds.
+    std::uint32_t address = 0;
+    std::uint32_t code = 0;
+    std::uint32_t size() const { return fixed ? 2 : 3; }
+};
+
+struct DemoTelemetrySettingSpec
+{
+    // The option name's suffix without its leading blank ("count", "baud").
+    std::string suffix;
+    std::uint32_t value = 0;
+    std::uint32_t address = 0;
+    std::uint32_t size() const { return suffix == "baud" ? 4 : 1; }
+};
+
+struct DemoSerialTelemetrySpec
+{
+    unsigned channel = 1;
+    std::vector<DemoTelemetrySettingSpec> settings;
+    std::vector<DemoTelemetrySlotSpec> slots;
+};
+
+// An option of the unit's CAN telemetry and CAN receive setup (the source's
+// "can" object, its "options"): of type "u8", "u16", "u32" or a comms code
+// "cc16", "cc24", "cc32"; its raw value is "value" (a number), the comms
+// code of a named channel, scalar, switch or enumeration ("sends", the
+// code's form that of the type) or a fixed byte ("fixed", a "cc16" only).
+// "items" make it a choice of texts, "value" the index of one.
+struct DemoCanOptionSpec : DemoValueSpec
+{
+    std::uint64_t raw = 0;
+    std::vector<std::string> items;
+};
+
 struct DemoRegionSpec
 {
     std::string name;
@@ -146,6 +195,11 @@ struct DemoUnitSource
     std::vector<DemoScalarSpec> scalars;
     std::vector<DemoSwitchSpec> switches;
     std::vector<DemoEnumerationSpec> enumerations;
+    std::vector<DemoSerialTelemetrySpec> serialTelemetry;
+    // The CAN telemetry and receive options, and the receive words ("can":
+    // "receive_words", 16-bit parameters the unit fills, in RAM).
+    std::vector<DemoCanOptionSpec> canOptions;
+    std::vector<DemoValueSpec> canWords;
     DemoModelSpec model;
 
     const DemoValueSpec* channel(std::string_view name) const;

@@ -30,6 +30,7 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/EngineHistoryLogEcu.h"
 #include "app/frame/FrameCatalogueHost.h"
+#include "app/frame/FrameUserObjects.h"
 #include "app/frame/FramePackageHost.h"
 #include "app/frame/FramePackageInstallHost.h"
 #include "app/frame/FrameServices.h"
@@ -81,6 +82,7 @@
 #include "app/workspace/ViewCatalogueHost.h"
 #include "app/workspace/script/WorkPageScript.h"
 #include "app/workspace/panels/A2LMessagesPanel.h"
+#include "app/workspace/panels/ViewItemOperations.h"
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -219,6 +221,9 @@ struct StartupGuards
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
+    // The view explorer's item operations and the user objects' dialogs.
+    std::optional<txcore::ViewItemOperations> viewItemOperations;
+    std::shared_ptr<void> userObjectDialogs;
     App::HelpGenerationLook helpGeneration;
     std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
     // The program's log context: the log views of the workspace show it, and
@@ -303,7 +308,12 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
-    run("registerWorkspacePanels", [] { txcore::registerWorkspacePanels(); });
+    run("registerUserObjectDialogs",
+        [&] { guards.userObjectDialogs = txcore::registerUserObjectDialogs(); });
+    run("registerWorkspacePanels", [&] {
+        guards.viewItemOperations.emplace();
+        txcore::registerWorkspacePanels(&*guards.viewItemOperations);
+    });
     run("installScriptErrorDialog", [&] { guards.scriptErrorDialog.emplace(); });
     if (startJavaScript)
         startJavaScript();

@@ -6,10 +6,13 @@
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/Ruler.h"
 #include "app/dashboard/BitmapPanelBase.h"
+#include "app/dashboard/controls/ButtonView.h"
 #include "app/dashboard/controls/LabelView.h"
 #include "app/dashboard/controls/MediaView.h"
+#include "app/dashboard/controls/PotView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
+#include "app/dashboard/gauges/Scope.h"
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
@@ -18,6 +21,9 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
+#include "app/telemetry/model/SerialTeleChannel.h"
+#include "app/value_editors/EditMode.h"
+#include "app/views/AppView.h"
 #include "app/workspace/NavigationFrame.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/json/JsonValue.h"
@@ -39,6 +45,7 @@
 #include "gui/windows/TabControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -405,6 +412,38 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("horizontal", flag(gauge->orientation() == txcore::Orientation::Horizontal));
         out.append("live", flag(gauge->isLive()));
         out.append("ticks", number(static_cast<long long>(gauge->layout().ticks.size())));
+    } else if (auto* scope = dynamic_cast<txcore::Scope*>(&window)) {
+        // What the scope draws: its mode, time base and paints, and per
+        // channel the legend's text, the newest value (rounded) and how many
+        // columns hold data.
+        const txcore::ScopeBuffers& buffers = scope->buffers();
+        out.append("mode", text(korr::EnumRegistry<txcore::ScopeType>::instance().toText(
+                               scope->scopeType())));
+        out.append("timePerDivision", number(std::llround(scope->timePerDivision() * 1000)));
+        out.append("buckets", number(buffers.bucketCount()));
+        out.append("writeIndex", number(buffers.writeIndex()));
+        out.append("renders", number(scope->renders()));
+        out.append("axes", flag(scope->axesShown()));
+        JsonValue channels(JsonValue::Array);
+        for (std::size_t i = 0; i < scope->channels().size(); ++i) {
+            JsonValue described(JsonValue::Object);
+            const txcore::ScopeChannelInfo& channel = scope->channels()[i];
+            described.append("name", text(channel.displayName()));
+            described.append("colour", text(channel.colour.qualifiedName()));
+            long long filled = 0;
+            long long newest = -1;
+            if (i < buffers.channelCount()) {
+                const auto& buffer = buffers.buffers()[i];
+                for (const txcore::ScopeBucket& bucket : buffer)
+                    filled += bucket.valid ? 1 : 0;
+                if (buffers.writeIndex() < buffer.size() && buffer[buffers.writeIndex()].valid)
+                    newest = std::llround(buffer[buffers.writeIndex()].last);
+            }
+            described.append("filled", number(filled));
+            described.append("newest", number(newest));
+            channels.elements().push_back(std::move(described));
+        }
+        out.append("channels", std::move(channels));
     } else if (auto* label = dynamic_cast<txcore::LabelView*>(&window)) {
         // The text the label draws itself.
         out.append("text", text(label->wrappedText()));
@@ -428,6 +467,18 @@ void describeContent(wxWindow& window, JsonValue& out)
                    JsonValue(hex(style.colourValue(txcore::TachoColour::Background))));
         out.append("tachoTick", JsonValue(hex(style.colourValue(txcore::TachoColour::Tick))));
         out.append("configOpen", flag(tacho->configDialog() != nullptr));
+    } else if (auto* dial = dynamic_cast<txcore::PotView*>(&window)) {
+        // The dial's value and range (whole units), its object and mode.
+        vellora::MetaObject* object = dial->selectedObject();
+        out.append("dialValue", number(std::llround(dial->knobValue())));
+        out.append("dialObject", text(object ? object->name() : korr::String()));
+        out.append("scriptEnabled", flag(dial->scriptEnabled()));
+    } else if (auto* buttonView = dynamic_cast<txcore::ButtonView*>(&window)) {
+        // The button's action and whether its script is compiled and ready.
+        out.append("action", text(wxString::FromUTF8(buttonView->action())));
+        out.append("script", text(buttonView->button()->script()));
+        out.append("ready", flag(buttonView->button()->isReady()));
+        out.append("icon", text(buttonView->buttonIcon().name()));
     } else if (auto* numberGauge = dynamic_cast<txcore::NumberView*>(&window)) {
         // The texts and the alarm state of its last drawing.
         const txcore::NumberGaugeTexts& shown = numberGauge->drawnTexts();
@@ -454,6 +505,9 @@ JsonValue describeWindow(wxWindow& window)
         out.append("label", text(control ? control->GetLabelText() : window.GetLabel()));
     }
     out.append("name", text(window.GetName()));
+    // A view's own title (its tab's or title bar's text).
+    if (auto* view = dynamic_cast<txcore::AppView*>(&window))
+        out.append("viewTitle", text(view->title()));
     out.append("enabled", flag(window.IsEnabled()));
     out.append("focus", flag(wxWindow::FindFocus() == &window));
     out.append("screen", rect(window.GetScreenRect()));
@@ -548,7 +602,8 @@ JsonValue describeEcu()
 JsonValue describeImage()
 {
     JsonValue image(JsonValue::Object);
-    auto* frame = dynamic_cast<txcore::AppMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    auto* frame =
+        dynamic_cast<txcore::AppMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     vellora::Ecu* ecu = frame ? frame->ecu() : nullptr;
     const vellora::Vdf* definition = ecu ? ecu->vdf() : nullptr;
     vellora::ICalibration* calibration = ecu ? ecu->calibration() : nullptr;
@@ -578,6 +633,9 @@ JsonValue describeImage()
         regions.elements().push_back(std::move(described));
     }
     image.append("regions", std::move(regions));
+    // Whether the definition declares a serial telemetry channel that the
+    // telemetry model accepts.
+    image.append("serialTelemetry", flag(korr::HasSerialTelemetry(calibration)));
     return image;
 }
 
@@ -621,6 +679,7 @@ std::string describeUi()
     }
     account.append("menus", std::move(menus));
     account.append("ecu", describeEcu());
+    account.append("coarseEdit", flag(korr::isCoarseEditMode()));
     account.append("image", describeImage());
     // The command the last menu item, tool or shortcut ran.
     {

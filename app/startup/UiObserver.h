@@ -54,7 +54,9 @@
 //   "ecu"      while the serial simulator runs: its memory "regions", each
 //              "start", "size" and "bytes" (hexadecimal, two digits a byte)
 //   "image"    the calibration the main window's ECU holds (also off line):
-//              its definition's "regions" in the same form
+//              its definition's "regions" in the same form, and
+//              "serialTelemetry", whether that definition declares a valid
+//              serial telemetry channel
 //
 // Main thread only.
 #include <memory>

@@ -3,7 +3,8 @@
 // the program above them: the current work page and the docking of a new
 // window on it, the views of every kind the catalogue offers (made by kind
 // with an argument record), the channel and option lists, the current
-// session, the frame's edit commands and the dialogs of the user objects.
+// session, the frame's edit commands, the dialogs of the user objects and
+// the editors of existing ones, and the main document area's tabs.
 // The work pages' view openers implement it; start-up installs it through
 // ViewCatalogueHostHook; tests install a fake. Without a host nothing opens.
 // Main thread only.
@@ -11,6 +12,8 @@
 #include "platform/hooks/GlobalHook.h"
 
 #include <vector>
+
+class wxWindow;
 
 namespace korr {
 class IMetaObjectModel;
@@ -125,6 +128,19 @@ public:
     // Whether the dialog exists here; missing ones are shown disabled.
     virtual bool hasDialog(CatalogueDialog dialog) = 0;
     virtual void openDialog(CatalogueDialog dialog) = 0;
+    // Whether an existing user object (a function object, a user log map)
+    // has its editor here, and opening it (the open one raised); false when
+    // nothing opened. None by default.
+    virtual bool canEditObject(const vellora::MetaObject* object) { return false; }
+    virtual bool editObject(vellora::MetaObject* object) { return false; }
+    // The main document area: whether its layout is locked, a new tab in it
+    // with the title and the named icon (null: none made), making a page
+    // its current tab, and its window (frozen while views are added; null:
+    // none). None of them by default.
+    virtual bool isDocumentLayoutLocked() { return false; }
+    virtual IWorkPage* newTab(const korr::String& title, const korr::String& icon) { return nullptr; }
+    virtual void showPage(IWorkPage* page) {}
+    virtual wxWindow* documentArea() { return nullptr; }
 
 protected:
     ~IViewCatalogueHost() = default;

@@ -32,6 +32,10 @@ namespace korr::gui::wx {
 class Action;
 } // namespace korr::gui::wx
 
+namespace vellora {
+class MetaObject;
+}
+
 namespace txcore {
 
 class IViewPage;
@@ -92,6 +96,13 @@ public:
     // The display name of the user wizard with the id; empty for an unknown
     // one (every one by default).
     virtual korr::String wizardName(const std::string& /*id*/) { return korr::String(); }
+
+    // The external-controller link of an ECU object (the dial's "Link to
+    // controller..."): whether the program has the dialog (none by default,
+    // and the views show the command disabled) and the dialog itself, modal
+    // over `parent`.
+    virtual bool canLinkController() { return false; }
+    virtual void linkController(wxWindow* /*parent*/, vellora::MetaObject* /*object*/) {}
 };
 
 } // namespace txcore

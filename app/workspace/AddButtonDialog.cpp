@@ -67,6 +67,11 @@ AddButtonDialog::AddButtonDialog(wxWindow* parent, const std::vector<std::string
     commandRadio_->clicked.connect(this, [this] { updateOkButton(); });
     labelEdit_->textChanged.connect(this, [this](const String&) { onLabelEdited(); });
     commandCombo_->textChanged.connect(this, [this](String) { onCommandEdited(); });
+    // The combo box announces only a chosen row: a typed command counts too.
+    commandCombo_->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        onCommandEdited();
+        event.Skip();
+    });
 
     labelRadio_->SetValue(true);
     labelEdit_->SetFocus();

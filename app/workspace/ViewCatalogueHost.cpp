@@ -260,4 +260,35 @@ void ViewCatalogueHost::openDialog(CatalogueDialog dialog)
         commands_.openDialog(dialog);
 }
 
+bool ViewCatalogueHost::canEditObject(const vellora::MetaObject* object)
+{
+    return object && commands_.canEditObject && commands_.canEditObject(object);
+}
+
+bool ViewCatalogueHost::editObject(vellora::MetaObject* object)
+{
+    return canEditObject(object) && commands_.editObject && commands_.editObject(object);
+}
+
+bool ViewCatalogueHost::isDocumentLayoutLocked()
+{
+    return commands_.documentLocked && commands_.documentLocked();
+}
+
+IWorkPage* ViewCatalogueHost::newTab(const korr::String& title, const korr::String& icon)
+{
+    return commands_.newTab ? commands_.newTab(title, icon) : nullptr;
+}
+
+void ViewCatalogueHost::showPage(IWorkPage* page)
+{
+    if (page && commands_.showPage)
+        commands_.showPage(page);
+}
+
+wxWindow* ViewCatalogueHost::documentArea()
+{
+    return commands_.documentArea ? commands_.documentArea() : nullptr;
+}
+
 } // namespace txcore

@@ -2,7 +2,8 @@
 // txcore::ViewCatalogueHost: the view catalogue's host over the work pages'
 // view openers (Views): every catalogue kind made on a page and docked
 // there, the current page and session, the edit commands' texts and the
-// user objects' dialogs from the functions given (the main frame's). Start-up installs one for the
+// user objects' dialogs and editors from the functions given (the main
+// frame's). Start-up installs one for the
 // program's life. Main thread only.
 #include "app/view_catalogue/IViewCatalogueHost.h"
 
@@ -30,6 +31,14 @@ public:
         std::function<CatalogueCommandText(CatalogueEditCommand)> text;
         std::function<bool(CatalogueDialog)> hasDialog;
         std::function<void(CatalogueDialog)> openDialog;
+        // The editors of existing user objects.
+        std::function<bool(const vellora::MetaObject*)> canEditObject;
+        std::function<bool(vellora::MetaObject*)> editObject;
+        // The main document area's tabs.
+        std::function<bool()> documentLocked;
+        std::function<IWorkPage*(const korr::String& title, const korr::String& icon)> newTab;
+        std::function<void(IWorkPage*)> showPage;
+        std::function<wxWindow*()> documentArea;
     };
 
     ViewCatalogueHost(std::function<IWorkPage*()> currentPage,
@@ -49,6 +58,12 @@ public:
     CatalogueCommandText commandText(CatalogueEditCommand command) override;
     bool hasDialog(CatalogueDialog dialog) override;
     void openDialog(CatalogueDialog dialog) override;
+    bool canEditObject(const vellora::MetaObject* object) override;
+    bool editObject(vellora::MetaObject* object) override;
+    bool isDocumentLayoutLocked() override;
+    IWorkPage* newTab(const korr::String& title, const korr::String& icon) override;
+    void showPage(IWorkPage* page) override;
+    wxWindow* documentArea() override;
 
 private:
     std::function<IWorkPage*()> currentPage_;

@@ -303,8 +303,19 @@ void destroyLater(wxWindow* window)
             makeMessageDelegate([window] { destroyLater(window); }));
         return;
     }
-    GuardedPtr<DestroyLaterBody> body(new DestroyLaterBody(window));
     wxWeakRef<wxWindow> target(window);
+#ifdef __WXGTK__
+    // A native control without a client area (a text field, a choice) takes
+    // no child window: its weak reference alone tells whether it went.
+    if (!window->m_wxwindow) {
+        MessageDelegateServer::instance().post(makeMessageDelegate([target] {
+            if (target)
+                target->Destroy();
+        }));
+        return;
+    }
+#endif
+    GuardedPtr<DestroyLaterBody> body(new DestroyLaterBody(window));
     MessageDelegateServer::instance().post(makeMessageDelegate([body, target] {
         if (body && target)
             target->Destroy();

@@ -3,6 +3,7 @@
 #include "app/calmodel/ISession.h"
 #include "app/dashboard/controls/ControlScript.h"
 #include "app/dashboard/controls/IconPropertyPolicy.h"
+#include "app/dashboard/controls/ScriptPropertyPolicy.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/script_tools/ScriptEditorFrame.h"
 #include "app/views/IViewSession.h"
@@ -45,22 +46,6 @@ double defaultFontPoints()
 {
     return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize();
 }
-
-// A script as a property: its summary in a field whose button opens the
-// script's editor.
-struct ScriptPropertyPolicy : korr::StringPropertyPolicy
-{
-    std::function<IScriptable*()> owner;
-
-    template <class P>
-    wxWindow* createEditor(P&, wxWindow* parent, int style) const
-    {
-        IScriptable* scriptable = owner ? owner() : nullptr;
-        if (!scriptable)
-            return nullptr;
-        return new ScriptEditorButtonEdit(parent, wxID_ANY, scriptable, style);
-    }
-};
 
 // Runs a view's command from the main loop once the menu has gone, and only
 // while the view lives.

@@ -1,11 +1,13 @@
 #include "app/dashboard/controls/DashboardControls.h"
 
+#include "app/dashboard/controls/ButtonView.h"
 #include "app/dashboard/controls/CheckableViews.h"
 #include "app/dashboard/controls/ComboBoxView.h"
 #include "app/dashboard/controls/LabelView.h"
 #include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/controls/NumberEditView.h"
 #include "app/dashboard/controls/OptionEditorView.h"
+#include "app/dashboard/controls/PotView.h"
 #include "app/views/ViewRegistry.h"
 
 namespace txcore {
@@ -13,6 +15,10 @@ namespace txcore {
 void registerDashboardControls()
 {
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
+    if (!registry.isRegistered(korr::String("PotView")))
+        registry.registerView<PotView>(korr::String("PotView"));
+    if (!registry.isRegistered(korr::String("ButtonView")))
+        registry.registerView<ButtonView>(korr::String("ButtonView"));
     if (!registry.isRegistered(korr::String("LabelView")))
         registry.registerView<LabelView>(korr::String("LabelView"));
     if (!registry.isRegistered(korr::String("NumberEditView")))

@@ -1,6 +1,6 @@
 #pragma once
 // The registration of the dashboard's controls with the view registry: the
-// label ("LabelView"), the number edit ("NumberEditView"), the option
+// dial ("PotView"), the button ("ButtonView"), the label ("LabelView"), the number edit ("NumberEditView"), the option
 // editor ("OptionEditorView"), the combo box ("ComboBoxView"), the check box,
 // radio button and toggle button (CheckableViews.h) and the media player
 // (MediaView.h). Registering twice registers once. Main thread only.

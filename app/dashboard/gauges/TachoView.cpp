@@ -6,6 +6,7 @@
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/GaugeInput.h"
 #include "app/dashboard/gauges/NumberView.h"
+#include "app/dashboard/gauges/ScopePanel.h"
 #include "app/dashboard/gauges/TachoConfigDialog.h"
 #include "app/docking/DockButton.h"
 #include "app/views/IViewSession.h"
@@ -255,6 +256,7 @@ void registerDashboardViews()
     if (!registry.isRegistered(String("TachoView")))
         registry.registerView<TachoView>(String("TachoView"));
     registerNumberView();
+    registerScopePanel();
     registerUnitViews();
     registerBitmapView();
     registerDashboardControls();

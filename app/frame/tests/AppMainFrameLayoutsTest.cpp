@@ -288,6 +288,25 @@ TEST_F(AppMainFrameLayoutsTest, ALayoutFileReadsBackToTheSameFile)
     EXPECT_EQ(fs::last_write_time(path(frame->workingLayoutPath())), before);
 }
 
+TEST_F(AppMainFrameLayoutsTest, ALayoutsWarningsGoToTheStatusMessages)
+{
+    make();
+    // More tab groups than a layout holds (these without ids make none):
+    // the rest are left out, with a warning that reaches the status
+    // messages while the load goes on.
+    std::string groups;
+    for (int i = 0; i <= 256; ++i)
+        groups += "<group name=\"g\"/>";
+    std::ofstream(dir / "groups.qxt")
+        << "<template><tabs><groups>" + groups + "</groups></tabs></template>";
+    ASSERT_TRUE(frame->loadLayoutFiles({korr::testing::pathText(dir / "groups.qxt")}, true))
+        << ::testing::PrintToString(texts);
+    const auto& shown = frame->mediator()->statusMessages().messages();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& m) {
+        return m.text.toStdString().find("at most 256 tab groups") != std::string::npos;
+    })) << "no warning among " << shown.size() << " messages";
+}
+
 TEST_F(AppMainFrameLayoutsTest, TheAutosaveCommandsFollowTheModeAndAnUnchangedOneSendsNothing)
 {
     make();

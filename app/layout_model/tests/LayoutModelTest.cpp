@@ -210,7 +210,7 @@ TEST_F(LayoutModelTest, AWizardWithOneStepShowsItsComponentsDirectly)
     EXPECT_EQ(childNames(node), "One, Two");
     node->childNode(1)->rename("Two renamed");
     EXPECT_EQ(w2->title(), "Two renamed");
-    w2->setTitle("Two");
+    node->childNode(1)->rename("Two");
 
     wizard.steps = {{"First", "", {w1}}, {"Second", "s2", {w1, w2}}, {"Third", "", {}}};
     wizard.singlePage = nullptr;
@@ -223,7 +223,7 @@ TEST_F(LayoutModelTest, AWizardWithOneStepShowsItsComponentsDirectly)
     EXPECT_TRUE(node->childNode(1)->renameChild(1, "Second entry"));
     EXPECT_EQ(w2->title(), "Second entry");
     EXPECT_FALSE(node->childNode(1)->renameChild(2, "none"));
-    w2->setTitle("Two");
+    EXPECT_TRUE(node->childNode(1)->renameChild(1, "Two"));
     // A step that no longer exists matches nothing.
     RCPtr<LayoutModelNode> last(node->childNode(2));
     wizard.steps.pop_back();

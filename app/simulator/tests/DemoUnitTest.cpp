@@ -368,6 +368,22 @@ TEST(DemoUnit, BadSourcesAreRefusedWithTheItemNamed)
          "channel \"a\": \"range\" is not [minimum, maximum]"},
         {"zero scale", head + R"("channels": [{"name": "a", "address": 256, "scale": 0}]})",
          "channel \"a\": \"scale\" is 0"},
+        {"telemetry setting",
+         head + axes +
+             R"("serial_telemetry": [{"channel": 1, "address": 256, "settings": {"speed": 1}, "slots": []}]})",
+         "serial telemetry 1: no setting \"speed\""},
+        {"telemetry byte",
+         head + axes +
+             R"("serial_telemetry": [{"channel": 1, "address": "0x110", "slots": [{"channel": "rpm", "byte": 2}]}]})",
+         "serial telemetry 1 slot 1: \"byte\" lies outside the channel"},
+        {"telemetry channel",
+         head + axes +
+             R"("serial_telemetry": [{"channel": 1, "address": 256, "slots": [{"channel": "x"}]}]})",
+         "serial telemetry 1 slot 1: no channel \"x\""},
+        {"telemetry outside",
+         head + axes +
+             R"("serial_telemetry": [{"channel": 2, "address": "0x13F", "slots": [{"fixed": 1}]}]})",
+         "\"tele2 data\" lies outside every region"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -449,6 +465,58 @@ TEST(DemoUnit, TheSimulatorRunsTheModelOnEveryHostRead)
     sim.stop();
     sim.setEngineModel({});
     EXPECT_FALSE(sim.hasEngineModel());
+}
+
+TEST(DemoUnit, TheCanOptionsHoldTheirValuesAndCodes)
+{
+    DemoDefinition d;
+    const auto raw = [&](const char* name) {
+        vellora::Option* o = d.vdf->findOption(korr::String(name));
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->readRaw({}, &d.cal).payload() : 0;
+    };
+    vellora::EcuComCode speed(0x6000, 0);
+    speed.setSize(2);
+    EXPECT_EQ(raw("ctele1 m01w1"), *speed.encode24());
+    EXPECT_EQ(raw("ctele1 m02b3"), 0x7F41u);
+    EXPECT_EQ(raw("ctele1 id01"), 0x100u << 5);
+    vellora::Option* choice = d.vdf->findOption(korr::String("ctele1 speed"));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->valueText({}, &d.cal), korr::String("500 kHz"));
+    vellora::Parameter* word = d.vdf->findParameter(korr::String("CAN1 RX2 W4"));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->address().address, 0x602Eu);
+
+    const std::string head =
+        R"({"name": "D", "version": "1", "regions": [{"name": "CAL", "start": "0x100", "size": 64}], )"
+        R"("channels": [{"name": "a", "address": "0x100", "type": "u16"}], "can": {"options": [)";
+    const struct
+    {
+        const char* option;
+        const char* message;
+    } cases[] = {
+        {R"({"name": "x", "address": "0x110", "type": "u16", "sends": "a"})",
+         "needs a comms-code type"},
+        {R"({"name": "x", "address": "0x110", "type": "cc24", "sends": "b"})",
+         "no channel, scalar"},
+        {R"({"name": "x", "address": "0x110", "type": "cc24", "fixed": 1})",
+         "a byte 0 to 255 of a cc16"},
+        {R"({"name": "x", "address": "0x110", "type": "cc16", "fixed": 300})", "a byte 0 to 255"},
+        {R"({"name": "x", "address": "0x110", "type": "u8", "value": 256})", "does not fit"},
+        {R"({"name": "x", "address": "0x110", "type": "u8", "value": 2, "items": ["a", "b"]})",
+         "names no item"},
+        {R"({"name": "x", "address": "0x110", "type": "cc16", "sends": "a", "value": 1})",
+         "give one of"},
+        {R"({"name": "x", "address": "0x200", "type": "u8"})", "\"x\" lies outside every region"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readDemoUnitSource(head + c.option + "]}}");
+            ADD_FAILURE() << c.option;
+        } catch (const korr::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace demounittest

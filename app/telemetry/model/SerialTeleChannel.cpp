@@ -1,5 +1,11 @@
 #include "app/telemetry/model/SerialTeleChannel.h"
 
+#include "app/telemetry/model/TeleDetails.h"
+#include "app/telemetry/model/TelemetryParameters.h"
+#include "app/telemetry/model/TelemetrySetupIds.h"
+#include "app/telemetry/model/TelemetrySetupRecords.h"
+#include "platform/zephrin5/Zephrin5Session.h"
+
 #include "core/foundation/base/Logger.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
@@ -12,6 +18,9 @@
 namespace korr {
 
 namespace {
+
+// The state a calibration stores with an import's writes: changed by the user.
+constexpr std::uint8_t kImportWriteFlags = 2;
 
 std::wregex namePattern(const char* format, unsigned channel)
 {
@@ -97,6 +106,139 @@ void SerialTeleChannel::syncByteCount()
     const unsigned leading = leadingSlotCount();
     if (optionScaledValue(*count) != double(leading))
         writeOptionInteger(*count, std::int32_t(leading));
+}
+
+namespace {
+
+// The low byte of the option's integer value.
+std::uint8_t lowByte(vellora::Option& option)
+{
+    return std::uint8_t(std::uint64_t(vellora::truncateToInt64(optionScaledValue(option))) & 0xFF);
+}
+
+// The option's value text as an unsigned decimal number; false for any
+// other text.
+bool decimalText(vellora::Option& option, std::uint32_t& value)
+{
+    const std::string text = option.valueText({}).trimmed().toUtf8();
+    if (text.empty() || text.size() > 10)
+        return false;
+    std::uint64_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + unsigned(c - '0');
+    }
+    if (number > 0xFFFFFFFFu)
+        return false;
+    value = std::uint32_t(number);
+    return true;
+}
+
+void writeUnsigned(vellora::Option* option, std::uint32_t value, std::uint32_t type)
+{
+    if (option)
+        option->writeScaled(vellora::Var(value, type), {}, kImportWriteFlags);
+}
+
+// The slot entry as the raw value of a data option of `bytes` bytes; the
+// empty code when the address does not fit the option's form.
+std::uint64_t slotRaw(const TeleSlotEntry& entry, unsigned bytes)
+{
+    if (entry.fixed)
+        return 0x7F00u | (entry.fixedValue & 0xFF);
+    const vellora::EcuComCode& code = entry.code;
+    if (bytes >= 4)
+        return code.encode32().value_or(0);
+    if (bytes == 3)
+        return code.encode24().value_or(0);
+    if (code.address() > 0x1FFF || code.size() > 2)
+        return 0;
+    return code.encode16();
+}
+
+} // namespace
+
+void SerialTeleChannel::writeSetup(Zephrin5::LegacySession& session) const
+{
+    session.gotoRoot();
+    if (!appendAndEnter(session, teleids::kDetailsItem))
+        return;
+    auto byteOf = [&session](std::uint16_t vid, vellora::Option* option) {
+        if (option)
+            session.setUInt8(vid, lowByte(*option));
+    };
+    byteOf(teleids::kHeaderByte, headerOption());
+    byteOf(teleids::kChecksumAll, checksumAllOption());
+    byteOf(teleids::kChecksumInverted, checksumInvertedOption());
+    std::uint32_t baud = 0;
+    if (baudOption() && decimalText(*baudOption(), baud))
+        session.setUInt32(teleids::kBaud, baud);
+    byteOf(teleids::kByteCount, countOption());
+    byteOf(teleids::kMode9Bit, mode9BitOption());
+    byteOf(teleids::kModeOdd, modeOddOption());
+    byteOf(teleids::kModeParity, modeParityOption());
+    byteOf(teleids::kUartEnable, uartEnableOption());
+    byteOf(teleids::kChannel, channelOption());
+    const unsigned bytes = byteCount();
+    session.setUInt8(teleids::kFrameSize, std::uint8_t((bytes + 2) % 256));
+    ZP5_createBookmark(session.currentItem());
+
+    TelemetryParameterBuilder builder(
+        *this, definition().endianMode() == vellora::EndianMode::LittleEndian, bytes);
+    builder.build();
+    TeleDetailsWriter(builder, session).writeAll();
+    session.gotoRoot();
+}
+
+void SerialTeleChannel::exportSetup(const String& path) const
+{
+    Zephrin5::LegacySession session;
+    writeSetup(session);
+    if (session.save(Zephrin5::Location::path(path.toUtf16())) != ZP5_OK)
+        throw Exception(
+            String(translate("The telemetry setup could not be saved to '%1'.")).arg(path));
+}
+
+void SerialTeleChannel::importSetup(const String& path, std::vector<String>& missing,
+                                    const vellora::Vdf& definition)
+{
+    importSetup(Zephrin5::Location::path(path.toUtf16()), missing, definition);
+}
+
+void SerialTeleChannel::importSetup(const Zephrin5::Location& source, std::vector<String>& missing,
+                                    const vellora::Vdf& definition)
+{
+    TeleDetailsReader reader(definition);
+    {
+        Zephrin5::LegacySession session;
+        reader.read(session, source);
+    }
+    if (!definition.calibration())
+        throw Exception(translate("Calibration is not bound to ECU definition."));
+
+    const TeleDetailsHeader& h = reader.header();
+    writeUnsigned(headerOption(), h.header, vellora::VarType::UInt8);
+    writeUnsigned(checksumInvertedOption(), h.checksumInverted, vellora::VarType::UInt8);
+    writeUnsigned(checksumAllOption(), h.checksumAll, vellora::VarType::UInt8);
+    if (vellora::Option* baud = baudOption())
+        baud->writeText(String("%1").arg(h.baud), {}, kImportWriteFlags);
+    writeUnsigned(countOption(), h.count, vellora::VarType::UInt32);
+    writeUnsigned(mode9BitOption(), h.mode9Bit, vellora::VarType::UInt8);
+    writeUnsigned(modeOddOption(), h.modeOdd, vellora::VarType::UInt8);
+    writeUnsigned(modeParityOption(), h.modeParity, vellora::VarType::UInt8);
+    writeUnsigned(uartEnableOption(), h.uartEnable, vellora::VarType::UInt8);
+    writeUnsigned(channelOption(), h.channel, vellora::VarType::UInt8);
+
+    for (unsigned i = 0; i < slotCount(); ++i) {
+        vellora::Option* option = slotObject(i);
+        if (!option)
+            continue;
+        const std::uint32_t type = option->rawType();
+        const unsigned bytes = type & vellora::VarType::SizeMask;
+        option->writeRaw(vellora::Var(slotRaw(reader.slot(i), bytes), type), {}, kImportWriteFlags);
+    }
+    missing = reader.missing();
 }
 
 void SerialTeleChannelList::rebuild(vellora::ICalibration* calibration)

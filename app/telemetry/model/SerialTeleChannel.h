@@ -27,6 +27,11 @@ namespace vellora {
 class ICalibration;
 }
 
+namespace Zephrin5 {
+class LegacySession;
+struct Location;
+} // namespace Zephrin5
+
 namespace korr {
 
 class SerialTeleChannel : public TelemetryStream
@@ -79,6 +84,27 @@ public:
     unsigned leadingSlotCount() const;
     // Writes leadingSlotCount to the count option when its value differs.
     void syncByteCount();
+
+    // ---- Setup files (".sts", layout in TeleDetails.h) ----
+    // Writes the setup into a new file at the path, replacing it whole;
+    // korr::Exception naming the path when it cannot be saved (the file is
+    // then left as it was). The domain errors of the parameter builder pass.
+    void exportSetup(const String& path) const;
+    // Appends the details item under the session's root and writes the
+    // settings and the slot groups there; the current item is the root again
+    // afterwards.
+    void writeSetup(Zephrin5::LegacySession& session) const;
+    // Reads the file whole, then writes the options of this channel that
+    // exist: the settings and every data slot (a slot the file leaves out
+    // becomes empty; a code that the slot's option cannot hold too). Names
+    // of the file that `definition` lacks are returned in `missing`.
+    // korr::Exception "Failed to open file", "Failed to locate telemetry
+    // details in the file" or "Calibration is not bound to ECU definition.",
+    // each before any option is written.
+    void importSetup(const String& path, std::vector<String>& missing,
+                     const vellora::Vdf& definition);
+    void importSetup(const Zephrin5::Location& source, std::vector<String>& missing,
+                     const vellora::Vdf& definition);
 
 private:
     unsigned channel_;

@@ -3,6 +3,8 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 
+#include <optional>
+
 namespace korr {
 
 namespace {
@@ -27,6 +29,28 @@ vellora::Option* place(std::vector<vellora::Option*>& list, unsigned index,
 }
 
 } // namespace
+
+vellora::Var comCodeRaw(const vellora::Option& option, const vellora::EcuComCode& code)
+{
+    const std::uint32_t type = option.rawType();
+    std::optional<std::uint32_t> encoded;
+    switch (type & vellora::VarType::SizeMask) {
+    case 2:
+        if (code.isValid() && (code.address() > 0x1FFF || code.size() > 2))
+            return {};
+        encoded = code.encode16();
+        break;
+    case 3:
+        encoded = code.encode24();
+        break;
+    default:
+        encoded = code.encode32();
+        break;
+    }
+    if (!encoded)
+        return {};
+    return vellora::Var(*encoded, type);
+}
 
 double optionScaledValue(vellora::Option& option)
 {

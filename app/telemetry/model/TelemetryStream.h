@@ -100,6 +100,12 @@ private:
     std::vector<vellora::Option*> flags_;
 };
 
+// The code as the raw value of a data-slot option: in the comms-code form of
+// the option's size (2, 3 or 4 bytes; an option of another size takes the
+// 32-bit form), with the option's raw type. The undefined value when the
+// address does not fit the form.
+vellora::Var comCodeRaw(const vellora::Option& option, const vellora::EcuComCode& code);
+
 // The option's scaled value as a double; 0 when it has none.
 double optionScaledValue(vellora::Option& option);
 // Writes the integer as the option's scaled value (32-bit), write flags 2.

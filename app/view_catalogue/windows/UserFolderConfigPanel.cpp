@@ -758,19 +758,24 @@ bool UserFolderConfigPanel::buildContextMenu(gw::MenuPopup& menu)
         return false;
     IViewCatalogueHost* host = viewCatalogueHost();
     vellora::MetaObject* object = entry->object();
-    // The editors of the user objects are the frame's; none is reachable
-    // from here yet, so their items show disabled.
+    // The editors of the user objects are the frame's, through the host.
+    const korr::GuardedPtr<vellora::MetaObject> held(object);
+    const auto edit = [held] {
+        if (IViewCatalogueHost* now = viewCatalogueHost(); now && held)
+            now->editObject(held.get());
+    };
+    const bool editable = host && host->canEditObject(object);
     if (dynamic_cast<korr::FxObject*>(object)) {
         menu.appendItemWithHelp(tr("&Edit Function Object Script..."),
                                 tr("Edit the function object that this view is derived from."),
-                                gw::loadIcon("calculate.png"), nullptr)
-            ->Enable(false);
+                                gw::loadIcon("calculate.png"), edit)
+            ->Enable(editable);
         menu.appendSeparator();
     } else if (dynamic_cast<korr::UserLogMap*>(object)) {
         menu.appendItemWithHelp(tr("&Edit User Log Map Definition..."),
                                 tr("Edit the user log map object that this view is derived from."),
-                                gw::loadIcon("logmap-slice.png"), nullptr)
-            ->Enable(false);
+                                gw::loadIcon("logmap-slice.png"), edit)
+            ->Enable(editable);
         menu.appendSeparator();
     }
     menu.appendItemWithHelp(tr("New Folder"), tr("Add a new sub-folder to the selected item."),

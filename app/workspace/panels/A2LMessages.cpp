@@ -30,11 +30,10 @@ A2LMessageModelTraits::A2LMessageModelTraits()
     Field& description = addField(korr::translate("Description"));
     description.displayTextFunction = a2lMessageDescription;
     description.showsIcon = true;
-    // The picture itself, as the grid draws it, at the display's scale.
+    // The picture as the grid draws icons (at the display's scale).
     description.dataFunctions[korr::ImageRole] = [](const A2LMessage& m) {
-        const wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-        return korr::Variant(korr::gui::wx::loadIcon(a2lMessageIcon(m.code).toStdString())
-                                 .bitmap(top ? korr::gui::wx::dpiPercent(top) : 100));
+        return korr::Variant(static_cast<const korr::ui::Icon&>(
+            korr::gui::wx::loadIcon(a2lMessageIcon(m.code).toStdString())));
     };
     description.dataFunctions[korr::SelectedImageRole] = description.dataFunctions[korr::ImageRole];
     addField(korr::translate("File")).displayTextFunction = [](const A2LMessage& m) {

@@ -4,7 +4,9 @@
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/BitmapGridCellRenderer.h"
 #include "gui/grids/GridColumnWidths.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/windows/ParserScriptDialog.h"
@@ -21,6 +23,9 @@ A2LMessagesPanel::A2LMessagesPanel(wxWindow* parent) : AppViewPanel(parent, "A2L
 {
     // The columns' titles above the rows.
     wxBoxSizer* grid = editor_.createControls(this, gw::GenericModelEditor::kHeaderView);
+    // Each message's picture before its text.
+    editor_.grid()->setCellRenderer(
+        new gw::BitmapGridCellRenderer(gw::dpiPercent(this) * 16 / 100));
     editor_.grid()->activated.connect(this,
                                       [this](korr::ModelIndex index) { openMessage(index.row()); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -315,6 +315,11 @@ NotesView::NotesView(wxWindow* parent) : NotesViewBase(parent)
     }
 }
 
+IViewScriptTemplate* NotesView::scriptTemplate(IViewScriptContext& context)
+{
+    return context.kindTemplate(ViewScriptKind::Notes);
+}
+
 void NotesView::defineProperties(korr::PropertyModel& model)
 {
     using korr::translate;

@@ -18,6 +18,7 @@
 // never smaller than the user setting "font/min_pt_size".
 //
 // Main thread only.
+#include "app/scripting/ViewKindScripting.h"
 #include "app/views/AppViewPanel.h"
 #include "core/foundation/signals/Signal.h"
 
@@ -102,13 +103,19 @@ private:
     vellora::Calibration* bound_ = nullptr;
 };
 
-class NotesView : public NotesViewBase
+// Scripts see a notes pad as a `Notes` object whose `text` is the editor's.
+class NotesView : public NotesViewBase, public INotesScriptView
 {
 public:
     explicit NotesView(wxWindow* parent);
 
     void defineProperties(korr::PropertyModel& model) override;
     void serialize(korr::Archive& archive) override;
+    IViewScriptTemplate* scriptTemplate(IViewScriptContext& context) override;
+
+    // ---- INotesScriptView
+    korr::String scriptText() override { return text(); }
+    void setScriptText(const korr::String& text) override { setText(text); }
 };
 
 class CalibrationNotesPanel : public NotesViewBase

@@ -116,6 +116,9 @@ ValidateCalPane::ValidateCalPane(wxWindow* parent)
       sortProxy_(std::make_unique<korr::ModelProxySort>())
 {
     hideProxy_->setSourceModel(model_.get());
+    // A row's state changes only with its own check: it alone moves in or
+    // out of the list.
+    hideProxy_->setRowLocalChanges(true);
     hideProxy_->setFilter([this](const korr::Model&, int row) {
         return hideValid_ && model_->isValidRow(row) && model_->at(row).valid;
     });

@@ -826,22 +826,31 @@ void ViewsPanel::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
     const korr::GuardedPtr<AbstractViewItem> held(item);
     vellora::MetaObject* object = item->object();
 
+    // The user objects' editors are the frame's (through the catalogue's
+    // host); a function object's script opens here without one.
+    IViewCatalogueHost* host = viewCatalogueHost();
+    const bool hostEdits = host && host->canEditObject(object);
+    const auto editObject = [self, held] {
+        if (!self || !held)
+            return;
+        IViewCatalogueHost* now = viewCatalogueHost();
+        if (now && now->canEditObject(held->object()))
+            now->editObject(held->object());
+        else
+            self->editFunctionObject(*held);
+    };
     if (dynamic_cast<korr::FxObject*>(object)) {
         menu.appendItemWithHelp(
             tr("&Edit Function Object Script..."),
             tr("Edit the function object that this view is derived from."),
-            catalogueIcon("calculate.png"), [self, held] {
-                if (self && held)
-                    self->editFunctionObject(*held);
-            });
+            catalogueIcon("calculate.png"), editObject);
         menu.appendSeparator();
     } else if (dynamic_cast<korr::UserLogMap*>(object)) {
         gw::MenuItem* edit = menu.appendItemWithHelp(
             tr("&Edit User Log Map Definition..."),
             tr("Edit the user log map object that this view is derived from."),
-            catalogueIcon("logmap-slice.png"), [] {});
-        // The program has no dialog of user log maps yet.
-        edit->Enable(false);
+            catalogueIcon("logmap-slice.png"), editObject);
+        edit->Enable(hostEdits);
         menu.appendSeparator();
     }
 

@@ -10,6 +10,7 @@
 #include "app/workspace/panels/ViewsPanel.h"
 #include "gui/widgets/LayoutHelpers.h"
 
+#include <functional>
 #include <memory>
 #include <wx/weakref.h>
 
@@ -23,10 +24,11 @@ namespace {
 // `alias`: a second name of the same panel, registered after `name` (so the
 // one a layout writes).
 template <class T>
-void registerSingle(korr::ViewRegistry& views, const char* name, const char* alias = nullptr)
+void registerSingle(korr::ViewRegistry& views, const char* name, const char* alias = nullptr,
+                    std::function<void(T&)> madeNew = {})
 {
     auto live = std::make_shared<wxWeakRef<T>>();
-    const auto make = [live](wxWindow* parent) -> wxWindow* {
+    const auto make = [live, madeNew](wxWindow* parent) -> wxWindow* {
         if (T* panel = live->get()) {
             if (parent && panel->GetParent() != parent)
                 korr::gui::wx::reparentWindow(panel, parent);
@@ -34,6 +36,8 @@ void registerSingle(korr::ViewRegistry& views, const char* name, const char* ali
         }
         T* made = new T(parent);
         *live = made;
+        if (madeNew)
+            madeNew(*made);
         return made;
     };
     views.registerView(typeid(T), korr::String(name), make);
@@ -51,10 +55,12 @@ void registerEach(korr::ViewRegistry& views, const char* name)
 
 } // namespace
 
-void registerWorkspacePanels()
+void registerWorkspacePanels(IViewItemOperations* itemOperations)
 {
     korr::ViewRegistry& views = korr::ViewRegistry::instance();
-    registerSingle<ViewsPanel>(views, "ViewsPanel");
+    registerSingle<ViewsPanel>(views, "ViewsPanel", nullptr, [itemOperations](ViewsPanel& panel) {
+        panel.setItemOperations(itemOperations);
+    });
     registerSingle<DescriptionsPanel>(views, "DescriptionsPanel");
     registerSingle<A2LMessagesPanel>(views, "A2LMessagesPanel");
     registerEach<NotesView>(views, "NotesView");

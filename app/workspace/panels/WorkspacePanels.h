@@ -7,10 +7,14 @@
 //
 // One line per panel: a panel that exists once ("ViewsPanel") is kept by its
 // registration, which hands out the live one, moved under the parent asking
-// when that is another; the others are made new on each request.
+// when that is another; the others are made new on each request. The view
+// explorer is handed `itemOperations` (null: its item operations stay
+// disabled), which the caller keeps alive while panels are made.
 
 namespace txcore {
 
-void registerWorkspacePanels();
+class IViewItemOperations;
+
+void registerWorkspacePanels(IViewItemOperations* itemOperations = nullptr);
 
 } // namespace txcore

@@ -511,6 +511,14 @@ TEST_F(WorkPageTest, TheAddButtonDialogChoosesLabelOrCommand)
     EXPECT_TRUE(dialog.commandChosen());
     EXPECT_TRUE(dialog.okEnabled());
     EXPECT_EQ(dialog.command(), String("actions/undo"));
+    // A command typed into the field, not chosen from the list, counts too.
+    dialog.labelEdit()->SetValue("Go");
+    ASSERT_TRUE(dialog.labelChosen());
+    ASSERT_NE(combo->GetTextCtrl(), nullptr);
+    combo->GetTextCtrl()->SetValue("actions/connect");
+    EXPECT_TRUE(dialog.commandChosen());
+    EXPECT_TRUE(dialog.okEnabled());
+    EXPECT_EQ(dialog.command(), String("actions/connect"));
 }
 
 TEST_F(WorkPageTest, AddButtonMakesALabelOrCommandButtonOnThePage)

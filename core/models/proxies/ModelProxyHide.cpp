@@ -167,10 +167,52 @@ void ModelProxyHide::onSourceColumnsRemoved(const ModelIndex& parent, int first,
     emitColumnsRemoved(mapFromSource(parent), first, last);
 }
 
+bool ModelProxyHide::updateRows(const ModelSelection& selection)
+{
+    // A change of a few top-level rows moves only those rows in or out;
+    // anything else is filtered whole again.
+    constexpr std::size_t kFewRows = 64;
+    Model* source = sourceModel();
+    if (!rowLocalChanges_ || !isActive() || !source || selection.indexes().size() > kFewRows)
+        return false;
+    const int count = source->rowCount(ModelIndex::root());
+    std::vector<int> rows;
+    rows.reserve(selection.indexes().size());
+    for (const ModelIndex& index : selection.indexes()) {
+        if (!index.isValid() || index.row() < 0 || index.row() >= count ||
+            source->parent(index).isValid())
+            return false;
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Every answer first: a throwing filter leaves the rows as they were.
+    std::vector<char> hidden(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        hidden[i] = filter_(*source, rows[i]) ? 1 : 0;
+    GuardedPtr<Model> self(this);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto it = std::lower_bound(visibleRows_.begin(), visibleRows_.end(), rows[i]);
+        const bool shown = it != visibleRows_.end() && *it == rows[i];
+        const int at = static_cast<int>(it - visibleRows_.begin());
+        if (hidden[i] && shown) {
+            visibleRows_.erase(it);
+            emitRowsRemoved(ModelIndex::root(), at, at);
+        } else if (!hidden[i] && !shown) {
+            visibleRows_.insert(it, rows[i]);
+            emitRowsInserted(ModelIndex::root(), at, at);
+        }
+        if (!self)
+            return true;
+    }
+    return true;
+}
+
 void ModelProxyHide::onSourceChanged(const ModelSelection& selection, const Model* model)
 {
     GuardedPtr<Model> self(this);
-    refresh();
+    if (!updateRows(selection))
+        refresh();
     if (self)
         ModelProxy::onSourceChanged(selection, model);
 }

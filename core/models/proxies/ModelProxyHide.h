@@ -3,9 +3,12 @@
 //
 // The proxy keeps the visible source rows in ascending order and rebuilds
 // that list from scratch whenever the source changes (while automatic
-// updating is on). It resets its views only when the visible set really
-// changed, so typing in a search box that leaves the result as it was causes
-// no redraw. Rows below the top level of a tree source pass through unchanged.
+// updating is on). A source whose value changes name every row whose filter
+// answer they may change (a plain record list, not a proxy that reorders
+// rows) can say so (setRowLocalChanges): a change of a few top-level rows
+// then only moves those rows in or out (rows removed and inserted). It resets
+// its views only when the visible set really changed, so typing in a search
+// box that leaves the result as it was causes no redraw. Rows below the top level of a tree source pass through unchanged.
 // Without a filter, or with automatic updating off, the proxy maps rows as a
 // pass-through; source row inserts and removes pass through as such only with
 // automatic updating off.
@@ -27,6 +30,8 @@ public:
     bool autoUpdate() const { return autoUpdate_; }
     // Stores the flag, refreshes and resets the views.
     void setAutoUpdate(bool on);
+    // The source's value changes affect only the rows they name.
+    void setRowLocalChanges(bool on) { rowLocalChanges_ = on; }
     // Automatic updating is on and a filter is set.
     bool isActive() const { return autoUpdate_ && static_cast<bool>(filter_); }
     // Rebuilds the visible rows; resets the views when they changed. An
@@ -59,11 +64,15 @@ protected:
 
 private:
     void rowsChanged();
+    // Moves the changed top-level rows in or out one by one (rows inserted
+    // and removed); false when the change is too wide for that.
+    bool updateRows(const ModelSelection& selection);
 
     std::vector<int> visibleRows_;
     // The rows before the last rebuild (their storage is reused).
     std::vector<int> previousRows_;
     bool autoUpdate_ = true;
+    bool rowLocalChanges_ = false;
     Filter filter_;
 };
 

@@ -12,6 +12,8 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -261,6 +263,20 @@ TEST(DestroyLater, OnceForTwoRequestsAndNeverAfterTheParentWent)
     EXPECT_EQ(destroyed, 2);
 
     destroyLater(nullptr);
+
+    // A native text field takes no child: it goes all the same, without the
+    // toolkit's complaint, and not when its parent took it first.
+    auto* field = new wxTextCtrl(frame, wxID_ANY, "name");
+    wxWeakRef<wxWindow> fieldAlive(field);
+    destroyLater(field);
+    EXPECT_EQ(field->GetChildren().GetCount(), 0u);
+    korr::testing::pumpEvents();
+    EXPECT_FALSE(fieldAlive);
+    auto* box = new wxPanel(frame);
+    destroyLater(new wxTextCtrl(box, wxID_ANY, "inner"));
+    delete box;
+    korr::testing::pumpEvents();
+
     frame->Destroy();
     wxTheApp->ProcessIdle();
 }

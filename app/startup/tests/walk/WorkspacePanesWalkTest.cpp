@@ -7,8 +7,8 @@
 //   3. View > Calibration Checker opens the checker;
 //   4. View > Other > Add Notes... puts a notes view on the page;
 //   5. Layout > Layout Hierarchy... lists the windows, starting at the
-//      focused one, and its Rename opens the name editor on the notes
-//      view's window.
+//      focused one, and its Rename gives the notes view's window the name
+//      typed in.
 // Each step leaves a screenshot.
 #include "testing/TestSupport.h"
 
@@ -286,7 +286,31 @@ TEST_F(WorkspacePanesWalkTest, notesStatusHierarchyAndChecker)
         EXPECT_EQ(textOf(*editor->window, "value"), "Notes");
     }
     screenshot("panes-5-editing");
-    ASSERT_TRUE(program.input().key("Escape"));
+    // A new name and Return: the row and the page's window take it.
+    ASSERT_TRUE(program.input().key("ctrl+a"));
+    ASSERT_TRUE(program.input().type("Jottings"));
+    ASSERT_TRUE(program.input().key("Return"));
+    ui = program.waitFor([&](const Ui& now) { return notesCell(now, "Jottings") != nullptr; },
+                         seconds(30));
+    ASSERT_TRUE(ui) << "the typed name did not reach the hierarchy's row\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("panes-5-renamed");
+    ui = program.waitFor(
+        [](const Ui& now) {
+            for (const Found& f : now.windows())
+                if (isType(*f.window, "NotesView") && textOf(*f.window, "viewTitle") == "Jottings")
+                    return true;
+            return false;
+        },
+        seconds(30));
+    if (!ui) {
+        std::string titles;
+        if (const std::optional<Ui> seen = program.ask())
+            for (const Found& f : seen->windows())
+                if (isType(*f.window, "NotesView"))
+                    titles += " \"" + textOf(*f.window, "viewTitle") + "\"";
+        FAIL() << "the notes pad does not take the new name:" << titles;
+    }
 
 }
 

@@ -59,9 +59,9 @@ TEST(A2LMessageModelTest, IconDescriptionFileAndLineOfEachMessage)
     for (int row = 0; row < int(std::size(cases)); ++row) {
         SCOPED_TRACE(cases[row].code);
         EXPECT_EQ(txcore::a2lMessageIcon(cases[row].code), cases[row].icon);
-        wxBitmap image;
-        EXPECT_TRUE(model->data(model->index(row, 0), korr::ImageRole).tryGetBitmap(image) &&
-                    image.IsOk());
+        korr::ui::Icon image;
+        EXPECT_TRUE(model->data(model->index(row, 0), korr::ImageRole).tryGetIcon(image) &&
+                    korr::gui::wx::Icon(image).bitmap(100).IsOk());
         EXPECT_EQ(model->text(model->index(row, 0), korr::DisplayRole), cases[row].description);
         EXPECT_EQ(model->text(model->index(row, 1), korr::DisplayRole), "engine.a2l");
         EXPECT_EQ(model->text(model->index(row, 2), korr::DisplayRole), "12");
@@ -122,6 +122,8 @@ protected:
                 message(2005, second, 2, 1, "id")};
     }
 
+    // The messages' pictures come from the program's icons.
+    const gw::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     korr::MemorySettings settings;
     std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;

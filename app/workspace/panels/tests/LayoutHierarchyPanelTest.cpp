@@ -18,7 +18,10 @@
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/TreeGridAuto.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabControl.h"
@@ -28,6 +31,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <deque>
 #include <optional>
@@ -120,7 +124,9 @@ public:
     wxWindow* rightSidebar() override { return nullptr; }
     wxWindow* bottomSidebar() override { return nullptr; }
     std::vector<txcore::ILayoutUserWizard*> userWizards() override { return {}; }
+    void chooseTabIcon(const gw::TabPage& page) override { iconChoices.push_back(page); }
     gw::TabControl* control = nullptr;
+    std::vector<gw::TabPage> iconChoices;
 };
 
 class LayoutHierarchyPanelTest : public ::testing::Test
@@ -253,6 +259,30 @@ TEST(LayoutDropTable, WhatATargetAccepts)
     }
 }
 
+TEST(LayoutDropPlace, ThePointersHeightInTheRowDecides)
+{
+    using Place = txcore::LayoutDropPlace;
+    struct Case
+    {
+        int y;
+        bool before, after, into;
+        Place expected;
+    };
+    // A row of 20 pixels: upper half [0, 10), middle half [5, 15).
+    const Case cases[] = {
+        {2, true, true, true, Place::Before},   {7, true, true, true, Place::Into},
+        {14, true, true, true, Place::Into},    {17, true, true, true, Place::After},
+        {2, true, true, false, Place::Before},  {12, true, true, false, Place::After},
+        {2, false, true, true, Place::Into},    {17, true, false, true, Place::Into},
+        {2, false, true, false, Place::After},  {17, true, false, false, Place::Before},
+        {7, false, false, false, Place::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(txcore::layoutDropPlace(20, c.y, c.before, c.after, c.into), c.expected)
+            << "y " << c.y << " before " << c.before << " after " << c.after << " into "
+            << c.into;
+}
+
 TEST_F(LayoutHierarchyPanelTest, RefreshAndDeferredRebuildsKeepTheSelection)
 {
     ASSERT_NE(panel, nullptr);
@@ -304,7 +334,28 @@ TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEve
     // Rename opens the name's editor on the node, with the keyboard.
     panel->renameCurrent();
     korr::testing::pumpEvents();
-    EXPECT_NE(dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()), nullptr);
+    auto* editor = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+    ASSERT_NE(editor, nullptr);
+    // The typed name reaches the window when Return ends the edit.
+    editor->SelectAll();
+    {
+        // Without a window manager the keys go to the window under the
+        // pointer.
+        wxUIActionSimulator keys;
+        const wxRect box = editor->GetScreenRect();
+        keys.MouseMove(box.GetLeft() + box.GetWidth() / 2, box.GetTop() + box.GetHeight() / 2);
+        korr::testing::settle();
+        keys.Text("Renamed");
+        korr::testing::settle();
+        keys.Char(WXK_RETURN);
+    }
+    korr::testing::settleUntil([&] { return a->title() == String("Renamed"); });
+    EXPECT_EQ(a->title(), String("Renamed"));
+    // The view holds the name, as the layout keeps it.
+    auto* view = dynamic_cast<txcore::AppView*>(a->tabs().activeTab()->window());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->title(), String("Renamed"));
+    EXPECT_EQ(panel->model()->nodeAt(indexOfComponent(a))->name(), String("Renamed"));
     panel->treeGrid()->endEdit();
     panel->treeGrid()->setRootSelection(korr::ModelSelection());
     {
@@ -315,6 +366,108 @@ TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEve
     prompts.clear();
     EXPECT_FALSE(panel->deleteSelected());
     EXPECT_TRUE(prompts.empty()) << "nothing selected: nothing asked";
+}
+
+TEST_F(LayoutHierarchyPanelTest, SelectedWindowsShareOnePropertyModel)
+{
+    const auto viewOf = [](txcore::DockedWindow* window) {
+        return dynamic_cast<txcore::AppView*>(window->tabs().activeTab()->window());
+    };
+    const std::shared_ptr<korr::PropertyModel> own = panel->propertyModel();
+    ASSERT_NE(own, nullptr);
+    select({a});
+    EXPECT_EQ(panel->propertyModel(), viewOf(a)->propertyModel()) << "one window: its own";
+    select({a, b});
+    const std::shared_ptr<korr::PropertyModel> both = panel->propertyModel();
+    ASSERT_NE(both, nullptr);
+    EXPECT_NE(both, viewOf(a)->propertyModel());
+    EXPECT_NE(both, own);
+    EXPECT_EQ(panel->propertyModel(), both) << "the same selection: the same model";
+    panel->treeGrid()->setRootSelection(korr::ModelSelection());
+    EXPECT_EQ(panel->propertyModel(), own);
+}
+
+TEST_F(LayoutHierarchyPanelTest, ADraggedWindowMovesWhereTheRowsAllowIt)
+{
+    select({c});
+    ASSERT_TRUE(panel->beginDragSelection(1, wxGetMousePosition()));
+    ASSERT_EQ(panel->draggedNodes().size(), 1u);
+    // Over the rows of "A": before and after it (its page takes windows),
+    // never into it (a docked window takes nothing).
+    select({a});
+    panel->treeGrid()->setRootSelection(korr::ModelSelection());
+    korr::testing::pumpEvents();
+    gw::GridViewport* viewport = panel->treeGrid()->viewport();
+    txcore::LayoutModelNode* aNode = panel->model()->nodeAt(indexOfComponent(a));
+    std::vector<txcore::LayoutDropPlace> places;
+    for (int y = 0; y < viewport->GetClientSize().y; ++y) {
+        const auto choice = panel->dropChoiceAt(viewport->ClientToScreen(wxPoint(10, y)));
+        if (!choice.row.isValid() ||
+            panel->model()->nodeAt(panel->treeGrid()->mapToRoot(korr::ModelSelection(choice.row)).first()) != aNode)
+            continue;
+        if (places.empty() || places.back() != choice.place)
+            places.push_back(choice.place);
+        if (choice.place == txcore::LayoutDropPlace::Before) {
+            EXPECT_EQ(choice.target.get(), aNode->parentNode());
+            EXPECT_EQ(choice.position, aNode->row());
+        }
+    }
+    EXPECT_EQ(places, (std::vector<txcore::LayoutDropPlace>{txcore::LayoutDropPlace::Before,
+                                                            txcore::LayoutDropPlace::After}));
+
+    // Dropped after "A": the second page's window moves to the first page.
+    txcore::LayoutHierarchyPanel::DropChoice choice;
+    choice.target = aNode->parentNode();
+    choice.position = aNode->row() + 1;
+    choice.place = txcore::LayoutDropPlace::After;
+    EXPECT_TRUE(panel->dropDragged(choice));
+    EXPECT_EQ(first->box->childCount(), 3);
+    EXPECT_EQ(first->box->childAt(1), c);
+    EXPECT_EQ(second->box->childCount(), 0);
+    // Into itself: refused.
+    choice.target = panel->model()->nodeAt(indexOfComponent(c));
+    choice.position = 0;
+    EXPECT_FALSE(panel->dropDragged(choice));
+    gw::DragEventHandler::instance().end(true);
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(panel->draggedNodes().empty());
+}
+
+TEST_F(LayoutHierarchyPanelTest, ATabIconIsChosenOnlyForOneWorkPage)
+{
+    const auto pageNode = [this](wxWindow* page) {
+        txcore::LayoutModel* model = panel->model();
+        for (auto* n = model->rootNode(); n;
+             n = static_cast<txcore::LayoutModelNode*>(n->next(model->rootNode())))
+            if (n != model->rootNode() && n->objectRef().kind() == Kind::WorkPage &&
+                n->tabPage() == gw::TabPage::ofWindow(page))
+                return model->indexOf(n);
+        return korr::ModelIndex();
+    };
+    const auto iconItemEnabled = [this] {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle{}, nullptr);
+        wxMenuItem* entry = item(menu, "Select Tab Icon");
+        return entry && entry->IsEnabled();
+    };
+    const korr::ModelIndex firstPage = pageNode(first);
+    ASSERT_TRUE(firstPage.isValid());
+    expand(panel->model()->nodeAt(firstPage)->parentNode());
+    panel->treeGrid()->setRootSelection(korr::ModelSelection(firstPage));
+    EXPECT_TRUE(iconItemEnabled());
+    panel->chooseCurrentTabIcon();
+    ASSERT_EQ(host.iconChoices.size(), 1u);
+    EXPECT_TRUE(host.iconChoices.front() == gw::TabPage::ofWindow(first));
+
+    // A window, or two pages: no icon to choose.
+    select({a});
+    EXPECT_FALSE(iconItemEnabled());
+    korr::ModelSelection both(firstPage);
+    both.add(pageNode(second));
+    panel->treeGrid()->setRootSelection(both);
+    EXPECT_FALSE(iconItemEnabled());
+    panel->chooseCurrentTabIcon();
+    EXPECT_EQ(host.iconChoices.size(), 1u);
 }
 
 TEST_F(LayoutHierarchyPanelTest, APageNotReadYetIsAskedAsAWorkPageFirst)

@@ -9,6 +9,7 @@
 #include "gui/widgets/RichTextEdit.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace panelstest {
 
@@ -96,6 +97,26 @@ TEST_F(NotesViewTest, CalibrationModeFollowsTheCalibrationAndStoresWhatIsTyped)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(static_cast<NotesView*>(again)->text(), String("newer still"));
     EXPECT_EQ(other->notes(), String("newer still"));
+
+    // Scripts see the pad as a "Notes" object: its text set is stored as
+    // typed text is.
+    struct Context : txcore::IViewScriptContext
+    {
+        txcore::IViewScriptTemplate* viewTemplate() override { return nullptr; }
+        txcore::IViewScriptTemplate* kindTemplate(txcore::ViewScriptKind kind) override
+        {
+            asked = kind;
+            return nullptr;
+        }
+        std::optional<txcore::ViewScriptKind> asked;
+    } context;
+    auto* scripted = static_cast<NotesView*>(again);
+    scripted->scriptTemplate(context);
+    EXPECT_TRUE(context.asked == txcore::ViewScriptKind::Notes);
+    txcore::INotesScriptView& script = *scripted;
+    script.setScriptText(String("from a script"));
+    EXPECT_EQ(script.scriptText(), String("from a script"));
+    EXPECT_EQ(other->notes(), String("from a script"));
 }
 
 TEST_F(NotesViewTest, WithoutCalibrationThePadStaysEmptyAndStoresNothing)

@@ -4,6 +4,7 @@
 #include "app/workspace/panels/A2LMessagesPanel.h"
 #include "app/workspace/panels/DescriptionsPanel.h"
 #include "ecu/objects/ObjectKindNames.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -45,6 +46,8 @@ protected:
             korr::testing::screenshotPath(name + ".png").string(), wxBITMAP_TYPE_PNG));
     }
 
+    // The pictures are the program's icons.
+    const korr::gui::wx::ProgramGraphicsScope graphics;
     vellora::Map* fuel = nullptr;
 };
 

@@ -31,10 +31,14 @@ struct Counts : GuardedObject
         m.rowsInserted.connect(this, [this](const ModelIndex&, int a, int b) {
             inserted = {a, b};
         });
+        m.rowsRemoved.connect(this, [this](const ModelIndex&, int a, int b) {
+            removed = {a, b};
+        });
     }
     int resets = 0;
     int changes = 0;
     std::vector<int> inserted;
+    std::vector<int> removed;
 };
 
 } // namespace
@@ -82,6 +86,46 @@ TEST(ModelProxyHide, ResetsOnlyWhenTheVisibleRowsChange)
     proxy.refresh();
     EXPECT_EQ(counts.resets, 1);
     EXPECT_EQ(proxy.rowCount(), 4);
+}
+
+TEST(ModelProxyHide, AChangedRowMovesInOrOutAloneWithoutAReset)
+{
+    ListModel source = fiveRows();
+    std::vector<bool> hide{false, true, false, true, false};
+    std::vector<int> asked;
+    ModelProxyHide proxy;
+    proxy.setFilter([&](const Model&, int row) {
+        asked.push_back(row);
+        return hide[std::size_t(row)];
+    });
+    proxy.setSourceModel(&source);
+    proxy.setRowLocalChanges(true);
+    Counts counts(proxy);
+
+    // Row 3 shows: it goes in between rows 2 and 4; only it is asked.
+    asked.clear();
+    hide[3] = false;
+    source.emitChanged(ModelSelection(ModelIndex(3, 0)));
+    EXPECT_EQ(asked, std::vector<int>{3});
+    EXPECT_EQ(counts.inserted, (std::vector<int>{2, 2}));
+    EXPECT_EQ(proxy.visibleRows(), (std::vector<int>{0, 2, 3, 4}));
+    // Row 0 hides: it leaves the top.
+    hide[0] = true;
+    source.emitChanged(ModelSelection(ModelIndex(0, 1)));
+    EXPECT_EQ(counts.removed, (std::vector<int>{0, 0}));
+    EXPECT_EQ(proxy.visibleRows(), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(counts.resets, 0);
+    EXPECT_EQ(proxy.text(ModelIndex(1, 0), DisplayRole), "r3");
+
+    // A change of every row is filtered whole again.
+    hide.assign(5, false);
+    ModelSelection all;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 20; ++column)
+            all.add(ModelIndex(row, column));
+    source.emitChanged(all);
+    EXPECT_EQ(proxy.rowCount(), 5);
+    EXPECT_EQ(counts.resets, 1);
 }
 
 TEST(ModelProxyHide, SourceRowsRebuildTheListWhileActive)

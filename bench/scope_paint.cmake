@@ -1,0 +1,1 @@
+korr_benchmark(scope_paint DEPS app_dashboard_gauges gui_graphics korr_wx_gui korr_agg)

@@ -1,0 +1,1 @@
+korr_fuzzer(scope_layout DEPS app_dashboard_gauges core_foundation_archivexml korr_wx_gui)

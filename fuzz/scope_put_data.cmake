@@ -1,0 +1,1 @@
+korr_fuzzer(scope_put_data DEPS app_dashboard_gauges korr_wx_gui)

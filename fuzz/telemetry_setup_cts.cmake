@@ -1,0 +1,1 @@
+korr_fuzzer(telemetry_setup_cts DEPS app_telemetry_model platform_zephrin5 ecu_model_testsupport)

@@ -1,0 +1,1 @@
+korr_fuzzer(telemetry_setup_sts DEPS app_telemetry_model ecu_model_testsupport platform_zephrin5)

@@ -1,6 +1,8 @@
 // The dashboard's registered names, and gauges added to a work page by its
 // add commands hearing of their tab: the docked window's caption shows their
 // buttons, and the tachometer's opens its configuration dialog.
+#include "app/dashboard/gauges/ScopeConfigDialog.h"
+#include "app/dashboard/gauges/ScopePanel.h"
 #include "app/dashboard/gauges/TachoConfigDialog.h"
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/DockButton.h"
@@ -85,7 +87,7 @@ protected:
 TEST_F(AddedGaugeTabTest, TheDashboardsNamesMakeTheirViewsAndMapBack)
 {
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
-    for (const char* name : {"TachoView", "BarView", "NumberView"}) {
+    for (const char* name : {"TachoView", "BarView", "NumberView", "ScopePanel"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(registry.isRegistered(String(name)));
         wxWindow* made = registry.makeView(String(name), page);
@@ -103,8 +105,10 @@ TEST_F(AddedGaugeTabTest, EachAddedGaugeShowsItsCaptionButtons)
         const char* operation;
         const char* viewName;
         std::size_t buttons;
-    } cases[] = {{"addTacho", "TachoView", 2}, {"addBarGauge", "BarView", 1},
-                 {"addNumberGauge", "NumberView", 1}};
+    } cases[] = {{"addTacho", "TachoView", 2},
+                 {"addBarGauge", "BarView", 1},
+                 {"addNumberGauge", "NumberView", 1},
+                 {"addScope", "ScopePanel", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
         ASSERT_TRUE(runAddView(*page, c.operation));
@@ -119,22 +123,32 @@ TEST_F(AddedGaugeTabTest, EachAddedGaugeShowsItsCaptionButtons)
     }
 }
 
-TEST_F(AddedGaugeTabTest, TheAddedTachometersConfigureButtonOpensItsDialog)
+TEST_F(AddedGaugeTabTest, TheConfigureButtonsOfAddedViewsOpenTheirDialogs)
 {
-    ASSERT_TRUE(runAddView(*page, "addTacho"));
-    DockCaption* caption = lastCaption();
-    ASSERT_NE(caption, nullptr);
-    ASSERT_EQ(caption->extraButtons().size(), 2u);
-    DockButton* configure = caption->extraButtons()[1].get();
-    EXPECT_EQ(configure->tooltip(), String("Configure..."));
-    configure->setRect(wxRect(0, 0, 16, 16));
-    configure->press();
-    configure->release(wxPoint(4, 4));
-    auto* tacho = dynamic_cast<TachoView*>(
-        static_cast<DockedWindow*>(page->windows().back())->tabs().activeTab()->window());
-    ASSERT_NE(tacho, nullptr);
-    ASSERT_NE(tacho->configDialog(), nullptr);
-    EXPECT_EQ(tacho->configDialog()->GetTitle(), "Tachometer Configuration");
+    // The tachometer's "Configure..." follows its "Pick Channel".
+    for (const char* operation : {"addTacho", "addScope"}) {
+        SCOPED_TRACE(operation);
+        ASSERT_TRUE(runAddView(*page, operation));
+        DockCaption* caption = lastCaption();
+        ASSERT_NE(caption, nullptr);
+        ASSERT_FALSE(caption->extraButtons().empty());
+        DockButton* configure = caption->extraButtons().back().get();
+        EXPECT_EQ(configure->tooltip(), String("Configure..."));
+        configure->setRect(wxRect(0, 0, 16, 16));
+        configure->press();
+        configure->release(wxPoint(4, 4));
+        wxWindow* view =
+            static_cast<DockedWindow*>(page->windows().back())->tabs().activeTab()->window();
+        if (auto* tacho = dynamic_cast<TachoView*>(view)) {
+            ASSERT_NE(tacho->configDialog(), nullptr);
+            EXPECT_EQ(tacho->configDialog()->GetTitle(), "Tachometer Configuration");
+        } else {
+            auto* scope = dynamic_cast<ScopePanel*>(view);
+            ASSERT_NE(scope, nullptr);
+            ASSERT_NE(scope->configDialog(), nullptr);
+            EXPECT_EQ(scope->configDialog()->GetTitle(), "Scope Configuration");
+        }
+    }
 }
 
 } // namespace added_gauge_tab_test

@@ -8,11 +8,15 @@
 //   3. "Edit Global Settings" clicked: General and Thesholds are disabled; on
 //      the Colours page the "Background Colour" value clicked, a colour typed,
 //      Return: both tachometers take it. OK closes the dialog.
+// And a scope of "Engine Speed" (View > Channels > Add Scope...): its context
+// menu's Configure Scope..., the add button, "Coolant Temp" picked: a second
+// channel in B22222; a time per division typed: the scope takes it at once.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -66,13 +70,23 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         screenshot(name);
     }
-    // View > Channels > Add Tacho..., the channel searched for, its row
-    // clicked and Ok.
+    // View > Channels > Add Tacho..., the channel picked.
     void addTacho(const std::string& channel, std::size_t count)
     {
         ASSERT_TRUE(chooseMenu({"View", "Channels", "Add Tacho..."}));
+        ASSERT_NO_FATAL_FAILURE(pickInPicker(channel));
+        std::optional<Ui> ui = program.waitFor(
+            [count](const Ui& now) {
+                return !now.topOfType("VdfObjectSelectDialog") && tachos(now).size() == count;
+            },
+            seconds(60));
+        ASSERT_TRUE(ui) << "no new tachometer of " << channel << "\n" << program.lastSeen();
+    }
+    // In the channel picker: the channel searched for, its row clicked, Ok.
+    void pickInPicker(const std::string& channel)
+    {
         std::optional<Ui> ui = waitForWindow("VdfObjectSelectDialog", seconds(60));
-        ASSERT_TRUE(ui) << "Add Tacho... showed no channel picker\n" << program.lastSeen();
+        ASSERT_TRUE(ui) << "no channel picker\n" << program.lastSeen();
         focusWindow(*ui->topOfType("VdfObjectSelectDialog"));
         ASSERT_TRUE(program.input().type(channel));
         const JsonValue* row = nullptr;
@@ -114,12 +128,6 @@ protected:
         ASSERT_TRUE(ui) << "the picker's Ok stayed disabled\n" << program.lastSeen();
         ASSERT_TRUE(clickOn(*ui->findIn(*ui->topOfType("VdfObjectSelectDialog"), "wxButton", "Ok"),
                             "the picker's Ok"));
-        ui = program.waitFor(
-            [count](const Ui& now) {
-                return !now.topOfType("VdfObjectSelectDialog") && tachos(now).size() == count;
-            },
-            seconds(60));
-        ASSERT_TRUE(ui) << "no new tachometer of " << channel << "\n" << program.lastSeen();
     }
     // Clicks the tab of the dialog's page `caption` and waits for it.
     void showPage(const std::string& caption, const std::string& shot)
@@ -278,6 +286,99 @@ TEST_F(TachoDialogWalkTest, globalSettingsRecolourTwoTachometers)
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(textOf(*both[1].window, "tachoBackground"), "#b22222");
     drawnScreenshot("tacho-9-closed");
+}
+
+TEST_F(TachoDialogWalkTest, configureScopeAddsACoolantChannelAndATimeBase)
+{
+    std::optional<Ui> ui = connect("scopecfg-");
+    ASSERT_TRUE(ui);
+    ASSERT_TRUE(chooseMenu({"Layout", "New Tab..."}));
+    ui = waitForWindow("NewTabDialog", seconds(30));
+    ASSERT_TRUE(ui) << "New Tab... showed no dialog\n" << program.lastSeen();
+    focusWindow(*ui->topOfType("NewTabDialog"));
+    ASSERT_TRUE(program.input().type("Scope"));
+    ASSERT_TRUE(
+        clickOn(*ui->findIn(*ui->topOfType("NewTabDialog"), "Button", "OK"), "the new tab's OK"));
+    ASSERT_TRUE(
+        program.waitFor([](const Ui& now) { return !now.topOfType("NewTabDialog"); }, seconds(30)))
+        << program.lastSeen();
+    ASSERT_TRUE(chooseMenu({"View", "Channels", "Add Scope..."}));
+    ASSERT_NO_FATAL_FAILURE(pickInPicker("Engine Speed"));
+    const auto scope = [](const Ui& now) { return now.findType("Scope"); };
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::optional<Found> found = scope(now);
+            return found && !now.topOfType("VdfObjectSelectDialog") &&
+                   arrayOf(*found->window, "channels").size() == 1;
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "no scope of the engine speed\n" << program.lastSeen();
+
+    const Rect place = rectOf(*scope(*ui)->window);
+    ASSERT_TRUE(chooseFromContextMenu(place.centreX(), place.centreY(), {"Configure Scope..."},
+                                      "scopecfg-menu"));
+    ui = waitForWindow("ScopeConfigDialog", seconds(30));
+    ASSERT_TRUE(ui) << "Configure Scope... showed no dialog\n" << program.lastSeen();
+    const JsonValue* top = ui->topOfType("ScopeConfigDialog");
+    EXPECT_EQ(textOf(*top, "title"), "Scope Configuration");
+    drawnScreenshot("scopecfg-1-dialog");
+    // The add button: the first of the icon buttons over the table.
+    {
+        std::vector<Found> icons;
+        for (const Found& f : ui->windows())
+            if (f.top == top && isType(*f.window, "Button") && textOf(*f.window, "label").empty())
+                icons.push_back(f);
+        ASSERT_GE(icons.size(), 4u) << program.lastSeen();
+        std::sort(icons.begin(), icons.end(), [](const Found& a, const Found& b) {
+            return rectOf(*a.window).x < rectOf(*b.window).x;
+        });
+        ASSERT_TRUE(clickOn(icons.front(), "the channels' add button"));
+    }
+    ASSERT_NO_FATAL_FAILURE(pickInPicker("Coolant Temp"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::optional<Found> found = scope(now);
+            if (!found || now.topOfType("VdfObjectSelectDialog"))
+                return false;
+            const JsonValue::Elements& channels = arrayOf(*found->window, "channels");
+            return channels.size() == 2 && textOf(channels[1], "name") == "Coolant Temp";
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the scope has no second channel of Coolant Temp\n" << program.lastSeen();
+    {
+        const JsonValue::Elements& channels = arrayOf(*scope(*ui)->window, "channels");
+        std::string colour = textOf(channels[1], "colour");
+        std::transform(colour.begin(), colour.end(), colour.begin(),
+                       [](unsigned char c) { return char(std::toupper(c)); });
+        EXPECT_NE(colour.find("B22222"), std::string::npos) << colour;
+    }
+    drawnScreenshot("scopecfg-2-coolant");
+
+    // The time per division, typed: at once in the scope.
+    std::optional<Found> edit;
+    for (const Found& f : ui->windows())
+        if (f.top == ui->topOfType("ScopeConfigDialog") && isType(*f.window, "DoubleEdit"))
+            edit = f;
+    ASSERT_TRUE(edit) << program.lastSeen();
+    ASSERT_TRUE(clickOn(*edit, "Time/Division [ms]"));
+    ASSERT_TRUE(program.input().key("ctrl+a"));
+    ASSERT_TRUE(program.input().type("250"));
+    ASSERT_TRUE(program.input().key("Return"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::optional<Found> found = scope(now);
+            return found && numberOf(*found->window, "timePerDivision") == 250000;
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the scope did not take 250 ms a division\n" << program.lastSeen();
+    drawnScreenshot("scopecfg-3-time-base");
+    ASSERT_TRUE(clickOn(*ui->findIn(*ui->topOfType("ScopeConfigDialog"), "Button", "Ok"),
+                        "the dialog's OK"));
+    ui = program.waitFor([](const Ui& now) { return !now.topOfType("ScopeConfigDialog"); },
+                         seconds(30));
+    ASSERT_TRUE(ui) << "OK did not close the dialog\n" << program.lastSeen();
+    EXPECT_EQ(arrayOf(*scope(*ui)->window, "channels").size(), 2u);
+    drawnScreenshot("scopecfg-4-closed");
 }
 
 } // namespace

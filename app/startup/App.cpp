@@ -86,6 +86,7 @@
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/ports/CanDriverProbe.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/TempFiles.h"
 #include "core/runtime/threads/Thread.h"
@@ -257,6 +258,9 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         korr::logging::logInfo("Startup: ", name);
         function();
     };
+    // Before anything asks for CAN ports: the vendor libraries are loaded
+    // and started once, here, with a trace line each.
+    run("probeCanDrivers", [] { korr::probeCanDrivers(); });
     run("installTaskProgressHandler", [&] {
         guards.taskProgress.emplace();
         guards.taskProgressHook.emplace(&*guards.taskProgress);

@@ -15,6 +15,7 @@
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/dashboard/gauges/Scope.h"
+#include "app/dashboard/gauges/TachoView.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/frame/AppMainFrame.h"
@@ -399,6 +400,17 @@ void describeContent(wxWindow& window, JsonValue& out)
             captions.elements().push_back(text(tabs->pageInfo(tabs->pageAt(i)).caption));
         out.append("tabs", std::move(captions));
         out.append("current", number(tabs->currentIndex()));
+        // Where each tab is on the screen (empty while it is not shown).
+        JsonValue places(JsonValue::Array);
+        korr::gui::wx::TabBar* bar = tabs->tabBar();
+        for (int i = 0; i < tabs->pageCount(); ++i) {
+            wxRect place;
+            for (const korr::gui::wx::TabBar::Item* item : bar->items())
+                if (item->page == tabs->pageAt(i) && item->visible)
+                    place = bar->itemRect(*item);
+            places.elements().push_back(rectOnScreen(*bar, place));
+        }
+        out.append("tabPlaces", std::move(places));
     } else if (auto* navigation = dynamic_cast<txcore::NavigationList*>(&window)) {
         // The navigator's list: its rows and the selected one (-1: none).
         JsonValue rows(JsonValue::Array);
@@ -488,6 +500,18 @@ void describeContent(wxWindow& window, JsonValue& out)
         // The source it keeps and its player's state.
         out.append("source", text(media->source()));
         out.append("playback", text(wxString(media->playbackState())));
+    } else if (auto* tacho = dynamic_cast<txcore::TachoView*>(&window)) {
+        // The dial's colours in force and whether its own style sets them.
+        const txcore::TachoStyle& style = tacho->renderer().style();
+        const auto hex = [](const korr::ColourRgba& c) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", c.red, c.green, c.blue);
+            return std::string(buffer);
+        };
+        out.append("tachoBackground",
+                   JsonValue(hex(style.colourValue(txcore::TachoColour::Background))));
+        out.append("tachoTick", JsonValue(hex(style.colourValue(txcore::TachoColour::Tick))));
+        out.append("configOpen", flag(tacho->configDialog() != nullptr));
     } else if (auto* dial = dynamic_cast<txcore::PotView*>(&window)) {
         // The dial's value and range (whole units), its object and mode.
         vellora::MetaObject* object = dial->selectedObject();

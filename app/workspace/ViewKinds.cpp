@@ -3,6 +3,7 @@
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/VdfObjectModel.h"
 #include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowInfo.h"
 #include "app/views/AppView.h"
 #include "app/views/IObjectView.h"
 #include "app/views/IViewHost.h"
@@ -70,6 +71,20 @@ wxSize newWindowSize(DockComponent* window, bool* fromView = nullptr)
                 height = best.y;
             }
     return wxSize(std::max(width, 20), std::max(height, 20));
+}
+
+// A window a command put on a page: its views hear of their tabs (a page
+// that builds the window's chrome told them already; without chrome, or
+// when the window was placed after its chrome was built, nobody did), so
+// that each view's caption buttons, title and id meet its tab.
+void tellViewsOfTheirTabs(DockComponent* window)
+{
+    if (!window || !window->asDockedWindow())
+        return;
+    auto* docked = static_cast<DockedWindow*>(window);
+    const std::vector<DockedWindowInfoPtr> tabs = docked->tabs().entries();
+    for (const DockedWindowInfoPtr& tab : tabs)
+        docked->notifyTab(tab.get());
 }
 
 } // namespace
@@ -176,6 +191,7 @@ DockComponent* adoptOnPage(IWorkPage* page, DockComponent* window)
         if (auto* work = dynamic_cast<WorkPage*>(page))
             work->placeWindow(window);
     }
+    tellViewsOfTheirTabs(window);
     page->modified().emit();
     return window;
 }
@@ -193,6 +209,7 @@ DockComponent* attachToPage(IWorkPage* page, DockComponent* window)
     if (!work->takeWindow(window, 0, 0, size.x, size.y))
         return nullptr;
     work->placeWindow(window);
+    tellViewsOfTheirTabs(window);
     page->modified().emit();
     return window;
 }

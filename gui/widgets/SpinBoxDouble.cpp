@@ -66,12 +66,13 @@ double SpinBoxDouble::steppedValue(int direction) const
 {
     if (!logarithmic_)
         return value_ + direction * step_;
-    // The decade of a value of 0 or less is undefined: such a value steps
-    // to 1, as 0 does.
-    if (value_ <= 0)
-        return 1;
-    const double decade = std::trunc(std::log10(value_));
-    return std::pow(10.0, decade + direction);
+    // 0 has no decade: it steps to 1. A negative value steps by the decades
+    // of its magnitude and keeps its sign.
+    if (value_ == 0 || !std::isfinite(value_))
+        return value_ == 0 ? 1 : value_;
+    const double magnitude = std::abs(value_);
+    const double decade = std::trunc(std::log10(magnitude));
+    return std::copysign(std::pow(10.0, decade + direction), value_);
 }
 
 void SpinBoxDouble::setBuddyValue(double value)

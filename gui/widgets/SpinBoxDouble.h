@@ -5,7 +5,8 @@
 // setValue clamps; when that changes the value it shows it (six significant
 // digits) and emits valueChanged. Arrows and the Up/Down keys step by `step`,
 // or with logarithmic stepping to the next decade: 10^(trunc(log10(v)) + d),
-// from a value of 0 or less to 1. After a step spun(direction) is emitted. A
+// from 0 to 1, and for a negative value by the decades of its magnitude with
+// its sign kept (-5 goes up to -10, down to -0.1). After a step spun(direction) is emitted. A
 // committed text is clamped and set, one that does not parse shows the value
 // again; Enter then emits enterPressed(value). As a Buddyable (step 0.1) it
 // behaves as SpinBox. Any receiver may destroy the box. It draws the spin

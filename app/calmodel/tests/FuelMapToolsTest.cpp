@@ -453,6 +453,8 @@ TEST(InjectorResizeTest, TheRatiosConvertBetweenUnits)
         // 41.90472 lb/h is 440 cc/min.
         {"cc/min against lb/h", {440, 0, 3, 0}, {41.90472, 2, 3, 0}, 1.0, 1.0},
         {"kPa", {440, 0, 300, 3}, {440, 0, 3, 0}, 1.0, 1.0},
+        // 95.238 lb/h is 1000 cc/min.
+        {"lb/h against cc/min", {1000, 0, 3, 0}, {95.238, 2, 3, 0}, 1.0, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

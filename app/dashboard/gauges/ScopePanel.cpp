@@ -1,6 +1,7 @@
 #include "app/dashboard/gauges/ScopePanel.h"
 
 #include "app/calmodel/VdfObjectModel.h"
+#include "app/dashboard/gauges/ScopeConfigDialog.h"
 #include "app/docking/DockButton.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
@@ -63,6 +64,8 @@ ScopePanel::ScopePanel(wxWindow* parent)
 
 ScopePanel::~ScopePanel()
 {
+    if (ScopeConfigDialog* dialog = dialog_.get())
+        dialog->Destroy();
     model_.setActive(false);
     model_.clearItems();
 }
@@ -133,6 +136,28 @@ void ScopePanel::clear()
 void ScopePanel::propertiesChanged()
 {
     resetPropertyValues();
+    ScopeConfigDialog* dialog = dialog_.get();
+    if (!dialog)
+        return;
+    // Edits made in the dialog show in the properties panel too.
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == dialog) {
+            redefineProperties();
+            break;
+        }
+    dialog->loadOptions();
+}
+
+void ScopePanel::configure()
+{
+    ScopeConfigDialog* dialog = dialog_.get();
+    if (!dialog) {
+        dialog = new ScopeConfigDialog(this);
+        dialog_ = dialog;
+    }
+    placeNear(dialog, GetScreenRect());
+    dialog->Show();
+    dialog->Raise();
 }
 
 void ScopePanel::applyZoom()

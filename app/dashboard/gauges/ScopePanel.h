@@ -43,6 +43,8 @@ class VdfObjectModel;
 
 namespace txcore {
 
+class ScopeConfigDialog;
+
 class ScopePanel : public AppViewPanel, public IScopeScriptView, public IGaugeView
 {
 public:
@@ -54,6 +56,8 @@ public:
 
     Scope* scope() const { return scope_; }
     ScopeParamModel& parameterModel() { return model_; }
+    // The open configuration dialog, or null.
+    ScopeConfigDialog* configDialog() const { return dialog_.get(); }
     // The widget's channels, replaced as a whole; the parameter rows follow.
     void setChannels(const std::vector<ScopeChannelInfo>& channels);
     const std::vector<ScopeChannelInfo>& channels() const { return scope_->channels(); }
@@ -107,6 +111,8 @@ public:
     void collectObjects(ViewObjectList& list) override;
     void setPageBackground(const wxColour&) override {}
     void refresh() override;
+    // Opens the configuration dialog beside the view (one while it lives).
+    void configure() override;
     void setDockedWindow(DockedWindow* window, DockedWindowInfo* tab) override;
     korr::gui::wx::Icon icon() override;
     void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
@@ -127,6 +133,7 @@ private:
     // The channel of each parameter row.
     std::vector<unsigned> rowChannels_;
     korr::RCPtr<korr::VdfObjectModel<vellora::Parameter>> choices_;
+    korr::GuardedPtr<ScopeConfigDialog> dialog_;
 };
 
 // Registers "ScopePanel" with the view registry.

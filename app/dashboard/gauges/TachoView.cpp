@@ -7,6 +7,7 @@
 #include "app/dashboard/gauges/GaugeInput.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/dashboard/gauges/ScopePanel.h"
+#include "app/dashboard/gauges/TachoConfigDialog.h"
 #include "app/docking/DockButton.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
@@ -18,8 +19,6 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Menu.h"
-#include "gui/windows/PropertyGrid.h"
-#include "gui/windows/PropertyGridPanel.h"
 
 #include <wx/sizer.h>
 
@@ -246,41 +245,6 @@ String TachoView::defaultTitle()
 void TachoView::onPrintClient()
 {
     redrawAll();
-}
-
-// ---- TachoConfigDialog ----------------------------------------------------
-
-TachoConfigDialog::TachoConfigDialog(TachoView* view)
-    : korr::gui::wx::Dialog(view, translate(String("Configure Tacho")),
-                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      view_(view)
-{
-    SetName("TachoConfigDialog");
-    panel_ = new korr::gui::wx::PropertyGridPanel(this);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(panel_, 1, wxEXPAND | wxALL, 4);
-    SetSizer(sizer);
-    SetSize(korr::gui::wx::scaleByDpi(this, 360, 480));
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
-    refresh();
-    refreshes_ = 0;
-}
-
-TachoConfigDialog::~TachoConfigDialog()
-{
-    if (panel_)
-        panel_->grid()->setModel(nullptr);
-}
-
-void TachoConfigDialog::refresh()
-{
-    ++refreshes_;
-    TachoView* view = view_.get();
-    auto model = std::make_shared<korr::PropertyModel>();
-    if (view)
-        view->defineProperties(*model);
-    panel_->grid()->setModel(model.get());
-    model_ = std::move(model);
 }
 
 // ---- registration ---------------------------------------------------------

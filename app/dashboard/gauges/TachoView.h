@@ -25,10 +25,6 @@
 
 #include <memory>
 
-namespace korr::gui::wx {
-class PropertyGridPanel;
-}
-
 namespace txcore {
 
 class TachoConfigDialog;
@@ -81,28 +77,6 @@ private:
     wxWeakRef<TachoConfigDialog> dialog_;
     korr::gui::wx::Canvas canvas_;
     korr::SignalConnectionTemporary changedConnection_;
-};
-
-// The tachometer's configuration: the view's properties in a grid, in a
-// modeless dialog that deletes itself when closed.
-class TachoConfigDialog : public korr::gui::wx::Dialog
-{
-public:
-    explicit TachoConfigDialog(TachoView* view);
-    ~TachoConfigDialog() override;
-
-    TachoView* view() const { return view_.get(); }
-    // Reloads the pages from the view.
-    void refresh();
-    korr::PropertyModel* model() const { return model_.get(); }
-    korr::gui::wx::PropertyGridPanel* propertiesPanel() const { return panel_; }
-    int refreshes() const { return refreshes_; }
-
-private:
-    korr::GuardedPtr<TachoView> view_;
-    std::shared_ptr<korr::PropertyModel> model_;
-    korr::gui::wx::PropertyGridPanel* panel_ = nullptr;
-    int refreshes_ = 0;
 };
 
 // Registers the dashboard's views with the view registry ("BarView",

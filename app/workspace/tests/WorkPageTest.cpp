@@ -675,6 +675,13 @@ class TestComboBox : public txcore::testing::TestView
 {
 public:
     using TestView::TestView;
+    void setDockedWindow(DockedWindow* window, DockedWindowInfo* tab) override
+    {
+        TestView::setDockedWindow(window, tab);
+        if (tab)
+            heardTabs.push_back(tab);
+    }
+    std::vector<DockedWindowInfo*> heardTabs;
 };
 
 std::vector<String> menuLabels(wxMenu& menu)
@@ -805,6 +812,35 @@ TEST_F(WorkPageTest, ALockedPageRefusesEveryAddWithoutAsking)
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(page->windows().empty());
     EXPECT_FALSE(runAddView(*page, "addNothing"));
+}
+
+// Whether the page builds the windows' chrome or not, a view a command adds
+// hears of the tab it was put in, and its tab's title and id are the view's.
+TEST_F(WorkPageTest, AViewAddedByACommandHearsOfItsTab)
+{
+    korr::ViewRegistry::instance().registerView<TestComboBox>(String("ComboBoxView"));
+    for (const bool chrome : {false, true}) {
+        SCOPED_TRACE(chrome);
+        if (chrome)
+            installDockedWindowChrome(services.dockHooks);
+        WorkPage* page = makePage();
+        {
+            const gw::ModalRunnerHook::Scope prompt(answerPrompt("gear"));
+            ASSERT_TRUE(runAddView(*page, "addComboBox"));
+        }
+        ASSERT_EQ(page->windows().size(), 1u);
+        auto* docked = static_cast<DockedWindow*>(page->windows()[0]);
+        DockedWindowInfo* tab = docked->tabs().activeTab();
+        auto* combo = dynamic_cast<TestComboBox*>(tab->window());
+        ASSERT_NE(combo, nullptr);
+        ASSERT_FALSE(combo->heardTabs.empty());
+        for (DockedWindowInfo* heard : combo->heardTabs)
+            EXPECT_EQ(heard, tab);
+        EXPECT_EQ(tab->title, String("gear"));
+        EXPECT_EQ(tab->id, combo->scriptId());
+        page->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST_F(WorkPageTest, LabelledControlsAskForTheirLabelAndAreAdopted)

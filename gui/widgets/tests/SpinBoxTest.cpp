@@ -216,8 +216,9 @@ TEST_F(SpinBoxTest, DoubleBoxStepsLinearlyOrByDecades)
         {true, 0, 1, 1},
         {true, 1, 10, 0.1},
         {true, 0.05, 1, 0.01},
-        // The decade of a negative value is undefined: it steps as 0 does.
-        {true, -5, 1, 1},
+        // A negative value steps by its magnitude's decades, keeping its sign.
+        {true, -5, -10, -0.1},
+        {true, -350, -1000, -10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

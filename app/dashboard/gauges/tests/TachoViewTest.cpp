@@ -3,6 +3,7 @@
 // repaint while hidden and the pending value on show, its size and its
 // stored form through the view registry.
 #include "app/dashboard/gauges/TachoView.h"
+#include "app/dashboard/gauges/TachoConfigDialog.h"
 
 #include "app/docking/DockButton.h"
 #include "app/docking/model/DockedWindowInfo.h"
@@ -150,8 +151,6 @@ TEST_F(TachoViewTest, ConfiguringTwiceShowsOneDialogAndReloadsIt)
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_FALSE(dialog->IsModal());
     EXPECT_EQ(dialog->refreshes(), 0);
-    ASSERT_NE(dialog->model(), nullptr);
-    EXPECT_NE(dialog->model()->findNode(String("Multiplier")), nullptr);
 
     view->configure();
     EXPECT_EQ(view->configDialog(), dialog);

@@ -7,6 +7,7 @@
 #include "gui/controls/ColourPicker.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/widgets/DoubleEdit.h"
+#include "gui/widgets/SpinWithAuto.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <algorithm>
@@ -46,22 +47,6 @@ bool sameRange(const ScopeChannelInfo& channel, vellora::Parameter* parameter)
     if (!ScopeChannelInfo::ownRange(parameter, low, high))
         return false;
     return channel.min == low && channel.max == high;
-}
-
-// "Auto" (any case of the translated or the plain word) or an integer.
-bool parseAxisColumn(const korr::String& text, int& out)
-{
-    const korr::String trimmed = text.trimmed();
-    if (trimmed == korr::translate(korr::String("Auto")) || trimmed == korr::String("Auto")) {
-        out = -1;
-        return true;
-    }
-    std::istringstream in(trimmed.toUtf8());
-    long value = 0;
-    if (!(in >> value) || !in.eof() || value < -1 || value > 256)
-        return false;
-    out = static_cast<int>(value);
-    return true;
 }
 
 } // namespace
@@ -168,16 +153,14 @@ ScopeChannelTraits::ScopeChannelTraits()
         ScopeChannelTable* table = tableOf(params);
         if (!table)
             return nullptr;
-        auto* edit = new gw::TextEdit(params.parent, axisColumnText(c.axisColumn), wxBORDER_NONE);
+        // "Auto" or a column from 0 to 256.
+        auto* spin = new gw::SpinWithAuto(params.parent);
+        (void)spin->setIntValue(c.axisColumn);
         const int row = params.index.row();
-        const korr::GuardedPtr<ScopeChannelTable> guard(table);
-        edit->editingFinished.connect(edit, [guard, row](const korr::String& text) {
-            int column = -1;
-            ScopeChannelTable* t = guard.get();
-            if (t && parseAxisColumn(text, column))
-                t->setUserAxisColumn(row, column);
+        spin->valueChanged.connect(table, [table, row](int column) {
+            table->setUserAxisColumn(row, column);
         });
-        return edit;
+        return spin;
     };
 
     for (int which = 0; which < 2; ++which) {

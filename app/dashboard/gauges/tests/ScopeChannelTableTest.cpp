@@ -12,6 +12,8 @@
 #include "ecu/objects/Parameter.h"
 #include "gui/controls/EnumComboBox.h"
 #include "gui/widgets/DoubleEdit.h"
+#include "gui/widgets/SpinCtrlTextGeneric.h"
+#include "gui/widgets/SpinWithAuto.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <gtest/gtest.h>
@@ -281,7 +283,8 @@ TEST_F(ScopeChannelTableTest, SettersStoreTheirFieldAndTellTheScope)
 }
 
 // The cells' editors write their own row: numbers entered into Min and
-// "% Height", a column entered into "Axis Col" ("Auto" or 0 to 256).
+// "% Height", a column entered into "Axis Col" (its spin: "Auto" or 0 to
+// 256).
 TEST_F(ScopeChannelTableTest, EditorsWriteTheRowTheyWereOpenedOn)
 {
     fill(3);
@@ -310,16 +313,22 @@ TEST_F(ScopeChannelTableTest, EditorsWriteTheRowTheyWereOpenedOn)
         const char* text;
         int column;
     };
-    for (const Case& c : {Case{"Auto", -1}, Case{"7", 7}, Case{"256", 256}, Case{"257", 7},
-                          Case{"auto", 7}, Case{"x", 7}}) {
+    // The spin holds a number to its range; a text that does not read
+    // changes nothing.
+    for (const Case& c : {Case{"Auto", -1}, Case{"7", 7}, Case{"256", 256}, Case{"257", 256},
+                          Case{"0x10", 16}, Case{"auto", 7}, Case{"x", 7}}) {
         SCOPED_TRACE(c.text);
         if (c.column == 7)
             table.setUserAxisColumn(0, 7);
-        auto* column =
-            dynamic_cast<korr::gui::wx::TextEdit*>(editor(0, ScopeChannelTraits::AxisColColumn));
+        auto* column = dynamic_cast<korr::gui::wx::SpinWithAuto*>(
+            editor(0, ScopeChannelTraits::AxisColColumn));
         ASSERT_NE(column, nullptr);
-        column->ChangeValue(c.text);
-        column->commitOnEnter();
+        // Typed into its field, then Enter.
+        column->textCtrl()->ChangeValue(c.text);
+        column->textCtrl()->MarkDirty();
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, column->textCtrl()->GetId());
+        enter.SetEventObject(column->textCtrl());
+        column->textCtrl()->ProcessWindowEvent(enter);
         EXPECT_EQ(table.at(0).axisColumn, c.column);
     }
     EXPECT_GE(edits, 4);

@@ -129,6 +129,7 @@ PinoutView::~PinoutView()
 {
     definitionConnection_.disconnect();
     calibrationConnection_.disconnect();
+    extensionConnection_.disconnect();
     modelConnection_.disconnect();
     if (grid_)
         grid_->detachModel();
@@ -165,9 +166,13 @@ void PinoutView::setSession(IViewSession* session)
     AppViewPanel::setSession(session);
     definitionConnection_.disconnect();
     calibrationConnection_.disconnect();
+    extensionConnection_.disconnect();
     if (auto* ecu = dynamic_cast<vellora::Ecu*>(session ? session->calibration() : nullptr)) {
         definitionConnection_ = ecu->definitionReset.connect([this] { updatePage(); });
         calibrationConnection_ = ecu->calibrationReset.connect([this] { updatePage(); });
+        // The calibration's extensions applied again (an extension file
+        // imported or removed): another pinout, or none.
+        extensionConnection_ = ecu->constantsChanged.connect([this] { updatePage(); });
     }
     updatePage();
 }

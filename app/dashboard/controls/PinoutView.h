@@ -90,6 +90,7 @@ private:
     std::unordered_set<const void*> highlighted_;
     korr::SignalConnectionTemporary definitionConnection_;
     korr::SignalConnectionTemporary calibrationConnection_;
+    korr::SignalConnectionTemporary extensionConnection_;
     korr::SignalConnectionTemporary modelConnection_;
 };
 

@@ -186,7 +186,20 @@ TEST_F(PinoutViewTest, ShowsTheNoticeUntilACalibrationBringsAPinout)
     EXPECT_FALSE(view->notice()->IsShown());
     EXPECT_EQ(2, view->model().rowCount());
 
-    ecu->attachCalibration(std::make_shared<vellora::Calibration>(*vdf));
+    auto plain = std::make_shared<vellora::Calibration>(*vdf);
+    ecu->attachCalibration(plain);
+    korr::testing::pumpEvents();
+    EXPECT_FALSE(view->showsPinout());
+
+    // An extension file imported into the calibration it shows: the pinout
+    // comes with it, and goes when the file is removed.
+    plain->setExtensionSources({vellora::ExtensionFileSource::restore(
+        vellora::ExtensionFileSource::idForPath(String("/cal/pins.korredx")), kPinout,
+        String("/cal/pins.korredx"))});
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(view->showsPinout());
+    EXPECT_EQ(2, view->model().rowCount());
+    plain->setExtensionSources({});
     korr::testing::pumpEvents();
     EXPECT_FALSE(view->showsPinout());
 }

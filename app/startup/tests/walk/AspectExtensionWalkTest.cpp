@@ -334,26 +334,7 @@ TEST_F(AspectExtensionWalkTest, anAspectSavedAndAppliedAndAnExtensionImported)
     const std::filesystem::path file = folder / "walk.korredx";
     korr::testing::writeFile(file.string(),
                              "{\"system_constants\": {\"id\": \"WALK_CONSTANT\", \"value\": \"42\"}}");
-    ASSERT_TRUE(chooseMenu({"ECU", "ECU Definition Extensions..."}));
-    ui = waitForWindow("EdxManagerDialog", seconds(60));
-    ASSERT_TRUE(ui) << "the menu showed no extension manager\n" << program.lastSeen();
-    const JsonValue* manager = ui->topOfType("EdxManagerDialog");
-    std::vector<Found> buttons = ui->findAll([](const JsonValue& w) { return isType(w, "Button"); });
-    buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
-                                 [&](const Found& f) { return f.top != manager; }),
-                  buttons.end());
-    ASSERT_FALSE(buttons.empty()) << "the manager has no buttons";
-    std::sort(buttons.begin(), buttons.end(), [](const Found& a, const Found& b) {
-        return rectOf(*a.window).y < rectOf(*b.window).y;
-    });
-    ASSERT_TRUE(clickOn(buttons.front(), "the add button"));
-    ui = program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); }, seconds(60));
-    ASSERT_TRUE(ui) << "the add button showed no file chooser\n" << program.lastSeen();
-    if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))
-        program.focus(window);
-    ASSERT_TRUE(program.input().type(file.string()));
-    drawnScreenshot("aspect-5-chooser");
-    ASSERT_TRUE(program.input().key("Return"));
+    ASSERT_TRUE(importDefinitionExtension(file, "aspect-5-chooser"));
     ui = program.waitFor(
         [](const Ui& now) {
             const JsonValue* image = memberOf(now.root(), "image");

@@ -13,6 +13,8 @@
 //      simulator holds 950 and the selector shows no entry.
 //   6. "Base" chosen in the selector's drop-down: the simulator holds 900
 //      again and the selector shows "Base".
+//   7. ECU > ECU Definition Extensions... imports a ".korredx" with a
+//      connector of two pins: the pinout view shows its table and drawing.
 // Each step leaves a screenshot in the test's output folder.
 #include "testing/TestSupport.h"
 
@@ -88,6 +90,11 @@ protected:
         std::optional<Ui> ui = waitForWindow("VdfObjectSelectDialog", seconds(60));
         if (!ui)
             return AssertionFailure() << "no picker showed\n" << program.lastSeen();
+        // The demo's objects fill more than the list shows: the picker's
+        // filter (which has the focus) narrows them down.
+        focusWindow(*ui->topOfType("VdfObjectSelectDialog"));
+        if (!program.input().type(object))
+            return AssertionFailure() << "typing into the picker's filter failed";
         ui = program.waitFor(
             [&](const Ui& now) {
                 const JsonValue* top = now.topOfType("VdfObjectSelectDialog");
@@ -282,6 +289,42 @@ TEST_F(AspectPinoutWalkTest, thePinoutShowsItsNoticeAndTheSelectorFollowsAndRest
                            << program.lastSeen();
     }
     screenshot("aspect-6-restored");
+
+    // ---- 7. A pinout extension imported ----
+    const fs::path folder = program.dataFolder() / "walk-pinout";
+    std::filesystem::create_directories(folder);
+    const fs::path file = folder / "pins.korredx";
+    korr::testing::writeFile(
+        file.string(),
+        "{\"connectors\": {\"id\": \"J1\", \"pos\": [0, 0], \"size\": [100, 50],"
+        " \"sections\": {\"id\": \"A\", \"pos\": [10, 10], \"pin_offset\": [0, 0],"
+        " \"pins\": [{\"id\": \"1\", \"pos\": [0, 0], \"size\": [20, 20], \"shape\": \"rect\","
+        " \"wire\": {\"colour\": \"#FF0000\"}}, {\"id\": \"2\", \"pos\": [60, 0]}],"
+        " \"diagram\": {\"shape\": \"rect\", \"pos\": [-10, -10], \"size\": [100, 50],"
+        " \"stroke_width\": 1}}}, \"default_pin\": {\"size\": [20, 20], \"shape\": \"rect\"}}");
+    ASSERT_TRUE(importDefinitionExtension(file, "aspect-7-chooser"));
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* image = memberOf(now.root(), "image");
+            const JsonValue* files = image ? memberOf(*image, "extensions") : nullptr;
+            if (files)
+                for (const JsonValue& name : files->elements())
+                    if (name.isString() && name.string().find("pins") != std::string::npos)
+                        return true;
+            return false;
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the calibration holds no imported pinout file\n" << program.lastSeen();
+    screenshot("aspect-7-imported");
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const std::optional<Found> view = now.findType("PinoutView");
+            return view && flagOf(*view->window, "pinout") &&
+                   numberOf(*view->window, "pins") == 2;
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the imported pinout shows in no table and drawing\n" << program.lastSeen();
+    screenshot("aspect-7-pinout");
 }
 
 } // namespace

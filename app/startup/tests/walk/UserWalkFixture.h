@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -505,6 +506,45 @@ protected:
     // clicked, until the status bar says "Online". Screenshots named after
     // `shots` at the warning, once ticked; the account once online, or
     // nothing (the reason reported) when a step failed.
+    // ECU > ECU Definition Extensions..., its add button (the topmost), the
+    // file's path typed into the toolkit's chooser and Return: the manager
+    // stays open.
+    AssertionResult importDefinitionExtension(const fs::path& file, const std::string& shot)
+    {
+        if (AssertionResult chosen = chooseMenu({"ECU", "ECU Definition Extensions..."}); !chosen)
+            return chosen;
+        std::optional<Ui> ui = waitForWindow("EdxManagerDialog", std::chrono::seconds(60));
+        if (!ui)
+            return AssertionFailure() << "the menu showed no extension manager\n"
+                                      << program.lastSeen();
+        const JsonValue* manager = ui->topOfType("EdxManagerDialog");
+        std::vector<Found> buttons =
+            ui->findAll([](const JsonValue& w) { return isType(w, "Button"); });
+        buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
+                                     [&](const Found& f) { return f.top != manager; }),
+                      buttons.end());
+        if (buttons.empty())
+            return AssertionFailure() << "the manager has no buttons";
+        std::sort(buttons.begin(), buttons.end(), [](const Found& a, const Found& b) {
+            return rectOf(*a.window).y < rectOf(*b.window).y;
+        });
+        if (AssertionResult clicked = clickOn(buttons.front(), "the add button"); !clicked)
+            return clicked;
+        ui = program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); },
+                             std::chrono::seconds(60));
+        if (!ui)
+            return AssertionFailure() << "the add button showed no file chooser\n"
+                                      << program.lastSeen();
+        if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))
+            program.focus(window);
+        if (!program.input().type(file.string()))
+            return AssertionFailure() << "typing the path failed";
+        screenshot(shot);
+        if (!program.input().key("Return"))
+            return AssertionFailure() << "Return failed";
+        return AssertionSuccess();
+    }
+
     std::optional<Ui> connect(const std::string& shots = "connect-")
     {
         const auto failed = [&](const std::string& why) -> std::optional<Ui> {

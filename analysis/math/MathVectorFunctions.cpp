@@ -26,18 +26,18 @@ struct Family
 
 // The header declares the AVX forms only where the whole build targets AVX;
 // these kernels choose them at run time, so they are declared here as the
-// library exports them.
+// library exports them, each for the instructions it needs.
 extern "C" {
-__m256d Sleef_sind4_u10avx2(__m256d);
-__m256d Sleef_cosd4_u10avx2(__m256d);
-__m256d Sleef_tand4_u10avx2(__m256d);
-__m256d Sleef_expd4_u10avx2(__m256d);
-__m256d Sleef_logd4_u10avx2(__m256d);
-__m512d Sleef_sind8_u10avx512f(__m512d);
-__m512d Sleef_cosd8_u10avx512f(__m512d);
-__m512d Sleef_tand8_u10avx512f(__m512d);
-__m512d Sleef_expd8_u10avx512f(__m512d);
-__m512d Sleef_logd8_u10avx512f(__m512d);
+[[gnu::target("avx2,fma")]] __m256d Sleef_sind4_u10avx2(__m256d);
+[[gnu::target("avx2,fma")]] __m256d Sleef_cosd4_u10avx2(__m256d);
+[[gnu::target("avx2,fma")]] __m256d Sleef_tand4_u10avx2(__m256d);
+[[gnu::target("avx2,fma")]] __m256d Sleef_expd4_u10avx2(__m256d);
+[[gnu::target("avx2,fma")]] __m256d Sleef_logd4_u10avx2(__m256d);
+[[gnu::target("avx512f")]] __m512d Sleef_sind8_u10avx512f(__m512d);
+[[gnu::target("avx512f")]] __m512d Sleef_cosd8_u10avx512f(__m512d);
+[[gnu::target("avx512f")]] __m512d Sleef_tand8_u10avx512f(__m512d);
+[[gnu::target("avx512f")]] __m512d Sleef_expd8_u10avx512f(__m512d);
+[[gnu::target("avx512f")]] __m512d Sleef_logd8_u10avx512f(__m512d);
 }
 
 // Each kernel runs whole vectors and puts the last few samples through one

@@ -7,7 +7,8 @@
 //    numpy-style vector loops and fused loops (aims: channel at least as
 //    fast as numpy, and within 2x of the fused loop), and each class's
 //    floor: its channels read through cursors as a channel reads them, the
-//    fused loop, the results packed as typed entries and decoded;
+//    fused loop, the results packed as typed entries and decoded; and the
+//    trig expression through the channel's own vector functions;
 //  - integrate(a), derivative(a, 0) and filter_lp(a, 10, 51) beside plain
 //    loops (a trapezoid sum, a central difference) and a direct convolution
 //    with a 51-tap windowed-sinc kernel through the filters' own weighted sum
@@ -32,6 +33,7 @@
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/MathFilterSum.h"
 #include "analysis/math/MathProgram.h"
+#include "analysis/math/MathVectorFunctions.h"
 #include "analysis/math/testsupport/MathContextHost.h"
 #include "bench/MathVectorLoops.h"
 #include "bench/RatioReporter.h"
@@ -313,6 +315,29 @@ void checkClasses()
                         c.name, differ, kCheckSamples, worst);
         else
             std::printf("check %s: equal to the vector loops bit for bit\n", c.name);
+    }
+}
+
+// The trig expression as a plain loop through the channel's own vector
+// functions, in stretches that stay in the cache: the bound of the channel's
+// arithmetic where the fused loop above calls the C library sample by sample.
+void loopTrigVector(const Inputs& in, std::vector<double>& out)
+{
+    constexpr std::size_t kPiece = 1024;
+    double s[kPiece];
+    double c[kPiece];
+    double e[kPiece];
+    const double* a = in.a.at.get();
+    const double* b = in.b.at.get();
+    for (std::size_t done = 0; done < out.size(); done += kPiece) {
+        const auto n = static_cast<std::int32_t>(std::min(kPiece, out.size() - done));
+        for (std::int32_t i = 0; i < n; ++i)
+            e[i] = -a[done + i] * a[done + i];
+        lumo::applyVectorFunction(lumo::VectorFunction::Sin, s, a + done, n);
+        lumo::applyVectorFunction(lumo::VectorFunction::Cos, c, b + done, n);
+        lumo::applyVectorFunction(lumo::VectorFunction::Exp, e, e, n);
+        for (std::int32_t i = 0; i < n; ++i)
+            out[done + std::size_t(i)] = s[i] * c[i] + e[i];
     }
 }
 
@@ -624,6 +649,7 @@ int main(int argc, char** argv)
         timed(benchmark::RegisterBenchmark(nameOf("ReadFloor", c.name).c_str(), c.floor, c.uses));
     }
     timed(benchmark::RegisterBenchmark("BM_TypedFloor/linear", BM_TypedFloor));
+    timed(benchmark::RegisterBenchmark("BM_VectorLoop/trig", BM_Loop, loopTrigVector));
     for (const Signal& s : kSignals) {
         timed(
             benchmark::RegisterBenchmark(nameOf("Channel", s.name).c_str(), BM_Channel, s.script));
@@ -695,6 +721,11 @@ int main(int argc, char** argv)
         std::printf("  the fused linear loop through typed sample blocks (a read's floor): %.1f M "
                     "samples/s, channel / floor %.3f\n",
                     floor, rate(nameOf("Channel", "linear")) / floor);
+    const double trigLoop = rate("BM_VectorLoop/trig");
+    if (trigLoop > 0)
+        std::printf("  the trig loop through the channel's vector functions (its arithmetic's "
+                    "bound): %.1f M samples/s, channel / loop %.3f\n",
+                    trigLoop, rate(nameOf("Channel", "trig")) / trigLoop);
 
     std::printf("\nSignal functions, M samples/s (aim: channel / baseline at least 0.5):\n");
     for (const Signal& sig : kSignals) {

@@ -7,6 +7,7 @@
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
+#include "analysis/math/MathVectorFunctions.h"
 #include "core/foundation/values/TypedNumber.h"
 
 #include <algorithm>
@@ -48,26 +49,6 @@ double sampleAsReal(const korr::TypedNumber& sample)
     return realOfSample(sample).realPayload();
 }
 
-double sinOf(double x)
-{
-    return std::sin(x);
-}
-double cosOf(double x)
-{
-    return std::cos(x);
-}
-double tanOf(double x)
-{
-    return std::tan(x);
-}
-double expOf(double x)
-{
-    return std::exp(x);
-}
-double lnOf(double x)
-{
-    return std::log(x);
-}
 double log10Of(double x)
 {
     return std::log10(x);
@@ -81,19 +62,33 @@ double ceilOf(double x)
     return std::ceil(x);
 }
 
-// The element-wise functions of one Real argument, by their bodies.
+// The element-wise functions of one Real argument, by their bodies: the
+// transcendental ones run as vectors (MathVectorFunctions.h, as the machine
+// computes them), log10, floor and ceil through the library, the square and the
+// root in the loops below.
 struct UnaryEntry
 {
     MathFunction::Handler handler;
     double (*function)(double);
+    std::int8_t vector; // a VectorFunction, or -1
 };
 
+constexpr std::int8_t vectorOf(VectorFunction f)
+{
+    return static_cast<std::int8_t>(f);
+}
+
 const UnaryEntry kUnary[] = {
-    {machineOperation<&MathVM::fnSin>, sinOf},     {machineOperation<&MathVM::fnCos>, cosOf},
-    {machineOperation<&MathVM::fnTan>, tanOf},     {machineOperation<&MathVM::fnExp>, expOf},
-    {machineOperation<&MathVM::fnLn>, lnOf},       {machineOperation<&MathVM::fnLog10>, log10Of},
-    {machineOperation<&MathVM::fnFloor>, floorOf}, {machineOperation<&MathVM::fnCeil>, ceilOf},
-    {machineOperation<&MathVM::fnSqr>, nullptr},   {machineOperation<&MathVM::fnSqrt>, nullptr},
+    {machineOperation<&MathVM::fnSin>, nullptr, vectorOf(VectorFunction::Sin)},
+    {machineOperation<&MathVM::fnCos>, nullptr, vectorOf(VectorFunction::Cos)},
+    {machineOperation<&MathVM::fnTan>, nullptr, vectorOf(VectorFunction::Tan)},
+    {machineOperation<&MathVM::fnExp>, nullptr, vectorOf(VectorFunction::Exp)},
+    {machineOperation<&MathVM::fnLn>, nullptr, vectorOf(VectorFunction::Ln)},
+    {machineOperation<&MathVM::fnLog10>, log10Of, -1},
+    {machineOperation<&MathVM::fnFloor>, floorOf, -1},
+    {machineOperation<&MathVM::fnCeil>, ceilOf, -1},
+    {machineOperation<&MathVM::fnSqr>, nullptr, -1},
+    {machineOperation<&MathVM::fnSqrt>, nullptr, -1},
 };
 
 bool isBinaryReal(MathOp op)
@@ -655,7 +650,8 @@ std::unique_ptr<MathBlockEvaluator> MathBlockEvaluator::build(const MathProgram&
                     return nullptr;
                 step.code = Code::Unary;
                 step.function = unary->function;
-                // sqr and sqrt have no function: told apart by the handler.
+                step.vector = unary->vector;
+                // sqr and sqrt have neither: told apart by the handler.
                 step.op =
                     handler == machineOperation<&MathVM::fnSqrt> ? MathOp::Power : MathOp::Multiply;
                 step.in[0] = buffer(0);
@@ -1071,16 +1067,10 @@ void MathBlockEvaluator::computeNarrow(const Step& step, double* out, const doub
         });
         break;
     case Code::Unary:
-        // The library's functions called straight from the loop, not each
-        // through the plan's pointer to a function that calls them.
-        if (step.function == sinOf) {
-            map1(out, x, n, [](double u) { return std::sin(u); });
-        } else if (step.function == cosOf) {
-            map1(out, x, n, [](double u) { return std::cos(u); });
-        } else if (step.function == expOf) {
-            map1(out, x, n, [](double u) { return std::exp(u); });
-        } else if (step.function == lnOf) {
-            map1(out, x, n, [](double u) { return std::log(u); });
+        // The transcendental functions in the processor's widest vectors,
+        // whatever the plan's own instructions: the bits are the machine's.
+        if (step.vector >= 0) {
+            applyVectorFunction(static_cast<VectorFunction>(step.vector), out, x, n);
         } else if (step.function) {
             for (std::int32_t i = 0; i < n; ++i)
                 out[i] = step.function(x[i]);

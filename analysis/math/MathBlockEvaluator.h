@@ -145,6 +145,8 @@ private:
         double k = 0;
         double k2 = 0;
         double (*function)(double) = nullptr;
+        // A Unary step's VectorFunction, or -1.
+        std::int8_t vector = -1;
     };
 
     enum class Signal : std::uint8_t

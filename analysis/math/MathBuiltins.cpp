@@ -10,6 +10,7 @@
 #include "analysis/math/MathBuiltinKernels.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
+#include "analysis/math/MathVectorFunctions.h"
 
 #include <array>
 #include <bit>
@@ -78,6 +79,22 @@ template <class F>
 bool realUnary(MathVM& vm, F f)
 {
     return realFunction<1>(vm, [&](std::array<double, 1> x) { return f(x[0]); });
+}
+
+// A transcendental function over the whole block at once: each lane gets
+// the bits it would get alone (MathVectorFunctions.h).
+bool vectorUnary(MathVM& vm, VectorFunction f)
+{
+    RealArguments<1> args(vm);
+    MathValueBlock& result = args.result();
+    double x[MathValueBlock::kLanes];
+    for (std::int32_t lane = 0; lane < result.count; ++lane)
+        x[lane] = args(0, lane);
+    applyVectorFunction(f, x, x, result.count);
+    for (std::int32_t lane = 0; lane < result.count; ++lane)
+        result[lane] = MathValue::ofReal(x[lane]);
+    result.uniform = true;
+    return true;
 }
 
 template <class F>
@@ -301,17 +318,17 @@ struct HaversineDeltaState : MathCallState
 
 bool MathVM::fnSin()
 {
-    return realUnary(*this, [](double x) { return std::sin(x); });
+    return vectorUnary(*this, VectorFunction::Sin);
 }
 
 bool MathVM::fnCos()
 {
-    return realUnary(*this, [](double x) { return std::cos(x); });
+    return vectorUnary(*this, VectorFunction::Cos);
 }
 
 bool MathVM::fnTan()
 {
-    return realUnary(*this, [](double x) { return std::tan(x); });
+    return vectorUnary(*this, VectorFunction::Tan);
 }
 
 bool MathVM::fnAsin()
@@ -382,12 +399,12 @@ bool MathVM::fnMod()
 
 bool MathVM::fnExp()
 {
-    return realUnary(*this, [](double x) { return std::exp(x); });
+    return vectorUnary(*this, VectorFunction::Exp);
 }
 
 bool MathVM::fnLn()
 {
-    return realUnary(*this, [](double x) { return std::log(x); });
+    return vectorUnary(*this, VectorFunction::Ln);
 }
 
 bool MathVM::fnLog10()

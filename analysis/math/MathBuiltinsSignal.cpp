@@ -807,20 +807,29 @@ bool filter(MathVM& vm, const FilterSpec& spec)
         // Gathered into a vector of this lane's own: a re-run may come back
         // into this call (prev() runs the whole program).
         const std::int64_t first = n - m / 2;
+        const auto slotAt = [&](std::int64_t k) {
+            if (k == n)
+                return own;
+            if (k < 0 || k >= samples)
+                return 0.0;
+            if (state.windowHolds(k))
+                return state.windowValue(k);
+            return call.realAt(k).value_or(0.0);
+        };
         std::vector<double> window;
         window.swap(state.gathering);
-        window.assign(static_cast<std::size_t>(m), 0.0);
-        for (std::int64_t i = 0; i < m; ++i) {
-            const std::int64_t k = first + i;
-            double& slot = window[static_cast<std::size_t>(i)];
-            if (k == n)
-                slot = own;
-            else if (k < 0 || k >= samples)
-                slot = 0.0;
-            else if (state.windowHolds(k))
-                slot = state.windowValue(k);
-            else
-                slot = call.realAt(k).value_or(0.0);
+        const auto size = static_cast<std::size_t>(m);
+        if (m > 1 && state.windowSet && state.windowFirst == first - 1 &&
+            state.window.size() == size) {
+            // The window of the sample before, moved on by one: every slot
+            // but the last is the one before's, the centre this sample's own.
+            window.assign(state.window.begin() + 1, state.window.end());
+            window.push_back(slotAt(first + m - 1));
+            window[size / 2] = own;
+        } else {
+            window.resize(size);
+            for (std::int64_t i = 0; i < m; ++i)
+                window[static_cast<std::size_t>(i)] = slotAt(first + i);
         }
         state.gathering.swap(window);
         state.keepWindow(first);
@@ -830,7 +839,6 @@ bool filter(MathVM& vm, const FilterSpec& spec)
         if (!state.kernelSet || state.kernelTaps != m ||
             state.kernelLow != std::bit_cast<std::uint64_t>(fa) ||
             state.kernelHigh != std::bit_cast<std::uint64_t>(fb)) {
-            const auto size = static_cast<std::size_t>(m);
             switch (spec.kind) {
             case FilterKind::LowPass:
                 state.kernel = lowPassKernel(size, fa);

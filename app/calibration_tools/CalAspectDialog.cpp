@@ -2,6 +2,7 @@
 
 #include "app/calibration_tools/CalBrowser.h"
 #include "app/help/ContextHelp.h"
+#include "app/help/HelpIdRegistry.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
@@ -17,6 +18,7 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Label.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
@@ -330,6 +332,25 @@ void CalAspectDialog::build()
     column->Add(templateRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     column->Add(answers, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(column);
+
+    // Each part's context help.
+    const auto& ids = korr::helpIdRegistry.CalAspectDialog;
+    korr::AssignHelpId(*ids.helpButton, buttons_[kHelp]);
+    korr::AssignHelpId(*ids.tabBar, tabBar_);
+    korr::AssignHelpId(*ids.leftPanel, leftBox->GetStaticBox());
+    korr::AssignHelpId(*ids.rightPanel, rightBox->GetStaticBox());
+    korr::AssignHelpId(*ids.removeList, left_.grid());
+    korr::AssignHelpId(*ids.keepList, right_.grid());
+    korr::AssignHelpId(*ids.moveAllRight, buttons_[kMoveAllRight]);
+    korr::AssignHelpId(*ids.moveSelecedRight, buttons_[kMoveRight]);
+    korr::AssignHelpId(*ids.moveSelectedLeft, buttons_[kMoveLeft]);
+    korr::AssignHelpId(*ids.moveAllLeft, buttons_[kMoveAllLeft]);
+    korr::AssignHelpId(*ids.addItemsFromCurrentTabButton, buttons_[kAddCurrentTab]);
+    korr::AssignHelpId(*ids.includeTabFileButton, includeTab_);
+    korr::AssignHelpId(*ids.loadAspectAsTemplateButton, buttons_[kLoadTemplate]);
+    korr::AssignHelpId(*ids.exportLegacyFormat, legacy_);
+    korr::AssignHelpId(*ids.saveButton, buttons_[kSave]);
+    korr::AssignHelpId(*ids.cancelButton, buttons_[kCancel]);
 
     const auto bind = [this](int which, void (CalAspectDialog::*operation)()) {
         buttons_[which]->Bind(wxEVT_BUTTON, [this, operation](wxCommandEvent&) {

@@ -8,8 +8,7 @@
 #include <functional>
 #include <thread>
 
-using namespace korr;
-using namespace korr::automation;
+namespace korr::automation {
 
 namespace {
 
@@ -299,3 +298,5 @@ TEST(ComDispatchObject, NoExceptionCrossesInvoke)
     EXPECT_EQ(invoke(*object, L"IsBit", DISPATCH_PROPERTYGET, {}), E_UNEXPECTED);
     object->Release();
 }
+
+} // namespace korr::automation

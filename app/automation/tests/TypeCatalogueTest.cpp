@@ -9,8 +9,7 @@
 #include <sstream>
 #include <string>
 
-using namespace korr;
-using namespace korr::automation;
+namespace korr::automation {
 
 namespace {
 
@@ -204,3 +203,5 @@ TEST(TypeCatalogue, LibraryDescriptionsAndIds)
     EXPECT_EQ(findInterface(IID_IDispatch), nullptr);
     EXPECT_EQ(findDescription("TXv4StfChannelRate"), &library.descriptions[7]);
 }
+
+} // namespace korr::automation

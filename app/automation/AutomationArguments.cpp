@@ -81,6 +81,15 @@ korr::Variant readValueOption(const Variant& options, const wchar_t* name)
     return toKorrVariant(*value);
 }
 
+bool readValueOption(const Variant& options, const wchar_t* name, korr::Variant& out)
+{
+    std::optional<Variant> value = readProperty(options, name);
+    if (!value)
+        return false;
+    out = toKorrVariant(*value);
+    return true;
+}
+
 unsigned readFileOptionsWord(const Variant& options)
 {
     unsigned word = gui::wx::kDefaultFileOptions;

@@ -41,6 +41,8 @@ bool readBoolOption(const Variant& options, const wchar_t* name, bool defaultVal
 String readTextOption(const Variant& options, const wchar_t* name);
 // The property as a korr::Variant; Null when absent.
 korr::Variant readValueOption(const Variant& options, const wchar_t* name);
+// The same, telling whether it was present (a property holding VT_NULL is).
+bool readValueOption(const Variant& options, const wchar_t* name, korr::Variant& value);
 // The file-options word of an options argument (6 without an object).
 unsigned readFileOptionsWord(const Variant& options);
 // Bits 1, 2, 4 and 8 from the object's properties (each set when not 0); 6

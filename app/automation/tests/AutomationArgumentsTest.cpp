@@ -219,8 +219,9 @@ TEST(AutomationArguments, VariantsConvertByMeaning)
     for (const In& c : ins) {
         const korr::Variant v = toKorrVariant(c.value);
         EXPECT_EQ(v.kind(), c.kind) << c.what;
-        if (*c.text)
+        if (*c.text) {
             EXPECT_EQ(v.toString(), String(c.text)) << c.what;
+        }
     }
     // An integer reader of -1 as unsigned sees -1 again.
     EXPECT_EQ(toKorrVariant(automation::Variant::ofI4(-1)).toInt(), -1);

@@ -265,7 +265,7 @@ TEST(ComDispatchObject, AFailedMemberIsAnExceptionWithTheObjectsDescription)
 {
     auto* object = new FakeObject;
     object->behaviour = [](MemberCall&) { return E_FAIL; };
-    for (const String description : {String(), String("Object not loaded")}) {
+    for (const String& description : {String(), String("Object not loaded")}) {
         object->description = description;
         ExcepInfo exception;
         EXPECT_EQ(invoke(*object, L"IsBit", DISPATCH_PROPERTYGET, {}, nullptr, &exception),

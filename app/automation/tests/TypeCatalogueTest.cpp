@@ -192,14 +192,16 @@ TEST(TypeCatalogue, LibraryDescriptionsAndIds)
     // Every id of the library is its own.
     std::vector<Guid> ids{library.libid};
     for (const TypeDescription& d : library.descriptions)
-        if (d.kind != DescriptionKind::Enumeration)
+        if (d.kind != DescriptionKind::Enumeration) {
             ids.push_back(d.guid);
+        }
     for (std::size_t i = 0; i < ids.size(); ++i)
         for (std::size_t j = i + 1; j < ids.size(); ++j)
             EXPECT_FALSE(ids[i] == ids[j]) << i << ' ' << j;
     for (const TypeDescription& d : library.descriptions)
-        if (d.kind == DescriptionKind::Interface)
+        if (d.kind == DescriptionKind::Interface) {
             EXPECT_EQ(findInterface(d.guid), &d);
+        }
     EXPECT_EQ(findInterface(IID_IDispatch), nullptr);
     EXPECT_EQ(findDescription("TXv4StfChannelRate"), &library.descriptions[7]);
 }

@@ -1,7 +1,7 @@
 // Untrusted late-bound calls into the automation objects: Invoke and
 // GetIDsOfNames on each object kind with ids, flags and arguments taken
-// from the input. Each call reads one byte for the object (file options or
-// options map), a byte for the member (a member id of the interface, an id
+// from the input. Each call reads one byte for the object (file options,
+// options map, or an ECU object over a 4 x 3 map in memory or its axis), a byte for the member (a member id of the interface, an id
 // of the map's entries or 32 bits from the input), the flags byte, the
 // argument count (low three bits) and named count (bits 3-4), and whether
 // the result, exception and argument-error pointers are given (bits 5-7);
@@ -11,7 +11,9 @@
 // answer an HRESULT: no crash, no leak.
 #include "app/automation/AutomationArguments.h"
 #include "app/automation/ComFileOptions.h"
+#include "app/automation/ComEcuObject.h"
 #include "app/automation/ComOptionsMap.h"
+#include "app/calmodel/testsupport/MapFixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,9 +58,16 @@ private:
     std::size_t at_ = 0;
 };
 
-const wchar_t* const kNames[] = {L"OverwriteAllow", L"overwritesilent", L"SaveModifiedDiscard",
-                                 L"SaveModifiedPrompt", L"UpdateRecentFiles", L"GetProperty",
-                                 L"setproperty", L"allowFileOverwrite", L"deferred", L""};
+const wchar_t* const kNames[] = {L"OverwriteAllow", L"overwritesilent", L"getreal",
+                                 L"SetReal", L"GetAxis", L"GetProperty",
+                                 L"setproperty", L"allowFileOverwrite", L"x", L""};
+
+// The definition and calibration the ECU objects stand on, made once.
+korr::editors_test::MapFixture& fixture()
+{
+    static auto* made = new korr::editors_test::MapFixture;
+    return *made;
+}
 
 Variant makeArgument(Input& in, std::vector<Variant>& made, korr::ComDispatch* object, int depth)
 {
@@ -120,9 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     auto* options = new korr::ComFileOptions;
     auto* map = new korr::ComOptionsMap;
-    korr::ComDispatch* objects[] = {options, map};
+    auto* ecuObject = new korr::ComEcuObject(fixture().map);
+    auto* axisObject = new korr::ComEcuObject(fixture().map->axis(1));
+    korr::ComDispatch* objects[] = {options, map, ecuObject, axisObject};
     for (int call = 0; call < 32 && !in.empty(); ++call) {
-        korr::ComDispatch* target = objects[in.byte() & 1];
+        korr::ComDispatch* target = objects[in.byte() & 3];
         const std::uint8_t how = in.byte();
         if ((how & 7) == 7) {
             const wchar_t* names[] = {kNames[in.byte() % 10], kNames[in.byte() % 10]};
@@ -133,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         korr::DISPID member;
         switch (how % 4) {
-        case 0: member = korr::DISPID(in.byte() % 8); break;
+        case 0: member = korr::DISPID(in.byte() % 30); break;
         case 1: member = korr::DISPID(0x80000000u + in.byte() % 4); break;
         default: member = korr::DISPID(in.word()); break;
         }
@@ -163,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         readValueOption(asOptions, kNames[in.byte() % 10]);
         readTextOption(args.empty() ? asOptions : args[0], L"deferred");
     }
+    axisObject->Release();
+    ecuObject->Release();
     map->Release();
     options->Release();
     return 0;

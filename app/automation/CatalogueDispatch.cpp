@@ -68,6 +68,12 @@ HRESULT convertArgument(const ParamRow& param, const Variant& arg, Variant& out)
 {
     switch (param.type) {
     case ParamType::Variant:
+        // A VARIANT* parameter takes a by-reference VARIANT as the value it
+        // refers to, as the model's dispatcher passes its pointer on.
+        if (param.indirection > 0 && arg.vt == (VT_BYREF | VT_VARIANT) && arg.pvarVal) {
+            out = *arg.pvarVal;
+            return S_OK;
+        }
         out = arg;
         return S_OK;
     case ParamType::Dispatch:

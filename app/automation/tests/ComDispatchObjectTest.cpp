@@ -207,8 +207,8 @@ TEST(ComDispatchObject, InvokeConvertsArgumentsToTheirParameters)
     EXPECT_EQ(invoke(*object, L"GetAxis", DISPATCH_METHOD, {Variant::ofI4(-1)}),
               DISP_E_OVERFLOW);
 
-    // SetReal(value, [optional] axes): the omitted one arrives as missing, a
-    // VARIANT as it came, by reference too.
+    // SetReal(value, [optional] VARIANT* axes): the omitted one arrives as
+    // missing, a VARIANT* as the value a reference refers to.
     object->calls.clear();
     Variant site = Variant::ofI4(3);
     EXPECT_EQ(invoke(*object, L"SetReal", DISPATCH_METHOD, {Variant::ofR8(1.5)}), S_OK);
@@ -219,8 +219,11 @@ TEST(ComDispatchObject, InvokeConvertsArgumentsToTheirParameters)
     EXPECT_EQ(object->calls[0].args[0].dblVal, 1.5);
     EXPECT_EQ(object->calls[0].args[1].vt, VT_ERROR);
     EXPECT_EQ(object->calls[0].args[1].scode, DISP_E_PARAMNOTFOUND);
-    EXPECT_EQ(object->calls[1].args[1].vt, VT_BYREF | VT_VARIANT);
-    EXPECT_EQ(object->calls[1].args[1].pvarVal, &site);
+    EXPECT_EQ(object->calls[1].args[1].vt, VT_I4);
+    EXPECT_EQ(object->calls[1].args[1].lVal, 3);
+    // A VARIANT taken by value keeps the reference it was given.
+    EXPECT_EQ(invoke(*object, L"SetReal", DISPATCH_METHOD, {Variant::ofReference(&site)}), S_OK);
+    EXPECT_EQ(object->calls[2].args[0].vt, VT_BYREF | VT_VARIANT);
     object->Release();
 }
 

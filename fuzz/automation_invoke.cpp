@@ -1,17 +1,16 @@
 // Untrusted late-bound calls into the automation objects: Invoke and
 // GetIDsOfNames on each object kind with ids, flags and arguments taken
 // from the input. Each call reads one byte for the object (file options,
-// options map, or an ECU object over a 4 x 3 map in memory or its axis), a byte for the member (a member id of the interface, an id
-// of the map's entries or 32 bits from the input), the flags byte, the
-// argument count (low three bits) and named count (bits 3-4), and whether
-// the result, exception and argument-error pointers are given (bits 5-7);
-// then each argument: a type byte and its value (null and empty BSTRs,
-// numbers, objects, references to earlier arguments, chains and loops of
-// references, arrays of any shape, consistent or not). Every call must
-// answer an HRESULT: no crash, no leak.
+// options map, or an ECU object over a 4 x 3 map in memory or its axis), a byte for the member (a
+// member id of the interface, an id of the map's entries or 32 bits from the input), the flags
+// byte, the argument count (low three bits) and named count (bits 3-4), and whether the result,
+// exception and argument-error pointers are given (bits 5-7); then each argument: a type byte and
+// its value (null and empty BSTRs, numbers, objects, references to earlier arguments, chains and
+// loops of references, arrays of any shape, consistent or not). Every call must answer an HRESULT:
+// no crash, no leak.
 #include "app/automation/AutomationArguments.h"
-#include "app/automation/ComFileOptions.h"
 #include "app/automation/ComEcuObject.h"
+#include "app/automation/ComFileOptions.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/calmodel/testsupport/MapFixture.h"
 
@@ -58,9 +57,9 @@ private:
     std::size_t at_ = 0;
 };
 
-const wchar_t* const kNames[] = {L"OverwriteAllow", L"overwritesilent", L"getreal",
-                                 L"SetReal", L"GetAxis", L"GetProperty",
-                                 L"setproperty", L"allowFileOverwrite", L"x", L""};
+const wchar_t* const kNames[] = {
+    L"OverwriteAllow", L"overwritesilent",    L"getreal", L"SetReal", L"GetAxis", L"GetProperty",
+    L"setproperty",    L"allowFileOverwrite", L"x",       L""};
 
 // The definition and calibration the ECU objects stand on, made once.
 korr::editors_test::MapFixture& fixture()
@@ -73,21 +72,30 @@ Variant makeArgument(Input& in, std::vector<Variant>& made, korr::ComDispatch* o
 {
     const std::uint8_t kind = in.byte();
     switch (kind % 14) {
-    case 0: return Variant();
-    case 1: return Variant::ofNull();
-    case 2: return Variant::ofI4(std::int32_t(in.word()));
+    case 0:
+        return Variant();
+    case 1:
+        return Variant::ofNull();
+    case 2:
+        return Variant::ofI4(std::int32_t(in.word()));
     case 3: {
         double d;
         const std::uint64_t bits = (std::uint64_t(in.word()) << 32) | in.word();
         std::memcpy(&d, &bits, sizeof d);
         return Variant::ofR8(d);
     }
-    case 4: return Variant::ofBool(in.byte() & 1);
-    case 5: return Variant::ofBstr(in.text());
-    case 6: return Variant::ofNullBstr();
-    case 7: return Variant::ofDispatch((kind & 0x80) ? object : nullptr);
-    case 8: return Variant::ofUnknown((kind & 0x80) ? object : nullptr);
-    case 9: return Variant::missing();
+    case 4:
+        return Variant::ofBool(in.byte() & 1);
+    case 5:
+        return Variant::ofBstr(in.text());
+    case 6:
+        return Variant::ofNullBstr();
+    case 7:
+        return Variant::ofDispatch((kind & 0x80) ? object : nullptr);
+    case 8:
+        return Variant::ofUnknown((kind & 0x80) ? object : nullptr);
+    case 9:
+        return Variant::missing();
     case 10: {
         // A reference to an earlier argument, to itself or to nothing.
         const std::uint8_t which = in.byte();
@@ -101,7 +109,8 @@ Variant makeArgument(Input& in, std::vector<Variant>& made, korr::ComDispatch* o
         const std::uint8_t shape = in.byte();
         const int dims = shape % 4;
         for (int d = 0; d < dims; ++d)
-            array.bounds.push_back({std::uint32_t(in.byte() % 4), std::int32_t(std::int8_t(in.byte()))});
+            array.bounds.push_back(
+                {std::uint32_t(in.byte() % 4), std::int32_t(std::int8_t(in.byte()))});
         std::size_t count = (shape & 0x10) ? in.byte() % 6 : array.elementCount();
         if (count > 16)
             count = 16;
@@ -114,8 +123,8 @@ Variant makeArgument(Input& in, std::vector<Variant>& made, korr::ComDispatch* o
     }
     default: {
         Variant v = Variant::ofUI8((std::uint64_t(in.word()) << 32) | in.word());
-        static constexpr VarType kOther[] = {VT_I1, VT_UI2, VT_CY, VT_DATE, VT_DECIMAL, VT_INT,
-                                             VT_UINT, VT_R4, VT_ERROR, VarType(0x7F)};
+        static constexpr VarType kOther[] = {VT_I1,  VT_UI2,  VT_CY, VT_DATE,  VT_DECIMAL,
+                                             VT_INT, VT_UINT, VT_R4, VT_ERROR, VarType(0x7F)};
         v.vt = kOther[kind % 10];
         return v;
     }
@@ -144,9 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         korr::DISPID member;
         switch (how % 4) {
-        case 0: member = korr::DISPID(in.byte() % 30); break;
-        case 1: member = korr::DISPID(0x80000000u + in.byte() % 4); break;
-        default: member = korr::DISPID(in.word()); break;
+        case 0:
+            member = korr::DISPID(in.byte() % 30);
+            break;
+        case 1:
+            member = korr::DISPID(0x80000000u + in.byte() % 4);
+            break;
+        default:
+            member = korr::DISPID(in.word());
+            break;
         }
         const std::uint16_t flags = in.byte() & 0x0F;
         const std::uint8_t shape = in.byte();
@@ -165,8 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Variant result;
         korr::ExcepInfo exception;
         unsigned argumentError = 0;
-        target->Invoke(member, korr::IID_NULL, 0, flags, &params, (shape & 0x20) ? &result : nullptr,
-                       (shape & 0x40) ? &exception : nullptr,
+        target->Invoke(member, korr::IID_NULL, 0, flags, &params,
+                       (shape & 0x20) ? &result : nullptr, (shape & 0x40) ? &exception : nullptr,
                        (shape & 0x80) ? &argumentError : nullptr);
         // The option readers over whatever the map now holds.
         const Variant asOptions = Variant::ofDispatch(map);

@@ -132,22 +132,35 @@ String textArgument(const Variant& value)
 korr::Variant toKorrVariant(const Variant& value)
 {
     switch (value.vt) {
-    case VT_NULL: return korr::Variant(korr::Variant::null);
-    case VT_I1: return korr::Variant(std::int32_t(value.cVal));
-    case VT_I2: return korr::Variant(std::int32_t(value.iVal));
-    case VT_UI1: return korr::Variant(std::int32_t(value.bVal));
-    case VT_UI2: return korr::Variant(std::int32_t(value.uiVal));
+    case VT_NULL:
+        return korr::Variant(korr::Variant::null);
+    case VT_I1:
+        return korr::Variant(std::int32_t(value.cVal));
+    case VT_I2:
+        return korr::Variant(std::int32_t(value.iVal));
+    case VT_UI1:
+        return korr::Variant(std::int32_t(value.bVal));
+    case VT_UI2:
+        return korr::Variant(std::int32_t(value.uiVal));
     case VT_I4:
     case VT_INT:
     case VT_UI4:
-    case VT_UINT: return korr::Variant(static_cast<unsigned int>(value.ulVal));
-    case VT_I8: return korr::Variant(static_cast<long long>(value.llVal));
-    case VT_UI8: return korr::Variant(static_cast<unsigned long long>(value.ullVal));
-    case VT_R4: return korr::Variant(value.fltVal);
-    case VT_R8: return korr::Variant(value.dblVal);
-    case VT_BOOL: return korr::Variant(value.boolVal != 0);
-    case VT_BSTR: return korr::Variant(value.bstrVal);
-    default: return korr::Variant();
+    case VT_UINT:
+        return korr::Variant(static_cast<unsigned int>(value.ulVal));
+    case VT_I8:
+        return korr::Variant(static_cast<long long>(value.llVal));
+    case VT_UI8:
+        return korr::Variant(static_cast<unsigned long long>(value.ullVal));
+    case VT_R4:
+        return korr::Variant(value.fltVal);
+    case VT_R8:
+        return korr::Variant(value.dblVal);
+    case VT_BOOL:
+        return korr::Variant(value.boolVal != 0);
+    case VT_BSTR:
+        return korr::Variant(value.bstrVal);
+    default:
+        return korr::Variant();
     }
 }
 
@@ -155,25 +168,34 @@ Variant toAutomationVariant(const korr::Variant& value)
 {
     using Kind = korr::Variant::Kind;
     switch (value.kind()) {
-    case Kind::Null: return Variant::ofNull();
-    case Kind::Bool: return Variant::ofBool(value.toBool());
-    case Kind::Int32: return Variant::ofI4(value.toInt());
+    case Kind::Null:
+        return Variant::ofNull();
+    case Kind::Bool:
+        return Variant::ofBool(value.toBool());
+    case Kind::Int32:
+        return Variant::ofI4(value.toInt());
     case Kind::UInt32:
-    case Kind::Colour: return Variant::ofUI4(value.toUInt());
+    case Kind::Colour:
+        return Variant::ofUI4(value.toUInt());
     case Kind::Pointer:
         return Variant::ofUI4(
             static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(value.toPointer())));
-    case Kind::Int64: return Variant::ofI8(value.toInt64());
-    case Kind::UInt64: return Variant::ofUI8(value.toUInt64());
-    case Kind::Double: return Variant::ofR8(value.toDouble());
+    case Kind::Int64:
+        return Variant::ofI8(value.toInt64());
+    case Kind::UInt64:
+        return Variant::ofUI8(value.toUInt64());
+    case Kind::Double:
+        return Variant::ofR8(value.toDouble());
     case Kind::Float: {
         Variant r;
         r.vt = VT_R4;
         r.fltVal = value.toFloat();
         return r;
     }
-    case Kind::String: return Variant::ofBstr(value.toString());
-    default: return Variant();
+    case Kind::String:
+        return Variant::ofBstr(value.toString());
+    default:
+        return Variant();
     }
 }
 

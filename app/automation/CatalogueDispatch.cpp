@@ -26,7 +26,9 @@ bool sameNameNoCase(const char* ascii, const wchar_t* name)
     for (; *ascii && *name; ++ascii, ++name) {
         const wchar_t a = wchar_t(*ascii);
         const wchar_t b = *name;
-        const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; };
+        const auto lower = [](wchar_t c) {
+            return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c;
+        };
         if (lower(a) != lower(b))
             return false;
     }
@@ -51,15 +53,24 @@ const MemberRow* rowFor(const TypeDescription& description, DISPID member, std::
 VarType scalarType(ParamType type)
 {
     switch (type) {
-    case ParamType::Long: return VT_I4;
-    case ParamType::Int: return VT_INT;
-    case ParamType::UInt: return VT_UINT;
-    case ParamType::UInt64: return VT_UI8;
-    case ParamType::Double: return VT_R8;
-    case ParamType::Bool: return VT_BOOL;
-    case ParamType::Bstr: return VT_BSTR;
-    case ParamType::Enumeration: return VT_I4;
-    default: return VT_EMPTY;
+    case ParamType::Long:
+        return VT_I4;
+    case ParamType::Int:
+        return VT_INT;
+    case ParamType::UInt:
+        return VT_UINT;
+    case ParamType::UInt64:
+        return VT_UI8;
+    case ParamType::Double:
+        return VT_R8;
+    case ParamType::Bool:
+        return VT_BOOL;
+    case ParamType::Bstr:
+        return VT_BSTR;
+    case ParamType::Enumeration:
+        return VT_I4;
+    default:
+        return VT_EMPTY;
     }
 }
 
@@ -133,7 +144,8 @@ HRESULT catalogueIdsOfNames(const TypeDescription& description, const wchar_t* c
             if (row.id != found->id)
                 continue;
             for (std::size_t p = 0; p < row.params.size() && !named; ++p)
-                if (names[i] && *row.params[p].name && sameNameNoCase(row.params[p].name, names[i])) {
+                if (names[i] && *row.params[p].name &&
+                    sameNameNoCase(row.params[p].name, names[i])) {
                     ids[i] = static_cast<DISPID>(p);
                     named = true;
                 }

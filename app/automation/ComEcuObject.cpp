@@ -40,15 +40,24 @@ Var varOf(const AVariant& automationValue)
     const korr::Variant value = automation::toKorrVariant(automationValue);
     using Kind = korr::Variant::Kind;
     switch (value.kind()) {
-    case Kind::Bool: return Var::ofBool(value.toBool());
-    case Kind::Int32: return Var::ofInt32(value.toInt());
-    case Kind::UInt32: return Var::ofUInt32(value.toUInt());
-    case Kind::Int64: return Var::ofInt64(value.toInt64());
-    case Kind::UInt64: return Var::ofUInt64(value.toUInt64());
-    case Kind::Double: return Var::ofDouble(value.toDouble());
-    case Kind::Float: return Var::ofFloat(value.toFloat());
-    case Kind::String: return Var::fromString(value.toString());
-    default: return Var();
+    case Kind::Bool:
+        return Var::ofBool(value.toBool());
+    case Kind::Int32:
+        return Var::ofInt32(value.toInt());
+    case Kind::UInt32:
+        return Var::ofUInt32(value.toUInt());
+    case Kind::Int64:
+        return Var::ofInt64(value.toInt64());
+    case Kind::UInt64:
+        return Var::ofUInt64(value.toUInt64());
+    case Kind::Double:
+        return Var::ofDouble(value.toDouble());
+    case Kind::Float:
+        return Var::ofFloat(value.toFloat());
+    case Kind::String:
+        return Var::fromString(value.toString());
+    default:
+        return Var();
     }
 }
 
@@ -322,10 +331,22 @@ HRESULT ComEcuObject::limit(bool maximum, bool real, AVariant* value)
 
 #undef KORR_ECU_OBJECT_CALL
 
-HRESULT ComEcuObject::get_MaxRaw(AVariant* value) { return limit(true, false, value); }
-HRESULT ComEcuObject::get_MinRaw(AVariant* value) { return limit(false, false, value); }
-HRESULT ComEcuObject::get_MaxReal(AVariant* value) { return limit(true, true, value); }
-HRESULT ComEcuObject::get_MinReal(AVariant* value) { return limit(false, true, value); }
+HRESULT ComEcuObject::get_MaxRaw(AVariant* value)
+{
+    return limit(true, false, value);
+}
+HRESULT ComEcuObject::get_MinRaw(AVariant* value)
+{
+    return limit(false, false, value);
+}
+HRESULT ComEcuObject::get_MaxReal(AVariant* value)
+{
+    return limit(true, true, value);
+}
+HRESULT ComEcuObject::get_MinReal(AVariant* value)
+{
+    return limit(false, true, value);
+}
 
 HRESULT ComEcuObject::invokeMember(automation::MemberCall& call)
 {
@@ -355,14 +376,22 @@ HRESULT ComEcuObject::invokeMember(automation::MemberCall& call)
         return result;
     };
     switch (call.member->id) {
-    case 1: return GetReal(axesArgument(call, 0), &out);
-    case 2: return SetReal(args.at(0), axesArgument(call, 1));
-    case 3: return GetRaw(axesArgument(call, 0), &out);
-    case 4: return SetRaw(args.at(0), axesArgument(call, 1));
-    case 5: return withText(GetString(axesArgument(call, 0), &text));
-    case 6: return SetString(args.at(0), axesArgument(call, 1));
-    case 7: return withUInt(get_AxisCount(&number));
-    case 8: return withUInt(get_SiteCount(&number));
+    case 1:
+        return GetReal(axesArgument(call, 0), &out);
+    case 2:
+        return SetReal(args.at(0), axesArgument(call, 1));
+    case 3:
+        return GetRaw(axesArgument(call, 0), &out);
+    case 4:
+        return SetRaw(args.at(0), axesArgument(call, 1));
+    case 5:
+        return withText(GetString(axesArgument(call, 0), &text));
+    case 6:
+        return SetString(args.at(0), axesArgument(call, 1));
+    case 7:
+        return withUInt(get_AxisCount(&number));
+    case 8:
+        return withUInt(get_SiteCount(&number));
     case 9: {
         ComEcuObject* axis = nullptr;
         hr = GetAxis(args.at(0).uintVal, &axis);
@@ -372,7 +401,8 @@ HRESULT ComEcuObject::invokeMember(automation::MemberCall& call)
         }
         return hr;
     }
-    case 10: return withText(GetAttribute(args.at(0), &text));
+    case 10:
+        return withText(GetAttribute(args.at(0), &text));
     case 11: {
         std::int32_t has = 0;
         hr = HasAttribute(args.at(0), &has);
@@ -380,14 +410,22 @@ HRESULT ComEcuObject::invokeMember(automation::MemberCall& call)
             out = AVariant::ofI4(has);
         return hr;
     }
-    case 12: return RawFromReal(args.at(0), axesArgument(call, 1), &out);
-    case 13: return RealFromRaw(args.at(0), axesArgument(call, 1), &out);
-    case 14: return withText(StringFromRaw(args.at(0), axesArgument(call, 1), &text));
-    case 15: return withUInt(get_index(&number));
-    case 16: return withText(get_name(&text));
-    case 17: return withText(get_Description(&text));
-    case 18: return withText(get_Units(&text));
-    case 19: return withUInt(get_ElementSize(&number));
+    case 12:
+        return RawFromReal(args.at(0), axesArgument(call, 1), &out);
+    case 13:
+        return RealFromRaw(args.at(0), axesArgument(call, 1), &out);
+    case 14:
+        return withText(StringFromRaw(args.at(0), axesArgument(call, 1), &text));
+    case 15:
+        return withUInt(get_index(&number));
+    case 16:
+        return withText(get_name(&text));
+    case 17:
+        return withText(get_Description(&text));
+    case 18:
+        return withText(get_Units(&text));
+    case 19:
+        return withUInt(get_ElementSize(&number));
     case 20: {
         std::uint64_t address = 0;
         hr = get_Address(&address);
@@ -395,14 +433,22 @@ HRESULT ComEcuObject::invokeMember(automation::MemberCall& call)
             out = AVariant::ofUI8(address);
         return hr;
     }
-    case 21: return withBool(get_IsBit(&flag));
-    case 22: return withBool(get_IsReadOnly(&flag));
-    case 23: return withBool(get_IsSigned(&flag));
-    case 24: return get_MaxRaw(&out);
-    case 25: return get_MinRaw(&out);
-    case 26: return get_MaxReal(&out);
-    case 27: return get_MinReal(&out);
-    default: return DISP_E_MEMBERNOTFOUND;
+    case 21:
+        return withBool(get_IsBit(&flag));
+    case 22:
+        return withBool(get_IsReadOnly(&flag));
+    case 23:
+        return withBool(get_IsSigned(&flag));
+    case 24:
+        return get_MaxRaw(&out);
+    case 25:
+        return get_MinRaw(&out);
+    case 26:
+        return get_MaxReal(&out);
+    case 27:
+        return get_MinReal(&out);
+    default:
+        return DISP_E_MEMBERNOTFOUND;
     }
 }
 

@@ -9,8 +9,12 @@ using namespace gui::wx;
 namespace {
 
 // The bits in member id order.
-constexpr unsigned kBitOfId[] = {0, OverwriteAllow, OverwriteSilent, DiscardModifiedFiles,
-                                 PromptSaveModified, UpdateRecentFiles};
+constexpr unsigned kBitOfId[] = {0,
+                                 OverwriteAllow,
+                                 OverwriteSilent,
+                                 DiscardModifiedFiles,
+                                 PromptSaveModified,
+                                 UpdateRecentFiles};
 
 } // namespace
 

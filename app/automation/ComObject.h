@@ -8,8 +8,8 @@
 #include "app/scripting/ComTypes.h"
 
 #include <atomic>
-#include <type_traits>
 #include <cstdint>
+#include <type_traits>
 
 namespace korr {
 

@@ -34,8 +34,8 @@ public:
     ComOptionsMap() = default;
 
     HRESULT QueryInterface(const Guid& iid, void** result) override;
-    HRESULT GetIDsOfNames(const Guid& iid, const wchar_t* const* names, unsigned count,
-                          LCID locale, DISPID* ids) override;
+    HRESULT GetIDsOfNames(const Guid& iid, const wchar_t* const* names, unsigned count, LCID locale,
+                          DISPID* ids) override;
     HRESULT Invoke(DISPID member, const Guid& iid, LCID locale, std::uint16_t flags,
                    DispParams* params, automation::Variant* result, ExcepInfo* exception,
                    unsigned* argumentError) override;

@@ -60,16 +60,22 @@ Site siteFromAxes(const Variant* axes)
     if (v.vt & VT_ARRAY)
         return siteOfArray(v.parray.get());
     switch (v.vt) {
-    case VT_I1: return {std::uint32_t(std::int32_t(v.cVal))};
-    case VT_I2: return {std::uint32_t(std::int32_t(v.iVal))};
-    case VT_UI1: return {v.bVal};
-    case VT_UI2: return {v.uiVal};
+    case VT_I1:
+        return {std::uint32_t(std::int32_t(v.cVal))};
+    case VT_I2:
+        return {std::uint32_t(std::int32_t(v.iVal))};
+    case VT_UI1:
+        return {v.bVal};
+    case VT_UI2:
+        return {v.uiVal};
     case VT_I4:
     case VT_UI4:
     case VT_INT:
-    case VT_UINT: return {v.ulVal};
+    case VT_UINT:
+        return {v.ulVal};
     case VT_I8:
-    case VT_UI8: return {std::uint32_t(v.ullVal)};
+    case VT_UI8:
+        return {std::uint32_t(v.ullVal)};
     case VT_R4:
     case VT_R8: {
         const double d = std::trunc(v.vt == VT_R4 ? double(v.fltVal) : v.dblVal);
@@ -78,15 +84,18 @@ Site siteFromAxes(const Variant* axes)
             return {};
         return {d < 0 ? std::uint32_t(std::int32_t(d)) : std::uint32_t(d)};
     }
-    case VT_BOOL: return {v.boolVal ? 1u : 0u};
+    case VT_BOOL:
+        return {v.boolVal ? 1u : 0u};
     case VT_BSTR: {
         std::uint32_t index = 0;
         if (integerOf(korr::Variant(v.bstrVal), index))
             return {index};
         return {};
     }
-    case VT_DISPATCH: return siteOfObject(v);
-    default: return {};
+    case VT_DISPATCH:
+        return siteOfObject(v);
+    default:
+        return {};
     }
 }
 

@@ -144,8 +144,8 @@ struct TypeDescription
     const char* name;
     Guid guid; // the IID or CLSID; none for the enumeration
     unsigned typeFlags;
-    std::span<const MemberRow> members;     // interfaces
-    std::span<const ConstantRow> constants; // the enumeration
+    std::span<const MemberRow> members;      // interfaces
+    std::span<const ConstantRow> constants;  // the enumeration
     std::span<const char* const> interfaces; // the coclass's, the default first
 };
 

@@ -65,25 +65,71 @@ bool readNumber(const Variant& v, Number& out, HRESULT& hr)
 {
     hr = DISP_E_TYPEMISMATCH;
     switch (v.vt) {
-    case VT_EMPTY: out = {}; return true;
-    case VT_I1: out.s = v.cVal; return true;
-    case VT_I2: out.s = v.iVal; return true;
-    case VT_I4: out.s = v.lVal; return true;
-    case VT_INT: out.s = v.intVal; return true;
-    case VT_I8: out.s = v.llVal; return true;
-    case VT_BOOL: out.s = v.boolVal ? -1 : 0; return true;
-    case VT_UI1: out.form = Number::Unsigned; out.u = v.bVal; return true;
-    case VT_UI2: out.form = Number::Unsigned; out.u = v.uiVal; return true;
-    case VT_UI4: out.form = Number::Unsigned; out.u = v.ulVal; return true;
-    case VT_UINT: out.form = Number::Unsigned; out.u = v.uintVal; return true;
-    case VT_UI8: out.form = Number::Unsigned; out.u = v.ullVal; return true;
-    case VT_R4: out.form = Number::Real; out.r = v.fltVal; return true;
-    case VT_R8: out.form = Number::Real; out.r = v.dblVal; return true;
-    case VT_DATE: out.form = Number::Real; out.r = v.date; return true;
-    case VT_CY: out.form = Number::Real; out.r = double(v.cyVal) / 10000.0; return true;
-    case VT_DECIMAL: out.form = Number::Real; out.r = decimalValue(v.decVal); return true;
-    case VT_BSTR: return parseText(v.bstrVal, out);
-    default: return false;
+    case VT_EMPTY:
+        out = {};
+        return true;
+    case VT_I1:
+        out.s = v.cVal;
+        return true;
+    case VT_I2:
+        out.s = v.iVal;
+        return true;
+    case VT_I4:
+        out.s = v.lVal;
+        return true;
+    case VT_INT:
+        out.s = v.intVal;
+        return true;
+    case VT_I8:
+        out.s = v.llVal;
+        return true;
+    case VT_BOOL:
+        out.s = v.boolVal ? -1 : 0;
+        return true;
+    case VT_UI1:
+        out.form = Number::Unsigned;
+        out.u = v.bVal;
+        return true;
+    case VT_UI2:
+        out.form = Number::Unsigned;
+        out.u = v.uiVal;
+        return true;
+    case VT_UI4:
+        out.form = Number::Unsigned;
+        out.u = v.ulVal;
+        return true;
+    case VT_UINT:
+        out.form = Number::Unsigned;
+        out.u = v.uintVal;
+        return true;
+    case VT_UI8:
+        out.form = Number::Unsigned;
+        out.u = v.ullVal;
+        return true;
+    case VT_R4:
+        out.form = Number::Real;
+        out.r = v.fltVal;
+        return true;
+    case VT_R8:
+        out.form = Number::Real;
+        out.r = v.dblVal;
+        return true;
+    case VT_DATE:
+        out.form = Number::Real;
+        out.r = v.date;
+        return true;
+    case VT_CY:
+        out.form = Number::Real;
+        out.r = double(v.cyVal) / 10000.0;
+        return true;
+    case VT_DECIMAL:
+        out.form = Number::Real;
+        out.r = decimalValue(v.decVal);
+        return true;
+    case VT_BSTR:
+        return parseText(v.bstrVal, out);
+    default:
+        return false;
     }
 }
 
@@ -188,19 +234,48 @@ HRESULT changeType(const Variant& input, VarType to, Variant& out, LCID)
     r.vt = to;
     bool ok = false;
     switch (to) {
-    case VT_BOOL: r.boolVal = n.real() != 0 ? VARIANT_TRUE : VARIANT_FALSE; ok = true; break;
-    case VT_I1: ok = fitInteger(n, r.cVal, hr); break;
-    case VT_I2: ok = fitInteger(n, r.iVal, hr); break;
-    case VT_I4: ok = fitInteger(n, r.lVal, hr); break;
-    case VT_INT: ok = fitInteger(n, r.intVal, hr); break;
-    case VT_I8: ok = fitInteger(n, r.llVal, hr); break;
-    case VT_UI1: ok = fitInteger(n, r.bVal, hr); break;
-    case VT_UI2: ok = fitInteger(n, r.uiVal, hr); break;
-    case VT_UI4: ok = fitInteger(n, r.ulVal, hr); break;
-    case VT_UINT: ok = fitInteger(n, r.uintVal, hr); break;
-    case VT_UI8: ok = fitInteger(n, r.ullVal, hr); break;
-    case VT_R8: r.dblVal = n.real(); ok = true; break;
-    case VT_DATE: r.date = n.real(); ok = true; break;
+    case VT_BOOL:
+        r.boolVal = n.real() != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        ok = true;
+        break;
+    case VT_I1:
+        ok = fitInteger(n, r.cVal, hr);
+        break;
+    case VT_I2:
+        ok = fitInteger(n, r.iVal, hr);
+        break;
+    case VT_I4:
+        ok = fitInteger(n, r.lVal, hr);
+        break;
+    case VT_INT:
+        ok = fitInteger(n, r.intVal, hr);
+        break;
+    case VT_I8:
+        ok = fitInteger(n, r.llVal, hr);
+        break;
+    case VT_UI1:
+        ok = fitInteger(n, r.bVal, hr);
+        break;
+    case VT_UI2:
+        ok = fitInteger(n, r.uiVal, hr);
+        break;
+    case VT_UI4:
+        ok = fitInteger(n, r.ulVal, hr);
+        break;
+    case VT_UINT:
+        ok = fitInteger(n, r.uintVal, hr);
+        break;
+    case VT_UI8:
+        ok = fitInteger(n, r.ullVal, hr);
+        break;
+    case VT_R8:
+        r.dblVal = n.real();
+        ok = true;
+        break;
+    case VT_DATE:
+        r.date = n.real();
+        ok = true;
+        break;
     case VT_R4: {
         const double d = n.real();
         ok = std::fabs(d) <= std::numeric_limits<float>::max();
@@ -219,7 +294,9 @@ HRESULT changeType(const Variant& input, VarType to, Variant& out, LCID)
             hr = DISP_E_OVERFLOW;
         break;
     }
-    default: hr = DISP_E_BADVARTYPE; break;
+    default:
+        hr = DISP_E_BADVARTYPE;
+        break;
     }
     if (!ok)
         return hr;

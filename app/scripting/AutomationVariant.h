@@ -58,7 +58,10 @@ constexpr VarType operator|(VarType a, VarType b)
 {
     return VarType(std::uint16_t(a) | std::uint16_t(b));
 }
-constexpr VarType baseType(VarType vt) { return VarType(vt & VT_TYPEMASK); }
+constexpr VarType baseType(VarType vt)
+{
+    return VarType(vt & VT_TYPEMASK);
+}
 
 using VariantBool = std::int16_t;
 constexpr VariantBool VARIANT_TRUE = -1;

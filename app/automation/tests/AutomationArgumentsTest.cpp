@@ -81,12 +81,11 @@ TEST(AutomationArguments, BooleanOptionsAreTrueOnlyForTrue)
         bool defaultValue;
         bool expected;
     };
-    const Case cases[] = {{L"one", false, true},          {L"zero", true, false},
-                          {L"textTrue", false, true},     {L"textMinusOne", false, true},
-                          {L"textWord", true, true},      {L"textWord", false, false},
-                          {L"null", true, true},          {L"object", true, true},
-                          {L"absent", true, true},        {L"absent", false, false},
-                          {L"ONE", false, false}};
+    const Case cases[] = {
+        {L"one", false, true},          {L"zero", true, false},    {L"textTrue", false, true},
+        {L"textMinusOne", false, true}, {L"textWord", true, true}, {L"textWord", false, false},
+        {L"null", true, true},          {L"object", true, true},   {L"absent", true, true},
+        {L"absent", false, false},      {L"ONE", false, false}};
     for (const Case& c : cases)
         EXPECT_EQ(readBoolOption(arg, c.name, c.defaultValue), c.expected)
             << String(c.name) << " default " << c.defaultValue;
@@ -165,20 +164,20 @@ TEST(ComFileOptions, PropertiesReadTheirBitsAsZeroOrOne)
     automation::Variant two = automation::Variant::ofI4(2);
     const DISPID putId = DISPID_PROPERTYPUT;
     DispParams put{&two, &putId, 1, 1};
-    EXPECT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
-                              nullptr),
-              S_OK);
+    EXPECT_EQ(
+        options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr),
+        S_OK);
     DispParams none;
     automation::Variant value;
-    EXPECT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr,
-                              nullptr),
-              S_OK);
+    EXPECT_EQ(
+        options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr),
+        S_OK);
     EXPECT_EQ(value.vt, VT_I4);
     EXPECT_EQ(value.lVal, 1);
     // A positional put is refused.
     DispParams positional{&two, nullptr, 1, 0};
-    EXPECT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &positional, nullptr,
-                              nullptr, nullptr),
+    EXPECT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &positional, nullptr, nullptr,
+                              nullptr),
               DISP_E_PARAMNOTOPTIONAL);
     options->Release();
 }

@@ -52,8 +52,7 @@ TEST_F(AutomationCallTest, ASuppressedBoxsTextBeatsTheFixedMessage)
     EXPECT_EQ(lastErrorText(), String("Could not open the calibration."));
 
     // Success leaves no fixed text.
-    EXPECT_EQ(automationCall("Could not open the calibration.", [] { return S_FALSE; }),
-              S_FALSE);
+    EXPECT_EQ(automationCall("Could not open the calibration.", [] { return S_FALSE; }), S_FALSE);
     EXPECT_EQ(lastErrorText(), String());
 }
 

@@ -1,7 +1,7 @@
 // The object frame: counts, QueryInterface, type information, the dispatch
 // through the catalogue and the last error text it reports.
-#include "app/automation/AutomationCall.h"
 #include "app/automation/ComDispatchObject.h"
+#include "app/automation/AutomationCall.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,8 @@ DISPID idOf(ComDispatch& object, const wchar_t* name)
 
 // Invoke with the arguments in reading order.
 HRESULT invoke(ComDispatch& object, const wchar_t* name, std::uint16_t flags,
-               std::vector<Variant> args, Variant* result = nullptr,
-               ExcepInfo* exception = nullptr, unsigned* argumentError = nullptr)
+               std::vector<Variant> args, Variant* result = nullptr, ExcepInfo* exception = nullptr,
+               unsigned* argumentError = nullptr)
 {
     std::reverse(args.begin(), args.end());
     DispParams params{args.data(), nullptr, unsigned(args.size()), 0};
@@ -204,8 +204,7 @@ TEST(ComDispatchObject, InvokeConvertsArgumentsToTheirParameters)
                      nullptr, &argumentError),
               DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argumentError, 0u);
-    EXPECT_EQ(invoke(*object, L"GetAxis", DISPATCH_METHOD, {Variant::ofI4(-1)}),
-              DISP_E_OVERFLOW);
+    EXPECT_EQ(invoke(*object, L"GetAxis", DISPATCH_METHOD, {Variant::ofI4(-1)}), DISP_E_OVERFLOW);
 
     // SetReal(value, [optional] VARIANT* axes): the omitted one arrives as
     // missing, a VARIANT* as the value a reference refers to.
@@ -239,16 +238,31 @@ TEST(ComDispatchObject, InvokeRefusesWrongCallsBeforeTheMemberRuns)
         HRESULT expected;
     };
     const Case cases[] = {
-        {"too many", L"GetAxis", DISPATCH_METHOD, {Variant::ofI4(1), Variant::ofI4(2)},
+        {"too many",
+         L"GetAxis",
+         DISPATCH_METHOD,
+         {Variant::ofI4(1), Variant::ofI4(2)},
          DISP_E_BADPARAMCOUNT},
         {"too few", L"GetAxis", DISPATCH_METHOD, {}, DISP_E_BADPARAMCOUNT},
-        {"required given as missing", L"GetAxis", DISPATCH_METHOD, {Variant::missing()},
+        {"required given as missing",
+         L"GetAxis",
+         DISPATCH_METHOD,
+         {Variant::missing()},
          DISP_E_PARAMNOTOPTIONAL},
-        {"a method as a get", L"GetAxis", DISPATCH_PROPERTYGET, {Variant::ofI4(1)},
+        {"a method as a get",
+         L"GetAxis",
+         DISPATCH_PROPERTYGET,
+         {Variant::ofI4(1)},
          DISP_E_MEMBERNOTFOUND},
-        {"a get-only property put", L"IsBit", DISPATCH_PROPERTYPUT, {Variant::ofBool(true)},
+        {"a get-only property put",
+         L"IsBit",
+         DISPATCH_PROPERTYPUT,
+         {Variant::ofBool(true)},
          DISP_E_MEMBERNOTFOUND},
-        {"a get with an argument", L"IsBit", DISPATCH_PROPERTYGET, {Variant::ofI4(0)},
+        {"a get with an argument",
+         L"IsBit",
+         DISPATCH_PROPERTYGET,
+         {Variant::ofI4(0)},
          DISP_E_BADPARAMCOUNT},
     };
     for (const Case& c : cases)
@@ -256,9 +270,9 @@ TEST(ComDispatchObject, InvokeRefusesWrongCallsBeforeTheMemberRuns)
     EXPECT_TRUE(object->calls.empty());
 
     DispParams params{};
-    EXPECT_EQ(object->Invoke(1000, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
-                             nullptr),
-              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(
+        object->Invoke(1000, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+        DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(object->Invoke(9, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
               E_INVALIDARG);
     object->Release();
@@ -285,8 +299,7 @@ TEST(ComDispatchObject, AFailedMemberIsAnExceptionWithTheObjectsDescription)
         return S_OK;
     };
     Variant result;
-    EXPECT_EQ(invoke(*object, L"IsBit", DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, &result),
-              S_OK);
+    EXPECT_EQ(invoke(*object, L"IsBit", DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, &result), S_OK);
     EXPECT_EQ(result.vt, VT_BOOL);
     EXPECT_EQ(result.boolVal, VARIANT_TRUE);
     object->Release();

@@ -84,9 +84,9 @@ TEST_F(ComOptionsMapTest, EntriesAreLateBoundProperties)
         DispParams params = c.params;
         Variant result;
         unsigned argumentError = 7;
-        EXPECT_EQ(map->Invoke(entry, IID_NULL, 0, c.flags, &params, &result, nullptr,
-                              &argumentError),
-                  c.expected)
+        EXPECT_EQ(
+            map->Invoke(entry, IID_NULL, 0, c.flags, &params, &result, nullptr, &argumentError),
+            c.expected)
             << c.what;
         EXPECT_EQ(argumentError, 0u) << c.what;
     }
@@ -110,9 +110,9 @@ TEST_F(ComOptionsMapTest, EntriesAreLateBoundProperties)
     Variant missingName = Variant::ofBstr("nothing");
     DispParams getMissing{&missingName, nullptr, 1, 0};
     ExcepInfo exception;
-    EXPECT_EQ(map->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &getMissing, &value, &exception,
-                          nullptr),
-              DISP_E_EXCEPTION);
+    EXPECT_EQ(
+        map->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &getMissing, &value, &exception, nullptr),
+        DISP_E_EXCEPTION);
     EXPECT_EQ(exception.scode, DISP_E_MEMBERNOTFOUND);
 }
 

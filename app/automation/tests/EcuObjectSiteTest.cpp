@@ -1,6 +1,6 @@
 // The site an `axes` argument names, and its fit to an object's axes.
-#include "app/automation/ComOptionsMap.h"
 #include "app/automation/EcuObjectSite.h"
+#include "app/automation/ComOptionsMap.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ TEST(EcuObjectSite, TheAxesArgumentByItsType)
                   Variant::ofI4(5)}),
          {1, 2, 3}},
         {"stops at the first that is no integer",
-         arrayOf({Variant::ofI4(1), Variant::ofBstr("x"), Variant::ofI4(3)}), {1, 0, 0}},
+         arrayOf({Variant::ofI4(1), Variant::ofBstr("x"), Variant::ofI4(3)}),
+         {1, 0, 0}},
         {"stops at an empty element", arrayOf({Variant(), Variant::ofI4(3)}), {0, 0}},
         {"from its lower bound", arrayOf({Variant::ofI4(3), Variant::ofI4(4)}, 1), {3, 4}},
         {"an array of integers", i4Array, {5, 6}},

@@ -17,18 +17,40 @@ std::string typeText(const ParamRow& p)
 {
     std::string t;
     switch (p.type) {
-    case ParamType::Long: t = "long"; break;
-    case ParamType::Int: t = "int"; break;
-    case ParamType::UInt: t = "unsigned int"; break;
-    case ParamType::UInt64: t = "unsigned __int64"; break;
-    case ParamType::Double: t = "double"; break;
-    case ParamType::Bool: t = "VARIANT_BOOL"; break;
-    case ParamType::Bstr: t = "BSTR"; break;
-    case ParamType::Variant: t = "VARIANT"; break;
-    case ParamType::Dispatch: t = "IDispatch"; break;
-    case ParamType::VariantArray: t = "SAFEARRAY(VARIANT)"; break;
+    case ParamType::Long:
+        t = "long";
+        break;
+    case ParamType::Int:
+        t = "int";
+        break;
+    case ParamType::UInt:
+        t = "unsigned int";
+        break;
+    case ParamType::UInt64:
+        t = "unsigned __int64";
+        break;
+    case ParamType::Double:
+        t = "double";
+        break;
+    case ParamType::Bool:
+        t = "VARIANT_BOOL";
+        break;
+    case ParamType::Bstr:
+        t = "BSTR";
+        break;
+    case ParamType::Variant:
+        t = "VARIANT";
+        break;
+    case ParamType::Dispatch:
+        t = "IDispatch";
+        break;
+    case ParamType::VariantArray:
+        t = "SAFEARRAY(VARIANT)";
+        break;
     case ParamType::Interface:
-    case ParamType::Enumeration: t = p.typeName; break;
+    case ParamType::Enumeration:
+        t = p.typeName;
+        break;
     }
     return t + std::string(p.indirection, '*');
 }
@@ -47,9 +69,12 @@ std::string flagsText(unsigned flags)
 const char* kindText(MemberKind kind)
 {
     switch (kind) {
-    case MemberKind::Method: return "Method";
-    case MemberKind::PropertyGet: return "PropertyGet";
-    case MemberKind::PropertyPut: return "PropertyPut";
+    case MemberKind::Method:
+        return "Method";
+    case MemberKind::PropertyGet:
+        return "PropertyGet";
+    case MemberKind::PropertyPut:
+        return "PropertyPut";
     }
     return "?";
 }
@@ -61,8 +86,8 @@ std::string listing()
     const TypeLibraryRow& library = typeLibrary();
     char locale[16];
     std::snprintf(locale, sizeof locale, "0x%04X", library.locale);
-    out << "library " << library.name << ' ' << library.majorVersion << '.'
-        << library.minorVersion << " locale " << locale << '\n';
+    out << "library " << library.name << ' ' << library.majorVersion << '.' << library.minorVersion
+        << " locale " << locale << '\n';
     for (const TypeDescription& d : library.descriptions) {
         switch (d.kind) {
         case DescriptionKind::Interface:

@@ -38,8 +38,8 @@ TEST(VariantChange, ConversionsByTheModelsRules)
         {"by reference", Variant::ofReference(&target), VT_BSTR, S_OK, "-9"},
         {"null reference", Variant::ofReference(nullptr), VT_I4, E_INVALIDARG, ""},
         {"object to I4", Variant::ofDispatch(nullptr), VT_I4, DISP_E_TYPEMISMATCH, ""},
-        {"array to BSTR", Variant::ofArray(SafeArray::ofVariants({})), VT_BSTR,
-         DISP_E_TYPEMISMATCH, ""},
+        {"array to BSTR", Variant::ofArray(SafeArray::ofVariants({})), VT_BSTR, DISP_E_TYPEMISMATCH,
+         ""},
     };
     for (const Case& c : cases) {
         Variant out = Variant::ofI4(7);

@@ -1,23 +1,11 @@
 #include "app/automation/ComApplication.h"
 
-#include <mutex>
+#include "gui/windows/AppMessageBox.h"
 
 namespace korr {
 namespace {
 
 std::atomic<int> liveObjects{0};
-
-std::mutex& lastErrorMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-String& lastErrorText()
-{
-    static String text;
-    return text;
-}
 
 } // namespace
 
@@ -59,24 +47,12 @@ std::uint32_t ComApplication::Release()
 
 String ComApplication::get_LastErrorString() const
 {
-    return comLastErrorString();
+    return korr::lastMessage();
 }
 
 int ComApplication::liveCount()
 {
     return liveObjects.load();
-}
-
-String comLastErrorString()
-{
-    std::lock_guard<std::mutex> guard(lastErrorMutex());
-    return lastErrorText();
-}
-
-void setComLastErrorString(const String& text)
-{
-    std::lock_guard<std::mutex> guard(lastErrorMutex());
-    lastErrorText() = text;
 }
 
 } // namespace korr

@@ -6,7 +6,7 @@
 //
 // Main thread (the server's apartment).
 #include "app/automation/ComApplication.h"
-#include "app/automation/ComTypes.h"
+#include "app/scripting/ComTypes.h"
 #include "core/foundation/base/GuardedObject.h"
 
 namespace korr {

@@ -77,8 +77,7 @@ void EcuJob::errorText(korr::String& text)
 
 bool EcuJob::wait()
 {
-    if (!transaction_.get())
-        return true;
+    // A transaction gone without a result failed, as isFailed says.
     while (transaction_.get() && result_ == 1)
         processJobEvents(10);
     return result_ == 0;

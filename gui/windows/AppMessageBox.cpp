@@ -13,6 +13,7 @@
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
 
+#include <atomic>
 #include <mutex>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -414,6 +415,33 @@ String FileExistsPrompt::resultPath(int choice) const
     if (choice == wxID_REPLACE)
         return destination;
     return String();
+}
+
+namespace {
+
+std::atomic<unsigned>& installedFileOptions()
+{
+    static std::atomic<unsigned> word{kDefaultFileOptions};
+    return word;
+}
+
+} // namespace
+
+unsigned fileOptionsWord()
+{
+    return installedFileOptions().load();
+}
+
+FileOptionsScope::FileOptionsScope(unsigned word) : saved_(installedFileOptions().exchange(word)) {}
+
+FileOptionsScope::~FileOptionsScope()
+{
+    installedFileOptions().store(saved_);
+}
+
+bool mayOverwriteFile(const String& path)
+{
+    return mayOverwriteFile(path, fileOptionsWord());
 }
 
 bool mayOverwriteFile(const String& path, unsigned options)

@@ -155,11 +155,35 @@ public:
     Icon skipIcon;
 };
 
-// The file options of automated saves.
+// The file options of automated calls: one process-wide word of these bits,
+// read by the file operations while a silent-mode scope is open. Outside
+// one the word is ignored and the user is asked as usual.
 enum FileOptions : unsigned
 {
-    OverwriteAllow = 0x1,
-    OverwriteSilent = 0x2,
+    OverwriteAllow = 0x1,       // writing over an existing file is allowed
+    OverwriteSilent = 0x2,      // ... without asking
+    DiscardModifiedFiles = 0x4, // a modified file closed or replaced loses its changes unasked
+    PromptSaveModified = 0x8,   // the save prompt shows even during automation
+    UpdateRecentFiles = 0x10,   // carried; no file operation reads it
+};
+// Silent overwrite and discard unasked, no overwrite permission.
+inline constexpr unsigned kDefaultFileOptions = OverwriteSilent | DiscardModifiedFiles;
+
+// The word installed now (kDefaultFileOptions while no scope installed one).
+unsigned fileOptionsWord();
+
+// Installs a file-options word for its lifetime and puts the one before it
+// back, on every path; scopes nest. Main thread.
+class FileOptionsScope
+{
+public:
+    explicit FileOptionsScope(unsigned word);
+    ~FileOptionsScope();
+    FileOptionsScope(const FileOptionsScope&) = delete;
+    FileOptionsScope& operator=(const FileOptionsScope&) = delete;
+
+private:
+    unsigned saved_;
 };
 
 // Whether an automated save may write `path`: always outside the silent
@@ -167,5 +191,7 @@ enum FileOptions : unsigned
 // the user when they allow an overwrite but not a silent one. A refusal
 // leaves its reason in the last message.
 bool mayOverwriteFile(const String& path, unsigned options);
+// The same with the installed file-options word.
+bool mayOverwriteFile(const String& path);
 
 } // namespace korr::gui::wx

@@ -1,5 +1,6 @@
 // One automation object while it lives; aggregation refused.
 #include "app/automation/ComApplicationFactory.h"
+#include "gui/windows/AppMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,16 @@ TEST(ComApplicationFactory, RefusalsMakeNothing)
     EXPECT_EQ(ComApplication::liveCount(), before);
 }
 
-TEST(ComApplication, TheLastErrorTextIsTheProcesss)
+TEST(ComApplication, TheLastErrorTextIsTheSuppressedBoxes)
 {
     ComApplicationFactory factory;
     ComUnknown* object = create(factory);
-    setComLastErrorString(String("Calibration file not found"));
-    EXPECT_EQ(static_cast<ComApplication*>(object)->get_LastErrorString(),
-              String("Calibration file not found"));
-    setComLastErrorString(String());
+    {
+        gui::wx::SilentModeScope scope;
+        gui::wx::showError(String("Calibration file not found"));
+        EXPECT_EQ(static_cast<ComApplication*>(object)->get_LastErrorString(),
+                  String("Calibration file not found"));
+    }
+    clearLastMessage();
     object->Release();
 }

@@ -249,3 +249,14 @@ TEST(EcuJob, MessagesResultAndADeadTransaction)
     EXPECT_FALSE(job.cancel());
     EXPECT_TRUE(job.isCompleted());
 }
+
+TEST(EcuJob, ATransactionGoneWithoutAResultFailedForWaitToo)
+{
+    korr::RefCountedGuardedPtr<ScriptedTransaction> transaction(new ScriptedTransaction);
+    EcuJob job(transaction.get());
+    transaction = nullptr;
+    EXPECT_TRUE(job.isCompleted());
+    EXPECT_TRUE(job.isFailed());
+    EXPECT_FALSE(job.wait());
+    EXPECT_FALSE(EcuJob(nullptr).wait());
+}

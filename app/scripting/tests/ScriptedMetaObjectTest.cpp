@@ -17,6 +17,7 @@ namespace scripted_meta_object_test {
 using txcore::ScriptedMetaObject;
 using txcore::test::ScriptTestAddresses;
 using vellora::Var;
+using scripttest::isolate;
 
 TEST(ScriptedMetaObjectTest, SitesByColumnAndRowAndTheStatesOfItsWrites)
 {

@@ -341,6 +341,30 @@ TEST(MayOverwriteFile, StepsAndTexts)
     EXPECT_EQ(lastMessage(), String("an earlier reason"));
 }
 
+TEST(FileOptionsScope, InstallsTheWordTheOneArgumentFormReadsAndRestoresIt)
+{
+    korr::testing::TempDir dir;
+    korr::testing::writeFile(dir / "project.txp", "x");
+    const String existing((dir / "project.txp").string());
+    SilentModeScope silent;
+    EXPECT_EQ(fileOptionsWord(), kDefaultFileOptions);
+    EXPECT_EQ(kDefaultFileOptions, 6u);
+    // The default refuses an overwrite: no permission.
+    EXPECT_FALSE(mayOverwriteFile(existing));
+    {
+        FileOptionsScope allow(OverwriteAllow | OverwriteSilent);
+        EXPECT_TRUE(mayOverwriteFile(existing));
+        {
+            FileOptionsScope inner(0);
+            EXPECT_EQ(fileOptionsWord(), 0u);
+            EXPECT_FALSE(mayOverwriteFile(existing));
+        }
+        EXPECT_EQ(fileOptionsWord(), unsigned(OverwriteAllow | OverwriteSilent));
+    }
+    EXPECT_EQ(fileOptionsWord(), kDefaultFileOptions);
+    clearLastMessage();
+}
+
 TEST(FileExistsPrompt, OffersReplaceKeepBothSkipAndCancel)
 {
     korr::testing::TempDir dir;

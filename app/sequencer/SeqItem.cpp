@@ -2,7 +2,11 @@
 
 #include "app/sequencer/SequencerEnv.h"
 #include "app/sequencer/SequencerModel.h"
+#include "core/models/properties/BooleanPolicies.h"
+#include "core/models/properties/ChoicePolicies.h"
+#include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/PropertyModel.h"
+#include "core/models/properties/TextPolicies.h"
 
 namespace txcore {
 
@@ -18,7 +22,81 @@ SeqItem::SeqItem(SequencerModel* model) : model_(model) {}
 
 SeqItem::~SeqItem() = default;
 
-void SeqItem::defineProperties(korr::PropertyModel&) {}
+void registerEnum(korr::EnumRegistry<SeqItemFailMode>& registry)
+{
+    // The untranslated names are the stored form; the editor translates them.
+    registry.add(SeqItemFailMode::FailSequence, String("Fail Sequence"));
+    registry.add(SeqItemFailMode::Continue, String("Continue"));
+    registry.add(SeqItemFailMode::Goto, String("Goto"));
+    registry.setDefault(SeqItemFailMode::FailSequence);
+}
+
+void SeqItem::defineProperties(korr::PropertyModel& model)
+{
+    using korr::describeProperty;
+    using korr::translate;
+    korr::PropertyCategory* test = model.findOrAddCategory(String("test"), translate("Test"));
+    auto name = korr::makeProperty(
+        korr::StringPropertyPolicy(),
+        describeProperty("name", translate("Name"),
+                         translate("Test item display name.") + macroHelp()),
+        [this] { return name_; }, [this](const String& v) { setName(v); });
+    model.addProperty(name.get(), test);
+
+    korr::YesNoPolicy yesNo;
+    yesNo.setDefault(true);
+    auto enabled = korr::makeProperty(
+        yesNo,
+        describeProperty("enabled", translate("Enabled"), translate("Enable / Disable the test.")),
+        [this] { return enabled_; }, [this](bool v) { enabled_ = v; });
+    model.addProperty(enabled.get(), test);
+
+    auto description = korr::makeProperty(
+        korr::PropertyPolicyWithDefault<String, korr::StringPropertyPolicy>(defaultDescription_),
+        describeProperty("description", translate("Description"),
+                         translate("Test item description.") + macroHelp()),
+        [this] { return this->description(); }, [this](const String& v) { setDescription(v); });
+    model.addProperty(description.get(), test);
+
+    auto repeat = korr::makeProperty(
+        korr::UnsignedIntPolicy(),
+        describeProperty("repeat_count", translate("Repeat Count"),
+                         translate("Number of times the test is repeated.")),
+        [this] { return static_cast<unsigned>(repeatCount_); },
+        [this](unsigned v) { setRepeatCount(v); });
+    model.addProperty(repeat.get(), test);
+
+    auto condition = korr::makeProperty(
+        korr::StringPropertyPolicy(),
+        describeProperty("condition_script", translate("Condition"),
+                         translate("Script to evaulate whether or not the script should run.  If "
+                                   "the result of the script is false, the test is skipped.")),
+        [this] { return conditionText_; }, [this](const String& v) { setConditionScript(v); });
+    model.addProperty(condition.get(), test);
+
+    auto failMode = korr::makeProperty(
+        korr::EnumPolicy<SeqItemFailMode>(),
+        describeProperty("fail_mode", translate("Fail Mode"),
+                         translate("Action to take if the item fails.")),
+        [this] { return failMode_; }, [this](SeqItemFailMode v) { setFailMode(v); });
+    model.addProperty(failMode.get(), test);
+
+    auto failGoto = korr::makeProperty(
+        korr::PropertyPolicyWithDefault<String, korr::StringPropertyPolicy>(String()),
+        describeProperty("fail_goto", translate("On Fail Goto"),
+                         translate("Item to jump to if the item fails.")),
+        [this] { return failGoto_; }, [this](const String& v) { setFailGoto(v); });
+    failGoto->setEnabled(failMode_ == SeqItemFailMode::Goto);
+    model.addProperty(failGoto.get(), test);
+
+    korr::PropertyCategory* vars = model.findOrAddCategory(String("vars"), translate("Variables"));
+    auto result = korr::makeProperty(
+        korr::StringPropertyPolicy(),
+        describeProperty("result", translate("Result"),
+                         translate("Variable name in which the test result is stored.")),
+        [this] { return result_; }, [this](const String& v) { result_ = v; });
+    model.addProperty(result.get(), vars);
+}
 
 String SeqItem::conditionTitle() const
 {
@@ -202,25 +280,12 @@ String SeqItem::stateText(SeqItemState state)
 
 String SeqItem::failModeText(SeqItemFailMode mode)
 {
-    switch (mode) {
-    case SeqItemFailMode::FailSequence:
-        return korr::translate("Fail Sequence");
-    case SeqItemFailMode::Continue:
-        return korr::translate("Continue");
-    case SeqItemFailMode::Goto:
-        return korr::translate("Goto");
-    }
-    return String();
+    return korr::translate(korr::EnumRegistry<SeqItemFailMode>::instance().toText(mode));
 }
 
 SeqItemFailMode SeqItem::failModeFromText(const String& text)
 {
-    const String lower = text.lower();
-    if (lower == L"continue")
-        return SeqItemFailMode::Continue;
-    if (lower == L"goto")
-        return SeqItemFailMode::Goto;
-    return SeqItemFailMode::FailSequence;
+    return korr::EnumRegistry<SeqItemFailMode>::instance().fromText(text);
 }
 
 String SeqItem::scriptErrorText(int code)

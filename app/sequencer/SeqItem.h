@@ -16,6 +16,11 @@
 #include <cstdint>
 #include <exception>
 
+namespace korr {
+template <class E>
+class EnumRegistry;
+}
+
 namespace txcore {
 
 class SeqController;
@@ -39,6 +44,9 @@ enum class SeqItemFailMode : int
     Continue = 1,
     Goto = 2,
 };
+
+// The fail modes' names: "Fail Sequence", "Continue", "Goto".
+void registerEnum(korr::EnumRegistry<SeqItemFailMode>& registry);
 
 // Whether a state ends a run (Canceled, Passed, Failed, Skipped).
 bool isFinalState(SeqItemState state);

@@ -1,6 +1,9 @@
 #include "app/sequencer/SeqItemGoto.h"
 
 #include "app/sequencer/SeqController.h"
+#include "core/models/properties/ChoicePolicies.h"
+#include "core/models/properties/PropertyModel.h"
+#include "core/models/properties/TextPolicies.h"
 
 namespace txcore {
 
@@ -15,6 +18,19 @@ void SeqItemGoto::setGotoName(const String& name)
 {
     gotoName_ = name;
     setDefaultDescription(String(korr::translate("Goto Test: %0")).arg(name).str());
+}
+
+void SeqItemGoto::defineProperties(korr::PropertyModel& model)
+{
+    SeqItem::defineProperties(model);
+    korr::PropertyCategory* params =
+        model.findOrAddCategory(String("params"), korr::translate("Parameters"));
+    auto target = korr::makeProperty(
+        korr::PropertyPolicyWithDefault<String, korr::StringPropertyPolicy>(String()),
+        korr::describeProperty("goto_name", korr::translate("Goto Item Name"),
+                               korr::translate("Name of the test to jump to.")),
+        [this] { return gotoName_; }, [this](const String& v) { setGotoName(v); });
+    model.addProperty(target.get(), params);
 }
 
 void SeqItemGoto::run()

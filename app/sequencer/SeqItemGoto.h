@@ -12,6 +12,9 @@ class SeqItemGoto : public SeqItem
 public:
     explicit SeqItemGoto(SequencerModel* model);
 
+    // The common properties, then "Parameters" with "Goto Item Name".
+    void defineProperties(korr::PropertyModel& model) override;
+
     const korr::String& gotoName() const { return gotoName_; }
     // Also sets the default description "Goto Test: <name>".
     void setGotoName(const korr::String& name);

@@ -1,6 +1,8 @@
 #include "app/sequencer/SeqItem.h"
 #include "app/sequencer/SeqItemKindRegistry.h"
 #include "app/sequencer/tests/SeqTestSteps.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +143,58 @@ TEST(SeqItemGotoTest, DescriptionFollowsTheTarget)
     go->setDescription("mine");
     go->setGotoName("z");
     EXPECT_EQ(go->description(), "mine");
+}
+
+namespace {
+
+korr::Property* findProperty(const korr::PropertyNode* node, const char* id)
+{
+    if (!node)
+        return nullptr;
+    if (korr::Property* p = node->property.get(); p && p->id() == String(id))
+        return p;
+    for (const auto& child : node->children)
+        if (korr::Property* found = findProperty(child.get(), id))
+            return found;
+    return nullptr;
+}
+
+void collectIds(const korr::PropertyNode* node, std::vector<std::string>& ids)
+{
+    if (node->property)
+        ids.push_back(node->property->id().toUtf8());
+    for (const auto& child : node->children)
+        collectIds(child.get(), ids);
+}
+
+} // namespace
+
+TEST(SeqItemTest, PropertiesReadAndWriteTheStep)
+{
+    Sequence s;
+    auto* go = s.add<txcore::SeqItemGoto>("g");
+    {
+        korr::PropertyModel page;
+        go->defineProperties(page);
+        std::vector<std::string> ids;
+        collectIds(page.root(), ids);
+        EXPECT_EQ(ids,
+                  (std::vector<std::string>{"test", "name", "enabled", "description",
+                                            "repeat_count", "condition_script", "fail_mode",
+                                            "fail_goto", "vars", "result", "params", "goto_name"}));
+        EXPECT_FALSE(findProperty(page.root(), "fail_goto")->isEnabled());
+        findProperty(page.root(), "goto_name")->setValue(korr::Variant(String("y")));
+        EXPECT_EQ(go->description(), "Goto Test: y");
+        findProperty(page.root(), "fail_mode")->setValue(korr::Variant(String("goto")));
+        EXPECT_EQ(go->failMode(), SeqItemFailMode::Goto);
+        EXPECT_EQ(findProperty(page.root(), "fail_mode")->valueText(), "Goto");
+        findProperty(page.root(), "repeat_count")->setValueText("3");
+        EXPECT_EQ(go->repeatCount(), 3u);
+        EXPECT_EQ(findProperty(page.root(), "name")->hint(),
+                  String("Test item display name.") + SeqItem::macroHelp());
+    }
+    // The page built again after the fail mode changed enables On Fail Goto.
+    korr::PropertyModel page;
+    go->defineProperties(page);
+    EXPECT_TRUE(findProperty(page.root(), "fail_goto")->isEnabled());
 }

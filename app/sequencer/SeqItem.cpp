@@ -2,6 +2,7 @@
 
 #include "app/sequencer/SequencerEnv.h"
 #include "app/sequencer/SequencerModel.h"
+#include "core/foundation/archive/Archive.h"
 #include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/ChoicePolicies.h"
 #include "core/models/properties/NumberPolicies.h"
@@ -96,6 +97,32 @@ void SeqItem::defineProperties(korr::PropertyModel& model)
                          translate("Variable name in which the test result is stored.")),
         [this] { return result_; }, [this](const String& v) { result_ = v; });
     model.addProperty(result.get(), vars);
+}
+
+void SeqItem::serialize(korr::Archive& archive)
+{
+    serializeProperties(archive);
+    korr::ArchiveElement condition(L"condition", archive);
+    if (!condition)
+        return;
+    String text = conditionText_;
+    if (archive.beginCData()) {
+        korr::transfer(archive, text);
+        archive.endCData();
+    }
+    if (archive.loading())
+        setConditionScript(text);
+}
+
+void SeqItem::serializeProperties(korr::Archive& archive)
+{
+    korr::PropertyModel page;
+    defineProperties(page);
+    if (page.rowCount() == 0)
+        return;
+    korr::ArchiveElement properties(L"properties", archive);
+    if (properties)
+        page.serialize(archive);
 }
 
 String SeqItem::conditionTitle() const

@@ -17,9 +17,10 @@
 #include <exception>
 
 namespace korr {
+class Archive;
 template <class E>
 class EnumRegistry;
-}
+} // namespace korr
 
 namespace txcore {
 
@@ -62,6 +63,10 @@ public:
     virtual SeqItemState state() const { return state_; }
     // ISequencerScriptItem: the common properties; kinds add theirs after.
     void defineProperties(korr::PropertyModel& model) override;
+    // The step's content inside its `test` element: `properties`, then the
+    // CDATA element `condition`. Kinds that store more call the base.
+    virtual void serialize(korr::Archive& archive);
+    virtual void serializeProperties(korr::Archive& archive);
     virtual korr::String failGoto() const { return failGoto_; }
     virtual korr::String name() const { return name_; }
     virtual korr::String conditionTitle() const;

@@ -3,7 +3,15 @@
 // holds one step (a SeqItem) and owns it. The model hands steps their
 // environment and controller, relays their state changes (itemStateChanged,
 // which the controller follows) and their edits, and writes the trace lines
-// steps stamp. Main thread only.
+// steps stamp. Columns: "Name" (with the enabled check box), "Description"
+// (macros expanded), "Status" (coloured while the step is not Stopped).
+//
+// The saved form is the `items` element: one `test` element per step with
+// its `class` (kind name) and content, then its children's `test` elements.
+// Reading creates steps through the kind registry the model was given; an
+// unknown kind is skipped with its children. Reading refuses (with a
+// korr::ArchiveException, keeping the steps read before) nesting deeper than
+// kMaxDepth and more than kMaxItems steps. Main thread only.
 #include "app/sequencer/SeqItem.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
@@ -13,10 +21,17 @@
 #include <unordered_map>
 #include <vector>
 
+namespace korr {
+class Archive;
+class ModelSelection;
+} // namespace korr
+
 namespace txcore {
 
 class SeqController;
+class SeqItemKindRegistry;
 class SequencerEnv;
+class SequencerModel;
 
 struct SeqNodeValue
 {
@@ -26,17 +41,36 @@ struct SeqNodeValue
 struct SeqNodeTraits : korr::FieldTraits<SeqNodeValue>
 {
     SeqNodeTraits();
+    // The model whose environment expands the descriptions.
+    SequencerModel* model = nullptr;
 };
+
+// The colour of a state in the Status column and the status panel; false
+// for Stopped (the window's own colour) and unknown states.
+bool seqStateColour(SeqItemState state, korr::RgbaColour& colour);
+// Black or white, whichever reads on the background.
+korr::RgbaColour seqStateTextColour(const korr::RgbaColour& background);
 
 using SeqNode = korr::TTreeModelValueNode<SeqNodeValue>;
 
 class SequencerModel : public korr::TTreeModel<SeqNode, SeqNodeTraits>
 {
 public:
-    explicit SequencerModel(SequencerEnv* env);
+    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxItems = 100000;
+
+    enum MoveMode
+    {
+        MoveBefore = 0,
+        MoveAfter = 1,
+        MoveInto = 2,
+    };
+
+    explicit SequencerModel(SequencerEnv* env, const SeqItemKindRegistry* kinds = nullptr);
     ~SequencerModel() override;
 
     SequencerEnv* env() const { return env_; }
+    const SeqItemKindRegistry* kinds() const { return kinds_; }
     SeqController* controller() const { return controller_; }
     void setController(SeqController* controller) { controller_ = controller; }
 
@@ -50,6 +84,26 @@ public:
     }
     // Removes the row with its children.
     void removeItem(const korr::ModelIndex& index);
+    // Removes every selected row (a row inside another selected one goes
+    // with it).
+    bool removeItems(const korr::ModelSelection& selection);
+    // Moves the selected steps before the target, after it or into it as its
+    // last children; refused (false) for a move onto the target itself or
+    // into its own subtree. `moved`, when given, receives the new indexes.
+    bool moveItems(int mode, const korr::ModelIndex& target, const korr::ModelSelection& selection,
+                   korr::ModelSelection* moved) override;
+
+    // The whole sequence through the current element (`items`); loading
+    // replaces it.
+    void serialize(korr::Archive& archive);
+    // Reads the `test` elements of the current element before the row of
+    // `before`, or at the end of the top level when it names no row.
+    void readItems(korr::Archive& archive, const korr::ModelIndex& before);
+    // Writes the selected steps with their subtrees; a step inside another
+    // selected step is written once, with it.
+    void writeItems(korr::Archive& archive, const korr::ModelSelection& selection);
+    // The first step of that exact name, nearer levels first.
+    SeqItem* findItemByName(const korr::String& name) const;
 
     // The step of an index; null for the root and for no row.
     SeqItem* item(const korr::ModelIndex& index) const;
@@ -94,6 +148,9 @@ public:
     // A trace line with a time stamp (through the environment).
     void traceStamped(const korr::String& text);
 
+    korr::String text(const korr::ModelIndex& index, int role) const override;
+    bool canExpand(const korr::ModelIndex& index) const override;
+
     // What steps tell the model.
     void notifyItemState(SeqItem* item);
     void notifyItemChanged(SeqItem* item);
@@ -105,8 +162,16 @@ public:
 
 private:
     void forget(SeqNode* node);
+    void writeChildren(korr::Archive& archive, const SeqNode& parent);
+    void writeNode(korr::Archive& archive, const SeqNode& node);
+    // Reads the `test` elements of the current element; each new node goes
+    // under `parent` before `before` (null: appended).
+    void readChildren(korr::Archive& archive, SeqNode* parent, SeqNode* before, int depth,
+                      int& count);
+    void detach(SeqNode* node);
 
     SequencerEnv* env_;
+    const SeqItemKindRegistry* kinds_;
     SeqController* controller_ = nullptr;
     std::unordered_map<const SeqItem*, SeqNode*> nodes_;
 };

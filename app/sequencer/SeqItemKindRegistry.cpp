@@ -3,6 +3,8 @@
 #include "app/sequencer/SeqItem.h"
 #include "app/sequencer/SeqItemGoto.h"
 #include "app/sequencer/SeqItemGroup.h"
+#include "app/sequencer/SeqItemSetVariable.h"
+#include "app/sequencer/SeqItemWait.h"
 
 #include <algorithm>
 
@@ -53,6 +55,8 @@ void registerSequencer(SeqItemKindRegistry& registry)
 {
     registry.add<SeqItemGoto>(String(L"SeqItemGoto"));
     registry.add<SeqItemGroup>(String(L"SeqItemGroup"));
+    registry.add<SeqItemSetVariable>(String(L"SeqItemSetVariable"));
+    registry.add<SeqItemWait>(String(L"SeqItemWait"));
 }
 
 } // namespace txcore

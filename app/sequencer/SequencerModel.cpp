@@ -5,6 +5,7 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/models/model/ModelSelection.h"
+#include "core/runtime/threads/TimerService.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -181,6 +182,11 @@ std::vector<ModelIndex> SequencerModel::selectItemsByName(const String& name) co
             found.push_back(indexOf(&n));
     });
     return found;
+}
+
+korr::TimerService& SequencerModel::timers() const
+{
+    return timers_ ? *timers_ : korr::TimerService::instance();
 }
 
 String SequencerModel::text(const ModelIndex& index, int role) const

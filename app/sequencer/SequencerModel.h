@@ -24,6 +24,7 @@
 namespace korr {
 class Archive;
 class ModelSelection;
+class TimerService;
 } // namespace korr
 
 namespace txcore {
@@ -73,6 +74,10 @@ public:
     const SeqItemKindRegistry* kinds() const { return kinds_; }
     SeqController* controller() const { return controller_; }
     void setController(SeqController* controller) { controller_ = controller; }
+    // The timers of the steps that wait: the given service, else the
+    // process's one.
+    korr::TimerService& timers() const;
+    void setTimerService(korr::TimerService* service) { timers_ = service; }
 
     // Takes the step (one reference) into a new node under `parent` before
     // `row` (-1 appends) and returns its index; the invalid index when the
@@ -173,6 +178,7 @@ private:
     SequencerEnv* env_;
     const SeqItemKindRegistry* kinds_;
     SeqController* controller_ = nullptr;
+    korr::TimerService* timers_ = nullptr;
     std::unordered_map<const SeqItem*, SeqNode*> nodes_;
 };
 

@@ -125,7 +125,11 @@ TEST(SeqItemKindRegistryTest, CreatesByNameInAnyCase)
     EXPECT_EQ(registry.create("SeqItemNothing", &s.model), nullptr);
     TestStep unregistered(&s.model);
     EXPECT_EQ(registry.kindName(unregistered), "");
-    EXPECT_EQ(registry.kindNames(), (std::vector<String>{"SeqItemGoto", "SeqItemGroup"}));
+    EXPECT_EQ(registry.kindNames(), (std::vector<String>{"SeqItemGoto", "SeqItemGroup",
+                                                         "SeqItemSetVariable", "SeqItemWait"}));
+    SeqItem* wait = registry.create("seqitemWAIT", &s.model);
+    EXPECT_EQ(registry.kindName(*wait), "SeqItemWait");
+    delete wait;
 
     SeqItem* group = registry.create("SeqItemGroup", &s.model);
     EXPECT_TRUE(group->isContainer());

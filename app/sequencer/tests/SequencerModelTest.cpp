@@ -1,5 +1,7 @@
 #include "app/sequencer/SequencerModel.h"
 #include "app/sequencer/SeqItemKindRegistry.h"
+#include "app/sequencer/SeqItemSetVariable.h"
+#include "app/sequencer/SeqItemWait.h"
 #include "app/sequencer/tests/SeqTestSteps.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -111,12 +113,16 @@ TEST(SequencerModelTest, NestedStepsRoundTrip)
     auto* go = t.add<SeqItemGoto>(ModelIndex::root(), "go");
     go->setGotoName("deep");
     go->setFailMode(txcore::SeqItemFailMode::Continue);
+    auto* set = t.add<txcore::SeqItemSetVariable>(t.at(g), "set");
+    set->setVariableName("v");
+    set->setValueText("{\"a\": \"]]>\"}");
+    t.add<txcore::SeqItemWait>(ModelIndex::root(), "wait")->setDuration(250);
 
     const String xml = writeXml([&](korr::Archive& a) { t.model.serialize(a); });
     Tree back;
     back.add(ModelIndex::root(), "replaced");
     readXml(xml, [&](korr::Archive& a) { back.model.serialize(a); });
-    EXPECT_EQ(shape(back.model), "g(inner(deep) g2) go");
+    EXPECT_EQ(shape(back.model), "g(inner(deep) g2 set) go wait");
     auto* readDeep = dynamic_cast<TestStep*>(back.model.findItemByName("deep"));
     ASSERT_NE(readDeep, nullptr);
     EXPECT_EQ(readDeep->repeatCount(), 4u);
@@ -128,6 +134,13 @@ TEST(SequencerModelTest, NestedStepsRoundTrip)
     EXPECT_EQ(readGo->gotoName(), "deep");
     EXPECT_EQ(readGo->description(), "Goto Test: deep");
     EXPECT_EQ(readGo->failMode(), txcore::SeqItemFailMode::Continue);
+    auto* readSet = dynamic_cast<txcore::SeqItemSetVariable*>(back.model.findItemByName("set"));
+    ASSERT_NE(readSet, nullptr);
+    EXPECT_EQ(readSet->valueText(), "{\"a\": \"]]>\"}");
+    EXPECT_EQ(readSet->description(), "Set v = {\"a\": \"]]>\"}");
+    auto* readWait = dynamic_cast<txcore::SeqItemWait*>(back.model.findItemByName("wait"));
+    ASSERT_NE(readWait, nullptr);
+    EXPECT_EQ(readWait->duration(), 250u);
     // The same text again: the form is stable.
     EXPECT_EQ(writeXml([&](korr::Archive& a) { back.model.serialize(a); }), xml);
 }

@@ -258,6 +258,9 @@ void SeqController::walk()
     korr::GuardedPtr<SeqController> self(this);
     korr::RCPtr<SeqController> keep(refCount() > 0 ? this : nullptr);
     const auto begin = std::chrono::steady_clock::now();
+    // The clock is read every few advances: a row of instant steps costs
+    // less than a reading each.
+    unsigned advances = 0;
     while (advancePending_) {
         if (state_ != SeqItemState::Running) {
             advancePending_ = false;
@@ -267,7 +270,7 @@ void SeqController::walk()
         advance();
         if (!self)
             return;
-        if (!advancePending_ || resumePosted_)
+        if (!advancePending_ || resumePosted_ || (yieldMs_ > 0 && ++advances % 16 != 0))
             continue;
         const auto spent = std::chrono::steady_clock::now() - begin;
         if (spent >= std::chrono::milliseconds(yieldMs_) &&

@@ -186,6 +186,10 @@ void SequencerEnv::setGotoTarget(const String& name)
 
 String SequencerEnv::expandMacros(const String& text, bool* ok)
 {
+    if (text.find(L'$') == String::npos) {
+        *ok = true;
+        return text;
+    }
     String out;
     const std::size_t n = text.length();
     for (std::size_t i = 0; i < n; ++i) {

@@ -118,8 +118,9 @@ TEST(SeqControllerTest, FailModesDecideWhatFollows)
         ASSERT_FALSE(s.trace.empty());
         EXPECT_EQ(s.trace.back(), c.lastTrace);
         // A failed run marks the enclosing group.
-        if (c.end == SeqItemState::Failed)
+        if (c.end == SeqItemState::Failed) {
             EXPECT_EQ(g->state(), SeqItemState::Failed);
+        }
     }
 }
 

@@ -392,10 +392,14 @@ SeqItem* SequencerModel::findItemByName(const String& name) const
     return findByName(*topNode(), name);
 }
 
+void SequencerModel::trace(const String& text)
+{
+    traced(text, false);
+}
+
 void SequencerModel::traceStamped(const String& text)
 {
-    if (env_)
-        env_->trace(text);
+    traced(text, true);
 }
 
 void SequencerModel::notifyItemState(SeqItem* item)

@@ -150,7 +150,9 @@ public:
         }
     }
 
-    // A trace line with a time stamp (through the environment).
+    // Trace lines for the view's trace pane (traced), with or without the
+    // time stamp.
+    void trace(const korr::String& text);
     void traceStamped(const korr::String& text);
 
     korr::String text(const korr::ModelIndex& index, int role) const override;
@@ -161,6 +163,7 @@ public:
     void notifyItemChanged(SeqItem* item);
     void notifyItemLayoutChanged(SeqItem* item);
 
+    korr::Signal<const korr::String&, bool> traced;
     korr::Signal<SeqItem*, SeqItemState> itemStateChanged;
     korr::Signal<SeqItem*> itemChanged;
     korr::Signal<SeqItem*> itemLayoutChanged;

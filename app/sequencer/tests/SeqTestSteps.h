@@ -60,13 +60,13 @@ public:
 };
 
 // An environment, a model and a controller wired as the view wires them,
-// with the trace and the controller's state changes kept.
+// with the steps' trace lines and the controller's state changes kept.
 struct Sequence
 {
     Sequence()
     {
         controller.setModel(&model);
-        env.traced.connect(
+        model.traced.connect(
             [this](const korr::String& text, bool) { trace.push_back(text.toUtf8()); });
         controller.stateChanged.connect([this](txcore::SeqItemState s) { states.push_back(s); });
     }

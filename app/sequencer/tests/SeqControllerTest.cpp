@@ -230,6 +230,23 @@ TEST(SeqControllerTest, JumpIntoAGroupClimbsOutThroughIt)
     EXPECT_EQ(s.controller.state(), SeqItemState::Passed);
 }
 
+// What a script's Sequencer.gotoItem reaches through the environment.
+TEST(SeqControllerTest, EnvironmentSetsTheJumpOfTheRunningStep)
+{
+    Sequence s;
+    TestStep* a = s.add("a", Behaviour::Hold);
+    s.add("b");
+    s.add("c");
+    s.add("c2");
+    EXPECT_EQ(s.env.countItemsNamed("c"), 1);
+    EXPECT_EQ(s.env.countItemsNamed("none"), 0);
+    s.controller.runAll();
+    s.env.setGotoTarget("c");
+    a->pass();
+    EXPECT_EQ(s.runLog, (Log{"a", "c", "c2"}));
+    EXPECT_EQ(s.controller.state(), SeqItemState::Passed);
+}
+
 TEST(SeqControllerTest, ExceptionsFailTheStep)
 {
     Sequence s;

@@ -196,6 +196,9 @@ TEST(SeqItemTest, PropertiesReadAndWriteTheStep)
         EXPECT_EQ(go->repeatCount(), 3u);
         EXPECT_EQ(findProperty(page.root(), "name")->hint(),
                   String("Test item display name.") + SeqItem::macroHelp());
+        EXPECT_EQ(findProperty(page.root(), "condition_script")->hint(),
+                  "Script to evaulate whether or not the script should run.  If the result of "
+                  "the script is false, the test is skipped.");
     }
     // The page built again after the fail mode changed enables On Fail Goto.
     korr::PropertyModel page;

@@ -1,5 +1,6 @@
 #include "app/sequencer/SeqItem.h"
 
+#include "app/sequencer/SeqScriptRunner.h"
 #include "app/sequencer/SequencerEnv.h"
 #include "app/sequencer/SequencerModel.h"
 #include "core/foundation/archive/Archive.h"
@@ -202,6 +203,8 @@ void SeqItem::requestCancel()
     if (state_ != SeqItemState::Running)
         return;
     setState(SeqItemState::Canceling);
+    if (condition_)
+        condition_->cancel();
     cancel();
 }
 
@@ -274,21 +277,33 @@ void SeqItem::setConditionScript(const String& text)
 {
     if (text == conditionText_)
         return;
+    if (!text.empty() && !condition_ && model_ && model_->scriptMaker()) {
+        condition_ = model_->scriptMaker()->makeConditionScript(*this);
+        if (condition_)
+            condition_->finished.connect(this, &SeqItem::onConditionResult);
+    }
     conditionText_ = text;
+    if (condition_)
+        condition_->setSource(text);
     if (model_)
         model_->notifyItemChanged(this);
 }
 
 bool SeqItem::startCondition()
 {
-    return false;
+    if (!condition_)
+        return false;
+    condition_->start();
+    return true;
 }
 
-void SeqItem::onConditionResult(int code, bool result)
+void SeqItem::onConditionResult(int code, const korr::Variant& result)
 {
+    bool ok = false;
+    const bool value = result.toBool(&ok);
     if (code != 0)
         fail(scriptErrorText(code));
-    else if (result)
+    else if (ok && value)
         run();
     else
         setState(SeqItemState::Skipped);

@@ -15,16 +15,19 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 namespace korr {
 class Archive;
 template <class E>
 class EnumRegistry;
+class Variant;
 } // namespace korr
 
 namespace txcore {
 
 class SeqController;
+class SeqScriptRunner;
 class SequencerEnv;
 class SequencerModel;
 
@@ -103,6 +106,8 @@ public:
     void setFailMode(SeqItemFailMode mode);
     void setFailGoto(const korr::String& target);
     const korr::String& conditionScript() const { return conditionText_; }
+    // The condition's script object, or null.
+    SeqScriptRunner* conditionRunner() const { return condition_.get(); }
     void setConditionScript(const korr::String& text);
 
     static korr::String stateText(SeqItemState state);
@@ -124,9 +129,9 @@ protected:
 
     // The condition's result: a script error code (0 for none) and whether
     // the result converts to true.
-    void onConditionResult(int code, bool result);
-    // Starts the condition script; false when the step has none that runs.
-    virtual bool startCondition();
+    void onConditionResult(int code, const korr::Variant& result);
+    // Starts the condition script; false when the step has no script object.
+    bool startCondition();
 
 private:
     SequencerModel* model_;
@@ -141,6 +146,9 @@ private:
     SeqItemFailMode failMode_ = SeqItemFailMode::FailSequence;
     korr::String failGoto_;
     korr::String conditionText_;
+    // Made by the model's script maker on the first non-empty condition and
+    // kept; none without a maker (the condition then never runs).
+    std::unique_ptr<SeqScriptRunner> condition_;
 };
 
 } // namespace txcore

@@ -31,6 +31,7 @@ namespace txcore {
 
 class SeqController;
 class SeqItemKindRegistry;
+class SeqScriptMaker;
 class SequencerEnv;
 class SequencerModel;
 
@@ -78,6 +79,9 @@ public:
     // process's one.
     korr::TimerService& timers() const;
     void setTimerService(korr::TimerService* service) { timers_ = service; }
+    // What makes the steps' scripts (not owned); none: conditions never run.
+    SeqScriptMaker* scriptMaker() const { return scriptMaker_; }
+    void setScriptMaker(SeqScriptMaker* maker) { scriptMaker_ = maker; }
 
     // Takes the step (one reference) into a new node under `parent` before
     // `row` (-1 appends) and returns its index; the invalid index when the
@@ -182,6 +186,7 @@ private:
     const SeqItemKindRegistry* kinds_;
     SeqController* controller_ = nullptr;
     korr::TimerService* timers_ = nullptr;
+    SeqScriptMaker* scriptMaker_ = nullptr;
     std::unordered_map<const SeqItem*, SeqNode*> nodes_;
 };
 

@@ -117,6 +117,14 @@ ModelIndex SequencerModel::insertItem(const ModelIndex& parent, int row, SeqItem
     return ModelIndex(at, 0, p);
 }
 
+ModelIndex SequencerModel::insertItemBefore(SeqItem* item, const ModelIndex& before)
+{
+    SeqNode* target = before.isRoot() ? nullptr : node(before);
+    if (!target || !target->parent())
+        return insertItem(ModelIndex::root(), -1, item);
+    return insertItem(indexOf(target->parent()), target->row(), item);
+}
+
 void SequencerModel::removeItem(const ModelIndex& index)
 {
     SeqNode* n = index.isRoot() ? nullptr : node(index);

@@ -91,6 +91,10 @@ public:
     {
         return insertItem(parent, -1, item);
     }
+    // Inserts the step into the parent of the row of `before`, at that row
+    // (Insert Item); appends it at the end of the top level when `before`
+    // names no row.
+    korr::ModelIndex insertItemBefore(SeqItem* item, const korr::ModelIndex& before);
     // Removes the row with its children.
     void removeItem(const korr::ModelIndex& index);
     // Removes every selected row (a row inside another selected one goes

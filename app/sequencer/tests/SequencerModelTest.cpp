@@ -237,12 +237,18 @@ TEST(SequencerModelTest, MovesAndRemovals)
         t.model.moveItems(SequencerModel::MoveInto, t.at(c1), ModelSelection(t.at(b)), nullptr));
     EXPECT_EQ(shape(t.model), "g(d c1(b) c2)");
 
+    t.model.insertItemBefore(new TestStep(&t.model), t.at(c2));
+    t.model.item(t.model.index(2, 0, t.at(g)))->setName("new");
+    t.model.insertItemBefore(new TestStep(&t.model), ModelIndex());
+    t.model.item(t.model.index(1, 0))->setName("end");
+    EXPECT_EQ(shape(t.model), "g(d c1(b) new c2) end");
+
     ModelSelection gone;
     gone.add(t.at(b));
     gone.add(t.at(c1));
     gone.add(t.at(d));
     EXPECT_TRUE(t.model.removeItems(gone));
-    EXPECT_EQ(shape(t.model), "g(c2)");
+    EXPECT_EQ(shape(t.model), "g(new c2) end");
     EXPECT_FALSE(t.at(b).isValid());
 }
 

@@ -19,6 +19,7 @@
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/dashboard/gauges/TachoView.h"
+#include "app/sequencer/SeqItemKindRegistry.h"
 #include "app/docking/DockAutoHidePanel.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
@@ -205,6 +206,8 @@ struct StartupGuards
     std::optional<korr::ModelCreatorHook::Scope> modelCreator;
     // The editing tools the calibration views open.
     std::optional<korr::EditorToolOpenersHook::Scope> editingTools;
+    // The sequencer's step kinds, handed to the sequencer views.
+    txcore::SeqItemKindRegistry sequencerKinds;
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
     // The toolkit's controls that properties open as their editors.
@@ -310,6 +313,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
     run("registerUserObjectDialogs",
         [&] { guards.userObjectDialogs = txcore::registerUserObjectDialogs(); });
+    run("registerSequencer", [&] { txcore::registerSequencer(guards.sequencerKinds); });
     run("registerWorkspacePanels", [&] {
         guards.viewItemOperations.emplace();
         txcore::registerWorkspacePanels(&*guards.viewItemOperations);

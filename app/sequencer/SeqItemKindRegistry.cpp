@@ -1,0 +1,62 @@
+#include "app/sequencer/SeqItemKindRegistry.h"
+
+#include "app/sequencer/SeqItem.h"
+#include "app/sequencer/SeqItemGoto.h"
+#include "app/sequencer/SeqItemGroup.h"
+#include "app/sequencer/SeqItemSetVariable.h"
+#include "app/sequencer/SeqItemWait.h"
+
+#include <algorithm>
+
+namespace txcore {
+
+using korr::String;
+
+namespace {
+
+String lowerAscii(const String& name)
+{
+    std::wstring out = name.toStdWString();
+    for (wchar_t& c : out)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return String(out);
+}
+
+} // namespace
+
+void SeqItemKindRegistry::add(std::type_index type, const String& name, Creator creator)
+{
+    names_[type] = name;
+    const String key = lowerAscii(name);
+    if (!creators_.count(key))
+        order_.push_back(name);
+    creators_[key] = std::move(creator);
+}
+
+SeqItem* SeqItemKindRegistry::create(const String& name, SequencerModel* model) const
+{
+    const auto it = creators_.find(lowerAscii(name));
+    return it == creators_.end() ? nullptr : it->second(model);
+}
+
+String SeqItemKindRegistry::kindName(const SeqItem& item) const
+{
+    return kindName(std::type_index(typeid(item)));
+}
+
+String SeqItemKindRegistry::kindName(std::type_index type) const
+{
+    const auto it = names_.find(type);
+    return it == names_.end() ? String() : it->second;
+}
+
+void registerSequencer(SeqItemKindRegistry& registry)
+{
+    registry.add<SeqItemGoto>(String(L"SeqItemGoto"));
+    registry.add<SeqItemGroup>(String(L"SeqItemGroup"));
+    registry.add<SeqItemSetVariable>(String(L"SeqItemSetVariable"));
+    registry.add<SeqItemWait>(String(L"SeqItemWait"));
+}
+
+} // namespace txcore

@@ -1,0 +1,38 @@
+#pragma once
+// The scripts steps run (a step's condition), as the steps see them: a
+// source, an asynchronous start whose end `finished` reports on the main
+// thread with the script's error code (0: none; the codes of the script
+// engine's asynchronous scripts) and the value its `run` function returned,
+// and a cancel. The script engine's side makes them (SeqScriptMaker), so that
+// the steps need no engine of their own. Main thread only.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "core/foundation/values/Variant.h"
+
+#include <memory>
+
+namespace txcore {
+
+class SeqItem;
+
+class SeqScriptRunner : public korr::GuardedObject
+{
+public:
+    ~SeqScriptRunner() override = default;
+    virtual void setSource(const korr::String& source) = 0;
+    virtual void start() = 0;
+    virtual void cancel() = 0;
+
+    korr::Signal<int, const korr::Variant&> finished;
+};
+
+class SeqScriptMaker
+{
+public:
+    virtual ~SeqScriptMaker() = default;
+    // The condition script of a step, named "Test item condition script".
+    virtual std::unique_ptr<SeqScriptRunner> makeConditionScript(SeqItem& item) = 0;
+};
+
+} // namespace txcore

@@ -1,0 +1,1 @@
+korr_benchmark(sequencer_walk DEPS app_sequencer core_runtime_threads korr_wx_gui)

@@ -1,0 +1,1 @@
+korr_fuzzer(sequencer_items DEPS app_sequencer core_foundation_archivexml)

@@ -1,5 +1,7 @@
 #include "app/dashboard/controls/ObjectReference.h"
 
+#include "app/object_select/MetaObjectSelector.h"
+
 namespace txcore {
 
 using korr::String;
@@ -55,6 +57,27 @@ String objectReferenceText(const ModelIdMetaObject& reference)
     if (!object)
         return String();
     return reference.modelId + String(":") + object->name();
+}
+
+ObjectReferenceEditorMaker objectSelectorEditor()
+{
+    return [](wxWindow* parent, const Lists& lists, const ModelIdMetaObject& current,
+              std::function<void(const ModelIdMetaObject&)> picked) -> wxWindow* {
+        auto* selector = new korr::MetaObjectSelector(parent);
+        std::vector<korr::AbstractMetaObjectListModel*> raw;
+        for (const auto& guarded : lists)
+            if (guarded.get())
+                raw.push_back(guarded.get());
+        selector->setLists(raw);
+        selector->setDialogTitle(korr::translate(String("Select Object")));
+        selector->setObject(current.get());
+        selector->keyedSelected.connect(
+            selector, [picked](const korr::AbstractMetaObjectSelector::Keyed& keyed) {
+                picked(ModelIdMetaObject{keyed.first,
+                                         korr::GuardedPtr<vellora::MetaObject>(keyed.second)});
+            });
+        return selector;
+    };
 }
 
 bool MultiMetaObjectPropertyPolicy::serialize(korr::Archive& archive, ValueType& value) const

@@ -59,6 +59,10 @@ using ObjectReferenceEditorMaker = std::function<wxWindow*(
     wxWindow* parent, const std::vector<korr::GuardedPtr<korr::AbstractMetaObjectListModel>>& lists,
     const ModelIdMetaObject& current, std::function<void(const ModelIdMetaObject&)> picked)>;
 
+// The object selector of the views' "Object" property: titled "Select
+// Object", over the lists that are still alive.
+ObjectReferenceEditorMaker objectSelectorEditor();
+
 struct MultiMetaObjectPropertyPolicy : korr::PropertyPolicy
 {
     using ValueType = ModelIdMetaObject;

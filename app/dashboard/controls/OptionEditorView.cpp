@@ -5,7 +5,6 @@
 #include "app/dashboard/controls/ComTypeCheckBox.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockComponent.h"
-#include "app/object_select/MetaObjectSelector.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/views/IViewPage.h"
@@ -452,24 +451,7 @@ void OptionEditorView::defineProperties(korr::PropertyModel& model)
         OptionEditorView* v = view();
         return v ? v->objectLists() : MultiMetaObjectPropertyPolicy::Lists();
     };
-    objectPolicy.editorMaker = [](wxWindow* parent, const auto& lists,
-                                  const ModelIdMetaObject& current,
-                                  std::function<void(const ModelIdMetaObject&)> picked) {
-        auto* selector = new korr::MetaObjectSelector(parent);
-        std::vector<korr::AbstractMetaObjectListModel*> raw;
-        for (const auto& guarded : lists)
-            if (guarded.get())
-                raw.push_back(guarded.get());
-        selector->setLists(raw);
-        selector->setDialogTitle(translate(String("Select Object")));
-        selector->setObject(current.get());
-        selector->keyedSelected.connect(
-            selector, [picked](const korr::AbstractMetaObjectSelector::Keyed& keyed) {
-                picked(ModelIdMetaObject{keyed.first,
-                                         korr::GuardedPtr<vellora::MetaObject>(keyed.second)});
-            });
-        return static_cast<wxWindow*>(selector);
-    };
+    objectPolicy.editorMaker = objectSelectorEditor();
     auto object = makeObjectReferenceProperty(
         std::move(objectPolicy),
         describeProperty(String("object"), translate(String("Object")),

@@ -737,24 +737,7 @@ void PotView::defineProperties(korr::PropertyModel& model)
         PotView* v = reach();
         return v ? v->objectLists() : MultiMetaObjectPropertyPolicy::Lists();
     };
-    objectPolicy.editorMaker = [](wxWindow* parent, const auto& lists,
-                                  const ModelIdMetaObject& current,
-                                  std::function<void(const ModelIdMetaObject&)> picked) {
-        auto* selector = new korr::MetaObjectSelector(parent);
-        std::vector<korr::AbstractMetaObjectListModel*> raw;
-        for (const auto& guarded : lists)
-            if (guarded.get())
-                raw.push_back(guarded.get());
-        selector->setLists(raw);
-        selector->setDialogTitle(translate(String("Select Object")));
-        selector->setObject(current.get());
-        selector->keyedSelected.connect(
-            selector, [picked](const korr::AbstractMetaObjectSelector::Keyed& keyed) {
-                picked(ModelIdMetaObject{keyed.first,
-                                         korr::GuardedPtr<vellora::MetaObject>(keyed.second)});
-            });
-        return static_cast<wxWindow*>(selector);
-    };
+    objectPolicy.editorMaker = objectSelectorEditor();
     auto object = makeObjectReferenceProperty(
         std::move(objectPolicy),
         describeProperty(String("object"), translate(String("Object")),

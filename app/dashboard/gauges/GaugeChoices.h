@@ -33,17 +33,19 @@ enum class Orientation : int
 
 void registerEnum(korr::EnumRegistry<Orientation>& registry);
 
-struct OrientationPolicy : korr::EnumPolicy<Orientation>
+// An enumeration's property whose editor lists its names in the order of
+// their values, translated; disabled while the property is read-only.
+template <class E>
+struct GaugeEnumPolicy : korr::EnumPolicy<E>
 {
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
-        std::vector<std::pair<korr::String, Orientation>> entries =
-            korr::EnumRegistry<Orientation>::instance().entries();
+        std::vector<std::pair<korr::String, E>> entries = korr::EnumRegistry<E>::instance().entries();
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
         std::vector<korr::String> texts;
-        std::vector<Orientation> values;
+        std::vector<E> values;
         for (const auto& [name, value] : entries) {
             texts.push_back(korr::translate(name));
             values.push_back(value);
@@ -55,6 +57,9 @@ struct OrientationPolicy : korr::EnumPolicy<Orientation>
         return editor;
     }
 };
+
+struct OrientationPolicy : GaugeEnumPolicy<Orientation>
+{};
 
 struct AlignmentPolicy : korr::ChoicePolicy<int>
 {

@@ -22,27 +22,7 @@ enum class ScopeType : int
 
 void registerEnum(korr::EnumRegistry<ScopeType>& registry);
 
-struct ScopeTypePolicy : korr::EnumPolicy<ScopeType>
-{
-    template <class P>
-    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
-    {
-        std::vector<std::pair<korr::String, ScopeType>> entries =
-            korr::EnumRegistry<ScopeType>::instance().entries();
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto& a, const auto& b) { return a.second < b.second; });
-        std::vector<korr::String> texts;
-        std::vector<ScopeType> values;
-        for (const auto& [name, value] : entries) {
-            texts.push_back(korr::translate(name));
-            values.push_back(value);
-        }
-        wxWindow* editor = korr::property_detail::createChoiceCombo(property, parent, style, texts,
-                                                                    std::move(values));
-        if (editor && property.isReadOnly())
-            gauge_detail::disableEditor(editor);
-        return editor;
-    }
-};
+struct ScopeTypePolicy : GaugeEnumPolicy<ScopeType>
+{};
 
 } // namespace txcore

@@ -356,7 +356,7 @@ function(korr_library name)
 endfunction()
 
 function(korr_tests name)
-    cmake_parse_arguments(ARG "GUI" "OWNER" "DEPS;SOURCES;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "OWNER;SHARDS" "DEPS;SOURCES;PROPERTIES" ${ARGN})
     # The library a test executable belongs to is its name without "_tests"
     # (or OWNER, for a second program of a library): it may link that library
     # and the ones below it.
@@ -400,7 +400,25 @@ function(korr_tests name)
         # file they take the one display in turn.
         list(APPEND ARG_PROPERTIES RESOURCE_GROUPS "displays:1")
     endif()
-    if(KORR_TEST_WHOLE_PROGRAMS)
+    if(KORR_TEST_WHOLE_PROGRAMS AND ARG_SHARDS)
+        # A long program runs as SHARDS tests of its own, each a share of its
+        # tests (GoogleTest's sharding), so that they run side by side and
+        # none reaches the time limit alone.
+        korr_test_cost(cost ${name})
+        string(REGEX REPLACE "\\..*" "" cost "${cost}")
+        math(EXPR cost "${cost} / ${ARG_SHARDS}")
+        list(APPEND ARG_PROPERTIES COST ${cost})
+        math(EXPR last "${ARG_SHARDS} - 1")
+        foreach(shard RANGE ${last})
+            add_test(NAME ${name}_${shard}
+                COMMAND ${name} --gtest_brief=1
+                    --gtest_output=json:${CMAKE_BINARY_DIR}/test-results/${name}_${shard}.json
+                WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+            set_tests_properties(${name}_${shard} PROPERTIES
+                ENVIRONMENT "KORR_TEST_DATA=${data_dir};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+                ${ARG_PROPERTIES})
+        endforeach()
+    elseif(KORR_TEST_WHOLE_PROGRAMS)
         korr_test_cost(cost ${name})
         list(APPEND ARG_PROPERTIES COST ${cost})
         add_test(NAME ${name}

@@ -40,6 +40,11 @@ CommsCapture::~CommsCapture()
 
 void CommsCapture::clear()
 {
+    // The capture is made again in its place: the run's temporary folder it
+    // lies in is made again first when something removed it meanwhile (a
+    // cleaner of the system's temporary files, an earlier application of the
+    // same process at its end).
+    (void)korr::tempFolder();
     file_->clear();
 }
 

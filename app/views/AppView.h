@@ -261,6 +261,8 @@ public:
     DockComponent* findHost();
     DockArea* dockArea();
     DockedWindow* dockedWindow();
+    // Whether the view heard of `window` as its docked window (setDockedWindow).
+    bool heardOf(const DockComponent* window) const { return dockedWindow_.get() == window; }
     // The work page whose dock area holds the host, or null.
     IViewPage* workPage();
     // The page's own lock or the document panel's; false without a page.

@@ -83,8 +83,18 @@ void tellViewsOfTheirTabs(DockComponent* window)
         return;
     auto* docked = static_cast<DockedWindow*>(window);
     const std::vector<DockedWindowInfoPtr> tabs = docked->tabs().entries();
-    for (const DockedWindowInfoPtr& tab : tabs)
+    for (const DockedWindowInfoPtr& tab : tabs) {
+        // A view that heard of this window already keeps the title it has
+        // since taken; one that did not gives the tab its own title first
+        // (hearing of the tab copies a tab's title into the view).
+        auto* view = dynamic_cast<AppView*>(tab->window());
+        if (view && view->heardOf(docked))
+            continue;
+        if (view)
+            if (const String own = view->title(); !own.empty() && own != tab->title)
+                docked->setTabTitle(tab.get(), own);
         docked->notifyTab(tab.get());
+    }
 }
 
 } // namespace

@@ -568,7 +568,7 @@ TEST_F(MainFrameGridTest, MapsMenuOpensTheMapGridPanelThatFollowsEditsAndKeepsIt
     korr::IMetaObjectModel* model = panel->objectModel();
     ASSERT_EQ(model, session->metaObjectModel(map));
     EXPECT_TRUE(panel->toolbarVisible());
-    EXPECT_TRUE(panel->title().endsWith(String(" Graph")));
+    EXPECT_TRUE(panel->title().endsWith(String(" Graph"))) << panel->title().toStdString();
     korr::MetaGrid2* grid = panel->grid();
     panel->SetSize(wxSize(420, 200));
     grid->layoutNow();

@@ -163,6 +163,12 @@ TEST_F(SerialTelemetryWalkTest, theDemosChannelRoundTripsAndAnUnchangedChoiceLea
         seconds(60));
     ASSERT_TRUE(ui) << "the new tab is not shown\n" << program.lastSeen();
     ASSERT_TRUE(chooseMenu({"View", "Other", "Add Option Editor..."}));
+    // The demo's options fill more than the list shows: the picker's filter
+    // (which has the focus) narrows them down.
+    ui = waitForWindow("VdfObjectSelectDialog", seconds(60));
+    ASSERT_TRUE(ui) << "Add Option Editor... opened no picker\n" << program.lastSeen();
+    focusWindow(*ui->topOfType("VdfObjectSelectDialog"));
+    ASSERT_TRUE(program.input().type("Fuel Type"));
     ui = program.waitFor([&](const Ui& now) { return bool(pickerRow(now, "Fuel Type")); },
                          seconds(60));
     ASSERT_TRUE(ui) << "Add Option Editor... offered no \"Fuel Type\"\n" << program.lastSeen();

@@ -2,6 +2,8 @@
 // and ids.
 #include "app/automation/TypeCatalogue.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -121,8 +123,7 @@ std::string listing()
 
 std::string golden()
 {
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/')) + "/data/type-catalogue.txt";
+    const std::string path = korr::testing::dataPath("type-catalogue.txt").string();
     std::ifstream in(path);
     EXPECT_TRUE(in) << path;
     std::stringstream text;

@@ -243,13 +243,22 @@ protected:
             top = program.topWindowAt(x, y);
         }
         if (top != target) {
-            ADD_FAILURE() << what << " at " << x << "," << y << " is covered by the window \""
-                          << program.title(top) << "\" " << program.geometry(top).text()
-                          << "; it is moved aside";
+            // The notice of an Ethernet ECU that another test's simulator
+            // announces on this machine ("SIMTEST") is none of the walk's
+            // doing: it goes aside without a fault.
+            const std::optional<Ui> now =
+                program.title(top) == "NotificationPanel" ? program.ask(seconds(5)) : std::nullopt;
+            if (!(now && now->shows("SIMTEST")))
+                ADD_FAILURE() << what << " at " << x << "," << y << " is covered by the window \""
+                              << program.title(top) << "\" " << program.geometry(top).text()
+                              << "; it is moved aside";
             // Below the main window, which takes the screen's width.
             Rect aside = program.geometry(top);
             aside.y = DisplayHeight(program.display(), 0) - 40;
             program.place(top, aside);
+            for (const auto until = Clock::now() + seconds(3);
+                 program.topWindowAt(x, y) != target && Clock::now() < until;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         program.input().click(x, y, button);
         if (takesKeyboard)

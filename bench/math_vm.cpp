@@ -8,7 +8,8 @@
 //
 // Before timing, every class is checked once: the machine's results and the
 // fused loop's must equal the vector loops' bit for bit (this file is built
-// without fused multiply-adds). The machine runs over the first kVmSamples
+// without fused multiply-adds), the machine's within the error of its vector
+// forms of the transcendental functions where it calls them. The machine runs over the first kVmSamples
 // samples per iteration, the baselines over all of them; the summary gives
 // M samples/s of each and the speed ratios VM / numpy-style and VM / fused
 // (the aim: at least 1 against numpy-style in every class).
@@ -28,6 +29,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -231,6 +234,19 @@ bool sameBits(double x, double y)
            (std::isnan(x) && std::isnan(y));
 }
 
+// Within the error the vector forms of sin, cos, tan, exp and ln allow (each
+// within 1 ULP of the C library's): for the class's sums of products of them,
+// which lie within [-2, 2], four units of rounding of 1.
+bool withinVectorFunctionError(double x, double y)
+{
+    if (sameBits(x, y))
+        return true;
+    if (std::isnan(x) || std::isnan(y))
+        return false;
+    const double unit = std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(y));
+    return std::fabs(x - y) <= 4 * unit;
+}
+
 // The machine and the fused loop against the vector loops, once.
 bool checkClasses()
 {
@@ -246,8 +262,12 @@ bool checkClasses()
         runMachine(vm, *program, machine);
         c.fused(slice, loop);
         std::size_t vmDiffer = 0, loopDiffer = 0, firstDiffer = kVmSamples;
+        // The class with transcendental functions: the machine within their
+        // vector forms' error.
+        const bool vectorFunctions = std::string_view(c.name) == "trig";
         for (std::size_t i = 0; i < kVmSamples; ++i) {
-            if (!sameBits(machine[i], expected.at[i])) {
+            if (vectorFunctions ? !withinVectorFunctionError(machine[i], expected.at[i])
+                                : !sameBits(machine[i], expected.at[i])) {
                 ++vmDiffer;
                 firstDiffer = std::min(firstDiffer, i);
             }

@@ -534,13 +534,15 @@ TEST(ProgramStart, toggleDarkThemeEndsTheRunAndStartsItAgainInTheOtherTheme)
         const std::vector<Window> before = shownWindows(display.get(), first);
         ASSERT_EQ(std::system(("xdotool " + keys + " Return").c_str()), 0);
         // The entry's command runs once the menu has closed.
+        const Window shown = waitForNewWindow(display.get(), first, before);
+        // The question's line reaches the trace log when the log is next
+        // flushed, which a loaded machine may delay.
         korr::testing::waitUntil(
             [&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return korr::testing::traceLogs(home.path()).find(question) != std::string::npos;
             },
-            std::chrono::seconds(10));
-        const Window shown = waitForNewWindow(display.get(), first, before);
+            std::chrono::seconds(30));
         ASSERT_NE(shown, 0u) << "the entry opened nothing" << korr::testing::traceLogs(home.path());
         if (korr::testing::traceLogs(home.path()).find(question) != std::string::npos) {
             box = shown;

@@ -8,7 +8,9 @@
 //   4. View > Other > Add Notes... puts a notes view on the page;
 //   5. Layout > Layout Hierarchy... lists the windows, starting at the
 //      focused one, and its Rename gives the notes view's window the name
-//      typed in.
+//      typed in;
+//   6. the page's "Select Tab Icon" opens the icon dialog, closed by its
+//      Cancel.
 // Each step leaves a screenshot.
 #include "testing/TestSupport.h"
 
@@ -312,6 +314,46 @@ TEST_F(WorkspacePanesWalkTest, notesStatusHierarchyAndChecker)
         FAIL() << "the notes pad does not take the new name:" << titles;
     }
 
+    // ---- 6. The hierarchy's "Select Tab Icon" on the page's row ----
+    {
+        const JsonValue* page = notesCell(*ui, "Fuel");
+        ASSERT_TRUE(page) << "the hierarchy lists no \"Fuel\" page\n" << program.lastSeen();
+        const Rect cell = rectOf(*page);
+        const std::optional<Found> panel = ui->findType("LayoutHierarchyPanel");
+        const Window tree = program.windowAt(rectOf(*panel->top), textOf(*panel->top, "title"));
+        ASSERT_TRUE(clickAt(cell.centreX(), cell.centreY(), tree, "the hierarchy's \"Fuel\"", 3));
+        Rect item;
+        ASSERT_TRUE(program.waitFor(
+            [&](const Ui& now) {
+                for (const JsonValue& menu : now.menus())
+                    for (const JsonValue& entry : arrayOf(menu, "items"))
+                        if (textOf(entry, "text") == "Select Tab Icon" && flagOf(entry, "enabled")) {
+                            item = rectOf(entry);
+                            return true;
+                        }
+                return false;
+            },
+            seconds(30)))
+            << "the page's menu has no enabled \"Select Tab Icon\"\n"
+            << program.lastSeen();
+        program.input().moveTo(item.centreX(), item.centreY());
+        screenshot("panes-6-icon-menu");
+        ASSERT_TRUE(clickAt(item.centreX(), item.centreY(),
+                            program.topWindowAt(item.centreX(), item.centreY()),
+                            "the hierarchy's Select Tab Icon", 1, false));
+    }
+    ui = waitForWindow("IconDialog", seconds(60));
+    ASSERT_TRUE(ui) << "Select Tab Icon opened no icon dialog\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    screenshot("panes-6-icon-dialog");
+    {
+        const std::optional<Found> cancel = ui->findIn(*ui->topOfType("IconDialog"), "Button", "Cancel");
+        ASSERT_TRUE(cancel) << "the icon dialog has no Cancel\n" << program.lastSeen();
+        ASSERT_TRUE(clickOn(*cancel, "the icon dialog's Cancel"));
+    }
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("IconDialog"); },
+                                seconds(30)))
+        << "the icon dialog stayed open\n" << program.lastSeen();
 }
 
 } // namespace

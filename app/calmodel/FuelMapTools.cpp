@@ -315,8 +315,10 @@ bool FuelMapTools::optimiseFuelMap(IMetaObjectModel* model, const Notify& notify
     }
     const float product = float(m) * float(maxC);
     const double start = std::trunc(double(product) / 240.0);
-    std::int64_t next =
-        start >= 9.0e18 ? std::int64_t(9.0e18) : std::max<std::int64_t>(std::int64_t(start), 1);
+    // A negative scale or site gives a negative start; the factor never drops below one.
+    std::int64_t next = start >= 9.0e18 ? std::int64_t(9.0e18)
+                        : start < 1.0  ? std::int64_t(1)
+                                       : std::int64_t(start);
     // Raised one by one while the largest site would exceed 245: the first
     // factor that stops it is the quotient by 246 plus one.
     const __int128 whole = __int128(m) * maxC;

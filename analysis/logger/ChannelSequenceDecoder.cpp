@@ -2,6 +2,7 @@
 
 #include "analysis/logger/DataReader.h"
 #include "analysis/logger/RecordTypes.h"
+#include "analysis/logger/Zr80RateCodes.h"
 #include "core/foundation/base/Exception.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 
 namespace lumo::logger {
 namespace {
-
-constexpr std::array<std::uint16_t, 16> kTicksPerSample = {1,  2,  4,   5,   8,   10,  20,  25,
-                                                           40, 50, 100, 125, 200, 250, 500, 1000};
 
 void checkScheduleSize(std::size_t positions)
 {
@@ -41,7 +39,8 @@ RecordChannel& channelForRecord(RecordChannelMap& channels, std::uint16_t record
 
 std::uint32_t ticksPerSampleForRate(std::uint32_t rateCode)
 {
-    return rateCode < kTicksPerSample.size() ? kTicksPerSample[rateCode] : 0;
+    // The ticks between two samples are the rate table's entry of the code.
+    return zr80SampleRate(rateCode);
 }
 
 bool rateCodeMatchesTick(std::uint32_t rateCode, std::uint32_t tick)
@@ -163,19 +162,19 @@ ChannelSequenceDecoderCompact::ChannelSequenceDecoderCompact(RecordChannelMap& c
     // only on the tick's greatest common divisor with the cycle: one list of
     // entries, in their order, per divisor, instead of testing every entry
     // at every tick (65,535 entries made 65 million tests).
-    std::array<std::vector<std::uint32_t>, kTicksPerSample.size()> sampledAt;
-    for (std::size_t g = 0; g < kTicksPerSample.size(); ++g)
+    std::array<std::vector<std::uint32_t>, kZr80RateTable.size()> sampledAt;
+    for (std::size_t g = 0; g < kZr80RateTable.size(); ++g)
         for (std::size_t j = 0; j < entries.size(); ++j) {
             const std::uint32_t divisor = ticksPerSampleForRate(entries[j].rateCode);
-            if (divisor != 0 && kTicksPerSample[g] % divisor == 0)
+            if (divisor != 0 && kZr80RateTable[g] % divisor == 0)
                 sampledAt[g].push_back(std::uint32_t(j));
         }
     schedule_.reserve(positions);
     for (std::uint32_t tick = 0; tick < kTicksPerCycle; ++tick) {
         const auto divisor = std::uint16_t(std::gcd(tick, std::uint32_t(kTicksPerCycle)));
         const auto g =
-            std::size_t(std::find(kTicksPerSample.begin(), kTicksPerSample.end(), divisor) -
-                        kTicksPerSample.begin());
+            std::size_t(std::find(kZr80RateTable.begin(), kZr80RateTable.end(), divisor) -
+                        kZr80RateTable.begin());
         for (const std::uint32_t j : sampledAt[g])
             schedule_.push_back({entryChannels[j], tick, 0});
     }

@@ -4,6 +4,7 @@
 // frame under way, and the schedules refused.
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/DataReader.h"
+#include "analysis/logger/Zr80RateCodes.h"
 #include "analysis/logger/tests/LoggerTestSupport.h"
 #include "core/foundation/base/Exception.h"
 
@@ -44,6 +45,8 @@ TEST(RateCodes, SelectTheDivisorsOfTheCycle)
     for (std::uint32_t code = 0; code < 16; ++code) {
         SCOPED_TRACE(code);
         EXPECT_EQ(lumo::logger::ticksPerSampleForRate(code), divisors[code]);
+        // The decoder's divisor and the code's samples a second are one table.
+        EXPECT_EQ(lumo::logger::zr80SampleRate(code), divisors[code]);
         EXPECT_TRUE(lumo::logger::rateCodeMatchesTick(code, 0));
         EXPECT_TRUE(lumo::logger::rateCodeMatchesTick(code, divisors[code] * 3 % 1000));
         if (divisors[code] > 1) {
@@ -52,6 +55,7 @@ TEST(RateCodes, SelectTheDivisorsOfTheCycle)
     }
     for (std::uint32_t code : {16u, 255u, 0xFFFFFFFFu}) {
         EXPECT_EQ(lumo::logger::ticksPerSampleForRate(code), 0u);
+        EXPECT_EQ(lumo::logger::zr80SampleRate(code), 0u);
         EXPECT_FALSE(lumo::logger::rateCodeMatchesTick(code, 0));
     }
 }

@@ -5,6 +5,7 @@
 #include "app/object_views/EditGroup.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/NumberText.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -41,13 +42,9 @@ bool indexesInside(const SiteSelection& selection, std::uint32_t columns, std::u
     return inside(selection.anchor()) && inside(selection.current());
 }
 
-// The float a stream writes: general notation, six significant digits.
 std::string floatText(float value)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    return floatToText(value).toStdString();
 }
 
 bool readNumber(const std::string& cell, float& value)

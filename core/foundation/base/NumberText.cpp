@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <iostream>
 #include <locale>
+#include <sstream>
 #include <string>
 
 namespace korr {
@@ -176,6 +177,14 @@ String byteSizeText(std::uint64_t bytes)
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", double(bytes) / divisor);
     return String(translate(kUnits[unit])).arg(String(text)).str();
+}
+
+String floatToText(float value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return String(out.str());
 }
 
 } // namespace korr

@@ -52,4 +52,10 @@ char localeDecimalPoint(const std::ios_base& stream);
 // decimals: 1536 bytes read "1.50 KiB", 1023 read "1023 B".
 String byteSizeText(std::uint64_t bytes);
 
+// The text a stream writes for the float with its default formatting: general
+// notation, six significant digits, always in the classic form ("0.5", never
+// "0,5", whatever the locale): 1234567 reads "1.23457e+06", 0.00001 "1e-05".
+// The calibration clipboard and the grids write floats with it.
+String floatToText(float value);
+
 } // namespace korr

@@ -90,6 +90,23 @@ TEST(NumberText, FixedDecimalsKeepTheirPointWhateverTheLocale)
     }
 }
 
+TEST(NumberText, FloatsAsAStreamWritesThemInTheClassicForm)
+{
+    // A global locale with a decimal comma: new streams take it, the text
+    // must not.
+    const std::locale before = std::locale::global(std::locale(std::locale(), new DecimalComma));
+    const struct
+    {
+        float value;
+        const char* expected;
+    } cases[] = {{0.5f, "0.5"},         {1234567.0f, "1.23457e+06"}, {0.0001f, "0.0001"},
+                 {0.00001f, "1e-05"},   {-2.25f, "-2.25"},           {0.0f, "0"},
+                 {100.0f, "100"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(korr::floatToText(c.value), c.expected) << c.expected;
+    std::locale::global(before);
+}
+
 TEST(NumberText, LocaleDecimalPointFollowsTheStream)
 {
     std::ostringstream stream;

@@ -21,6 +21,7 @@
 #include "app/views/CommandIds.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewSession.h"
+#include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/grids/ItemGridFontSizing.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/model/ModelSelection.h"
@@ -86,6 +87,23 @@ AbstractVdfItemGrid::AbstractVdfItemGrid(wxWindow* parent, long windowStyle)
     foldProxy_->setFoldColumn(0);
     setEditorFactory(this);
     applyFontSize(0);
+    propertiesConnection_ =
+        PropertiesPanel::propertiesShown().connect(this, [this] { updatePropertiesShown(); });
+    updatePropertiesShown();
+}
+
+void AbstractVdfItemGrid::updatePropertiesShown()
+{
+    const PropertiesPanel* panel = PropertiesPanel::instance();
+    const korr::IPropertyProvider* shown = panel ? panel->provider() : nullptr;
+    const korr::IPropertyProvider* own = nullptr;
+    for (wxWindow* window = this; window && !own; window = window->GetParent())
+        own = dynamic_cast<const korr::IPropertyProvider*>(window);
+    const bool elsewhere = !shown || shown != own;
+    if (elsewhere == propertiesElsewhere_)
+        return;
+    propertiesElsewhere_ = elsewhere;
+    Refresh();
 }
 
 AbstractVdfItemGrid::~AbstractVdfItemGrid()

@@ -96,6 +96,11 @@ public:
     // The selected list rows, ascending, without duplicates.
     std::vector<int> selectedListRows();
 
+    // False exactly while the properties panel shows this grid's own
+    // properties (those of the nearest provider among the grid and its
+    // parents); the grid repaints when it changes.
+    bool propertiesShownElsewhere() const { return propertiesElsewhere_; }
+
     // How the cells show values: 0 plain texts, 1 the list's own drawing.
     int displayMode() const { return displayMode_; }
     void setDisplayMode(int mode) { displayMode_ = mode; }
@@ -268,6 +273,9 @@ private:
     wxWeakRef<korr::MetaObjectSelector> selector_;
     int selectorRow_ = -1;
     korr::SignalConnectionTemporary contentConnection_;
+    korr::SignalConnectionTemporary propertiesConnection_;
+    bool propertiesElsewhere_ = true;
+    void updatePropertiesShown();
     Keys keys_{*this};
     korr::GridKeyDispatcher dispatcher_{&keys_};
     int displayMode_ = 0;

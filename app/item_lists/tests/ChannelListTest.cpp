@@ -535,8 +535,9 @@ TEST_F(ChannelList, TheLimitsButtonSetsTheSelectedEntries)
         EXPECT_FALSE(panel->entryAtRow(2)->alarmRange.upperEnabled) << "not selected";
         EXPECT_EQ(host.layoutModifiedCount - before, ok ? 1 : 0);
     }
-    if (panel->entryAtRow(0)->alarmRange.upperEnabled)
+    if (panel->entryAtRow(0)->alarmRange.upperEnabled) {
         EXPECT_DOUBLE_EQ(panel->entryAtRow(0)->alarmRange.upper.toDouble(), 9.0);
+    }
     editor->Destroy();
 
     // Without a selection nothing opens.

@@ -10,6 +10,7 @@
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
 #include "app/views/testsupport/ViewLayoutText.h"
+#include "app/workspace/PropertiesPanel.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/Property.h"
@@ -131,6 +132,26 @@ TEST_F(VdfItemGridTest, AddRowOnlyWhileUnlockedAndLockChangesSignalled)
     grid().setLocked(false);
     EXPECT_TRUE(grid().isLocked()) << "a list that may not be edited stays locked";
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(VdfItemGridTest, KnowsWhileThePropertiesPanelShowsItsOwnProperties)
+{
+    auto* properties = txcore::PropertiesPanel::obtain(frame);
+    EXPECT_TRUE(grid().propertiesShownElsewhere());
+    properties->showProvider(panel, false);
+    EXPECT_FALSE(grid().propertiesShownElsewhere());
+    auto* other = new OptionSelectGridPanel(frame);
+    other->setSession(session.get());
+    EXPECT_TRUE(other->grid()->propertiesShownElsewhere());
+    properties->showProvider(other, false);
+    EXPECT_TRUE(grid().propertiesShownElsewhere());
+    EXPECT_FALSE(other->grid()->propertiesShownElsewhere());
+    properties->clear();
+    EXPECT_TRUE(grid().propertiesShownElsewhere());
+    EXPECT_TRUE(other->grid()->propertiesShownElsewhere());
+    other->Destroy();
+    properties->Destroy();
+    korr::testing::pumpEvents();
 }
 
 TEST_F(VdfItemGridTest, IdentifierColumnsShowTheDefinitionEntrysTexts)

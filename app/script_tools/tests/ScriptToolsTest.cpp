@@ -348,6 +348,47 @@ TEST_F(ScriptEditorTest, TheErrorWindowListsErrorsAndLeadsToTheLine)
     korr::testing::runPendingCalls();
 }
 
+TEST_F(ScriptEditorTest, TheErrorWindowGoesToTheFirstLineAndClearsToNothing)
+{
+    txcore::ScriptErrorDialogInstaller installer;
+    TestScript script("Button: Run", "a = 1;\n  b();\n");
+    const struct
+    {
+        int line;
+        int column;
+        int position;
+    } cases[] = {
+        {1, 0, 0}, // the very start
+        {0, 0, 0}, // a line counted from 0 still lands on the first line
+        {2, 0, 7}, // the second line's start
+    };
+    for (const auto& c : cases)
+        txcore::queueScriptError(txcore::JSError(&script, c.line, c.column, korr::String("e")));
+    ASSERT_TRUE(korr::testing::pumpUntil([] { return JSErrorDialog::existing() != nullptr; }));
+    JSErrorDialog* dialog = JSErrorDialog::existing();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return dialog->errors().count() == 3; }));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        dialog->gotoError(row);
+        ScriptEditorFrame* editor = ScriptEditorFrame::find(&script);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->editor()->control()->GetCurrentPos(), cases[row].position);
+    }
+    dialog->grid()->selectRow(0);
+    EXPECT_TRUE(dialog->gotoButton()->IsEnabled());
+    dialog->clear();
+    EXPECT_EQ(dialog->errors().count(), 0);
+    EXPECT_FALSE(dialog->gotoButton()->IsEnabled());
+    dialog->clear();
+    EXPECT_EQ(dialog->errors().count(), 0) << "clearing an empty list";
+    EXPECT_FALSE(dialog->gotoButton()->IsEnabled());
+    dialog->gotoError(0);
+    if (ScriptEditorFrame* editor = ScriptEditorFrame::find(&script))
+        editor->Destroy();
+    dialog->Destroy();
+    korr::testing::runPendingCalls();
+}
+
 // Pictures of the editor window and the error window in both themes, at 100
 // and 150 %.
 TEST_F(ScriptEditorTest, PicturesOfTheEditorAndTheErrorWindow)

@@ -197,14 +197,13 @@ void MapSiteTargetView::setModel(IMetaObjectModel* model)
     if (!GetSizer())
         SetSizer(new wxBoxSizer(wxVERTICAL));
     const bool missing = model && !model->getObject();
-    if (missing && !missing_) {
-        const String name = model->getTitle();
-        missing_ = new wxStaticText(this, wxID_ANY,
-                                    String(translate("%0 is not available for %1"))
-                                        .arg(name)
-                                        .arg(session() ? session()->definitionName() : String()));
-        GetSizer()->Add(missing_, 1, wxEXPAND);
-    } else if (!missing && missing_) {
+    if (missing) {
+        // One notice however often a missing map is set.
+        if (!missing_)
+            missing_ = showUnavailableNotice(this, model->getTitle(), session());
+        if (!GetSizer()->GetItem(missing_))
+            GetSizer()->Add(missing_, 1, wxEXPAND);
+    } else if (missing_) {
         GetSizer()->Detach(missing_);
         missing_->Destroy();
         missing_ = nullptr;

@@ -112,6 +112,9 @@ public:
     void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
     vellora::MetaObject* viewObject() const override;
 
+    // The notice shown while the map is missing from the definition, or null.
+    wxWindow* unavailableNotice() const { return missing_; }
+
 private:
     void reloadColours();
     void redrawTarget();

@@ -4,6 +4,8 @@
 #include "app/graphs/MapSiteTargetView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/MetaObjectModelPlaceholder.h"
+#include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/testsupport/MapFixture.h"
 #include "app/graphs/TableGraphView.h"
 #include "app/grids/GridPanels.h"
@@ -125,6 +127,29 @@ TEST_F(TargetFixture, OwnAndTrackedOrientation)
     korr::testing::pumpEvents();
     view->setTrackGridOrientation(true);
     EXPECT_EQ(view->trackedGrid(), nullptr);
+}
+
+TEST_F(TargetFixture, AMissingMapShowsOneNoticeUntilAnExistingOneIsSet)
+{
+    ModelIdentity identity;
+    identity.name = "Boost Map";
+    identity.type = "Map";
+    MetaObjectModelPlaceholder missing(identity, &f.session);
+    view->setModel(&missing);
+    wxWindow* notice = view->unavailableNotice();
+    ASSERT_NE(notice, nullptr);
+    view->setModel(&missing);
+    EXPECT_EQ(view->unavailableNotice(), notice) << "set twice: one notice";
+    int noticesInSizer = 0;
+    for (wxSizerItem* item : view->GetSizer()->GetChildren())
+        noticesInSizer += item->GetWindow() == notice;
+    EXPECT_EQ(noticesInSizer, 1);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(notice->GetSize(), view->GetClientSize()) << "the notice fills the view";
+
+    view->setModel(f.mapModel.get());
+    EXPECT_EQ(view->unavailableNotice(), nullptr);
+    EXPECT_TRUE(view->GetSizer()->GetChildren().IsEmpty());
 }
 
 TEST_F(TargetFixture, OffLineTheDistancesAreTheDefault)

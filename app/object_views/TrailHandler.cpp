@@ -104,7 +104,9 @@ bool TrailHandler::addSample(std::uint64_t time)
     }
     bool changedValues = false;
     if (!skipNext_ && !values_.empty()) {
-        const std::uint64_t elapsed = time - lastUpdate_;
+        // A clock that steps back counts as no time passed; the unsigned
+        // difference would wrap and wipe every trail.
+        const std::uint64_t elapsed = time >= lastUpdate_ ? time - lastUpdate_ : 0;
         if (!infinite_) {
             // A trail time of 0 (a negative time was held there) clears
             // every trail at once.

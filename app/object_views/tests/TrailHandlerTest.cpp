@@ -66,6 +66,17 @@ TEST(TrailHandler, EveryDecayTakesAtLeastTheSmallestStep)
     EXPECT_FLOAT_EQ(f.trails.trailValue(1, 1), 1.0f - 1.0f / 8388608.0f);
 }
 
+TEST(TrailHandler, AClockThatStepsBackCountsAsNoTimePassed)
+{
+    TrailFixture f;
+    f.trails.addSampleX(Var::ofUInt32(30), kSecond / 2); // (1, 1) at 0.75
+    // Earlier than the last update: only the smallest step, never a wrapped
+    // difference that wipes every trail.
+    f.trails.addSampleX(Var::ofUInt32(20), kSecond / 4);
+    EXPECT_NEAR(f.trails.trailValue(1, 1), 0.75 - 1.0 / 8388608.0, 1e-7);
+    EXPECT_GT(f.trails.trailValue(3, 1), 0.99);
+}
+
 TEST(TrailHandler, NegativeOrZeroTrailTimeClearsTheTrailsAtTheNextSample)
 {
     TrailFixture f;

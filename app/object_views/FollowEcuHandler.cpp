@@ -78,6 +78,9 @@ bool FollowEcuHandler::isSubscribed(int axis) const
 
 bool FollowEcuHandler::setFollowMode(FollowMode mode)
 {
+    // A mode from outside the three (a layout's number) is off.
+    if (int(mode) < 0 || int(mode) > 2)
+        mode = FollowMode::Off;
     if (mode == mode_)
         return false;
     mode_ = mode;

@@ -194,7 +194,8 @@ void TrailHandler::settingChanged()
 
 void TrailHandler::setTrailMode(TrailMode mode)
 {
-    trailMode_ = mode;
+    // A mode from outside the three (a layout's number) is the default.
+    trailMode_ = int(mode) >= 0 && int(mode) <= 2 ? mode : TrailMode::Default;
     settingChanged();
 }
 

@@ -77,6 +77,18 @@ TEST(TrailHandler, AClockThatStepsBackCountsAsNoTimePassed)
     EXPECT_GT(f.trails.trailValue(3, 1), 0.99);
 }
 
+TEST(TrailHandler, ModesFromOutsideTheirTablesAreTheDefaults)
+{
+    TrailHandler trails;
+    FollowEcuHandler follower;
+    trails.setTrailMode(TrailMode::Enabled);
+    trails.setTrailMode(static_cast<TrailMode>(7));
+    EXPECT_EQ(trails.trailMode(), TrailMode::Default);
+    EXPECT_TRUE(follower.setFollowMode(FollowMode::Soft));
+    EXPECT_TRUE(follower.setFollowMode(static_cast<FollowMode>(-1)));
+    EXPECT_EQ(follower.followMode(), FollowMode::Off);
+}
+
 TEST(TrailHandler, NegativeOrZeroTrailTimeClearsTheTrailsAtTheNextSample)
 {
     TrailFixture f;

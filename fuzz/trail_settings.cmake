@@ -1,0 +1,1 @@
+korr_fuzzer(trail_settings DEPS app_grids app_object_views app_calmodel_testsupport core_foundation_archivexml korr_wx_gui)

@@ -1,0 +1,1 @@
+korr_benchmark(trail_fade DEPS app_object_views app_calmodel_testsupport)

@@ -28,6 +28,7 @@ IconCellPlacement placeIconCell(const wxRect& cell, wxSize icon, wxSize label, i
     out.icon = wxRect(cell.x + (cell.width - icon.x) / 2, cell.y + gap, icon.x, icon.y);
     out.label =
         wxRect(cell.x + (cell.width - label.x) / 2, out.icon.GetBottom() + gap, label.x, label.y);
+    out.bounds = wxRect(out.icon).Union(out.label).Inflate(gap, gap);
     return out;
 }
 

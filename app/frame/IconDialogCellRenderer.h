@@ -32,6 +32,9 @@ struct IconCellPlacement
 {
     wxRect icon;
     wxRect label;
+    // What the cell occupies: both rectangles together, grown by g on every
+    // side.
+    wxRect bounds;
 };
 
 // Where the icon (of size `icon`; an empty size keeps the empty square) and

@@ -41,8 +41,18 @@ TEST(IconCellMaths, PlacementAndSize)
         wxSize icon, label;
         int dpi;
         wxRect iconAt, labelAt;
+        wxRect bounds;
     };
     const Case cases[] = {
+        // A 32 px icon and a 60 x 13 label in a cell 100 wide at 100 %.
+        {"32 px icon at 100 %",
+         {0, 0, 100, 60},
+         {32, 32},
+         {60, 13},
+         100,
+         {34, 5, 32, 32},
+         {20, 41, 60, 13},
+         {15, 0, 70, 59}},
         // g = 5: the icon 5 below the top, the label 4 below the icon.
         {"16 px icon at 100 %",
          {0, 0, 100, 60},
@@ -73,6 +83,9 @@ TEST(IconCellMaths, PlacementAndSize)
         const txcore::IconCellPlacement at = txcore::placeIconCell(c.cell, c.icon, c.label, c.dpi);
         EXPECT_EQ(at.icon, c.iconAt);
         EXPECT_EQ(at.label, c.labelAt);
+        if (!c.bounds.IsEmpty()) {
+            EXPECT_EQ(at.bounds, c.bounds);
+        }
     }
 
     struct SizeCase

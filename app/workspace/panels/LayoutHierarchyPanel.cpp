@@ -152,11 +152,16 @@ void LayoutHierarchyPanel::buildModel()
     });
     if (WorkspaceDockArea* area = workspaceAreaOf(this))
         area->layoutChanged().connect(this, [this] { rebuildModelLater(); });
-    if (host_)
+    if (host_) {
         if (gw::TabControl* tabs = host_->tabControl()) {
             tabs->pagesChanged.connect(this, [this] { rebuildModelLater(); });
             tabs->groupsChanged.connect(this, [this] { rebuildModelLater(); });
         }
+        // User wizard windows opening for editing, closing.
+        for (korr::Signal<>* signal : {host_->userWizardEditorsChanged(), host_->userWizardClosing()})
+            if (signal)
+                signal->connect(this, [this] { rebuildModelLater(); });
+    }
 }
 
 void LayoutHierarchyPanel::rebuildModelLater()

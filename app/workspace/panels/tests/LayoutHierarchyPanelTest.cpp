@@ -125,7 +125,11 @@ public:
     wxWindow* bottomSidebar() override { return nullptr; }
     std::vector<txcore::ILayoutUserWizard*> userWizards() override { return {}; }
     void chooseTabIcon(const gw::TabPage& page) override { iconChoices.push_back(page); }
+    korr::Signal<>* userWizardEditorsChanged() override { return &editorsChanged; }
+    korr::Signal<>* userWizardClosing() override { return &closing; }
     gw::TabControl* control = nullptr;
+    korr::Signal<> editorsChanged;
+    korr::Signal<> closing;
     std::vector<gw::TabPage> iconChoices;
 };
 
@@ -303,6 +307,21 @@ TEST_F(LayoutHierarchyPanelTest, RefreshAndDeferredRebuildsKeepTheSelection)
     EXPECT_EQ(panel->model()->nodeAt(panel->modelSelection().first())->dockComponent(), b);
     panel->refreshTree();
     EXPECT_EQ(panel->rebuildCount(), 2) << "nothing changed: no rebuild";
+}
+
+TEST_F(LayoutHierarchyPanelTest, UserWizardWindowsOpeningOrClosingRebuildTheTreeOnce)
+{
+    ASSERT_NE(panel, nullptr);
+    korr::testing::runPendingCalls();
+    const int before = panel->rebuildCount();
+    for (korr::Signal<>* signal : {&host.editorsChanged, &host.closing}) {
+        first->addWindow(String("W"));
+        signal->emit();
+        signal->emit();
+        EXPECT_TRUE(panel->rebuildPending()) << "later, not at once";
+        korr::testing::runPendingCalls();
+    }
+    EXPECT_EQ(panel->rebuildCount(), before + 2);
 }
 
 TEST_F(LayoutHierarchyPanelTest, TheMenuFollowsTheSelectionAndNoToDeleteKeepsEverything)

@@ -1111,6 +1111,10 @@ TEST_F(WorkPageTest, TheRegistryMakesTheOnePropertiesPanel)
     EXPECT_EQ(PropertiesPanel::instance(), first);
     EXPECT_EQ(registry.makeView(String("PropertiesPanel"), frame), first) << "one panel";
     EXPECT_EQ(registry.nameOf(first), String("PropertiesPanel"));
+    // Asked for under another parent: the same panel, moved there.
+    auto* other = new wxPanel(frame);
+    EXPECT_EQ(registry.makeView(String("PropertiesPanel"), other), first);
+    EXPECT_EQ(first->GetParent(), other);
     first->Destroy();
     wxTheApp->ProcessIdle();
 }

@@ -20,6 +20,7 @@
 #include "app/docking/DockCaption.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/UiDescriptionWriter.h"
+#include "app/graphs/MapGraphWin.h"
 #include "app/grids/MetaGrid2.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/StatePane.h"
@@ -444,6 +445,20 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("horizontal", flag(gauge->orientation() == txcore::Orientation::Horizontal));
         out.append("live", flag(gauge->isLive()));
         out.append("ticks", number(static_cast<long long>(gauge->layout().ticks.size())));
+    } else if (auto* graph = dynamic_cast<korr::MapGraphWin*>(&window)) {
+        // The 3D map graph's trails: shown or not, infinite or not, how many
+        // sites are lit and the brightest, in thousandths.
+        const korr::TrailHandler& trails = graph->trails();
+        long long lit = 0;
+        float brightest = 0.0f;
+        for (float v : trails.values()) {
+            lit += v > 0.0f ? 1 : 0;
+            brightest = std::max(brightest, v);
+        }
+        out.append("trailsShown", flag(graph->trailsShown()));
+        out.append("trailsInfinite", flag(trails.infinite()));
+        out.append("trailsLit", number(lit));
+        out.append("trailsBrightest", number(std::llround(double(brightest) * 1000.0)));
     } else if (auto* scope = dynamic_cast<txcore::Scope*>(&window)) {
         // What the scope draws: its mode, time base and paints, and per
         // channel the legend's text, the newest value (rounded) and how many

@@ -447,7 +447,12 @@ void DockedWindow::onFocusChanged(wxWindow* window)
     wxWindow* p = panelWindow();
     if (!p || !window)
         return;
-    const bool inside = korr::gui::wx::isSameOrInside(p, window);
+    // A dialog parented to one of the views is a window of its own: focus
+    // in it neither activates nor raises this window (raising the panel
+    // would lift the main window over the dialog where no window manager
+    // keeps dialogs above their parents).
+    const bool inside = korr::gui::wx::isSameOrInside(p, window) &&
+                        wxGetTopLevelParent(window) == wxGetTopLevelParent(p);
     if (inside != active_) {
         active_ = inside;
         if (active_) {

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 
 #include <memory>
 #include <optional>
@@ -380,6 +382,16 @@ TEST_F(DockedWindowWindows, FocusInsideThePanelMakesTheWindowActiveAndItsTabTheM
     EXPECT_EQ(second->activationStamp(), stamp);
     first->onFocusChanged(viewA);
     EXPECT_GT(first->activationStamp(), stamp);
+
+    // A dialog of the view is a window of its own: focus in it leaves the
+    // docked window inactive and unraised.
+    auto* dialog = new wxDialog(viewB, wxID_ANY, "limits");
+    auto* field = new wxTextCtrl(dialog, wxID_ANY);
+    const int raises = area->overlayRaises;
+    second->onFocusChanged(field);
+    EXPECT_FALSE(second->isActive());
+    EXPECT_EQ(area->overlayRaises, raises);
+    dialog->Destroy();
 }
 
 } // namespace

@@ -49,6 +49,11 @@ void report(IScriptable* source, const korr::String& text)
 
 } // namespace
 
+bool AutomationScript::engineRunning()
+{
+    return mainJavaScriptIsolate() != nullptr;
+}
+
 AutomationScript::AutomationScript(IScriptHost* host, Globals globals, IScriptable* source)
     : engine_(std::make_unique<Engine>()), globals_(std::move(globals)), source_(source)
 {

@@ -40,6 +40,9 @@ public:
     // What the globals are bound to after each compile, asked each time.
     using Globals = std::function<AsyncScriptSession()>;
 
+    // Whether the application's engine runs: a script can only be made then.
+    static bool engineRunning();
+
     // `host` and `source` (either may be null) outlive the script.
     AutomationScript(IScriptHost* host, Globals globals, IScriptable* source);
     ~AutomationScript();

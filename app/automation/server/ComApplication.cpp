@@ -115,15 +115,18 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
     }
     case 4: {
         ComFileOptions* made = nullptr;
-        return asResult(CreateFileOptions(&made), made, out);
+        const HRESULT hr = CreateFileOptions(&made);
+        return asResult(hr, made, out);
     }
     case 5: {
         ComScript* made = nullptr;
-        return asResult(CreateScript(&made), made, out);
+        const HRESULT hr = CreateScript(&made);
+        return asResult(hr, made, out);
     }
     case 24: {
         ComOptionsMap* made = nullptr;
-        return asResult(CreateOptionsMap(&made), made, out);
+        const HRESULT hr = CreateOptionsMap(&made);
+        return asResult(hr, made, out);
     }
     default:
         // The members that drive the frame and the ECU come later.

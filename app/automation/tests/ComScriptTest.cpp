@@ -167,8 +167,9 @@ TEST_F(ComScriptTest, FunctionsBindOnlyAfterExecute)
     for (const Case& c : cases) {
         Variant answer;
         EXPECT_EQ(count->Call(c.args ? &*c.args : nullptr, &answer), c.hr) << c.what;
-        if (c.hr == S_OK)
+        if (c.hr == S_OK) {
             EXPECT_EQ(answer.ulVal, c.count) << c.what;
+        }
     }
     // A name that is no function does not bind; a call that throws fails.
     ComScriptFunction* missing = function("nothing");

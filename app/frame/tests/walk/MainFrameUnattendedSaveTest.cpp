@@ -53,8 +53,9 @@ TEST_F(MainFrameUnattendedSaveTest, TheSilentModeAnswersTheSavePromptFromTheWord
             word.emplace(*c.word);
         const bool closed = frame->mediator()->checkAndPromptSave();
         EXPECT_EQ(asked, c.asked);
-        if (c.asked == 0)
+        if (c.asked == 0) {
             EXPECT_TRUE(closed) << "the changes were discarded";
+        }
     }
     frame->mediator()->setModified(false);
 }

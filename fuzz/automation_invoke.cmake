@@ -1,1 +1,2 @@
-korr_fuzzer(automation_invoke DEPS app_automation app_calmodel_testsupport)
+korr_fuzzer(automation_invoke DEPS app_automation app_automation_server app_logging
+    app_calmodel_testsupport)

@@ -1,21 +1,27 @@
 // Untrusted late-bound calls into the automation objects: Invoke and
 // GetIDsOfNames on each object kind with ids, flags and arguments taken
 // from the input. Each call reads one byte for the object (file options,
-// options map, or an ECU object over a 4 x 3 map in memory or its axis), a byte for the member (a
+// options map, an ECU object over a 4 x 3 map in memory or its axis, a script, a job or a function
+// the script handed out), a byte for the member (a
 // member id of the interface, an id of the map's entries or 32 bits from the input), the flags
 // byte, the argument count (low three bits) and named count (bits 3-4), and whether the result,
 // exception and argument-error pointers are given (bits 5-7); then each argument: a type byte and
 // its value (null and empty BSTRs, numbers, objects, references to earlier arguments, chains and
 // loops of references, arrays of any shape, consistent or not). Every call must answer an HRESULT:
-// no crash, no leak.
+// no crash, no leak. The texts are letters (and characters beyond U+C800) only, so a script
+// compiled from them holds no loop: it runs without a watchdog.
 #include "app/automation/AutomationArguments.h"
 #include "app/automation/ComEcuObject.h"
 #include "app/automation/ComFileOptions.h"
 #include "app/automation/ComOptionsMap.h"
+#include "app/automation/ComScript.h"
+#include "app/automation/server/ComJob.h"
+#include "app/scripting/JSPlatform.h"
 #include "app/calmodel/testsupport/MapFixture.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -131,18 +137,58 @@ Variant makeArgument(Input& in, std::vector<Variant>& made, korr::ComDispatch* o
     }
 }
 
+// A job that completed, failed when its first message says so.
+struct FuzzJob : txcore::Job
+{
+    double progress() override { return 1.0; }
+    bool cancel() override { return false; }
+    bool isCompleted() override { return true; }
+    bool isFailed() override { return !lines.empty() && lines[0] == korr::String("f"); }
+    void errorText(korr::String& text) override { text = korr::String("failed"); }
+    bool wait() override { return !isFailed(); }
+    bool cancelAndWait() override { return wait(); }
+    const std::vector<korr::String>& messages() override { return lines; }
+    std::vector<korr::String> lines;
+};
+
 } // namespace
+
+// The script engine keeps the bookkeeping of its heap pages in memory the
+// leak check does not scan (the pages themselves); the engine's shut-down at
+// exit frees it, but the fuzzer's check after each input would call it lost.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:v8::internal::MemoryChunk::MemoryChunk\n"
+           "leak:v8::internal::MemoryChunk::AllocateSlotSet\n"
+           "leak:v8::internal::MemoryChunk::AllocateTypedSlotSet\n"
+           "leak:v8::internal::Page::AllocateFreeListCategories\n"
+           "leak:v8::internal::Heap::GenerationalBarrierSlow\n"
+           "leak:v8::internal::CodeObjectRegistry::RegisterNewlyAllocatedCodeObject\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool engine = [] {
+        initJavaScriptPlatform();
+        // Before the leak check at exit, which would see the engine's heap as lost.
+        std::atexit(shutdownJavaScriptPlatform);
+        return true;
+    }();
+    (void)engine;
     Input in(data, size);
+    auto* job = new FuzzJob;
+    job->lines = {in.text(), in.text()};
+    auto* comJob = new korr::ComJob(job);
+    auto* script = new korr::ComScript(nullptr, {});
+    korr::ComDispatch* function = nullptr;
     auto* options = new korr::ComFileOptions;
     auto* map = new korr::ComOptionsMap;
     auto* ecuObject = new korr::ComEcuObject(fixture().map);
     auto* axisObject = new korr::ComEcuObject(fixture().map->axis(1));
-    korr::ComDispatch* objects[] = {options, map, ecuObject, axisObject};
+    korr::ComDispatch* objects[] = {options, map, ecuObject, axisObject, script, comJob, nullptr};
     for (int call = 0; call < 32 && !in.empty(); ++call) {
-        korr::ComDispatch* target = objects[in.byte() & 3];
+        objects[6] = function ? function : script;
+        korr::ComDispatch* target = objects[in.byte() % 7];
         const std::uint8_t how = in.byte();
         if ((how & 7) == 7) {
             const wchar_t* names[] = {kNames[in.byte() % 10], kNames[in.byte() % 10]};
@@ -183,12 +229,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         target->Invoke(member, korr::IID_NULL, 0, flags, &params,
                        (shape & 0x20) ? &result : nullptr, (shape & 0x40) ? &exception : nullptr,
                        (shape & 0x80) ? &argumentError : nullptr);
+        // A function the script handed out becomes the last object.
+        if (target == script && result.vt == VT_DISPATCH && result.pdispVal && !function) {
+            function = result.pdispVal;
+            function->AddRef();
+        }
         // The option readers over whatever the map now holds.
         const Variant asOptions = Variant::ofDispatch(map);
         readFileOptionsWord(asOptions);
         readValueOption(asOptions, kNames[in.byte() % 10]);
         readTextOption(args.empty() ? asOptions : args[0], L"deferred");
     }
+    if (function)
+        function->Release();
+    script->Release();
+    comJob->Release();
     axisObject->Release();
     ecuObject->Release();
     map->Release();

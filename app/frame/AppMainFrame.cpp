@@ -459,6 +459,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
             services_.commandHistory ? services_.commandHistory : &korr::CommandHistory::instance();
         app.saveUserSettings = [this] { services_.userSettings.save(); };
         app.user = &services_.userSettings;
+        // Automated calls run in the silent mode: the mediator then asks no
+        // one and answers its save prompt from the installed file-options
+        // word, whose bits its answers share (the default word discards the
+        // changes unasked; the prompt bit asks all the same).
+        app.messageBoxesSuppressed = [] { return korr::gui::wx::SilentModeScope::active(); };
+        app.unattendedAnswerFlags = [] { return korr::gui::wx::fileOptionsWord(); };
         // The process's comms capture records every frame of the connection
         // (the comms monitor shows it); without one nothing is recorded.
         try {

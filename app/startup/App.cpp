@@ -13,7 +13,7 @@
 #include "app/analysis_views/windows/LogViewPanel.h"
 #include "app/analysis_views/windows/PaletteDialog.h"
 #include "app/analysis_views/windows/SetupAclPasswordDialog.h"
-#include "app/automation/ComApplicationFactory.h"
+#include "app/automation/server/ComApplicationFactory.h"
 #include "app/calibration_tools/CalibrationTools.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"

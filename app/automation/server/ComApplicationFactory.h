@@ -5,7 +5,7 @@
 // next request makes a new one. Aggregation is refused.
 //
 // Main thread (the server's apartment).
-#include "app/automation/ComApplication.h"
+#include "app/automation/server/ComApplication.h"
 #include "app/scripting/ComTypes.h"
 #include "core/foundation/base/GuardedObject.h"
 

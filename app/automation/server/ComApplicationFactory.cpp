@@ -1,4 +1,4 @@
-#include "app/automation/ComApplicationFactory.h"
+#include "app/automation/server/ComApplicationFactory.h"
 
 #include <new>
 

@@ -1,0 +1,331 @@
+// The program's own automation object on the demo, as an in-process client
+// drives it: by name alone, through GetIDsOfNames and Invoke. The workbench
+// starts as txv4 runs it in a fresh home and connects to the built-in
+// simulator running the demo unit; then an options map made by the lower-case
+// name "createoptionsmap" keeps a value, a script made by the object reads
+// the connected unit through its `ecu` global, an ECU object over the fuel
+// map sets the cell at [3, 4], which the ECU and the fuel map's grid then
+// show, and a job over a verify of the calibration ends without failure. The
+// picture is the fuel map's grid holding the cell.
+#include "app/automation/ComEcuObject.h"
+#include "app/automation/server/ComApplicationFactory.h"
+#include "app/automation/server/ComJob.h"
+#include "app/frame/AppActions.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/StatusBar.h"
+#include "app/grids/GridPanels.h"
+#include "app/grids/MetaGrid2.h"
+#include "app/logging/Job.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/scripting/JSPlatform.h"
+#include "app/session/Session.h"
+#include "app/simulator/EcuSimulation.h"
+#include "app/startup/App.h"
+#include "app/startup/tests/walk/DemoHome.h"
+#include "app/status_panes/CommsStatePane.h"
+#include "app/workspace/Views.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/EcuObject.h"
+#include "ecu/objects/Map.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
+#include "gui/widgets/SplashFrame.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace automationwalktest {
+
+using korr::String;
+using korr::automation::SafeArray;
+using korr::automation::Variant;
+using txcore::App;
+namespace gw = korr::gui::wx;
+
+struct PutBack
+{
+    void operator()(App* app) const
+    {
+        wxAppConsole* previous = wxAppConsole::GetInstance();
+        delete app;
+        wxAppConsole::SetInstance(previous);
+    }
+};
+using AppPtr = std::unique_ptr<App, PutBack>;
+
+// What a late-bound call answered.
+struct Answer
+{
+    korr::HRESULT hr = korr::E_FAIL;
+    Variant result;
+};
+
+class AutomationWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string prepared = home.prepare();
+        ASSERT_TRUE(prepared.empty()) << prepared;
+        if (!mainJavaScriptIsolate())
+            initJavaScriptPlatform();
+        noSleep.emplace([](int) {});
+        // Every box (the first connect's safety warning among them) is read
+        // and accepted.
+        runner.emplace([this](wxDialog& dialog) {
+            std::string text = dialog.GetTitle().ToStdString();
+            if (auto* box = dynamic_cast<wxMessageDialogBase*>(&dialog))
+                text += " | " + box->GetMessage().ToStdString();
+            prompts.push_back(text);
+            return int(wxID_OK);
+        });
+        txcore::StartupHooks hooks;
+        hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
+        hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
+        startupHooks.emplace(hooks);
+        wxAppConsole* previous = wxAppConsole::GetInstance();
+        app.reset(new App);
+        wxAppConsole::SetInstance(previous);
+        ASSERT_TRUE(app->runGuardedStartup()) << (errors.empty() ? "" : errors.front());
+        frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
+        ASSERT_NE(frame, nullptr);
+        frame->SetSize(wxSize(1280, 800));
+        korr::testing::pumpEvents();
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            if (vellora::Ecu* ecu = frame->ecu())
+                ecu->commsApi().destroyProtocol();
+            frame->mediator()->setModified(false);
+            frame->Close(true);
+            korr::testing::pumpUntil([&] {
+                wxTheApp->ProcessIdle();
+                return !app->mainFrame();
+            });
+        }
+        if (app)
+            app->destroySplash();
+        app.reset();
+        EcuSimulation::shutdown();
+        startupHooks.reset();
+        runner.reset();
+        noSleep.reset();
+    }
+
+    void clickTool(const char* id)
+    {
+        gw::Action* action = frame->actions()->find(id);
+        ASSERT_NE(action, nullptr);
+        wxAuiToolBar* bar = frame->toolBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(bar->FindTool(action->id()), nullptr) << id << " has no tool";
+        wxCommandEvent click(wxEVT_TOOL, action->id());
+        click.SetEventObject(bar);
+        bar->ProcessWindowEvent(click);
+    }
+    // A member by name, its arguments in declaration order.
+    static Answer invoke(korr::ComDispatch* object, const wchar_t* name, std::uint16_t flags,
+                         std::vector<Variant> args = {})
+    {
+        Answer answer;
+        korr::DISPID id = 0;
+        answer.hr = object->GetIDsOfNames(korr::IID_NULL, &name, 1, 0, &id);
+        if (korr::failed(answer.hr))
+            return answer;
+        std::reverse(args.begin(), args.end());
+        korr::DispParams params{args.data(), nullptr, unsigned(args.size()), 0};
+        const korr::DISPID put = korr::DISPID_PROPERTYPUT;
+        if (flags == korr::DISPATCH_PROPERTYPUT) {
+            params.namedIds = &put;
+            params.namedCount = 1;
+        }
+        answer.hr = object->Invoke(id, korr::IID_NULL, 0, flags, &params, &answer.result,
+                                   nullptr, nullptr);
+        return answer;
+    }
+    static Answer call(korr::ComDispatch* object, const wchar_t* name,
+                       std::vector<Variant> args = {})
+    {
+        return invoke(object, name, korr::DISPATCH_METHOD, std::move(args));
+    }
+    int ecuWord(std::uint32_t address)
+    {
+        std::uint8_t bytes[2] = {};
+        EcuSimulation::instance(EcuSimulation::Mode::Serial)->readMemory(address, 0, bytes, 2);
+        return bytes[0] | (bytes[1] << 8);
+    }
+    void picture(wxWindow* window, const char* name)
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        wxTheApp->Yield(true);
+        wxBitmap shot;
+        gw::renderWindowToBitmap(window, shot, 24);
+        shot.ConvertToImage().SaveFile(korr::testing::screenshotPath(name).string(),
+                                       wxBITMAP_TYPE_PNG);
+    }
+
+    korr::testing::ThemeScope theme;
+    demowalk::DemoHome home;
+    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
+    std::optional<txcore::StartupHooksHook::Scope> startupHooks;
+    std::vector<std::string> prompts;
+    std::vector<std::string> errors;
+    AppPtr app;
+    txcore::AppMainFrame* frame = nullptr;
+};
+
+TEST_F(AutomationWalkTest, TheProgramsOwnObjectDrivesTheConnectedUnitByName)
+{
+    clickTool("actions/connect");
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            return frame->session() && frame->session()->isConnected() &&
+                   frame->session()->vdf() && frame->statusBar()->commsPane()->paneState() == 2 &&
+                   frame->ecu() && frame->ecu()->synchronised();
+        },
+        std::chrono::seconds(60)))
+        << "prompts: " << prompts.size() << (errors.empty() ? "" : " " + errors.front());
+    vellora::Map* fuel = frame->ecu()->vdf()->findMap(String("Fuel Map"));
+    ASSERT_NE(fuel, nullptr);
+
+    // The program's own object: the one start-up made, which the class
+    // factory hands to every client while it lives.
+    EXPECT_EQ(korr::ComApplication::liveCount(), 1) << "start-up made none";
+    void* own = nullptr;
+    ASSERT_EQ(korr::ComApplicationFactory::instance().CreateInstance(nullptr, korr::IID_IDispatch,
+                                                                     &own),
+              korr::S_OK);
+    auto* application = static_cast<korr::ComDispatch*>(own);
+    EXPECT_EQ(korr::ComApplication::liveCount(), 1) << "a client shares the program's object";
+
+    // 1. An options map by the lower-case name keeps a value.
+    Answer map = call(application, L"createoptionsmap");
+    ASSERT_EQ(map.hr, korr::S_OK);
+    ASSERT_EQ(map.result.vt, korr::automation::VT_DISPATCH);
+    EXPECT_EQ(call(map.result.pdispVal, L"SetProperty",
+                   {Variant::ofBstr("Mode"), Variant::ofI4(3)})
+                  .hr,
+              korr::S_OK);
+    const Answer mode = call(map.result.pdispVal, L"GetProperty", {Variant::ofBstr("Mode")});
+    EXPECT_EQ(mode.hr, korr::S_OK);
+    EXPECT_EQ(mode.result.lVal, 3);
+
+    // 2. A script of the program reads the connected unit through `ecu`.
+    Answer script = call(application, L"CreateScript");
+    ASSERT_EQ(script.hr, korr::S_OK);
+    const Answer compiled = call(
+        script.result.pdispVal, L"Compile",
+        {Variant::ofBstr("[ecu.isConnected, ecu.map('Fuel Map').name, vdf.name].join()")});
+    EXPECT_EQ(compiled.hr, korr::S_OK);
+    EXPECT_EQ(compiled.result.lVal, 1);
+    const Answer read = call(script.result.pdispVal, L"Execute");
+    EXPECT_EQ(read.hr, korr::S_OK);
+    EXPECT_EQ(read.result.bstrVal, String("true,Fuel Map,DEMO16"));
+
+    // 3. An ECU object over the fuel map sets the cell at [3, 4]: the unit
+    // takes it, and the demo layout's grid of the fuel map shows it.
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            txcore::IWorkPage* current = documents->currentWorkPage();
+            return current && txcore::Views::findView(String("MapGridPanel"), fuel, current);
+        },
+        std::chrono::seconds(30)));
+    auto* panel = dynamic_cast<korr::MapGridPanel*>(txcore::Views::findView(
+        String("MapGridPanel"), fuel, documents->currentWorkPage()));
+    ASSERT_NE(panel, nullptr);
+    korr::MetaGrid2* grid = panel->grid();
+    const auto cellsShowing = [&](const String& text) {
+        std::vector<std::pair<int, int>> found;
+        for (int row = 0; row < fuel->axisObject(1).count(); ++row)
+            for (int column = 0; column < fuel->axisObject(0).count(); ++column)
+                if (grid->cellText(korr::MetaGrid2::Values, row, column, nullptr) == text)
+                    found.push_back({row, column});
+        return found;
+    };
+    ASSERT_TRUE(cellsShowing(String("7.77")).empty()) << "the demo's map holds the value already";
+    const std::uint32_t mapStart = fuel->baseAddress();
+    const int cells = fuel->axisObject(0).count() * fuel->axisObject(1).count();
+    std::vector<int> base(static_cast<std::size_t>(cells));
+    for (int i = 0; i < cells; ++i)
+        base[std::size_t(i)] = ecuWord(mapStart + 2 * std::uint32_t(i));
+    const auto changedCells = [&] {
+        std::vector<std::pair<int, int>> changed;
+        for (int i = 0; i < cells; ++i)
+            if (const int now = ecuWord(mapStart + 2 * std::uint32_t(i));
+                now != base[std::size_t(i)])
+                changed.push_back({i, now});
+        return changed;
+    };
+    auto* fuelObject = new korr::ComEcuObject(fuel);
+    const Variant site =
+        Variant::ofArray(SafeArray::ofVariants({Variant::ofI4(3), Variant::ofI4(4)}));
+    EXPECT_EQ(call(fuelObject, L"setreal", {Variant::ofR8(7.77), site}).hr, korr::S_OK);
+    const auto writesDone = [&] {
+        vellora::Ecu* ecu = frame->ecu();
+        return ecu && ecu->commsApi().writeCacheIdle() && !ecu->writesInFlight();
+    };
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return changedCells().size() == 1 && writesDone(); },
+                                         std::chrono::seconds(30)));
+    const std::pair<int, int> written = changedCells().front();
+    EXPECT_EQ(written.second, 777);
+    // The model's own cell of x 3, y 4 (its layout lets y vary fastest).
+    EXPECT_EQ(written.first, int(fuel->siteOffset({3, 4}))) << "the cell at x 3, y 4";
+    const Answer back = call(fuelObject, L"GetReal", {site});
+    EXPECT_EQ(back.hr, korr::S_OK);
+    EXPECT_NEAR(back.result.dblVal, 7.77, 1e-9);
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            grid->Refresh();
+            return cellsShowing(String("7.77")).size() == 1;
+        },
+        std::chrono::seconds(30)))
+        << "the grid does not show the value";
+    picture(panel, "automation-1-fuel-map-cell.png");
+
+    // 4. A job over a verify of the calibration (the automation way: no box)
+    // ends without failure: the unit holds what the program holds.
+    korr::ComJob* job = nullptr;
+    {
+        gw::SilentModeScope silent;
+        job = new korr::ComJob(new txcore::EcuJob(frame->mediator()->verifyCalibration().get()));
+    }
+    EXPECT_EQ(call(job, L"Wait").hr, korr::S_OK) << korr::lastMessage().ToStdString();
+    const Answer completed = invoke(job, L"completed", korr::DISPATCH_PROPERTYGET);
+    EXPECT_EQ(completed.result.lVal, 1);
+    const Answer failed = invoke(job, L"Failed", korr::DISPATCH_PROPERTYGET);
+    EXPECT_EQ(failed.hr, korr::S_OK);
+    EXPECT_EQ(failed.result.lVal, 0) << invoke(job, L"Error", korr::DISPATCH_PROPERTYGET)
+                                            .result.bstrVal.ToStdString();
+    picture(frame, "automation-2-verified.png");
+
+    job->Release();
+    fuelObject->Release();
+    map.result.clear();
+    script.result.clear();
+    application->Release();
+}
+
+} // namespace automationwalktest

@@ -1,0 +1,1 @@
+korr_benchmark(automation_invoke DEPS app_automation app_calmodel_testsupport)

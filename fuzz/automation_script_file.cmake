@@ -1,0 +1,1 @@
+korr_fuzzer(automation_script_file DEPS app_automation)

@@ -28,10 +28,37 @@ const char* JSErrorModelTraits::iconName(const JSError& error)
     return error.source() ? "error.png" : "warning.png";
 }
 
+korr::String errorRowText(const korr::String& message)
+{
+    // A row is one line high: the message's lines side by side, without the
+    // blank ones an engine's report ends with.
+    std::string out;
+    std::string line;
+    const std::string text = message.toUtf8();
+    const auto flush = [&] {
+        const std::size_t begin = line.find_first_not_of(" \t\r");
+        if (begin != std::string::npos) {
+            const std::size_t end = line.find_last_not_of(" \t\r");
+            if (!out.empty())
+                out += ' ';
+            out += line.substr(begin, end - begin + 1);
+        }
+        line.clear();
+    };
+    for (char c : text) {
+        if (c == '\n')
+            flush();
+        else
+            line += c;
+    }
+    flush();
+    return korr::String::fromUtf8(out);
+}
+
 JSErrorModelTraits::JSErrorModelTraits()
 {
     auto& field = addField(korr::String("Error"));
-    field.displayTextFunction = [](const JSError& error) { return error.message(); };
+    field.displayTextFunction = [](const JSError& error) { return errorRowText(error.message()); };
     field.dataFunctions[korr::ImageRole] = [](const JSError& error) {
         const korr::gui::wx::Icon icon = korr::gui::wx::loadIcon(iconName(error));
         return korr::Variant(static_cast<const korr::ui::Icon&>(icon));

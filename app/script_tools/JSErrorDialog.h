@@ -27,6 +27,10 @@ class ModelGridAuto;
 
 namespace txcore {
 
+// The text of an error's row: its lines side by side on one line, blank
+// lines dropped ("A\n\n" reads "A", "A\n  at b" reads "A at b").
+korr::String errorRowText(const korr::String& message);
+
 struct JSErrorModelTraits : korr::FieldTraits<JSError>
 {
     JSErrorModelTraits();

@@ -348,6 +348,22 @@ TEST_F(ScriptEditorTest, TheErrorWindowListsErrorsAndLeadsToTheLine)
     korr::testing::runPendingCalls();
 }
 
+TEST(ScriptErrorRows, OneLineWithoutTheBlankOnes)
+{
+    const struct
+    {
+        const char* message;
+        const char* row;
+    } cases[] = {
+        {"ReferenceError: missing is not defined\n\n", "ReferenceError: missing is not defined"},
+        {"TypeError: x\n    at onClick (script:3)\r\n", "TypeError: x at onClick (script:3)"},
+        {"\n\n", ""},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(txcore::errorRowText(korr::String(c.message)), korr::String(c.row)) << c.message;
+}
+
 TEST_F(ScriptEditorTest, TheErrorWindowGoesToTheFirstLineAndClearsToNothing)
 {
     txcore::ScriptErrorDialogInstaller installer;

@@ -3,7 +3,8 @@
 // "Idle Target" in its selector and dragged up writes the simulated unit's
 // memory; a button whose action is "actions/toggleCoarseEdit" switches the
 // editors between fine and coarse steps; a button whose script the script
-// editor was given writes "Rev Limit".
+// editor was given writes "Rev Limit". A button whose script throws opens
+// "Script Error", whose "Goto Error" leads to the line that threw.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,127 @@ TEST_F(DialButtonWalkTest, aDialWritesItsObjectAndButtonsRunTheirActionOrScript)
                     << describe(*program.ask()) << program.lastSeen();
     pause();
     screenshot("4-button-icon");
+}
+
+// A button whose script throws: its click opens "Script Error" with the
+// error; the row selected, "Goto Error" opens the script's editor with the
+// caret on the line that threw.
+TEST_F(DialButtonWalkTest, aThrowingScriptsErrorLeadsToItsLine)
+{
+    std::optional<Ui> ui = connect("throw-");
+    ASSERT_TRUE(ui);
+    // On a tab of its own.
+    ASSERT_TRUE(chooseMenu({"Layout", "New Tab..."}));
+    ui = waitForWindow("NewTabDialog", seconds(60));
+    ASSERT_TRUE(ui) << "New Tab... showed no dialog\n" << program.lastSeen();
+    focusWindow(*ui->topOfType("NewTabDialog"));
+    ASSERT_TRUE(program.input().key("ctrl+a"));
+    ASSERT_TRUE(program.input().type("Scripts"));
+    {
+        const std::optional<Found> ok = ui->findIn(*ui->topOfType("NewTabDialog"), "Button", "OK");
+        ASSERT_TRUE(ok) << ui->seen();
+        ASSERT_TRUE(clickOn(*ok, "the new tab's OK"));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) { return !now.topOfType("NewTabDialog") && !now.findType("MetaGrid2"); },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the new tab is not shown\n" << program.lastSeen();
+    addButton(false, "Throw", "5-add-throwing-button");
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    {
+        const Rect view = rectOf(*lastButton(*ui)->window);
+        ASSERT_TRUE(chooseFromContextMenu(view.x + 20, view.y - 8, {"Edit Script..."}));
+    }
+    ui = waitForWindow("ScriptEditorFrame", seconds(60));
+    ASSERT_TRUE(ui) << "Edit Script... opened no script editor\n" << program.lastSeen();
+    {
+        const std::optional<Found> text = ui->find([&](const JsonValue& w) {
+            return memberOf(w, "value") && textOf(w, "value").find("onClick") != std::string::npos;
+        });
+        ASSERT_TRUE(text) << "the script editor shows no template\n" << program.lastSeen();
+        ASSERT_TRUE(clickOn(*text, "the script's text"));
+        ASSERT_TRUE(program.input().key("ctrl+a"));
+        // The third line calls what does not exist.
+        for (const char* line : {"function onClick() {", "var a = 1;", "missing();", "}"}) {
+            ASSERT_TRUE(program.input().type(line));
+            ASSERT_TRUE(program.input().key("Return"));
+        }
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return bool(now.find([](const JsonValue& w) {
+                return memberOf(w, "value") &&
+                       textOf(w, "value").find("missing();") != std::string::npos;
+            }));
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the typed script is not shown\n" << program.lastSeen();
+    {
+        const std::optional<Found> close =
+            ui->findIn(*ui->topOfType("ScriptEditorFrame"), "Button", "Close");
+        ASSERT_TRUE(close) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*close, "the script editor's Close"));
+    }
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::optional<Found> shown = lastButton(now);
+            return !now.topOfType("ScriptEditorFrame") && shown &&
+                   textOf(*shown->window, "script").find("missing") != std::string::npos;
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the button did not take the script\n" << program.lastSeen();
+    {
+        const Rect at = rectOf(*lastButton(*ui)->window);
+        ASSERT_TRUE(clickInMain(at.centreX(), at.centreY(), "the throwing button"));
+    }
+    ui = waitForWindow("JSErrorDialog", seconds(60));
+    ASSERT_TRUE(ui) << "the throwing script showed no \"Script Error\"\n" << program.lastSeen();
+    const JsonValue& errors = *ui->topOfType("JSErrorDialog");
+    EXPECT_EQ(textOf(errors, "title"), "Script Error");
+    focusWindow(errors);
+    {
+        const std::optional<Found> grid = ui->findIn(errors, "ModelGridAuto", "");
+        ASSERT_TRUE(grid) << "\"Script Error\" has no list\n" << program.lastSeen();
+        const JsonValue* first = nullptr;
+        for (const JsonValue& cell : arrayOf(*grid->window, "cells"))
+            if (numberOf(cell, "row") == 0 && !first)
+                first = &cell;
+        ASSERT_NE(first, nullptr) << "the list holds no error\n" << program.lastSeen();
+        EXPECT_EQ(textOf(*first, "text"), "ReferenceError: missing is not defined");
+        const Rect at = rectOf(*first);
+        ASSERT_TRUE(clickAt(at.centreX(), at.centreY(),
+                            program.windowAt(rectOf(errors), textOf(errors, "title")),
+                            "the error's row"));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* top = now.topOfType("JSErrorDialog");
+            const std::optional<Found> go =
+                top ? now.findIn(*top, "Button", "Goto Error") : std::nullopt;
+            return go && flagOf(*go->window, "enabled");
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "selecting the error left \"Goto Error\" disabled\n" << program.lastSeen();
+    screenshot("5-script-error");
+    {
+        const std::optional<Found> go =
+            ui->findIn(*ui->topOfType("JSErrorDialog"), "Button", "Goto Error");
+        ASSERT_TRUE(clickOn(*go, "\"Goto Error\""));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return bool(now.find([](const JsonValue& w) {
+                return memberOf(w, "line") &&
+                       textOf(w, "value").find("missing();") != std::string::npos &&
+                       numberOf(w, "line") == 2;
+            }));
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "\"Goto Error\" did not put the caret on the third line\n"
+                    << program.lastSeen();
+    pause();
+    screenshot("5-error-line");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "gui/windows/AppMessageBox.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/toplevel.h>
 
 #include <exception>
@@ -395,13 +396,16 @@ UserWizardDialog* UserWizard::showWindow(UserWizardMode mode)
         mode = UserWizardMode::RunInDialog;
     if (UserWizardDialog* open = window(mode)) {
         open->Raise();
-        open->RequestUserAttention(wxUSER_ATTENTION_INFO);
+        // The toolkit's request handles pending window events first and fails
+        // without a running event loop (before the main loop, in tests).
+        if (wxEventLoopBase::GetActive())
+            open->RequestUserAttention(wxUSER_ATTENTION_INFO);
         return open;
     }
     // Raises std::bad_weak_ptr for a wizard no shared pointer holds.
     std::shared_ptr<UserWizard> self = shared_from_this();
     IUserWizardHost* host = userWizardHost();
-    wxWindow* parent = host ? host->parentWindow() : wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxWindow* parent = host ? host->parentWindow() : nullptr;
     auto* dialog = UserWizardDialog::open(parent, self, mode);
     if (mode == UserWizardMode::EditInDialog)
         editWindow_ = dialog;

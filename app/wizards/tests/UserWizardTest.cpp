@@ -322,22 +322,30 @@ TEST_F(UserWizardFile, ASavedFileImportsBackEqualWithTheLiveLayout)
     window->Destroy();
 }
 
-TEST_F(UserWizardFile, AFileThatCannotBeReplacedStaysWholeAndTheErrorNamesIt)
+TEST_F(UserWizardFile, ATargetThatCannotBeReplacedStaysWholeAndTheErrorNamesIt)
 {
+    const auto expectRefused = [this](const std::filesystem::path& path) {
+        try {
+            wizard_->saveFile(String(path.string()), *ui_);
+            ADD_FAILURE() << "no exception for " << path;
+        } catch (const korr::Exception& error) {
+            EXPECT_EQ(error.message(), String("Failed to overwrite ") + String(path.string()));
+        }
+    };
+    // A folder of that name, with a file in it.
+    const auto folder = dir_ / "taken.korrwizard";
+    korr::testing::writeFile(folder / "inside.txt", "kept");
+    expectRefused(folder);
+    EXPECT_EQ(korr::testing::readFile(folder / "inside.txt"), "kept");
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
-    const auto folder = dir_ / "locked";
-    std::filesystem::create_directories(folder);
-    const auto path = folder / "fuel.korrwizard";
+        return; // root writes into a read-only folder
+    const auto locked = dir_ / "locked";
+    std::filesystem::create_directories(locked);
+    const auto path = locked / "fuel.korrwizard";
     korr::testing::writeFile(path, "old content");
-    ::chmod(folder.c_str(), 0555);
-    try {
-        wizard_->saveFile(String(path.string()), *ui_);
-        ADD_FAILURE() << "no exception";
-    } catch (const korr::Exception& error) {
-        EXPECT_EQ(error.message(), String("Failed to overwrite ") + String(path.string()));
-    }
-    ::chmod(folder.c_str(), 0755);
+    ::chmod(locked.c_str(), 0555);
+    expectRefused(path);
+    ::chmod(locked.c_str(), 0755);
     EXPECT_EQ(korr::testing::readFile(path), "old content");
 }
 

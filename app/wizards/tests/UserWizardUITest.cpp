@@ -249,8 +249,9 @@ TEST_F(WizardRun, HelpTakesTheFirstThereIs)
         else if (auto* frame = ui_->helpFrame(); frame && frame->IsShown())
             shown = "html " + frame->displayHtml().toStdString();
         EXPECT_EQ(shown, c.shown);
-        if (auto* frame = ui_->helpFrame())
+        if (auto* frame = ui_->helpFrame()) {
             EXPECT_EQ(frame->GetTitle().utf8_string(), "Help - host");
+        }
         TearDown();
         host_ = nullptr;
         events_.clear();
@@ -411,6 +412,7 @@ TEST_F(WizardWindows, ARunWindowIsRaisedNotDoubledAndAnEditWindowStandsBesideIt)
     UserWizardDialog* run = wizard->showWindow(UserWizardMode::RunInDialog);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->GetTitle().utf8_string(), "Fuel Setup");
+    korr::testing::runPendingCalls();
     EXPECT_EQ(wizard->showWindow(UserWizardMode::RunInDialog), run);
     EXPECT_EQ(openDialogs(), 1);
     UserWizardDialog* edit = wizard->showWindow(UserWizardMode::EditInDialog);
@@ -419,9 +421,13 @@ TEST_F(WizardWindows, ARunWindowIsRaisedNotDoubledAndAnEditWindowStandsBesideIt)
     EXPECT_EQ(openDialogs(), 2);
     EXPECT_EQ(model_.uis().size(), 2u);
     EXPECT_EQ(model_.windows().size(), 2u);
+    const wxWeakRef<UserWizardDialog> editWatch(edit);
     run->Close(true);
     korr::testing::runPendingCalls();
     EXPECT_EQ(wizard->window(UserWizardMode::RunInDialog), nullptr);
+    ASSERT_TRUE(editWatch);
+    EXPECT_TRUE(editWatch->IsShown());
+    EXPECT_NE(editWatch->ui().panel(), nullptr);
     EXPECT_EQ(model_.uis().size(), 1u);
 }
 

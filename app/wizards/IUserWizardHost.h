@@ -1,8 +1,8 @@
 #pragma once
 // txcore::IUserWizardHost: what the user wizards need of the main frame,
 // which implements it and hands it to the wizard model it makes: the window
-// wizard windows float over, what a wizard's page makes its views with, the
-// icon chooser, saving the tab layout that carries the wizards, and the ids
+// wizard windows float over, what a wizard's page makes its views with (the
+// icon chooser among them), saving the tab layout that carries the wizards, and the ids
 // of the program's actions. Main thread only.
 #include "app/views/ViewServices.h"
 #include "app/workspace/WorkPage.h"
@@ -32,10 +32,6 @@ public:
     // The session views are read in; null while none is open.
     virtual Session* wizardSession() = 0;
     virtual korr::ISettings& wizardSettings() = 0;
-    // The icon dialog with that title over `parent`, `icon` preselected;
-    // true with the choice on OK when one was chosen.
-    virtual bool chooseWizardIcon(wxWindow* parent, const korr::String& title,
-                                  korr::gui::wx::Icon& icon, korr::String& name) = 0;
     // Saves the tab layout that carries the wizards; false when it failed.
     virtual bool saveWizardLayout() = 0;
     // The action ids of the program's action table, in table order.

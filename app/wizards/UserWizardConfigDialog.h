@@ -14,6 +14,7 @@
 // "/steps". OK ends it with 5100; Cancel leaves the wizard alone. Main
 // thread only.
 #include "app/wizards/UserWizardStep.h"
+#include "app/wizards/UserWizardUI.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/Icon.h"
 #include "gui/widgets/Dialog.h"
@@ -59,7 +60,8 @@ public:
 
     // The strip's toggles in the order Back, Next, Finish, Cancel, Help,
     // Custom, with the window ids of the buttons they stand for.
-    static constexpr std::array<int, 6> kStripIds{5107, 5106, 5100, 5101, 5009, 5999};
+    static constexpr std::array<int, 6> kStripIds{kWizardBackId,   kWizardNextId, kWizardFinishId,
+                                                  kWizardCancelId, kWizardHelpId, kWizardCustomId};
 
     korr::gui::wx::TextEdit* titleEdit() const { return title_; }
     korr::gui::wx::TextEdit* scriptIdEdit() const { return scriptId_; }

@@ -24,6 +24,7 @@ public:
     wxWindow* parentWindow() override { return &frame_; }
     ViewServices wizardViewServices() override { return frame_.viewServices(); }
     WorkPageScriptMaker wizardPageScripts() override { return scripts_; }
+    std::shared_ptr<const ViewPickers> wizardViewPickers() override { return frame_.viewPickers(); }
     Session* wizardSession() override { return frame_.session(); }
     korr::ISettings& wizardSettings() override { return frame_.userSettings(); }
     bool saveWizardLayout() override { return frame_.saveWorkingLayout(); }

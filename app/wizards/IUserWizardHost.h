@@ -9,6 +9,7 @@
 #include "core/foundation/base/String.h"
 #include "gui/graphics/Icon.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     virtual wxWindow* parentWindow() = 0;
     virtual ViewServices wizardViewServices() = 0;
     virtual WorkPageScriptMaker wizardPageScripts() = 0;
+    // What the pages' add-view operations ask with (null: none).
+    virtual std::shared_ptr<const ViewPickers> wizardViewPickers() = 0;
     // The session views are read in; null while none is open.
     virtual Session* wizardSession() = 0;
     virtual korr::ISettings& wizardSettings() = 0;

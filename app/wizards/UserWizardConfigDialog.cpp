@@ -23,6 +23,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statline.h>
@@ -76,7 +77,10 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
                                               gw::loadIcon("plus.png"), this);
     };
     splitter_ = new gw::Splitter(this);
-    auto* left = new wxPanel(splitter_);
+    // The properties scroll when the dialog is shorter than they are.
+    auto* left = new wxScrolledWindow(splitter_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxVSCROLL);
+    left->SetScrollRate(0, FromDIP(10));
     auto* right = new wxPanel(splitter_);
     auto* grid = new wxFlexGridSizer(2, FromDIP(5), FromDIP(8));
     grid->AddGrowableCol(1, 1);
@@ -164,10 +168,12 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
     help(helpUrl_, "UserWizardConfigDialog/helpURL");
     row(label(left, "Help URL", "UserWizardConfigDialog/helpURLLabel"), helpUrl_);
     helpHtml_ = new gw::TextEdit(left, String(), wxTE_MULTILINE);
+    helpHtml_->SetMinSize(FromDIP(wxSize(-1, 60)));
     helpHtml_->SetName("text");
     help(helpHtml_, "UserWizardConfigDialog/helpHtml");
     row(label(left, "Help HTML", "UserWizardConfigDialog/helpHtmlLabel"), helpHtml_, 1);
     description_ = new gw::TextEdit(left, String(), wxTE_MULTILINE);
+    description_->SetMinSize(FromDIP(wxSize(-1, 60)));
     description_->SetName("text");
     help(description_, "UserWizardConfigDialog/description");
     row(label(left, "Description", "UserWizardConfigDialog/descriptionLabel"), description_, 1);
@@ -191,6 +197,7 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
     rightBox->Add(editor, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(5));
     right->SetSizer(rightBox);
     splitter_->setWindows(left, right, true);
+    splitter_->setPaneSizes(left->GetBestSize().x + FromDIP(20), -1);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     gw::Button* ok = gw::makeOkButton(this);

@@ -4,6 +4,7 @@
 #include "app/session/Session.h"
 #include "app/wizards/IUserWizardHost.h"
 #include "app/wizards/UserWizardModel.h"
+#include "app/wizards/UserWizardUndo.h"
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -14,6 +15,8 @@
 #include "gui/windows/Notification.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/spinctrl.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -47,8 +50,9 @@ std::size_t index(UserWizardButton button)
 // ---- UserWizardPanel -------------------------------------------------------------------------
 
 UserWizardPanel::UserWizardPanel(wxWindow* parent, UserWizardUI& ui, ViewServices services,
-                                 const WorkPageScriptMaker& scripts)
-    : WorkPage(parent, std::move(services), scripts), ui_(ui)
+                                 const WorkPageScriptMaker& scripts,
+                                 std::shared_ptr<const ViewPickers> pickers)
+    : WorkPage(parent, std::move(services), scripts, std::move(pickers)), ui_(ui)
 {
     if (PlacedDockArea* placed = area())
         placed->pageChanged().connect(this, [this] { onPageChanged(); });
@@ -240,7 +244,13 @@ void UserWizardUI::create(wxWindow* window, ViewServices services,
     if (UserWizardModel* model = UserWizardModel::instance())
         model->addUi(this);
     if (window_) {
-        panel_ = new UserWizardPanel(window_, *this, std::move(services), scripts);
+        contentParent_ = window_;
+        if (mode_ == UserWizardMode::EditInDialog)
+            buildEditor();
+        IUserWizardHost* host = userWizardHost();
+        panel_ = new UserWizardPanel(contentParent_, *this, std::move(services), scripts,
+                                     host ? host->wizardViewPickers() : nullptr);
+        panel_->modified().connect(this, [this] { layoutChanged(); });
         panel_->scriptEvents().step.connect(this,
                                             [this](std::string id) { onStepEvent(id); });
         panel_->setPageLocked(mode_ != UserWizardMode::EditInDialog);
@@ -265,6 +275,12 @@ void UserWizardUI::create(wxWindow* window, ViewServices services,
     }
     updateButtons();
     applyStoredLayout();
+    if (mode_ == UserWizardMode::EditInDialog && panel_) {
+        fillStepChooser();
+        currentState_ = UserWizardUndoState::capture(*this);
+        modified_ = false;
+        updateTitle();
+    }
 }
 
 void UserWizardUI::closePanel()
@@ -284,6 +300,10 @@ void UserWizardUI::closePanel()
     sidebar_ = nullptr;
     buttons_.fill(nullptr);
     strip_ = nullptr;
+    stepChooser_ = nullptr;
+    widthEdit_ = nullptr;
+    heightEdit_ = nullptr;
+    tools_.clear();
 }
 
 // ---- steps -----------------------------------------------------------------------------------
@@ -360,6 +380,14 @@ void UserWizardUI::onStepEvent(const std::string& id)
             sidebar_->setSelection(korr::ModelSelection());
         selectingSidebar_ = false;
     }
+    if (stepChooser_) {
+        const UserWizardStep* step = currentWizardStep();
+        int entry = 0;
+        for (int row = 0; step && row < wizard_->steps.count(); ++row)
+            if (wizard_->steps.at(row).uuid == step->uuid)
+                entry = row + 1;
+        stepChooser_->SetSelection(entry);
+    }
     stepShown.emit(id);
 }
 
@@ -383,7 +411,7 @@ void UserWizardUI::fillSidebar()
     }
     if (sidebar_)
         return;
-    sidebar_ = new gw::ModelGridAuto(window_, wxVSCROLL | wxBORDER_THEME, &sidebarModel_);
+    sidebar_ = new gw::ModelGridAuto(contentParent_, wxVSCROLL | wxBORDER_THEME, &sidebarModel_);
     int widest = window_->FromDIP(100);
     for (const UserWizardStep& step : sidebarModel_.items())
         widest = std::max(widest, sidebar_->GetTextExtent(step.title).GetWidth() +
@@ -436,7 +464,7 @@ void UserWizardUI::rebuildStrip()
             continue;
         }
         if (!buttons_[i]) {
-            buttons_[i] = new wxButton(window_, ids[i], captions[i]);
+            buttons_[i] = new wxButton(contentParent_, ids[i], captions[i]);
             const auto which = static_cast<UserWizardButton>(i);
             buttons_[i]->Bind(wxEVT_BUTTON, [this, which](wxCommandEvent&) { pressButton(which); });
         } else {
@@ -454,7 +482,7 @@ void UserWizardUI::layoutWindow()
         return;
     const int gap = window_->FromDIP(kGapDp);
     // The old arrangement lets go of the windows before the new one takes them.
-    window_->SetSizer(nullptr, true);
+    contentParent_->SetSizer(nullptr, true);
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     if (sidebar_)
@@ -482,8 +510,12 @@ void UserWizardUI::layoutWindow()
         column->Add(strip_, 0, wxEXPAND);
         column->AddSpacer(gap);
     }
-    window_->SetSizer(column, true);
-    window_->Layout();
+    contentParent_->SetSizer(column, true);
+    contentParent_->Layout();
+    if (mode_ == UserWizardMode::EditInDialog) {
+        applyCanvasSize();
+        return;
+    }
     // The window grows to its best size, never shrinks.
     if (window_->IsTopLevel()) {
         const wxSize best = window_->GetBestSize();
@@ -604,6 +636,17 @@ void UserWizardUI::updateButtons()
             if (buttons_[i]->IsEnabled() != on)
                 buttons_[i]->Enable(on);
         }
+    for (const auto& [id, tool] : tools_) {
+        bool on = panel_ != nullptr;
+        if (id == "undo")
+            on = on && history_.canUndo();
+        else if (id == "redo")
+            on = on && history_.canRedo();
+        else if (id == "delete")
+            on = on && panel_->area() && !panel_->area()->selection().empty();
+        if (tool->IsEnabled() != on)
+            tool->Enable(on);
+    }
     buttonsUpdated.emit();
 }
 
@@ -724,6 +767,11 @@ void UserWizardUI::readLayout(korr::Archive& archive)
         window_->SetClientSize(window_->FromDIP(wxSize(widthDp_, heightDp_)));
         window_->Centre();
     }
+    if (mode_ == UserWizardMode::EditInDialog) {
+        applyCanvasSize();
+        if (!restoring_)
+            modified_ = false;
+    }
     if (PlacedDockArea* placed = panel_->area())
         placed->showPages(true);
 }
@@ -796,6 +844,12 @@ void UserWizardUI::addUndoCommand()
             startUndoRetry();
         return;
     }
+    if (!panel_ || closing_)
+        return;
+    UserWizardUndoStatePtr state = UserWizardUndoState::capture(*this);
+    history_.add(std::make_unique<UserWizardUndoCommand>(*this, currentState_, state));
+    currentState_ = std::move(state);
+    updateButtons();
     undoCommandAdded.emit();
 }
 

@@ -45,6 +45,7 @@
 #include "app/workspace/WorkPage.h"
 #include "app/wizards/UserWizard.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/models/model/CommandHistory.h"
 #include "core/foundation/ui/DialogAnswer.h"
 
 #include <array>
@@ -57,6 +58,8 @@
 #include <wx/weakref.h>
 
 class wxButton;
+class wxChoice;
+class wxSpinCtrl;
 class wxBoxSizer;
 class wxWindow;
 
@@ -95,6 +98,7 @@ inline constexpr int kWizardHelpId = korr::dialogAnswerId(korr::DialogAnswer::He
 inline constexpr int kWizardCustomId = 5999;
 
 class UserWizardUI;
+struct UserWizardUndoState;
 
 // The wizard's page: a work page whose placed area's pages are the steps,
 // and the wizard as its script sees it ("wizard").
@@ -102,7 +106,8 @@ class UserWizardPanel : public WorkPage, public IWizardScriptPanel
 {
 public:
     UserWizardPanel(wxWindow* parent, UserWizardUI& ui, ViewServices services,
-                    const WorkPageScriptMaker& scripts = {});
+                    const WorkPageScriptMaker& scripts = {},
+                    std::shared_ptr<const ViewPickers> pickers = {});
     ~UserWizardPanel() override;
 
     UserWizardUI& ui() const { return ui_; }
@@ -215,6 +220,42 @@ public:
     // A size held to the range and its steps.
     static int clampSizeDp(int value);
 
+    // ---- editing (mode 1) ----
+    // The editor's toolbar commands; each does nothing without a page.
+    // save: the live layout becomes the stored one and the main frame saves
+    // its tab layout. exportWizard: "Export Wizard" under the last folder of
+    // "wizards", then a save whatever the export gave.
+    void save();
+    void exportWizard();
+    void configure();
+    void undo();
+    void redo();
+    void deleteSelected();
+    // runAddView on the page ("addButton", "addLabel", ...).
+    bool addView(const char* operation);
+    // A change of the layout: marks the wizard modified and records an
+    // undo step (none while loading, navigating or restoring).
+    void layoutChanged();
+    // Restores a snapshot into the editor: read whole first, so that a bad
+    // snapshot leaves the page and the current state alone (false; the
+    // error is shown).
+    bool restoreState(const std::shared_ptr<const UserWizardUndoState>& state);
+    korr::CommandHistory& history() { return history_; }
+    const std::shared_ptr<const UserWizardUndoState>& currentState() const { return currentState_; }
+    // The title: "Editing Wizard: %0 (%1)" (edit) or the wizard's, and " *"
+    // while modified.
+    korr::String windowTitle() const;
+    // The step chooser's entries: "" then "%0 (%1)" per step.
+    std::vector<korr::String> stepChoices() const;
+    wxChoice* stepChooser() const { return stepChooser_; }
+    wxSpinCtrl* widthEdit() const { return widthEdit_; }
+    wxSpinCtrl* heightEdit() const { return heightEdit_; }
+    wxWindow* canvas() const { return canvas_; }
+    // Asks for the export path (tests replace it; empty: cancelled).
+    std::function<korr::String()> chooseExportPath;
+    // The margin of the canvas in the editor's scrolled frame.
+    static constexpr int kCanvasMarginDp = 10;
+
     // ---- posted calls ----
     void updatePropertyModelLater();
     void updatePropertyModel();
@@ -276,6 +317,10 @@ private:
     void fillSidebar();
     void onSidebarSelection();
     void layoutWindow();
+    void buildEditor();
+    void applyCanvasSize();
+    void fillStepChooser();
+    void updateTitle();
 
     std::shared_ptr<UserWizard> wizard_;
     UserWizardMode mode_;
@@ -301,6 +346,18 @@ private:
     bool propertyModelPending_ = false;
     bool undoPending_ = false;
     wxTimer undoRetry_;
+    // The editor's parts (mode 1).
+    wxWindow* contentParent_ = nullptr;
+    wxWindow* canvasFrame_ = nullptr;
+    wxWindow* canvas_ = nullptr;
+    wxChoice* stepChooser_ = nullptr;
+    wxSpinCtrl* widthEdit_ = nullptr;
+    wxSpinCtrl* heightEdit_ = nullptr;
+    std::vector<std::pair<std::string, wxWindow*>> tools_;
+    korr::CommandHistory history_;
+    std::shared_ptr<const UserWizardUndoState> currentState_;
+    korr::String exportPath_;
+    bool restoring_ = false;
 };
 
 } // namespace txcore

@@ -4,6 +4,10 @@
 #include "app/wizards/UserWizardDialog.h"
 #include "app/wizards/UserWizardModel.h"
 #include "app/wizards/UserWizardUI.h"
+#include "app/wizards/UserWizardUndo.h"
+#include "gui/windows/AppMessageBox.h"
+#include <wx/choice.h>
+#include <wx/spinctrl.h>
 
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
@@ -508,6 +512,125 @@ TEST_F(WizardWindows, SavesAndLoadsItsGeometryInTheUserSettings)
     EXPECT_TRUE(store.values.empty()) << "after the UI closed nothing is written";
     dialog->Destroy();
     korr::testing::runPendingCalls();
+}
+
+} // namespace
+
+namespace {
+
+// An editor over two steps in a frame of its own.
+class WizardEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host_ = new wxFrame(nullptr, wxID_ANY, "host", wxDefaultPosition, wxSize(1000, 700));
+        host_->Show();
+        wizard_ = threeSteps();
+        ui_ = std::make_unique<UserWizardUI>(wizard_, UserWizardMode::EditInDialog);
+        ui_->mouseButtonsHeld = [] { return false; };
+        ui_->create(host_);
+        korr::testing::runPendingCalls();
+    }
+    void TearDown() override
+    {
+        ui_->closePanel();
+        ui_.reset();
+        host_->Destroy();
+        korr::testing::runPendingCalls();
+    }
+    const korr::gui::wx::ProgramGraphicsScope graphics_;
+    wxFrame* host_ = nullptr;
+    std::shared_ptr<UserWizard> wizard_;
+    std::unique_ptr<UserWizardUI> ui_;
+};
+
+TEST_F(WizardEditor, ABurstOfChangesIsOneStepAndUndoRestoresSizeAndStep)
+{
+    EXPECT_FALSE(ui_->isModified());
+    EXPECT_EQ(ui_->windowTitle().toStdString(), "Editing Wizard: Fuel Setup (fuel_setup)");
+    ASSERT_NE(ui_->currentState(), nullptr) << "the opening state";
+    const auto opening = ui_->currentState();
+
+    ui_->gotoStep("b");
+    korr::testing::runPendingCalls();
+    ui_->setContentSizeDp(700, 450);
+    ui_->layoutChanged();
+    ui_->layoutChanged();
+    ui_->layoutChanged();
+    korr::testing::runPendingCalls();
+    ASSERT_EQ(ui_->history().stepCount(), 1);
+    EXPECT_EQ(ui_->history().step(0)->description(), String("Layout Changed"));
+    EXPECT_TRUE(ui_->isModified());
+    EXPECT_EQ(ui_->windowTitle().toStdString(), "Editing Wizard: Fuel Setup (fuel_setup) *");
+
+    ui_->gotoStep("c");
+    korr::testing::runPendingCalls();
+    ui_->setContentSizeDp(800, 450);
+    ui_->layoutChanged();
+    korr::testing::runPendingCalls();
+    ASSERT_EQ(ui_->history().stepCount(), 2);
+
+    ui_->undo();
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(ui_->widthDp(), 700);
+    EXPECT_EQ(ui_->currentStepId(), "b") << "the step of the state before";
+    EXPECT_EQ(ui_->widthEdit()->GetValue(), 700);
+    ui_->undo();
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(ui_->widthDp(), 500);
+    EXPECT_EQ(ui_->currentState(), opening);
+    EXPECT_TRUE(ui_->isModified()) << "undo to the opening state stays modified";
+    ui_->redo();
+    ui_->redo();
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(ui_->widthDp(), 800);
+    EXPECT_EQ(ui_->currentStepId(), "c");
+    EXPECT_EQ(ui_->history().stepCount(), 2) << "restoring records nothing";
+}
+
+TEST_F(WizardEditor, ADamagedSnapshotLeavesThePageAndTheState)
+{
+    const auto before = ui_->currentState();
+    auto damaged = std::make_shared<txcore::UserWizardUndoState>(*before);
+    damaged->snapshot.resize(damaged->snapshot.size() / 2);
+    wizard_->title = String("Kept");
+    korr::gui::wx::SilentModeScope silent;
+    EXPECT_FALSE(ui_->restoreState(damaged));
+    EXPECT_EQ(ui_->currentState(), before);
+    EXPECT_EQ(wizard_->title, String("Kept"));
+    EXPECT_EQ(ui_->stepCount(), 3);
+    EXPECT_FALSE(korr::lastMessage().empty());
+
+    // Text that is no wizard is refused as well.
+    auto notAWizard = std::make_shared<txcore::UserWizardUndoState>();
+    notAWizard->snapshot = txcore::compressSnapshot("<nothing/>");
+    EXPECT_FALSE(ui_->restoreState(notAWizard));
+    EXPECT_EQ(wizard_->title, String("Kept"));
+}
+
+TEST_F(WizardEditor, AMergeKeepsTheOlderBeforeState)
+{
+    auto s1 = std::make_shared<txcore::UserWizardUndoState>();
+    auto s2 = std::make_shared<txcore::UserWizardUndoState>();
+    auto s3 = std::make_shared<txcore::UserWizardUndoState>();
+    txcore::UserWizardUndoCommand earlier(*ui_, s1, s2);
+    txcore::UserWizardUndoCommand later(*ui_, s2, s3);
+    EXPECT_TRUE(later.merge(earlier));
+    EXPECT_EQ(later.before(), s1);
+    EXPECT_EQ(later.after(), s3);
+}
+
+TEST_F(WizardEditor, TheStepChooserListsTheStepsAfterAnEmptyEntry)
+{
+    EXPECT_EQ(ui_->stepChoices(),
+              (std::vector<String>{String(), String("a (a)"), String("b (b)"), String("c (c)")}));
+    ASSERT_NE(ui_->stepChooser(), nullptr);
+    EXPECT_TRUE(ui_->stepChooser()->IsEnabled());
+    EXPECT_EQ(ui_->stepChooser()->GetSelection(), 1);
+    EXPECT_EQ(ui_->widthEdit()->GetMin(), UserWizardUI::kMinSizeDp);
+    EXPECT_EQ(ui_->widthEdit()->GetMax(), UserWizardUI::kMaxSizeDp);
+    EXPECT_EQ(ui_->canvas()->GetPosition(), ui_->canvas()->FromDIP(wxPoint(10, 10)));
 }
 
 } // namespace

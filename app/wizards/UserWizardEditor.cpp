@@ -111,9 +111,11 @@ void UserWizardUI::buildEditor()
     column->Add(frame, 1, wxEXPAND);
     top->SetSizer(column);
     // Escape clears the page's selection.
-    top->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && panel_) {
-            panel_->deselectAll();
+    const korr::GuardedPtr<UserWizardUI> guard(this);
+    top->Bind(wxEVT_CHAR_HOOK, [guard](wxKeyEvent& event) {
+        UserWizardUI* ui = guard.get();
+        if (ui && event.GetKeyCode() == WXK_ESCAPE && ui->panel_) {
+            ui->panel_->deselectAll();
             return;
         }
         event.Skip();

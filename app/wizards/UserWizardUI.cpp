@@ -259,10 +259,12 @@ void UserWizardUI::create(wxWindow* window, ViewServices services,
         fillSidebar();
         rebuildStrip();
         window_->SetExtraStyle(window_->GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
-        window_->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        // The window may outlive the UI: the handler asks its guard.
+        const korr::GuardedPtr<UserWizardUI> guard(this);
+        window_->Bind(wxEVT_IDLE, [guard](wxIdleEvent& event) {
             event.Skip();
-            if (panel_ && !closing_)
-                updateButtons();
+            if (UserWizardUI* ui = guard.get(); ui && ui->panel_ && !ui->closing_)
+                ui->updateButtons();
         });
     }
     if (!wizard_->steps.items().empty()) {

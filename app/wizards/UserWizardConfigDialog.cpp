@@ -197,7 +197,8 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
     rightBox->Add(editor, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(5));
     right->SetSizer(rightBox);
     splitter_->setWindows(left, right, true);
-    splitter_->setPaneSizes(left->GetBestSize().x + FromDIP(20), -1);
+    splitter_->setPaneSizes(FromDIP(430), -1);
+    left->FitInside();
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     gw::Button* ok = gw::makeOkButton(this);

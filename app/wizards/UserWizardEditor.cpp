@@ -23,6 +23,8 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
+#include <wx/settings.h>
+#include <wx/wrapsizer.h>
 #include <wx/wupdlock.h>
 
 #include <exception>
@@ -46,12 +48,14 @@ void UserWizardUI::buildEditor()
 {
     wxWindow* top = window_;
     auto* toolbar = new wxPanel(top);
-    auto* tools = new wxBoxSizer(wxHORIZONTAL);
+    // The tools wrap onto a second row in a narrow window.
+    auto* tools = new wxWrapSizer(wxHORIZONTAL);
     const auto tool = [&](const char* id, const char* icon, const char* caption,
                           std::function<void()> action) {
-        auto* button = new gw::Button(toolbar, gw::loadIconOrNone(icon), String(korr::translate(caption)));
+        auto* button = new gw::Button(toolbar, gw::loadIconOrNone(icon), String(korr::translate(caption)),
+                                     wxBU_EXACTFIT);
         button->clicked.connect(this, [action] { action(); });
-        tools->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, top->FromDIP(2));
+        tools->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, top->FromDIP(2));
         tools_.emplace_back(id, button);
     };
     tool("save", "save.png", "Save", [this] { save(); });
@@ -101,6 +105,7 @@ void UserWizardUI::buildEditor()
     auto* frame = new wxScrolledWindow(top, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                        wxHSCROLL | wxVSCROLL | wxBORDER_NONE, "panel");
     frame->SetScrollRate(10, 10);
+    frame->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE));
     frame->SetMinSize(top->FromDIP(wxSize(100, 100)));
     canvasFrame_ = frame;
     canvas_ = new wxPanel(frame);

@@ -31,7 +31,6 @@ UserWizardDialog::UserWizardDialog(wxWindow* parent, std::shared_ptr<UserWizard>
                 host ? host->wizardPageScripts() : WorkPageScriptMaker{});
     Centre();
     loadSettings();
-    Bind(wxEVT_CLOSE_WINDOW, &UserWizardDialog::onClose, this);
     if (UserWizardModel* model = UserWizardModel::instance())
         model->addWindow(this);
 }

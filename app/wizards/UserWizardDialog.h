@@ -48,9 +48,13 @@ public:
     void closeWindow(bool force) override { Close(force); }
     void refreshWizard() override;
 
-private:
-    void onClose(wxCloseEvent& event);
+protected:
+    void onClose(wxCloseEvent& event) override;
+    // Escape belongs to the wizard (the editor clears its selection with
+    // it); it never closes the window.
+    bool handleEscape() override { return false; }
 
+private:
     std::unique_ptr<UserWizardUI> ui_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/wizards/UserWizardDialog.h"
 
 #include "app/wizards/IUserWizardHost.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/windows/AppMessageBox.h"
 
@@ -109,11 +110,11 @@ void UserWizardDialog::onClose(wxCloseEvent& event)
         const int answer =
             gw::AppMessageBox(String(korr::translate("Save changes?\n\nThe layout has been modified.")),
                               wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-        if (answer == wxCANCEL) {
+        if (answer == korr::dialogAnswerId(korr::DialogAnswer::Cancel)) {
             event.Veto();
             return;
         }
-        if (answer == wxYES) {
+        if (answer == korr::dialogAnswerId(korr::DialogAnswer::Yes)) {
             ui_->wizard().storeLayout(*ui_);
             ui_->setModified(false);
             if (IUserWizardHost* host = userWizardHost())

@@ -6,6 +6,7 @@
 #include "app/wizards/UserWizardUI.h"
 #include "app/wizards/UserWizardUndo.h"
 #include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
 #include <wx/choice.h>
 #include <wx/spinctrl.h>
 
@@ -631,6 +632,59 @@ TEST_F(WizardEditor, TheStepChooserListsTheStepsAfterAnEmptyEntry)
     EXPECT_EQ(ui_->widthEdit()->GetMin(), UserWizardUI::kMinSizeDp);
     EXPECT_EQ(ui_->widthEdit()->GetMax(), UserWizardUI::kMaxSizeDp);
     EXPECT_EQ(ui_->canvas()->GetPosition(), ui_->canvas()->FromDIP(wxPoint(10, 10)));
+}
+
+} // namespace
+
+namespace {
+
+class EditorClosing : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<UserWizardDialog*>(window))
+                window->Destroy();
+        korr::testing::runPendingCalls();
+    }
+    const korr::gui::wx::ProgramGraphicsScope graphics_;
+    korr::MemorySettings store_;
+    const korr::UserSettingsAccessorHook::Scope accessor_{
+        [this]() -> korr::ISettings* { return &store_; }};
+    txcore::UserWizardModel model_;
+};
+
+TEST_F(EditorClosing, AChangedLayoutAsksAndCancelKeepsTheWindow)
+{
+    struct Case
+    {
+        int answer;
+        bool stays;
+        bool stored;
+    };
+    for (const Case& c : {Case{wxID_CANCEL, true, false}, Case{wxID_NO, false, false},
+                          Case{wxID_YES, false, true}}) {
+        SCOPED_TRACE(c.answer);
+        auto wizard = threeSteps();
+        UserWizardDialog* editor = wizard->showWindow(UserWizardMode::EditInDialog);
+        korr::testing::runPendingCalls();
+        editor->ui().setModified(true);
+        int asked = 0;
+        const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog&) {
+            ++asked;
+            return c.answer;
+        });
+        const wxWeakRef<UserWizardDialog> watch(editor);
+        editor->Close(false);
+        korr::testing::runPendingCalls();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(watch && !watch->IsBeingDeleted(), c.stays);
+        EXPECT_EQ(wizard->hasLayout(), c.stored);
+        if (watch)
+            watch->Close(true);
+        korr::testing::runPendingCalls();
+    }
 }
 
 } // namespace

@@ -688,3 +688,30 @@ TEST_F(EditorClosing, AChangedLayoutAsksAndCancelKeepsTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WizardEditor, ExportWritesTheFileThenSavesWhateverItGave)
+{
+    korr::testing::TempDir dir;
+    ui_->setContentSizeDp(640, 300);
+    ui_->setModified(true);
+    const auto path = dir / "fuel.korrwizard";
+    ui_->chooseExportPath = [&] { return String(path.string()); };
+    ui_->exportWizard();
+    const auto back = UserWizard::loadFile(String(path.string()));
+    EXPECT_EQ(back->script_id, "fuel_setup");
+    EXPECT_EQ(back->steps.count(), 3);
+    EXPECT_TRUE(wizard_->hasLayout()) << "the save after the export";
+    EXPECT_FALSE(ui_->isModified());
+
+    // A failed export is shown, and the save still runs.
+    korr::gui::wx::SilentModeScope silent;
+    ui_->setModified(true);
+    ui_->chooseExportPath = [&] { return String((dir / "no" / "x.korrwizard").string()); };
+    ui_->exportWizard();
+    EXPECT_NE(korr::lastMessage().find(String("Failed to overwrite")), String::npos);
+    EXPECT_FALSE(ui_->isModified());
+}
+
+} // namespace

@@ -15,12 +15,14 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/windows/AppMessageBox.h"
+#include "gui/windows/PropertyForm.h"
 
 #include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/settings.h>
@@ -111,9 +113,16 @@ void UserWizardUI::buildEditor()
     canvas_ = new wxPanel(frame);
     contentParent_ = canvas_;
 
+    propertyForm_ = new gw::PropertyForm(top);
+    propertyForm_->SetMinSize(top->FromDIP(wxSize(250, -1)));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(frame, 1, wxEXPAND);
+    row->Add(new wxStaticLine(top, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+             wxEXPAND | wxRIGHT, top->FromDIP(8));
+    row->Add(propertyForm_, 0, wxEXPAND);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(toolbar, 0, wxEXPAND | wxALL, top->FromDIP(4));
-    column->Add(frame, 1, wxEXPAND);
+    column->Add(row, 1, wxEXPAND);
     top->SetSizer(column);
     // Escape clears the page's selection.
     const korr::GuardedPtr<UserWizardUI> guard(this);

@@ -13,6 +13,7 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/windows/HtmlPrintFrame.h"
 #include "gui/windows/Notification.h"
+#include "gui/windows/PropertyForm.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -251,6 +252,11 @@ void UserWizardUI::create(wxWindow* window, ViewServices services,
         panel_ = new UserWizardPanel(contentParent_, *this, std::move(services), scripts,
                                      host ? host->wizardViewPickers() : nullptr);
         panel_->modified().connect(this, [this] { layoutChanged(); });
+        if (PlacedDockArea* placed = panel_->area())
+            placed->selectionChanged().connect(this, [this] {
+                updatePropertyModelLater();
+                updateButtons();
+            });
         panel_->scriptEvents().step.connect(this,
                                             [this](std::string id) { onStepEvent(id); });
         panel_->setPageLocked(mode_ != UserWizardMode::EditInDialog);
@@ -302,6 +308,10 @@ void UserWizardUI::closePanel()
     sidebar_ = nullptr;
     buttons_.fill(nullptr);
     strip_ = nullptr;
+    if (propertyForm_)
+        propertyForm_->setModel(nullptr);
+    shownProperties_.reset();
+    propertyForm_ = nullptr;
     stepChooser_ = nullptr;
     widthEdit_ = nullptr;
     heightEdit_ = nullptr;
@@ -820,6 +830,13 @@ void UserWizardUI::updatePropertyModelLater()
 void UserWizardUI::updatePropertyModel()
 {
     propertyModelPending_ = false;
+    if (propertyForm_ && panel_ && !closing_) {
+        // The selected views' properties, or none.
+        propertyForm_->setModel(nullptr);
+        panel_->updatePropertyModel();
+        shownProperties_ = panel_->propertyModel();
+        propertyForm_->setModel(shownProperties_.get());
+    }
     propertyModelUpdated.emit();
 }
 

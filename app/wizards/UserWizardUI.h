@@ -63,9 +63,14 @@ class wxSpinCtrl;
 class wxBoxSizer;
 class wxWindow;
 
+namespace korr {
+class PropertyModel;
+}
+
 namespace korr::gui::wx {
 class HtmlPrintFrame;
 class ModelGridAuto;
+class PropertyForm;
 } // namespace korr::gui::wx
 
 namespace txcore {
@@ -251,6 +256,8 @@ public:
     wxSpinCtrl* widthEdit() const { return widthEdit_; }
     wxSpinCtrl* heightEdit() const { return heightEdit_; }
     wxWindow* canvas() const { return canvas_; }
+    // The selected views' properties beside the canvas (null outside mode 1).
+    korr::gui::wx::PropertyForm* propertyForm() const { return propertyForm_; }
     // Asks for the export path (tests replace it; empty: cancelled).
     std::function<korr::String()> chooseExportPath;
     // The margin of the canvas in the editor's scrolled frame.
@@ -350,6 +357,8 @@ private:
     wxWindow* contentParent_ = nullptr;
     wxWindow* canvasFrame_ = nullptr;
     wxWindow* canvas_ = nullptr;
+    korr::gui::wx::PropertyForm* propertyForm_ = nullptr;
+    std::shared_ptr<korr::PropertyModel> shownProperties_;
     wxChoice* stepChooser_ = nullptr;
     wxSpinCtrl* widthEdit_ = nullptr;
     wxSpinCtrl* heightEdit_ = nullptr;

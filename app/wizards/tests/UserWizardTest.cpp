@@ -291,6 +291,7 @@ protected:
         host_->Destroy();
         korr::testing::runPendingCalls();
     }
+    const korr::gui::wx::ProgramGraphicsScope graphics_;
     wxFrame* host_ = nullptr;
     std::shared_ptr<UserWizard> wizard_;
     std::unique_ptr<UserWizardUI> ui_;

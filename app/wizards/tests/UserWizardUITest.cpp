@@ -319,6 +319,7 @@ TEST_F(WizardRun, ASecondCreateIsRefusedAndTheSizeIsHeldToItsRange)
 
 TEST(UserWizardUIPosted, RequestsBeforeTheirDelegateRunEndInOneRun)
 {
+    const korr::gui::wx::ProgramGraphicsScope graphics;
     auto* host = new wxFrame(nullptr, wxID_ANY, "host");
     {
         UserWizardUI ui(threeSteps(), UserWizardMode::EditInDialog);
@@ -364,6 +365,7 @@ TEST(UserWizardUIPosted, RequestsBeforeTheirDelegateRunEndInOneRun)
 
 TEST(UserWizardUIPosted, AnUndoStepWaitsWhileAMouseButtonIsHeld)
 {
+    const korr::gui::wx::ProgramGraphicsScope graphics;
     auto* host = new wxFrame(nullptr, wxID_ANY, "host");
     UserWizardUI ui(threeSteps(), UserWizardMode::EditInDialog);
     ui.create(host);

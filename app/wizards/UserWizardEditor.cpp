@@ -128,7 +128,12 @@ void UserWizardUI::buildEditor()
     const korr::GuardedPtr<UserWizardUI> guard(this);
     top->Bind(wxEVT_CHAR_HOOK, [guard](wxKeyEvent& event) {
         UserWizardUI* ui = guard.get();
-        if (ui && event.GetKeyCode() == WXK_ESCAPE && ui->panel_) {
+        // Escape inside the property form is the form's (it ends an edit).
+        wxWindow* focus = wxWindow::FindFocus();
+        bool inForm = false;
+        for (wxWindow* w = focus; ui && w && !inForm; w = w->GetParent())
+            inForm = w == ui->propertyForm_;
+        if (ui && event.GetKeyCode() == WXK_ESCAPE && ui->panel_ && !inForm) {
             ui->panel_->deselectAll();
             return;
         }

@@ -1,7 +1,8 @@
 // Reads untrusted bytes as a wizard file and as the wizard tree of a layout.
-// A wizard that reads must write back and read again to the same title, id
-// and steps; a tree that reads must survive a save and a second read with the
-// same shape. Bad input is refused with an exception, never a crash, a hang or
+// A wizard that reads must write a file that reads again and writes the same
+// text (the whole record, with what it does not know and its layout), and
+// survive the tree's save and read with the same title, id and steps; a tree
+// that reads must survive a save and a second read with the same shape. Bad input is refused with an exception, never a crash, a hang or
 // a huge allocation.
 #include "app/wizards/UserWizard.h"
 #include "app/wizards/UserWizardModel.h"
@@ -52,6 +53,15 @@ void checkWizard(const korr::String& text)
     } catch (const korr::Exception&) {
         return;
     }
+    const korr::String first = wizard->fileText(nullptr);
+    std::shared_ptr<txcore::UserWizard> reread;
+    try {
+        reread = txcore::UserWizard::loadText(first);
+    } catch (const korr::Exception&) {
+        std::abort();
+    }
+    if (reread->fileText(nullptr) != first)
+        std::abort();
     txcore::UserWizardModel model;
     model.addWizard(wizard);
     const txcore::UserWizardNode* found = model.findWizard(wizard->script_id);
@@ -63,7 +73,7 @@ void checkWizard(const korr::String& text)
         std::abort();
     const txcore::UserWizard& back = *again.root().children.front()->wizard;
     if (back.title != wizard->title || back.script_id != wizard->script_id ||
-        back.steps.size() != wizard->steps.size())
+        back.steps.count() != wizard->steps.count())
         std::abort();
 }
 

@@ -51,6 +51,7 @@
 #include "app/views/AppView.h"
 #include "app/views/AppViewCommandTable.h"
 #include "app/views/IViewHost.h"
+#include "app/frame/FrameWizards.h"
 #include "app/wizards/UserWizardModel.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/PropertiesPanel.h"
@@ -580,6 +581,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 10);
     // 11. The user wizards.
     wizardModel_ = std::make_unique<UserWizardModel>();
+    wizardHost_ = makeFrameWizardHost(*this, services_.workPageScripts
+                                                 ? services_.workPageScripts(*scriptHost_)
+                                                 : WorkPageScriptMaker());
+    wizardModel_->setHost(wizardHost_.get());
     connections_.push_back(wizardModel_->changed.connect(this, [this] { onWizardModelChanged(); }));
     step("construct", 11);
     // 12. The system's GUI font.

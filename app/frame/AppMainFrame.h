@@ -141,6 +141,7 @@ class StatePaneSource;
 class StatusBar;
 class TabButtonSet;
 class UserWizardModel;
+class IUserWizardHost;
 class WorkspaceDockArea;
 
 // The program's icon ("IDI_MAIN") at the sizes the program carries, smallest
@@ -802,6 +803,8 @@ private:
     bool autoStoreGuard_ = false;
     std::shared_ptr<StateCommands> stateCommands_;
     CommandStateSnapshot commandState_;
+    // The wizards' host outlives the model it is handed to.
+    std::unique_ptr<IUserWizardHost> wizardHost_;
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;

@@ -19,6 +19,7 @@
 #include "app/settings/UserSettings.h"
 #include "app/views/IWorkPage.h"
 #include "app/wizards/UserWizardModel.h"
+#include "app/wizards/UserWizardUI.h"
 #include "app/workspace/Views.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
@@ -1187,6 +1188,15 @@ void FrameLayouts::onDeleteWorkingLayout()
     std::error_code error;
     fs::remove(np::toPath(path), error);
     fs::remove(np::toPath(buttons), error);
+}
+
+std::vector<ILayoutUserWizard*> FrameLayouts::userWizards()
+{
+    std::vector<ILayoutUserWizard*> list;
+    if (UserWizardModel* model = host_.wizardModel())
+        for (UserWizardUI* ui : model->uis())
+            list.push_back(ui);
+    return list;
 }
 
 } // namespace txcore

@@ -184,7 +184,8 @@ public:
     korr::gui::wx::TabControl* tabControl() override;
     wxWindow* rightSidebar() override { return nullptr; }
     wxWindow* bottomSidebar() override { return nullptr; }
-    std::vector<ILayoutUserWizard*> userWizards() override { return {}; }
+    // The open wizard editors and runners.
+    std::vector<ILayoutUserWizard*> userWizards() override;
     void chooseTabIcon(const korr::gui::wx::TabPage& page) override;
     korr::Signal<>* userWizardEditorsChanged() override { return &userWizardEditorsChanged_; }
     korr::Signal<>* userWizardClosing() override { return &userWizardClosing_; }

@@ -139,45 +139,13 @@ korr::gui::wx::Action* FrameScriptHost::findAction(const korr::String& id)
     return actions->find(key);
 }
 
-namespace {
-
-// The UI of a wizard run in a window of its own, made before the window
-// that hosts it and gone after it.
-struct RunningWizardUI
-{
-    std::unique_ptr<UserWizardUI> running;
-};
-
-// A user wizard run in a window of its own over the frame: its geometry
-// restored from the user settings when it opens and kept there when it
-// closes, which destroys it.
-class RunningWizardDialog final : private RunningWizardUI, public UserWizardDialog
-{
-public:
-    RunningWizardDialog(wxWindow* parent, const UserWizard& wizard, korr::ISettings& settings)
-        : RunningWizardUI{std::make_unique<UserWizardUI>(wizard, UserWizardMode::RunInDialog)},
-          UserWizardDialog(parent, wizard.title, *running)
-    {
-        running->create(this);
-        getSettingsProperties().load(settings);
-        Bind(wxEVT_CLOSE_WINDOW, [this, &settings](wxCloseEvent&) {
-            getSettingsProperties().save(settings);
-            running->closePanel();
-            Destroy();
-        });
-    }
-};
-
-} // namespace
-
 bool FrameScriptHost::runUserWizard(const korr::String& id)
 {
     UserWizardModel* model = host_.wizardModel();
     UserWizardNode* node = model ? model->findWizard(id.toStdString()) : nullptr;
     if (!node || !node->wizard)
         return false;
-    auto* dialog = new RunningWizardDialog(&parent_, *node->wizard, host_.userSettings());
-    dialog->Show();
+    node->wizard->run();
     return true;
 }
 

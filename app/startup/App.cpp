@@ -32,6 +32,7 @@
 #include "app/frame/EngineHistoryLogEcu.h"
 #include "app/frame/FrameCatalogueHost.h"
 #include "app/frame/FrameUserObjects.h"
+#include "app/frame/FrameWizards.h"
 #include "app/frame/FramePackageHost.h"
 #include "app/frame/FramePackageInstallHost.h"
 #include "app/frame/FrameServices.h"
@@ -227,6 +228,8 @@ struct StartupGuards
     // The view explorer's item operations and the user objects' dialogs.
     std::optional<txcore::ViewItemOperations> viewItemOperations;
     std::shared_ptr<void> userObjectDialogs;
+    // The user wizards' manager window.
+    std::shared_ptr<void> wizardWindows;
     App::HelpGenerationLook helpGeneration;
     std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
     // The program's log context: the log views of the workspace show it, and
@@ -313,6 +316,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
     run("registerUserObjectDialogs",
         [&] { guards.userObjectDialogs = txcore::registerUserObjectDialogs(); });
+    run("registerWizardWindows", [&] { guards.wizardWindows = txcore::registerWizardWindows(); });
     run("registerSequencer", [&] { txcore::registerSequencer(guards.sequencerKinds); });
     run("registerWorkspacePanels", [&] {
         guards.viewItemOperations.emplace();

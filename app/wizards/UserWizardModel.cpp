@@ -188,6 +188,44 @@ void UserWizardModel::refreshWizardWindows()
             window->refreshWizard();
 }
 
+void UserWizardModel::addUi(UserWizardUI* ui)
+{
+    if (ui && std::find(uis_.begin(), uis_.end(), ui) == uis_.end())
+        uis_.push_back(ui);
+}
+
+void UserWizardModel::removeUi(UserWizardUI* ui)
+{
+    uis_.erase(std::remove(uis_.begin(), uis_.end(), ui), uis_.end());
+}
+
+namespace {
+
+void collectIds(const UserWizardNode& node, std::vector<std::string>& ids)
+{
+    for (const auto& child : node.children) {
+        if (child->wizard)
+            ids.push_back(child->wizard->script_id);
+        collectIds(*child, ids);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> UserWizardModel::wizardIds() const
+{
+    std::vector<std::string> ids;
+    collectIds(root_, ids);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+IUserWizardHost* userWizardHost()
+{
+    UserWizardModel* model = UserWizardModel::instance();
+    return model ? model->host() : nullptr;
+}
+
 void serializeWizardTree(korr::Archive& archive, UserWizardModel& model)
 {
     if (archive.loading()) {

@@ -29,6 +29,8 @@ class Archive;
 namespace txcore {
 
 class UserWizard;
+class UserWizardUI;
+class IUserWizardHost;
 
 // One node of the wizard tree: a folder (no wizard) or a wizard.
 struct UserWizardNode
@@ -103,10 +105,27 @@ public:
     // Lets every window read its wizard again.
     void refreshWizardWindows();
 
+    // ---- Open editors and runners ----
+    // Every wizard UI enters itself while it lives.
+    void addUi(UserWizardUI* ui);
+    void removeUi(UserWizardUI* ui);
+    const std::vector<UserWizardUI*>& uis() const { return uis_; }
+
+    // The main frame's part (null: none; it outlives the model).
+    void setHost(IUserWizardHost* host) { host_ = host; }
+    IUserWizardHost* host() const { return host_; }
+    // The sorted script ids of every wizard in the tree.
+    std::vector<std::string> wizardIds() const;
+
 private:
     UserWizardNode root_;
     std::vector<IUserWizardWindow*> windows_;
+    std::vector<UserWizardUI*> uis_;
+    IUserWizardHost* host_ = nullptr;
 };
+
+// The live model's host, or null.
+IUserWizardHost* userWizardHost();
 
 // The element "wizards" of a tab layout. Writing: the element with the
 // model's wizards. Reading: the model is cleared, then the element, when

@@ -173,6 +173,15 @@ std::string makeScriptId(const String& label)
     return id;
 }
 
+std::string toScriptId(const String& text)
+{
+    std::string id = makeScriptId(text);
+    for (char& c : id)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return id;
+}
+
 String commandLabel(const std::string& command, IViewHost* host)
 {
     static const std::string wizard = "wizard/";

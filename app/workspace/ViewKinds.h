@@ -119,6 +119,8 @@ wxWindow* createWizard(IViewSession* session, IWorkPage* page, const std::string
 // Every character that is not an ASCII letter, "_", "$" or (after the
 // first) a digit, "-" or "." becomes "_".
 std::string makeScriptId(const korr::String& label);
+// makeScriptId, lower-cased: the form of user wizards' and their steps' ids.
+std::string toScriptId(const korr::String& text);
 
 // The label of a command for a button's caption: for "wizard/" and an id
 // the host's name of the wizard, for an action id the host's command's plain

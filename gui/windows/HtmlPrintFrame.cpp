@@ -41,17 +41,31 @@ public:
         data->SetMarginTopLeft(wxPoint(mm, mm));
         data->SetMarginBottomRight(wxPoint(mm, mm));
     }
-    void pageSetup() override { printing_.PageSetup(); }
+    void pageSetup() override
+    {
+        landscape();
+        printing_.PageSetup();
+    }
     void preview(const String& html, const String& basePath) override
     {
+        landscape();
         printing_.PreviewText(html, basePath);
     }
     void print(const String& html, const String& basePath) override
     {
+        landscape();
         printing_.PrintText(html, basePath);
     }
 
 private:
+    // The pages are landscape whenever the print data is fetched, also
+    // after portrait was chosen in the page setup.
+    void landscape()
+    {
+        if (wxPrintData* data = printing_.GetPrintData())
+            data->SetOrientation(wxLANDSCAPE);
+    }
+
     wxHtmlEasyPrinting printing_;
 };
 

@@ -5,7 +5,8 @@
 // shown (an empty print page means the shown one).
 //
 // Printing goes through one process-wide printing object ("Printing", made
-// on first use, kept to the end of the program, margins 10 mm all round):
+// on first use, kept to the end of the program, margins 10 mm all round,
+// landscape pages each time it prints, previews or sets up):
 // every handler first makes the calling frame its parent window; a frame
 // that goes leaves it without one. Tests install their own printing
 // object (a guard of PrintingHook) so that no print dialog opens.

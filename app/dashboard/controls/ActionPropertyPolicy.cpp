@@ -42,25 +42,42 @@ bool ActionPropertyPolicy::invokeAction(wxWindow* window, const std::string& id)
     if (!window || id.empty())
         return false;
     wxWeakRef<wxWindow> target(window);
-    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([target, id] {
-        wxWindow* w = target.get();
-        if (!w)
-            return;
-        static const std::string wizard = "wizard/";
-        if (id.rfind(wizard, 0) == 0) {
-            AppView* view = AppView::fromWindow(w);
+    static const std::string wizard = "wizard/";
+    if (id.rfind(wizard, 0) == 0) {
+        // Everything after the prefix is the wizard's id, further slashes
+        // included; the prefix alone names none.
+        const std::string wizardId = id.substr(wizard.size());
+        if (wizardId.empty())
+            return false;
+        korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([target, wizardId] {
+            wxWindow* w = target.get();
+            AppView* view = w ? AppView::fromWindow(w) : nullptr;
             auto* session = view ? dynamic_cast<korr::ISession*>(view->session()) : nullptr;
             if (IScriptHost* host = session ? session->scriptHost() : nullptr)
-                host->runUserWizard(String::fromUtf8(id.substr(wizard.size())));
+                host->runUserWizard(String::fromUtf8(wizardId));
+        }));
+        return true;
+    }
+    const auto actionOf = [](wxWindow* w, const std::string& name) -> gw::Action* {
+        const ViewServices* services = w ? viewServicesOf(w) : nullptr;
+        IViewHost* host = services ? services->host : nullptr;
+        return host ? host->commandByHelpId(name) : nullptr;
+    };
+    if (!actionOf(window, id))
+        return false;
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([target, id, actionOf] {
+        // Asked again: the window may have gone, or its host with it.
+        gw::Action* a = actionOf(target.get(), id);
+        if (!a)
+            return;
+        // A checkable action is switched over; any other is triggered.
+        if (a->isCheckable()) {
+            a->setChecked(!a->isChecked());
             return;
         }
-        const ViewServices* services = viewServicesOf(w);
-        IViewHost* host = services ? services->host : nullptr;
-        if (gw::Action* action = host ? host->commandByHelpId(id) : nullptr) {
-            gw::ActionEventArgs args;
-            args.action = action;
-            action->trigger(args);
-        }
+        gw::ActionEventArgs args;
+        args.action = a;
+        a->trigger(args);
     }));
     return true;
 }

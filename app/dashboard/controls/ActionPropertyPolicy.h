@@ -8,7 +8,8 @@
 // invokeAction runs an action for a view's window from the main loop, after
 // the click that asked for it: a wizard id through the session's script
 // host, any other id as the command of that id in the view host's action
-// table; an id nobody knows runs nothing. Main thread only.
+// table (a checkable one is switched over); "wizard/" alone and an id
+// nobody knows post nothing. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/models/properties/TextPolicies.h"
 

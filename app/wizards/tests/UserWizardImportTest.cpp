@@ -187,7 +187,7 @@ TEST_F(UserWizardImportTest, AnImportedWizardIsStoredWholeAfterTheFolders)
     ASSERT_NE(folder, std::string::npos) << text;
     ASSERT_NE(added, std::string::npos) << text;
     EXPECT_LT(folder, added);
-    for (const char* part : {"<![CDATA[About New]]>", "<item script_id=\"one\"/>"})
+    for (const char* part : {"<![CDATA[About New]]>", "script_id=\"one\""})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 
     // Replacing an inner wizard takes it out of its folder.

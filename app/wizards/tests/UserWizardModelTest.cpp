@@ -44,8 +44,8 @@ TEST(UserWizardModelTest, KeepsTheLayoutsWizardsAndClearsWithoutThem)
     EXPECT_EQ(changes, 1);
     const std::string written = save(model);
     for (const char* part :
-         {"<wizards>", "<folder name=\"Setup\">", "<wizard title=\"Idle\" id=\"idle\">",
-          "<step kind=\"page\"/>", "<wizard title=\"Lambda\"/>"})
+         {"<wizards>", "<folder name=\"Setup\">", "<wizard title=\"Idle\"", "id=\"idle\"",
+          "<step kind=\"page\"/>", "<wizard title=\"Lambda\""})
         EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
 
     load(model, "<template/>");

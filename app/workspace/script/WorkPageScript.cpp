@@ -1,6 +1,8 @@
 #include "app/workspace/script/WorkPageScript.h"
 
+#include "app/scripting/ViewKindScripting.h"
 #include "app/scripting/WindowScript.h"
+#include "app/scripting/WizardScript.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 
 #include <wx/weakref.h>
@@ -37,8 +39,12 @@ public:
     {}
     void addGlobals(JScriptContext& context) override
     {
-        if (page_)
-            installWindowGlobal(context, "window", page_);
+        if (!page_)
+            return;
+        installWindowGlobal(context, "window", page_);
+        // A user wizard's page is the wizard as well.
+        if (dynamic_cast<IWizardScriptPanel*>(page_.get()))
+            installWizardGlobal(context, "wizard", page_);
     }
     ErrorCode run(korr::Variant& result) override
     {

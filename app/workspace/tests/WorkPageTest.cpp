@@ -459,6 +459,8 @@ TEST(ViewKindsTest, ScriptIdsReplaceWhatIsNoNameCharacter)
     EXPECT_EQ(Views::makeScriptId(String("1st gear")), "_st_gear");
     EXPECT_EQ(Views::makeScriptId(String("my box")), "my_box");
     EXPECT_EQ(Views::makeScriptId(String("Start Pump 1")), "Start_Pump_1");
+    EXPECT_EQ(Views::toScriptId(String("Start Pump 1")), "start_pump_1");
+    EXPECT_EQ(Views::toScriptId(String("1st $Gear")), "_st_$gear");
     EXPECT_EQ(Views::makeScriptId(String("$a-1.b")), "$a-1.b");
     EXPECT_EQ(Views::makeScriptId(String("-x")), "_x");
 }

@@ -2,6 +2,7 @@
 // from actions and wizards, action and script excluding each other, the
 // click order, stretch, the archive, and the script's start, clicks, errors
 // and timer calls.
+#include "app/dashboard/controls/ActionPropertyPolicy.h"
 #include "app/dashboard/controls/ButtonView.h"
 #include "app/dashboard/controls/tests/EditViewsFixture.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -126,6 +127,24 @@ TEST_F(ButtonViewTest, AClickInvokesTheActionLaterThenRaisesClick)
     EXPECT_EQ(clicks.events.size(), 1u);
     korr::testing::pumpUntil([&] { return host.triggered > 0; }, std::chrono::seconds(5));
     EXPECT_EQ(host.triggered, 1);
+}
+
+TEST_F(ButtonViewTest, InvokingFollowsTheKindOfId)
+{
+    ButtonView* view = makeButton();
+    // Nothing is posted for the prefix alone or an id nobody knows.
+    EXPECT_FALSE(txcore::ActionPropertyPolicy::invokeAction(view, "wizard/"));
+    EXPECT_FALSE(txcore::ActionPropertyPolicy::invokeAction(view, "actions/unknown"));
+    EXPECT_TRUE(txcore::ActionPropertyPolicy::invokeAction(view, "wizard/setup/second"));
+    // A checkable action is switched over each time: twice leaves it as it was.
+    host.toggle.setCheckable();
+    const bool before = host.toggle.isChecked();
+    EXPECT_TRUE(txcore::ActionPropertyPolicy::invokeAction(view, "actions/toggleCoarseEdit"));
+    korr::testing::runPendingCalls();
+    EXPECT_NE(host.toggle.isChecked(), before);
+    EXPECT_TRUE(txcore::ActionPropertyPolicy::invokeAction(view, "actions/toggleCoarseEdit"));
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(host.toggle.isChecked(), before);
 }
 
 TEST_F(ButtonViewTest, ClearIconShowsTheActionsIconAgain)

@@ -1,0 +1,345 @@
+// The editing mode of a user wizard's UI: the toolbar, the canvas the
+// wizard is laid out on, the step chooser, undo and redo, saving and export.
+#include "app/wizards/IUserWizardHost.h"
+#include "app/wizards/UserWizardConfigDialog.h"
+#include "app/wizards/UserWizardModel.h"
+#include "app/wizards/UserWizardUI.h"
+#include "app/wizards/UserWizardUndo.h"
+
+#include "app/docking/PlacedDockArea.h"
+#include "app/workspace/AddViews.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/ui/DialogAnswer.h"
+#include "core/runtime/settings/Settings.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/FileDialog.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/PropertyForm.h"
+
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
+#include <wx/settings.h>
+#include <wx/wrapsizer.h>
+#include <wx/wupdlock.h>
+
+#include <exception>
+
+namespace txcore {
+
+using korr::String;
+namespace gw = korr::gui::wx;
+
+namespace {
+
+void showException(wxWindow* parent, const String& text)
+{
+    gw::showError(String(korr::translate("An error occurred: ")) + text, wxOK | wxICON_INFORMATION,
+                  parent);
+}
+
+} // namespace
+
+void UserWizardUI::buildEditor()
+{
+    wxWindow* top = window_;
+    auto* toolbar = new wxPanel(top);
+    // The tools wrap onto a second row in a narrow window.
+    auto* tools = new wxWrapSizer(wxHORIZONTAL);
+    const auto tool = [&](const char* id, const char* icon, const char* caption,
+                          std::function<void()> action) {
+        auto* button = new gw::Button(toolbar, gw::loadIconOrNone(icon), String(korr::translate(caption)),
+                                     wxBU_EXACTFIT);
+        button->clicked.connect(this, [action] { action(); });
+        tools->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, top->FromDIP(2));
+        tools_.emplace_back(id, button);
+    };
+    tool("save", "save.png", "Save", [this] { save(); });
+    tool("export", "saveas.png", "Export", [this] { exportWizard(); });
+    tool("undo", "undo.png", "Undo", [this] { undo(); });
+    tool("redo", "redo.png", "Redo", [this] { redo(); });
+    tool("configure", "settings.png", "Configure", [this] { configure(); });
+    tool("addButton", "button.png", "Add Button", [this] { (void)addView("addButton"); });
+    tool("addLabel", "gauge-text.png", "Add Label", [this] { (void)addView("addLabel"); });
+    tool("addNumberGauge", "gauge-value.png", "Add Number Gauge",
+         [this] { (void)addView("addNumberGauge"); });
+    tool("delete", "delete.png", "Delete Selected", [this] { deleteSelected(); });
+    const auto sizeEdit = [&](const char* caption) {
+        tools->Add(new wxStaticText(toolbar, wxID_ANY, String(korr::translate(caption))), 0,
+                   wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, top->FromDIP(4));
+        auto* edit = new wxSpinCtrl(toolbar, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                    top->FromDIP(wxSize(90, -1)), wxSP_ARROW_KEYS, kMinSizeDp,
+                                    kMaxSizeDp, kDefaultSizeDp);
+        edit->SetIncrement(kSizeStepDp);
+        edit->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
+            setContentSizeDp(widthEdit_->GetValue(), heightEdit_->GetValue());
+            applyCanvasSize();
+            layoutChanged();
+        });
+        tools->Add(edit, 0, wxALIGN_CENTER_VERTICAL);
+        return edit;
+    };
+    widthEdit_ = sizeEdit("Width");
+    heightEdit_ = sizeEdit("Height");
+    tool("run", "play.png", "Run", [this] {
+        save();
+        wizard_->run();
+    });
+    tools->Add(new wxStaticText(toolbar, wxID_ANY, String(korr::translate("Step"))), 0,
+               wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, top->FromDIP(4));
+    stepChooser_ = new wxChoice(toolbar, wxID_ANY, wxDefaultPosition, top->FromDIP(wxSize(160, -1)));
+    stepChooser_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        const int entry = stepChooser_->GetSelection();
+        if (entry <= 0)
+            (void)gotoStep(std::string());
+        else if (wizard_->steps.isValidRow(entry - 1))
+            (void)gotoStep(wizard_->steps.at(entry - 1).script_id);
+    });
+    tools->Add(stepChooser_, 0, wxALIGN_CENTER_VERTICAL);
+    toolbar->SetSizer(tools);
+
+    auto* frame = new wxScrolledWindow(top, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxHSCROLL | wxVSCROLL | wxBORDER_NONE, "panel");
+    frame->SetScrollRate(10, 10);
+    frame->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE));
+    frame->SetMinSize(top->FromDIP(wxSize(100, 100)));
+    canvasFrame_ = frame;
+    canvas_ = new wxPanel(frame);
+    contentParent_ = canvas_;
+
+    propertyForm_ = new gw::PropertyForm(top);
+    propertyForm_->SetMinSize(top->FromDIP(wxSize(250, -1)));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(frame, 1, wxEXPAND);
+    row->Add(new wxStaticLine(top, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+             wxEXPAND | wxRIGHT, top->FromDIP(8));
+    row->Add(propertyForm_, 0, wxEXPAND);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(toolbar, 0, wxEXPAND | wxALL, top->FromDIP(4));
+    column->Add(row, 1, wxEXPAND);
+    top->SetSizer(column);
+    // Escape clears the page's selection.
+    const korr::GuardedPtr<UserWizardUI> guard(this);
+    top->Bind(wxEVT_CHAR_HOOK, [guard](wxKeyEvent& event) {
+        UserWizardUI* ui = guard.get();
+        // Escape inside the property form is the form's (it ends an edit).
+        wxWindow* focus = wxWindow::FindFocus();
+        bool inForm = false;
+        for (wxWindow* w = focus; ui && w && !inForm; w = w->GetParent())
+            inForm = w == ui->propertyForm_;
+        if (ui && event.GetKeyCode() == WXK_ESCAPE && ui->panel_ && !inForm) {
+            ui->panel_->deselectAll();
+            return;
+        }
+        event.Skip();
+    });
+}
+
+void UserWizardUI::applyCanvasSize()
+{
+    if (!canvas_ || !canvasFrame_)
+        return;
+    if (widthEdit_ && widthEdit_->GetValue() != widthDp_)
+        widthEdit_->SetValue(widthDp_);
+    if (heightEdit_ && heightEdit_->GetValue() != heightDp_)
+        heightEdit_->SetValue(heightDp_);
+    const int margin = canvasFrame_->FromDIP(kCanvasMarginDp);
+    const wxSize size = canvasFrame_->FromDIP(wxSize(widthDp_, heightDp_));
+    canvas_->SetSize(margin, margin, size.x, size.y);
+    canvas_->Layout();
+    static_cast<wxScrolledWindow*>(canvasFrame_)
+        ->SetVirtualSize(size.x + 2 * margin, size.y + 2 * margin);
+}
+
+std::vector<String> UserWizardUI::stepChoices() const
+{
+    std::vector<String> entries{String()};
+    for (const UserWizardStep& step : wizard_->steps.items())
+        entries.push_back(String(L"%0 (%1)").arg(step.title).arg(String::fromUtf8(step.script_id)));
+    return entries;
+}
+
+void UserWizardUI::fillStepChooser()
+{
+    if (!stepChooser_)
+        return;
+    stepChooser_->Clear();
+    for (const String& entry : stepChoices())
+        stepChooser_->Append(entry);
+    const bool any = wizard_->steps.count() > 0;
+    stepChooser_->Enable(any);
+    const UserWizardStep* step = currentWizardStep();
+    int entry = 0;
+    for (int row = 0; step && row < wizard_->steps.count(); ++row)
+        if (wizard_->steps.at(row).uuid == step->uuid)
+            entry = row + 1;
+    stepChooser_->SetSelection(entry);
+}
+
+String UserWizardUI::windowTitle() const
+{
+    String title = mode_ == UserWizardMode::EditInDialog
+                       ? String(korr::translate("Editing Wizard: %0 (%1)"))
+                             .arg(wizard_->title)
+                             .arg(String::fromUtf8(wizard_->script_id))
+                       : wizard_->title;
+    if (modified_)
+        title += String(L" *");
+    return title;
+}
+
+void UserWizardUI::updateTitle()
+{
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(window_))
+        top->SetTitle(windowTitle());
+}
+
+void UserWizardUI::layoutChanged()
+{
+    if (loading_ || navigating_ || closing_ || !panel_)
+        return;
+    modified_ = true;
+    updateTitle();
+    if (!restoring_ && mode_ == UserWizardMode::EditInDialog)
+        addUndoCommandLater();
+}
+
+void UserWizardUI::save()
+{
+    if (!panel_)
+        return;
+    wizard_->storeLayout(*this);
+    modified_ = false;
+    if (IUserWizardHost* host = userWizardHost())
+        (void)host->saveWizardLayout();
+    updateTitle();
+}
+
+void UserWizardUI::exportWizard()
+{
+    if (!panel_)
+        return;
+    try {
+        String path;
+        if (chooseExportPath) {
+            path = chooseExportPath();
+        } else {
+            IUserWizardHost* host = userWizardHost();
+            auto* settings = host ? dynamic_cast<korr::Settings*>(&host->wizardSettings()) : nullptr;
+            const String kind(L"wizards");
+            gw::FileDialog dialog(window_, String(korr::translate("Export Wizard")),
+                                  settings ? settings->getLastFolder(kind) : String(), exportPath_,
+                                  UserWizard::fileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+            dialog.SetName("filedlg");
+            if (dialog.ShowModal() != wxID_OK)
+                return;
+            path = String(dialog.GetPath());
+            if (settings)
+                settings->setLastFolder(kind, String(wxFileName(path).GetPath()));
+        }
+        if (path.empty())
+            return;
+        exportPath_ = path;
+        (void)wizard_->exportTo(window_, path, *this);
+        save();
+    } catch (const korr::Exception& error) {
+        showException(window_, error.message());
+    } catch (const std::exception& error) {
+        showException(window_, String::fromUtf8(error.what()));
+    }
+}
+
+void UserWizardUI::configure()
+{
+    if (!panel_)
+        return;
+    UserWizardConfigDialog dialog(window_, String(korr::translate("Wizard Properties")));
+    dialog.loadFrom(*wizard_);
+    if (dialog.ShowModal() != korr::dialogAnswerId(korr::DialogAnswer::Ok))
+        return;
+    dialog.applyTo(*wizard_);
+    const std::string current = currentStepId();
+    panel_->syncPages();
+    rebuildStrip();
+    fillStepChooser();
+    (void)gotoStep(current);
+    if (UserWizardModel* model = UserWizardModel::instance())
+        model->changed();
+    layoutChanged();
+}
+
+void UserWizardUI::undo()
+{
+    if (!panel_ || !history_.canUndo())
+        return;
+    history_.undo();
+    updateButtons();
+}
+
+void UserWizardUI::redo()
+{
+    if (!panel_ || !history_.canRedo())
+        return;
+    history_.redo();
+    updateButtons();
+}
+
+void UserWizardUI::deleteSelected()
+{
+    if (panel_)
+        panel_->closeSelection();
+}
+
+bool UserWizardUI::addView(const char* operation)
+{
+    return panel_ && runAddView(*panel_, operation);
+}
+
+bool UserWizardUI::restoreState(const UserWizardUndoStatePtr& state)
+{
+    if (!panel_ || !state)
+        return false;
+    // Read whole before anything is torn down: a snapshot that does not read
+    // leaves the page and the current state as they are.
+    std::shared_ptr<UserWizard> read;
+    try {
+        read = state->read();
+    } catch (const korr::Exception& error) {
+        showException(window_, error.message());
+        return false;
+    } catch (const std::exception& error) {
+        showException(window_, String::fromUtf8(error.what()));
+        return false;
+    }
+    const bool was = restoring_;
+    restoring_ = true;
+    {
+        wxWindowUpdateLocker frozen(window_);
+        *wizard_ = *read;
+        if (PlacedDockArea* placed = panel_->area())
+            placed->removeAll();
+        applyStoredLayout();
+        panel_->syncPages();
+        rebuildStrip();
+        fillStepChooser();
+        if (!state->pageId.empty())
+            (void)gotoStep(state->pageId);
+        else
+            (void)gotoStep(std::string());
+        currentState_ = state;
+    }
+    restoring_ = was;
+    // Undo to the opening state still differs from what was saved.
+    modified_ = true;
+    updateTitle();
+    updateButtons();
+    return true;
+}
+
+} // namespace txcore

@@ -1,0 +1,1 @@
+korr_benchmark(wizard_snapshot DEPS app_wizards core_foundation_compression core_foundation_archivexml korr_wx_gui)

@@ -17,7 +17,7 @@ using txcore::ControllerSignalType;
 using txcore::midiMessage;
 using txcore::test::FakeMidiPorts;
 
-class Recorder : public txcore::ControllerDeviceListener
+class MidiRecorder : public txcore::ControllerDeviceListener
 {
 public:
     void onDeviceOpened(txcore::ControllerDevice&) override { ++opened; }
@@ -73,7 +73,7 @@ protected:
     FakeMidiPorts* ports = nullptr;
     std::unique_ptr<txcore::MidiSystem> system;
     int input = 0;
-    Recorder recorder;
+    MidiRecorder recorder;
 };
 
 TEST_F(MidiControllerTest, MessagesBecomeEvents)

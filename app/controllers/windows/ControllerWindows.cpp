@@ -6,6 +6,7 @@
 #include "app/controllers/windows/LinkToControllerDialog.h"
 #include "app/controllers/windows/LinkedControllersDialog.h"
 #include "app/controllers/windows/LiveTrimControl.h"
+#include "app/controllers/windows/PotBoxConfigDialog.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/session/Session.h"
 #include "app/value_editors/ControllerLinkMenu.h"
@@ -129,7 +130,16 @@ std::shared_ptr<void> registerControllerWindows()
             dialog->setSession(frame.session());
             return dialog;
         });
+    AppMainFrame::registerWindow(cmd::potBox, AppMainFrame::SecondCall::Single,
+                                 [](AppMainFrame& frame) -> wxTopLevelWindow* {
+                                     auto* dialog = new PotBoxConfigDialog(
+                                         &frame, ControllerManager::instance());
+                                     dialog->setSession(frame.session());
+                                     dialog->Show();
+                                     return dialog;
+                                 });
     return std::shared_ptr<void>(registration.get(), [registration](void*) mutable {
+        AppMainFrame::registerWindow(cmd::potBox, AppMainFrame::SecondCall::Single, nullptr);
         AppMainFrame::registerWindow(cmd::liveTrimContol, AppMainFrame::SecondCall::Recreate,
                                      nullptr);
         AppMainFrame::registerWindow(cmd::linkedControllers, AppMainFrame::SecondCall::Single,

@@ -1,7 +1,7 @@
 #pragma once
 // The external controllers' windows in the running program: EC&U > Live
-// Trim Control (made anew on every call), Configure > Linked Controllers...
-// (one, raised again), the knob editors' "&Link to controller..." and the
+// Trim Control (made anew on every call), Configure > PotBox... and Linked
+// Controllers... (one each, raised again), the knob editors' "&Link to controller..." and the
 // link dialog the controller manager opens; with them the device kinds of
 // the manager over the system's MIDI ports and its watch of device changes.
 // Entered by start-up for the life of the answer. Main thread only.

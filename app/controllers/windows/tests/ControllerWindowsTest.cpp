@@ -380,3 +380,86 @@ TEST_F(ControllerWindowsTest, TheKnobMenuOpensTheLinkDialog)
 }
 
 } // namespace
+
+#include "app/controllers/windows/PotBoxConfigDialog.h"
+
+namespace {
+
+TEST(ActivityFade, TurnAndButtonGlowsFadeOnTheirTimes)
+{
+    const struct
+    {
+        double hold, fade;
+        std::int64_t atMs;
+        double level;
+    } cases[] = {
+        {0.3, 0.5, 200, 1.0}, {0.3, 0.5, 550, 0.5}, {0.3, 0.5, 800, 0.0}, {0.3, 0.5, 5000, 0.0},
+        {0.0, 0.1, 50, 0.5},  {0.0, 0.1, 100, 0.0},
+    };
+    for (const auto& c : cases) {
+        txcore::ActivityFade fade{0.0, c.hold, c.fade, 0};
+        EXPECT_FALSE(fade.update(0)) << "dark until lit";
+        fade.light(1000);
+        EXPECT_TRUE(fade.update(1000 + c.atMs));
+        EXPECT_NEAR(fade.level, c.level, 1e-9) << c.hold << " " << c.atMs;
+    }
+    txcore::ActivityFade dark{0.0, 0.3, 0.5, 0};
+    dark.light(0);
+    dark.update(900);
+    EXPECT_FALSE(dark.update(1000)) << "once dark no more redraws";
+}
+
+TEST_F(ControllerWindowsTest, PotBoxRowsLinkAndGlow)
+{
+    ASSERT_TRUE(connectByToolBar());
+    std::int64_t now = 0;
+    auto* dialog = new txcore::PotBoxConfigDialog(frame, manager(), [&] { return now; });
+    dialog->setSession(frame->session());
+    ASSERT_EQ(dialog->device(), pots) << "the one pot box chosen";
+    // Without a link a row sits at mid range.
+    EXPECT_DOUBLE_EQ(dialog->row(1).knob->position(), 0.5);
+    // Choosing an object links the encoder and its button.
+    const auto& objects = dialog->objects();
+    const auto trim = std::find_if(objects.begin(), objects.end(), [](vellora::EcuObject* o) {
+        return o && o->name() == korr::String("trim");
+    });
+    ASSERT_NE(trim, objects.end());
+    EXPECT_EQ(trim - objects.begin(), 1) << "modifiers first";
+    wxChoice* choice = dialog->row(1).object;
+    choice->SetSelection(int(trim - objects.begin()));
+    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+    choice->ProcessWindowEvent(chosen);
+    EXPECT_TRUE(manager().findLink(pots->name().name, {ControllerSignalType::Encoder, 0, 1}));
+    EXPECT_TRUE(
+        manager().findLink(pots->name().name, {ControllerSignalType::EncoderButton, 0, 1}));
+    // Links of index 4, of other devices or of buttons leave the rows.
+    manager().link(pots, {ControllerSignalType::Encoder, 0, 5}, {}, target("RPM"), {});
+    manager().link(nano, {ControllerSignalType::CC, 0, 2}, {}, target("RPM"), {});
+    EXPECT_EQ(dialog->row(2).object->GetSelection(), 0);
+
+    // The turn glow lights and fades with the ticks; the held button stays lit.
+    pots->emit(event(ControllerSignalType::Encoder, 1));
+    pots->emit(event(ControllerSignalType::EncoderButton, 2, 0, true));
+    now = 550;
+    dialog->onAnimTick();
+    EXPECT_NEAR(dialog->row(1).turn.level, 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(dialog->row(2).button.level, 1.0) << "lit while held";
+    // The release lights it again; it fades over 0.1 s.
+    pots->emit(event(ControllerSignalType::EncoderButton, 2, 0, false));
+    now = 600;
+    dialog->onAnimTick();
+    EXPECT_NEAR(dialog->row(2).button.level, 0.5, 1e-9);
+    now = 650;
+    dialog->onAnimTick();
+    EXPECT_EQ(dialog->row(2).button.level, 0.0);
+
+    // "(none)" unlinks both.
+    choice->SetSelection(0);
+    choice->ProcessWindowEvent(chosen);
+    EXPECT_FALSE(manager().findLink(pots->name().name, {ControllerSignalType::Encoder, 0, 1}));
+    EXPECT_FALSE(
+        manager().findLink(pots->name().name, {ControllerSignalType::EncoderButton, 0, 1}));
+    dialog->Destroy();
+}
+
+} // namespace

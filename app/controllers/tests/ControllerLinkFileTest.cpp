@@ -63,8 +63,9 @@ TEST(ControllerLinkFile, VersionsNeedAMinor)
         const auto version = txcore::parseControllerFileVersion(korr::String(c.text));
         EXPECT_EQ(version.valid, c.valid) << c.text;
         EXPECT_EQ(version.major, c.major) << c.text;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(version.minor, c.minor) << c.text;
+        }
     }
 }
 

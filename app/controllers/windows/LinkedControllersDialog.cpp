@@ -45,9 +45,10 @@ LinkedControllersDialog::LinkedControllersDialog(wxWindow* parent, ControllerMan
     content->Add(grid_, 1, wxEXPAND | wxALL, gap);
 
     auto* editRow = new wxBoxSizer(wxHORIZONTAL);
-    add_ = new wxButton(this, wxID_ADD, "+", wxDefaultPosition, wxSize(FromDIP(30), -1));
-    remove_ = new wxButton(this, wxID_REMOVE, "-", wxDefaultPosition, wxSize(FromDIP(30), -1));
-    add_->SetToolTip(korr::translate(korr::String("Link Object to Controller...")));
+    add_ = new wxButton(this, wxID_ANY, "+", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    remove_ = new wxButton(this, wxID_ANY, "-", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    add_->SetMinSize(wxSize(FromDIP(30), -1));
+    remove_->SetMinSize(wxSize(FromDIP(30), -1));
     editRow->Add(add_, 0, wxRIGHT, gap);
     editRow->Add(remove_, 0);
     editRow->AddStretchSpacer(1);

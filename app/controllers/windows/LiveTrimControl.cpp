@@ -462,6 +462,8 @@ LiveTrimControlFrame::LiveTrimControlFrame(wxWindow* parent)
     sizer_->Add(info, 0, wxEXPAND | wxALL, FromDIP(5));
     SetSizer(sizer_);
     SetSize(FromDIP(wxSize(400, 500)));
+    if (parent)
+        CentreOnParent();
 }
 
 LiveTrimControlFrame::~LiveTrimControlFrame()

@@ -4,9 +4,12 @@
 #include "app/controllers/windows/LinkedControllersDialog.h"
 #include "app/settings/UserSettings.h"
 #include "core/runtime/threads/MessageDelegate.h"
+#include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 
 #include <wx/button.h>
+
+#include <algorithm>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -26,6 +29,7 @@ const ControllerSignalType kButtonTypes[] = {ControllerSignalType::EncoderButton
 
 const korr::String kLastDevice("LinkToControllerDialog/lastDevice");
 const korr::String kLastDeviceType("LinkToControllerDialog/lastDeviceType");
+const korr::String kGeometry("LinkToControllerDialog/geometry");
 
 wxSizer* divider(wxWindow* parent, const char* text, const char* helpId)
 {
@@ -43,7 +47,9 @@ wxSizer* divider(wxWindow* parent, const char* text, const char* helpId)
 wxSpinCtrl* spin(wxWindow* parent, const char* helpId)
 {
     auto* control = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                   wxSize(parent->FromDIP(60), -1), wxSP_ARROW_KEYS, 0, 100, 0);
+                                   wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 0);
+    // GTK's spin buttons learn their width only once shown.
+    control->SetMinSize(wxSize(std::max(control->GetBestSize().GetWidth(), parent->FromDIP(130)), -1));
     korr::assignHelpId(helpId, control);
     return control;
 }
@@ -80,8 +86,8 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
         new wxStaticText(this, wxID_ANY, korr::translate(korr::String("Multiplier")));
     korr::assignHelpId("LinkToControllerDialog/multiplierLabel", multiplierLabel);
     multiplier_ = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                       wxSize(FromDIP(90), -1), wxSP_ARROW_KEYS, -65535.0,
-                                       65535.0, 1.0, 0.1);
+                                       wxDefaultSize, wxSP_ARROW_KEYS, -65535.0, 65535.0, 1.0,
+                                       0.1);
     multiplier_->SetDigits(3);
     korr::assignHelpId("LinkToControllerDialog/multiplier", multiplier_);
     zeroCenter_ = new wxCheckBox(this, wxID_ANY, korr::translate(korr::String("Zero Center")));
@@ -109,7 +115,7 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
     valueCheck_ = new wxCheckBox(this, wxID_ANY, korr::translate(korr::String("Value")));
     valueCheck_->SetValue(true);
     korr::assignHelpId("LinkToControllerDialog/valueCheckbox", valueCheck_);
-    valueType_ = new wxChoice(this, wxID_ANY);
+    valueType_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(170), -1));
     for (const char* text : {"Encoder", "CC", "Jog Wheel"})
         valueType_->Append(korr::translate(korr::String(text)));
     valueType_->SetSelection(0);
@@ -126,7 +132,7 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
     buttonCheck_ = new wxCheckBox(this, wxID_ANY, korr::translate(korr::String("Button")));
     buttonCheck_->SetValue(true);
     korr::assignHelpId("LinkToControllerDialog/buttonCheckbox", buttonCheck_);
-    buttonType_ = new wxChoice(this, wxID_ANY);
+    buttonType_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(170), -1));
     for (const char* text : {"Encoder", "Button"})
         buttonType_->Append(korr::translate(korr::String(text)));
     buttonType_->SetSelection(0);
@@ -176,6 +182,7 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
     });
     listChanged_ = manager_.configurationChanged.connect([this] { fillDevices(); });
     destroyOnClose = true;
+    korr::gui::wx::restoreGeometry(*this, settings_, kGeometry);
     fillDevices();
     korr::GuardedPtr<LinkToControllerDialog> self(this);
     korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self] {
@@ -186,6 +193,7 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
 
 LinkToControllerDialog::~LinkToControllerDialog()
 {
+    korr::gui::wx::saveGeometry(*this, settings_, kGeometry);
     listChanged_.disconnect();
     releaseDevice();
 }

@@ -6,6 +6,9 @@
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "ecu/objects/EcuObject.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/settings/UserSettings.h"
+#include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/AppMessageBox.h"
 
@@ -62,6 +65,9 @@ LinkedControllersDialog::LinkedControllersDialog(wxWindow* parent, ControllerMan
     SetSizer(content);
     SetSize(FromDIP(wxSize(300, 400)));
     CentreOnParent();
+    if (AppMainFrame* frame = AppMainFrame::instance())
+        korr::gui::wx::restoreGeometry(*this, frame->userSettings(),
+                                       korr::String("LinkedControllersDialog/geometry"));
 
     add_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { addLink(); });
     remove_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { removeSelected(); });
@@ -80,6 +86,9 @@ LinkedControllersDialog::LinkedControllersDialog(wxWindow* parent, ControllerMan
 
 LinkedControllersDialog::~LinkedControllersDialog()
 {
+    if (AppMainFrame* frame = AppMainFrame::instance())
+        korr::gui::wx::saveGeometry(*this, frame->userSettings(),
+                                    korr::String("LinkedControllersDialog/geometry"));
     changed_.disconnect();
     removed_.disconnect();
     if (openInstance().get() == this)

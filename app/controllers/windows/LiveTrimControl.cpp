@@ -14,6 +14,9 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/DivBoxSizer.h"
 #include "gui/widgets/EncoderKnobRenderer.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/settings/UserSettings.h"
+#include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Knob.h"
 
@@ -464,10 +467,16 @@ LiveTrimControlFrame::LiveTrimControlFrame(wxWindow* parent)
     SetSize(FromDIP(wxSize(400, 500)));
     if (parent)
         CentreOnParent();
+    if (AppMainFrame* frame = AppMainFrame::instance())
+        korr::gui::wx::restoreGeometry(*this, frame->userSettings(),
+                                       korr::String("LiveTrimControlFrame/geometry"));
 }
 
 LiveTrimControlFrame::~LiveTrimControlFrame()
 {
+    if (AppMainFrame* frame = AppMainFrame::instance())
+        korr::gui::wx::saveGeometry(*this, frame->userSettings(),
+                                    korr::String("LiveTrimControlFrame/geometry"));
     reset_.disconnect();
     sessionLink_.disconnect();
 }

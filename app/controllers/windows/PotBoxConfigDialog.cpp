@@ -80,8 +80,8 @@ PotBoxConfigDialog::PotBoxConfigDialog(wxWindow* parent, ControllerManager& mana
         scaleRow->Add(new wxStaticText(this, wxID_ANY, korr::translate(korr::String("Scale"))), 0,
                       wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
         row.scale = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                         wxSize(FromDIP(90), -1), wxSP_ARROW_KEYS, -65535.0,
-                                         65535.0, 1.0, 0.1);
+                                         wxDefaultSize, wxSP_ARROW_KEYS, -65535.0, 65535.0, 1.0,
+                                         0.1);
         scaleRow->Add(row.scale, 1);
         fields->Add(scaleRow, 0, wxEXPAND | wxBOTTOM, gap);
         row.zeroCenter =

@@ -12,6 +12,7 @@
 #include "ecu/objects/VdfObjectId.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Knob.h"
+#include "gui/widgets/WindowSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,22 @@ using txcore::ControllerSignalType;
 using txcore::ControllerTarget;
 using txcore::test::FakeControllerDevice;
 using walkframe::click;
+
+// A picture of the shown window in the test's screenshot folder.
+void picture(wxWindow* window, const std::string& name)
+{
+    // GTK gives the spin buttons their width once shown; the window grows
+    // to it a moment later.
+    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    korr::testing::pumpUntil([&] { return !korr::gui::wx::layoutPending(window); },
+                             std::chrono::seconds(5));
+    wxBitmap bitmap;
+    korr::gui::wx::renderWindowToBitmap(window, bitmap);
+    EXPECT_TRUE(bitmap.IsOk() &&
+                bitmap.SaveFile(korr::testing::screenshotPath(name + ".png").string(),
+                                wxBITMAP_TYPE_PNG))
+        << name;
+}
 
 TEST(WheelSteps, RotationBecomesWholeStepsAndKeepsTheRest)
 {
@@ -223,6 +240,7 @@ TEST_F(ControllerWindowsTest, WithoutAutoDetectEventsAreOnlyLogged)
     nano->emit(event(ControllerSignalType::CC, 7));
     EXPECT_EQ(dialog->messages()->GetValue().utf8_string(), "CC 7 channel 0\n");
     EXPECT_EQ(dialog->valueSignal(), before);
+    picture(dialog, "controllers-link-to-controller");
     // Events of another device are not the dialog's.
     xtouch->emit(event(ControllerSignalType::CC, 9));
     EXPECT_EQ(dialog->messages()->GetValue().utf8_string(), "CC 7 channel 0\n");
@@ -295,6 +313,7 @@ TEST_F(ControllerWindowsTest, LiveTrimShowsTheModifierAndStepsIt)
     EXPECT_EQ(channel->valueEdit()->GetValue().utf8_string(),
               trim->valueText(vellora::SiteIndex(), frame->ecu()).toStdString());
 
+    picture(live, "controllers-live-trim");
     // The same definition again keeps the panel.
     txcore::LiveTrimControlPanel* panel = live->panel();
     live->rebuildPanel();
@@ -346,6 +365,8 @@ TEST_F(ControllerWindowsTest, TheWheelMovesOneChannelAtATime)
     txcore::VirtualPotBoxLinkDialog choice(panel, false);
     EXPECT_FALSE(choice.potBoxButton()->IsEnabled());
     EXPECT_TRUE(choice.controllerButton()->IsEnabled());
+    choice.Show();
+    picture(&choice, "controllers-virtual-potbox-link");
 }
 
 class ControllerWindowsWithoutModifiers : public ControllerWindowsTest

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::vector<txcore::ControllerDeviceRecord> devices;
     try {
-        devices = read(
-            korr::String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size)));
+        devices =
+            read(korr::String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size)));
     } catch (const korr::Exception&) {
         return 0;
     }

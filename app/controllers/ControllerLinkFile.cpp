@@ -195,8 +195,8 @@ std::vector<ControllerDeviceRecord> readControllerDevices(korr::Archive& archive
                     korr::transferAttribute(archive, L"name", objectName);
                     korr::transferAttribute(archive, L"type", kindName);
                     entry.hasTarget = true;
-                    entry.target = ControllerTarget(objectName,
-                                                    vellora::objectKindFromName(kindName));
+                    entry.target =
+                        ControllerTarget(objectName, vellora::objectKindFromName(kindName));
                 }
             }
             {

@@ -125,8 +125,7 @@ void ControllerManager::resolveTargets()
             link->ranges.clear();
             if (vellora::EcuObject* object = link->target.resolvedObject())
                 collectRanges(*object, link->ranges);
-            feedbackRanges_.insert(feedbackRanges_.end(), link->ranges.begin(),
-                                   link->ranges.end());
+            feedbackRanges_.insert(feedbackRanges_.end(), link->ranges.begin(), link->ranges.end());
         }
     }
 }
@@ -342,9 +341,8 @@ void ControllerManager::attachLinkToTarget(const ControllerTarget& target,
 }
 
 void ControllerManager::link(const std::shared_ptr<ControllerDevice>& device,
-                             const ControllerSignalID& valueId,
-                             const ControllerSignalID& buttonId, const ControllerTarget& target,
-                             const ControllerScale& scale)
+                             const ControllerSignalID& valueId, const ControllerSignalID& buttonId,
+                             const ControllerTarget& target, const ControllerScale& scale)
 {
     if (!device)
         return;
@@ -384,7 +382,8 @@ void ControllerManager::removeLink(const ControllerDeviceName& deviceName,
     const auto held = entry.links.find(id);
     if (held == entry.links.end())
         return;
-    std::shared_ptr<ControllerDevice> device = entry.device ? entry.device : entry.lastDevice.lock();
+    std::shared_ptr<ControllerDevice> device =
+        entry.device ? entry.device : entry.lastDevice.lock();
     const std::shared_ptr<ControllerLink> link = held->second;
     if (const auto target = targets_.find(link->target); target != targets_.end()) {
         if (target->second.button.lock() == link)
@@ -480,9 +479,8 @@ ControllerManager::links(const ControllerDeviceName& device) const
     if (const auto found = devices_.find(device); found != devices_.end())
         for (const auto& [id, link] : found->second.links)
             result.push_back(link);
-    std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
-        return a->id.packed() < b->id.packed();
-    });
+    std::sort(result.begin(), result.end(),
+              [](const auto& a, const auto& b) { return a->id.packed() < b->id.packed(); });
     return result;
 }
 
@@ -629,9 +627,8 @@ korr::String ControllerManager::configurationPath() const
     vellora::Vdf* vdf = session ? session->vdf() : nullptr;
     if (!vdf)
         return {};
-    const std::filesystem::path folder =
-        std::filesystem::path(baseFolder().toStdWString()) /
-        controllerPathComponent(vdf->name()).toStdWString();
+    const std::filesystem::path folder = std::filesystem::path(baseFolder().toStdWString()) /
+                                         controllerPathComponent(vdf->name()).toStdWString();
     return korr::String(
         (folder / controllerFileName(vdf->version()).toStdWString()).wstring().c_str());
 }

@@ -132,8 +132,8 @@ public:
     void setMidiRestarter(std::function<void()> restart) { midiRestarter_ = std::move(restart); }
 
     // ---- The link dialog ----
-    using LinkDialogOpener = std::function<void(ControllerManager&, const ControllerTarget&,
-                                                wxWindow* parent)>;
+    using LinkDialogOpener =
+        std::function<void(ControllerManager&, const ControllerTarget&, wxWindow* parent)>;
     void setLinkDialogOpener(LinkDialogOpener opener) { linkDialogOpener_ = std::move(opener); }
     void showLinkDialog(const ControllerTarget& target, wxWindow* parent);
 

@@ -156,8 +156,7 @@ struct ControllerTarget
     ControllerTarget() = default;
     ControllerTarget(const korr::String& targetName, std::int32_t targetKind)
         : name(targetName), kind(targetKind)
-    {
-    }
+    {}
 
     bool operator==(const ControllerTarget& other) const
     {

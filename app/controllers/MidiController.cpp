@@ -74,9 +74,9 @@ void MidiSystem::ensureInitialized()
     if (initialized_)
         return;
     if (const int code = ports_->initialize(); code != 0)
-        throw PortMidiException(
-            korr::String(korr::translate(korr::String("Failed to initialize MIDI library, code %1")))
-                .arg(korr::String(std::to_string(code))));
+        throw PortMidiException(korr::String(korr::translate(korr::String(
+                                                 "Failed to initialize MIDI library, code %1")))
+                                    .arg(korr::String(std::to_string(code))));
     initialized_ = true;
 }
 
@@ -191,7 +191,8 @@ bool MidiController::open()
     if (out >= 0) {
         korr::platform::midi::Stream output = nullptr;
         if (const int code = system_.ports().openOutput(out, output); code != 0 || !output)
-            korr::logging::logError("Failed to open MIDI output device ", out, ", error code ", code);
+            korr::logging::logError("Failed to open MIDI output device ", out, ", error code ",
+                                    code);
         else
             output_ = output;
     }
@@ -335,7 +336,8 @@ void MidiController::sendRing(std::uint8_t channel, std::uint8_t encoder,
     double steps = feedback.value * 10.0 + (feedback.zeroCenter ? 5.0 : 0.0);
     if (std::isnan(steps))
         steps = 0.0;
-    const int ring = (feedback.zeroCenter ? 17 : 33) + int(std::trunc(std::clamp(steps, 0.0, 10.0)));
+    const int ring =
+        (feedback.zeroCenter ? 17 : 33) + int(std::trunc(std::clamp(steps, 0.0, 10.0)));
     writeShort(midiMessage(std::uint8_t(0xB0 | (channel & 0x0F)), std::uint8_t(0x30 + encoder),
                            std::uint8_t(ring)));
 }
@@ -429,8 +431,8 @@ void BehringerXTouch::sendFeedback(MidiController& controller, const ControllerS
         } else {
             const std::uint8_t index = std::uint8_t(id.index & 0x7F);
             if (id.index >= 1 && id.index <= 15)
-                controller.writeShort(midiMessage(std::uint8_t(0xB0 | (deviceByte_ & 0x0F)),
-                                                  index, feedback.zeroCenter ? 1 : 0));
+                controller.writeShort(midiMessage(std::uint8_t(0xB0 | (deviceByte_ & 0x0F)), index,
+                                                  feedback.zeroCenter ? 1 : 0));
             controller.writeShort(
                 midiMessage(std::uint8_t(0xB0 | channel), index, ccValue(feedback)));
         }
@@ -450,8 +452,7 @@ ControllerEvent BehringerXTouch::translate(const ControllerEvent& event)
     ControllerEvent out;
     if (!extended_)
         return out;
-    if (event.id.type == ControllerSignalType::CC && event.id.index >= 16 &&
-        event.id.index <= 23) {
+    if (event.id.type == ControllerSignalType::CC && event.id.index >= 16 && event.id.index <= 23) {
         out.id = {ControllerSignalType::Encoder, event.id.channel,
                   std::uint16_t(event.id.index - 16)};
         const auto raw = std::uint8_t(event.value.payload());

@@ -93,8 +93,9 @@ std::vector<ControllerDeviceName> PotBoxController::devices()
     for (const korr::String& serial : korr::potBoxSerials()) {
         if (!korr::ZSBRotaryEncoder::find(serial).get())
             continue;
-        names.push_back({korr::String(korr::translate(korr::String("KORR Pot Box #%0"))).arg(serial),
-                         ControllerDeviceType::KorrPotBox, serial});
+        names.push_back(
+            {korr::String(korr::translate(korr::String("KORR Pot Box #%0"))).arg(serial),
+             ControllerDeviceType::KorrPotBox, serial});
     }
     return names;
 }

@@ -53,9 +53,8 @@ public:
     }
     bool writeShort(Stream stream, std::uint32_t message) override
     {
-        return stream &&
-               Pm_WriteShort(static_cast<PortMidiStream*>(stream), 0, PmMessage(message)) ==
-                   pmNoError;
+        return stream && Pm_WriteShort(static_cast<PortMidiStream*>(stream), 0,
+                                       PmMessage(message)) == pmNoError;
     }
     bool writeSysEx(Stream stream, const std::vector<std::uint8_t>& bytes) override
     {

@@ -55,9 +55,10 @@ TEST(ControllerLinkFile, VersionsNeedAMinor)
         bool valid;
         std::uint64_t major, minor;
     } cases[] = {
-        {"2_10", true, 2, 10},    {"v1.00", true, 1, 0},  {"2", false, 2, 0},
-        {"2_", false, 2, 0},      {"2_1b", false, 2, 1},  {"notes", false, 0, 0},
-        {"", false, 0, 0},        {"99999999999999999999_1", true, 1u << 31, 1},
+        {"2_10", true, 2, 10}, {"v1.00", true, 1, 0},
+        {"2", false, 2, 0},    {"2_", false, 2, 0},
+        {"2_1b", false, 2, 1}, {"notes", false, 0, 0},
+        {"", false, 0, 0},     {"99999999999999999999_1", true, 1u << 31, 1},
     };
     for (const auto& c : cases) {
         const auto version = txcore::parseControllerFileVersion(korr::String(c.text));
@@ -77,12 +78,9 @@ TEST(ControllerLinkFile, NamesStayInsideTheFolder)
         const char* component;
         const char* file;
     } cases[] = {
-        {" DEMO16 ", "DEMO16", "DEMO16.xml"},
-        {"1.00", "1.00", "1.00.xml"},
-        {"", "", "controllers.xml"},
-        {"..", "", "controllers.xml"},
-        {" . ", "", "controllers.xml"},
-        {"../x", ".._x", ".._x.xml"},
+        {" DEMO16 ", "DEMO16", "DEMO16.xml"}, {"1.00", "1.00", "1.00.xml"},
+        {"", "", "controllers.xml"},          {"..", "", "controllers.xml"},
+        {" . ", "", "controllers.xml"},       {"../x", ".._x", ".._x.xml"},
         {"a\\b/c", "a_b_c", "a_b_c.xml"},
     };
     for (const auto& c : cases) {
@@ -148,7 +146,8 @@ TEST(ControllerLinkFile, DevicesAndLinksAreBounded)
     EXPECT_EQ(txcore::readControllerDevices(archive).size(), txcore::kMaxLinkFileDevices);
     EXPECT_EQ(reports, std::vector<std::string>{"Too many controllers: the rest are dropped"});
 
-    const auto one = read("<ctrl><cm>" + xml.substr(xml.find("<device type=\"Midi\" dev=\"many\"")));
+    const auto one =
+        read("<ctrl><cm>" + xml.substr(xml.find("<device type=\"Midi\" dev=\"many\"")));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].links.size(), txcore::kMaxLinkFileLinks);
 }

@@ -46,22 +46,21 @@ protected:
         level->setAddress(kCalStart + 0x20, 2);
         session = makeSession();
         manager.setBaseFolder(korr::testing::pathText(dir.path() / "controllers"));
-        for (ControllerDeviceType type : {ControllerDeviceType::KorrPotBox,
-                                          ControllerDeviceType::Midi}) {
-            manager.setDeviceKind(
-                type, {[this](const ControllerDeviceName& name) -> std::shared_ptr<
-                                                                   txcore::ControllerDevice> {
-                           txcore::ControllerDeviceInfo info =
-                               name.type == ControllerDeviceType::Midi
-                                   ? txcore::test::midiInfo("", "")
-                                   : txcore::test::potBoxInfo("");
-                           info.name = name;
-                           auto device = std::make_shared<FakeControllerDevice>(
-                               info, !refused.count(name.uniqueId.toStdString()));
-                           made.push_back(device);
-                           return device;
-                       },
-                       [this] { return attached; }});
+        for (ControllerDeviceType type :
+             {ControllerDeviceType::KorrPotBox, ControllerDeviceType::Midi}) {
+            manager.setDeviceKind(type, {[this](const ControllerDeviceName& name)
+                                             -> std::shared_ptr<txcore::ControllerDevice> {
+                                             txcore::ControllerDeviceInfo info =
+                                                 name.type == ControllerDeviceType::Midi
+                                                     ? txcore::test::midiInfo("", "")
+                                                     : txcore::test::potBoxInfo("");
+                                             info.name = name;
+                                             auto device = std::make_shared<FakeControllerDevice>(
+                                                 info, !refused.count(name.uniqueId.toStdString()));
+                                             made.push_back(device);
+                                             return device;
+                                         },
+                                         [this] { return attached; }});
         }
         manager.setSession(session.get());
     }
@@ -75,8 +74,8 @@ protected:
         SessionTest::TearDown();
     }
 
-    std::shared_ptr<FakeControllerDevice> open(const char* id, ControllerDeviceType type =
-                                                                   ControllerDeviceType::KorrPotBox)
+    std::shared_ptr<FakeControllerDevice>
+    open(const char* id, ControllerDeviceType type = ControllerDeviceType::KorrPotBox)
     {
         return std::static_pointer_cast<FakeControllerDevice>(
             manager.openDevice({korr::String(id), type, korr::String(id)}));
@@ -189,11 +188,11 @@ TEST_F(ControllerManagerTest, AnEncodersOwnButtonGoesWithItsNewLink)
     ASSERT_TRUE(manager.findLink(box->name().name, own2));
 
     std::vector<std::string> removed;
-    manager.linkRemoved.connect([&](const auto&, const ControllerSignalID& id,
-                                    const ControllerTarget& target) {
-        removed.push_back(txcore::controllerSignalTypeName(id.type).toStdString() + " " +
-                          std::to_string(id.index) + " " + target.name.toStdString());
-    });
+    manager.linkRemoved.connect(
+        [&](const auto&, const ControllerSignalID& id, const ControllerTarget& target) {
+            removed.push_back(txcore::controllerSignalTypeName(id.type).toStdString() + " " +
+                              std::to_string(id.index) + " " + target.name.toStdString());
+        });
     manager.link(box, encoder2, button0, levelTarget(), {});
     EXPECT_FALSE(manager.findLink(box->name().name, own2));
     EXPECT_EQ(removed, std::vector<std::string>{"EncoderButton 2 trim"});
@@ -340,8 +339,8 @@ TEST_F(ControllerManagerTest, LinksAreSavedAndReadBackPerDefinitionAndVersion)
 
     // Read back: the attached device's display name wins; the box does not
     // open now but keeps its entry and links, and the next save keeps them.
-    attached = {{korr::String("KORR Pot Box #1"), ControllerDeviceType::KorrPotBox,
-                 korr::String("ZSB1")}};
+    attached = {
+        {korr::String("KORR Pot Box #1"), ControllerDeviceType::KorrPotBox, korr::String("ZSB1")}};
     refused.insert("ZSB1");
     int changed = 0;
     manager.configurationChanged.connect([&] { ++changed; });
@@ -351,8 +350,8 @@ TEST_F(ControllerManagerTest, LinksAreSavedAndReadBackPerDefinitionAndVersion)
     EXPECT_EQ(manager.heldDevice(boxName), nullptr);
     ControllerTarget target;
     ControllerScale scale;
-    ASSERT_TRUE(manager.findLink(boxName, signal(ControllerSignalType::Encoder, 1), &target,
-                                 &scale));
+    ASSERT_TRUE(
+        manager.findLink(boxName, signal(ControllerSignalType::Encoder, 1), &target, &scale));
     EXPECT_EQ(target.name, korr::String("level"));
     EXPECT_TRUE(target.isValid()) << "resolved against the definition";
     EXPECT_EQ(scale, (ControllerScale{0.5, true}));

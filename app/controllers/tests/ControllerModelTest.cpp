@@ -81,12 +81,9 @@ TEST(ControllerNames, FeedbackIsTheFractionOfTheRangeOverTheMultiplier)
         txcore::ControllerScale scale;
         double fraction;
     } cases[] = {
-        {25, 0, 100, {1.0, false}, 0.25},
-        {25, 0, 100, {1.0, true}, -0.25},
-        {25, 0, 100, {0.5, false}, 0.5},
-        {75, 0, 100, {2.0, true}, 0.125},
-        {25, 0, 100, {0.0, false}, 0.25},
-        {5, 7, 7, {1.0, false}, 0.0},
+        {25, 0, 100, {1.0, false}, 0.25}, {25, 0, 100, {1.0, true}, -0.25},
+        {25, 0, 100, {0.5, false}, 0.5},  {75, 0, 100, {2.0, true}, 0.125},
+        {25, 0, 100, {0.0, false}, 0.25}, {5, 7, 7, {1.0, false}, 0.0},
     };
     for (const auto& c : cases) {
         const auto feedback = txcore::controllerFeedback(c.value, c.minimum, c.maximum, c.scale);

@@ -50,8 +50,9 @@ protected:
     {
         input = ports->addDevice(name, withOutput);
         auto controller = std::make_shared<txcore::MidiController>(
-            *system, txcore::ControllerDeviceName{korr::String(name), txcore::ControllerDeviceType::Midi,
-                                                  korr::String(name)});
+            *system,
+            txcore::ControllerDeviceName{korr::String(name), txcore::ControllerDeviceType::Midi,
+                                         korr::String(name)});
         controller->addListener(&recorder);
         return controller;
     }
@@ -86,9 +87,9 @@ TEST_F(MidiControllerTest, MessagesBecomeEvents)
     EXPECT_EQ(info.buttons, 128);
     EXPECT_EQ(info.controls, 128);
     EXPECT_EQ(info.encoders, 0);
-    for (std::uint32_t m : {midiMessage(0xB3, 7, 100), midiMessage(0x91, 60, 90),
-                            midiMessage(0x81, 60, 30), midiMessage(0x90, 61, 0),
-                            midiMessage(0x95, 0, 127), midiMessage(0xE0, 1, 1)})
+    for (std::uint32_t m :
+         {midiMessage(0xB3, 7, 100), midiMessage(0x91, 60, 90), midiMessage(0x81, 60, 30),
+          midiMessage(0x90, 61, 0), midiMessage(0x95, 0, 127), midiMessage(0xE0, 1, 1)})
         ports->queue(input, m);
     midi->poll();
     ASSERT_EQ(recorder.kinds(),
@@ -116,10 +117,10 @@ TEST_F(MidiControllerTest, PlainFeedbackIsControlChangeOrNote)
     midi->sendFeedback({ControllerSignalType::Button, 1, 60}, {0.0, false});
     midi->sendFeedback({ControllerSignalType::Button, 1, 60}, {0.2, false});
     midi->sendFeedback({ControllerSignalType::Encoder, 0, 1}, {0.2, false});
-    EXPECT_EQ(written(), (std::vector<std::uint32_t>{
-                             midiMessage(0xB2, 7, 63), midiMessage(0xB2, 7, 127),
-                             midiMessage(0xB2, 7, 0), midiMessage(0x81, 60, 0),
-                             midiMessage(0x91, 60, 127)}));
+    EXPECT_EQ(written(),
+              (std::vector<std::uint32_t>{midiMessage(0xB2, 7, 63), midiMessage(0xB2, 7, 127),
+                                          midiMessage(0xB2, 7, 0), midiMessage(0x81, 60, 0),
+                                          midiMessage(0x91, 60, 127)}));
     midi->close();
     midi->sendFeedback({ControllerSignalType::CC, 2, 7}, {0.5, false});
     EXPECT_EQ(written().size(), 5u) << "closed: nothing";
@@ -195,8 +196,8 @@ TEST_F(MidiControllerTest, TheXTouchShowsRingsAndLights)
     ASSERT_TRUE(surface->open());
     // Before the extended mode a CC of 1 to 15 also sets the ring's mode.
     surface->sendFeedback({ControllerSignalType::CC, 0, 3}, {0.5, true});
-    EXPECT_EQ(written(), (std::vector<std::uint32_t>{midiMessage(0xB0, 3, 1),
-                                                     midiMessage(0xB0, 3, 127)}));
+    EXPECT_EQ(written(),
+              (std::vector<std::uint32_t>{midiMessage(0xB0, 3, 1), midiMessage(0xB0, 3, 127)}));
     written().clear();
     handshake(*surface);
     const struct

@@ -51,8 +51,8 @@ TEST(PotBoxController, ChangesBecomeButtonThenEncoderEvents)
         box->apply(change);
     EXPECT_EQ(recorder.events,
               (std::vector<std::string>{"Encoder 2 3", "Encoder 2 -3", "EncoderButton 0 down",
-                                        "EncoderButton 0 down", "Encoder 0 2",
-                                        "EncoderButton 0 up", "Encoder 1 1"}))
+                                        "EncoderButton 0 down", "Encoder 0 2", "EncoderButton 0 up",
+                                        "Encoder 1 1"}))
         << "one release after a press; no encoder 4";
     EXPECT_EQ(recorder.times.front(), 10);
 }

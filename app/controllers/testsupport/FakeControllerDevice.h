@@ -14,8 +14,7 @@ class FakeControllerDevice : public ControllerDevice
 public:
     explicit FakeControllerDevice(ControllerDeviceInfo info, bool opens = true)
         : info_(std::move(info)), opens_(opens)
-    {
-    }
+    {}
     ~FakeControllerDevice() override;
 
     bool isOpen() const override { return open_; }

@@ -39,8 +39,7 @@ struct Registration
 } // namespace
 
 LinkToControllerDialog* openLinkToControllerDialog(ControllerManager& manager,
-                                                   const ControllerTarget& target,
-                                                   wxWindow* parent)
+                                                   const ControllerTarget& target, wxWindow* parent)
 {
     if (LinkToControllerDialog* old = openLinkDialog().get())
         old->Destroy();
@@ -121,15 +120,14 @@ std::shared_ptr<void> registerControllerWindows()
                                      window->Raise();
                                      return window;
                                  });
-    AppMainFrame::registerWindow(
-        cmd::linkedControllers, AppMainFrame::SecondCall::Single,
-        [](AppMainFrame& frame) -> wxTopLevelWindow* {
-            ControllerManager& owner = ControllerManager::instance();
-            LinkedControllersDialog* dialog =
-                openLinkedControllersDialog(&frame, owner, ControllerTarget());
-            dialog->setSession(frame.session());
-            return dialog;
-        });
+    AppMainFrame::registerWindow(cmd::linkedControllers, AppMainFrame::SecondCall::Single,
+                                 [](AppMainFrame& frame) -> wxTopLevelWindow* {
+                                     ControllerManager& owner = ControllerManager::instance();
+                                     LinkedControllersDialog* dialog = openLinkedControllersDialog(
+                                         &frame, owner, ControllerTarget());
+                                     dialog->setSession(frame.session());
+                                     return dialog;
+                                 });
     AppMainFrame::registerWindow(cmd::potBox, AppMainFrame::SecondCall::Single,
                                  [](AppMainFrame& frame) -> wxTopLevelWindow* {
                                      auto* dialog = new PotBoxConfigDialog(
@@ -148,9 +146,9 @@ std::shared_ptr<void> registerControllerWindows()
         owner.setLinkDialogOpener(nullptr);
         owner.setMidiRestarter(nullptr);
         owner.closeAllDevices();
-        for (ControllerDeviceType type : {ControllerDeviceType::KorrPotBox,
-                                          ControllerDeviceType::Midi,
-                                          ControllerDeviceType::ShuttleXpress})
+        for (ControllerDeviceType type :
+             {ControllerDeviceType::KorrPotBox, ControllerDeviceType::Midi,
+              ControllerDeviceType::ShuttleXpress})
             owner.setDeviceKind(type, {});
         registration.reset();
     });

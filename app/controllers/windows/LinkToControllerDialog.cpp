@@ -49,7 +49,8 @@ wxSpinCtrl* spin(wxWindow* parent, const char* helpId)
     auto* control = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                    wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 0);
     // GTK's spin buttons learn their width only once shown.
-    control->SetMinSize(wxSize(std::max(control->GetBestSize().GetWidth(), parent->FromDIP(130)), -1));
+    control->SetMinSize(
+        wxSize(std::max(control->GetBestSize().GetWidth(), parent->FromDIP(130)), -1));
     korr::assignHelpId(helpId, control);
     return control;
 }
@@ -86,8 +87,7 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
         new wxStaticText(this, wxID_ANY, korr::translate(korr::String("Multiplier")));
     korr::assignHelpId("LinkToControllerDialog/multiplierLabel", multiplierLabel);
     multiplier_ = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                       wxDefaultSize, wxSP_ARROW_KEYS, -65535.0, 65535.0, 1.0,
-                                       0.1);
+                                       wxDefaultSize, wxSP_ARROW_KEYS, -65535.0, 65535.0, 1.0, 0.1);
     multiplier_->SetDigits(3);
     korr::assignHelpId("LinkToControllerDialog/multiplier", multiplier_);
     zeroCenter_ = new wxCheckBox(this, wxID_ANY, korr::translate(korr::String("Zero Center")));
@@ -154,9 +154,9 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
 
     content->Add(divider(this, "Messages", "LinkToControllerDialog/messagesDivider"), 0,
                  wxEXPAND | wxALL, gap);
-    messages_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                               wxSize(-1, FromDIP(90)),
-                               wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
+    messages_ =
+        new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, FromDIP(90)),
+                       wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
     korr::assignHelpId("LinkToControllerDialog/messages", messages_);
     content->Add(messages_, 1, wxEXPAND | wxLEFT | wxRIGHT, gap * 2);
     content->Add(divider(this, nullptr, nullptr), 0, wxEXPAND | wxALL, gap);

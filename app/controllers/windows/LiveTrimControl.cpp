@@ -1,8 +1,10 @@
 #include "app/controllers/windows/LiveTrimControl.h"
 
 #include "app/controllers/ControllerManager.h"
+#include "app/frame/AppMainFrame.h"
 #include "app/help/ContextHelp.h"
 #include "app/session/Session.h"
+#include "app/settings/UserSettings.h"
 #include "app/value_editors/EcuObjectDAQ.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/DialogAnswer.h"
@@ -14,8 +16,6 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/DivBoxSizer.h"
 #include "gui/widgets/EncoderKnobRenderer.h"
-#include "app/frame/AppMainFrame.h"
-#include "app/settings/UserSettings.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Knob.h"
@@ -85,8 +85,8 @@ int WheelSteps::add(int rotation, int delta)
         return 0;
     // Rotations stay small; the sum is held so that no run of events can
     // overflow it.
-    const long long sum = std::clamp<long long>(
-        (long long)rest_ + rotation, -(long long)(delta) * 1000, (long long)(delta) * 1000);
+    const long long sum = std::clamp<long long>((long long)rest_ + rotation,
+                                                -(long long)(delta)*1000, (long long)(delta)*1000);
     if (std::llabs(sum) < delta) {
         rest_ = int(sum);
         return 0;
@@ -330,8 +330,8 @@ VirtualPotBoxLinkDialog::VirtualPotBoxLinkDialog(wxWindow* parent, bool potBoxAt
 // ---- LiveTrimControlPanel ----
 
 LiveTrimControlPanel::LiveTrimControlPanel(wxWindow* parent, Session& session)
-    : ScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxHSCROLL | wxBORDER_NONE, "panel"),
+    : ScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxBORDER_NONE,
+                     "panel"),
       session_(session)
 {
     vellora::Ecu* ecu = session.ecu();
@@ -357,9 +357,9 @@ LiveTrimControlPanel::LiveTrimControlPanel(wxWindow* parent, Session& session)
         channelSize = channel->GetBestSize();
     }
     if (channels_.empty()) {
-        empty_ = new wxStaticText(this, wxID_ANY,
-                                  korr::translate(korr::String("No modifiers available\nfor this ECU.")),
-                                  wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+        empty_ = new wxStaticText(
+            this, wxID_ANY, korr::translate(korr::String("No modifiers available\nfor this ECU.")),
+            wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
         row->Add(empty_, 1, wxALIGN_CENTER | wxALL, spacer);
     }
     SetSizer(row);
@@ -401,9 +401,9 @@ void LiveTrimControlPanel::linkWheel(VirtualPotBoxChannel& channel)
     channel.showLinkText(true);
     if (!filtering_) {
         if (auto* app = dynamic_cast<korr::gui::wx::App*>(wxTheApp)) {
-            filter_ = korr::gui::wx::EventFilterEntry::member<LiveTrimControlPanel,
-                                                               &LiveTrimControlPanel::filterEvent>(
-                this);
+            filter_ =
+                korr::gui::wx::EventFilterEntry::member<LiveTrimControlPanel,
+                                                        &LiveTrimControlPanel::filterEvent>(this);
             app->addEventFilter(filter_);
             filtering_ = true;
         }
@@ -458,8 +458,8 @@ LiveTrimControlFrame::LiveTrimControlFrame(wxWindow* parent)
         info->Add(icon, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(5));
     auto* text = new wxStaticText(
         this, wxID_ANY,
-        korr::translate(
-            korr::String("Trim values are not permanently stored until applied to their base map")));
+        korr::translate(korr::String(
+            "Trim values are not permanently stored until applied to their base map")));
     korr::assignHelpId("LiveTrimControlFrame/info", text);
     info->Add(text, 1, wxALIGN_CENTER_VERTICAL);
     sizer_->Add(info, 0, wxEXPAND | wxALL, FromDIP(5));

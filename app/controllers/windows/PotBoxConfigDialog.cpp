@@ -69,7 +69,8 @@ PotBoxConfigDialog::PotBoxConfigDialog(wxWindow* parent, ControllerManager& mana
         auto* cell = new wxBoxSizer(wxHORIZONTAL);
         auto* renderer = new korr::gui::gfx::EncoderKnobRenderer;
         row.renderer = renderer;
-        row.knob = new korr::gui::wx::Knob(this, korr::RCPtr<korr::gui::gfx::KnobRenderer>(renderer));
+        row.knob =
+            new korr::gui::wx::Knob(this, korr::RCPtr<korr::gui::gfx::KnobRenderer>(renderer));
         row.knob->SetMinSize(FromDIP(wxSize(80, 80)));
         row.knob->setPosition(0.5);
         cell->Add(row.knob, 0, wxALL, gap);
@@ -79,9 +80,9 @@ PotBoxConfigDialog::PotBoxConfigDialog(wxWindow* parent, ControllerManager& mana
         auto* scaleRow = new wxBoxSizer(wxHORIZONTAL);
         scaleRow->Add(new wxStaticText(this, wxID_ANY, korr::translate(korr::String("Scale"))), 0,
                       wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-        row.scale = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                         wxDefaultSize, wxSP_ARROW_KEYS, -65535.0, 65535.0, 1.0,
-                                         0.1);
+        row.scale =
+            new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 wxSP_ARROW_KEYS, -65535.0, 65535.0, 1.0, 0.1);
         scaleRow->Add(row.scale, 1);
         fields->Add(scaleRow, 0, wxEXPAND | wxBOTTOM, gap);
         row.zeroCenter =
@@ -110,9 +111,9 @@ PotBoxConfigDialog::PotBoxConfigDialog(wxWindow* parent, ControllerManager& mana
             if (device && device == device_ && isValueSignal(id.type) && id.index < rows_.size())
                 loadRow(id.index);
         }));
-    connections_.push_back(manager_.linkRemoved.connect(
-        [this](const std::shared_ptr<ControllerDevice>& device, const ControllerSignalID& id,
-               const ControllerTarget&) {
+    connections_.push_back(
+        manager_.linkRemoved.connect([this](const std::shared_ptr<ControllerDevice>& device,
+                                            const ControllerSignalID& id, const ControllerTarget&) {
             if (device && device == device_ && id.index < rows_.size() && !loading_)
                 rows_[id.index].object->SetSelection(0);
         }));
@@ -245,9 +246,8 @@ void PotBoxConfigDialog::loadRow(int index)
         const double high = maximum.isDefined() ? maximum.toDouble() : 128.0;
         const vellora::Var value = object->readScaled(vellora::SiteIndex(), calibration);
         row.knob->setRange(low, high);
-        row.knob->setPosition(high != low && value.isDefined()
-                                  ? (value.toDouble() - low) / (high - low)
-                                  : 0.5);
+        row.knob->setPosition(
+            high != low && value.isDefined() ? (value.toDouble() - low) / (high - low) : 0.5);
     } else {
         row.knob->setRange(-128.0, 128.0);
         row.knob->setPosition(0.5);
@@ -262,9 +262,9 @@ void PotBoxConfigDialog::applyRow(int index)
     const ControllerSignalID encoder{ControllerSignalType::Encoder, 0, std::uint16_t(index)};
     const ControllerSignalID button{ControllerSignalType::EncoderButton, 0, std::uint16_t(index)};
     const int selection = row.object->GetSelection();
-    vellora::EcuObject* object =
-        selection > 0 && std::size_t(selection) < objects_.size() ? objects_[std::size_t(selection)]
-                                                                  : nullptr;
+    vellora::EcuObject* object = selection > 0 && std::size_t(selection) < objects_.size()
+                                     ? objects_[std::size_t(selection)]
+                                     : nullptr;
     if (object) {
         ControllerTarget target;
         target.assign(object);

@@ -47,9 +47,9 @@ void picture(wxWindow* window, const std::string& name)
                              std::chrono::seconds(5));
     wxBitmap bitmap;
     korr::gui::wx::renderWindowToBitmap(window, bitmap);
-    EXPECT_TRUE(bitmap.IsOk() &&
-                bitmap.SaveFile(korr::testing::screenshotPath(name + ".png").string(),
-                                wxBITMAP_TYPE_PNG))
+    EXPECT_TRUE(
+        bitmap.IsOk() &&
+        bitmap.SaveFile(korr::testing::screenshotPath(name + ".png").string(), wxBITMAP_TYPE_PNG))
         << name;
 }
 
@@ -101,21 +101,19 @@ protected:
         manager().setBaseFolder(korr::testing::pathText(dir / "controllers"));
         for (ControllerDeviceType type :
              {ControllerDeviceType::KorrPotBox, ControllerDeviceType::Midi}) {
-            manager().setDeviceKind(
-                type,
-                {[this](const ControllerDeviceName& name)
-                     -> std::shared_ptr<txcore::ControllerDevice> {
-                     for (const auto& device : devices)
-                         if (device->name().name == name)
-                             return device;
-                     return nullptr;
-                 },
-                 [this] {
-                     std::vector<ControllerDeviceName> names;
-                     for (const auto& device : devices)
-                         names.push_back(device->name().name);
-                     return names;
-                 }});
+            manager().setDeviceKind(type, {[this](const ControllerDeviceName& name)
+                                               -> std::shared_ptr<txcore::ControllerDevice> {
+                                               for (const auto& device : devices)
+                                                   if (device->name().name == name)
+                                                       return device;
+                                               return nullptr;
+                                           },
+                                           [this] {
+                                               std::vector<ControllerDeviceName> names;
+                                               for (const auto& device : devices)
+                                                   names.push_back(device->name().name);
+                                               return names;
+                                           }});
         }
         xtouch = std::make_shared<FakeControllerDevice>(
             txcore::test::midiInfo("X-TOUCH MINI", "X-TOUCH MINI"));
@@ -142,8 +140,7 @@ protected:
     static txcore::ControllerManager& manager() { return txcore::ControllerManager::instance(); }
     ControllerTarget target(const char* name)
     {
-        return ControllerTarget(korr::String(name),
-                                std::int32_t(vellora::VdfObjectId::Parameter));
+        return ControllerTarget(korr::String(name), std::int32_t(vellora::VdfObjectId::Parameter));
     }
     txcore::LinkToControllerDialog* linkDialog(const char* name)
     {
@@ -198,11 +195,11 @@ TEST_F(ControllerWindowsTest, AutoDetectOfAnEncoderButtonLinksBothAndCloses)
     });
     EXPECT_FALSE(open) << "accepted at once";
     ControllerTarget linked;
-    ASSERT_TRUE(manager().findLink(xtouch->name().name,
-                                   {ControllerSignalType::Encoder, 0, 3}, &linked));
+    ASSERT_TRUE(
+        manager().findLink(xtouch->name().name, {ControllerSignalType::Encoder, 0, 3}, &linked));
     EXPECT_EQ(linked.name, korr::String("trim"));
-    EXPECT_TRUE(manager().findLink(xtouch->name().name,
-                                   {ControllerSignalType::EncoderButton, 0, 3}));
+    EXPECT_TRUE(
+        manager().findLink(xtouch->name().name, {ControllerSignalType::EncoderButton, 0, 3}));
     EXPECT_TRUE(user.options().controllerAutoDetect);
     EXPECT_EQ(user.value(korr::String("LinkToControllerDialog/lastDevice")).toString(),
               korr::String("X-TOUCH MINI"));
@@ -279,7 +276,8 @@ TEST_F(ControllerWindowsTest, TheLinkedListManagesTheTargets)
     korr::testing::pumpEvents();
     EXPECT_EQ(manager().linkedTargets().size(), 1u);
     EXPECT_EQ(dialog->grid()->GetItemCount(), 1);
-    EXPECT_FALSE(manager().findLink(pots->name().name, {ControllerSignalType::EncoderButton, 0, 0}));
+    EXPECT_FALSE(
+        manager().findLink(pots->name().name, {ControllerSignalType::EncoderButton, 0, 0}));
 
     // Clear All asks; No (the default) keeps the links.
     {
@@ -414,8 +412,8 @@ TEST(ActivityFade, TurnAndButtonGlowsFadeOnTheirTimes)
         std::int64_t atMs;
         double level;
     } cases[] = {
-        {0.3, 0.5, 200, 1.0}, {0.3, 0.5, 550, 0.5}, {0.3, 0.5, 800, 0.0}, {0.3, 0.5, 5000, 0.0},
-        {0.0, 0.1, 50, 0.5},  {0.0, 0.1, 100, 0.0},
+        {0.3, 0.5, 200, 1.0},  {0.3, 0.5, 550, 0.5}, {0.3, 0.5, 800, 0.0},
+        {0.3, 0.5, 5000, 0.0}, {0.0, 0.1, 50, 0.5},  {0.0, 0.1, 100, 0.0},
     };
     for (const auto& c : cases) {
         txcore::ActivityFade fade{0.0, c.hold, c.fade, 0};
@@ -451,8 +449,7 @@ TEST_F(ControllerWindowsTest, PotBoxRowsLinkAndGlow)
     wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
     choice->ProcessWindowEvent(chosen);
     EXPECT_TRUE(manager().findLink(pots->name().name, {ControllerSignalType::Encoder, 0, 1}));
-    EXPECT_TRUE(
-        manager().findLink(pots->name().name, {ControllerSignalType::EncoderButton, 0, 1}));
+    EXPECT_TRUE(manager().findLink(pots->name().name, {ControllerSignalType::EncoderButton, 0, 1}));
     // Links of index 4, of other devices or of buttons leave the rows.
     manager().link(pots, {ControllerSignalType::Encoder, 0, 5}, {}, target("RPM"), {});
     manager().link(nano, {ControllerSignalType::CC, 0, 2}, {}, target("RPM"), {});

@@ -23,8 +23,8 @@ namespace {
 class ControllersWalkTest : public UserWalkFixture
 {
 protected:
-    static std::optional<Found> inTop(const Ui& ui, std::string_view topType,
-                                      std::string_view type, std::string_view label = {})
+    static std::optional<Found> inTop(const Ui& ui, std::string_view topType, std::string_view type,
+                                      std::string_view label = {})
     {
         const JsonValue* top = ui.topOfType(topType);
         return top ? ui.findIn(*top, type, label) : std::nullopt;
@@ -53,16 +53,14 @@ TEST_F(ControllersWalkTest, LiveTrimLinkedControllersAndPotBox)
     ASSERT_TRUE(ui) << "EC&U > Live Trim Control showed no window\n" << program.lastSeen();
     EXPECT_TRUE(ui->shows("Trim values are not permanently stored until applied to their base map"))
         << program.lastSeen();
-    EXPECT_TRUE(ui->findType("VirtualPotBoxChannel") ||
-                ui->shows("No modifiers available"))
+    EXPECT_TRUE(ui->findType("VirtualPotBoxChannel") || ui->shows("No modifiers available"))
         << program.lastSeen();
     drawnScreenshot("controllers-1-live-trim");
 
     // ---- 2. Linked Controllers ----
     ASSERT_TRUE(chooseMenu({"Configure", "Linked Controllers..."}));
     ui = waitForWindow("LinkedControllersDialog", seconds(60));
-    ASSERT_TRUE(ui) << "Configure > Linked Controllers... showed no window\n"
-                    << program.lastSeen();
+    ASSERT_TRUE(ui) << "Configure > Linked Controllers... showed no window\n" << program.lastSeen();
     focusWindow(*ui->topOfType("LinkedControllersDialog"));
     drawnScreenshot("controllers-2-linked");
     const std::optional<Found> close = inTop(*ui, "LinkedControllersDialog", "wxButton", "Close");

@@ -3,6 +3,8 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/base/NarrowCast.h"
 
+#include <wx/app.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -50,12 +52,16 @@ std::uint8_t ccValue(const ControllerFeedback& feedback)
 MidiSystem::MidiSystem(std::unique_ptr<korr::platform::midi::Ports> ports, Clock clock)
     : ports_(std::move(ports)), clock_(std::move(clock))
 {
-    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll(); });
+    if (const wxAppConsole* app = wxAppConsole::GetInstance(); app && app->IsGUI()) {
+        timer_ = std::make_unique<wxTimer>();
+        timer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll(); });
+    }
 }
 
 MidiSystem::~MidiSystem()
 {
-    timer_.Stop();
+    if (timer_)
+        timer_->Stop();
     if (initialized_)
         ports_->terminate();
 }
@@ -117,15 +123,16 @@ void MidiSystem::add(MidiController* controller)
     if (controllers_.size() == 1) {
         interval_ = kFastInterval;
         lastEvent_ = now();
-        timer_.Start(interval_);
+        if (timer_)
+            timer_->Start(interval_);
     }
 }
 
 void MidiSystem::remove(MidiController* controller)
 {
     std::erase(controllers_, controller);
-    if (controllers_.empty())
-        timer_.Stop();
+    if (controllers_.empty() && timer_)
+        timer_->Stop();
 }
 
 void MidiSystem::poll()
@@ -147,11 +154,11 @@ void MidiSystem::noteEvent()
 
 void MidiSystem::setInterval(int milliseconds)
 {
-    if (milliseconds == interval_ && (timer_.IsRunning() || controllers_.empty()))
+    if (milliseconds == interval_ && (!timer_ || timer_->IsRunning() || controllers_.empty()))
         return;
     interval_ = milliseconds;
-    if (!controllers_.empty())
-        timer_.Start(interval_);
+    if (!controllers_.empty() && timer_)
+        timer_->Start(interval_);
 }
 
 // ---- MidiController ----

@@ -75,7 +75,8 @@ private:
     Clock clock_;
     bool initialized_ = false;
     std::vector<MidiController*> controllers_;
-    wxTimer timer_;
+    // Only under the GUI library's application; elsewhere the owner polls.
+    std::unique_ptr<wxTimer> timer_;
     int interval_ = 1;
     std::int64_t lastEvent_ = 0;
 };

@@ -442,3 +442,41 @@ TEST_F(ControllerManagerTest, TheLayoutsCopyIsWrittenAndNeverRead)
 
 } // namespace
 } // namespace sessiontest
+
+#include "app/controllers/ControllerDevices.h"
+#include "app/controllers/MidiController.h"
+#include "app/controllers/testsupport/FakeMidiPorts.h"
+
+namespace sessiontest {
+namespace {
+
+// A MIDI surface through the program's device kinds over ports of the
+// test's own: a controller change writes the linked value, and the new
+// value goes back to the surface.
+TEST_F(ControllerManagerTest, AMidiControllerChangeWritesAndIsShownBack)
+{
+    auto owned = std::make_unique<txcore::test::FakeMidiPorts>();
+    txcore::test::FakeMidiPorts* ports = owned.get();
+    const int input = ports->addDevice("nanoKONTROL2");
+    auto midi = std::make_shared<txcore::MidiSystem>(std::move(owned));
+    txcore::installControllerDeviceKinds(manager, midi);
+    const auto names = manager.attachedDevices();
+    const auto found = std::find_if(names.begin(), names.end(), [](const auto& name) {
+        return name.type == ControllerDeviceType::Midi;
+    });
+    ASSERT_NE(found, names.end());
+    const auto device = manager.openDevice(*found);
+    ASSERT_TRUE(device && device->isOpen());
+    manager.link(device, signal(ControllerSignalType::CC, 7), {}, levelTarget(), {});
+    ports->port(input + 1).shortMessages.clear();
+    ports->queue(input, txcore::midiMessage(0xB0, 7, 100));
+    midi->poll();
+    EXPECT_EQ(levelRaw(), 100);
+    korr::testing::pumpEvents();
+    ASSERT_FALSE(ports->port(input + 1).shortMessages.empty()) << "feedback to the surface";
+    EXPECT_EQ(ports->port(input + 1).shortMessages.back() & 0xFFFF, 0x07B0u);
+    manager.shutdown();
+}
+
+} // namespace
+} // namespace sessiontest

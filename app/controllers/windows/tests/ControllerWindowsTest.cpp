@@ -9,6 +9,7 @@
 #include "app/value_editors/ControllerLinkMenu.h"
 #include "app/views/CommandIds.h"
 #include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/objects/VdfObjectId.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Knob.h"
@@ -93,6 +94,10 @@ protected:
         unit->findParameter(korr::String("trim"))->setModifierMap(number);
         simtest::addParameter(*unit, "trim 2", simtest::kCalStart + 0xF0, 1)
             ->setModifierMap(number);
+        for (int i = 0; i < extraModifiers; ++i)
+            simtest::addParameter(*unit, ("trim " + std::to_string(i + 3)).c_str(),
+                                  simtest::kCalStart + 0xF1 + std::uint32_t(i), 1)
+                ->setModifierMap(number);
     }
     void SetUp() override
     {
@@ -173,6 +178,7 @@ protected:
     }
 
     bool withModifiers = true;
+    int extraModifiers = 0;
     std::shared_ptr<void> registration;
     std::shared_ptr<FakeControllerDevice> xtouch, nano, pots;
     std::vector<std::shared_ptr<FakeControllerDevice>> devices;
@@ -353,6 +359,19 @@ TEST_F(ControllerWindowsTest, TheWheelMovesOneChannelAtATime)
     EXPECT_EQ(raw(a), aBefore);
     wxMouseEvent down(wxEVT_MIDDLE_DOWN);
     EXPECT_EQ(panel->filterEvent(down), 1);
+    {
+        // A middle-button release programs the wheel's channel, as its
+        // "&Program" does.
+        std::vector<std::string> programmed;
+        const vellora::MapProgrammerHook::Scope programmer([&](vellora::Parameter& modifier) {
+            programmed.push_back(modifier.name().toStdString());
+            return true;
+        });
+        wxMouseEvent up(wxEVT_MIDDLE_UP);
+        EXPECT_EQ(panel->filterEvent(up), 1);
+        click(b->programButton());
+        EXPECT_EQ(programmed, (std::vector<std::string>{"trim 2", "trim 2"}));
+    }
     wxMouseEvent other(wxEVT_LEFT_DOWN);
     EXPECT_EQ(panel->filterEvent(other), -1);
     click(b->linkButton());
@@ -365,6 +384,31 @@ TEST_F(ControllerWindowsTest, TheWheelMovesOneChannelAtATime)
     EXPECT_TRUE(choice.controllerButton()->IsEnabled());
     choice.Show();
     picture(&choice, "controllers-virtual-potbox-link");
+}
+
+class ControllerWindowsFiveModifiers : public ControllerWindowsTest
+{
+protected:
+    ControllerWindowsFiveModifiers() { extraModifiers = 3; }
+};
+
+TEST_F(ControllerWindowsFiveModifiers, ThreeChannelsWideAndTheRestScroll)
+{
+    ASSERT_TRUE(connectByToolBar());
+    auto* live = dynamic_cast<txcore::LiveTrimControlFrame*>(
+        frame->showCommandWindow(txcore::cmd::liveTrimContol));
+    ASSERT_NE(live, nullptr);
+    txcore::LiveTrimControlPanel* panel = live->panel();
+    ASSERT_EQ(panel->channels().size(), 5u);
+    const int channel = panel->channels().back()->GetBestSize().GetWidth();
+    const int spacer = panel->FromDIP(5);
+    EXPECT_EQ(panel->minimumSize().GetWidth(), 3 * (channel + spacer));
+    EXPECT_GE(live->GetMinSize().GetWidth(), panel->minimumSize().GetWidth());
+    // At its narrowest the panel shows three and scrolls to the others.
+    live->SetSize(live->GetMinSize());
+    live->Layout();
+    korr::testing::pumpEvents();
+    EXPECT_GT(panel->GetVirtualSize().GetWidth(), panel->GetClientSize().GetWidth());
 }
 
 class ControllerWindowsWithoutModifiers : public ControllerWindowsTest

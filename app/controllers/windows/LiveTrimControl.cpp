@@ -122,7 +122,7 @@ VirtualPotBoxChannel::VirtualPotBoxChannel(wxWindow* parent, Session& session,
     knob_ = new korr::gui::wx::Knob(
         this, korr::RCPtr<korr::gui::gfx::KnobRenderer>(new korr::gui::gfx::EncoderKnobRenderer));
     knob_->SetMinSize(wxSize(w * 4, w * 4));
-    knob_->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    knob_->SetBackgroundColour(GetBackgroundColour());
     knob_->valueChanged.connect(this, [this](double) { onKnobChanged(); });
     knob_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
         if (!modifier_.get())

@@ -1,7 +1,8 @@
 // The external controllers' windows on the demo, with real input alone,
 // after the connect through the safety warning:
 //   1. EC&U > Live Trim Control opens the live trim window with its info
-//      line over the demo's modifiers (or the note that it has none).
+//      line over the demo's modifier "Fuel Trim"; its ">" steps the trim in
+//      the simulator's memory.
 //   2. Configure > Linked Controllers... opens the list of linked targets;
 //      its "Close" closes it.
 //   3. Configure > PotBox... opens the pot-box configuration; its OK closes
@@ -14,11 +15,15 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/startup/tests/walk/UserWalkFixture.h"
 
 namespace userwalk {
 namespace {
+
+// The demo's "Fuel Trim", the live trim of its "Fuel Map".
+constexpr std::uint32_t kFuelTrim = 0x4326;
 
 class ControllersWalkTest : public UserWalkFixture
 {
@@ -53,8 +58,23 @@ TEST_F(ControllersWalkTest, LiveTrimLinkedControllersAndPotBox)
     ASSERT_TRUE(ui) << "EC&U > Live Trim Control showed no window\n" << program.lastSeen();
     EXPECT_TRUE(ui->shows("Trim values are not permanently stored until applied to their base map"))
         << program.lastSeen();
-    EXPECT_TRUE(ui->findType("VirtualPotBoxChannel") || ui->shows("No modifiers available"))
-        << program.lastSeen();
+    ASSERT_TRUE(ui->findType("VirtualPotBoxChannel")) << program.lastSeen();
+    EXPECT_TRUE(ui->shows("Fuel Trim")) << program.lastSeen();
+    // ">" steps the trim by one raw step in the simulator's memory.
+    const std::vector<std::uint8_t> before = ui->ecuBytes(kFuelTrim, 2);
+    ASSERT_EQ(before.size(), 2u) << "the account holds no \"Fuel Trim\"";
+    const std::optional<Found> up = inTop(*ui, "LiveTrimControlFrame", "wxButton", ">");
+    ASSERT_TRUE(up) << program.lastSeen();
+    ASSERT_TRUE(clickOn(*up, "the trim's \">\""));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::vector<std::uint8_t> bytes = now.ecuBytes(kFuelTrim, 2);
+            return bytes.size() == 2 && bytes != before;
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "\">\" left the trim in the simulator's memory\n" << program.lastSeen();
+    const std::vector<std::uint8_t> after = ui->ecuBytes(kFuelTrim, 2);
+    EXPECT_EQ(std::int16_t(after[0] | after[1] << 8), std::int16_t(before[0] | before[1] << 8) + 1);
     drawnScreenshot("controllers-1-live-trim");
 
     // ---- 2. Linked Controllers ----

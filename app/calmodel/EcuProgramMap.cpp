@@ -29,6 +29,16 @@ const EcuProgramEcuObjectChange::Texts& mapTexts()
 // Write option 2: the value's state becomes "changed".
 constexpr std::uint8_t kChanged = 2;
 
+// The definition reader keeps no combine mode: the user attribute "combine"
+// of the modifier (or else of its map) holds it; "percentage" folds the
+// modifier in as a percentage of the site, anything else adds it.
+bool combinesAsPercentage(const vellora::MetaObject& modifier, const vellora::MetaObject& map)
+{
+    const korr::String key("combine");
+    const vellora::MetaObject& source = modifier.hasAttribute(key) ? modifier : map;
+    return source.attribute(key).trimmed().lower() == korr::String("percentage");
+}
+
 vellora::Map* modifierMapOf(vellora::Parameter& modifier)
 {
     vellora::MetaObject* map = modifier.getDependency(3);
@@ -53,7 +63,11 @@ vellora::EcuError EcuProgramMap::changeSite(vellora::MetaObject& object,
     vellora::MetaObject* modifier = modifier_.get();
     if (!modifier || modifierValue_.isUndefined())
         return kNotOnline;
-    const vellora::Var value = object.readScaled(site, holder) + modifierValue_;
+    const vellora::Var siteValue = object.readScaled(site, holder);
+    const vellora::Var value =
+        combinesAsPercentage(*modifier, object)
+            ? siteValue + siteValue * modifierValue_ * vellora::Var::ofDouble(0.01)
+            : siteValue + modifierValue_;
     // The reset of the modifier and the new site undo together, in the
     // history the ECU records its writes in.
     vellora::Ecu* e = ecu();

@@ -4,8 +4,10 @@
 // Map") reads the map's two axis channels as the site-change programming
 // does (EcuProgramEcuObjectChange.h), finds the site the engine runs on and
 // folds the modifier's value, taken when the transaction is made, into it:
-// the modifier is set to 0 and the site to site + modifier, both as one undo
-// step, so that the engine keeps running on the same value.
+// the modifier is set to 0 and the site to site + modifier (a modifier whose
+// user attribute "combine", or else its map's, is "percentage": site + site x
+// modifier x 0.01), both as one undo step, so that the engine keeps running
+// on the same value.
 //
 // It refuses with 17 and a message at level 3 when the operating point is
 // farther than a quarter of a site from a site on an axis or the site is

@@ -1,24 +1,26 @@
 #pragma once
 // txcore::ControllerManager: the one owner of the external controller
 // devices (MIDI surfaces, jog wheels, pot boxes) and of the links from their
-// controls to calibration objects. It follows the session the main frame
-// hands it, loads and saves the controllers' configuration for the session's
-// ECU definition, keeps its part of the current-tab layout files (the
-// element "controllers") and reports problems through the session's status
-// messages. The main frame shuts it down when the program ends.
+// controls to calibration objects. It opens devices on demand, applies every
+// control change to the linked object's raw value, sends the current value
+// back to devices that show it, follows the session's definition and
+// calibration, and reports problems as "Controller Error" notifications (one
+// at a time) or through the session's status messages.
 //
-// In this form the manager knows devices by name and the targets linked to
-// each; opening a device goes through the opener the program installs
-// (none: every open fails). A device that does not open shows a warning
-// notification with the buttons "Unlink" (the device's links removed, the
-// configuration saved) and "Retry" (the open tried again; a new failure a
-// new notification). The configuration file, when a path is set, is written
-// and read through an XML archive whose messages go to the session's status
-// messages (none without a mediator). The "controllers" element a layout
-// brought is kept and written back unchanged.
+// The links belong to an ECU definition and version: one link file per
+// definition and version under the base folder ("controllers" in the user's
+// application data), read by loadConfiguration and written by
+// saveConfiguration (ControllerLinkFile.h gives the place, the format and the
+// choice of another version's file). Every entry with links is written,
+// whether its device is open or not, so that a save while a pot box is
+// unplugged keeps its links.
 //
-// Errors: the archive's exceptions pass on. Main thread only.
-#include "core/foundation/archivexml/KeptElement.h"
+// The device kinds are installed by the program (setDeviceKind); a kind
+// without one makes no device. A device that does not open keeps its entry
+// and links and shows the notification with "Unlink" and "Retry".
+//
+// Main thread only.
+#include "app/controllers/ControllerModel.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -27,62 +29,23 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <utility>
+#include <unordered_map>
 #include <vector>
+
+class wxWindow;
 
 namespace korr {
 class Archive;
+namespace gui::wx {
+struct Notification;
 }
+} // namespace korr
 
 namespace txcore {
 
 class Session;
 
-// What a control of a device drives: an item of the ECU definition, by name
-// and kind number (vellora::VdfObjectId).
-struct ControllerTarget
-{
-    korr::String name;
-    std::int32_t kind = 0;
-};
-
-// A device by its display name and the key the manager finds it by.
-struct ControllerDeviceName
-{
-    struct Key
-    {
-        std::int32_t number = 0;
-        korr::String text;
-        bool operator==(const Key&) const = default;
-        bool operator<(const Key& other) const
-        {
-            return number != other.number ? number < other.number : text < other.text;
-        }
-    };
-    korr::String displayName;
-    Key key;
-};
-
-// An opened controller device.
-class ControllerDevice
-{
-public:
-    virtual ~ControllerDevice() = default;
-};
-
-// The columns of the list of linked targets: "Name" and "Type".
-struct LinkedControllersModelTraits
-{
-    using Getter = std::function<korr::String(const ControllerTarget&)>;
-    struct Column
-    {
-        korr::String title;
-        Getter text;
-    };
-    static const std::vector<Column>& columns();
-};
-
-class ControllerManager : public korr::GuardedObject
+class ControllerManager : public korr::GuardedObject, public ControllerDeviceListener
 {
 public:
     // The process's manager, made on first use.
@@ -97,65 +60,159 @@ public:
     // detaches every link); held by a guarded pointer.
     void setSession(Session* session);
     Session* session() const { return session_.get(); }
+    // Resolves every link's target against the session's definition and
+    // gathers the memory whose changes send feedback.
+    void resolveTargets();
 
-    // The configuration of the current definition's controllers.
-    void loadConfiguration();
-    void saveConfiguration();
+    // ---- Device kinds ----
+    struct DeviceKind
+    {
+        std::function<std::shared_ptr<ControllerDevice>(const ControllerDeviceName&)> create;
+        // The devices of the kind attached now.
+        std::function<std::vector<ControllerDeviceName>()> attached;
+    };
+    void setDeviceKind(ControllerDeviceType type, DeviceKind kind);
+    // Every attached device of the installed kinds.
+    std::vector<ControllerDeviceName> attachedDevices() const;
+
+    // ---- Devices ----
+    // The entry's device, or its last one while it lives, else a new one.
+    std::shared_ptr<ControllerDevice> openDevice(const ControllerDeviceName& name);
+    // Makes and opens a device of the name's kind; null when none is made or
+    // it does not open (then the notification shows, unless one does).
+    std::shared_ptr<ControllerDevice> createDevice(const ControllerDeviceName& name);
     // Closes every device and empties the device table.
     void closeAllDevices();
-    // Detaches, closes and destroys every controller; then the table is
-    // empty. The application's exit routine calls it.
+    // closeAllDevices and every link gone; the application's exit calls it.
     void shutdown();
+    // The names of the device table's entries, in order.
+    std::vector<ControllerDeviceName> deviceNames() const;
+    std::size_t deviceCount() const { return devices_.size(); }
+    // The entry's open device, or null.
+    std::shared_ptr<ControllerDevice> heldDevice(const ControllerDeviceName& name) const;
+
+    // ---- Links ----
+    // Links the value control and the button control of the device to the
+    // target; the old links of both controls (and of the encoder's own push
+    // button when the value control is an encoder that has one) go first.
+    void link(const std::shared_ptr<ControllerDevice>& device, const ControllerSignalID& valueId,
+              const ControllerSignalID& buttonId, const ControllerTarget& target,
+              const ControllerScale& scale);
+    std::shared_ptr<ControllerLink> createLink(const std::shared_ptr<ControllerDevice>& device,
+                                               const ControllerSignalID& id,
+                                               const ControllerTarget& target);
+    void unlinkSignal(const std::shared_ptr<ControllerDevice>& device,
+                      const ControllerSignalID& id);
+    void removeLink(const ControllerDeviceName& device, const ControllerSignalID& id);
+    void unlinkTarget(const ControllerTarget& target);
+    // Removes the device's links (each announced on linkRemoved), drops its
+    // device, then saves.
+    void unlinkDevice(const ControllerDeviceName& name);
+    void clearAllLinks();
     bool hasNoLinks() const;
-    std::size_t deviceCount() const;
+    bool findLink(const ControllerDeviceName& device, const ControllerSignalID& id,
+                  ControllerTarget* target = nullptr, ControllerScale* scale = nullptr) const;
+    // The links of an entry, by control.
+    std::vector<std::shared_ptr<ControllerLink>> links(const ControllerDeviceName& device) const;
+    // The linked targets in order: the rows of the linked list.
+    const std::vector<ControllerTarget>& linkedTargets() const { return linkedTargets_; }
 
-    // ---- Devices and links ----
-    using DeviceOpener =
-        std::function<std::shared_ptr<ControllerDevice>(const ControllerDeviceName&)>;
-    void setDeviceOpener(DeviceOpener opener) { opener_ = std::move(opener); }
-    // Opens the device; on failure null, and the warning notification shows.
-    std::shared_ptr<ControllerDevice> createDevice(const ControllerDeviceName& name);
-    // Links a target to the device (an entry made when it has none).
-    void addLink(const ControllerDeviceName& name, const ControllerTarget& target);
-    const std::vector<ControllerTarget>& links(const ControllerDeviceName::Key& key) const;
-    // Removes the device's links (each announced on `unlinked`), then saves
-    // the configuration.
-    void unlinkDevice(const ControllerDeviceName::Key& key);
-    korr::Signal<const ControllerDeviceName::Key&, const ControllerTarget&> unlinked;
+    // ---- Events ----
+    void onDeviceOpened(ControllerDevice& device) override;
+    void onControllerEvent(ControllerDevice& device, const ControllerEvent& event) override;
+    // Changed calibration memory: the links over it send feedback.
+    void onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes);
+    // A USB device came or went.
+    void onUsbDeviceChange(std::uint16_t vendorId, std::uint16_t productId);
+    // An audio device (where MIDI ports appear) came or went.
+    void onAudioDeviceChange();
+    // Closes the MIDI devices, restarts the MIDI library through the
+    // installed restarter and opens them again.
+    void reopenMidiDevices();
+    void setMidiRestarter(std::function<void()> restart) { midiRestarter_ = std::move(restart); }
 
-    // The configuration file (empty: none; load and save do nothing).
-    void setConfigurationPath(const korr::String& path) { configurationPath_ = path; }
-    const korr::String& configurationPath() const { return configurationPath_; }
+    // ---- The link dialog ----
+    using LinkDialogOpener =
+        std::function<void(ControllerManager&, const ControllerTarget&, wxWindow* parent)>;
+    void setLinkDialogOpener(LinkDialogOpener opener) { linkDialogOpener_ = std::move(opener); }
+    void showLinkDialog(const ControllerTarget& target, wxWindow* parent);
+
+    // ---- Link files ----
+    // The folder of the link files (empty: the user's application data's
+    // "controllers").
+    void setBaseFolder(const korr::String& folder) { baseFolder_ = folder; }
+    korr::String baseFolder() const;
+    // The exact link file of the session's definition; empty without one.
+    korr::String configurationPath() const;
+    void loadConfiguration();
+    void saveConfiguration();
+    // The content of "cm", read or written.
+    void serialize(korr::Archive& archive);
+
     // Where the archives' messages go: the session's status messages.
     void reportArchiveMessage(const korr::String& text);
-
     // Shows a problem to the user: the session's status messages (nothing
     // without a session).
     void report(const korr::String& text);
+    // The "Controller Error" notification shown now, if any.
+    std::shared_ptr<korr::gui::wx::Notification> errorNotification() const
+    {
+        return errorNotification_.lock();
+    }
 
-    // The content of the element "controllers" the archive is in.
-    void serialize(korr::Archive& archive);
-
-    // After a configuration was read and when devices come or go.
+    // After a link file was read, after the MIDI devices were reopened and
+    // when a pot box or jog wheel comes or goes.
     korr::Signal<> configurationChanged;
+    korr::Signal<const std::shared_ptr<ControllerDevice>&, const ControllerSignalID&,
+                 const ControllerTarget&, const ControllerScale&>
+        linkAdded;
+    korr::Signal<const std::shared_ptr<ControllerDevice>&, const ControllerSignalID&,
+                 const ControllerTarget&>
+        linkRemoved;
 
 private:
     struct DeviceEntry
     {
-        ControllerDeviceName name;
         std::shared_ptr<ControllerDevice> device;
-        std::vector<ControllerTarget> links;
+        std::weak_ptr<ControllerDevice> lastDevice;
+        ControllerDeviceName name;
+        std::unordered_map<ControllerSignalID, std::shared_ptr<ControllerLink>,
+                           ControllerSignalIDHash>
+            links;
+    };
+    struct TargetEntry
+    {
+        std::weak_ptr<ControllerLink> button;
+        std::weak_ptr<ControllerLink> value;
     };
 
+    void attachLinkToTarget(const ControllerTarget& target,
+                            const std::shared_ptr<ControllerLink>& link);
+    void refreshLinkedTargets();
+    void sendFeedback(ControllerDevice& device, const ControllerLink& link);
+    void postError(const korr::String& html, bool withButtons, const ControllerDeviceName& name);
+    void showOpenFailure(const ControllerDeviceName& name);
+    void readLinks(korr::Archive& archive);
+    void writeLinks(korr::Archive& archive);
+    void readFile(const korr::String& path);
+    void detachCalibration();
+
     korr::GuardedPtr<Session> session_;
-    korr::KeptElement kept_;
-    DeviceOpener opener_;
-    std::map<ControllerDeviceName::Key, DeviceEntry> devices_;
-    korr::String configurationPath_;
+    std::vector<korr::SignalConnectionTemporary> sessionConnections_;
+    std::map<ControllerDeviceType, DeviceKind> kinds_;
+    std::map<ControllerDeviceName, DeviceEntry> devices_;
+    std::map<ControllerTarget, TargetEntry> targets_;
+    std::vector<vellora::ChangeDetail> feedbackRanges_;
+    std::weak_ptr<korr::gui::wx::Notification> errorNotification_;
+    std::vector<ControllerTarget> linkedTargets_;
+    LinkDialogOpener linkDialogOpener_;
+    std::function<void()> midiRestarter_;
+    korr::String baseFolder_;
+    bool reading_ = false;
 };
 
-// The element "controllers" of a current-tab layout file: written always,
-// read when present.
+// The element "controllers" of a current-tab layout file: a copy of the
+// links, written; nothing reads it back.
 void serializeControllers(korr::Archive& archive, ControllerManager& manager);
 
 } // namespace txcore

@@ -577,6 +577,7 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
     for (const JsonValue& c : array(root, "channels", "unit", kMaxChannels)) {
         DemoValueSpec spec;
         readValueSpec(c, spec, "channel");
+        spec.modifies = ::txcore::text(c, "modifies", "channel \"" + spec.name + "\"", false);
         if (source.channel(spec.name))
             fail("channel \"" + spec.name + "\" is named twice");
         source.channels.push_back(spec);
@@ -665,6 +666,11 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
         source.maps.push_back(readGrid(m, 2, "map"));
     for (const JsonValue& t : array(root, "tables", "unit", kMaxItems, false))
         source.tables.push_back(readGrid(t, 1, "table"));
+    for (const DemoValueSpec& c : source.channels)
+        if (!c.modifies.empty() &&
+            std::none_of(source.maps.begin(), source.maps.end(),
+                         [&](const DemoMapSpec& m) { return m.name == c.modifies; }))
+            fail("channel \"" + c.name + "\": no map \"" + c.modifies + "\" to modify");
 
     for (const JsonValue& s : array(root, "scalars", "unit", kMaxItems, false)) {
         DemoScalarSpec spec;
@@ -877,6 +883,10 @@ std::shared_ptr<vellora::Vdf> buildDemoDefinition(const DemoUnitSource& source)
         describeAxis(map->axisObject(1), source.axes.at(spec.axes[1]), channels, scalings);
         if (spec.hasDefault)
             map->setDefault(Var::ofDouble(spec.defaultValue));
+        // A live trim of the map: the map's number, counted from 1.
+        for (const DemoValueSpec& channel : source.channels)
+            if (channel.modifies == spec.name)
+                channels.at(channel.name)->setModifierMap(std::uint16_t(map->vdfIndex() + 1));
     }
     for (const DemoMapSpec& spec : source.tables) {
         Table* table = vdf->createTable();

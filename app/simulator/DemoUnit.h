@@ -68,6 +68,8 @@ struct DemoValueSpec
     bool hasViewRange = false;
     double viewMinimum = 0.0;
     double viewMaximum = 0.0;
+    // A channel's "modifies": the map it is a live trim of (empty: none).
+    std::string modifies;
 
     // The raw value of a physical one, rounded; throws when it does not fit.
     std::int64_t rawOf(double physical) const;

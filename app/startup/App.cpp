@@ -1,4 +1,5 @@
 #include "app/startup/App.h"
+#include "app/controllers/windows/ControllerWindows.h"
 #include "app/graphs/CalibrationViews.h"
 
 #include "analysis/logdata/AccessPrompt.h"
@@ -222,6 +223,8 @@ struct StartupGuards
     // The key mode actions of the main frame and their configuration window.
     std::shared_ptr<txcore::KeyModeRegistration> keyModes;
     std::shared_ptr<void> actionConfigWindow;
+    // The external controllers' windows, device kinds and device watch.
+    std::shared_ptr<void> controllerWindows;
     // The view catalogue's way to the main frame's page and session.
     std::optional<txcore::ViewCatalogueHost> catalogueHost;
     std::optional<txcore::ViewCatalogueHostHook::Scope> catalogueHostHook;
@@ -684,6 +687,9 @@ void App::loadUserSettingsAndApply()
     korr::logging::logInfo("Startup: registerActionConfigWindow");
     guards_->actionConfigWindow.reset();
     guards_->actionConfigWindow = txcore::registerActionConfigWindow();
+    korr::logging::logInfo("Startup: registerControllerWindows");
+    guards_->controllerWindows.reset();
+    guards_->controllerWindows = txcore::registerControllerWindows();
 }
 
 korr::ISettings& App::settings()

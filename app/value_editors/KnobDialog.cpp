@@ -24,6 +24,7 @@ KnobDialog::KnobDialog(wxWindow* parent, const String& title, const String& prom
                  gui::wx::ButtonDescription::kRight},
                 {wxID_CANCEL, String(), 0, gui::wx::ButtonDescription::kRight}});
     setRange(0.0, 1.0);
+    edit_->field()->SetFocus();
 }
 
 void KnobDialog::setRange(double minimum, double maximum)
@@ -46,6 +47,8 @@ void KnobDialog::setValue(double value)
     const double low = std::min(minimum_, maximum());
     const double high = std::max(minimum_, maximum());
     edit_->setValue(std::clamp(value, low, high));
+    // Typing replaces the value shown.
+    edit_->field()->SelectAll();
 }
 
 double KnobDialog::value() const

@@ -4,7 +4,8 @@
 // message above the knob, OK and Cancel. The knob turns from the range's
 // minimum over its span; committing a value in the knob's field closes the
 // dialog with OK, as OK does, and Cancel closes it with Cancel (the custom
-// dialog's accept and reject: no validator runs). Main thread only.
+// dialog's accept and reject: no validator runs). The knob's field has the
+// keyboard from the start. Main thread only.
 #include "core/foundation/base/String.h"
 #include "gui/windows/CustomDialog.h"
 
@@ -25,6 +26,8 @@ public:
     double minimum() const { return minimum_; }
     double span() const { return span_; }
     double maximum() const { return minimum_ + span_; }
+    // Shows the value with its whole text selected, so that typing
+    // replaces it.
     void setValue(double value);
     // The knob's current value.
     double value() const;

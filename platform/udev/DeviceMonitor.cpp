@@ -35,6 +35,10 @@ DeviceKind kindOf(udev_device* device)
     const char* path = udev_device_get_devpath(device);
     if (equals(subsystem, "tty") && path && std::strncmp(path, "/devices/virtual/", 17) != 0)
         return DeviceKind::Port;
+    // The card itself, not each of its nodes.
+    const char* name = udev_device_get_sysname(device);
+    if (equals(subsystem, "sound") && name && std::strncmp(name, "card", 4) == 0)
+        return DeviceKind::Sound;
     return DeviceKind::Other;
 }
 

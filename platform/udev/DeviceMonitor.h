@@ -26,6 +26,7 @@ enum class DeviceKind
     UsbDevice, // a whole USB device
     Volume,    // a disk or partition that carries a file system
     Port,      // a serial line on a real device (not a console or pseudo terminal)
+    Sound,     // a sound card (where MIDI ports appear)
 };
 
 struct DeviceEvent

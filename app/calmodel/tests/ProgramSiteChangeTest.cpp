@@ -344,6 +344,32 @@ TEST_F(ProgramMap, TheModifierMovesIntoTheSiteAsOneUndoStep)
     host.ecu()->setCommandHistory(nullptr);
 }
 
+// "combine" = "percentage" on the modifier, or else on its map, folds the
+// modifier in as a percentage of the site: 6 + 6 x 50 % = 9.
+TEST_F(ProgramMap, APercentageModifierScalesTheSite)
+{
+    connect();
+    setChannels(20000, 90);
+    const auto programWith = [&](vellora::VdfItem& holder) {
+        holder.setAttribute(String("combine"), String("Percentage"));
+        const EcuError code = programTrim(50);
+        holder.removeAttribute(String("combine"));
+        return code;
+    };
+    EXPECT_EQ(programWith(*trim), 0u);
+    EXPECT_EQ(ecuBytesAfterWrites(kMap, {1, 2, 3, 4, 5, 9}), (Bytes{1, 2, 3, 4, 5, 9}));
+    EXPECT_EQ(trim->readRaw(vellora::SiteIndex(), host.ecu()).toDouble(), 0.0);
+    // The map's attribute counts when the modifier has none; the modifier's
+    // own "additive" wins over it.
+    map->setAttribute(String("combine"), String("percentage"));
+    EXPECT_EQ(programTrim(100), 0u);
+    EXPECT_EQ(ecuBytesAfterWrites(kMap, {1, 2, 3, 4, 5, 18}), (Bytes{1, 2, 3, 4, 5, 18}));
+    trim->setAttribute(String("combine"), String("additive"));
+    EXPECT_EQ(programTrim(2), 0u);
+    EXPECT_EQ(ecuBytesAfterWrites(kMap, {1, 2, 3, 4, 5, 20}), (Bytes{1, 2, 3, 4, 5, 20}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ProgramMap, OffSiteOrLockedTheMapIsLeftAlone)
 {
     connect();

@@ -132,6 +132,14 @@ TEST(DemoUnit, TheDefinitionShowsTheSourcesValuesThroughItsObjects)
     EXPECT_NEAR(d.real(VdfObjectId::Option, "Idle Target"), 900.0, 1e-9);
     EXPECT_NEAR(d.real(VdfObjectId::Option, "Rev Limit"), 6800.0, 1e-9);
     EXPECT_NEAR(d.real(VdfObjectId::Option, "Launch Control"), 0.0, 1e-9);
+    // "Fuel Trim" is the live trim of the fuel map, at 0 in the base values.
+    vellora::Parameter* trim = d.vdf->findParameter(korr::String("Fuel Trim"));
+    ASSERT_NE(trim, nullptr);
+    ASSERT_TRUE(trim->isModifier());
+    vellora::MetaObject* modified = trim->getDependency(3);
+    ASSERT_NE(modified, nullptr);
+    EXPECT_EQ(modified->name(), korr::String("Fuel Map"));
+    EXPECT_NEAR(d.real(VdfObjectId::Parameter, "Fuel Trim"), 0.0, 1e-9);
 
     // The live values' RAM is no calibration region.
     ASSERT_EQ(d.vdf->regionCount(), 1);
@@ -327,6 +335,9 @@ TEST(DemoUnit, BadSourcesAreRefusedWithTheItemNamed)
         {"over the header",
          R"({"name": "D", "version": "1", "regions": [{"name": "R", "start": "0x1E00", "size": 512}]})",
          "region \"R\" covers the identity header"},
+        {"a trim of no map",
+         head + R"("channels": [{"name": "a", "address": "0x100", "modifies": "Nothing"}]})",
+         "channel \"a\": no map \"Nothing\" to modify"},
         {"unknown type", head + R"("channels": [{"name": "a", "address": 256, "type": "f64"}]})",
          "unknown type \"f64\""},
         {"outside", head + R"("channels": [{"name": "a", "address": "0x1000", "type": "u8"}]})",

@@ -90,6 +90,11 @@ TEST_F(KnobDialogTest, TheRangeIsTheKnobsMinimumAndSpan)
     dialog.setRange(-5, 5);
     dialog.setValue(2.5);
     EXPECT_DOUBLE_EQ(dialog.value(), 2.5);
+    long from = -1, to = -1;
+    dialog.edit()->field()->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, dialog.edit()->field()->GetLastPosition()) << "the whole text selected";
+    EXPECT_GT(to, 0);
     dialog.setValue(50);
     EXPECT_DOUBLE_EQ(dialog.value(), 5.0);
     EXPECT_EQ(dialog.prompt(), String("Enter a value:"));

@@ -124,6 +124,8 @@ void DeviceNotifier::dispatch(const udev::DeviceEvent& event)
             event.usbProduct,
             String::fromUtf8(event.serial.empty() ? event.sysName : event.serial));
     const String node = String::fromUtf8(event.devNode);
+    if (allInterfaces_ && event.kind == DeviceKind::Sound)
+        soundChanged();
 
     if (event.action == udev::DeviceAction::Add) {
         if (event.kind == DeviceKind::Volume)

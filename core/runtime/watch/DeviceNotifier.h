@@ -69,6 +69,7 @@ public:
     Signal<> removePending;                         // never on Linux
     std::shared_ptr<Signal<std::intptr_t>> removed; // the registered descriptor, else -1
     Signal<const UsbDeviceData&> usbRemoved;        // with registerNotifyAllInterfaces
+    Signal<> soundChanged;                          // a sound card came or went, likewise
     Signal<const String&> volumeArrived;            // the volume's device node
     Signal<const String&> volumeRemoved;
 

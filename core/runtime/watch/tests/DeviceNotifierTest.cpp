@@ -106,6 +106,7 @@ public:
         n.removePending.connect([this] { log.push_back("pending"); });
         n.usbArrived.connect([this](const UsbDeviceData& d) { log.push_back("usb+ " + text(d)); });
         n.usbRemoved.connect([this](const UsbDeviceData& d) { log.push_back("usb- " + text(d)); });
+        n.soundChanged.connect([this] { log.push_back("sound"); });
         n.volumeArrived.connect(
             [this](const korr::String& node) { log.push_back("volume+ " + node.toStdString()); });
         n.volumeRemoved.connect(
@@ -175,6 +176,9 @@ TEST_F(DeviceNotifierTest, UsbDevicesAreReportedOnlyToAllInterfaceRegistrations)
               (Log{"nodes", "usb- 0403:6001 1-1.2", "removed -1"}));
     // A product text of another form gives no USB signal.
     EXPECT_EQ(pump({usbDevice(DeviceAction::Add, "403/6001", "")}), (Log{"nodes", "arrived"}));
+    // Sound cards (where MIDI ports appear) come and go.
+    EXPECT_EQ(pump({event(DeviceAction::Add, DeviceKind::Sound, "card1")}),
+              (Log{"nodes", "sound", "arrived"}));
     // Other devices arrive as interfaces too; other actions are not reported.
     EXPECT_EQ(pump({event(DeviceAction::Add, DeviceKind::Other, "1-1.2:1.0"),
                     event(DeviceAction::Other, DeviceKind::UsbDevice, "1-1.2")}),

@@ -1,0 +1,1 @@
+korr_fuzzer(controller_links DEPS app_controllers)

@@ -1,0 +1,1 @@
+korr_fuzzer(controller_midi DEPS app_controllers app_controllers_testsupport platform_midi)

@@ -15,15 +15,17 @@ namespace txcore {
 namespace {
 
 // A calibration of its own over a copy of the calibration's definition,
-// holding its data; null without a definition.
+// holding its data; null without a definition. Made afresh rather than
+// copied: a copy would carry the source's connections along, and its end
+// would be heard as the source's.
 std::unique_ptr<vellora::Calibration> snapshotOf(vellora::ICalibration& calibration)
 {
-    if (const vellora::Calibration* file = vellora::asCalibration(calibration))
-        return file->clone();
     const vellora::Vdf* definition = calibration.vdf();
     if (!definition)
         return nullptr;
-    auto snapshot = std::make_unique<vellora::Calibration>(*definition);
+    const vellora::Calibration* file = vellora::asCalibration(calibration);
+    auto snapshot = std::make_unique<vellora::Calibration>(
+        *definition, file ? file->servicesPtr() : vellora::EcuServicesPtr());
     if (!snapshot->copyFrom(calibration))
         return nullptr;
     return snapshot;

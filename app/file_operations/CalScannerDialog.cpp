@@ -218,7 +218,11 @@ CalScannerDialog::CalScannerDialog(wxWindow* parent, vellora::ICalibration* cali
 
     if (calibration_)
         calibrationGone_ = calibration_->destroyed.connect(
-            this, [this](vellora::ICalibration*) { calibration_ = nullptr; });
+            this, [this](vellora::ICalibration* gone) {
+                // Copies of a calibration share its connections.
+                if (gone == calibration_)
+                    calibration_ = nullptr;
+            });
     list_->selectionChanged.connect(this, [this](const korr::ModelSelection&) { updateOkButton(); });
     list_->activated.connect(this, [this](korr::ModelIndex) { accept(); });
     scan_->clicked.connect(this, [this] { startScan(); });
@@ -293,6 +297,12 @@ void CalScannerDialog::startScan()
     }
     followTimer(false);
     updateState();
+    // The connect sequence asks nothing: without a folder it has nothing to
+    // find.
+    if (autoClose) {
+        reject();
+        return;
+    }
     if (!folder.empty()) {
         const int answer = gw::AppMessageBox(
             korr::String(korr::translate("\"%0\" does not exist.\nCreate it now?")).arg(folder),

@@ -12,7 +12,8 @@
 // scanned at the next "Scan"; without one the dialog says "Scan folder has
 // not been configured." and stays open. In automatic mode (the connect
 // sequence's) the dialog ends by itself when the scan finishes: with OK
-// when a file is selected, else with Cancel. OK, or a double click on a row,
+// when a file is selected, else with Cancel; without a scan folder it ends
+// with Cancel at once, asking nothing. OK, or a double click on a row,
 // ends it only with a row selected. A replaced scanner is destroyed at once,
 // so nothing it had still on its way reaches the list.
 //

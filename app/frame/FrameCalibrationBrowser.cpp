@@ -2,10 +2,12 @@
 
 #include "app/calibration_tools/CalBrowser.h"
 #include "app/calibration_tools/CalibrationBrowse.h"
+#include "app/file_operations/CalScannerDialog.h"
 #include "app/mediator/windows/MediatorWindows.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/windows/ModalLoop.h"
 
 namespace txcore {
 
@@ -54,6 +56,17 @@ void FrameCalibrationBrowser::install(MediatorWindows& windows)
                                            vellora::ICalibration* filter) {
         return browseCalibrationFileFor(&parent_, title, filter, int(mode), 0, korr::String(),
                                         nullptr, &settings_);
+    };
+    windows.calibrationScanner = [this](vellora::ICalibration& calibration, int mode) {
+        const korr::String file = CalScannerSettings::filePath();
+        if (!scannerSettings_)
+            scannerSettings_ = CalScannerSettings::read(file);
+        CalScannerDialog dialog(&parent_, &calibration, {&*scannerSettings_, file, &settings_});
+        // The connect sequence's scan ends by itself.
+        dialog.autoClose = mode != 0;
+        const int answer =
+            korr::gui::wx::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
+        return answer == wxID_OK ? dialog.selectedFile() : korr::String();
     };
 }
 

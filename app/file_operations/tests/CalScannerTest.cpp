@@ -2,10 +2,7 @@
 // ends and what it posts.
 #include "app/file_operations/CalScanner.h"
 
-#include "ecu/calibration/Calibration.h"
-#include "ecu/definition/Region.h"
-#include "ecu/definition/Vdf.h"
-#include "testing/PathText.h"
+#include "app/file_operations/tests/ScanFiles.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,40 +21,8 @@ using korr::String;
 using korr::testing::pathText;
 using txcore::CalScanner;
 
-// Regions CAL (calibration data, 64 bytes) and LIVE (live memory, 16 bytes).
-std::shared_ptr<vellora::Vdf> definition(const char* name, const char* version)
-{
-    auto vdf = std::make_shared<vellora::Vdf>();
-    vdf->setName(name);
-    vdf->setIdentity(vellora::EcuIdentity::legacy(name, version));
-    struct Row
-    {
-        const char* name;
-        std::uint32_t start, size;
-        std::int32_t kind;
-    };
-    for (const Row& row : {Row{"CAL", 0x4000, 64, 0}, Row{"LIVE", 0x8000, 16, 5}}) {
-        vellora::Region* region = vdf->createRegion();
-        region->setName(row.name);
-        region->setRange(row.start, row.size);
-        region->setKind(row.kind);
-        region->setPresent(true);
-    }
-    vdf->finishLoading();
-    return vdf;
-}
-
-// A calibration of the definition, its regions filled with the two bytes.
-std::unique_ptr<vellora::Calibration> calibrationOf(const vellora::Vdf& vdf, std::uint8_t cal,
-                                                    std::uint8_t live = 0)
-{
-    auto calibration = std::make_unique<vellora::Calibration>(vdf);
-    const std::vector<std::uint8_t> calBytes(64, cal);
-    const std::vector<std::uint8_t> liveBytes(16, live);
-    calibration->writeRegionBlock(0, calBytes.data(), calBytes.size());
-    calibration->writeRegionBlock(1, liveBytes.data(), liveBytes.size());
-    return calibration;
-}
+using scanfiles::calibrationOf;
+using scanfiles::definition;
 
 class CalScannerTest : public ::testing::Test
 {
@@ -68,12 +33,9 @@ protected:
         unit = calibrationOf(*vdf, 0x5A, 0x11);
     }
 
-    void save(const vellora::Calibration& calibration, const fs::path& path)
+    void save(vellora::Calibration& calibration, const fs::path& path)
     {
-        fs::create_directories(path.parent_path());
-        std::vector<String> warnings;
-        ASSERT_EQ(const_cast<vellora::Calibration&>(calibration).saveToPath(pathText(path), warnings),
-                  0);
+        scanfiles::save(calibration, path);
     }
 
     // Runs a scan to its end; the matches and the candidates as posted.

@@ -86,6 +86,11 @@ korr::String CalScannerPlace::baseCalFolder() const
     return user ? user->folders().baseCal : korr::String();
 }
 
+korr::String CalScannerPlace::scanFolder() const
+{
+    return (settings ? *settings : CalScannerSettings()).scanFolder(baseCalFolder());
+}
+
 // ---- Set-up ----
 
 CalScannerSetupDialog::CalScannerSetupDialog(wxWindow* parent, const CalScannerPlace& place)
@@ -281,7 +286,7 @@ void CalScannerDialog::startScan()
     scanner_.reset();
     list_->clearSelection();
     const CalScannerSettings settings = place_.settings ? *place_.settings : CalScannerSettings();
-    const korr::String folder = settings.scanFolder(place_.baseCalFolder());
+    const korr::String folder = place_.scanFolder();
     if (!folder.empty() && korr::directoryExists(folder)) {
         scanner_ = std::make_unique<CalScanner>();
         scanner_->resultFound.connect(this, [this](const korr::String& path) { onResult(path); });

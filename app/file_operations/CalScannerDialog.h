@@ -83,6 +83,8 @@ struct CalScannerPlace
     korr::UserSettings* user = nullptr;
 
     korr::String baseCalFolder() const;
+    // The folder a scan walks now (may be empty or missing).
+    korr::String scanFolder() const;
 };
 
 class CalScannerSetupDialog : public korr::gui::wx::Dialog

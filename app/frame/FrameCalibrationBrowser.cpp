@@ -4,6 +4,7 @@
 #include "app/calibration_tools/CalibrationBrowse.h"
 #include "app/file_operations/CalScannerDialog.h"
 #include "app/mediator/windows/MediatorWindows.h"
+#include "core/foundation/paths/Paths.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/transactions/Ecu.h"
@@ -61,9 +62,14 @@ void FrameCalibrationBrowser::install(MediatorWindows& windows)
         const korr::String file = CalScannerSettings::filePath();
         if (!scannerSettings_)
             scannerSettings_ = CalScannerSettings::read(file);
-        CalScannerDialog dialog(&parent_, &calibration, {&*scannerSettings_, file, &settings_});
-        // The connect sequence's scan ends by itself.
-        dialog.autoClose = mode != 0;
+        const CalScannerPlace place{&*scannerSettings_, file, &settings_};
+        // The connect sequence's scan ends by itself, and without a folder
+        // to scan it shows nothing at all.
+        const bool automatic = mode != 0;
+        if (automatic && !korr::directoryExists(place.scanFolder()))
+            return korr::String();
+        CalScannerDialog dialog(&parent_, &calibration, place);
+        dialog.autoClose = automatic;
         const int answer =
             korr::gui::wx::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
         return answer == wxID_OK ? dialog.selectedFile() : korr::String();

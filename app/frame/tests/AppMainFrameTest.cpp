@@ -1294,6 +1294,12 @@ TEST_F(AppMainFrameTest, TheCommandsWithoutTheirWindowsStayDisabled)
         EXPECT_TRUE(frame->actions()->isBound(matching));
         EXPECT_EQ(matching->isEnabled(), withCalibration);
     }
+    // The calibration has no file: the command opens the scanner.
+    prompts.clear();
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/openMatchingCalibration")->trigger(args);
+    EXPECT_EQ(prompts, std::vector<std::string>{"Find Matching Calibration"});
+    korr::testing::pumpEvents();
 }
 
 // Program Firmware... (once its wizard binds it) is enabled exactly while no

@@ -8,6 +8,8 @@
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/objects/ICalibration.h"
 #include "gui/graphics/DcDpi.h"
+#include "core/models/proxies/ModelProxySort.h"
+#include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
@@ -184,9 +186,15 @@ CalScannerDialog::CalScannerDialog(wxWindow* parent, vellora::ICalibration* cali
              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       calibration_(calibration), place_(place), files_(std::make_unique<CalScannerFileModel>())
 {
-    list_ = new gw::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME, files_.get());
+    sorted_ = korr::makeRC<korr::ModelProxySort>();
+    sorted_->setSourceModel(files_.get());
+    sorted_->setSortPolicy(files_.get());
+    list_ = new gw::ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     list_->setSelectionUnit(1);
     list_->setSelectionMode(1);
+    // The header first: the columns are then measured with room for it.
+    gw::attachHeaderView(list_)->bindSort(sorted_.get());
+    list_->setModel(sorted_.get());
     gauge_ = new wxGauge(this, wxID_ANY, kGaugeRange, wxDefaultPosition, wxDefaultSize,
                          wxGA_HORIZONTAL, wxDefaultValidator, "gauge");
     scan_ = new gw::Button(this, korr::translate("Scan"));
@@ -248,14 +256,16 @@ CalScannerDialog::~CalScannerDialog()
     scanner_.reset();
     calibrationGone_.disconnect();
     list_->detachModel();
+    sorted_->setSourceModel(nullptr);
 }
 
 korr::String CalScannerDialog::selectedFile() const
 {
     const std::vector<int> rows = list_->selection().sortedRows();
-    if (rows.empty() || !files_->isValidRow(rows.front()))
+    if (rows.empty())
         return korr::String();
-    return files_->at(rows.front());
+    const int row = sorted_->mapIndexTo(korr::ModelIndex(rows.front(), 0), files_.get()).row();
+    return files_->isValidRow(row) ? files_->at(row) : korr::String();
 }
 
 bool CalScannerDialog::scanning() const
@@ -349,7 +359,7 @@ void CalScannerDialog::onResult(const korr::String& path)
 {
     files_->append(path);
     if (files_->count() == 1)
-        list_->selectRow(0);
+        list_->selectRow(sorted_->mapIndexFrom(files_.get(), korr::ModelIndex(0, 0)).row());
     updateOkButton();
 }
 

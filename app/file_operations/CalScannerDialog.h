@@ -24,6 +24,7 @@
 //
 // Main thread only.
 #include "app/file_operations/CalScannerSettings.h"
+#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/FieldTraits.h"
@@ -37,6 +38,7 @@
 class wxGauge;
 
 namespace korr {
+class ModelProxySort;
 class UserSettings;
 }
 namespace korr::gui::wx {
@@ -169,6 +171,9 @@ private:
     vellora::ICalibration* calibration_;
     CalScannerPlace place_;
     std::unique_ptr<CalScannerFileModel> files_;
+    // The list shows the files through it, sorted by a click on a column's
+    // title; rows are the found files' rows again wherever they are read.
+    korr::RCPtr<korr::ModelProxySort> sorted_;
     std::unique_ptr<CalScanner> scanner_;
     korr::SignalConnectionTemporary tickConnection_;
     wxWeakRef<CalScannerSetupDialog> setupDialog_;

@@ -5,12 +5,16 @@
 #include "app/file_operations/CalScanner.h"
 #include "app/file_operations/tests/ScanFiles.h"
 #include "app/settings/UserSettings.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
@@ -383,6 +387,44 @@ TEST_F(CalScannerSetupTest, SetupGoneWhileModalLeavesNothingBehind)
     waitForScan();
     korr::testing::pumpEvents();
     EXPECT_EQ(rows(), std::vector<String>{pathText(dir / "own" / "mine.SCANECU.1.0.cal")});
+}
+
+// The scanner with a file found and its set-up, in both themes at 100 and
+// 150 percent, for a reviewer to look at.
+TEST_F(CalScannerSetupTest, Pictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const gw::ProgramGraphicsScope graphics;
+    scanfiles::save(*unit, dir / "base" / "idle-raised.SCANECU.1.0.cal");
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light_100", 0, 100}, Shot{"dark_100", 1, 100},
+                             Shot{"light_150", 0, 150}, Shot{"dark_150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        ended.clear();
+        open();
+        ASSERT_EQ(rows().size(), 1u);
+        const std::string name = shot.name;
+        EXPECT_TRUE(korr::testing::settledCapture(dialog.get())
+                        .SaveFile(korr::testing::screenshotPath("calscanner_" + name + ".png")
+                                      .string(),
+                                  wxBITMAP_TYPE_PNG));
+        auto* setup = new CalScannerSetupDialog(dialog.get(), place());
+        setup->Show();
+        EXPECT_TRUE(korr::testing::settledCapture(setup).SaveFile(
+            korr::testing::screenshotPath("calscanner_setup_" + name + ".png").string(),
+            wxBITMAP_TYPE_PNG));
+        setup->Destroy();
+        dialog.reset();
+        korr::testing::runPendingCalls();
+    }
 }
 
 } // namespace

@@ -85,8 +85,9 @@ protected:
         if (txcore::CalScanner* scanner = dialog->scanner())
             scanner->finished.connect([&heard](const std::vector<String>&) { heard = true; });
         ASSERT_TRUE(korr::testing::pumpUntil([&] { return !ended.empty() || heard; }));
-        if (ended.empty())
+        if (ended.empty()) {
             EXPECT_EQ(dialog->gauge()->GetValue(), CalScannerDialog::kGaugeRange);
+        }
     }
 
     std::vector<String> rows() const

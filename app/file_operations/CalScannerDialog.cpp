@@ -163,17 +163,21 @@ void CalScannerSetupDialog::updateFolder()
 void CalScannerSetupDialog::accept()
 {
     if (place_.settings) {
-        CalScannerSettings& settings = *place_.settings;
-        settings.folder = folder_->text();
-        settings.useBaseCalFolder = useBase_->GetValue();
-        settings.recursive = recursive_->GetValue();
+        CalScannerSettings chosen;
+        chosen.folder = folder_->text();
+        chosen.useBaseCalFolder = useBase_->GetValue();
+        chosen.recursive = recursive_->GetValue();
+        // A file that cannot be written leaves the settings as they were, and
+        // the dialog open.
         if (!place_.settingsFile.empty()) {
             try {
-                settings.write(place_.settingsFile);
+                chosen.write(place_.settingsFile);
             } catch (const korr::Exception& error) {
                 gw::showError(error.message(), wxOK, this);
+                return;
             }
         }
+        *place_.settings = chosen;
     }
     Dialog::accept();
 }

@@ -19,8 +19,9 @@
 //
 // txcore::CalScannerSetupDialog, "Find Matching Calibration Setup": the scan
 // folder (the user's base calibration folder, or one of the user's own) and
-// whether sub-folders are scanned too; OK stores them in the settings record
-// and writes its file.
+// whether sub-folders are scanned too; OK writes them to the settings file
+// and then stores them in the settings record (a file that cannot be written
+// changes neither and keeps the dialog open, its error shown).
 //
 // Main thread only.
 #include "app/file_operations/CalScannerSettings.h"

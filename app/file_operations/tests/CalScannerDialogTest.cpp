@@ -359,6 +359,24 @@ TEST_F(CalScannerSetupTest, OkStoresAndWritesCancelChangesNothing)
     const CalScannerSettings expected{String("/elsewhere"), false, false};
     EXPECT_EQ(settings, expected);
     EXPECT_EQ(CalScannerSettings::read(file), expected);
+
+    // A file that cannot be written: the settings stay, the box says why
+    // and the dialog stays open.
+    std::vector<std::string> boxes;
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) -> int {
+        boxes.push_back(shown.GetTitle().utf8_string());
+        return int(wxID_OK);
+    });
+    txcore::CalScannerPlace nowhere = place();
+    nowhere.settingsFile = pathText(dir / "missing" / "calscanner_settings.xml");
+    CalScannerSetupDialog setup(frame, nowhere);
+    bool accepted = false;
+    setup.accepted.connect([&] { accepted = true; });
+    setup.folderEdit()->setValue(String("/not/kept"));
+    setup.accept();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(settings, expected);
 }
 
 // The set-up dialog closed and destroyed while it runs leaves the scanner's

@@ -9,6 +9,7 @@
 #include "ecu/definition/Vdf.h"
 
 #include <exception>
+#include <system_error>
 
 namespace txcore {
 
@@ -88,7 +89,12 @@ void CalScanner::begin(const korr::String& folder, vellora::ICalibration* calibr
     folder_ = folder;
     recursive_ = recursive;
     keepGoing_.store(true, std::memory_order_release);
-    start();
+    try {
+        start();
+    } catch (const std::system_error&) {
+        // No thread to walk with: the scan ends with nothing found.
+        finish();
+    }
 }
 
 void CalScanner::requestStop()

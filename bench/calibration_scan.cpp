@@ -1,7 +1,7 @@
 // The calibration scanner over a folder of 10,000 calibration files of one
 // 64 KB calibration region each (100 of them hold the unit's data, the others
-// differ in one byte), beside reading each file whole and comparing the
-// region's bytes with memcmp. The scanner side is the whole scan as the
+// differ in one byte), beside listing the folder, reading each file whole and
+// comparing the region's bytes with memcmp. The scanner side is the whole scan as the
 // dialog runs it: the walk of the folder on the scanner's thread, each file
 // loaded against the snapshot's definition and compared region by region,
 // the matches posted to the main thread. Counter "ratio" is scanner time /
@@ -121,12 +121,17 @@ struct ScanFolder
 
 ScanFolder* shared = nullptr;
 
-// The plain side: every file read whole, its region compared.
+// The plain side: the folder listed, every file of the unit's name read
+// whole, its region compared.
 int baseline(const ScanFolder& scan)
 {
     int matches = 0;
     std::vector<char> bytes;
-    for (const fs::path& path : scan.files) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scan.folder))
+        if (entry.is_regular_file() && entry.path().string().ends_with(".SCANBNCH.1.00.cal"))
+            files.push_back(entry.path());
+    for (const fs::path& path : files) {
         std::ifstream in(path, std::ios::binary | std::ios::ate);
         const auto size = std::size_t(in.tellg());
         in.seekg(0);

@@ -2,10 +2,13 @@
 
 #include "app/calibration_tools/CalBrowser.h"
 #include "app/calibration_tools/CalibrationBrowse.h"
+#include "app/file_operations/CalScannerDialog.h"
 #include "app/mediator/windows/MediatorWindows.h"
+#include "core/foundation/paths/Paths.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/windows/ModalLoop.h"
 
 namespace txcore {
 
@@ -54,6 +57,22 @@ void FrameCalibrationBrowser::install(MediatorWindows& windows)
                                            vellora::ICalibration* filter) {
         return browseCalibrationFileFor(&parent_, title, filter, int(mode), 0, korr::String(),
                                         nullptr, &settings_);
+    };
+    windows.calibrationScanner = [this](vellora::ICalibration& calibration, int mode) {
+        const korr::String file = CalScannerSettings::filePath();
+        if (!scannerSettings_)
+            scannerSettings_ = CalScannerSettings::read(file);
+        const CalScannerPlace place{&*scannerSettings_, file, &settings_};
+        // The connect sequence's scan ends by itself, and without a folder
+        // to scan it shows nothing at all.
+        const bool automatic = mode != 0;
+        if (automatic && !korr::directoryExists(place.scanFolder()))
+            return korr::String();
+        CalScannerDialog dialog(&parent_, &calibration, place);
+        dialog.autoClose = automatic;
+        const int answer =
+            korr::gui::wx::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
+        return answer == wxID_OK ? dialog.selectedFile() : korr::String();
     };
 }
 

@@ -3,13 +3,19 @@
 // files. It gives the mediator's windows their calibration browser (Open,
 // Save As and the upload's file choice, set up for the unit's definition;
 // when saving, the browser's notes pane edits the calibration's notes) and
-// names the file of a calibration as the browser's folder switches say.
+// names the file of a calibration as the browser's folder switches say. It
+// also gives them the calibration scanner ("Find Matching Calibration"),
+// with the scanner's settings read from their file on its first use and
+// kept from then on.
 //
 // The frame owns it and forwards calibrationFilePath to it. What it works
 // with comes in its Context: the window the browser opens over, the user's
 // settings and its Host, which answers the unit it browses for. Main thread
 // only.
+#include "app/file_operations/CalScannerSettings.h"
 #include "core/foundation/base/String.h"
+
+#include <optional>
 
 class wxWindow;
 
@@ -52,13 +58,15 @@ public:
     // given, else in the ECU's and version's folders below the calibrations
     // folder as the browser's switches say.
     korr::String calibrationFilePath(const korr::String& name, const korr::String& folder) const;
-    // The windows' calibration browsers; they live no longer than this part.
+    // The windows' calibration browsers and scanner; they live no longer
+    // than this part.
     void install(MediatorWindows& windows);
 
 private:
     wxWindow& parent_;
     korr::UserSettings& settings_;
     Host& host_;
+    std::optional<CalScannerSettings> scannerSettings_;
 };
 
 } // namespace txcore

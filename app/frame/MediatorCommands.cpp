@@ -11,11 +11,10 @@ namespace txcore {
 
 namespace {
 
-// The commands whose windows come with later work: "Open Matching
-// Calibration..." opens the calibration scanner, "Program Firmware..." the
-// firmware programming wizard. They show disabled rather than do nothing; an
-// id leaves this list when its window lands.
-constexpr CommandId kAwaitingTheirWindows[] = {cmd::openMatchingCalibration, cmd::programFirmware};
+// The commands whose windows come with later work: "Program Firmware..."
+// opens the firmware programming wizard. They show disabled rather than do
+// nothing; an id leaves this list when its window lands.
+constexpr CommandId kAwaitingTheirWindows[] = {cmd::programFirmware};
 
 } // namespace
 

@@ -1269,9 +1269,9 @@ TEST_F(AppMainFrameTest, TheFreezeCommandFollowsTheEcuObject)
     EXPECT_TRUE(frame->ecu()->isFrozen());
 }
 
-// Open Matching Calibration... and Program Firmware... wait for their
-// windows (the calibration scanner, the firmware wizard): disabled however
-// the states are refreshed, online or not.
+// Program Firmware... waits for its window (the firmware wizard): disabled
+// however the states are refreshed, online or not. Open Matching
+// Calibration... runs the scanner once a calibration is open.
 TEST_F(AppMainFrameTest, TheCommandsWithoutTheirWindowsStayDisabled)
 {
     make();
@@ -1285,14 +1285,21 @@ TEST_F(AppMainFrameTest, TheCommandsWithoutTheirWindowsStayDisabled)
         frame->refreshCommandStates();
         korr::testing::pumpEvents();
         wxTheApp->ProcessIdle();
-        for (const char* id : {"actions/openMatchingCalibration", "actions/programFirmware"}) {
-            SCOPED_TRACE(id);
-            gw::Action* command = frame->actions()->find(id);
-            ASSERT_NE(command, nullptr);
-            EXPECT_FALSE(frame->actions()->isBound(command));
-            EXPECT_FALSE(command->isEnabled());
-        }
+        gw::Action* firmware = frame->actions()->find("actions/programFirmware");
+        ASSERT_NE(firmware, nullptr);
+        EXPECT_FALSE(frame->actions()->isBound(firmware));
+        EXPECT_FALSE(firmware->isEnabled());
+        gw::Action* matching = frame->actions()->find("actions/openMatchingCalibration");
+        ASSERT_NE(matching, nullptr);
+        EXPECT_TRUE(frame->actions()->isBound(matching));
+        EXPECT_EQ(matching->isEnabled(), withCalibration);
     }
+    // The calibration has no file: the command opens the scanner.
+    prompts.clear();
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/openMatchingCalibration")->trigger(args);
+    EXPECT_EQ(prompts, std::vector<std::string>{"Find Matching Calibration"});
+    korr::testing::pumpEvents();
 }
 
 // Program Firmware... (once its wizard binds it) is enabled exactly while no

@@ -13,9 +13,9 @@
 // toolkit's list of open ones. Modal windows run through the toolkit's modal
 // loop (ModalLoop.h), which tests answer.
 //
-// The calibration scanner and the conversion wizard have no window yet:
-// their operations keep the interface's defaults (nothing chosen, Cancel).
-// Main thread only.
+// The calibration scanner's window comes from above (calibrationScanner);
+// the conversion wizard has no window yet: its operation keeps the
+// interface's default (Cancel). Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/ports/windows/PortPanelHooks.h"
 
@@ -106,6 +106,15 @@ public:
     korr::String browseCalibration(CalibrationBrowseMode mode, const korr::String& title,
                                    const korr::String& proposal,
                                    korr::String* description) override;
+    // What runs the calibration scanner modally (its library sits above this
+    // one) for the calibration and the mode (1: the connect sequence's, which
+    // ends by itself): the chosen path, empty when cancelled. Without it no
+    // file is found.
+    std::function<korr::String(vellora::ICalibration& calibration, int mode)> calibrationScanner;
+    korr::String scanForCalibration(vellora::ICalibration& calibration, int mode) override
+    {
+        return calibrationScanner ? calibrationScanner(calibration, mode) : korr::String();
+    }
     // The upload browser: the toolkit's file dialog opening an existing
     // file from the calibrations folder, the files named for `filter`'s ECU
     // listed first.

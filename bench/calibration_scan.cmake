@@ -1,0 +1,1 @@
+korr_benchmark(calibration_scan DEPS app_file_operations ecu_calibration ecu_model)

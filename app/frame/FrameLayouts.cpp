@@ -1190,6 +1190,18 @@ void FrameLayouts::onDeleteWorkingLayout()
     fs::remove(np::toPath(buttons), error);
 }
 
+korr::Signal<>* FrameLayouts::userWizardEditorsChanged()
+{
+    UserWizardModel* model = host_.wizardModel();
+    return model ? &model->editorsChanged : nullptr;
+}
+
+korr::Signal<>* FrameLayouts::userWizardClosing()
+{
+    UserWizardModel* model = host_.wizardModel();
+    return model ? &model->wizardClosing : nullptr;
+}
+
 std::vector<ILayoutUserWizard*> FrameLayouts::userWizards()
 {
     std::vector<ILayoutUserWizard*> list;

@@ -187,12 +187,10 @@ public:
     // The open wizard editors and runners.
     std::vector<ILayoutUserWizard*> userWizards() override;
     void chooseTabIcon(const korr::gui::wx::TabPage& page) override;
-    korr::Signal<>* userWizardEditorsChanged() override { return &userWizardEditorsChanged_; }
-    korr::Signal<>* userWizardClosing() override { return &userWizardClosing_; }
+    korr::Signal<>* userWizardEditorsChanged() override;
+    korr::Signal<>* userWizardClosing() override;
 
 private:
-    korr::Signal<> userWizardEditorsChanged_;
-    korr::Signal<> userWizardClosing_;
     // The views of the template's records on the page; how many were made.
     int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
     bool layoutArchiveFailed(const char* what, const std::exception& error, bool saving);

@@ -3,6 +3,7 @@
 #include "app/wizards/UserWizard.h"
 
 #include "core/foundation/archive/Archive.h"
+#include "core/runtime/threads/MessageDelegate.h"
 
 #include <algorithm>
 
@@ -197,6 +198,15 @@ void UserWizardModel::addUi(UserWizardUI* ui)
 void UserWizardModel::removeUi(UserWizardUI* ui)
 {
     uis_.erase(std::remove(uis_.begin(), uis_.end(), ui), uis_.end());
+}
+
+void UserWizardModel::postEditorsChanged()
+{
+    const korr::GuardedPtr<UserWizardModel> self(this);
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self] {
+        if (UserWizardModel* model = self.get())
+            model->editorsChanged.emit();
+    }));
 }
 
 namespace {

@@ -110,6 +110,14 @@ public:
     void addUi(UserWizardUI* ui);
     void removeUi(UserWizardUI* ui);
     const std::vector<UserWizardUI*>& uis() const { return uis_; }
+    // Emitted through the main-thread queue (postEditorsChanged) when a
+    // wizard opens for editing, once it is in the lists, and when one
+    // closes, once it has left them.
+    korr::Signal<> editorsChanged;
+    void postEditorsChanged();
+    // Emitted at once when a wizard window runs its close action, after it
+    // has marked itself closing.
+    korr::Signal<> wizardClosing;
 
     // The main frame's part (null: none; it outlives the model).
     void setHost(IUserWizardHost* host) { host_ = host; }

@@ -229,8 +229,12 @@ UserWizardUI::UserWizardUI(std::shared_ptr<UserWizard> wizard, UserWizardMode mo
 UserWizardUI::~UserWizardUI()
 {
     undoRetry_.Stop();
-    if (UserWizardModel* model = UserWizardModel::instance())
+    if (UserWizardModel* model = UserWizardModel::instance()) {
         model->removeUi(this);
+        // An editor that never ran its close action leaves the lists here.
+        if (!closing_ && created_ && mode_ == UserWizardMode::EditInDialog)
+            model->postEditorsChanged();
+    }
     if (wxWindow* help = helpFrame_.get())
         help->Destroy();
 }
@@ -242,8 +246,11 @@ void UserWizardUI::create(wxWindow* window, ViewServices services,
         throw korr::Exception(String(L"UserWizardUI already created"));
     created_ = true;
     window_ = window;
-    if (UserWizardModel* model = UserWizardModel::instance())
+    if (UserWizardModel* model = UserWizardModel::instance()) {
         model->addUi(this);
+        if (mode_ == UserWizardMode::EditInDialog)
+            model->postEditorsChanged();
+    }
     if (window_) {
         contentParent_ = window_;
         if (mode_ == UserWizardMode::EditInDialog)
@@ -294,8 +301,15 @@ void UserWizardUI::create(wxWindow* window, ViewServices services,
 void UserWizardUI::closePanel()
 {
     closing_ = true;
-    if (UserWizardModel* model = UserWizardModel::instance())
+    if (UserWizardModel* model = UserWizardModel::instance()) {
+        const korr::GuardedPtr<UserWizardUI> self(this);
+        model->wizardClosing.emit();
+        if (!self)
+            return;
         model->removeUi(this);
+        if (mode_ == UserWizardMode::EditInDialog)
+            model->postEditorsChanged();
+    }
     if (wxWindow* help = helpFrame_.get())
         help->Close(true);
     if (panel_) {

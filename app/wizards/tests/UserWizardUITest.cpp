@@ -413,6 +413,30 @@ protected:
     txcore::UserWizardModel model_;
 };
 
+TEST_F(WizardWindows, EditorsOpeningAndClosingAreToldLaterClosingAtOnce)
+{
+    int editors = 0;
+    int closings = 0;
+    model_.editorsChanged.connect([&] { ++editors; });
+    model_.wizardClosing.connect([&] { ++closings; });
+    auto wizard = threeSteps();
+    UserWizardDialog* run = wizard->showWindow(UserWizardMode::RunInDialog);
+    ASSERT_NE(run, nullptr);
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(editors, 0) << "a run window is no editor";
+    UserWizardDialog* edit = wizard->showWindow(UserWizardMode::EditInDialog);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(editors, 0) << "told through the queue, not at once";
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(editors, 1);
+    for (UserWizardUI* ui : std::vector<UserWizardUI*>(model_.uis()))
+        if (ui->mode() == UserWizardMode::EditInDialog)
+            ui->closePanel();
+    EXPECT_EQ(closings, 1) << "at once";
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(editors, 2) << "the editor left the lists";
+}
+
 TEST_F(WizardWindows, ARunWindowIsRaisedNotDoubledAndAnEditWindowStandsBesideIt)
 {
     auto wizard = threeSteps();

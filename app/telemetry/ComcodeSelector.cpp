@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <wx/button.h>
 #include <wx/sizer.h>
 
 namespace korr {
@@ -99,6 +100,17 @@ void ComcodeSelector::build()
     if (wxSizer* row = innerPanel()->GetSizer())
         row->Add(byteOrder_, 0, wxALIGN_CENTER_VERTICAL);
     byteOrder_->stateChanged.connect(this, [this](int) { toggleByteOrder(); });
+}
+
+wxButton* ComcodeSelector::addButton(const String& label)
+{
+    auto* button = new wxButton(innerPanel(), wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
+                                wxBU_EXACTFIT);
+    if (wxSizer* row = innerPanel()->GetSizer())
+        row->Add(button, 0, wxEXPAND);
+    innerPanel()->Layout();
+    Layout();
+    return button;
 }
 
 void ComcodeSelector::setCalibration(vellora::ICalibration* holder)

@@ -30,6 +30,8 @@ class ICalibration;
 class Vdf;
 } // namespace vellora
 
+class wxButton;
+
 namespace korr {
 
 class MetaObjectListModel;
@@ -75,6 +77,9 @@ public:
     vellora::EcuObject* referredObject() const;
     MetaObjectListModel* objects() const { return objects_.get(); }
     gui::wx::BitmapToggleButton* byteOrderButton() const { return byteOrder_; }
+    // A small button at the end of the row (the stream grids' extra
+    // commands); the caller binds what it does.
+    wxButton* addButton(const String& label);
 
     // After a typed text or a picked object was written.
     Signal<> applied;

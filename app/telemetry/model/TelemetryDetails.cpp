@@ -89,9 +89,9 @@ TelemetryDetails::Row buildRow(vellora::EcuObject& object, unsigned bytes, unsig
     vellora::RationalFunction equation = scaling;
     if (size > bytes) {
         const double factor = std::ldexp(1.0, int(8 * std::min<std::uint64_t>(size - bytes, 8)));
-        equation = scaling.compose(vellora::RationalFunction(
-            vellora::Var::ofDouble(factor), vellora::Var::ofDouble(0.0),
-            vellora::Var::ofDouble(0.0), vellora::Var::ofDouble(1.0)));
+        equation = scaling.compose(
+            vellora::RationalFunction(vellora::Var::ofDouble(factor), vellora::Var::ofDouble(0.0),
+                                      vellora::Var::ofDouble(0.0), vellora::Var::ofDouble(1.0)));
     }
     t[TelemetryDetails::Equation] = equation.text();
     if (const vellora::Enumeration* enumeration = object.enumeration())

@@ -106,8 +106,7 @@ TEST_F(TelemetryDetailsTest, TheDocumentIsWrittenAsHtml)
                "<td>Gain</td><td>Scalar</td><td>Offset</td><td>Min</td><td>Max</td>"
                "<td>Signed?</td><td>Bitmask</td><td>Scaling Equation</td></tr></thead>"
                "<tr><td valign=\"top\">Byte 1</td><td valign=\"top\">0x0A</td>") +
-        cells10 +
-        String("</tr><tr><td valign=\"top\">Word 2*</td><td valign=\"top\">EMPTY</td>") +
+        cells10 + String("</tr><tr><td valign=\"top\">Word 2*</td><td valign=\"top\">EMPTY</td>") +
         cells10 + String("</tr><tr><td valign=\"top\"></td><td valign=\"top\">EMPTY</td>") +
         cells10 + String("</tr></table><p>Baud rate: 9600<br /></p></body></html>");
     EXPECT_EQ(doc.toHtml(), expected);

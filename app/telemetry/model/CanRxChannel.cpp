@@ -1,5 +1,6 @@
 #include "app/telemetry/model/CanRxChannel.h"
 
+#include "core/foundation/base/Logger.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Option.h"
@@ -79,6 +80,19 @@ void CANRxChannelList::rebuild(vellora::ICalibration* calibration)
 CANRxChannel* CANRxChannelList::channelAt(unsigned index) const
 {
     return index < channels_.size() ? channels_[index].get() : nullptr;
+}
+
+bool HasCanRX(vellora::ICalibration* calibration)
+{
+    try {
+        CANRxChannelList list;
+        list.rebuild(calibration);
+        return list.channelCount() > 0;
+    } catch (const Exception& e) {
+        logging::logWarning("CAN Telemetry Definition in ECU Definition File is Invalid:\n\n",
+                            e.message());
+        return false;
+    }
 }
 
 } // namespace korr

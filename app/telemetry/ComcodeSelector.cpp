@@ -146,7 +146,7 @@ void ComcodeSelector::setOption(vellora::ComType* option, const vellora::SiteInd
     refresh();
     updating_ = false;
     if (option && holder_)
-        changes_ = holder_->changed.connect(
+        changes_ = holder_->calChanged.connect(
             this, [this](const std::vector<vellora::ChangeDetail>&) { refresh(); });
     updateToolTips();
 }

@@ -15,8 +15,10 @@
 // of its word "W"), pressed while that option is non-zero. The field and the
 // list carry objectDescription of the referred object as tooltip.
 //
-// `applied` follows each typed or picked write. The selector follows every change of the option's
-// calibration. Writes use write flags 2. Main thread only.
+// `applied` follows each typed or picked write. The selector follows every
+// change of the calibration's own bytes (calChanged), not the live values an
+// ECU on line keeps reading, which would overwrite what is being typed.
+// Writes use write flags 2. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"

@@ -39,7 +39,7 @@ void StreamModelBase::setStream(vellora::ICalibration* calibration, IVdfItemStre
     calibration_ = calibration;
     stream_ = stream;
     if (calibration) {
-        changes_ = calibration->changed.connect(
+        changes_ = calibration->calChanged.connect(
             this, [this](const std::vector<vellora::ChangeDetail>&) { emitReset(); });
         // A calibration that goes first takes the stream's options with it.
         gone_ = calibration->destroyed.connect(this, [this](vellora::ICalibration*) {

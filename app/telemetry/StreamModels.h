@@ -13,7 +13,8 @@
 // way to that colour.
 //
 // Nothing is cached: every query reads the calibration, and every change of
-// the calibration resets the model. The model keeps plain pointers to the
+// the calibration's own bytes (calChanged; the slots are options) resets the
+// model. The model keeps plain pointers to the
 // calibration and the stream; their owner replaces them through setStream
 // before they go. Main thread only.
 #include "core/foundation/base/String.h"

@@ -291,6 +291,7 @@ TEST_F(StreamGridsTest, TheColumnsFollowTheStreamsByteOrderFlags)
     EXPECT_TRUE(near(shares(), {0.08f, 0.46f, 0.46f}));
     // A change of the calibration resets the model: the shares stay.
     pointAt(a, 0x100, 1);
+    cal.calChanged.emit({{a->address().address, 2, 0}});
     EXPECT_TRUE(near(shares(), {0.08f, 0.46f, 0.46f}));
     EXPECT_EQ(model.text(model.index(0, 0), DisplayRole), String("1"));
     EXPECT_EQ(model.flags(model.index(0, 1)).bits(), 7u);

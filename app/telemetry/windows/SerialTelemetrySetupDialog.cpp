@@ -93,7 +93,7 @@ SerialTelemetrySetupPage::SerialTelemetrySetupPage(wxWindow* parent,
 {
     grid_ = new StreamGridSerial(this, wxBORDER_THEME | wxWANTS_CHARS);
     propertyPanel_ = new gw::PropertyGridPanel(this);
-    propertyPanel_->grid()->setModel(properties_.get());
+    propertyPanel_->grid()->setCellRenderer(new PropertyGridCellRenderer(properties_.get()));
     import_ = new gw::Button(this, translate("&Import Channel"));
     export_ = new gw::Button(this, translate("&Export Channel"));
     info_ = new gw::Button(this, translate("Sho&w Info"));
@@ -144,11 +144,13 @@ void SerialTelemetrySetupPage::setChannel(SerialTeleChannel* channel)
 
 void SerialTelemetrySetupPage::fillProperties()
 {
+    propertyPanel_->grid()->setModel(nullptr);
     properties_->clear();
     if (!channel_)
         return;
     PropertyCategory* category =
         properties_->findOrAddCategory(String("channel"), translate("Channel"));
+    category->setExpanded(true);
     const auto option = [&](SerialTeleChannel::Setting setting, const char* label, const char* key,
                             const String& help) {
         if (vellora::Option* o = channel_->setting(setting))
@@ -194,6 +196,12 @@ void SerialTelemetrySetupPage::fillProperties()
                      "used to ignore parity)."));
     option(SerialTeleChannel::ModeOdd, "Odd Parity", "odd_parity", translate("Use odd parity."));
     option(SerialTeleChannel::ModeParity, "Use Parity", "use_parity", translate("Enables parity."));
+    // The grid takes the rows as a whole; the channel's settings show at
+    // once, a category the user folded stays folded.
+    gw::PropertyGrid* grid = propertyPanel_->grid();
+    grid->setModel(nullptr);
+    grid->setModel(properties_.get());
+    grid->expandAll(true);
     propertyPanel_->restoreExpansion();
 }
 
@@ -307,7 +315,7 @@ SerialTelemetrySetupDialog::SerialTelemetrySetupDialog(wxWindow* parent)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     auto* panel = new gw::Panel(this);
-    tabs_ = new gw::TabControl(panel);
+    tabs_ = new gw::TabControl(panel, gw::TabControl::kPlainStrip);
     close_ = new gw::Button(panel, translate("&Close"));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer();
@@ -366,7 +374,7 @@ void SerialTelemetrySetupDialog::setCalibration(vellora::ICalibration* calibrati
     channels_->rebuild(calibration);
     calibration_ = calibration;
     if (calibration) {
-        changes_ = calibration->changed.connect(
+        changes_ = calibration->calChanged.connect(
             this, [this](const std::vector<vellora::ChangeDetail>&) { onSetupChanged(); });
         gone_ = calibration->destroyed.connect(this, [this](vellora::ICalibration*) {
             detach();

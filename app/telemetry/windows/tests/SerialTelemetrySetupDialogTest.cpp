@@ -17,6 +17,8 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/windows/HtmlPrintFrame.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/PropertyGrid.h"
+#include "gui/windows/PropertyGridPanel.h"
 #include "gui/windows/TabControl.h"
 #include "testing/TestSupport.h"
 
@@ -97,7 +99,7 @@ protected:
     }
     // The calibration in memory does not announce its writes: the test does,
     // as the ECU and the calibration files do.
-    void changed() { cal.changed.emit(std::vector<vellora::ChangeDetail>{}); }
+    void changed() { cal.calChanged.emit(std::vector<vellora::ChangeDetail>{}); }
     std::uint64_t raw(vellora::Option* o) { return o->readRaw({}).payload(); }
     SerialTelemetrySetupDialog& open()
     {
@@ -144,6 +146,9 @@ TEST_F(SerialTelemetrySetupDialogTest, OneTabPerChannelWithTheSettingsItsOptions
     d.setCalibration(&cal);
     EXPECT_EQ(propertyNames(*d.page(0)),
               (std::vector<String>{"Byte Count", "Auto Byte Count", "Baud", "Header"}));
+    // The category is open: its rows show.
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(d.page(0)->propertyPanel()->grid()->rowCount(), 5);
     EXPECT_TRUE(propertyNames(*d.page(1)).empty());
 }
 

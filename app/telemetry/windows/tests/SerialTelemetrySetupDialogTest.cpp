@@ -9,17 +9,20 @@
 #include "app/telemetry/model/TelemetryDetails.h"
 #include "app/telemetry/model/TelemetryStream.h"
 #include "core/models/properties/PropertyModel.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/EcuComCode.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/windows/HtmlPrintFrame.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/PropertyGrid.h"
 #include "gui/windows/PropertyGridPanel.h"
 #include "gui/windows/TabControl.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +291,35 @@ TEST_F(SerialTelemetrySetupDialogTest, TheWindowGoesWithItsCalibration)
     other.reset();
     korr::testing::runPendingCalls();
     EXPECT_FALSE(dialog) << "destroyed with its calibration";
+}
+
+TEST_F(SerialTelemetrySetupDialogTest, TheGeometryIsKeptFromOneWindowToTheNext)
+{
+    korr::testing::TempDir dir;
+    korr::Settings settings{korr::testing::pathText(dir / "settings.xml")};
+    const UserSettingsAccessorHook::Scope accessor([&] { return &settings; });
+    {
+        SerialTelemetrySetupDialog first(frame);
+        EXPECT_EQ(first.GetSize(), gw::scaleByDpi(&first, 600, 600)) << "nothing stored yet";
+        first.SetSize(wxRect(60, 70, 640, 520));
+    }
+    EXPECT_FALSE(settings.value(String("sts/geometry"), Variant(String())).toString().empty());
+    SerialTelemetrySetupDialog second(frame);
+    EXPECT_EQ(second.GetSize(), wxSize(640, 520));
+}
+
+TEST_F(SerialTelemetrySetupDialogTest, ASetupChangeDropsAPropertyEditAwayFromTheFocus)
+{
+    option("tele1 baud", 2, 9600);
+    SerialTelemetrySetupDialog& d = open();
+    gw::PropertyGrid* grid = d.page(0)->propertyPanel()->grid();
+    korr::testing::runPendingCalls();
+    ASSERT_GE(grid->rowCount(), 2);
+    ASSERT_NE(grid->editorFor(1, 1, false), nullptr);
+    frame->SetFocus();
+    changed();
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_EQ(raw(slots[0]), 0u) << "nothing was taken from the edit";
 }
 
 } // namespace serial_setup_dialog_test

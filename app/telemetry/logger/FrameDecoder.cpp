@@ -1,6 +1,7 @@
 #include "app/telemetry/logger/FrameDecoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace korr::sdlm {
 
@@ -27,23 +28,37 @@ void FrameDecoder::resynchronise()
 
 std::size_t FrameDecoder::decode(const std::uint8_t* data, std::size_t size)
 {
+    return decode(data, size, std::nullopt);
+}
+
+std::size_t FrameDecoder::decode(const std::uint8_t* data, std::size_t size,
+                                 std::optional<std::uint64_t> readTime)
+{
     if (complete_) {
         buffer_.clear();
         complete_ = false;
     }
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint8_t byte = data[i];
+    std::size_t i = 0;
+    while (i < size) {
         if (buffer_.empty()) {
-            if (byte != setup_.header)
-                continue;
-            timestamp_ = clock_.elapsedMs();
+            // Bytes before a header byte are dropped.
+            const void* found = std::memchr(data + i, setup_.header, size - i);
+            if (!found)
+                return size;
+            i = std::size_t(static_cast<const std::uint8_t*>(found) - data);
+            timestamp_ = readTime ? *readTime : clock_.elapsedMs();
         }
-        buffer_.push_back(byte);
+        // Inside a frame every byte is taken: as many at once as the frame
+        // still lacks and the read holds.
+        const std::uint64_t lacking = frameSize_ - buffer_.size();
+        const std::size_t take = std::size_t(std::min<std::uint64_t>(lacking, size - i));
+        buffer_.insert(buffer_.end(), data + i, data + i + take);
+        i += take;
         if (buffer_.size() != frameSize_)
             continue;
         if (checksumOf(setup_, buffer_.data(), buffer_.size()) == buffer_.back()) {
             complete_ = true;
-            return i;
+            return i - 1;
         }
         resynchronise();
     }

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace korr::sdlm {
@@ -40,6 +41,14 @@ public:
     // the offset of its checksum byte, the place to go on from) or the bytes
     // run out (the answer is `size`).
     std::size_t decode(const std::uint8_t* data, std::size_t size);
+    // The same for the bytes of one read from the port, taken at `readTime`
+    // on the decoder's stop-watch (elapsed()): frames starting in the read
+    // carry that time, so a reader asks the clock once a read, not once a
+    // frame.
+    std::size_t decode(const std::uint8_t* data, std::size_t size,
+                       std::optional<std::uint64_t> readTime);
+    // The stop-watch reading, as the frames' times count.
+    std::uint64_t elapsed() { return clock_.elapsedMs(); }
 
     bool complete() const { return complete_; }
     // The frame being assembled, or the complete one: header, data and

@@ -64,9 +64,10 @@ std::shared_ptr<const Setup> loadSetup(const Zephrin5::Location& source)
 {
     Zephrin5::LegacySession session;
     const SessionCloser closer{session};
-    if (session.open(source) != ZP5_OK)
-        throw Exception(String(translate("Failed to open file")) + ": " +
-                        String::fromUtf8(ZP5_lastErrorString(session.handle())));
+    if (session.open(source) != ZP5_OK) {
+        const String reason = String::fromUtf8(ZP5_lastErrorString(session.handle()));
+        throw Exception(reason.empty() ? translate("Failed to open file") : reason);
+    }
     ZP5_Item* root = ZP5_getRoot(session.handle());
     ZP5_Item* details = root && ZP5_getItemCount(root, teleids::kDetailsItem) > 0
                             ? ZP5_getItem(root, teleids::kDetailsItem, 0)

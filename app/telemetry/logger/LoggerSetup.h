@@ -11,8 +11,9 @@
 // parameters, or, in files of the earlier layout, each parameter as a source
 // of its own. A file from another user is bounded: at most 256 sources, 64
 // parameters a source, names of 1024 characters; the rest is ignored.
-// korr::Exception "Failed to open file" (with the reader's reason) or
-// "Failed to locate telemetry details in the file". Immutable once loaded;
+// korr::Exception with the storage's reason when the file does not open
+// ("Failed to open file" when it gives none), or "Failed to locate telemetry
+// details in the file". Immutable once loaded;
 // any thread.
 #include "app/telemetry/logger/FrameDecoder.h"
 #include "app/telemetry/model/TelemetryParameters.h"

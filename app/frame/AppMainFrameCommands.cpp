@@ -216,7 +216,8 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     // The quick key lists of the focused view; a list the view offers
     // nothing for is not shown.
     add(cmd::mathsQuickKeys, [this](bool, Args& args) {
-        args.handled = korr::runQuickKeys<korr::QuickKeysMaths>(this, commandTargetView(viewFinder_));
+        args.handled =
+            korr::runQuickKeys<korr::QuickKeysMaths>(this, commandTargetView(viewFinder_));
     });
     add(cmd::optionsQuickKeys, [this](bool, Args& args) {
         args.handled =
@@ -680,6 +681,15 @@ void AppMainFrame::refreshCommandStates()
         const bool online = state.commsReady();
         a.setEnabled(c.setupInternalLogging, open && state.internalLogging());
         a.setEnabled(c.receiveInternalLog, state.internalLogging() || !online);
+        // The telemetry setups open only for a definition that declares
+        // such channels (and only once their windows are entered).
+        const auto enableBound = [&a](CommandId id, bool on) {
+            gw::Action* command = a.find(id);
+            a.setEnabled(command, on && command && a.isBound(command));
+        };
+        enableBound(cmd::serialTelemetrySetup, state.serialTelemetry());
+        enableBound(cmd::canTelemetrySetup, state.canTelemetry());
+        enableBound(cmd::canRxSetup, state.canRx());
     }
     // 4. Always.
     a.setEnabled(c.programFirmware, mediator_ && mediator_->isFirmwareProgrammingIdle());

@@ -3,6 +3,9 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/telemetry/model/CanRxChannel.h"
+#include "app/telemetry/model/CanTeleChannel.h"
+#include "app/telemetry/model/SerialTeleChannel.h"
 #include "app/views/AppView.h"
 #include "app/views/ViewCommands.h"
 #include "ecu/definition/InternalLoggingSetup.h"
@@ -122,6 +125,9 @@ bool CommandStateSnapshot::update(const Inputs& in)
             // The definition files keep the calibration name's length, not
             // its address: the length tells that there is one.
             hasCalNameObject_ = hasCalibration_ && d->calibrationNameSize != 0;
+            serialTelemetry_ = hasCalibration_ && korr::HasSerialTelemetry(c);
+            canTelemetry_ = hasCalibration_ && korr::HasCanTelemetry(c);
+            canRx_ = hasCalibration_ && korr::HasCanRX(c);
         }
         // 4.4
         open = (in.commsStatus & kCommsOpen) != 0;
@@ -142,6 +148,7 @@ bool CommandStateSnapshot::update(const Inputs& in)
         hasCalibration_ = false;
         hasAutoEE_ = securable_ = hasPinConfig_ = hasCalNameObject_ = hasLogCodes_ = false;
         internalLogging_ = false;
+        serialTelemetry_ = canTelemetry_ = canRx_ = false;
         holder = identity || calibrationDied;
     }
     // 6.

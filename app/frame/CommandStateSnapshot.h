@@ -24,6 +24,9 @@
 //   hasCalNameObject   hasCalibration and D's calibration name has a length
 //   hasLogCodes        an item of D whose name begins with "log code "
 //   internalLogging    D has a valid internal log setup
+//   serialTelemetry,   the calibration's definition declares serial
+//   canTelemetry,      telemetry, CAN telemetry and CAN receive channels
+//   canRx              (read with the calibration facts)
 //   hasWorkPage        hasCalibration and a current work page
 //   viewFlagA, B       the focused view's two command queries (with
 //                      hasWorkPage; false without a focused view)
@@ -91,6 +94,9 @@ public:
     bool hasCalNameObject() const { return hasCalNameObject_; }
     bool hasLogCodes() const { return hasLogCodes_; }
     bool internalLogging() const { return internalLogging_; }
+    bool serialTelemetry() const { return serialTelemetry_; }
+    bool canTelemetry() const { return canTelemetry_; }
+    bool canRx() const { return canRx_; }
     bool hasWorkPage() const { return hasWorkPage_; }
     bool viewFlagA() const { return viewFlagA_; }
     bool viewFlagB() const { return viewFlagB_; }
@@ -125,6 +131,9 @@ private:
     bool hasCalNameObject_ = false;
     bool hasLogCodes_ = false;
     bool internalLogging_ = false;
+    bool serialTelemetry_ = false;
+    bool canTelemetry_ = false;
+    bool canRx_ = false;
     bool hasWorkPage_ = false;
     bool viewFlagA_ = false;
     bool viewFlagB_ = false;

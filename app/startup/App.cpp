@@ -66,6 +66,7 @@
 #include "app/settings/windows/UserSettingsWindows.h"
 #include "app/simulator/SimInterfaces.h"
 #include "app/simulator_ui/EcuSimFrame.h"
+#include "app/telemetry/windows/TelemetryWindows.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
@@ -317,6 +318,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
+    run("registerTelemetryWindows", [] { txcore::registerTelemetryWindows(); });
     run("registerUserObjectDialogs",
         [&] { guards.userObjectDialogs = txcore::registerUserObjectDialogs(); });
     run("registerWizardWindows", [&] { guards.wizardWindows = txcore::registerWizardWindows(); });

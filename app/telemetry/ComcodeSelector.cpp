@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <wx/button.h>
 #include <wx/sizer.h>
 
 namespace korr {
@@ -101,6 +102,17 @@ void ComcodeSelector::build()
     byteOrder_->stateChanged.connect(this, [this](int) { toggleByteOrder(); });
 }
 
+wxButton* ComcodeSelector::addButton(const String& label)
+{
+    auto* button = new wxButton(innerPanel(), wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
+                                wxBU_EXACTFIT);
+    if (wxSizer* row = innerPanel()->GetSizer())
+        row->Add(button, 0, wxEXPAND);
+    innerPanel()->Layout();
+    Layout();
+    return button;
+}
+
 void ComcodeSelector::setCalibration(vellora::ICalibration* holder)
 {
     holderGone_.disconnect();
@@ -134,7 +146,7 @@ void ComcodeSelector::setOption(vellora::ComType* option, const vellora::SiteInd
     refresh();
     updating_ = false;
     if (option && holder_)
-        changes_ = holder_->changed.connect(
+        changes_ = holder_->calChanged.connect(
             this, [this](const std::vector<vellora::ChangeDetail>&) { refresh(); });
     updateToolTips();
 }

@@ -15,8 +15,10 @@
 // of its word "W"), pressed while that option is non-zero. The field and the
 // list carry objectDescription of the referred object as tooltip.
 //
-// `applied` follows each typed or picked write. The selector follows every change of the option's
-// calibration. Writes use write flags 2. Main thread only.
+// `applied` follows each typed or picked write. The selector follows every
+// change of the calibration's own bytes (calChanged), not the live values an
+// ECU on line keeps reading, which would overwrite what is being typed.
+// Writes use write flags 2. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -29,6 +31,8 @@ class EcuObject;
 class ICalibration;
 class Vdf;
 } // namespace vellora
+
+class wxButton;
 
 namespace korr {
 
@@ -75,6 +79,9 @@ public:
     vellora::EcuObject* referredObject() const;
     MetaObjectListModel* objects() const { return objects_.get(); }
     gui::wx::BitmapToggleButton* byteOrderButton() const { return byteOrder_; }
+    // A small button at the end of the row (the stream grids' extra
+    // commands); the caller binds what it does.
+    wxButton* addButton(const String& label);
 
     // After a typed text or a picked object was written.
     Signal<> applied;

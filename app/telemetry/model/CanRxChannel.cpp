@@ -1,5 +1,6 @@
 #include "app/telemetry/model/CanRxChannel.h"
 
+#include "core/foundation/base/Logger.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Option.h"
@@ -9,8 +10,7 @@ namespace korr {
 
 CANRxMessage::CANRxMessage(const CanIdTable& table, unsigned channel, unsigned number,
                            vellora::Vdf& vdf)
-    : number_(number),
-      standard_(CanIdTable::at(table.standardIds(), number)),
+    : number_(number), standard_(CanIdTable::at(table.standardIds(), number)),
       mask_(CanIdTable::at(table.idMasks(), number)),
       extended_(CanIdTable::at(table.extendedIds(), number)),
       extendedMask_(CanIdTable::at(table.extendedIdMasks(), number))
@@ -20,8 +20,8 @@ CANRxMessage::CANRxMessage(const CanIdTable& table, unsigned channel, unsigned n
     maskExtendedFlag_ = vdf.findOption(
         String("CAN%1 RXIDM Extended%2").arg(channel).arg(number, 2, 10, '0'), false, true);
     for (unsigned w = 0; w < kWordCount; ++w)
-        words_[w] = vdf.findParameter(
-            String("CAN%1 RX%2 W%3").arg(channel).arg(number).arg(w + 1), false, true);
+        words_[w] = vdf.findParameter(String("CAN%1 RX%2 W%3").arg(channel).arg(number).arg(w + 1),
+                                      false, true);
 }
 
 bool CANRxMessage::isExtended() const
@@ -79,6 +79,19 @@ void CANRxChannelList::rebuild(vellora::ICalibration* calibration)
 CANRxChannel* CANRxChannelList::channelAt(unsigned index) const
 {
     return index < channels_.size() ? channels_[index].get() : nullptr;
+}
+
+bool HasCanRX(vellora::ICalibration* calibration)
+{
+    try {
+        CANRxChannelList list;
+        list.rebuild(calibration);
+        return list.channelCount() > 0;
+    } catch (const Exception& e) {
+        logging::logWarning("CAN Telemetry Definition in ECU Definition File is Invalid:\n\n",
+                            e.message());
+        return false;
+    }
 }
 
 } // namespace korr

@@ -103,4 +103,8 @@ private:
     std::vector<RCPtr<CANRxChannel>> channels_;
 };
 
+// The definition of the calibration declares a CAN receive channel; an
+// invalid declaration is logged as a warning and answers false.
+bool HasCanRX(vellora::ICalibration* calibration);
+
 } // namespace korr

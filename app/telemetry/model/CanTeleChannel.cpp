@@ -1,6 +1,7 @@
 #include "app/telemetry/model/CanTeleChannel.h"
 
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Logger.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Option.h"
@@ -360,6 +361,19 @@ void CanTeleChannelList::rebuild(vellora::ICalibration* calibration)
 CanTeleChannel* CanTeleChannelList::channelAt(unsigned index) const
 {
     return index < channels_.size() ? channels_[index].get() : nullptr;
+}
+
+bool HasCanTelemetry(vellora::ICalibration* calibration)
+{
+    try {
+        CanTeleChannelList list;
+        list.rebuild(calibration);
+        return list.channelCount() > 0;
+    } catch (const Exception& e) {
+        logging::logWarning("CAN Telemetry Definition in ECU Definition File is Invalid:\n\n",
+                            e.message());
+        return false;
+    }
 }
 
 } // namespace korr

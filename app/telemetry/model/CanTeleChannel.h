@@ -184,4 +184,8 @@ private:
     std::vector<RCPtr<CanTeleChannel>> channels_;
 };
 
+// The definition of the calibration declares a CAN telemetry channel; an
+// invalid declaration is logged as a warning and answers false.
+bool HasCanTelemetry(vellora::ICalibration* calibration);
+
 } // namespace korr

@@ -148,8 +148,15 @@ TEST_F(ComcodeSelectorTest, TheListHoldsTheObjectsAtTheReferredMemoryItFirst)
     // A change of the calibration shows the new code.
     poke32(0x20, codeOf(0x300, 2));
     EXPECT_EQ(selector.textField()->text(), String("Empty")) << "not before it is told";
-    cal.changed.emit({{0x20, 4, 0}});
+    cal.calChanged.emit({{0x20, 4, 0}});
     EXPECT_EQ(selector.textField()->text(), String("Elsewhere"));
+
+    // Live values changing (an ECU on line reads them all the time) leave
+    // what is being typed alone.
+    selector.textField()->ChangeValue("Eng");
+    cal.volatileChanged.emit({{0x900, 2, 0}});
+    cal.changed.emit({{0x900, 2, 0}});
+    EXPECT_EQ(selector.textField()->text(), String("Eng"));
 }
 
 TEST_F(ComcodeSelectorTest, TheByteOrderToggleFindsTheSlotsFlag)

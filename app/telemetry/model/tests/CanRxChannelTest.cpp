@@ -22,6 +22,7 @@ TEST(CANRxChannel, MessagesRunUpToTheHighestStandardIdentifier)
     list.rebuild(&d.calibration);
     ASSERT_EQ(list.channelCount(), 2u);
     EXPECT_EQ(list.channelAt(2), nullptr);
+    EXPECT_TRUE(korr::HasCanRX(&d.calibration));
     const korr::CANRxChannel* channel = list.channelAt(0);
     ASSERT_EQ(channel->messageCount(), 3u);
     EXPECT_EQ(channel->messageAt(3), nullptr);
@@ -70,10 +71,12 @@ TEST(CANRxChannel, WithoutStandardIdentifiersThereAreNoChannels)
         CANRxChannelList list;
         list.rebuild(&d.calibration);
         EXPECT_EQ(list.channelCount(), 0u);
+        EXPECT_FALSE(korr::HasCanRX(&d.calibration));
     }
     CANRxChannelList list;
     list.rebuild(nullptr);
     EXPECT_EQ(list.channelCount(), 0u);
+    EXPECT_FALSE(korr::HasCanRX(nullptr));
 }
 
 TEST(CANRxChannel, TheExtendedFlagComesOnlyFromItsOption)

@@ -33,11 +33,14 @@ TEST(CanTeleChannelList, ScansChannelsUpToTheFirstWithoutMessages)
     list.rebuild(&d.calibration);
     EXPECT_EQ(list.channelCount(), 0u) << "channel 1 has no messages";
     EXPECT_EQ(list.channelAt(0), nullptr);
+    EXPECT_FALSE(korr::HasCanTelemetry(&d.calibration));
 
     d.add("CTELE1 M02B1", 0);
     list.rebuild(&d.calibration);
     ASSERT_EQ(list.channelCount(), 2u);
     EXPECT_EQ(list.channelAt(1)->channelNumber(), 2u);
+    EXPECT_TRUE(korr::HasCanTelemetry(&d.calibration));
+    EXPECT_FALSE(korr::HasCanTelemetry(nullptr));
 
     list.rebuild(nullptr);
     EXPECT_EQ(list.channelCount(), 0u);
@@ -99,6 +102,7 @@ TEST(CanTeleChannel, RefusesSlotsThatDoNotFitAMessage)
     d.add("ctele2 m01w0");
     EXPECT_THROW(list.rebuild(&d.calibration), InvalidCTeleSetup);
     EXPECT_EQ(list.channelCount(), 0u);
+    EXPECT_FALSE(korr::HasCanTelemetry(&d.calibration)) << "an invalid setup is only logged";
 }
 
 TEST(CANTeleMsg, FindsItsOptionsByTheirAlternativeNames)

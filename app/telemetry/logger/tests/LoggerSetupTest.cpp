@@ -1,0 +1,107 @@
+// The logger's setup read from serial telemetry setup files: one written by
+// a channel (slot groups), one of the earlier layout, and the files it
+// refuses.
+#include "app/telemetry/logger/LoggerSetup.h"
+
+#include "app/telemetry/model/SerialTeleChannel.h"
+#include "app/telemetry/model/TelemetryStream.h"
+#include "core/foundation/base/Exception.h"
+#include "ecu/memory/EcuComCode.h"
+#include "ecu/objects/testsupport/LogCodeDefinition.h"
+#include "platform/zephrin5/Zephrin5Session.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace korr;
+
+namespace {
+
+struct Channel : vellora::test::LogCodeDefinition
+{
+    vellora::Option* add(const std::string& name, std::uint32_t size, std::uint32_t value)
+    {
+        return option(name.c_str(), size == 1 ? 11 : size == 2 ? 7 : 3, size, value);
+    }
+    void slot(int number, std::uint32_t address, std::uint32_t size)
+    {
+        vellora::Option* o = add("tele1 data0" + std::to_string(number), 2, 0);
+        o->setCommCode(true);
+        vellora::EcuComCode code(address, 0);
+        code.setSize(size);
+        o->writeRaw(comCodeRaw(*o, code), {}, 2);
+    }
+};
+
+} // namespace
+
+TEST(LoggerSetup, ReadsTheSettingsAndTheSourcesOfAChannelsFile)
+{
+    Channel d;
+    d.parameter("Engine Speed", 0x100, 2);
+    d.parameter("Gear", 0x110, 1);
+    d.slot(1, 0x110, 1);
+    d.slot(2, 0x100, 2);
+    d.add("tele1 header", 1, 0xA5);
+    d.add("tele1 count", 1, 2);
+    d.add("tele1 checksum all", 1, 1);
+    d.add("tele1 baud", 2, 19200);
+    korr::testing::TempDir dir;
+    const String path = korr::testing::pathText(dir / "one.sts");
+    SerialTeleChannel(1, d.vdf).exportSetup(path);
+
+    const std::shared_ptr<const sdlm::Setup> setup = sdlm::loadSetup(path);
+    EXPECT_EQ(setup->header, 0xA5);
+    EXPECT_EQ(setup->count, 2u);
+    EXPECT_TRUE(setup->checksumIncludesHeader);
+    EXPECT_FALSE(setup->checksumInverted);
+    EXPECT_EQ(setup->baud, 19200u);
+    EXPECT_EQ(setup->stream().count, 2u);
+    ASSERT_EQ(setup->sources.size(), 2u);
+    EXPECT_EQ(setup->sources[0]->id, 0);
+    EXPECT_EQ(setup->sources[1]->id, 1);
+    ASSERT_FALSE(setup->sources[0]->params.empty());
+    EXPECT_EQ(setup->sources[0]->params[0]->name, String("Gear"));
+    EXPECT_EQ(setup->sources[0]->size, 1);
+}
+
+TEST(LoggerSetup, RefusesFilesWithoutTelemetryDetails)
+{
+    korr::testing::TempDir dir;
+    EXPECT_THROW(sdlm::loadSetup(korr::testing::pathText(dir / "none.sts")), Exception);
+
+    Zephrin5::LegacySession empty;
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(empty.saveToMemory(image));
+    try {
+        sdlm::loadSetup(Zephrin5::Location::memory(image.data(), image.size()));
+        ADD_FAILURE() << "a file without details was read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), String("Failed to locate telemetry details in the file"));
+    }
+}
+
+TEST(LoggerSetup, AFileWithoutABaudRateReadsZero)
+{
+    Zephrin5::LegacySession built;
+    ZP5_Item* root = ZP5_getRoot(built.handle());
+    ASSERT_EQ(ZP5_appendItems(root, 198, 1), ZP5_OK);
+    ZP5_Item* details = ZP5_getItem(root, 198, 0);
+    ASSERT_NE(details, nullptr);
+    const std::uint8_t header = 0x5A;
+    ZP5_setValue(details, 6018, &header, 1);
+    // An earlier file: each description a source of its own.
+    ASSERT_EQ(ZP5_appendItems(details, 107, 1), ZP5_OK);
+    ZP5_Item* description = ZP5_getItem(details, 107, 0);
+    ZP5_setUtf16(description, 1002, u"Throttle");
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(built.saveToMemory(image));
+    const auto setup = sdlm::loadSetup(Zephrin5::Location::memory(image.data(), image.size()));
+    EXPECT_EQ(setup->baud, 0u);
+    EXPECT_EQ(setup->header, 0x5A);
+    ASSERT_EQ(setup->sources.size(), 1u);
+    EXPECT_EQ(setup->sources[0]->id, -1);
+    EXPECT_EQ(setup->sources[0]->size, 1);
+    EXPECT_EQ(setup->sources[0]->name, String("Throttle"));
+}

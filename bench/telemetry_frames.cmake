@@ -1,0 +1,1 @@
+korr_benchmark(telemetry_frames DEPS app_telemetry_logger)

@@ -1,0 +1,1 @@
+korr_fuzzer(telemetry_frames DEPS app_telemetry_logger)

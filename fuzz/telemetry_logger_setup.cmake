@@ -1,0 +1,1 @@
+korr_fuzzer(telemetry_logger_setup DEPS app_telemetry_logger platform_zephrin5)

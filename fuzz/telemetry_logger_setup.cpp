@@ -1,0 +1,30 @@
+// The serial data logger's setup read from any file image: what the reader
+// refuses raises korr::Exception; a setup it gives holds no more sources,
+// parameters a source or name characters than its bounds allow.
+#include "app/telemetry/logger/LoggerSetup.h"
+
+#include "core/foundation/base/Exception.h"
+#include "platform/zephrin5/Zephrin5Session.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::shared_ptr<const korr::sdlm::Setup> setup;
+    try {
+        setup = korr::sdlm::loadSetup(Zephrin5::Location::memory(data, size));
+    } catch (const korr::Exception&) {
+        return 0;
+    }
+    if (!setup || setup->sources.size() > korr::sdlm::kMaxSources)
+        std::abort();
+    for (const auto& source : setup->sources) {
+        if (!source || source->params.size() > korr::sdlm::kMaxParamsPerSource ||
+            source->name.size() > korr::sdlm::kMaxNameLength)
+            std::abort();
+        for (const auto& param : source->params)
+            if (!param || param->name.size() > korr::sdlm::kMaxNameLength)
+                std::abort();
+    }
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include "app/sequencer/SeqItem.h"
 #include "app/sequencer/SeqItemGoto.h"
 #include "app/sequencer/SeqItemGroup.h"
+#include "app/sequencer/SeqItemScript.h"
 #include "app/sequencer/SeqItemSetVariable.h"
 #include "app/sequencer/SeqItemWait.h"
 
@@ -56,6 +57,7 @@ void registerSequencer(SeqItemKindRegistry& registry)
     registry.add<SeqItemGoto>(String(L"SeqItemGoto"));
     registry.add<SeqItemGroup>(String(L"SeqItemGroup"));
     registry.add<SeqItemSetVariable>(String(L"SeqItemSetVariable"));
+    registry.add<SeqItemScript>(String(L"SeqItemScript"));
     registry.add<SeqItemWait>(String(L"SeqItemWait"));
 }
 

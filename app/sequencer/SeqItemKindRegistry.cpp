@@ -35,6 +35,11 @@ void SeqItemKindRegistry::add(std::type_index type, const String& name, Creator 
     creators_[key] = std::move(creator);
 }
 
+bool SeqItemKindRegistry::contains(const String& name) const
+{
+    return creators_.count(lowerAscii(name)) != 0;
+}
+
 SeqItem* SeqItemKindRegistry::create(const String& name, SequencerModel* model) const
 {
     const auto it = creators_.find(lowerAscii(name));

@@ -39,6 +39,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 
 namespace txcore {
 
@@ -139,7 +140,8 @@ SequencerView::SequencerView(wxWindow* parent, const SeqItemKindRegistry* kinds)
     model_->itemLayoutChanged.connect(
         this, [this](SeqItem*) { korr::postSignalToMainThread(propertiesInvalidated); });
     env_->traced.connect(this, [this](String text, bool stamped) { appendTrace(text, stamped); });
-    env_->traceCleared.connect(this, [this] { trace_->Clear(); });
+    env_->traceCleared.connect(this, [this] { clearTrace(); });
+    traceFlush_.connect(this, [this] { flushTrace(); });
     controller_->stateChanged.connect(this, [this](SeqItemState state) { showState(state); });
     controller_->currentChanged.connect(this, [this](const ModelIndex&) { showStatus(); });
     propertiesInvalidated.connect(this, [this] { refreshProperties(); });
@@ -151,6 +153,7 @@ SequencerView::~SequencerView()
     if (variables_)
         variables_->Destroy();
     propertiesInvalidated.disconnect(this);
+    traceFlush_.disconnect(this);
     controller_->cancel();
     itemTreeGrid_->setSequence(nullptr);
     propertyGrid_->model().clear();
@@ -408,21 +411,21 @@ void SequencerView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
 
 void SequencerView::runAll()
 {
-    trace_->Clear();
+    clearTrace();
     appendTrace(korr::translate("Started"), true);
     controller_->runAll();
 }
 
 void SequencerView::runSelected()
 {
-    trace_->Clear();
+    clearTrace();
     appendTrace(korr::translate("Started"), true);
     controller_->runSelected(itemTreeGrid_->selectedSteps());
 }
 
 void SequencerView::runFromHere(const ModelIndex& index)
 {
-    trace_->Clear();
+    clearTrace();
     appendTrace(korr::translate("Started"), true);
     controller_->runFrom(index);
 }
@@ -513,22 +516,51 @@ void SequencerView::toggleProperties()
 
 // ---- trace, status and properties ------------------------------------------------
 
+const wxString& SequencerView::stamp()
+{
+    // One stamp a second: the host's mode is asked when the second changes.
+    const long long second = wxGetUTCTimeMillis().GetValue() / 1000;
+    if (second == stampSecond_)
+        return stampText_;
+    stampSecond_ = second;
+    IViewHost* host = viewHost();
+    if (host && host->helpGenerationMode())
+        stampText_ = L"2044-01-01T12:00:00 - ";
+    else
+        stampText_ = wxDateTime::Now().Format(L"%Y-%m-%dT%H:%M:%S") + L" - ";
+    return stampText_;
+}
+
 void SequencerView::appendTrace(const String& text, bool stamped)
 {
-    String line;
-    if (stamped) {
-        IViewHost* host = viewHost();
-        const String stamp = host && host->helpGenerationMode()
-                                 ? String(L"2044-01-01T12:00:00")
-                                 : String(wxDateTime::Now().Format(L"%Y-%m-%dT%H:%M:%S"));
-        line = stamp + L" - ";
-    }
-    line += text;
-    line += L"\n";
+    if (stamped)
+        pendingTrace_ += stamp();
+    pendingTrace_ += wxString(text);
+    pendingTrace_ += L'\n';
+    korr::postSignalToMainThreadOnce(traceFlush_);
+}
+
+void SequencerView::flushTrace()
+{
+    if (pendingTrace_.empty())
+        return;
     const bool follow = trace_->isEndVisible();
-    trace_->AppendText(wxString(line));
+    trace_->AppendText(pendingTrace_);
+    pendingTrace_.clear();
     if (follow)
         trace_->showEnd();
+}
+
+void SequencerView::clearTrace()
+{
+    pendingTrace_.clear();
+    trace_->Clear();
+}
+
+String SequencerView::traceText()
+{
+    flushTrace();
+    return trace_->text();
 }
 
 void SequencerView::showStatus()

@@ -84,7 +84,12 @@ public:
     void toggleProperties();
     bool propertiesShown() const;
 
+    // Lines wait for one append to the pane on the next turn of the main
+    // loop, so that a run's burst of lines costs one update of the pane.
     void appendTrace(const korr::String& text, bool stamped);
+    void clearTrace();
+    // The pane's text with the waiting lines.
+    korr::String traceText();
     void showState(SeqItemState state);
     void showStatus();
     void refreshProperties();
@@ -117,6 +122,8 @@ public:
 private:
     void addOrInsert(const korr::ModelIndex& parent, const korr::ModelIndex& before);
     korr::ModelIndex currentIndex();
+    void flushTrace();
+    const wxString& stamp();
     void reportInStatusBar(const korr::String& text);
 
     int nextItemNumber_ = 1;
@@ -138,6 +145,11 @@ private:
     std::unique_ptr<SeqController> controller_;
     korr::RCPtr<SequencerModel> model_;
     wxWeakRef<SeqVarDialog> variables_;
+    wxString pendingTrace_;
+    korr::Signal0 traceFlush_;
+    // The last stamp made, for the second it names.
+    long long stampSecond_ = -1;
+    wxString stampText_;
 };
 
 // Enters the sequencer view's class (start-up).

@@ -152,16 +152,19 @@ protected:
 TEST_F(SequencerViewTest, ANewViewIsReadyWithItsTraceLine)
 {
     EXPECT_EQ(String(view->statusLabel()->GetLabel()), "Ready");
-    const auto shown = lines(view->trace()->text());
+    const auto shown = lines(view->traceText());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].substr(shown[0].size() - 8), " - Ready");
     EXPECT_EQ(shown[0][10], 'T');
 
+    // A program generating the help's pictures stamps a fixed time.
     host.helpGeneration = true;
-    view->runAll();
-    for (const std::string& line : lines(view->trace()->text()))
+    SequencerView* generated = make();
+    generated->runAll();
+    korr::testing::runPendingCalls();
+    for (const std::string& line : lines(generated->traceText()))
         EXPECT_EQ(line.substr(0, 22), "2044-01-01T12:00:00 - ") << line;
-    EXPECT_EQ(lines(view->trace()->text()).front(), "2044-01-01T12:00:00 - Started");
+    EXPECT_EQ(lines(generated->traceText()).front(), "2044-01-01T12:00:00 - Started");
 }
 
 TEST_F(SequencerViewTest, TheAddItemDialogListsTheKindsAndMakesTheChosenOne)
@@ -225,7 +228,7 @@ TEST_F(SequencerViewTest, RunAllRunsTheStepsAndShowsTheOutcome)
     }));
     EXPECT_EQ(String(view->statusLabel()->GetLabel()), "Passed");
     EXPECT_TRUE(has(statuses, "Running: wait"));
-    const auto trace = lines(view->trace()->text());
+    const auto trace = lines(view->traceText());
     ASSERT_FALSE(trace.empty());
     EXPECT_NE(trace.front().find(" - Started"), std::string::npos);
     EXPECT_NE(trace.back().find(" - Passed"), std::string::npos);

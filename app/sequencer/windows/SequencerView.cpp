@@ -68,9 +68,10 @@ SequencerView::SequencerView(wxWindow* parent, const SeqItemKindRegistry* kinds)
     buttonPanel_ = new gw::Panel(itemPanel_);
     runButton_ = new gw::Button(buttonPanel_, korr::translate("Run"));
     cancelButton_ = new gw::Button(buttonPanel_, korr::translate("Cancel"));
-    trace_ = new gw::RichTextEdit(ySplitter_, String(), wxTE_READONLY);
+    trace_ = new gw::RichTextEdit(ySplitter_, String(), wxTE_READONLY, String("trace"));
     statusPanel_ = new gw::Panel(leftPanel_);
-    statusLabel_ = new wxStaticText(statusPanel_, wxID_ANY, wxString(korr::translate("Ready")));
+    statusLabel_ = new wxStaticText(statusPanel_, wxID_ANY, wxString(korr::translate("Ready")),
+                                    wxDefaultPosition, wxDefaultSize, 0, "statusLabel");
     propertyGrid_ = new korr::SimplePropertyPanel(xSplitter_);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -95,6 +96,8 @@ SequencerView::SequencerView(wxWindow* parent, const SeqItemKindRegistry* kinds)
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(xSplitter_, 1, wxEXPAND);
     SetSizer(top);
+    // Room for the steps, the trace and the property pane when added.
+    setBestSize(gw::scaleByDpi(this, 720, 440));
 
     const auto& ids = korr::helpIdRegistry.SequencerView;
     korr::AssignHelpId(*ids.xSplitter, xSplitter_);
@@ -490,13 +493,24 @@ void SequencerView::addOrInsert(const ModelIndex& parent, const ModelIndex& befo
 void SequencerView::showVariables()
 {
     if (!variables_) {
-        auto* dialog = new SeqVarDialog(env_.get(), this);
+        auto* dialog = new SeqVarDialog(env_.get(), wxGetTopLevelParent(this));
         dialog->destroyOnClose = true;
-        dialog->CentreOnParent();
+        // Over the view: the frame is its parent, so that it stacks as the
+        // frame's own dialogs do.
+        const wxRect over = GetScreenRect();
+        const wxSize size = dialog->GetSize();
+        dialog->Move(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
         variables_ = dialog;
     }
-    variables_->Show();
-    variables_->Raise();
+    // Shown once the context menu it was chosen from has gone, so that it
+    // opens over the frame the menu returns to.
+    wxWeakRef<SeqVarDialog> shown(variables_.get());
+    CallAfter([shown] {
+        if (!shown)
+            return;
+        shown->Show();
+        shown->Raise();
+    });
 }
 
 bool SequencerView::propertiesShown() const

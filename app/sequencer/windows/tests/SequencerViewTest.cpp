@@ -318,6 +318,7 @@ TEST_F(SequencerViewTest, OneVariablesDialogFollowsTheVariables)
     view->env().setVariable("b", korr::Variant(2));
     view->env().setVariable("a", korr::Variant(1));
     view->showVariables();
+    korr::testing::runPendingCalls();
     txcore::SeqVarDialog* dialog = view->variablesDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(String(dialog->GetTitle()), "Variables");

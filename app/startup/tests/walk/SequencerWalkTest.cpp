@@ -249,6 +249,7 @@ TEST_F(SequencerWalkTest, aSequenceBuiltByHandRunsPassesAndCancelsInItsWait)
     ASSERT_TRUE(addStep("Script"));
     ASSERT_TRUE(selectStep(2));
     ASSERT_TRUE(setProperty("Script", "function run() { return sequencer.get(\"x\") == 5; }"));
+    screenshot("seq-2b-properties");
     // A Goto whose condition is false, then a group.
     ASSERT_TRUE(addStep("Goto"));
     ASSERT_TRUE(selectStep(3));
@@ -260,6 +261,15 @@ TEST_F(SequencerWalkTest, aSequenceBuiltByHandRunsPassesAndCancelsInItsWait)
     ASSERT_TRUE(ui) << "the run did not pass\n" << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("seq-3-passed");
+    {
+        // Each step's status in its row: the Goto's false condition skips it.
+        const char* states[] = {"Passed", "Passed", "Passed", "Skipped", "Passed"};
+        for (int row = 0; row < 5; ++row) {
+            const JsonValue* cell = stepCell(*ui, row, 2);
+            ASSERT_NE(cell, nullptr) << row;
+            EXPECT_EQ(textOf(*cell, "text"), states[row]) << "row " << row;
+        }
+    }
     {
         const std::string shown = trace(*ui);
         std::size_t at = 0;
@@ -310,6 +320,38 @@ TEST_F(SequencerWalkTest, aSequenceBuiltByHandRunsPassesAndCancelsInItsWait)
     ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("SeqVarDialog"); },
                                 seconds(30)))
         << program.lastSeen();
+
+    // The layout saved, then the saved one taken back: the sequence returns.
+    ASSERT_TRUE(chooseMenu({"Layout", "Working Layout", "Save Working Layout Now"}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(chooseMenu({"Layout", "Working Layout", "Revert to Last Working Layout"}));
+    {
+        // Its question answered Yes.
+        const auto yes = [](const Ui& now) {
+            return now.find([](const JsonValue& w) {
+                return (isType(w, "Button") || isType(w, "wxButton")) &&
+                       textOf(w, "label") == "Yes";
+            });
+        };
+        ui = program.waitFor([&](const Ui& now) { return bool(yes(now)); }, seconds(60));
+        ASSERT_TRUE(ui) << "Revert asked nothing\n" << program.lastSeen();
+        ASSERT_TRUE(clickOn(*yes(*ui), "the question's Yes"));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* first = stepCell(now, 0, 0);
+            const JsonValue* last = stepCell(now, 4, 1);
+            return status(now) == "Ready" && first && textOf(*first, "text") == "Item1" && last &&
+                   textOf(*last, "text") == "Group";
+        },
+        seconds(60));
+    if (!ui)
+        screenshot("seq-6-not-reopened");
+    ASSERT_TRUE(ui) << "the reopened layout lost the sequence\n" << program.lastSeen();
+    const JsonValue* wait = stepCell(*ui, 1, 1);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(textOf(*wait, "text"), "Wait for 60000ms");
+    screenshot("seq-6-reopened");
 }
 
 } // namespace

@@ -23,7 +23,12 @@
 #include "core/runtime/threads/TimerService.h"
 #include "core/models/model/StandardItemModel.h"
 #include "gui/grids/StandardItemGrid.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/Splitter.h"
@@ -31,6 +36,8 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -388,6 +395,90 @@ TEST_F(SequencerViewTest, ADropMovesTheDraggedStepsAndNeverIntoThemselves)
     // Outside the grid nothing drops.
     grid->setDraggedSelection(korr::ModelSelection(view->model().index(0, 0, top(0))));
     EXPECT_FALSE(grid->drop(wxPoint(-5, -5)));
+}
+
+} // namespace
+
+namespace {
+
+// The view after a run, the Add Item dialog and the Variables dialog in both
+// themes at 100 and 150 %: pictures to look at.
+TEST(SequencerViewPictures, TheViewAndItsDialogsInBothThemesAtTwoScales)
+{
+    // The toolkit's complaints go to the test's output, not to a box.
+    wxLogStderr toStderr;
+    wxLog* before = wxLog::SetActiveTarget(&toStderr);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    txcore::SeqItemKindRegistry kinds;
+    txcore::registerSequencer(kinds);
+    txcore::registerSequencerViews(&kinds);
+    Host host;
+    for (const int mode : {0, 1})
+        for (const int scale : {100, 150}) {
+            const std::string look =
+                std::string(mode ? "dark" : "light") + "-" + std::to_string(scale);
+            SCOPED_TRACE(look);
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale display(scale);
+            auto* frame = new txcore::testing::ServicesFrame(
+                txcore::testing::hostServices(host), "Seq", wxPoint(0, 0),
+                wxSize(760 * scale / 100, 460 * scale / 100));
+            auto* view = new SequencerView(frame, &kinds);
+            frame->Show();
+            frame->SendSizeEvent();
+            txcore::SequencerModel& model = view->model();
+            auto* set = new txcore::SeqItemSetVariable(&model);
+            set->setName("Item1");
+            set->setVariableName("x");
+            set->setValueText("5");
+            model.appendItem(ModelIndex::root(), set);
+            auto* wait = new txcore::SeqItemWait(&model);
+            wait->setName("Item2");
+            wait->setDuration(0);
+            model.appendItem(ModelIndex::root(), wait);
+            auto* group = new txcore::SeqItemGroup(&model);
+            group->setName("Item3");
+            const ModelIndex groupAt = model.appendItem(ModelIndex::root(), group);
+            auto* script = new txcore::SeqItemScript(&model);
+            script->setName("Item4");
+            script->setScriptText("function run() { return sequencer.get('x') == 5; }");
+            model.appendItem(groupAt, script);
+            model.emitReset();
+            view->grid()->expandAll(true);
+            view->runAll();
+            ASSERT_TRUE(korr::testing::pumpUntil([&] {
+                korr::TimerService::instance().tick();
+                return isFinalState(view->controller().state());
+            }));
+            view->grid()->selectSteps(korr::ModelSelection(model.index(0, 0, ModelIndex::root())));
+            const auto capture = [&](wxWindow& window, const std::string& name) {
+                korr::testing::settleUntil([&] { return !gw::layoutPending(&window); });
+                korr::testing::settle(5, korr::testing::Round::Yield);
+                const wxImage shot = gw::captureScreen(window.GetScreenRect());
+                EXPECT_TRUE(shot.IsOk());
+                shot.SaveFile(korr::testing::screenshotPath(name + "-" + look + ".png").string(),
+                              wxBITMAP_TYPE_PNG);
+            };
+            capture(*view, "sequencer-view");
+            {
+                const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+                    dialog.Move(0, 0);
+                    dialog.Show();
+                    capture(dialog, "sequencer-add-item");
+                    return int(wxID_CANCEL);
+                });
+                view->addItem(ModelIndex::root());
+            }
+            view->showVariables();
+            korr::testing::runPendingCalls();
+            ASSERT_NE(view->variablesDialog(), nullptr);
+            view->variablesDialog()->Move(0, 0);
+            capture(*view->variablesDialog(), "sequencer-variables");
+            frame->Destroy();
+            korr::testing::runPendingCalls();
+        }
+    wxLog::SetActiveTarget(before);
 }
 
 } // namespace

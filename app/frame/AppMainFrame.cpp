@@ -156,6 +156,7 @@ public:
     explicit ViewHost(AppMainFrame& frame) : frame_(frame) {}
 
     void setLayoutModified() override { frame_.setLayoutChanged(); }
+    bool helpGenerationMode() override { return frame_.helpGeneration(); }
     IViewSession* session() override { return frame_.session(); }
     korr::Signal<IViewSession*>& sessionChanged() override { return changed; }
     IViewPage* currentWorkPage() override;

@@ -3,6 +3,7 @@
 #include "app/sequencer/SeqItem.h"
 #include "app/sequencer/SeqItemGoto.h"
 #include "app/sequencer/SeqItemGroup.h"
+#include "app/sequencer/SeqItemScript.h"
 #include "app/sequencer/SeqItemSetVariable.h"
 #include "app/sequencer/SeqItemWait.h"
 
@@ -34,6 +35,11 @@ void SeqItemKindRegistry::add(std::type_index type, const String& name, Creator 
     creators_[key] = std::move(creator);
 }
 
+bool SeqItemKindRegistry::contains(const String& name) const
+{
+    return creators_.count(lowerAscii(name)) != 0;
+}
+
 SeqItem* SeqItemKindRegistry::create(const String& name, SequencerModel* model) const
 {
     const auto it = creators_.find(lowerAscii(name));
@@ -56,6 +62,7 @@ void registerSequencer(SeqItemKindRegistry& registry)
     registry.add<SeqItemGoto>(String(L"SeqItemGoto"));
     registry.add<SeqItemGroup>(String(L"SeqItemGroup"));
     registry.add<SeqItemSetVariable>(String(L"SeqItemSetVariable"));
+    registry.add<SeqItemScript>(String(L"SeqItemScript"));
     registry.add<SeqItemWait>(String(L"SeqItemWait"));
 }
 

@@ -31,6 +31,7 @@ public:
     }
     // A new step of that kind (owned by the caller), or null.
     SeqItem* create(const korr::String& name, SequencerModel* model) const;
+    bool contains(const korr::String& name) const;
     // The name registered for the step's run-time type, or an empty text.
     korr::String kindName(const SeqItem& item) const;
     korr::String kindName(std::type_index type) const;

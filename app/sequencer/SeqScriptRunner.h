@@ -14,7 +14,9 @@
 
 namespace txcore {
 
+class IScriptable;
 class SeqItem;
+class SeqItemScript;
 
 class SeqScriptRunner : public korr::GuardedObject
 {
@@ -23,6 +25,8 @@ public:
     virtual void setSource(const korr::String& source) = 0;
     virtual void start() = 0;
     virtual void cancel() = 0;
+    // What the script editor edits for the step's script; null by default.
+    virtual IScriptable* scriptable() { return nullptr; }
 
     korr::Signal<int, const korr::Variant&> finished;
 };
@@ -33,6 +37,8 @@ public:
     virtual ~SeqScriptMaker() = default;
     // The condition script of a step, named "Test item condition script".
     virtual std::unique_ptr<SeqScriptRunner> makeConditionScript(SeqItem& item) = 0;
+    // The script of a Script step, named "Item script"; none by default.
+    virtual std::unique_ptr<SeqScriptRunner> makeItemScript(SeqItemScript& item);
 };
 
 } // namespace txcore

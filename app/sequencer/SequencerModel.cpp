@@ -410,24 +410,27 @@ void SequencerModel::traceStamped(const String& text)
     traced(text, true);
 }
 
+void SequencerModel::emitRowChanged(SeqItem* item)
+{
+    // The whole row: the description and the status change with the step.
+    const ModelIndex index = indexOfItem(item);
+    if (index.isValid())
+        emitChanged(korr::ModelSelection(
+            index, this->index(index.row(), columnCount(parent(index)) - 1, parent(index))));
+}
+
 void SequencerModel::notifyItemState(SeqItem* item)
 {
     // A node's row is found by a walk of its siblings: only for listeners.
-    if (changed.hasConnections()) {
-        const ModelIndex index = indexOfItem(item);
-        if (index.isValid())
-            emitChanged(korr::ModelSelection(index));
-    }
+    if (changed.hasConnections())
+        emitRowChanged(item);
     itemStateChanged(item, item->state());
 }
 
 void SequencerModel::notifyItemChanged(SeqItem* item)
 {
-    if (changed.hasConnections()) {
-        const ModelIndex index = indexOfItem(item);
-        if (index.isValid())
-            emitChanged(korr::ModelSelection(index));
-    }
+    if (changed.hasConnections())
+        emitRowChanged(item);
     itemChanged(item);
 }
 

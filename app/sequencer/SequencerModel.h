@@ -178,6 +178,7 @@ public:
 
 private:
     void forget(SeqNode* node);
+    void emitRowChanged(SeqItem* item);
     void writeChildren(korr::Archive& archive, const SeqNode& parent);
     void writeNode(korr::Archive& archive, const SeqNode& node);
     // Reads the `test` elements of the current element; each new node goes

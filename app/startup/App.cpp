@@ -21,6 +21,7 @@
 #include "app/comms_monitor/CommsMonitorPanel.h"
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/sequencer/SeqItemKindRegistry.h"
+#include "app/sequencer/windows/SequencerView.h"
 #include "app/docking/DockAutoHidePanel.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
@@ -322,7 +323,10 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerUserObjectDialogs",
         [&] { guards.userObjectDialogs = txcore::registerUserObjectDialogs(); });
     run("registerWizardWindows", [&] { guards.wizardWindows = txcore::registerWizardWindows(); });
-    run("registerSequencer", [&] { txcore::registerSequencer(guards.sequencerKinds); });
+    run("registerSequencer", [&] {
+        txcore::registerSequencer(guards.sequencerKinds);
+        txcore::registerSequencerViews(&guards.sequencerKinds);
+    });
     run("registerWorkspacePanels", [&] {
         guards.viewItemOperations.emplace();
         txcore::registerWorkspacePanels(&*guards.viewItemOperations);

@@ -103,6 +103,10 @@ public:
     // over `parent`.
     virtual bool canLinkController() { return false; }
     virtual void linkController(wxWindow* /*parent*/, vellora::MetaObject* /*object*/) {}
+
+    // The program runs to generate the help's pictures: views then show
+    // fixed times (off by default).
+    virtual bool helpGenerationMode() { return false; }
 };
 
 } // namespace txcore

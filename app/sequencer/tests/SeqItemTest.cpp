@@ -125,8 +125,9 @@ TEST(SeqItemKindRegistryTest, CreatesByNameInAnyCase)
     EXPECT_EQ(registry.create("SeqItemNothing", &s.model), nullptr);
     TestStep unregistered(&s.model);
     EXPECT_EQ(registry.kindName(unregistered), "");
-    EXPECT_EQ(registry.kindNames(), (std::vector<String>{"SeqItemGoto", "SeqItemGroup",
-                                                         "SeqItemSetVariable", "SeqItemWait"}));
+    EXPECT_EQ(registry.kindNames(),
+              (std::vector<String>{"SeqItemGoto", "SeqItemGroup", "SeqItemSetVariable",
+                                   "SeqItemScript", "SeqItemWait"}));
     SeqItem* wait = registry.create("seqitemWAIT", &s.model);
     EXPECT_EQ(registry.kindName(*wait), "SeqItemWait");
     delete wait;

@@ -1,3 +1,4 @@
+#include "app/sequencer/SeqItemScript.h"
 #include "app/sequencer/SeqItemSetVariable.h"
 #include "app/sequencer/SeqItemWait.h"
 #include "app/sequencer/tests/SeqTestSteps.h"
@@ -139,4 +140,18 @@ TEST(SeqItemWaitTest, CancelReleasesTheTimer)
     EXPECT_EQ(s.controller.state(), SeqItemState::Canceled);
     timers.advance(5000);
     EXPECT_EQ(wait->state(), SeqItemState::Canceled);
+}
+
+// Without a script maker a Script step has no script: it fails when run, and
+// a cancel still ends it.
+TEST(SeqStepKindsTest, AScriptStepWithoutAScriptFails)
+{
+    seqtest::Sequence s;
+    auto* step = s.add<txcore::SeqItemScript>("script");
+    EXPECT_EQ(step->description(), "Run Script");
+    EXPECT_EQ(step->scriptable(), nullptr);
+    s.controller.runAll();
+    EXPECT_EQ(step->state(), txcore::SeqItemState::Failed);
+    ASSERT_FALSE(s.trace.empty());
+    EXPECT_EQ(s.trace.back(), "Failed: Internal Error.");
 }

@@ -1,0 +1,358 @@
+// View > Other > Add Sequencer... on the demo after the connect, with real
+// input alone: steps added through the context menu's "Add Item..." dialog
+// (a row clicked, OK), their properties typed into the property pane, Run
+// that passes with the trace in order, a run cancelled in its Wait, and the
+// Variables dialog.
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/startup/tests/walk/UserWalkFixture.h"
+
+namespace userwalk {
+namespace {
+
+class SequencerWalkTest : public UserWalkFixture
+{
+protected:
+    static std::optional<Found> view(const Ui& ui)
+    {
+        return ui.find([](const JsonValue& w) { return isType(w, "SequencerView"); });
+    }
+    static std::optional<Found> grid(const Ui& ui)
+    {
+        return ui.find([](const JsonValue& w) { return isType(w, "SequencerTreeGrid"); });
+    }
+    static std::optional<Found> named(const Ui& ui, const std::string& name)
+    {
+        return ui.find([&](const JsonValue& w) { return textOf(w, "name") == name; });
+    }
+    static std::string status(const Ui& ui)
+    {
+        const std::optional<Found> label = named(ui, "statusLabel");
+        return label ? textOf(*label->window, "label") : std::string();
+    }
+    static std::string trace(const Ui& ui)
+    {
+        const std::optional<Found> pane = named(ui, "trace");
+        return pane ? textOf(*pane->window, "value") : std::string();
+    }
+    // The grid's cell of the step in that row and column.
+    static const JsonValue* stepCell(const Ui& ui, int row, int column)
+    {
+        const std::optional<Found> shown = grid(ui);
+        if (!shown)
+            return nullptr;
+        for (const JsonValue& c : arrayOf(*shown->window, "cells"))
+            if (numberOf(c, "row") == row && numberOf(c, "column") == column)
+                return &c;
+        return nullptr;
+    }
+    static int stepCount(const Ui& ui)
+    {
+        const std::optional<Found> shown = grid(ui);
+        int rows = 0;
+        if (shown)
+            for (const JsonValue& c : arrayOf(*shown->window, "cells"))
+                rows = std::max(rows, int(numberOf(c, "row")) + 1);
+        return rows;
+    }
+    // The property pane's value cell of the property of that title.
+    static const JsonValue* propertyValue(const Ui& ui, const std::string& title)
+    {
+        const std::optional<Found> shown = view(ui);
+        for (const Found& pane :
+             ui.findAll([](const JsonValue& w) { return isType(w, "PropertyGrid"); })) {
+            if (!shown || pane.top != shown->top)
+                continue;
+            int row = -1;
+            for (const JsonValue& cell : arrayOf(*pane.window, "cells"))
+                if (numberOf(cell, "column") == 0 && textOf(cell, "text") == title)
+                    row = int(numberOf(cell, "row"));
+            for (const JsonValue& cell : arrayOf(*pane.window, "cells"))
+                if (row >= 0 && numberOf(cell, "row") == row && numberOf(cell, "column") == 1)
+                    return &cell;
+        }
+        return nullptr;
+    }
+
+    // A click on the step's row: its properties come into the pane.
+    AssertionResult selectStep(int row, const std::string& shot = {})
+    {
+        const std::optional<Ui> ui = program.ask();
+        const JsonValue* cell = ui ? stepCell(*ui, row, 1) : nullptr;
+        if (!cell)
+            return AssertionFailure() << "the sequencer shows no row " << row << "\n"
+                                      << program.lastSeen();
+        const Rect place = rectOf(*cell);
+        if (AssertionResult clicked = clickInMain(place.centreX(), place.centreY(), "a step");
+            !clicked)
+            return clicked;
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* c = stepCell(now, row, 1);
+                    return c && flagOf(*c, "selected") && propertyValue(now, "Name");
+                },
+                seconds(30)))
+            return AssertionFailure() << "the click selected no step\n" << program.lastSeen();
+        if (!shot.empty())
+            screenshot(shot);
+        return AssertionSuccess();
+    }
+
+    // Right click in the steps' grid, "Add Item...", the dialog's row of
+    // that caption clicked, then its OK: the account with one more step.
+    AssertionResult addStep(const std::string& caption, const std::string& shot = {})
+    {
+        std::optional<Ui> ui = program.ask();
+        const std::optional<Found> shown = ui ? grid(*ui) : std::nullopt;
+        if (!shown)
+            return AssertionFailure() << "no steps' grid\n" << program.lastSeen();
+        const int before = stepCount(*ui);
+        const Rect place = rectOf(*shown->window);
+        if (AssertionResult chosen = chooseFromContextMenu(
+                place.x + place.width / 2, place.y + place.height - 12, {"Add Item..."});
+            !chosen)
+            return chosen;
+        ui = waitForWindow("SeqItemTypeDialog", seconds(60));
+        if (!ui)
+            return AssertionFailure() << "Add Item... opened no dialog\n" << program.lastSeen();
+        const JsonValue& dialog = *ui->topOfType("SeqItemTypeDialog");
+        focusWindow(dialog);
+        const auto rowOf = [&](const Ui& now, const JsonValue& top) -> const JsonValue* {
+            for (const Found& f : now.windows())
+                if (f.top == &top && isType(*f.window, "StandardItemGrid"))
+                    for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                        if (textOf(c, "text") == caption)
+                            return &c;
+            return nullptr;
+        };
+        const auto firstRow = [&](const Ui& now, const JsonValue& top) -> const JsonValue* {
+            for (const Found& f : now.windows())
+                if (f.top == &top && isType(*f.window, "StandardItemGrid"))
+                    for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                        return &c;
+            return nullptr;
+        };
+        const Window window = program.windowAt(rectOf(dialog), textOf(dialog, "title"));
+        if (const JsonValue* row = rowOf(*ui, dialog)) {
+            if (AssertionResult clicked = clickAt(rectOf(*row).centreX(), rectOf(*row).centreY(),
+                                                  window, "\"" + caption + "\"", 1, false);
+                !clicked)
+                return clicked;
+        } else {
+            // Further down the list: the last row is the End key away.
+            const JsonValue* first = firstRow(*ui, dialog);
+            if (!first)
+                return AssertionFailure() << "the dialog lists nothing\n" << program.lastSeen();
+            if (AssertionResult clicked = clickAt(rectOf(*first).centreX(),
+                                                  rectOf(*first).centreY(), window, "a row");
+                !clicked)
+                return clicked;
+            program.input().key("End");
+            if (!program.waitFor(
+                    [&](const Ui& now) {
+                        const JsonValue* top = now.topOfType("SeqItemTypeDialog");
+                        const JsonValue* row = top ? rowOf(now, *top) : nullptr;
+                        return row && flagOf(*row, "selected");
+                    },
+                    seconds(30)))
+                return AssertionFailure() << "the dialog lists no \"" << caption << "\"\n"
+                                          << program.lastSeen();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (!shot.empty())
+            screenshot(shot);
+        const std::optional<Found> ok = ui->findIn(dialog, "Button", "OK");
+        if (!ok)
+            return AssertionFailure() << "the dialog has no OK\n" << program.lastSeen();
+        if (AssertionResult clicked = clickOn(*ok, "the Add Item dialog's OK"); !clicked)
+            return clicked;
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    return !now.topOfType("SeqItemTypeDialog") && stepCount(now) == before + 1;
+                },
+                seconds(60)))
+            return AssertionFailure() << "OK added no \"" << caption << "\" step\n"
+                                      << program.lastSeen();
+        return AssertionSuccess();
+    }
+
+    // Two clicks on the property's value open its editor; the text typed
+    // and Return: the pane then shows it.
+    AssertionResult setProperty(const std::string& title, const std::string& value)
+    {
+        std::optional<Ui> ui = program.ask();
+        const JsonValue* cell = ui ? propertyValue(*ui, title) : nullptr;
+        if (!cell)
+            return AssertionFailure() << "the property pane shows no \"" << title << "\"\n"
+                                      << program.lastSeen();
+        for (int click = 0; click < 2; ++click) {
+            if (AssertionResult clicked =
+                    clickInMain(rectOf(*cell).centreX(), rectOf(*cell).centreY(), title);
+                !clicked)
+                return clicked;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        }
+        program.input().key("ctrl+a");
+        if (!program.input().type(value))
+            return AssertionFailure() << "typing into \"" << title << "\" failed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        program.input().key("Return");
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* c = propertyValue(now, title);
+                    return c && textOf(*c, "text") == value;
+                },
+                seconds(30)))
+            return AssertionFailure() << "\"" << title << "\" did not take \"" << value << "\"\n"
+                                      << program.lastSeen();
+        return AssertionSuccess();
+    }
+
+    AssertionResult clickViewButton(const std::string& label)
+    {
+        const std::optional<Ui> ui = program.ask();
+        const std::optional<Found> shown = ui ? view(*ui) : std::nullopt;
+        const std::optional<Found> button =
+            shown ? ui->findIn(*shown->top, "Button", label) : std::nullopt;
+        if (!button)
+            return AssertionFailure() << "the sequencer has no " << label << "\n"
+                                      << program.lastSeen();
+        return clickOn(*button, "the sequencer's " + label);
+    }
+};
+
+TEST_F(SequencerWalkTest, aSequenceBuiltByHandRunsPassesAndCancelsInItsWait)
+{
+    std::optional<Ui> ui = connect("seq-");
+    ASSERT_TRUE(ui);
+    ASSERT_TRUE(chooseMenu({"View", "Other", "Add Sequencer..."}));
+    ui = program.waitFor([](const Ui& now) { return bool(grid(now)) && status(now) == "Ready"; },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "Add Sequencer... showed no sequencer\n" << program.lastSeen();
+    screenshot("seq-1-new");
+
+    // Set Variable x = 5, a Wait of 100 ms, a Script that checks x.
+    ASSERT_TRUE(addStep("Set Variable", "seq-2-add-item"));
+    ASSERT_TRUE(selectStep(0));
+    ASSERT_TRUE(setProperty("Variable", "x"));
+    ASSERT_TRUE(setProperty("Value", "5"));
+    ASSERT_TRUE(addStep("Wait"));
+    ASSERT_TRUE(selectStep(1));
+    ASSERT_TRUE(setProperty("Duration [ms]", "100"));
+    ASSERT_TRUE(addStep("Script"));
+    ASSERT_TRUE(selectStep(2));
+    ASSERT_TRUE(setProperty("Script", "function run() { return sequencer.get(\"x\") == 5; }"));
+    screenshot("seq-2b-properties");
+    // A Goto whose condition is false, then a group.
+    ASSERT_TRUE(addStep("Goto"));
+    ASSERT_TRUE(selectStep(3));
+    ASSERT_TRUE(setProperty("Condition", "function run() { return false; }"));
+    ASSERT_TRUE(addStep("Group"));
+
+    ASSERT_TRUE(clickViewButton("Run"));
+    ui = program.waitFor([](const Ui& now) { return status(now) == "Passed"; }, seconds(120));
+    ASSERT_TRUE(ui) << "the run did not pass\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("seq-3-passed");
+    {
+        // Each step's status in its row: the Goto's false condition skips it.
+        const char* states[] = {"Passed", "Passed", "Passed", "Skipped", "Passed"};
+        for (int row = 0; row < 5; ++row) {
+            const JsonValue* cell = stepCell(*ui, row, 2);
+            ASSERT_NE(cell, nullptr) << row;
+            EXPECT_EQ(textOf(*cell, "text"), states[row]) << "row " << row;
+        }
+    }
+    {
+        const std::string shown = trace(*ui);
+        std::size_t at = 0;
+        for (const char* line : {"Started", "Set x = 5", "Wait for 100ms", "Run Script", "Passed"}) {
+            const std::size_t found = shown.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << " in order in\n" << shown;
+            if (found != std::string::npos)
+                at = found;
+        }
+    }
+
+    // A long Wait, cancelled while it runs.
+    ASSERT_TRUE(selectStep(1));
+    ASSERT_TRUE(setProperty("Duration [ms]", "60000"));
+    ASSERT_TRUE(clickViewButton("Run"));
+    ui = program.waitFor([](const Ui& now) { return status(now) == "Running: Item2"; },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "the run did not reach the Wait\n" << program.lastSeen();
+    ASSERT_TRUE(clickViewButton("Cancel"));
+    ui = program.waitFor([](const Ui& now) { return status(now).rfind("Canceled", 0) == 0; },
+                         seconds(60));
+    ASSERT_TRUE(ui) << "Cancel did not end the run Canceled\n" << program.lastSeen();
+    screenshot("seq-4-canceled");
+
+    // The variables the run set.
+    {
+        const std::optional<Found> shown = grid(*ui);
+        const Rect place = rectOf(*shown->window);
+        ASSERT_TRUE(chooseFromContextMenu(place.x + place.width / 2, place.y + place.height - 12,
+                                          {"Variables..."}));
+    }
+    ui = waitForWindow("SeqVarDialog", seconds(60));
+    ASSERT_TRUE(ui) << "Variables... opened no dialog\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("seq-5-variables");
+    {
+        const JsonValue& dialog = *ui->topOfType("SeqVarDialog");
+        bool listed = false;
+        for (const Found& f : ui->windows())
+            if (f.top == &dialog)
+                for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                    listed = listed || textOf(c, "text") == "x";
+        EXPECT_TRUE(listed) << program.lastSeen();
+        const std::optional<Found> ok = ui->findIn(dialog, "Button", "OK");
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(clickOn(*ok, "the Variables dialog's OK"));
+    }
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("SeqVarDialog"); },
+                                seconds(30)))
+        << program.lastSeen();
+
+    // The layout saved, then the saved one taken back: the sequence returns.
+    ASSERT_TRUE(chooseMenu({"Layout", "Working Layout", "Save Working Layout Now"}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(chooseMenu({"Layout", "Working Layout", "Revert to Last Working Layout"}));
+    {
+        // Its question answered Yes.
+        const auto yes = [](const Ui& now) {
+            return now.find([](const JsonValue& w) {
+                return (isType(w, "Button") || isType(w, "wxButton")) &&
+                       textOf(w, "label") == "Yes";
+            });
+        };
+        ui = program.waitFor([&](const Ui& now) { return bool(yes(now)); }, seconds(60));
+        ASSERT_TRUE(ui) << "Revert asked nothing\n" << program.lastSeen();
+        ASSERT_TRUE(clickOn(*yes(*ui), "the question's Yes"));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* first = stepCell(now, 0, 0);
+            const JsonValue* last = stepCell(now, 4, 1);
+            return status(now) == "Ready" && first && textOf(*first, "text") == "Item1" && last &&
+                   textOf(*last, "text") == "Group";
+        },
+        seconds(60));
+    if (!ui)
+        screenshot("seq-6-not-reopened");
+    ASSERT_TRUE(ui) << "the reopened layout lost the sequence\n" << program.lastSeen();
+    const JsonValue* wait = stepCell(*ui, 1, 1);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(textOf(*wait, "text"), "Wait for 60000ms");
+    screenshot("seq-6-reopened");
+}
+
+} // namespace
+} // namespace userwalk

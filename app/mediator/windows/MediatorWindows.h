@@ -13,8 +13,9 @@
 // toolkit's list of open ones. Modal windows run through the toolkit's modal
 // loop (ModalLoop.h), which tests answer.
 //
-// The calibration scanner and the conversion wizard have no window yet:
-// their operations keep the interface's defaults (nothing chosen, Cancel).
+// The calibration scanner has no window yet: its operations keep the
+// interface's defaults (nothing chosen). The conversion wizard is run by
+// what the frame installs (convertWizard).
 // Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/ports/windows/PortPanelHooks.h"
@@ -62,6 +63,13 @@ public:
     // What makes and shows the ECU log download window (its library sits
     // above this one); without it the mediator has no such window.
     std::function<IMediatorWindow*()> logDownloadWindow;
+    // What runs the automatic conversion wizard into the calibration (its
+    // library sits above this one); without it the conversion is cancelled.
+    std::function<korr::DialogAnswer(int mode, vellora::Calibration* calibration)> convertWizard;
+    korr::DialogAnswer runConvertWizard(int mode, vellora::Calibration* calibration) override
+    {
+        return convertWizard ? convertWizard(mode, calibration) : korr::DialogAnswer::Cancel;
+    }
 
     IEcuProgressView* createProgressDialog(const korr::String& message,
                                            vellora::EcuTransaction* transaction,

@@ -1,6 +1,7 @@
 #include "app/frame/FrameConversion.h"
 
 #include "app/calibration_tools/CalBrowser.h"
+#include "app/calibration_tools/ConvTemplateBuilder.h"
 #include "app/calibration_tools/ConvertWizard.h"
 #include "app/conversion/ConversionTemplate.h"
 #include "app/frame/AppMainFrame.h"
@@ -99,6 +100,20 @@ void registerConversionDialogs()
     AppMainFrame::registerDialog(cmd::convertCalibration, [](AppMainFrame& frame) -> wxDialog* {
         return new ConvertWizard(&frame, std::make_unique<FrameConvertHost>(frame));
     });
+}
+
+ConvTemplateBuilderFrame* openConversionTemplateBuilder(AppMainFrame& frame)
+{
+    ConvTemplateBuilderContext context;
+    context.store = frame.installHandler();
+    vellora::EcuInstallHandler* installs = frame.installHandler();
+    context.lookup = [installs](const vellora::EcuIdentityList& ids) {
+        return installs ? installs->loadDefinition(ids) : nullptr;
+    };
+    context.settings = &frame.userSettings();
+    auto* builder = new ConvTemplateBuilderFrame(&frame, std::move(context));
+    builder->Show();
+    return builder;
 }
 
 void installConvertWizard(AppMainFrame& frame, MediatorWindows& windows)

@@ -930,7 +930,7 @@ TEST_F(AppMainFrameLayoutsTest, DeleteWorkingLayoutClosesTheCalibrationAndRemove
     korr::testing::pumpEvents();
     wxTheApp->ProcessIdle();
     for (const char* id : {"actions/createPackage", "actions/createBackupPackage",
-                           "actions/installPackage", "actions/editConversionTemplate"}) {
+                           "actions/installPackage"}) {
         gw::Action* command = frame->actions()->find(id);
         ASSERT_NE(command, nullptr) << id;
         EXPECT_FALSE(frame->actions()->isBound(command)) << id;

@@ -23,6 +23,13 @@ namespace txcore {
 
 namespace {
 
+// The frame's store of installed definitions, else the process-wide one.
+vellora::EcuInstallHandler& installsOf(AppMainFrame& frame)
+{
+    return frame.installHandler() ? *frame.installHandler()
+                                  : vellora::EcuInstallHandler::instance();
+}
+
 class FrameConvertHost : public IConvertWizardHost
 {
 public:
@@ -50,11 +57,10 @@ public:
     }
     std::shared_ptr<vellora::Vdf> definition(const vellora::EcuIdentityList& ids) override
     {
-        vellora::EcuInstallHandler* installs = frame_ ? frame_->installHandler() : nullptr;
-        if (!installs || ids.empty())
+        if (!frame_ || ids.empty())
             return nullptr;
         try {
-            return installs->loadDefinition(ids);
+            return installsOf(*frame_).loadDefinition(ids);
         } catch (const korr::Exception&) {
             return nullptr;
         }
@@ -79,10 +85,7 @@ public:
         return automatic ? korr::programDataPath(korr::String("AutoConversion"), true)
                          : korr::programDataPath(korr::String("calibrations"), false);
     }
-    vellora::EcuInstallHandler* store() override
-    {
-        return frame_ ? frame_->installHandler() : nullptr;
-    }
+    vellora::EcuInstallHandler* store() override { return frame_ ? &installsOf(*frame_) : nullptr; }
     const korr::ISettings* settings() override { return userSettings(); }
     korr::UserSettings* userSettings() override
     {
@@ -105,10 +108,10 @@ void registerConversionDialogs()
 ConvTemplateBuilderFrame* openConversionTemplateBuilder(AppMainFrame& frame)
 {
     ConvTemplateBuilderContext context;
-    context.store = frame.installHandler();
-    vellora::EcuInstallHandler* installs = frame.installHandler();
+    vellora::EcuInstallHandler* installs = &installsOf(frame);
+    context.store = installs;
     context.lookup = [installs](const vellora::EcuIdentityList& ids) {
-        return installs ? installs->loadDefinition(ids) : nullptr;
+        return installs->loadDefinition(ids);
     };
     context.settings = &frame.userSettings();
     auto* builder = new ConvTemplateBuilderFrame(&frame, std::move(context));

@@ -21,6 +21,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DivBoxSizer.h"
+#include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
@@ -151,8 +152,8 @@ ConvTemplateBuilderPanel::ConvTemplateBuilderPanel(wxWindow* parent,
     fromGrid_->SetMinSize(wxSize(-1, FromDIP(240)));
     nameBuilderControl(p, "toItems", toGrid_);
     nameBuilderControl(p, "fromItems", fromGrid_);
-    auto* lists = new gw::SplitterLayout(this);
-    lists->split(toGrid_, fromGrid_, true);
+    lists_ = new gw::SplitterLayout(this);
+    lists_->split(toGrid_, fromGrid_, true);
 
     current_ = new gw::Label(this, translate("Current"));
     wxFont bold = current_->GetFont();
@@ -202,7 +203,7 @@ ConvTemplateBuilderPanel::ConvTemplateBuilderPanel(wxWindow* parent,
     sizer->Add(itemsDiv, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     sizer->Add(unassignedOnly_, 0, wxALL, 5);
     sizer->Add(kindRow, 0, wxALL, 5);
-    sizer->Add(lists, 1, wxEXPAND | wxALL, 5);
+    sizer->Add(lists_, 1, wxEXPAND | wxALL, 5);
     sizer->Add(current_, 0, wxEXPAND | wxALL, 5);
     sizer->Add(assignment, 0, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
@@ -764,6 +765,12 @@ ConvTemplateBuilderFrame::ConvTemplateBuilderFrame(wxWindow* parent,
     sizer->Add(panel_, 1, wxEXPAND);
     SetSizerAndFit(sizer);
 
+    // The placement and the lists' sash, kept in the user settings.
+    placement_.push_back(gw::GeometrySetting(String("ConvTemplateBuilderFrame/geometry"), this));
+    placement_.push_back(
+        panel_->lists()->stateSetting(String("ConvTemplateBuilderFrame/splitter")));
+    if (settings_)
+        placement_.load(*settings_);
     panel_->titleChanged.connect(this, [this](const String& title) { SetTitle(title); });
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         actions_[2]->setEnabled(panel_->document().isLoaded());
@@ -781,6 +788,9 @@ ConvTemplateBuilderFrame::ConvTemplateBuilderFrame(wxWindow* parent,
 
 ConvTemplateBuilderFrame::~ConvTemplateBuilderFrame()
 {
+    if (settings_)
+        placement_.save(*settings_);
+    placement_.clear();
     gw::ActionHandler::instance().unregisterAuiToolBar(toolBar_);
 }
 

@@ -15,6 +15,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
+#include "core/models/properties/SettingsProperty.h"
 #include "ecu/definition/VdfLookup.h"
 #include "gui/widgets/Panel.h"
 #include "gui/windows/Frame.h"
@@ -35,6 +36,7 @@ class CheckBox;
 class Label;
 class ModelGridAuto;
 class RadioButton;
+class SplitterLayout;
 class TextEdit;
 } // namespace korr::gui::wx
 namespace vellora {
@@ -132,6 +134,7 @@ public:
     korr::gui::wx::RadioButton* kindButton(int i) const { return kinds_[i]; }
     korr::gui::wx::ModelGridAuto* toGrid() const { return toGrid_; }
     korr::gui::wx::ModelGridAuto* fromGrid() const { return fromGrid_; }
+    korr::gui::wx::SplitterLayout* lists() const { return lists_; }
     const ConvTemplateItemModel& toModel() const { return *toModel_; }
     const ConvTemplateItemModel& fromModel() const { return *fromModel_; }
     korr::gui::wx::Label* currentLabel() const { return current_; }
@@ -169,6 +172,7 @@ private:
     korr::gui::wx::RadioButton* kinds_[3];
     korr::gui::wx::ModelGridAuto* toGrid_;
     korr::gui::wx::ModelGridAuto* fromGrid_;
+    korr::gui::wx::SplitterLayout* lists_;
     korr::gui::wx::Label* current_;
     korr::gui::wx::TextEdit* value_;
     korr::gui::wx::TextEdit* function_;
@@ -185,6 +189,7 @@ public:
     korr::gui::wx::Action* action(int i) const { return actions_[std::size_t(i)].get(); }
 
 private:
+    korr::SettingsPropertyList placement_;
     korr::gui::wx::AuiToolBar* toolBar_;
     ConvTemplateBuilderPanel* panel_;
     std::vector<std::unique_ptr<korr::gui::wx::Action>> actions_;

@@ -16,6 +16,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Button.h"
@@ -148,6 +149,16 @@ ConvTemplateBuilderPanel::ConvTemplateBuilderPanel(wxWindow* parent,
     fromGrid_ = new gw::ModelGridAuto(this, kBuilderGridStyle);
     toGrid_->setModel(toSort_.get());
     fromGrid_->setModel(fromSort_.get());
+    // A click on a list's header sorts it by name; the sort holds across
+    // refreshes.
+    for (auto [grid, sort] :
+         {std::pair{toGrid_, toSort_.get()}, std::pair{fromGrid_, fromSort_.get()}}) {
+        gw::HeaderView* header = grid->headerView();
+        header->setSortable(true);
+        header->sortChanged.connect(this, [sort](int column, int order) {
+            sort->setSort(column, static_cast<korr::ModelSortMode>(order));
+        });
+    }
     toGrid_->SetMinSize(wxSize(-1, FromDIP(240)));
     fromGrid_->SetMinSize(wxSize(-1, FromDIP(240)));
     nameBuilderControl(p, "toItems", toGrid_);

@@ -9,6 +9,7 @@
 #include "ecu/calibration/VdfItemMatchers.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/MetaObject.h"
+#include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DoubleValidator.h"
@@ -116,6 +117,8 @@ ConvertPageUnassigned::ConvertPageUnassigned(ConvertWizard* wizard)
     from_ = new gw::ModelGridAuto(this, kItemGridStyle);
     to_->setModel(unassignedSort_.get());
     from_->setModel(unusedSort_.get());
+    nameUnassignedControl("ConvertPageUnassigned/toHeader", to_->headerView());
+    nameUnassignedControl("ConvertPageUnassigned/fromHeader", from_->headerView());
     copy_ = new gw::RadioButton(this, translate("C&opy value"), wxRB_GROUP);
     userValue_ = new gw::RadioButton(this, translate("A&ssign user value"));
     value_ = new gw::TextEdit(this, String("0"));

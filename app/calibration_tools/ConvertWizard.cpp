@@ -13,6 +13,7 @@
 #include "ecu/calibration/VdfItemMatchers.h"
 #include "ecu/definition/Vdf.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
@@ -164,6 +165,7 @@ ConvertPageNewVersion::ConvertPageNewVersion(ConvertWizard* wizard)
     grid_ = new gw::ModelGridAuto(tabs_, kTemplateGridStyle);
     grid_->setModel(model_.get());
     grid_->setCellRenderer(model_->createRenderer());
+    grid_->headerView();
     auto* manual = new gw::Panel(tabs_);
     installed_ = new InstalledEcuPanel(manual, wizard->host().store());
     auto* manualSizer = new wxBoxSizer(wxVERTICAL);

@@ -151,9 +151,11 @@ ConvTemplateBuilderPanel::ConvTemplateBuilderPanel(wxWindow* parent,
     fromGrid_->setModel(fromSort_.get());
     // A click on a list's header sorts it by name; the sort holds across
     // refreshes.
-    for (auto [grid, sort] :
-         {std::pair{toGrid_, toSort_.get()}, std::pair{fromGrid_, fromSort_.get()}}) {
-        gw::HeaderView* header = grid->headerView();
+    const std::pair<gw::ModelGridAuto*, korr::ModelProxySort*> sorted[] = {
+        {toGrid_, toSort_.get()}, {fromGrid_, fromSort_.get()}};
+    for (const auto& entry : sorted) {
+        korr::ModelProxySort* sort = entry.second;
+        gw::HeaderView* header = entry.first->headerView();
         header->setSortable(true);
         header->sortChanged.connect(this, [sort](int column, int order) {
             sort->setSort(column, static_cast<korr::ModelSortMode>(order));

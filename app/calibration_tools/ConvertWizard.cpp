@@ -446,6 +446,13 @@ ConvertWizard::ConvertWizard(wxWindow* parent, std::unique_ptr<IConvertWizardHos
 ConvertWizard::~ConvertWizard()
 {
     converter_.message.disconnect(this);
+    // Relinking leaves pages pointing at neighbours that no longer point
+    // back; the links go before the pages do, so none sees a page that is gone.
+    for (gw::WizardPage* page : std::initializer_list<gw::WizardPage*>{
+             selectCal_, newVersion_, customer_, unassigned_, convertAddr_, save_, complete_}) {
+        page->clearPrevious();
+        page->setNext(nullptr);
+    }
 }
 
 void ConvertWizard::appendNote(const String& message)

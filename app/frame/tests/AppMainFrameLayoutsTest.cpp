@@ -936,6 +936,13 @@ TEST_F(AppMainFrameLayoutsTest, DeleteWorkingLayoutClosesTheCalibrationAndRemove
         EXPECT_FALSE(frame->actions()->isBound(command)) << id;
         EXPECT_FALSE(command->isEnabled()) << id;
     }
+    // The template builder is there without a calibration.
+    for (const char* id : {"actions/editConversionTemplate"}) {
+        gw::Action* command = frame->actions()->find(id);
+        ASSERT_NE(command, nullptr) << id;
+        EXPECT_TRUE(frame->actions()->isBound(command)) << id;
+        EXPECT_TRUE(command->isEnabled()) << id;
+    }
 }
 
 // The stored window: a display index beyond the displays keeps the stored

@@ -644,7 +644,9 @@ void ConvTemplateBuilderPanel::updateButtons()
     const bool both = destination && selectedSource() >= 0;
     for (const char* id : {"assignValueRawButton", "assignValueReakButton", "assignClearButton"})
         button(id)->Enable(destination);
-    button("assignGridButton")->Enable(destination && currentKind() != cvt::kOptionRecord);
+    // Values per site are edited in a grid that the builder does not open
+    // yet: the button stays off until it does.
+    button("assignGridButton")->Enable(false);
     for (const char* id : {"assignFunctionButton", "assignScaledButton", "assignRawButton"})
         button(id)->Enable(both);
 }

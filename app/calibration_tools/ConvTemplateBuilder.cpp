@@ -1,5 +1,6 @@
 #include "app/calibration_tools/ConvTemplateBuilder.h"
 
+#include "app/calibration_tools/ConvTemplateGridDialog.h"
 #include "app/conversion/ConversionTemplate.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/settings/UserSettings.h"
@@ -230,6 +231,7 @@ ConvTemplateBuilderPanel::ConvTemplateBuilderPanel(wxWindow* parent,
     on("assignScaledButton", &ConvTemplateBuilderPanel::assignScaled);
     on("assignRawButton", &ConvTemplateBuilderPanel::assignRawCopy);
     on("assignClearButton", &ConvTemplateBuilderPanel::clearAssignment);
+    on("assignGridButton", &ConvTemplateBuilderPanel::assignPerSite);
     unassignedOnly_->changed.connect(this, [this](bool) { refreshItems(); });
     toGrid_->selectionChanged.connect(this,
                                       [this](const korr::ModelSelection&) { selectionChanged(); });
@@ -644,9 +646,7 @@ void ConvTemplateBuilderPanel::updateButtons()
     const bool both = destination && selectedSource() >= 0;
     for (const char* id : {"assignValueRawButton", "assignValueReakButton", "assignClearButton"})
         button(id)->Enable(destination);
-    // Values per site are edited in a grid that the builder does not open
-    // yet: the button stays off until it does.
-    button("assignGridButton")->Enable(false);
+    button("assignGridButton")->Enable(destination && currentKind() != cvt::kOptionRecord);
     for (const char* id : {"assignFunctionButton", "assignScaledButton", "assignRawButton"})
         button(id)->Enable(both);
 }
@@ -725,6 +725,20 @@ void ConvTemplateBuilderPanel::assignRawCopy()
         return;
     document_.assignRawCopy(currentKind(), d, s);
     refreshKeepingSelection();
+}
+
+void ConvTemplateBuilderPanel::assignPerSite()
+{
+    const int d = selectedDestination();
+    if (d < 0)
+        return;
+    try {
+        ConvTemplateGridDialog dialog(this, document_, currentKind(), d, context_.settings);
+        if (dialog.ShowModal() == wxID_OK)
+            refreshKeepingSelection();
+    } catch (const korr::Exception& e) {
+        gw::showError(e.message(), wxOK, this);
+    }
 }
 
 void ConvTemplateBuilderPanel::clearAssignment()

@@ -120,6 +120,8 @@ public:
     void assignScaled();
     void assignRawCopy();
     void clearAssignment();
+    // The grid editor of the destination table or map: values per site.
+    void assignPerSite();
 
     // The window's title: "Conversion Template Builder" with " - " and the
     // file name, "Untitled" for a template without one.

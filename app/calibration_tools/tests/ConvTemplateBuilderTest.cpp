@@ -3,9 +3,12 @@
 // the question before a modified template goes (and the automation's
 // answers), saving with its description, and refused definitions.
 #include "app/calibration_tools/ConvTemplateBuilder.h"
+#include "app/calibration_tools/ConvTemplateGridDialog.h"
 
 #include "app/conversion/ConversionTemplate.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
+#include "core/foundation/base/Exception.h"
+#include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Map.h"
@@ -317,6 +320,54 @@ TEST_F(ConvTemplateBuilderTest, RefusedDefinitions)
     EXPECT_EQ(panel->chosen(0), nullptr);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].startsWith(String("Partial ECU Definition File Selected")));
+}
+
+} // namespace conv_template_builder_test
+
+namespace conv_template_builder_test {
+
+// The grid editor: a single raw value shows at every site; OK turns it into
+// values per site (surplus items kept) and marks the template modified;
+// options and unknown objects are refused.
+TEST_F(ConvTemplateBuilderTest, TheGridEditorTurnsAValueIntoValuesPerSite)
+{
+    ASSERT_NO_FATAL_FAILURE(create());
+    txcore::ConvTemplate& document = panel->document();
+    document.assignRawValue(txcore::cvt::kTableRecord, 0, Var(9, vellora::VarType::UInt8));
+    ASSERT_TRUE(document.saveAs(String((dir / "grid.cvt").wstring())));
+    {
+        txcore::ConvTemplateGridDialog dialog(frame, document, txcore::cvt::kTableRecord, 0);
+        for (int site = 0; site < 4; ++site)
+            EXPECT_EQ(dialog.object()->getRaw(site, nullptr, &dialog.calibration()).toDouble(), 9)
+                << site;
+        dialog.object()->setRaw(Var::ofUInt32(5), 2, &dialog.calibration());
+        dialog.accept();
+    }
+    EXPECT_TRUE(document.isModified());
+    const txcore::ConvAssignment a = document.assignment(txcore::cvt::kTableRecord, 0);
+    ASSERT_EQ(a.kind, txcore::ConvAssignment::Kind::SiteValues);
+    ASSERT_EQ(a.sites.size(), 4u);
+    EXPECT_EQ(a.sites[2]->payload(), 5u);
+    EXPECT_EQ(a.sites[0]->payload(), 9u);
+
+    // Six per-site items on a four-site table: the two beyond stay.
+    document.assignSiteValues(txcore::cvt::kTableRecord, 0,
+                              std::vector<Var>(6, Var(4, vellora::VarType::UInt8)));
+    {
+        txcore::ConvTemplateGridDialog dialog(frame, document, txcore::cvt::kTableRecord, 0);
+        EXPECT_EQ(dialog.object()->getRaw(3, nullptr, &dialog.calibration()).toDouble(), 4);
+        dialog.accept();
+    }
+    EXPECT_EQ(document.assignment(txcore::cvt::kTableRecord, 0).sites.size(), 6u);
+
+    for (std::uint16_t kind : {txcore::cvt::kOptionRecord, std::uint16_t(7)}) {
+        try {
+            txcore::ConvTemplateGridDialog dialog(frame, document, kind, 0);
+            ADD_FAILURE() << "no exception for kind " << kind;
+        } catch (const korr::Exception& e) {
+            EXPECT_EQ(e.message(), String("Invalid Object Type"));
+        }
+    }
 }
 
 } // namespace conv_template_builder_test

@@ -139,10 +139,17 @@ ConvTemplateBuilderPanel::ConvTemplateBuilderPanel(wxWindow* parent,
         kinds_[i] = new gw::RadioButton(this, translate(kindNames[i]), i == 0 ? wxRB_GROUP : 0);
         nameBuilderControl(p, kindIds[i], kinds_[i]);
         kindRow->Add(kinds_[i], 0, wxRIGHT, 10);
-        kinds_[i]->valueChanged.connect(this, [this](bool on) {
-            if (on)
-                refreshItems();
-        });
+        // Set by code or clicked: the lists of the new kind, nothing chosen.
+        const auto kindChosen = [this](bool on) {
+            if (!on || !toGrid_ || !fromGrid_ || !current_)
+                return;
+            refreshItems();
+            toGrid_->selectRow(-1);
+            fromGrid_->selectRow(-1);
+            selectionChanged();
+        };
+        kinds_[i]->valueChanged.connect(this, kindChosen);
+        kinds_[i]->valueChangedByUser.connect(this, kindChosen);
     }
     kinds_[0]->SetValue(true);
 
@@ -169,7 +176,7 @@ ConvTemplateBuilderPanel::ConvTemplateBuilderPanel(wxWindow* parent,
     lists_ = new gw::SplitterLayout(this);
     lists_->split(toGrid_, fromGrid_, true);
 
-    current_ = new gw::Label(this, translate("Current"));
+    current_ = new gw::Label(this, translate("Current"), wxST_ELLIPSIZE_END);
     wxFont bold = current_->GetFont();
     bold.SetNumericWeight(700);
     current_->SetFont(bold);

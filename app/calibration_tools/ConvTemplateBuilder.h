@@ -172,10 +172,10 @@ private:
     korr::gui::wx::TextEdit* description_;
     korr::gui::wx::CheckBox* unassignedOnly_;
     korr::gui::wx::RadioButton* kinds_[3];
-    korr::gui::wx::ModelGridAuto* toGrid_;
-    korr::gui::wx::ModelGridAuto* fromGrid_;
-    korr::gui::wx::SplitterLayout* lists_;
-    korr::gui::wx::Label* current_;
+    korr::gui::wx::ModelGridAuto* toGrid_ = nullptr;
+    korr::gui::wx::ModelGridAuto* fromGrid_ = nullptr;
+    korr::gui::wx::SplitterLayout* lists_ = nullptr;
+    korr::gui::wx::Label* current_ = nullptr;
     korr::gui::wx::TextEdit* value_;
     korr::gui::wx::TextEdit* function_;
     std::vector<std::pair<const char*, korr::gui::wx::Button*>> buttons_;

@@ -148,8 +148,10 @@ ConvertPageUnassigned::ConvertPageUnassigned(ConvertWizard* wizard)
     SetSizer(sizer);
     SetMinSize(sizer->CalcMin());
 
-    copy_->valueChanged.connect(this, [this](bool) { updateStates(); });
-    userValue_->valueChanged.connect(this, [this](bool) { updateStates(); });
+    for (gw::RadioButton* radio : {copy_, userValue_}) {
+        radio->valueChanged.connect(this, [this](bool) { updateStates(); });
+        radio->valueChangedByUser.connect(this, [this](bool) { updateStates(); });
+    }
     value_->textChanged.connect(this, [this](const String&) { updateStates(); });
     to_->selectionChanged.connect(this, [this](const korr::ModelSelection&) { updateStates(); });
     from_->selectionChanged.connect(this, [this](const korr::ModelSelection&) { updateStates(); });

@@ -142,6 +142,16 @@ TEST_F(ConvTemplateBuilderTest, BothPickOrdersCreateOneTemplate)
     EXPECT_TRUE(panel->fromModel().at(0).flag);
     EXPECT_FALSE(panel->fromModel().at(1).flag);
     EXPECT_EQ(panel->toModel().at(1).name, String("Rev Limit"));
+
+    // Another kind: its lists, nothing chosen.
+    panel->toGrid()->selectRow(1);
+    panel->selectionChanged();
+    panel->kindButton(1)->SetValue(true);
+    EXPECT_EQ(panel->currentKind(), txcore::cvt::kTableRecord);
+    ASSERT_EQ(panel->toModel().count(), 1);
+    EXPECT_EQ(panel->toModel().at(0).name, String("Ignition"));
+    EXPECT_EQ(panel->selectedDestination(), -1);
+    EXPECT_EQ(current(), String());
 }
 
 TEST_F(ConvTemplateBuilderTest, TheCurrentTextFollowsTheAssignment)

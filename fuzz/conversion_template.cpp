@@ -1,6 +1,9 @@
 // Reads untrusted bytes as a conversion template (.cvt): the header through
 // readEntry, then loadTemplate and execute into a small destination (two
-// options, a table of 3 and a 2 x 2 map) from a fixed source calibration.
+// options, a table of 3 and a 2 x 2 map) from a fixed source calibration;
+// then as the template builder opens it: the document's open, both
+// identities, the description, every destination object's assignment (the
+// list and the grid's per-site values), one setter and a save into memory.
 // Definitions the template names come from a lookup of two small fixed
 // definitions; embedded ones are read as they are. Each input is also tried
 // with the store header made consistent, so mutations reach the readers.
@@ -9,6 +12,7 @@
 #include "fuzz/ScratchFolder.h"
 #include "fuzz/Zephrin5Input.h"
 
+#include "app/conversion/ConvTemplate.h"
 #include "app/conversion/ConversionTemplate.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
@@ -16,7 +20,9 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +62,34 @@ std::shared_ptr<vellora::Vdf> smallDefinition(const char* name, int tableLength)
     return vdf;
 }
 
+// The builder's reads of an opened template.
+void build(const korr::String& path, const vellora::DefinitionLookup& lookup)
+{
+    txcore::ConvTemplate document(lookup);
+    if (!document.open(path))
+        return;
+    document.definitionIdentity(0);
+    document.definitionIdentity(1);
+    if (document.description().length() > txcore::kTemplateTextLimit)
+        std::abort();
+    for (std::uint16_t tid :
+         {txcore::cvt::kOptionRecord, txcore::cvt::kTableRecord, txcore::cvt::kMapRecord}) {
+        Zephrin5::LegacySession& session = *document.session();
+        session.gotoRoot();
+        if (!session.enterItem(txcore::cvt::kDefinitionItem, 1))
+            return;
+        const std::uint32_t count = std::min<std::uint32_t>(session.childCount(tid), 4096);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const txcore::ConvAssignment a = document.assignment(tid, int(i));
+            if (a.function && a.function->length() > txcore::kTemplateTextLimit)
+                std::abort();
+        }
+    }
+    document.assignRawValue(txcore::cvt::kTableRecord, 0, vellora::Var::ofDouble(-1.5));
+    std::vector<std::uint8_t> image;
+    document.session()->saveToMemory(image);
+}
+
 void run(const std::uint8_t* data, std::size_t size)
 {
     static const std::shared_ptr<vellora::Vdf> source = smallDefinition("SRC", 4);
@@ -70,9 +104,11 @@ void run(const std::uint8_t* data, std::size_t size)
     txcore::ConversionTemplateList list;
     if (txcore::ConversionTemplate::readEntry(path, list) && list.size() != 1)
         std::abort();
-    txcore::ConversionTemplate conversion([](const vellora::EcuIdentityList& ids) {
+    const vellora::DefinitionLookup lookup = [](const vellora::EcuIdentityList& ids) {
         return ids.front().name() == "SRC" ? source : destination;
-    });
+    };
+    build(path, lookup);
+    txcore::ConversionTemplate conversion(lookup);
     if (!conversion.loadTemplate(path))
         return;
     // A result exactly when an installed definition matches the template's

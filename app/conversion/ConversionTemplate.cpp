@@ -1,5 +1,7 @@
 #include "app/conversion/ConversionTemplate.h"
 
+#include "app/conversion/TemplateItems.h"
+
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/parsers/FormulaEvaluator.h"
@@ -54,14 +56,6 @@ std::vector<std::uint8_t> keyBytes(const korr::ISettings* settings)
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-// Value reads of one item through the session wrapper's readers.
-struct ItemValues : Zephrin5::ReadWriteValueMixin<ItemValues>
-{
-    explicit ItemValues(Zephrin5::Item item) : item_(item) {}
-    ZP5_Item* valueItem() const { return item_.handle(); }
-    Zephrin5::Item item_;
-};
-
 std::uint64_t valueSize(Zephrin5::Item item, std::uint16_t vid)
 {
     return item.handle() ? ZP5_getValueSize(item.handle(), vid) : 0;
@@ -83,44 +77,6 @@ std::optional<std::int64_t> integerValue(Zephrin5::Item item, std::uint16_t vid)
     if (size < 8 && (bytes[size - 1] & 0x80))
         value |= ~std::uint64_t(0) << (8 * size); // sign-extended: -1 stays invalid
     return std::int64_t(value);
-}
-
-// The fixed raw value of a record or element item: 13502 with the type of
-// 6056, else 1089 as unsigned 16-bit; none without either or for a type
-// that names no value.
-std::optional<Var> fixedValue(Zephrin5::Item item)
-{
-    std::uint64_t payload = 0;
-    std::uint32_t code = 0;
-    if (valueSize(item, cvt::kFixedValue) == 8) {
-        std::uint8_t bytes[8] = {};
-        ZP5_getValue(item.handle(), cvt::kFixedValue, bytes, 8);
-        for (int i = 0; i < 8; ++i)
-            payload |= std::uint64_t(bytes[i]) << (8 * i);
-        std::uint8_t type = cvt::kDefaultFixedType;
-        if (valueSize(item, cvt::kFixedValueType) == 1)
-            ZP5_getValue(item.handle(), cvt::kFixedValueType, &type, 1);
-        code = vellora::dataTypeFromNumber(type).code;
-    } else if (valueSize(item, cvt::kFixedUInt16) == 2) {
-        std::uint8_t bytes[2] = {};
-        ZP5_getValue(item.handle(), cvt::kFixedUInt16, bytes, 2);
-        payload = std::uint64_t(bytes[0]) | std::uint64_t(bytes[1]) << 8;
-        code = vellora::VarType::UInt16;
-    } else {
-        return std::nullopt;
-    }
-    if (code == 0)
-        return std::nullopt;
-    const unsigned size = code & vellora::VarType::SizeMask;
-    if (!(code & vellora::VarType::FloatingBit) && size > 0 && size < 8) {
-        const std::uint64_t mask = (std::uint64_t(1) << (8 * size)) - 1;
-        payload &= mask;
-        if ((code & vellora::VarType::SignedBit) && (payload >> (8 * size - 1)) != 0)
-            payload |= ~mask;
-    } else if (code == vellora::VarType::Float) {
-        payload &= 0xFFFFFFFFu;
-    }
-    return Var(payload, code);
 }
 
 // The source object's physical value as a double, as the expression takes it.
@@ -227,11 +183,8 @@ void applyRecord(RecordKind kind, Zephrin5::Item record, vellora::MetaObject& to
         const std::optional<std::int64_t> index = integerValue(record, tag);
         vellora::MetaObject* from = index ? sourceObject(kind, sourceVdf, *index) : nullptr;
         if (!from)
-            return; // an index outside the source definition: nothing copied
-        const bool hasExpression = record.hasValue(cvt::kExpression);
-        const korr::String expression =
-            hasExpression ? korr::String::fromUtf8(ItemValues(record).utf8Value(cvt::kExpression))
-                          : korr::String();
+            continue; // an index outside the source definition: the next rule
+        const std::optional<korr::String> expression = templateText(record, cvt::kExpression);
         forElementPairs(kind, *from, to, sides, [&](int f, int t) {
             if (tag == cvt::kCopyRaw) {
                 to.setRaw(from->getRaw(f, nullptr, &sides.source), t, &sides.destination);
@@ -239,15 +192,15 @@ void applyRecord(RecordKind kind, Zephrin5::Item record, vellora::MetaObject& to
                 to.setReal(from->getReal(f, &sides.source), t, &sides.destination);
             } else {
                 double value = physicalValue(*from, f, sides.source);
-                if (hasExpression)
-                    value = evaluateTemplateFunction(expression, value).value_or(0.0);
+                if (expression)
+                    value = evaluateTemplateFunction(*expression, value).value_or(0.0);
                 to.setReal(Var::ofDouble(value), t, &sides.destination);
             }
         });
         return;
     }
     const int length = destinationLength(kind, to, sides.destination);
-    if (const std::optional<Var> fixed = fixedValue(record)) {
+    if (const std::optional<Var> fixed = templateRawValue(record)) {
         for (int i = 0; i < length; ++i)
             to.setRaw(*fixed, i, &sides.destination);
         return;
@@ -257,12 +210,12 @@ void applyRecord(RecordKind kind, Zephrin5::Item record, vellora::MetaObject& to
     const std::uint32_t elements = record.childCount(cvt::kElementItem);
     const std::uint32_t n = std::min<std::uint32_t>(elements, std::uint32_t(length));
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (const std::optional<Var> fixed = fixedValue(record.childAt(cvt::kElementItem, i)))
+        if (const std::optional<Var> fixed = templateRawValue(record.childAt(cvt::kElementItem, i)))
             to.setRaw(*fixed, int(i), &sides.destination);
     }
 }
 
-void applyRecords(Zephrin5::Item root, RecordKind kind, Sides sides)
+void applyRecords(Zephrin5::Item owner, RecordKind kind, Sides sides)
 {
     const vellora::Vdf& destination = *sides.destination.vdf();
     const std::uint16_t tid = kind == RecordKind::Option  ? cvt::kOptionRecord
@@ -271,37 +224,14 @@ void applyRecords(Zephrin5::Item root, RecordKind kind, Sides sides)
     const int objects = kind == RecordKind::Option  ? destination.optionCount()
                         : kind == RecordKind::Table ? destination.tableCount()
                                                     : destination.mapCount();
-    const std::uint32_t records = root.childCount(tid);
+    const std::uint32_t records = owner.childCount(tid);
     for (std::uint32_t i = 0; i < records && int(i) < objects; ++i) {
-        const Zephrin5::Item record = root.childAt(tid, i);
+        const Zephrin5::Item record = owner.childAt(tid, i);
         vellora::MetaObject* to = sourceObject(kind, destination, i);
         if (record.isDetached() || !to)
             break;
         applyRecord(kind, record, *to, sides);
     }
-}
-
-// The identity of a definition item: the JSON of 1135 when it reads, else
-// a legacy identity of the name and the version text.
-vellora::EcuIdentity itemIdentity(Zephrin5::Item item)
-{
-    ItemValues values(item);
-    const std::string json = values.utf8Value(cvt::kIdentity);
-    if (!json.empty()) {
-        vellora::EcuIdentity identity = vellora::EcuIdentity::fromJson(json);
-        if (!identity.empty())
-            return identity;
-    }
-    const korr::String name = korr::String::fromUtf8(values.utf8Value(cvt::kName));
-    // The item's five-byte version value (none when it has another size),
-    // up to its first NUL.
-    std::string version = values.versionText();
-    if (const std::size_t nul = version.find('\0'); nul != std::string::npos)
-        version.resize(nul);
-    std::wstring versionText;
-    for (char c : version)
-        versionText.push_back(wchar_t(static_cast<unsigned char>(c)));
-    return vellora::EcuIdentity::legacy(name, korr::String(versionText));
 }
 
 bool openSession(Zephrin5::Session& session, const korr::String& path)
@@ -425,12 +355,11 @@ bool ConversionTemplate::readEntry(const korr::String& path, ConversionTemplateL
         if (source.isDetached() || target.isDetached())
             return false;
         ConversionTemplateEntry entry;
-        entry.sourceIdentity = itemIdentity(source);
-        entry.targetIdentity = itemIdentity(target);
+        entry.sourceIdentity = templateItemIdentity(source);
+        entry.targetIdentity = templateItemIdentity(target);
         const Zephrin5::Item description = root.childAt(cvt::kDescriptionItem, 0);
         if (!description.isDetached())
-            entry.name =
-                korr::String::fromUtf8(ItemValues(description).utf8Value(cvt::kDescription));
+            entry.name = templateText(description, cvt::kDescription).value_or(korr::String());
         if (entry.name.empty())
             entry.name = korr::String("'%0' to '%1'")
                              .arg(entry.sourceIdentity.displayNameOrUnknown())
@@ -447,19 +376,9 @@ std::shared_ptr<vellora::Vdf> ConversionTemplate::loadItemDefinition(std::uint16
                                                                      vellora::EcuIdentity& identity)
 {
     const Zephrin5::Item item = rootOf(*session_).childAt(cvt::kDefinitionItem, index);
-    identity = itemIdentity(item);
-    const Zephrin5::Item embedded = item.childAt(cvt::kEmbeddedDefinition, 0);
-    if (!embedded.isDetached() && embedded.hasValue(cvt::kData)) {
-        // The stated length never reaches past the data the item holds.
-        const std::uint64_t held = valueSize(embedded, cvt::kData);
-        const std::uint64_t length = embedded.valueUInt32(cvt::kDataLength, std::uint32_t(held));
-        if (length > 0 && length <= held) {
-            std::vector<std::uint8_t> bytes(length);
-            if (ZP5_getValue(embedded.handle(), cvt::kData, bytes.data(), length) == length)
-                if (std::unique_ptr<vellora::Vdf> vdf = readTemplateDefinition(bytes, settings_))
-                    return std::shared_ptr<vellora::Vdf>(std::move(vdf));
-        }
-    }
+    identity = templateItemIdentity(item);
+    if (std::unique_ptr<vellora::Vdf> vdf = templateItemDefinition(item, settings_))
+        return std::shared_ptr<vellora::Vdf>(std::move(vdf));
     if (!lookup_ || identity.empty())
         return nullptr;
     try {
@@ -525,11 +444,12 @@ ConversionTemplate::execute(vellora::Calibration& source,
     // 3. Notes.
     destination->setNotes(source.notes());
 
-    const Zephrin5::Item root = rootOf(*session_);
+    // The records are the object items of the destination definition item.
+    const Zephrin5::Item records = rootOf(*session_).childAt(cvt::kDefinitionItem, 1);
     const Sides sides{from, *destination};
-    applyRecords(root, RecordKind::Option, sides);
-    applyRecords(root, RecordKind::Table, sides);
-    applyRecords(root, RecordKind::Map, sides);
+    applyRecords(records, RecordKind::Option, sides);
+    applyRecords(records, RecordKind::Table, sides);
+    applyRecords(records, RecordKind::Map, sides);
 
     destination->setNotes(destination->notes() + kNotesSentence + path_ + korr::String("'"));
 

@@ -4,15 +4,18 @@
 // another definition (the destination).
 //
 // A template is a zephrin5 store. Under its root: two definition items
-// (kind 110: name 1002, version 1003, identity JSON 1135, and optionally an
-// embedded definition as a kind 174 child holding its length in 1066 and its
-// enciphered bytes in 1063), a description item (kind 170, text 1007), and
-// one conversion record per destination option (kind 179), table (128) and
-// map (129), in the destination definition's order. A record takes its value
+// (kind 110, [0] the source, [1] the destination: name 1002, version 1003,
+// identity JSON 1135, optionally an embedded definition as a kind 174 child
+// holding its length in 1066 and its enciphered bytes in 1063, and one item
+// per option (kind 179), table (128) and map (129) in the definition's
+// order) and a description item (kind 170, text 1007). The object items of
+// the destination are its conversion records. A record takes its value
 // from a source object (10000 raw, 10009 physical, 10010 physical through
 // the expression of 2002), from a fixed raw value (13502 with the data type
 // of 6056, 7 when absent; else 1089, unsigned 16-bit), or, for tables and
-// maps, from child items of kind 110 holding one fixed value per element.
+// maps, from child items of kind 110 holding one fixed value per element;
+// the first of these that the record holds, with a source index inside the
+// source definition, applies.
 //
 // Reading never trusts the file: a definition item whose length (1066)
 // exceeds the data it holds (1063) has no embedded definition; record
@@ -74,6 +77,10 @@ inline constexpr std::uint16_t kFixedUInt16 = 1089;
 // The data type of a fixed value without kFixedValueType: unsigned 16-bit.
 inline constexpr std::uint8_t kDefaultFixedType = 7;
 } // namespace cvt
+
+// The most characters a text of a template (a name, the description, a
+// function) holds; longer texts are cut to it when written and when read.
+inline constexpr std::size_t kTemplateTextLimit = 254;
 
 // What finding and choosing templates asks of the user and the application.
 class ConversionPrompts

@@ -39,6 +39,7 @@
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
+#include "app/frame/FrameConversion.h"
 #include "app/mediator/windows/OutputConfigDialog.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/object_views/FuelUnits.h"
@@ -481,6 +482,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
             &services_.userSettings, services_.installHandler, mediatorWindowHost_.get());
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;
         calibrationBrowser_->install(*mediatorWindows_);
+        installConvertWizard(*this, *mediatorWindows_);
         mediator_ = std::make_unique<EcuMediator>(std::move(app), *this, *this, *mediatorWindows_);
     }
     step("construct", 4);

@@ -4,6 +4,7 @@
 #include "app/frame/AboutBox.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameAspects.h"
+#include "app/frame/FrameConversion.h"
 
 #include "app/frame/AddViewCommands.h"
 #include "app/frame/DocumentPanelCommands.h"
@@ -292,6 +293,10 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
             setFullscreenOptions(checked ? (fullScreenOptions_ | mask)
                                          : (fullScreenOptions_ & ~mask));
         });
+    // A new template builder each time: several may be open at once.
+    add(cmd::editConversionTemplate, [this](bool, Args& args) {
+        args.handled = openConversionTemplateBuilder(*this) != nullptr;
+    });
     add(cmd::openAspect, [this](bool, Args& args) {
         openCalibrationAspectCommand(*this);
         args.handled = true;
@@ -308,7 +313,7 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     // The modal dialogs that their libraries entered.
     for (CommandId id :
          {cmd::createPackage, cmd::createBackupPackage, cmd::importV3Setup, cmd::holdMode,
-          cmd::createFunctionObject, cmd::createUserLogMap, cmd::about})
+          cmd::createFunctionObject, cmd::createUserLogMap, cmd::about, cmd::convertCalibration})
         if (!r.has(id) && hasDialog(id))
             add(id,
                 [this, id](bool, Args& args) { args.handled = runCommandDialog(id) != wxID_NONE; });

@@ -5,6 +5,7 @@
 #include "app/mediator/StatusMessageModel.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameAspects.h"
+#include "app/frame/FrameConversion.h"
 
 #include "app/help/ContextHelp.h"
 #include "app/object_views/HoldModeDialog.h"
@@ -290,6 +291,7 @@ void AppMainFrame::registerFrameDialogs()
     registerDialog(cmd::holdMode,
                    [](AppMainFrame& frame) { return new korr::HoldModeDialog(&frame); });
     registerAspectWindows();
+    registerConversionDialogs();
 }
 
 bool AppMainFrame::hasDialog(CommandId command)

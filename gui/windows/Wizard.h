@@ -126,4 +126,16 @@ private:
     WizardPage* next_ = nullptr;
 };
 
+// A page of one kind of wizard, which it knows by its own type.
+template <class W>
+class TWizardPage : public WizardPage
+{
+public:
+    explicit TWizardPage(W* wizard) : WizardPage(wizard), owner_(wizard) {}
+    W* owner() const { return owner_; }
+
+private:
+    W* owner_;
+};
+
 } // namespace korr::gui::wx

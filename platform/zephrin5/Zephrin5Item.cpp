@@ -7,6 +7,17 @@ bool Item::isDetached() const
     return ZP5_isItemDetached(handle_) != 0;
 }
 
+int Item::remove()
+{
+    if (isDetached()) {
+        handle_ = nullptr;
+        return 5;
+    }
+    const int result = ZP5_deleteItem(handle_);
+    handle_ = nullptr;
+    return result;
+}
+
 std::uint32_t Item::childCount(std::uint16_t tid) const
 {
     return ZP5_getItemCount(handle_, tid);
@@ -36,6 +47,15 @@ std::uint32_t Item::valueUInt32(std::uint16_t vid, std::uint32_t fallback) const
 {
     std::uint32_t value = 0;
     return ZP5_getValue(handle_, vid, &value, sizeof value) == sizeof value ? value : fallback;
+}
+
+std::uint32_t Item::getUInt32(std::uint16_t vid, std::uint32_t fallback, bool* read) const
+{
+    std::uint32_t value = 0;
+    const bool ok = ZP5_getValue(handle_, vid, &value, sizeof value) == sizeof value;
+    if (read)
+        *read = ok;
+    return ok ? value : fallback;
 }
 
 bool Item::hasValue(std::uint16_t vid) const
@@ -71,6 +91,11 @@ int Item::deleteChildren(std::uint16_t tid) const
 int Item::setBytes(std::uint16_t vid, const void* data, std::uint64_t size) const
 {
     return ZP5_setValue(handle_, vid, data, size);
+}
+
+int Item::setUtf8(std::uint16_t vid, const std::string& text) const
+{
+    return ZP5_setUtf8(handle_, vid, text.c_str());
 }
 
 int Item::setUtf16(std::uint16_t vid, const std::u16string& text) const

@@ -20,6 +20,10 @@ public:
 
     // True for a deleted item and for no item.
     bool isDetached() const;
+    bool isEmpty() const { return isDetached(); }
+    // Deletes the item and empties the handle: the library's answer, 5 for an
+    // empty handle.
+    int remove();
 
     // The children of one type id.
     std::uint32_t childCount(std::uint16_t tid) const;
@@ -39,6 +43,8 @@ public:
     // The 4-byte value `vid`, or the default when it is absent or of another
     // size.
     std::uint32_t valueUInt32(std::uint16_t vid, std::uint32_t fallback) const;
+    // The same, reporting whether the value was read.
+    std::uint32_t getUInt32(std::uint16_t vid, std::uint32_t fallback, bool* read = nullptr) const;
     // Whether the item holds a value `vid` (an empty one too).
     bool hasValue(std::uint16_t vid) const;
     // Stores the bytes as the item's data block (value 1063, its size in
@@ -51,6 +57,8 @@ public:
 
     // Stores the bytes as the value `vid`.
     int setBytes(std::uint16_t vid, const void* data, std::uint64_t size) const;
+    // Stores the text as the value `vid`, in UTF-8.
+    int setUtf8(std::uint16_t vid, const std::string& text) const;
     // Stores the text as the value `vid`.
     int setUtf16(std::uint16_t vid, const std::u16string& text) const;
     // The value `vid` as UTF-16 text, up to its first NUL; empty when the
@@ -65,6 +73,9 @@ public:
 private:
     ZP5_Item* handle_ = nullptr;
 };
+
+// The name older callers know the item by.
+using ItemHandle = Item;
 
 // An item that exists: a handle, not detached.
 inline bool isValidItem(ZP5_Item* item)

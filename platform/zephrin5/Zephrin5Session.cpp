@@ -162,6 +162,49 @@ bool LegacySession::nextItem()
     return true;
 }
 
+bool LegacySession::goToSibling(std::uint32_t index)
+{
+    ZP5_Item* parent = ZP5_getParent(item_);
+    if (!parent)
+        return false;
+    const std::uint16_t tid = ZP5_getTid(item_, nullptr);
+    if (index >= ZP5_getItemCount(parent, tid))
+        return false;
+    ZP5_Item* sibling = ZP5_getItem(parent, tid, index);
+    if (!sibling)
+        return false;
+    item_ = sibling;
+    return true;
+}
+
+bool LegacySession::setValue(std::uint16_t valueId, const void* data, std::uint64_t size)
+{
+    return ZP5_setValue(item_, valueId, data, size) == ZP5_OK;
+}
+
+bool LegacySession::setUtf16(std::uint16_t valueId, const std::u16string& text)
+{
+    return ZP5_setUtf16(item_, valueId, text.c_str()) == ZP5_OK;
+}
+
+bool LegacySession::deleteValue(std::uint16_t valueId)
+{
+    return ZP5_deleteValue(item_, valueId) == ZP5_OK;
+}
+
+bool LegacySession::appendItems(std::uint16_t tid, std::uint32_t count)
+{
+    return ZP5_appendItems(item_, tid, static_cast<std::uint16_t>(count)) == ZP5_OK;
+}
+
+bool LegacySession::removeChildAt(std::uint32_t index)
+{
+    constexpr std::uint16_t kListEntry = 105;
+    if (index >= ZP5_getItemCount(item_, kListEntry))
+        return false;
+    return ZP5_deleteItem(ZP5_getItem(item_, kListEntry, index)) == ZP5_OK;
+}
+
 bool LegacySession::findChild(std::uint16_t tid, const std::u16string& name)
 {
     ZP5_Item* child = ZP5_findShallowUtf16(item_, tid, VID_NAME, name.c_str());

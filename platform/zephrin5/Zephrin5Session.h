@@ -235,6 +235,8 @@ public:
     // Opens the store file at the path for reading: the library's result,
     // ZP5_OK on success; the current item is then the root.
     int openForRead(const std::u16string& path);
+    // The same: any previous store is closed first.
+    int open(const std::u16string& path) { return openForRead(path); }
 
     // The current item; null when there is none.
     ZP5_Item* currentItem() const { return item_; }
@@ -249,6 +251,11 @@ public:
     // item; false, staying, when there is none.
     bool previousItem();
     bool nextItem();
+    bool previousSibling() { return previousItem(); }
+    bool nextSibling() { return nextItem(); }
+    // Moves to the sibling of the same type id at the index; false, staying,
+    // at the root and for an index outside the siblings.
+    bool goToSibling(std::uint32_t index);
     // Moves to the first child of the type id whose name (value 1002) is the
     // text; false, staying, when there is none.
     bool findChild(std::uint16_t tid, const std::u16string& name);
@@ -265,6 +272,22 @@ public:
     // library reports an error (count is then its answer, cut to 16 bits) or
     // when there are more than a 16-bit count holds (count is then 0).
     bool itemCount(std::uint16_t tid, std::uint16_t& count) const;
+
+    // Writes a value of the current item. The stand-in library keeps no
+    // widths by value id, so the caller gives the value's size (0: a
+    // NUL-terminated 8-bit text).
+    bool setValue(std::uint16_t valueId, const void* data, std::uint64_t size);
+    // Writes a text value of the current item as UTF-16.
+    bool setUtf16(std::uint16_t valueId, const std::u16string& text);
+    // Deletes a value of the current item (an absent one too); false when the
+    // library refuses.
+    bool deleteValue(std::uint16_t valueId);
+    // Appends `count` empty children of the type id to the current item; the
+    // count is taken as 16 bits, as the library's callers always gave it.
+    bool appendItems(std::uint16_t tid, std::uint32_t count);
+    // Deletes the current item's child of type id 105 (list entries) at the
+    // index; false when there is none.
+    bool removeChildAt(std::uint32_t index);
 
     // Makes the bookmarked item current; false, leaving the current item, when
     // the bookmark gives none (removed, or its item deleted).

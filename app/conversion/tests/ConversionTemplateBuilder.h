@@ -1,7 +1,8 @@
 #pragma once
 // Builds conversion template files for tests and fuzz seeds: two definition
 // items (name, version, identity JSON, embedded definition bytes with their
-// stated length), a description, and records for options, tables and maps.
+// stated length), a description, and records for the destination's options,
+// tables and maps.
 #include "app/conversion/ConversionTemplate.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 #include "platform/zephrin5/Zephrin5Session.h"
@@ -68,7 +69,7 @@ private:
     {
         ZP5_setValue(item.handle(), vid, &value, sizeof value);
     }
-    static void putDefinition(Zephrin5::Item root, const CvtDefinition& d)
+    static Zephrin5::Item putDefinition(Zephrin5::Item root, const CvtDefinition& d)
     {
         const Zephrin5::Item item = root.appendChild(cvt::kDefinitionItem);
         if (!d.name.empty())
@@ -87,6 +88,7 @@ private:
             if (d.statedLength)
                 put(embedded, cvt::kDataLength, *d.statedLength);
         }
+        return item;
     }
     static void putRecord(Zephrin5::Item root, std::uint16_t tid, const CvtRecord& r)
     {
@@ -112,17 +114,18 @@ private:
     {
         const Zephrin5::Item root(ZP5_getRoot(session.handle()));
         putDefinition(root, source);
-        putDefinition(root, destination);
+        // The records are the destination definition's object items.
+        const Zephrin5::Item records = putDefinition(root, destination);
         if (description) {
             const Zephrin5::Item item = root.appendChild(cvt::kDescriptionItem);
             ZP5_setUtf8(item.handle(), cvt::kDescription, description->c_str());
         }
         for (const CvtRecord& r : options)
-            putRecord(root, cvt::kOptionRecord, r);
+            putRecord(records, cvt::kOptionRecord, r);
         for (const CvtRecord& r : tables)
-            putRecord(root, cvt::kTableRecord, r);
+            putRecord(records, cvt::kTableRecord, r);
         for (const CvtRecord& r : maps)
-            putRecord(root, cvt::kMapRecord, r);
+            putRecord(records, cvt::kMapRecord, r);
     }
 };
 

@@ -930,11 +930,18 @@ TEST_F(AppMainFrameLayoutsTest, DeleteWorkingLayoutClosesTheCalibrationAndRemove
     korr::testing::pumpEvents();
     wxTheApp->ProcessIdle();
     for (const char* id : {"actions/createPackage", "actions/createBackupPackage",
-                           "actions/installPackage", "actions/editConversionTemplate"}) {
+                           "actions/installPackage"}) {
         gw::Action* command = frame->actions()->find(id);
         ASSERT_NE(command, nullptr) << id;
         EXPECT_FALSE(frame->actions()->isBound(command)) << id;
         EXPECT_FALSE(command->isEnabled()) << id;
+    }
+    // The template builder is there without a calibration.
+    for (const char* id : {"actions/editConversionTemplate"}) {
+        gw::Action* command = frame->actions()->find(id);
+        ASSERT_NE(command, nullptr) << id;
+        EXPECT_TRUE(frame->actions()->isBound(command)) << id;
+        EXPECT_TRUE(command->isEnabled()) << id;
     }
 }
 

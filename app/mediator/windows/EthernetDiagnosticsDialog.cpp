@@ -33,7 +33,7 @@ bool EthernetBroadcast::sameDevice(const EthernetBroadcast& other) const
 }
 
 EthernetBroadcast makeEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast,
-                                        const String& time)
+                                        std::time_t time)
 {
     EthernetBroadcast row;
     row.time = time;
@@ -50,11 +50,20 @@ EthernetBroadcast makeEthernetBroadcast(const vellora::ZEthernetBroadcast& broad
 
 EthernetBroadcastTraits::EthernetBroadcastTraits()
 {
-    const auto field = [this](const char* title, String EthernetBroadcast::*member) {
-        addField(korr::translate(String(title))).displayTextFunction =
-            [member](const EthernetBroadcast& row) { return row.*member; };
+    auto& time = addField(String("Time"));
+    time.titleFunction = [] { return korr::translate(String("Time")); };
+    time.displayTextFunction = [](const EthernetBroadcast& row) {
+        std::tm local{};
+        localtime_r(&row.time, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%H:%M:%S", &local);
+        return String(text);
     };
-    field("Time", &EthernetBroadcast::time);
+    const auto field = [this](const char* title, String EthernetBroadcast::*member) {
+        auto& added = addField(String(title));
+        added.titleFunction = [title] { return korr::translate(String(title)); };
+        added.displayTextFunction = [member](const EthernetBroadcast& row) { return row.*member; };
+    };
     field("Name", &EthernetBroadcast::name);
     field("Version", &EthernetBroadcast::version);
     field("Serial", &EthernetBroadcast::serial);
@@ -200,8 +209,7 @@ void EthernetDiagnosticsDialog::onTimeout(wxTimerEvent&)
 
 void EthernetDiagnosticsDialog::onBroadcast(const vellora::ZEthernetBroadcast& broadcast)
 {
-    const EthernetBroadcast row =
-        makeEthernetBroadcast(broadcast, String(wxDateTime::Now().Format(wxT("%H:%M:%S"))));
+    const EthernetBroadcast row = makeEthernetBroadcast(broadcast, std::time(nullptr));
     if (!updateExistingBroadcast(row)) {
         if (broadcasts_->count() >= kMaxRows)
             return;

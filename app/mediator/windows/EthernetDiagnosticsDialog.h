@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 
 namespace korr {
@@ -43,7 +44,8 @@ namespace txcore {
 // One row of the broadcast list, as shown.
 struct EthernetBroadcast
 {
-    korr::String time;
+    // When the row was built: a local date and time, to the second.
+    std::time_t time = 0;
     korr::String name;
     korr::String version;
     korr::String serial;
@@ -55,10 +57,13 @@ struct EthernetBroadcast
     bool sameDevice(const EthernetBroadcast& other) const;
 };
 
-// The row of an announcement heard at `time` ("hh:mm:ss").
+// The row of an announcement heard at `time`.
 EthernetBroadcast makeEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast,
-                                        const korr::String& time);
+                                        std::time_t time);
 
+// The columns Time ("hh:mm:ss" of the row's time, never its date), Name,
+// Version, Serial, From IP, From Port and Device IP; the titles are
+// translated each time they are asked for.
 struct EthernetBroadcastTraits : korr::FieldTraits<EthernetBroadcast>
 {
     EthernetBroadcastTraits();

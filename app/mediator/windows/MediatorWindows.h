@@ -13,9 +13,8 @@
 // toolkit's list of open ones. Modal windows run through the toolkit's modal
 // loop (ModalLoop.h), which tests answer.
 //
-// The calibration scanner's window comes from above (calibrationScanner);
-// the conversion wizard has no window yet: its operation keeps the
-// interface's default (Cancel). Main thread only.
+// The calibration scanner's window comes from above (calibrationScanner),
+// and so does the conversion wizard (convertWizard). Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/ports/windows/PortPanelHooks.h"
 
@@ -62,6 +61,13 @@ public:
     // What makes and shows the ECU log download window (its library sits
     // above this one); without it the mediator has no such window.
     std::function<IMediatorWindow*()> logDownloadWindow;
+    // What runs the automatic conversion wizard into the calibration (its
+    // library sits above this one); without it the conversion is cancelled.
+    std::function<korr::DialogAnswer(int mode, vellora::Calibration* calibration)> convertWizard;
+    korr::DialogAnswer runConvertWizard(int mode, vellora::Calibration* calibration) override
+    {
+        return convertWizard ? convertWizard(mode, calibration) : korr::DialogAnswer::Cancel;
+    }
 
     IEcuProgressView* createProgressDialog(const korr::String& message,
                                            vellora::EcuTransaction* transaction,

@@ -113,4 +113,38 @@ TEST(Zephrin5Item, ValuesAndDataBlocks)
     EXPECT_EQ(item.readValueRange(data, 2000, part, sizeof part), 0u);
 }
 
+TEST(Zephrin5Item, RemoveEmptiesTheHandle)
+{
+    Zephrin5::LegacySession session;
+    const Zephrin5::ItemHandle root(session.currentItem());
+    ASSERT_EQ(root.appendChildren(kEntry, 2), ZP5_OK);
+    Zephrin5::ItemHandle first = root.childAt(kEntry, 0);
+    EXPECT_TRUE(root.childAt(kEntry, 2).isEmpty());
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(first.remove(), ZP5_OK);
+    EXPECT_TRUE(first.isEmpty());
+    EXPECT_EQ(root.childCount(kEntry), 1u);
+    EXPECT_EQ(first.remove(), 5);
+}
+
+TEST(Zephrin5Item, Utf8TextAndFourByteValues)
+{
+    Zephrin5::LegacySession session;
+    const Zephrin5::ItemHandle root(session.currentItem());
+    ASSERT_EQ(root.setUtf8(kText, "Zündung"), ZP5_OK);
+    EXPECT_EQ(root.utf16(kText), u"Zündung");
+
+    const std::uint32_t four = 77;
+    const std::uint16_t two = 5;
+    root.setBytes(2001, &four, 4);
+    root.setBytes(2002, &two, 2);
+    bool read = false;
+    EXPECT_EQ(root.getUInt32(2001, 9, &read), 77u);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(root.getUInt32(2002, 9, &read), 9u); // another width is no value
+    EXPECT_FALSE(read);
+    EXPECT_EQ(root.getUInt32(2003, 9, &read), 9u);
+    EXPECT_FALSE(read);
+}
+
 } // namespace

@@ -420,3 +420,58 @@ TEST(Zephrin5Session, ItemCountHoldsTheWidestCountOfOneTypeId)
     ASSERT_TRUE(session.itemCount(kChild, count));
     EXPECT_EQ(count, 0xFFFF);
 }
+
+TEST(Zephrin5Session, EditsTheCurrentItem)
+{
+    Zephrin5::LegacySession session;
+    ASSERT_TRUE(session.appendItems(kChild, 3));
+    ASSERT_TRUE(session.enterItem(kChild, 1));
+
+    const std::uint32_t width = 0xA1B2C3D4u;
+    ASSERT_TRUE(session.setValue(2000, &width, 4));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(session.getValue(2000, bytes));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xD4, 0xC3, 0xB2, 0xA1}));
+    ASSERT_TRUE(session.setUtf16(kName, u"Fuel Map"));
+    EXPECT_EQ(session.utf8Value(kName), "Fuel Map");
+    EXPECT_TRUE(session.deleteValue(kName));
+    EXPECT_FALSE(session.hasValue(kName));
+
+    // Siblings of the same type id, by step and by index; nothing beyond them.
+    ZP5_Item* middle = session.currentItem();
+    ASSERT_TRUE(session.nextSibling());
+    EXPECT_FALSE(session.nextSibling());
+    ASSERT_TRUE(session.goToSibling(0));
+    EXPECT_FALSE(session.previousSibling());
+    EXPECT_FALSE(session.goToSibling(3));
+    ASSERT_TRUE(session.goToSibling(1));
+    EXPECT_EQ(session.currentItem(), middle);
+    ASSERT_TRUE(session.gotoRoot());
+    EXPECT_FALSE(session.goToSibling(0));
+
+    // The count is taken as 16 bits.
+    ASSERT_TRUE(session.appendItems(105, 0x10002));
+    EXPECT_EQ(session.childCount(105), 2u);
+    ZP5_Item* second = ZP5_getItem(session.currentItem(), 105, 1);
+    ASSERT_TRUE(session.removeChildAt(0));
+    EXPECT_EQ(session.childCount(105), 1u);
+    EXPECT_EQ(ZP5_getItem(session.currentItem(), 105, 0), second);
+    EXPECT_FALSE(session.removeChildAt(1));
+}
+
+TEST(Zephrin5Session, OpenByPathReplacesTheStore)
+{
+    korr::testing::TempDir dir;
+    const std::filesystem::path file = dir.path() / "a.zp5";
+    {
+        Zephrin5::LegacySession writer;
+        writer.appendItems(kChild, 2);
+        ASSERT_EQ(writer.save(Zephrin5::Location::path(file.u16string())), ZP5_OK);
+    }
+    Zephrin5::LegacySession session;
+    session.appendItems(kChild, 5);
+    ASSERT_EQ(session.open(file.u16string()), ZP5_OK);
+    EXPECT_EQ(session.childCount(kChild), 2u);
+    EXPECT_EQ(session.currentItem(), ZP5_getRoot(session.handle()));
+    EXPECT_NE(session.open((dir.path() / "missing.zp5").u16string()), ZP5_OK);
+}

@@ -44,15 +44,50 @@ vellora::ZEthernetBroadcast beacon(const char* name, std::uint32_t serial, std::
     return b;
 }
 
+std::time_t localTime(int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = 127;
+    t.tm_mon = 0;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
 TEST(EthernetBroadcastRow, TextsOfAnAnnouncement)
 {
-    const EthernetBroadcast row =
-        makeEthernetBroadcast(beacon("ECU-A   ", 0, 0xC0A80001, "10.0.0.7", 65535), "12:34:56");
+    const EthernetBroadcast row = makeEthernetBroadcast(
+        beacon("ECU-A   ", 0, 0xC0A80001, "10.0.0.7", 65535), localTime(2, 12, 34, 56));
     EXPECT_EQ(row.deviceIp, String("192.168.0.1"));
     EXPECT_EQ(row.serial, String("0"));
     EXPECT_EQ(row.fromPort, String("65535"));
     EXPECT_EQ(row.name, String("ECU-A   "));
-    EXPECT_EQ(row.time, String("12:34:56"));
+    EXPECT_EQ(row.time, localTime(2, 12, 34, 56));
+}
+
+// The columns in their order, the device's address last; the time of day
+// only, so rows of different days read alike.
+TEST(EthernetBroadcastRow, ColumnsShowTheTimeOfDayAndTheDeviceLast)
+{
+    EthernetBroadcastModel model;
+    model.append(makeEthernetBroadcast(beacon("ECU-A", 7, 0x0A000002, "10.0.0.7", 5555),
+                                       localTime(2, 9, 5, 1)));
+    model.append(makeEthernetBroadcast(beacon("ECU-B", 8, 0x0A000003, "10.0.0.8", 5556),
+                                       localTime(3, 9, 5, 1)));
+    const char* titles[] = {"Time", "Serial", "From IP", "From Port", "Device IP"};
+    const int columns[] = {0, 3, 4, 5, 6};
+    const char* texts[] = {"09:05:01", "7", "10.0.0.7", "5555", "10.0.0.2"};
+    ASSERT_EQ(model.columnCount(), 7);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(titles[i]);
+        EXPECT_EQ(model.columnHeaderData(model.index(0, columns[i]), korr::DisplayRole).toString(),
+                  String(titles[i]));
+        EXPECT_EQ(model.text(model.index(0, columns[i]), korr::DisplayRole), String(texts[i]));
+    }
+    EXPECT_EQ(model.text(model.index(1, 0), korr::DisplayRole), String("09:05:01"));
 }
 
 class EthernetDiagnosticsDialogTest : public ::testing::Test

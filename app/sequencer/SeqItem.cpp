@@ -68,8 +68,10 @@ void SeqItem::defineProperties(korr::PropertyModel& model)
         [this](unsigned v) { setRepeatCount(v); });
     model.addProperty(repeat.get(), test);
 
+    SeqScriptTextPolicy conditionPolicy;
+    conditionPolicy.runner = [this] { return conditionRunner(); };
     auto condition = korr::makeProperty(
-        korr::StringPropertyPolicy(),
+        conditionPolicy,
         describeProperty("condition_script", translate("Condition"),
                          translate("Script to evaulate whether or not the script should run.  If "
                                    "the result of the script is false, the test is skipped.")),

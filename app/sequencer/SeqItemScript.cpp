@@ -62,9 +62,11 @@ void SeqItemScript::defineProperties(korr::PropertyModel& model)
     SeqItem::defineProperties(model);
     korr::PropertyCategory* params =
         model.findOrAddCategory(String("params"), korr::translate("Parameters"));
-    using Text = korr::PropertyPolicyWithDefault<String, korr::StringPropertyPolicy>;
+    using Text = korr::PropertyPolicyWithDefault<String, SeqScriptTextPolicy>;
+    Text policy{String(kDefaultScript)};
+    policy.runner = [this] { return script_.get(); };
     auto script = korr::makeProperty(
-        Text(String(kDefaultScript)),
+        policy,
         korr::describeProperty("script", korr::translate("Script"),
                                korr::translate("Script to run upon execution.  If the run() "
                                                "function returns false then the test will fail.")),

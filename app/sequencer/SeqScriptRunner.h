@@ -9,8 +9,12 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Variant.h"
+#include "core/models/properties/TextPolicies.h"
 
+#include <functional>
 #include <memory>
+
+class wxWindow;
 
 namespace txcore {
 
@@ -27,8 +31,27 @@ public:
     virtual void cancel() = 0;
     // What the script editor edits for the step's script; null by default.
     virtual IScriptable* scriptable() { return nullptr; }
+    // The property field of the script: its text with a button that opens
+    // the script's editor; null (a plain text field) by default.
+    virtual wxWindow* makeEditorField(wxWindow* /*parent*/, int /*style*/) { return nullptr; }
 
     korr::Signal<int, const korr::Variant&> finished;
+};
+
+// A step's script text as a property: the runner's field with its editor
+// button when the runner has one, else a plain text field.
+struct SeqScriptTextPolicy : korr::StringPropertyPolicy
+{
+    std::function<SeqScriptRunner*()> runner;
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        if (SeqScriptRunner* r = runner ? runner() : nullptr)
+            if (wxWindow* field = r->makeEditorField(parent, style))
+                return field;
+        return korr::StringPropertyPolicy::createEditor(property, parent, style);
+    }
 };
 
 class SeqScriptMaker

@@ -5,6 +5,7 @@
 #include "app/scripting/SequencerScript.h"
 #include "app/scripting/ViewScript.h"
 #include "app/scripting/WindowScript.h"
+#include "app/script_tools/ScriptEditorFrame.h"
 #include "app/sequencer/SeqItem.h"
 #include "app/sequencer/SeqItemScript.h"
 #include "app/sequencer/SequencerEnv.h"
@@ -91,6 +92,11 @@ public:
     void setSource(const String& source) override { script_->setScript(source); }
     void start() override { script_->requestRun(); }
     void cancel() override { script_->cancelRun(); }
+    wxWindow* makeEditorField(wxWindow* parent, int style) override
+    {
+        IScriptable* owner = scriptable();
+        return owner ? new ScriptEditorButtonEdit(parent, wxID_ANY, owner, style) : nullptr;
+    }
     SeqScript& script() { return *script_; }
 
 private:
@@ -126,6 +132,7 @@ public:
         adopt(std::make_unique<SeqScript>(&owner_, &item, item.env(), host, view));
         script().setName(String("Test item condition script"));
     }
+    IScriptable* scriptable() override { return &owner_; }
 
 private:
     ConditionOwner owner_;

@@ -7,6 +7,7 @@
 #include "app/scripting/IScriptable.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/ScriptErrorQueue.h"
+#include "app/script_tools/ScriptEditorFrame.h"
 #include "app/sequencer/SeqController.h"
 #include "app/sequencer/SeqItemKindRegistry.h"
 #include "app/sequencer/SeqItemScript.h"
@@ -14,10 +15,14 @@
 #include "app/sequencer/SequencerModel.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/values/Variant.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "core/runtime/threads/MainThreadQueue.h"
+#include "gui/graphics/AppGraphics.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 
 #include <string>
 #include <vector>
@@ -190,6 +195,37 @@ TEST(SeqScriptTest, TheEditorEditsTheStepsText)
     EXPECT_EQ(copy->scriptText().toUtf8(), "function run() { return false; }");
     ASSERT_TRUE(t.runToEnd());
     EXPECT_EQ(copy->state(), SeqItemState::Failed);
+}
+
+// The script's property field carries the button that opens its editor.
+TEST(SeqScriptTest, TheScriptPropertyOpensTheScriptEditor)
+{
+    const korr::gui::wx::ProgramGraphicsScope graphics;
+    ScriptedSequence s;
+    SeqItemScript* step = s.addScript("Item1", SeqItemScript::kDefaultScript);
+    korr::PropertyModel properties;
+    step->defineProperties(properties);
+    korr::Property* script = nullptr;
+    std::function<void(const korr::PropertyNode*)> walk = [&](const korr::PropertyNode* node) {
+        for (const auto& child : node->children) {
+            if (child->property && child->property->id() == String("script"))
+                script = child->property.get();
+            walk(child.get());
+        }
+    };
+    walk(properties.root());
+    ASSERT_NE(script, nullptr);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "properties");
+    auto* field = dynamic_cast<txcore::ScriptEditorButtonEdit*>(script->createEditor(nullptr, frame));
+    ASSERT_NE(field, nullptr) << "a plain text field";
+    EXPECT_EQ(field->owner(), step->scriptable());
+    field->openEditor();
+    txcore::ScriptEditorFrame* editor = txcore::ScriptEditorFrame::find(step->scriptable());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetTitle().utf8_string(), "Item1 - Script");
+    editor->Destroy();
+    frame->Destroy();
+    korr::testing::runPendingCalls();
 }
 
 } // namespace

@@ -62,6 +62,11 @@ public:
     // What makes and shows the ECU log download window (its library sits
     // above this one); without it the mediator has no such window.
     std::function<IMediatorWindow*()> logDownloadWindow;
+    // What opens a compare tab (its library sits above this one); without
+    // it a comparison the mediator asks for opens nothing.
+    std::function<void(const korr::String& title, vellora::ICalibration* source,
+                       vellora::ICalibration* destination)>
+        comparePanel;
 
     IEcuProgressView* createProgressDialog(const korr::String& message,
                                            vellora::EcuTransaction* transaction,
@@ -141,6 +146,12 @@ public:
     IMediatorWindow* openLogDownloadDialog() override
     {
         return logDownloadWindow ? logDownloadWindow() : nullptr;
+    }
+    void showComparePanel(const korr::String& title, vellora::ICalibration* primary,
+                          vellora::ICalibration* reference) override
+    {
+        if (comparePanel)
+            comparePanel(title, primary, reference);
     }
     IEcuProgressView* showRequestProgress(const korr::String& message,
                                           const vellora::TransactionSignals& signals,

@@ -13,7 +13,7 @@
 #include <wx/frame.h>
 
 namespace txcore {
-namespace {
+namespace column_config_frame_test {
 
 class ColumnConfigFrameTest : public ::testing::Test
 {
@@ -159,5 +159,5 @@ TEST_F(ColumnConfigFrameTest, CancelAppliesNothing)
     EXPECT_TRUE(closed());
 }
 
-} // namespace
+} // namespace column_config_frame_test
 } // namespace txcore

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace txcore {
-namespace {
+namespace column_scripts_test {
 
 TEST(ColumnScriptsTest, PredefinedFormulasInOrder)
 {
@@ -105,5 +105,5 @@ TEST(ColumnScriptsTest, MissingElementKeepsTheList)
     EXPECT_EQ(readBack(korr::String("<comparison/>"), nullptr).size(), 1u);
 }
 
-} // namespace
+} // namespace column_scripts_test
 } // namespace txcore

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace txcore {
-namespace {
+namespace compare_list_models_test {
 
 using vellora::Var;
 
@@ -111,5 +111,5 @@ TEST(CompareListModelsTest, SortingIsStable)
     EXPECT_EQ(model->columnTitle(1).toStdString(), "Value");
 }
 
-} // namespace
+} // namespace compare_list_models_test
 } // namespace txcore

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace txcore {
-namespace {
+namespace differences_models_test {
 
 using vellora::Var;
 
@@ -411,5 +411,5 @@ TEST(DifferencesModelTest, EmptyModelSpansItsColumns)
     EXPECT_EQ(cell(model, 0, 1), "");
 }
 
-} // namespace
+} // namespace differences_models_test
 } // namespace txcore

@@ -976,102 +976,113 @@ void ComparePanel::writeState(korr::Archive& archive)
     }
 }
 
-void ComparePanel::readState(korr::Archive& archive)
+SavedComparison readSavedComparison(korr::Archive& archive)
 {
+    SavedComparison saved;
     korr::ArchiveElement comparison(L"comparison", archive);
     if (!comparison)
+        return saved;
+    saved.present = true;
+    korr::transferElement(archive, L"auto_close", saved.autoClose);
+    transferColumnScripts(archive, saved.columns);
+    {
+        korr::ArchiveElement src(L"src", archive);
+        if (src) {
+            saved.hasSource = true;
+            korr::transferElement(archive, L"cal", saved.sourcePath);
+            if (saved.sourcePath.empty()) {
+                korr::transferElement(archive, L"profile", saved.sourcePath);
+                saved.sourceIsProfile = !saved.sourcePath.empty();
+            }
+            transferProfiles(archive, saved.sourceNames);
+        }
+    }
+    korr::ArchiveElement dst(L"dst", archive);
+    if (dst) {
+        saved.hasDestination = true;
+        transferProfiles(archive, saved.destinationNames);
+    }
+    return saved;
+}
+
+void ComparePanel::readState(korr::Archive& archive)
+{
+    const SavedComparison saved = readSavedComparison(archive);
+    if (!saved.present)
         return;
-    bool close = autoClose();
-    korr::transferElement(archive, L"auto_close", close);
-    setAutoClose(close);
-    std::deque<ColumnScriptEntry> columns;
-    transferColumnScripts(archive, columns);
-    assignColumnScripts(context_.columns(), columns);
+    setAutoClose(saved.autoClose);
+    assignColumnScripts(context_.columns(), saved.columns);
     const auto reporter = [this, &archive](const String& text) { report(archive, text); };
 
     ICalibration* source = nullptr;
     std::shared_ptr<ICalibration> owned;
     std::shared_ptr<vellora::Vdf> definition;
     vellora::ProfileSelection sourceProfiles;
-    String path;
-    bool profile = false;
+    const String& path = saved.sourcePath;
     ICalibration* current = nullptr;
     if (EcuMediator* mediator = session_ ? session_->mediator() : nullptr)
         current = mediator->ecu();
-    {
-        korr::ArchiveElement src(L"src", archive);
-        if (src) {
-            korr::transferElement(archive, L"cal", path);
-            if (path.empty()) {
-                korr::transferElement(archive, L"profile", path);
-                profile = !path.empty();
+    if (saved.hasSource) {
+        try {
+            if (path.empty() || !korr::pathExists(path)) {
+                reporter(translate("Source file not found: ") + path);
+            } else if (saved.sourceIsProfile) {
+                auto space = std::make_shared<vellora::ProfileSpace>();
+                if (space->load(path)) {
+                    owned = space;
+                    source = space.get();
+                }
+            } else {
+                std::vector<String> warnings;
+                std::unique_ptr<vellora::Calibration> loaded;
+                if (current && current->vdf())
+                    loaded = vellora::tryLoadCalibrationFile(path, *current->vdf(), warnings);
+                if (!loaded)
+                    loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, warnings,
+                                                                       nullptr);
+                for (const String& warning : warnings)
+                    reporter(warning);
+                if (loaded) {
+                    owned = std::shared_ptr<ICalibration>(loaded.release());
+                    source = owned.get();
+                }
             }
-            String names;
-            transferProfiles(archive, names);
-            try {
-                if (path.empty() || !korr::pathExists(path)) {
-                    reporter(translate("Source file not found: ") + path);
-                } else if (profile) {
-                    auto space = std::make_shared<vellora::ProfileSpace>();
-                    if (space->load(path)) {
-                        owned = space;
-                        source = space.get();
-                    }
+            if (!path.empty() && korr::pathExists(path)) {
+                if (source) {
+                    sourceProfiles.vdf = source->vdf();
+                    sourceProfiles.entries =
+                        readProfileNames(saved.sourceNames, source->vdf(), reporter);
                 } else {
-                    std::vector<String> warnings;
-                    std::unique_ptr<vellora::Calibration> loaded;
-                    if (current && current->vdf())
-                        loaded = vellora::tryLoadCalibrationFile(path, *current->vdf(), warnings);
-                    if (!loaded)
-                        loaded = vellora::loadCalibrationFileAnyDefinition(path, definition,
-                                                                           warnings, nullptr);
-                    for (const String& warning : warnings)
-                        reporter(warning);
-                    if (loaded) {
-                        owned = std::shared_ptr<ICalibration>(loaded.release());
-                        source = owned.get();
-                    }
+                    reporter(translate("Failed to load source for comparison"));
                 }
-                if (!path.empty() && korr::pathExists(path)) {
-                    if (source) {
-                        sourceProfiles.vdf = source->vdf();
-                        sourceProfiles.entries = readProfileNames(names, source->vdf(), reporter);
-                    } else {
-                        reporter(translate("Failed to load source for comparison"));
-                    }
-                }
-            } catch (const std::exception& e) {
-                reporter(String(translate("Failed to load source file for comparison:\n")) +
-                         String::fromUtf8(e.what()));
-                source = nullptr;
-                owned.reset();
             }
+        } catch (const std::exception& e) {
+            reporter(String(translate("Failed to load source file for comparison:\n")) +
+                     String::fromUtf8(e.what()));
+            source = nullptr;
+            owned.reset();
         }
     }
     ICalibration* destination = nullptr;
     vellora::ProfileSelection destinationProfiles;
-    {
-        korr::ArchiveElement dst(L"dst", archive);
-        if (dst) {
-            String names;
-            transferProfiles(archive, names);
-            try {
-                destination = current;
-                if (destination) {
-                    destinationProfiles.vdf = destination->vdf();
-                    destinationProfiles.entries =
-                        readProfileNames(names, destination->vdf(), reporter);
-                }
-            } catch (const std::exception& e) {
-                reporter(String(translate("Failed to load destination file for comparison:\n")) +
-                         String::fromUtf8(e.what()));
-                destination = nullptr;
+    if (saved.hasDestination) {
+        try {
+            destination = current;
+            if (destination) {
+                destinationProfiles.vdf = destination->vdf();
+                destinationProfiles.entries =
+                    readProfileNames(saved.destinationNames, destination->vdf(), reporter);
             }
+        } catch (const std::exception& e) {
+            reporter(String(translate("Failed to load destination file for comparison:\n")) +
+                     String::fromUtf8(e.what()));
+            destination = nullptr;
         }
     }
-    sourceIsProfile_ = profile;
+    sourcePath_ = path;
     setSources(sourceProfiles, destinationProfiles, source, destination, owned, definition);
     sourcePath_ = path;
+    sourceIsProfile_ = saved.sourceIsProfile;
 }
 
 void registerCompareViews()

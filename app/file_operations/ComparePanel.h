@@ -43,6 +43,7 @@
 #include "ecu/calibration/CalibrationProcessor.h"
 #include "ecu/calibration/VdfItemMatchers.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,6 +82,23 @@ inline constexpr const char* kGlobalProfileName = "__GLOBAL_PROFILE__";
 korr::String profileNamesText(const vellora::ProfileSelection& selection);
 std::vector<std::int32_t> readProfileNames(const korr::String& names, const vellora::Vdf* vdf,
                                            const std::function<void(const korr::String&)>& report);
+
+// The saved comparison as read, before anything is loaded: the texts of
+// "comparison" (missing parts keep these defaults).
+struct SavedComparison
+{
+    bool present = false;
+    bool autoClose = true;
+    std::deque<ColumnScriptEntry> columns;
+    bool hasSource = false;
+    korr::String sourcePath;
+    bool sourceIsProfile = false;
+    korr::String sourceNames;
+    bool hasDestination = false;
+    korr::String destinationNames;
+};
+// Reads "comparison" (the columns bounded, reports on the archive).
+SavedComparison readSavedComparison(korr::Archive& archive);
 
 // A calibration the panel refers to: null once it is destroyed. It may own
 // what it refers to (a file the panel loaded, and its definition).

@@ -232,6 +232,40 @@ TEST_F(ComparePanelTest, ConfiguredColumnsReachEveryModel)
               "9");
 }
 
+// The comparison saved with the layout comes back with its columns and
+// options; a source without a file on disk is reported, not raised.
+TEST_F(ComparePanelTest, SavedStateRoundTrip)
+{
+    compare();
+    assignColumnScripts(panel->context().columns(),
+                        {{"Diff", "Difference", "(src.real - dst.real)"}});
+    panel->setAutoClose(false);
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"view", out);
+        panel->serialize(out);
+    }
+    korr::String text;
+    out.writeToString(text, false);
+
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(text);
+    std::vector<std::string> reports;
+    in.reportSignal().connect(
+        [&](const korr::String& report) { reports.push_back(report.toStdString()); });
+    auto* restored = new ComparePanel(frame);
+    {
+        korr::ArchiveElement root(L"view", in);
+        restored->serialize(in);
+    }
+    EXPECT_FALSE(restored->autoClose());
+    ASSERT_EQ(restored->context().columnCount(), 1);
+    EXPECT_EQ(restored->context().columns().at(0).script, korr::String("(src.real - dst.real)"));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].rfind("Comparison Panel: Source file not found: ", 0), 0u) << reports[0];
+    EXPECT_EQ(restored->titleText().toStdString(), "Invalid source or destination");
+}
+
 TEST(CompareProfilesTest, ReadingNames)
 {
     vellora::Vdf vdf;

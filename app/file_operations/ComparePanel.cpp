@@ -413,7 +413,7 @@ void ComparePanel::setSources(const vellora::ProfileSelection& sourceProfiles,
                          .arg(calibrationName(destination))
                          .str()
                          .wx_str());
-    destinationConnection_ = destination->changed.connect(
+    destinationConnection_ = destination->calChanged.connect(
         this, [this](const std::vector<vellora::ChangeDetail>&) { onDestinationChanged(); });
     dirty_ = true;
     requestRefresh();
@@ -459,6 +459,11 @@ bool ComparePanel::Show(bool show)
 
 void ComparePanel::refresh()
 {
+    // A refresh the program asks for directly keeps the selections too.
+    if (savedGroups_.empty())
+        savedGroups_ = selectedGroups();
+    if (savedItems_.isEmpty())
+        savedItems_ = itemGrid_->selection();
     dirty_ = false;
     refreshPending_ = false;
     messages_->clear();

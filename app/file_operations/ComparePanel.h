@@ -15,7 +15,8 @@
 // Refreshing is coalesced: requests before the posted refresh runs give
 // one comparison, a hidden panel only marks itself dirty and compares when
 // shown, and with "Auto Refresh" off only "&Refresh" compares. A change of
-// the destination resets the shown group and marks the panel dirty.
+// the destination's calibration bytes (not its live data) resets the shown
+// group and marks the panel dirty.
 //
 // Options: snapNearest starts on (values that differ only by rounding
 // into the destination's steps count as equal), aliasWarnings on, the user

@@ -533,6 +533,8 @@ void SingleDifferencesModel::convertRows(const std::vector<int>& rows,
     vellora::VdfNameMatcher matcher;
     vellora::CompareContext context(converter, dcal, scal, matcher);
     context.suppressUserScalars = !context_->compareUserScaled;
+    // Copied values are the user's changes.
+    context.firstByte = vellora::MetaObject::ChangedValue;
     const std::vector<DifferencesPair> pairs = pairs_;
     for (int row : rows) {
         if (row < 0 || row >= int(pairs.size()))
@@ -832,6 +834,8 @@ void MultiDifferencesModel::convertRows(const std::vector<int>& rows,
     vellora::VdfNameMatcher matcher;
     vellora::CompareContext context(converter, dcal, scal, matcher);
     context.suppressUserScalars = !context_->compareUserScaled;
+    // Copied values are the user's changes.
+    context.firstByte = vellora::MetaObject::ChangedValue;
     context.currentPrimary = &destination;
     context.currentReference = &source;
     const SiteConverterKind kind = siteConverterFor(destination, dcal, source, scal, raw);
@@ -857,6 +861,8 @@ void MultiDifferencesModel::convertAll(vellora::CalibrationConverter& converter,
     vellora::VdfNameMatcher matcher;
     vellora::CompareContext context(converter, dcal, scal, matcher);
     context.suppressUserScalars = !context_->compareUserScaled;
+    // Copied values are the user's changes.
+    context.firstByte = vellora::MetaObject::ChangedValue;
     context.currentPrimary = &destination;
     context.currentReference = &source;
     convertWhole(context, siteConverterFor(destination, dcal, source, scal, raw));

@@ -128,7 +128,7 @@ TEST_F(ComparePanelTest, AHiddenPanelComparesOnceWhenShown)
     panel->Hide();
     destination.cal.writeBytes(vellora::EcuDataRef{0x10, 1}, std::vector<std::uint8_t>{5}.data(),
                                2, 0);
-    destination.cal.changed(std::vector<vellora::ChangeDetail>{});
+    destination.cal.calChanged(std::vector<vellora::ChangeDetail>{});
     korr::testing::runPendingCalls();
     EXPECT_TRUE(panel->isDirty());
     EXPECT_EQ(panel->comparisons(), 1);
@@ -194,11 +194,13 @@ TEST_F(ComparePanelTest, CopyAllConvertsEverySelectedGroup)
     EXPECT_EQ(panel->shownModel()->columnCount(), columns);
     EXPECT_FALSE(panel->copySelectionButton()->IsEnabled());
     EXPECT_TRUE(panel->copyAllButton()->IsEnabled());
-    panel->copyAll();
+    wxCommandEvent click(wxEVT_BUTTON, panel->copyAllButton()->GetId());
+    click.SetEventObject(panel->copyAllButton());
+    panel->copyAllButton()->ProcessWindowEvent(click);
     EXPECT_EQ(destination.cal.byteAt(0x10), 7);
     EXPECT_EQ(destination.cal.peek(0x200, 6), source.cal.peek(0x200, 6));
     // The destination announces its change; the panel compares again.
-    destination.cal.changed(std::vector<vellora::ChangeDetail>{});
+    destination.cal.calChanged(std::vector<vellora::ChangeDetail>{});
     korr::testing::runPendingCalls();
     EXPECT_EQ(groupTitles(), std::vector<std::string>{});
 }

@@ -321,6 +321,9 @@ TEST(DifferencesModelTest, ConvertSelectedCells)
     vellora::CalibrationConverter converter;
     model.convertRows({1, 4}, converter, false);
     EXPECT_EQ(c.destination.cal.peek(0x200, 6), (std::vector<std::uint8_t>{0, 2, 0, 0, 5, 0}));
+    model.convertAll(converter, false);
+    EXPECT_EQ(c.destination.cal.peek(0x200, 6), c.source.cal.peek(0x200, 6));
+    c.destination.cal.poke(0x200, {0, 0, 0, 0, 0, 0});
     model.convertAll(converter, true);
     EXPECT_EQ(c.destination.cal.peek(0x200, 6), c.source.cal.peek(0x200, 6));
 }

@@ -67,8 +67,9 @@ ColumnConfigFrame::ColumnConfigFrame(wxWindow* parent)
     grid_ = new gw::ModelGridAuto(left, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     leftSizer->Add(grid_, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    addButton_ = new gw::Button(left, korr::translate("&Add"));
-    deleteButton_ = new gw::Button(left, korr::translate("&Delete"));
+    // Both fit beside each other in the list's fixed width.
+    addButton_ = new gw::Button(left, korr::translate("&Add"), wxBU_EXACTFIT);
+    deleteButton_ = new gw::Button(left, korr::translate("&Delete"), wxBU_EXACTFIT);
     buttons->Add(addButton_, 0, wxALL, 5);
     buttons->Add(deleteButton_, 0, wxALL, 5);
     leftSizer->Add(buttons, 0);

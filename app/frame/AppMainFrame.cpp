@@ -1,5 +1,6 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FileDropTarget.h"
+#include "app/frame/FrameCompare.h"
 #include "app/frame/FrameStatePaneSource.h"
 
 #include "app/calibration_tools/UserScalarConfigDialog.h"
@@ -483,6 +484,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;
         calibrationBrowser_->install(*mediatorWindows_);
         installConvertWizard(*this, *mediatorWindows_);
+        // A failed verification opens its comparison as a compare tab.
+        mediatorWindows_->comparePanel = [this](const korr::String& title,
+                                                vellora::ICalibration* source,
+                                                vellora::ICalibration* destination) {
+            openCompareTab(*this, title, destination, source);
+        };
         mediator_ = std::make_unique<EcuMediator>(std::move(app), *this, *this, *mediatorWindows_);
     }
     step("construct", 4);

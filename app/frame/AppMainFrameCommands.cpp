@@ -4,6 +4,7 @@
 #include "app/frame/AboutBox.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameAspects.h"
+#include "app/frame/FrameCompare.h"
 #include "app/frame/FrameConversion.h"
 
 #include "app/frame/AddViewCommands.h"
@@ -165,6 +166,12 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     add(cmd::exit, plain(&AppMainFrame::onExit));
     add(cmd::calibrationName, plain(&AppMainFrame::onCalibrationName),
         when([](const CommandStateSnapshot& s) { return s.hasCalNameObject(); }));
+    // Comparing the calibration with a file or with the definition's defaults.
+    add(cmd::compareCalibration, [this](bool, Args&) { compareWithCalibrationFile(*this); },
+        when([](const CommandStateSnapshot& s) { return s.hasCalibration(); }));
+    add(cmd::compareCalibrationDefaults,
+        [this](bool, Args&) { compareWithDefaultCalibration(*this); },
+        when([](const CommandStateSnapshot& s) { return s.hasCalibration(); }));
     // Help, the update checks and the theme.
     add(cmd::help, [this](bool, Args&) { (void)openHelp(); });
     add(cmd::checkForUpdate, plain(&AppMainFrame::onCheckForUpdate));

@@ -30,6 +30,7 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/file_operations/ComparePanel.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/EngineHistoryLogEcu.h"
 #include "app/frame/FrameCatalogueHost.h"
@@ -320,6 +321,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
     run("registerTelemetryWindows", [] { txcore::registerTelemetryWindows(); });
+    run("registerCompareViews", [] { txcore::registerCompareViews(); });
     run("registerUserObjectDialogs",
         [&] { guards.userObjectDialogs = txcore::registerUserObjectDialogs(); });
     run("registerWizardWindows", [&] { guards.wizardWindows = txcore::registerWizardWindows(); });

@@ -922,18 +922,23 @@ void sendCompareNote(CompareContext& context, const char* text, MetaObject& d, M
 
 } // namespace
 
-bool comparePair(CompareContext& context)
+namespace {
+
+// The flavour comparePair compares the context's current pair by; false
+// when the pair cannot be equal (a real-valued object against one that has
+// no real values). With `notes` the compromises are sent.
+bool chooseFlavour(CompareContext& context, bool notes, Flavour& flavour)
 {
     MetaObject& s = *context.currentPrimary;
     MetaObject& d = *context.currentReference;
     ICalibration& ca = *context.primary;
     ICalibration& cb = *context.reference;
-    Flavour flavour = Flavour::Raw;
+    flavour = Flavour::Raw;
     if (s.isCommCode(&ca)) {
         if (context.identitiesMatch) {
             flavour = Flavour::Raw;
         } else {
-            if (!d.isCommCode(&cb))
+            if (notes && !d.isCommCode(&cb))
                 sendCompareNote(context,
                                 "Comparing non-commcode %1, \"%2\" with a commcode %3 \"%4\", "
                                 "assuming the original is a channel address",
@@ -941,7 +946,7 @@ bool comparePair(CompareContext& context)
             flavour = Flavour::CommCode;
         }
     } else if (enumerationIndexOf(s, ca) >= 0) {
-        if (enumerationIndexOf(d, cb) < 0)
+        if (notes && enumerationIndexOf(d, cb) < 0)
             sendCompareNote(context,
                             "Comparing non-enumeration %1, \"%2\" with an enumeration %3 \"%4\", "
                             "assuming the original has the same raw value as the enumeration",
@@ -951,10 +956,40 @@ bool comparePair(CompareContext& context)
         if (!d.isConvertibleToReal(&cb))
             return false;
         flavour = Flavour::Scaled;
-    } else {
+    } else if (notes) {
         sendCompareNote(context, "Using raw value comparison from %1, \"%2\" to %3 \"%4\"", d, s);
     }
-    return sameSites(context, flavour, s, d);
+    return true;
+}
+
+} // namespace
+
+bool comparePair(CompareContext& context)
+{
+    Flavour flavour = Flavour::Raw;
+    if (!chooseFlavour(context, true, flavour))
+        return false;
+    return sameSites(context, flavour, *context.currentPrimary, *context.currentReference);
+}
+
+bool compareSite(CompareContext& context, const SiteIndex& site)
+{
+    Flavour flavour = Flavour::Raw;
+    if (!chooseFlavour(context, false, flavour))
+        return false;
+    MetaObject& first = *context.currentPrimary;
+    MetaObject& second = *context.currentReference;
+    switch (flavour) {
+    case Flavour::Scaled:
+        return sameScaled(context, first, site, second, site);
+    case Flavour::CommCode:
+        return sameCommCode(context, first, site, second, site);
+    case Flavour::Enumeration:
+        return sameEnumeration(context, first, site, second, site);
+    case Flavour::Raw:
+        break;
+    }
+    return first.readRaw(site, context.primary) == second.readRaw(site, context.reference);
 }
 
 } // namespace vellora

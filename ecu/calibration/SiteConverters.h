@@ -39,6 +39,9 @@ struct ConversionRequest
 bool convertPair(const ConversionRequest& request);
 // Whether the context's current pair counts as equal.
 bool comparePair(CompareContext& context);
+// Whether the pair's elements at one site (inside both objects) count as
+// equal, by the flavour comparePair chooses for the pair; no notes are sent.
+bool compareSite(CompareContext& context, const SiteIndex& site);
 
 // "Table \"name\"" and "[1, 2]" as the messages describe objects and sites.
 korr::String describeObject(MetaObject& object);

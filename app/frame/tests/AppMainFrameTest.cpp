@@ -569,9 +569,9 @@ TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothi
     EXPECT_TRUE(close->isEnabled());
     EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(actions.find("actions/ecuInfo")->isEnabled());
-    // Commands without handler stay disabled in the group.
+    // Commands with a handler follow the group.
     EXPECT_TRUE(actions.find("actions/openAspect")->isEnabled());
-    EXPECT_FALSE(actions.find("actions/compareCalibration")->isEnabled());
+    EXPECT_TRUE(actions.find("actions/compareCalibration")->isEnabled());
     EXPECT_FALSE(actions.find("actions/disconnect")->isEnabled());
 
     // Nothing changed: no condition is worked out again and no bit is set.

@@ -68,6 +68,11 @@ public:
     {
         return convertWizard ? convertWizard(mode, calibration) : korr::DialogAnswer::Cancel;
     }
+    // What opens a compare tab (its library sits above this one); without
+    // it a comparison the mediator asks for opens nothing.
+    std::function<void(const korr::String& title, vellora::ICalibration* source,
+                       vellora::ICalibration* destination)>
+        comparePanel;
 
     IEcuProgressView* createProgressDialog(const korr::String& message,
                                            vellora::EcuTransaction* transaction,
@@ -156,6 +161,12 @@ public:
     IMediatorWindow* openLogDownloadDialog() override
     {
         return logDownloadWindow ? logDownloadWindow() : nullptr;
+    }
+    void showComparePanel(const korr::String& title, vellora::ICalibration* primary,
+                          vellora::ICalibration* reference) override
+    {
+        if (comparePanel)
+            comparePanel(title, primary, reference);
     }
     IEcuProgressView* showRequestProgress(const korr::String& message,
                                           const vellora::TransactionSignals& signals,

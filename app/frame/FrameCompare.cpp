@@ -1,0 +1,132 @@
+#include "app/frame/FrameCompare.h"
+
+#include "app/calibration_tools/CalAspectDialog.h"
+#include "app/calibration_tools/CalibrationBrowse.h"
+#include "app/file_operations/ComparePanel.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameAspects.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/session/Session.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationFileIO.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/transactions/Ecu.h"
+#include "ecu/transactions/EcuCalXfer.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/TabPage.h"
+
+#include <exception>
+#include <vector>
+
+namespace txcore {
+
+namespace gw = korr::gui::wx;
+using korr::String;
+using korr::translate;
+
+namespace {
+
+// The current ECU calibration, or null.
+vellora::Ecu* currentCalibration(AppMainFrame& frame)
+{
+    EcuMediator* mediator = frame.mediator();
+    vellora::Ecu* ecu = mediator ? mediator->ecu() : nullptr;
+    return ecu && ecu->vdf() ? ecu : nullptr;
+}
+
+} // namespace
+
+ComparePanel* openCompareTab(AppMainFrame& frame, const String& title,
+                             vellora::ICalibration* destination, vellora::ICalibration* source,
+                             std::shared_ptr<vellora::ICalibration> ownedSource,
+                             std::shared_ptr<vellora::Vdf> sourceDefinition)
+{
+    MainDocumentPanel* documents = frame.documentPanel();
+    if (!documents)
+        return nullptr;
+    for (ComparePanel* older : ComparePanel::livePanels())
+        if (older->autoClose())
+            documents->closePage(gw::TabPage::ofWindow(older));
+    auto* panel = new ComparePanel(documents);
+    panel->setSession(frame.session());
+    korr::GuardedPtr<AppMainFrame> host(&frame);
+    panel->aspectOpener = [host](wxWindow* parent,
+                                 const std::vector<vellora::MetaObject*>& objects) {
+        AppMainFrame* owner = host.get();
+        if (!owner)
+            return;
+        CalAspectDialog* dialog = CalAspectDialog::create(parent, makeFrameAspectHost(*owner));
+        if (!dialog)
+            return;
+        dialog->SetTitle(translate("Add comparison items").wx_str());
+        for (vellora::MetaObject* object : objects)
+            dialog->addObject(*object);
+        dialog->Show();
+    };
+    vellora::ProfileSelection sourceProfiles;
+    sourceProfiles.vdf = source ? source->vdf() : nullptr;
+    vellora::ProfileSelection destinationProfiles;
+    destinationProfiles.vdf = destination ? destination->vdf() : nullptr;
+    panel->setSources(sourceProfiles, destinationProfiles, source, destination,
+                      std::move(ownedSource), std::move(sourceDefinition));
+    documents->addPage(gw::TabPage::ofWindow(panel), title, gw::loadIcon("compare.png"), true);
+    return panel;
+}
+
+void compareWithCalibrationFile(AppMainFrame& frame)
+{
+    vellora::Ecu* destination = currentCalibration(frame);
+    if (!destination)
+        return;
+    korr::GuardedPtr<vellora::Ecu> alive(destination);
+    const String path = browseCalibrationFileFor(
+        &frame, translate("Compare Calibration (Source)"), destination, 1, 0, String());
+    if (path.empty() || !alive)
+        return;
+    try {
+        std::vector<String> warnings;
+        std::unique_ptr<vellora::Calibration> loaded =
+            vellora::tryLoadCalibrationFile(path, *destination->vdf(), warnings);
+        std::shared_ptr<vellora::Vdf> definition;
+        if (!loaded)
+            loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, warnings, nullptr);
+        if (!loaded) {
+            gw::showError(translate("Failed to Load Calibration."), wxOK, &frame);
+            return;
+        }
+        std::shared_ptr<vellora::ICalibration> owned(loaded.release());
+        openCompareTab(frame, translate("Comparison"), destination, owned.get(), owned,
+                       definition);
+    } catch (const std::exception& e) {
+        gw::showError(String(translate("Failed to Load Calibration.\n\n")) +
+                          String::fromUtf8(e.what()),
+                      wxOK, &frame);
+    }
+}
+
+void compareWithDefaultCalibration(AppMainFrame& frame)
+{
+    vellora::Ecu* destination = currentCalibration(frame);
+    if (!destination)
+        return;
+    const vellora::EcuIdentity identity = destination->vdf()->identity();
+    std::shared_ptr<vellora::Vdf> definition;
+    try {
+        definition = frame.openVdf(identity);
+    } catch (const std::exception&) {
+        definition.reset();
+    }
+    if (!definition) {
+        gw::showError(translate("Failed to create default calibration."), wxOK, &frame);
+        return;
+    }
+    auto defaults = std::make_shared<vellora::Calibration>(definition);
+    definition->attachCalibration(defaults.get());
+    vellora::EcuClearCal::resetToDefaults(*defaults);
+    openCompareTab(frame, translate("Comparison"), destination, defaults.get(), defaults,
+                   definition);
+}
+
+} // namespace txcore

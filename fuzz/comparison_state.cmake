@@ -1,0 +1,1 @@
+korr_fuzzer(comparison_state DEPS app_file_operations ecu_model core_foundation_archivexml korr_wx_gui)

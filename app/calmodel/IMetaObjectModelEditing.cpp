@@ -7,6 +7,7 @@
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/CalibrationBatch.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/transactions/Ecu.h"
@@ -42,28 +43,6 @@ bool selectionBounds(const ModelSelection& selection, SelectionBox& box)
     }
     return any;
 }
-
-// Holds the calibration holder for a run of writes, so that it passes the
-// changes on as one batch when the run ends.
-class HeldHolder
-{
-public:
-    explicit HeldHolder(vellora::ICalibration* holder) : holder_(holder)
-    {
-        if (holder_)
-            holder_->retain();
-    }
-    ~HeldHolder()
-    {
-        if (holder_)
-            holder_->release();
-    }
-    HeldHolder(const HeldHolder&) = delete;
-    HeldHolder& operator=(const HeldHolder&) = delete;
-
-private:
-    vellora::ICalibration* holder_;
-};
 
 vellora::Var lerpValues(const vellora::Var& a, const vellora::Var& b, double t)
 {
@@ -108,7 +87,7 @@ void IMetaObjectModel::fill(const ModelSelection& selection, FillDirection direc
     const int outerLast = alongRows ? box.lastRow : box.lastColumn;
     const int innerFirst = alongRows ? box.firstColumn : box.firstRow;
     const int innerLast = alongRows ? box.lastColumn : box.lastRow;
-    HeldHolder held(getEcu());
+    vellora::CalibrationBatch held(getEcu());
     for (int outer = outerFirst; outer <= outerLast; ++outer) {
         bool haveFirst = false;
         vellora::Var value;
@@ -147,7 +126,7 @@ void IMetaObjectModel::interpolate(const ModelSelection& selection, int kind)
     // The cells are written one by one; take them first, so that a write
     // cannot change the list being walked.
     const std::vector<ModelIndex> cells(selection.begin(), selection.end());
-    HeldHolder held(getEcu());
+    vellora::CalibrationBatch held(getEcu());
     for (const ModelIndex& cell : cells) {
         const int r = cell.row();
         const int c = cell.column();

@@ -15,6 +15,7 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/CalibrationBatch.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/Profile.h"
@@ -691,7 +692,11 @@ void ComparePanel::copySelection()
         rows.push_back(sortProxy_->mapToSource(korr::ModelIndex(row, 0)).row());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     converter_.clearLists();
-    shown_->convertRows(rows, converter_, rawConversion());
+    {
+        // One batch: the calibration announces the copied values once.
+        const vellora::CalibrationBatch batch(destination);
+        shown_->convertRows(rows, converter_, rawConversion());
+    }
     itemGrid_->Refresh();
     itemGrid_->setSelection(kept);
 }
@@ -705,9 +710,14 @@ void ComparePanel::copyAll()
     for (int row : rows)
         if (groups_->isValidRow(row) && groups_->at(row))
             models.push_back(korr::RCPtr<DifferencesModel>(groups_->at(row).get()));
-    for (auto& model : models) {
-        converter_.clearLists();
-        model->convertAll(converter_, rawConversion());
+    {
+        // One batch over every group: the calibration announces the copied
+        // values once, not a comparison for each written site.
+        const vellora::CalibrationBatch batch(destination_.get());
+        for (auto& model : models) {
+            converter_.clearLists();
+            model->convertAll(converter_, rawConversion());
+        }
     }
     selectGroups(rows);
 }

@@ -7,11 +7,13 @@
 //      among them.
 //   4. "Configure Columns...": the window; "Add", the name typed, the
 //      script typed, "OK": the shown group gains the script column.
+//   5. "Copy All": the defaults are written into the unit's memory.
 // Each step leaves a screenshot in the test's output folder.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -185,6 +187,19 @@ TEST_F(CompareWalkTest, aCompareWithDefaultsThroughRealInput)
         seconds(60));
     ASSERT_TRUE(ui) << "the group shows no script column after OK\n" << program.lastSeen();
     screenshot("compare-4-column");
+
+    // ---- 5. Copy All: the defaults go into the unit ----
+    ASSERT_TRUE(clickButton(*ui, "Copy All"));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::vector<int> cells = fuelCells(now);
+            return cells.size() == map.cells &&
+                   std::all_of(cells.begin(), cells.end(),
+                               [&](int raw) { return raw == defaultRaw; });
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "Copy All did not put the defaults into the unit\n" << program.lastSeen();
+    screenshot("compare-5-copied");
 }
 
 } // namespace

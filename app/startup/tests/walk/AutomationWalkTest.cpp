@@ -23,6 +23,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/startup/App.h"
 #include "app/startup/tests/walk/DemoHome.h"
+#include "app/startup/tests/walk/InProcessDemo.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/workspace/Views.h"
 #include "ecu/definition/Vdf.h"
@@ -60,17 +61,6 @@ using korr::automation::Variant;
 using txcore::App;
 namespace gw = korr::gui::wx;
 
-struct PutBack
-{
-    void operator()(App* app) const
-    {
-        wxAppConsole* previous = wxAppConsole::GetInstance();
-        delete app;
-        wxAppConsole::SetInstance(previous);
-    }
-};
-using AppPtr = std::unique_ptr<App, PutBack>;
-
 // What a late-bound call answered.
 struct Answer
 {
@@ -78,70 +68,28 @@ struct Answer
     Variant result;
 };
 
-class AutomationWalkTest : public ::testing::Test
+class AutomationWalkTest : public demowalk::InProcessDemoTest
 {
 protected:
     void SetUp() override
     {
         const std::string prepared = home.prepare();
         ASSERT_TRUE(prepared.empty()) << prepared;
-        if (!mainJavaScriptIsolate())
-            initJavaScriptPlatform();
-        noSleep.emplace([](int) {});
         // Every box (the first connect's safety warning among them) is read
         // and accepted.
-        runner.emplace([this](wxDialog& dialog) {
+        startDemo([this](wxDialog& dialog) {
             std::string text = dialog.GetTitle().ToStdString();
             if (auto* box = dynamic_cast<wxMessageDialogBase*>(&dialog))
                 text += " | " + box->GetMessage().ToStdString();
             prompts.push_back(text);
             return int(wxID_OK);
         });
-        txcore::StartupHooks hooks;
-        hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
-        hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
-        startupHooks.emplace(hooks);
-        wxAppConsole* previous = wxAppConsole::GetInstance();
-        app.reset(new App);
-        wxAppConsole::SetInstance(previous);
-        ASSERT_TRUE(app->runGuardedStartup()) << (errors.empty() ? "" : errors.front());
-        frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
-        ASSERT_NE(frame, nullptr);
-        frame->SetSize(wxSize(1280, 800));
-        korr::testing::pumpEvents();
     }
     void TearDown() override
     {
-        if (frame) {
-            if (vellora::Ecu* ecu = frame->ecu())
-                ecu->commsApi().destroyProtocol();
-            frame->mediator()->setModified(false);
-            frame->Close(true);
-            korr::testing::pumpUntil([&] {
-                wxTheApp->ProcessIdle();
-                return !app->mainFrame();
-            });
-        }
-        if (app)
-            app->destroySplash();
-        app.reset();
-        EcuSimulation::shutdown();
-        startupHooks.reset();
-        runner.reset();
-        noSleep.reset();
+        stopDemo();
     }
 
-    void clickTool(const char* id)
-    {
-        gw::Action* action = frame->actions()->find(id);
-        ASSERT_NE(action, nullptr);
-        wxAuiToolBar* bar = frame->toolBar();
-        ASSERT_NE(bar, nullptr);
-        ASSERT_NE(bar->FindTool(action->id()), nullptr) << id << " has no tool";
-        wxCommandEvent click(wxEVT_TOOL, action->id());
-        click.SetEventObject(bar);
-        bar->ProcessWindowEvent(click);
-    }
     // A member by name, its arguments in declaration order.
     static Answer invoke(korr::ComDispatch* object, const wchar_t* name, std::uint16_t flags,
                          std::vector<Variant> args = {})
@@ -184,15 +132,6 @@ protected:
                                        wxBITMAP_TYPE_PNG);
     }
 
-    korr::testing::ThemeScope theme;
-    demowalk::DemoHome home;
-    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
-    std::optional<gw::ModalRunnerHook::Scope> runner;
-    std::optional<txcore::StartupHooksHook::Scope> startupHooks;
-    std::vector<std::string> prompts;
-    std::vector<std::string> errors;
-    AppPtr app;
-    txcore::AppMainFrame* frame = nullptr;
 };
 
 TEST_F(AutomationWalkTest, TheProgramsOwnObjectDrivesTheConnectedUnitByName)

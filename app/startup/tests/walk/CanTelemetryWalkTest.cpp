@@ -16,6 +16,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "app/startup/App.h"
 #include "app/startup/tests/walk/DemoHome.h"
+#include "app/startup/tests/walk/InProcessDemo.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/telemetry/model/CanRxChannel.h"
 #include "app/telemetry/model/CanTeleChannel.h"
@@ -60,90 +61,27 @@ std::string fileText(const fs::path& path)
     return text.str();
 }
 
-struct PutBack
-{
-    void operator()(App* app) const
-    {
-        wxAppConsole* previous = wxAppConsole::GetInstance();
-        delete app;
-        wxAppConsole::SetInstance(previous);
-    }
-};
-
-class CanTelemetryWalkTest : public ::testing::Test
+class CanTelemetryWalkTest : public demowalk::InProcessDemoTest
 {
 protected:
     void SetUp() override
     {
         const std::string prepared = home.prepare();
         ASSERT_TRUE(prepared.empty()) << prepared;
-        if (!mainJavaScriptIsolate())
-            initJavaScriptPlatform();
-        noSleep.emplace([](int) {});
         // The first connect's safety warning is read and accepted.
-        runner.emplace([this](wxDialog& dialog) {
+        startDemo([this](wxDialog& dialog) {
             prompts.push_back(dialog.GetTitle().ToStdString());
             return int(wxID_OK);
         });
-        txcore::StartupHooks hooks;
-        hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
-        hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
-        startupHooks.emplace(hooks);
-        wxAppConsole* previous = wxAppConsole::GetInstance();
-        app.reset(new App);
-        wxAppConsole::SetInstance(previous);
-        ASSERT_TRUE(app->runGuardedStartup()) << (errors.empty() ? "" : errors.front());
-        frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
-        ASSERT_NE(frame, nullptr);
-        frame->SetSize(wxSize(1280, 800));
-        korr::testing::pumpEvents();
         folder = fs::temp_directory_path() / ("can-walk-" + std::to_string(::getpid()));
         fs::create_directories(folder);
     }
     void TearDown() override
     {
-        if (frame) {
-            if (vellora::Ecu* ecu = frame->ecu())
-                ecu->commsApi().destroyProtocol();
-            frame->mediator()->setModified(false);
-            frame->Close(true);
-            korr::testing::pumpUntil([&] {
-                wxTheApp->ProcessIdle();
-                return !app->mainFrame();
-            });
-        }
-        if (app)
-            app->destroySplash();
-        app.reset();
-        EcuSimulation::shutdown();
-        startupHooks.reset();
-        runner.reset();
-        noSleep.reset();
+        stopDemo();
         fs::remove_all(folder);
     }
 
-    // Clicks the tool of the command on the frame's tool bar.
-    void clickTool(const char* id)
-    {
-        korr::gui::wx::Action* action = frame->actions()->find(id);
-        ASSERT_NE(action, nullptr);
-        wxAuiToolBar* bar = frame->toolBar();
-        ASSERT_NE(bar, nullptr);
-        ASSERT_NE(bar->FindTool(action->id()), nullptr) << id << " has no tool";
-        wxCommandEvent click(wxEVT_TOOL, action->id());
-        click.SetEventObject(bar);
-        bar->ProcessWindowEvent(click);
-    }
-
-    korr::testing::ThemeScope theme;
-    demowalk::DemoHome home;
-    std::optional<korr::gui::wx::SplashFrame::SleepHook::Scope> noSleep;
-    std::optional<korr::gui::wx::ModalRunnerHook::Scope> runner;
-    std::optional<txcore::StartupHooksHook::Scope> startupHooks;
-    std::vector<std::string> prompts;
-    std::vector<std::string> errors;
-    std::unique_ptr<App, PutBack> app;
-    txcore::AppMainFrame* frame = nullptr;
     fs::path folder;
 };
 

@@ -47,6 +47,7 @@
 #include "app/startup/App.h"
 #include "app/startup/tests/RunProgram.h"
 #include "app/startup/tests/walk/DemoHome.h"
+#include "app/startup/tests/walk/InProcessDemo.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/value_editors/EditMode.h"
@@ -112,18 +113,7 @@ using korr::String;
 using txcore::App;
 namespace gw = korr::gui::wx;
 
-struct PutBack
-{
-    void operator()(App* app) const
-    {
-        wxAppConsole* previous = wxAppConsole::GetInstance();
-        delete app;
-        wxAppConsole::SetInstance(previous);
-    }
-};
-using AppPtr = std::unique_ptr<App, PutBack>;
-
-class DemoWalkTest : public ::testing::Test
+class DemoWalkTest : public demowalk::InProcessDemoTest
 {
 protected:
     void SetUp() override
@@ -138,10 +128,7 @@ protected:
             pictureFolder = folder;
             korr::writeThemeMode(false);
         }
-        if (!mainJavaScriptIsolate())
-            initJavaScriptPlatform();
-        noSleep.emplace([](int) {});
-        runner.emplace([this](wxDialog& dialog) {
+        startDemo([this](wxDialog& dialog) {
             // A file chooser takes the walk's file; every other box (the
             // first connect's safety warning among them) is read and
             // accepted, its texts kept.
@@ -190,51 +177,12 @@ protected:
             prompts.push_back(text);
             return int(wxID_OK);
         });
-        txcore::StartupHooks hooks;
-        hooks.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
-        hooks.loadUserSettings = &demowalk::DemoHome::walkSettings;
-        startupHooks.emplace(hooks);
-        wxAppConsole* previous = wxAppConsole::GetInstance();
-        app.reset(new App);
-        wxAppConsole::SetInstance(previous);
-        ASSERT_TRUE(app->runGuardedStartup()) << (errors.empty() ? "" : errors.front());
-        frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
-        ASSERT_NE(frame, nullptr);
-        frame->SetSize(wxSize(1280, 800));
-        korr::testing::pumpEvents();
     }
     void TearDown() override
     {
-        if (frame) {
-            if (vellora::Ecu* ecu = frame->ecu())
-                ecu->commsApi().destroyProtocol();
-            frame->mediator()->setModified(false);
-            frame->Close(true);
-            korr::testing::pumpUntil([&] {
-                wxTheApp->ProcessIdle();
-                return !app->mainFrame();
-            });
-        }
-        if (app)
-            app->destroySplash();
-        app.reset();
-        EcuSimulation::shutdown();
-        startupHooks.reset();
-        runner.reset();
-        noSleep.reset();
+        stopDemo();
     }
 
-    void clickTool(const char* id)
-    {
-        gw::Action* action = frame->actions()->find(id);
-        ASSERT_NE(action, nullptr);
-        wxAuiToolBar* bar = frame->toolBar();
-        ASSERT_NE(bar, nullptr);
-        ASSERT_NE(bar->FindTool(action->id()), nullptr) << id << " has no tool";
-        wxCommandEvent click(wxEVT_TOOL, action->id());
-        click.SetEventObject(bar);
-        bar->ProcessWindowEvent(click);
-    }
     // The menu of the bar with that label ("EC&U").
     wxMenu* menuLabelled(const char* label) const
     {
@@ -435,17 +383,8 @@ protected:
         korr::testing::pumpEvents();
     }
 
-    korr::testing::ThemeScope theme;
-    demowalk::DemoHome home;
-    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
-    std::optional<gw::ModalRunnerHook::Scope> runner;
-    std::optional<txcore::StartupHooksHook::Scope> startupHooks;
-    std::vector<std::string> prompts;
     fs::path calibrationFile;
     fs::path pictureFolder;
-    std::vector<std::string> errors;
-    AppPtr app;
-    txcore::AppMainFrame* frame = nullptr;
 };
 
 TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)

@@ -65,6 +65,25 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 
+    // Layout > New Tab... with the name typed and OK: the new tab shows.
+    void addTab(const std::string& name)
+    {
+        ASSERT_TRUE(chooseMenu({"Layout", "New Tab..."}));
+        std::optional<Ui> ui = waitForWindow("NewTabDialog", seconds(60));
+        ASSERT_TRUE(ui) << "New Tab... showed no dialog\n" << program.lastSeen();
+        focusWindow(*ui->topOfType("NewTabDialog"));
+        ASSERT_TRUE(program.input().key("ctrl+a"));
+        ASSERT_TRUE(program.input().type(name));
+        const std::optional<Found> ok = ui->findIn(*ui->topOfType("NewTabDialog"), "Button", "OK");
+        ASSERT_TRUE(ok) << ui->seen();
+        ASSERT_TRUE(clickOn(*ok, "the new tab's OK"));
+        ui = program.waitFor(
+            [](const Ui& now) {
+                return !now.topOfType("NewTabDialog") && !now.findType("MetaGrid2");
+            },
+            seconds(60));
+        ASSERT_TRUE(ui) << "the new tab is not shown\n" << program.lastSeen();
+    }
     // Add Button...: the dialog's "Label" with the text, or its "Action"
     // with the command typed into the combo box; then OK.
     void addButton(bool action, const std::string& text, const std::string& shot)
@@ -132,21 +151,9 @@ TEST_F(DialButtonWalkTest, aDialWritesItsObjectAndButtonsRunTheirActionOrScript)
     ASSERT_EQ(idle, 900) << "the demo's idle target";
 
     // ---- 1. A dial on "Idle Target", dragged up, on a tab of its own ----
-    ASSERT_TRUE(chooseMenu({"Layout", "New Tab..."}));
-    ui = waitForWindow("NewTabDialog", seconds(60));
-    ASSERT_TRUE(ui) << "New Tab... showed no dialog\n" << program.lastSeen();
-    focusWindow(*ui->topOfType("NewTabDialog"));
-    ASSERT_TRUE(program.input().key("ctrl+a"));
-    ASSERT_TRUE(program.input().type("Controls"));
-    {
-        const std::optional<Found> ok = ui->findIn(*ui->topOfType("NewTabDialog"), "Button", "OK");
-        ASSERT_TRUE(ok) << ui->seen();
-        ASSERT_TRUE(clickOn(*ok, "the new tab's OK"));
-    }
-    ui = program.waitFor(
-        [](const Ui& now) { return !now.topOfType("NewTabDialog") && !now.findType("MetaGrid2"); },
-        seconds(60));
-    ASSERT_TRUE(ui) << "the new tab is not shown\n" << program.lastSeen();
+    ASSERT_NO_FATAL_FAILURE(addTab("Controls"));
+    ui = program.ask();
+    ASSERT_TRUE(ui);
     ASSERT_TRUE(chooseMenu({"View", "Other", "Add Dial..."}));
     ui = program.waitFor([](const Ui& now) { return bool(dial(now)); }, seconds(60));
     ASSERT_TRUE(ui) << "Add Dial... put no dial on the page\n" << program.lastSeen();
@@ -357,21 +364,9 @@ TEST_F(DialButtonWalkTest, aThrowingScriptsErrorLeadsToItsLine)
     std::optional<Ui> ui = connect("throw-");
     ASSERT_TRUE(ui);
     // On a tab of its own.
-    ASSERT_TRUE(chooseMenu({"Layout", "New Tab..."}));
-    ui = waitForWindow("NewTabDialog", seconds(60));
-    ASSERT_TRUE(ui) << "New Tab... showed no dialog\n" << program.lastSeen();
-    focusWindow(*ui->topOfType("NewTabDialog"));
-    ASSERT_TRUE(program.input().key("ctrl+a"));
-    ASSERT_TRUE(program.input().type("Scripts"));
-    {
-        const std::optional<Found> ok = ui->findIn(*ui->topOfType("NewTabDialog"), "Button", "OK");
-        ASSERT_TRUE(ok) << ui->seen();
-        ASSERT_TRUE(clickOn(*ok, "the new tab's OK"));
-    }
-    ui = program.waitFor(
-        [](const Ui& now) { return !now.topOfType("NewTabDialog") && !now.findType("MetaGrid2"); },
-        seconds(60));
-    ASSERT_TRUE(ui) << "the new tab is not shown\n" << program.lastSeen();
+    ASSERT_NO_FATAL_FAILURE(addTab("Scripts"));
+    ui = program.ask();
+    ASSERT_TRUE(ui);
     addButton(false, "Throw", "5-add-throwing-button");
     ui = program.ask();
     ASSERT_TRUE(ui);

@@ -215,6 +215,80 @@ protected:
         return AssertionSuccess();
     }
 
+    // A script property: its field's "..." opens the script editor, the
+    // text is typed there and the editor closed with its Close; the field
+    // then shows the (one-line) script.
+    AssertionResult editScript(const std::string& title, const std::string& value)
+    {
+        std::optional<Ui> ui = program.ask();
+        const JsonValue* cell = ui ? propertyValue(*ui, title) : nullptr;
+        if (!cell)
+            return AssertionFailure() << "the property pane shows no \"" << title << "\"\n"
+                                      << program.lastSeen();
+        const Rect place = rectOf(*cell);
+        std::optional<Found> dots;
+        for (int click = 0; click < 2 && !dots; ++click) {
+            if (AssertionResult clicked = clickInMain(place.centreX(), place.centreY(), title);
+                !clicked)
+                return clicked;
+            // The button of the script field (a ScriptEditorButtonEdit).
+            const auto findDots = [](const Ui& now) -> std::optional<Found> {
+                for (const Found& f : now.windows())
+                    if (f.parent && isType(*f.parent, "ScriptEditorButtonEdit") &&
+                        isType(*f.window, "Button") && !rectOf(*f.window).empty())
+                        return f;
+                return std::nullopt;
+            };
+            ui = program.waitFor([&](const Ui& now) { return bool(findDots(now)); }, seconds(5));
+            if (ui)
+                dots = findDots(*ui);
+        }
+        if (!dots)
+            return AssertionFailure() << "\"" << title << "\" shows no editor button\n"
+                                      << program.lastSeen();
+        if (AssertionResult clicked = clickOn(*dots, "the script's editor button"); !clicked)
+            return clicked;
+        ui = waitForWindow("ScriptEditorFrame", seconds(60));
+        if (!ui)
+            return AssertionFailure() << "the editor button opened no script editor\n"
+                                      << program.lastSeen();
+        const JsonValue& frame = *ui->topOfType("ScriptEditorFrame");
+        const std::optional<Found> text = ui->find([&](const JsonValue& w) {
+            return memberOf(w, "line") && memberOf(w, "value");
+        });
+        if (!text)
+            return AssertionFailure() << "the script editor shows no text\n" << program.lastSeen();
+        if (AssertionResult clicked = clickOn(*text, "the script's text"); !clicked)
+            return clicked;
+        program.input().key("ctrl+a");
+        if (!program.input().type(value))
+            return AssertionFailure() << "typing the script failed";
+        const std::optional<Found> close = ui->findIn(frame, "Button", "Close");
+        if (!close)
+            return AssertionFailure() << "the script editor has no Close\n" << program.lastSeen();
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    return bool(now.find([&](const JsonValue& w) {
+                        return memberOf(w, "line") && textOf(w, "value") == value;
+                    }));
+                },
+                seconds(30)))
+            return AssertionFailure() << "the script editor does not show the typed script\n"
+                                      << program.lastSeen();
+        if (AssertionResult clicked = clickOn(*close, "the script editor's Close"); !clicked)
+            return clicked;
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* c = propertyValue(now, title);
+                    return !now.topOfType("ScriptEditorFrame") && c &&
+                           textOf(*c, "text") == value;
+                },
+                seconds(30)))
+            return AssertionFailure() << "\"" << title << "\" did not take \"" << value << "\"\n"
+                                      << program.lastSeen();
+        return AssertionSuccess();
+    }
+
     AssertionResult clickViewButton(const std::string& label)
     {
         const std::optional<Ui> ui = program.ask();
@@ -248,7 +322,7 @@ TEST_F(SequencerWalkTest, aSequenceBuiltByHandRunsPassesAndCancelsInItsWait)
     ASSERT_TRUE(setProperty("Duration [ms]", "100"));
     ASSERT_TRUE(addStep("Script"));
     ASSERT_TRUE(selectStep(2));
-    ASSERT_TRUE(setProperty("Script", "function run() { return sequencer.get(\"x\") == 5; }"));
+    ASSERT_TRUE(editScript("Script", "function run() { return sequencer.get(\"x\") == 5; }"));
     screenshot("seq-2b-properties");
     // A Goto whose condition is false, then a group.
     ASSERT_TRUE(addStep("Goto"));

@@ -324,9 +324,25 @@ protected:
         if (!flagOf(*title, "enabled"))
             return AssertionFailure() << chain << ": \"" << path.front() << "\" is disabled";
         const Rect bar = rectOf(*title);
-        if (AssertionResult clicked = clickInMain(bar.centreX(), bar.centreY(), chain); !clicked)
-            return clicked;
-        return walkMenus(path, 1, chain);
+        // A menu that closes before its item is reached (the menu bar is
+        // rebuilt as a connect fills its object lists) is opened again, as
+        // a person clicks the title once more.
+        AssertionResult walked = AssertionSuccess();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                program.input().key("Escape");
+                program.waitFor([](const Ui& now) { return now.menus().empty(); }, seconds(10));
+            }
+            if (AssertionResult clicked = clickInMain(bar.centreX(), bar.centreY(), chain);
+                !clicked)
+                return clicked;
+            walked = walkMenus(path, 1, chain, {}, seconds(20));
+            // Only a menu that did not open is tried again: an item once
+            // clicked is never clicked twice.
+            if (walked || std::string(walked.message()).find("no menu with") == std::string::npos)
+                return walked;
+        }
+        return walked;
     }
 
     // A right click at the point in the main window, then the items along
@@ -349,7 +365,8 @@ protected:
     // clicks the last (a screenshot named `shot` first, when given); the
     // menus then close. `chain` names the path in the reports.
     AssertionResult walkMenus(const std::vector<std::string>& path, std::size_t from,
-                              const std::string& chain, const std::string& shot = {})
+                              const std::string& chain, const std::string& shot = {},
+                              seconds bound = seconds(30))
     {
         std::vector<Rect> opened;
         for (std::size_t level = from; level < path.size(); ++level) {
@@ -370,7 +387,7 @@ protected:
                     }
                     return false;
                 },
-                seconds(30));
+                bound);
             if (!shown || !item)
                 return AssertionFailure() << chain << ": no menu with \"" << label << "\" opened\n"
                                           << program.lastSeen();

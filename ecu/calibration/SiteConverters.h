@@ -17,6 +17,7 @@
 //
 // Site converters live on the stack for one pair. Main thread only.
 #include "ecu/calibration/CalibrationProcessor.h"
+#include "ecu/objects/MetaObject.h"
 
 #include <cstdint>
 #include <vector>

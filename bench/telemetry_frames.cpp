@@ -5,7 +5,7 @@
 // same run. Aim: 3x or less. The decoder also
 // must not allocate once its buffer has held a frame: the allocations of
 // the timed runs are counted and printed (aim: 0).
-#include "app/telemetry/logger/FrameDecoder.h"
+#include "app/telemetry_logger/FrameDecoder.h"
 
 #include "bench/RatioReporter.h"
 

@@ -4,7 +4,7 @@
 // the stream. Every frame the decoder completes must be of the frame size,
 // begin with the header byte and carry its checksum; a completing call's
 // cursor must lie in the read, and no call may hold more bytes than a frame.
-#include "app/telemetry/logger/FrameDecoder.h"
+#include "app/telemetry_logger/FrameDecoder.h"
 
 #include <cstdlib>
 

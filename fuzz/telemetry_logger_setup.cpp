@@ -1,7 +1,7 @@
 // The serial data logger's setup read from any file image: what the reader
 // refuses raises korr::Exception; a setup it gives holds no more sources,
 // parameters a source or name characters than its bounds allow.
-#include "app/telemetry/logger/LoggerSetup.h"
+#include "app/telemetry_logger/LoggerSetup.h"
 
 #include "core/foundation/base/Exception.h"
 #include "platform/zephrin5/Zephrin5Session.h"

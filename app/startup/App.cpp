@@ -1,5 +1,5 @@
 #include "app/startup/App.h"
-#include "app/controllers/windows/ControllerWindows.h"
+#include "app/controllers_windows/ControllerWindows.h"
 #include "app/graphs/CalibrationViews.h"
 
 #include "analysis/logdata/AccessPrompt.h"
@@ -68,7 +68,7 @@
 #include "app/settings/windows/UserSettingsWindows.h"
 #include "app/simulator/SimInterfaces.h"
 #include "app/simulator_ui/EcuSimFrame.h"
-#include "app/telemetry/windows/TelemetryWindows.h"
+#include "app/telemetry_windows/TelemetryWindows.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"

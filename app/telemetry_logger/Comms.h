@@ -16,8 +16,8 @@
 // 0x7E000000; a time-out just reads again. requestStop ends the wait of the
 // current read and the loop. The lists are guarded by one mutex; run on one
 // thread, the rest on the main thread.
-#include "app/telemetry/logger/FrameDecoder.h"
-#include "app/telemetry/logger/LoggerSetup.h"
+#include "app/telemetry_logger/FrameDecoder.h"
+#include "app/telemetry_logger/LoggerSetup.h"
 #include "core/foundation/signals/Signal.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // The serial telemetry frame decoder over recorded byte runs: complete
 // frames, checksums with and without the header and inverted, garbage,
 // resynchronisation and a checksum byte that opens the next frame.
-#include "app/telemetry/logger/FrameDecoder.h"
+#include "app/telemetry_logger/FrameDecoder.h"
 
 #include <gtest/gtest.h>
 

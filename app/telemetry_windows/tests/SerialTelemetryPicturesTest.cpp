@@ -3,7 +3,7 @@
 // dialog, in the light and the dark theme at 100 % and 150 %.
 #include "app/telemetry/ComcodeFixedValueEditor.h"
 #include "app/telemetry/model/TelemetryStream.h"
-#include "app/telemetry/windows/SerialTelemetrySetupDialog.h"
+#include "app/telemetry_windows/SerialTelemetrySetupDialog.h"
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/EcuComCode.h"

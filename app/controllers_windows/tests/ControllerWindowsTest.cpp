@@ -1,10 +1,10 @@
-#include "app/controllers/windows/ControllerWindows.h"
+#include "app/controllers_windows/ControllerWindows.h"
 
 #include "app/controllers/ControllerManager.h"
 #include "app/controllers/testsupport/FakeControllerDevice.h"
-#include "app/controllers/windows/LinkToControllerDialog.h"
-#include "app/controllers/windows/LinkedControllersDialog.h"
-#include "app/controllers/windows/LiveTrimControl.h"
+#include "app/controllers_windows/LinkToControllerDialog.h"
+#include "app/controllers_windows/LinkedControllersDialog.h"
+#include "app/controllers_windows/LiveTrimControl.h"
 #include "app/frame/testsupport/SimulatedFrameTest.h"
 #include "app/value_editors/ControllerLinkMenu.h"
 #include "app/views/CommandIds.h"
@@ -444,7 +444,7 @@ TEST_F(ControllerWindowsTest, TheKnobMenuOpensTheLinkDialog)
 
 } // namespace
 
-#include "app/controllers/windows/PotBoxConfigDialog.h"
+#include "app/controllers_windows/PotBoxConfigDialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/controllers/windows/PotBoxConfigDialog.h"
+#include "app/controllers_windows/PotBoxConfigDialog.h"
 
 #include "app/controllers/ControllerManager.h"
 #include "app/session/Session.h"

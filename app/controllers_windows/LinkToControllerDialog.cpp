@@ -1,7 +1,7 @@
-#include "app/controllers/windows/LinkToControllerDialog.h"
+#include "app/controllers_windows/LinkToControllerDialog.h"
 
 #include "app/controllers/ControllerManager.h"
-#include "app/controllers/windows/LinkedControllersDialog.h"
+#include "app/controllers_windows/LinkedControllersDialog.h"
 #include "app/settings/UserSettings.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/widgets/GeometrySetting.h"

@@ -1,6 +1,6 @@
 // The serial data logger's PC logging source: listeners kept once and in
 // order, and the ranges of a frame they are given.
-#include "app/telemetry/logger/Dispatcher.h"
+#include "app/telemetry_logger/Dispatcher.h"
 
 #include <gtest/gtest.h>
 

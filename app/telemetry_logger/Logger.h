@@ -10,9 +10,9 @@
 // either is missing. stop asks the reader to end and does not wait. The
 // reader's error (a port that does not open, a fatal port error) ends the
 // capture and is kept as lastError for the window to show. Main thread only.
-#include "app/telemetry/logger/Comms.h"
-#include "app/telemetry/logger/Dispatcher.h"
-#include "app/telemetry/logger/LoggerSetup.h"
+#include "app/telemetry_logger/Comms.h"
+#include "app/telemetry_logger/Dispatcher.h"
+#include "app/telemetry_logger/LoggerSetup.h"
 #include "core/foundation/base/GuardedObject.h"
 
 #include <atomic>

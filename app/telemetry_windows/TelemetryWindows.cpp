@@ -1,8 +1,8 @@
-#include "app/telemetry/windows/TelemetryWindows.h"
+#include "app/telemetry_windows/TelemetryWindows.h"
 
 #include "app/frame/AppMainFrame.h"
 #include "app/mediator/EcuMediator.h"
-#include "app/telemetry/windows/SerialTelemetrySetupDialog.h"
+#include "app/telemetry_windows/SerialTelemetrySetupDialog.h"
 #include "app/views/CommandIds.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/transactions/Ecu.h"

@@ -2,7 +2,7 @@
 // tabs and properties, the byte count that follows the slots, the export
 // that switches that off (and a failed one that does not), the import of a
 // setup file and the channel's report.
-#include "app/telemetry/windows/SerialTelemetrySetupDialog.h"
+#include "app/telemetry_windows/SerialTelemetrySetupDialog.h"
 
 #include "app/telemetry/StreamGrids.h"
 #include "app/telemetry/model/SerialTeleChannel.h"

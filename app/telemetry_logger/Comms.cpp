@@ -1,6 +1,6 @@
-#include "app/telemetry/logger/Comms.h"
+#include "app/telemetry_logger/Comms.h"
 
-#include "app/telemetry/logger/Dispatcher.h"
+#include "app/telemetry_logger/Dispatcher.h"
 #include "core/ports/PortBase.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "core/runtime/threads/MainThreadQueue.h"

@@ -1,4 +1,4 @@
-#include "app/controllers/windows/LiveTrimControl.h"
+#include "app/controllers_windows/LiveTrimControl.h"
 
 #include "app/controllers/ControllerManager.h"
 #include "app/frame/AppMainFrame.h"

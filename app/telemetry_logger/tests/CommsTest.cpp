@@ -1,9 +1,9 @@
 // One capture of the serial data logger: frames cut from reads and queued in
 // order, nodes reused, the queue's bound, and the reader on a pseudo-terminal
 // that the test writes into, with a port that does not open.
-#include "app/telemetry/logger/Comms.h"
+#include "app/telemetry_logger/Comms.h"
 
-#include "app/telemetry/logger/Dispatcher.h"
+#include "app/telemetry_logger/Dispatcher.h"
 #include "core/ports/SerialPort.h"
 #include "platform/serial/SerialDevice.h"
 #include "testing/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "app/telemetry/logger/FrameDecoder.h"
+#include "app/telemetry_logger/FrameDecoder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The logger's setup read from serial telemetry setup files: one written by
 // a channel (slot groups), one of the earlier layout, and the files it
 // refuses.
-#include "app/telemetry/logger/LoggerSetup.h"
+#include "app/telemetry_logger/LoggerSetup.h"
 
 #include "app/telemetry/model/SerialTeleChannel.h"
 #include "app/telemetry/model/TelemetryStream.h"

@@ -1,4 +1,4 @@
-#include "app/telemetry/windows/SerialTelemetrySetupDialog.h"
+#include "app/telemetry_windows/SerialTelemetrySetupDialog.h"
 
 #include "app/help/HelpIdRegistry.h"
 #include "app/settings/UserSettings.h"

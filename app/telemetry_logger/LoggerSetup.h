@@ -15,7 +15,7 @@
 // ("Failed to open file" when it gives none), or "Failed to locate telemetry
 // details in the file". Immutable once loaded;
 // any thread.
-#include "app/telemetry/logger/FrameDecoder.h"
+#include "app/telemetry_logger/FrameDecoder.h"
 #include "app/telemetry/model/TelemetryParameters.h"
 #include "core/foundation/base/String.h"
 

@@ -1,4 +1,4 @@
-#include "app/telemetry/logger/Logger.h"
+#include "app/telemetry_logger/Logger.h"
 
 #include "core/foundation/base/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "app/telemetry/logger/LoggerSetup.h"
+#include "app/telemetry_logger/LoggerSetup.h"
 
 #include "app/telemetry/model/TelemetrySetupIds.h"
 #include "core/foundation/base/Exception.h"

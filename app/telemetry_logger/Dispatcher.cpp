@@ -1,4 +1,4 @@
-#include "app/telemetry/logger/Dispatcher.h"
+#include "app/telemetry_logger/Dispatcher.h"
 
 #include <algorithm>
 

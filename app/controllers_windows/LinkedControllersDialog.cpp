@@ -1,4 +1,4 @@
-#include "app/controllers/windows/LinkedControllersDialog.h"
+#include "app/controllers_windows/LinkedControllersDialog.h"
 
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/ModifierParameterModel.h"

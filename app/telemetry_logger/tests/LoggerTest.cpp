@@ -2,7 +2,7 @@
 // port, two starts leaving one reader, a port that does not open ending the
 // capture with its reason, and frames from a pseudo-terminal dispatched to
 // a listener.
-#include "app/telemetry/logger/Logger.h"
+#include "app/telemetry_logger/Logger.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/ports/SerialPort.h"

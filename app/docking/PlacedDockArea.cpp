@@ -292,8 +292,13 @@ bool PlacedDockArea::insertChild(DockComponent* child, int index)
     const DockComponentPtr keep = keepAlive(this);
     const DockComponentPtr held(child);
     DockComponentRefs& page = currentPageRef().components;
+    // A negative index appends: the page's order is the order its windows
+    // are made in when the layout is read again, and the one made last is
+    // drawn above the others, as the window added last was.
     const auto at = [&page](int i) {
-        return page.begin() + std::clamp<std::ptrdiff_t>(i, 0, std::ptrdiff_t(page.size()));
+        if (i < 0)
+            return page.end();
+        return page.begin() + std::min<std::ptrdiff_t>(i, std::ptrdiff_t(page.size()));
     };
     if (!holds(page, child)) {
         child->detach();

@@ -1,6 +1,7 @@
 #include "app/graphs/MapSiteTargetView.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/grids/GridPanels.h"
 #include "app/session/Session.h"
 #include "app/views/IViewSession.h"
@@ -199,8 +200,13 @@ void MapSiteTargetView::setModel(IMetaObjectModel* model)
     const bool missing = model && !model->getObject();
     if (missing) {
         // One notice however often a missing map is set.
-        if (!missing_)
-            missing_ = showUnavailableNotice(this, model->getTitle(), session());
+        if (!missing_) {
+            // The map's own name (a placeholder's title adds its kind).
+            String name = model->getModelID().name;
+            if (name.empty())
+                name = model->getTitle();
+            missing_ = showUnavailableNotice(this, name, session());
+        }
         if (!GetSizer()->GetItem(missing_))
             GetSizer()->Add(missing_, 1, wxEXPAND);
     } else if (missing_) {
@@ -474,6 +480,11 @@ void MapSiteTargetView::serialize(Archive& archive)
     if (loading) {
         orientation_ = orient & 7;
         IMetaObjectModel* found = sessionModelOf(session(), identity);
+        // A layout naming a map this definition lacks keeps it as the
+        // manager's placeholder: the view says the map is not available.
+        auto* real = dynamic_cast<txcore::Session*>(session());
+        if (!found && !identity.name.empty() && real && real->modelManager())
+            found = real->modelManager()->modelForId(identity);
         setModel(found ? found : model_.get());
         updateTitle();
     }

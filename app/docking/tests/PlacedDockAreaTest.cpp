@@ -653,6 +653,26 @@ TEST_F(PlacedArea, RemovingOrMovingAnotherPageKeepsTheShownPage)
     EXPECT_EQ(changes, 0);
 }
 
+// A window added without a place goes last: the page is read back in this
+// order, and the window made last is drawn above the others, as it was when
+// it was added over them.
+TEST_F(PlacedArea, AWindowAddedWithoutAPlaceGoesLast)
+{
+    PlacedLeaf* first = place({0, 0, 200, 200});
+    LeafPtr added = leafAt({20, 20, 50, 50});
+    leaves.push_back(added);
+    area->insertChild(added.get(), -1);
+    const auto& components = area->currentPageRef().components;
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_EQ(components[0].get(), first);
+    EXPECT_EQ(components[1].get(), added.get());
+    // Moved to the front by its index, then to the end again.
+    area->insertChild(added.get(), 0);
+    EXPECT_EQ(components[0].get(), added.get());
+    area->insertChild(added.get(), -1);
+    EXPECT_EQ(components[1].get(), added.get());
+}
+
 TEST_F(PlacedArea, WindowOfAHiddenPageLeavesThatPage)
 {
     area->addPage("p");

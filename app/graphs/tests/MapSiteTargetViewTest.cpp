@@ -14,6 +14,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/widgets/MessageControl.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
@@ -138,6 +139,10 @@ TEST_F(TargetFixture, AMissingMapShowsOneNoticeUntilAnExistingOneIsSet)
     view->setModel(&missing);
     wxWindow* notice = view->unavailableNotice();
     ASSERT_NE(notice, nullptr);
+    auto* message = dynamic_cast<korr::gui::wx::MessageControl*>(notice);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text().utf8_string().rfind("Boost Map is not available for ", 0), 0u)
+        << message->text().utf8_string();
     view->setModel(&missing);
     EXPECT_EQ(view->unavailableNotice(), notice) << "set twice: one notice";
     int noticesInSizer = 0;

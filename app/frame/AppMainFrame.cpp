@@ -392,6 +392,16 @@ public:
     bool closeCalibration(bool askToSave) override { return frame_.closeCalibration(askToSave); }
     void newSession() override { frame_.newSession(); }
     void showDefaultToolWindows() override { frame_.showDefaultToolWindows(); }
+    bool virtualPotBoxOpen() override
+    {
+        wxTopLevelWindow* window = frame_.commandWindow(cmd::liveTrimContol);
+        return window && window->IsShown();
+    }
+    void openVirtualPotBox() override
+    {
+        if (AppMainFrame::hasWindow(cmd::liveTrimContol))
+            (void)frame_.showCommandWindow(cmd::liveTrimContol);
+    }
     void archiveWarning(const korr::String& text) override { frame_.onArchiveWarning(text); }
     ILayoutModelHost* layoutModelHost() override { return &frame_.layoutModelHost(); }
     std::uint32_t fullScreenOptions() override { return frame_.fullScreenOptions_; }

@@ -777,6 +777,7 @@ void FrameLayouts::archiveWorkspace(korr::Archive& archive)
     wxBusyCursor busy;
     SessionContextScope context(archive, host_.session());
     bool hasLayout = true;
+    bool openPotBox = false;
     {
         korr::ArchiveElement workspace(L"workspace", archive);
         if (!workspace)
@@ -799,14 +800,17 @@ void FrameLayouts::archiveWorkspace(korr::Archive& archive)
             korr::ArchiveElement tools(L"tool_windows", archive);
             if (tools) {
                 // The virtual pot box comes with the live-trim window.
-                bool potBox = false;
+                bool potBox = !archive.loading() && host_.virtualPotBoxOpen();
                 korr::transferAttribute(archive, L"virtual_potbox", potBox);
+                openPotBox = archive.loading() && potBox;
             }
         }
     }
     host_.syncFullscreenChecks();
     if (archive.loading() && !hasLayout)
         resetWorkspace();
+    if (openPotBox)
+        host_.openVirtualPotBox();
 }
 
 void FrameLayouts::saveWorkspace()
@@ -843,8 +847,12 @@ void FrameLayouts::loadWorkspace()
     wxBusyCursor busy;
     if (host_.documentPanel())
         host_.documentPanel()->clearPages();
-    if (!np::isFile(path))
+    if (!np::isFile(path)) {
+        // A first start: the tool windows a new user finds docked.
+        host_.showDefaultToolWindows();
+        frame_.Layout();
         return;
+    }
     try {
         wxWindowUpdateLocker lock(&frame_);
         korr::ArchiveXmlDoc doc(path, korr::ArchiveRead);

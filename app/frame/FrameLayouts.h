@@ -84,6 +84,10 @@ public:
         virtual void newSession() = 0;
         // The tool windows of a workspace without a stored layout.
         virtual void showDefaultToolWindows() {}
+        // The live-trim window with its virtual pot box: whether it is
+        // open, and opening it (a workspace records it).
+        virtual bool virtualPotBoxOpen() { return false; }
+        virtual void openVirtualPotBox() {}
         // A warning raised while a layout or the workspace was read or
         // written (the transfer went on).
         virtual void archiveWarning(const korr::String& /*text*/) {}

@@ -23,6 +23,8 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/PropertiesPanel.h"
+#include "app/workspace/panels/WorkspacePanels.h"
 #include "core/foundation/json/JsonValue.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
@@ -1197,6 +1199,9 @@ TEST_F(AppMainFrameLayoutsTest, TheWorkspaceIsWrittenWithTheDocumentPanel)
 {
     // The program reads and writes windows through the view registry.
     const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    // The tool windows a first start docks are written by their names.
+    txcore::registerWorkspacePanels();
+    txcore::registerPropertiesPanel();
     make();
     const fs::path file = path(AppMainFrame::workspaceFilePath());
     fs::remove(file);
@@ -1211,6 +1216,40 @@ TEST_F(AppMainFrameLayoutsTest, TheWorkspaceIsWrittenWithTheDocumentPanel)
     EXPECT_TRUE(frame->documentPanel()->IsShown());
     frame->saveWorkspace();
     EXPECT_EQ(fileText(file), text) << "written, read and written again: the same";
+}
+
+// The live-trim window with the virtual pot box is recorded in the workspace
+// and opened again when the workspace is read.
+TEST_F(AppMainFrameLayoutsTest, TheWorkspaceReopensTheVirtualPotBox)
+{
+    const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    txcore::registerWorkspacePanels();
+    txcore::registerPropertiesPanel();
+    int made = 0;
+    AppMainFrame::registerWindow(txcore::cmd::liveTrimContol,
+                                 AppMainFrame::SecondCall::Recreate,
+                                 [&made](AppMainFrame& parent) -> wxTopLevelWindow* {
+                                     ++made;
+                                     auto* window = new wxFrame(&parent, wxID_ANY, "Live Trim");
+                                     window->Show();
+                                     return window;
+                                 });
+    make();
+    const fs::path file = path(AppMainFrame::workspaceFilePath());
+    frame->saveWorkspace();
+    EXPECT_NE(fileText(file).find("virtual_potbox=\"0\""), std::string::npos) << fileText(file);
+    ASSERT_NE(frame->showCommandWindow(txcore::cmd::liveTrimContol), nullptr);
+    frame->saveWorkspace();
+    EXPECT_NE(fileText(file).find("virtual_potbox=\"1\""), std::string::npos) << fileText(file);
+    frame->commandWindow(txcore::cmd::liveTrimContol)->Destroy();
+    korr::testing::pumpEvents();
+    ASSERT_EQ(frame->commandWindow(txcore::cmd::liveTrimContol), nullptr);
+    frame->loadWorkspace();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(frame->commandWindow(txcore::cmd::liveTrimContol), nullptr);
+    AppMainFrame::registerWindow(txcore::cmd::liveTrimContol,
+                                 AppMainFrame::SecondCall::Recreate, nullptr);
 }
 
 } // namespace appmainframelayoutstest

@@ -65,6 +65,9 @@ protected:
             answers.pop_front();
             return answer;
         });
+        // The status pane comes when a test asks for it (a first start
+        // would dock it).
+        user.setShowStatusInDefaultWorkspace(false);
         frame = new AppMainFrame(services);
         korr::testing::runPendingCalls();
         korr::testing::pumpEvents();
@@ -230,4 +233,24 @@ TEST_F(AppMainFrameWorkspacePanelsTest, AResetDocksTheDefaultToolWindows)
               nullptr);
 }
 
+// A first start (no workspace file, none for the machine either) docks the
+// same windows as a reset.
+TEST_F(AppMainFrameWorkspacePanelsTest, AFirstStartDocksTheDefaultToolWindows)
+{
+    user.setShowStatusInDefaultWorkspace(true);
+    std::error_code error;
+    std::filesystem::remove(AppMainFrame::workspaceFilePath().toUtf8(), error);
+    frame->loadWorkspace();
+    korr::testing::pumpEvents();
+    for (txcore::CommandId id : {cmd::viewSelector, cmd::viewProperties, cmd::calibrationChecker,
+                                 cmd::descriptions, cmd::ecuStatus}) {
+        SCOPED_TRACE(std::string(id.id()));
+        wxWindow* panel = frame->toolPanel(id.id());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(dockedOf(panel), nullptr);
+    }
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+}
+
 } // namespace
+

@@ -5,6 +5,7 @@
 #include "testing/TestSupport.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -127,6 +128,26 @@ inline std::string traceLogs(const std::filesystem::path& home)
     for (const auto& f : files)
         text += readFile(f);
     return text;
+}
+
+// A workspace with the document panel alone, as a user leaves it who closed
+// the tool windows a first start docks: the walks start on the whole frame
+// and open the tool windows they use. Written into the user data folder of
+// `home` (the data folder the test runs give the program).
+inline bool writeDocumentOnlyWorkspace(const std::filesystem::path& dataFolder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(dataFolder, error);
+    std::FILE* file = std::fopen((dataFolder / "workspace.xml").c_str(), "wb");
+    if (!file)
+        return false;
+    static const char text[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"
+        "<workspace fullscreenopt=\"11\"><layout><component class=\"DockDocument\">"
+        "<window class=\"MainDocumentPanel\"/></component><floating/></layout>"
+        "<tool_windows virtual_potbox=\"0\"/></workspace>";
+    const bool written = std::fwrite(text, 1, sizeof text - 1, file) == sizeof text - 1;
+    return std::fclose(file) == 0 && written;
 }
 
 } // namespace korr::testing

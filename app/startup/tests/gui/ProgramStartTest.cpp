@@ -108,25 +108,29 @@ korr::testing::ChildResult runAndClose(const fs::path& home, const ProgramRun& r
         korr::testing::waitUntilGone(display.get(), pid, shown);
     }
     if (window) {
-        if (ending == Ending::CloseBox) {
-            korr::testing::sendCloseRequest(display.get(), window);
-            // One sent as the last box ends may still meet its modal loop,
-            // which drops it: it goes again until the frame takes it (its
-            // close asks the mediator about saving first).
-            const auto taken = [&] {
-                // Each look lists the windows and reads the trace log.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                const std::vector<Window> shown = korr::testing::shownWindows(display.get(), pid);
-                return std::find(shown.begin(), shown.end(), window) == shown.end() ||
-                       korr::testing::traceLogs(home).find(
-                           "<Info> :EcuMediator::checkAndPromptSave\r\n") != std::string::npos;
-            };
-            for (int again = 0; messageBoxes > 0 && again < 10 &&
-                                !korr::testing::waitUntil(taken, std::chrono::seconds(3));
-                 ++again)
+        // A close sent as the last box ends may still meet its modal loop,
+        // and one sent as the frame first shows may come while the start
+        // still docks its windows; either is dropped: it goes again until
+        // the frame takes it (its close asks the mediator about saving
+        // first).
+        const auto taken = [&] {
+            // Each look lists the windows and reads the trace log.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::vector<Window> shown = korr::testing::shownWindows(display.get(), pid);
+            return std::find(shown.begin(), shown.end(), window) == shown.end() ||
+                   korr::testing::traceLogs(home).find(
+                       "<Info> :EcuMediator::checkAndPromptSave\r\n") != std::string::npos;
+        };
+        const auto close = [&] {
+            if (ending == Ending::CloseBox)
                 korr::testing::sendCloseRequest(display.get(), window);
-        } else
-            korr::testing::chooseFileExit(display.get(), pid, window);
+            else
+                korr::testing::chooseFileExit(display.get(), pid, window);
+        };
+        close();
+        for (int again = 0; again < 10 && !korr::testing::waitUntil(taken, std::chrono::seconds(3));
+             ++again)
+            close();
         result.exitCode = korr::testing::waitForEnd(pid);
     } else {
         kill(pid, SIGKILL);

@@ -52,6 +52,8 @@ public:
         if (setup.exitCode != 0)
             return "the demo's set-up ended with " + std::to_string(setup.exitCode) + ": " +
                    setup.err + setup.out;
+        if (!korr::testing::writeDocumentOnlyWorkspace(folder_ / "data" / "KORR" / "TXv4"))
+            return "the walk's workspace could not be written";
         setenv("HOME", folder_.path().c_str(), 1);
         setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);

@@ -508,6 +508,8 @@ public:
         const korr::testing::ChildResult prepared = korr::testing::runProgram(home(), setup);
         if (prepared.exitCode != 0)
             return "the demo's set-up failed: " + prepared.err + prepared.out;
+        if (!korr::testing::writeDocumentOnlyWorkspace(dataFolder()))
+            return "the walk's workspace could not be written";
         if (prepare)
             prepare(*this);
         fs::create_directories(observerFolder());

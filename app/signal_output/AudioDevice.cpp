@@ -195,8 +195,7 @@ void AudioDevice::render(const float* const*, float* const* output, unsigned lon
             if (reset)
                 channel.phase = 0.0;
             channel.phaseIncrement = channel.frequency.take() / rate;
-            for (unsigned long i = 0; i < frames; ++i)
-                out[i] = channel.nextSample();
+            channel.fill(out, frames);
         } else {
             std::fill(out, out + frames, 0.0f);
         }

@@ -11,6 +11,12 @@ std::uint32_t clampWaveformSize(std::uint32_t size)
     return std::clamp(size, kMinWaveformCells, kMaxWaveformCells);
 }
 
+void applySavedCells(const SavedWaveform& saved, std::vector<float>& cells)
+{
+    cells.resize(clampWaveformSize(saved.size), 0.0f);
+    std::copy_n(saved.cells.begin(), std::min(saved.cells.size(), cells.size()), cells.begin());
+}
+
 bool transferWaveform(korr::Archive& archive, SavedWaveform& saved)
 {
     DockArchiveElement element(L"waveform", archive);

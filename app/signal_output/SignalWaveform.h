@@ -88,17 +88,40 @@ struct GeneratorChannel
     {
         if (!waveform || waveform->cells.empty())
             return 0.0f;
-        const double p = phase;
-        double next = p + phaseIncrement;
+        double next = phase + phaseIncrement;
         if (!std::isfinite(next))
             next = 0.0;
-        else if (next >= 1.0)
-            next -= std::floor(next);
+        return step(waveform->cells, waveform->interpolate, next);
+    }
+
+    // `frames` samples of nextSample into `out`, with the checks made once.
+    void fill(float* out, unsigned long frames) noexcept
+    {
+        if (!waveform || waveform->cells.empty() || !std::isfinite(phase + phaseIncrement)) {
+            for (unsigned long i = 0; i < frames; ++i)
+                out[i] = nextSample();
+            return;
+        }
+        const std::vector<float>& cells = waveform->cells;
+        const bool interpolate = waveform->interpolate;
+        for (unsigned long i = 0; i < frames; ++i)
+            out[i] = step(cells, interpolate, phase + phaseIncrement);
+    }
+
+private:
+    // The sample at `phase`, which then becomes `next` wrapped.
+    float step(const std::vector<float>& cells, bool interpolate, double next) noexcept
+    {
+        const double p = phase;
+        if (next >= 1.0) {
+            next -= 1.0;
+            if (next >= 1.0)
+                next -= std::floor(next);
+        }
         if (next < 0.0)
             next = 0.0;
         phase = next;
 
-        const std::vector<float>& cells = waveform->cells;
         const auto n = static_cast<std::uint32_t>(cells.size());
         const double x = double(n) * p;
         // Truncated towards zero; a position outside the period (or not a
@@ -106,7 +129,7 @@ struct GeneratorChannel
         std::uint32_t i = x > -1.0 && x < double(n) ? std::uint32_t(std::int64_t(x)) : 0;
         if (i >= n)
             i = 0;
-        if (!waveform->interpolate)
+        if (!interpolate)
             return cells[i];
         const std::uint32_t j = i + 1 >= n ? 0 : i + 1;
         const float rise = cells[j] - cells[i];
@@ -128,6 +151,12 @@ inline constexpr std::uint32_t kMaxWaveformCells = 1024;
 
 // The size held to kMinWaveformCells ... kMaxWaveformCells.
 std::uint32_t clampWaveformSize(std::uint32_t size);
+
+// The table's cells after loading: `cells` (the table as it was) resized to
+// the saved size held to 2 ... 1024 (new cells 0), then cell i set to the
+// saved item i for each item that exists within the size; the others keep
+// their value.
+void applySavedCells(const SavedWaveform& saved, std::vector<float>& cells);
 
 // Element "waveform": "size", "data" (the cells in the archive's sequence
 // form) and the attribute "interp". Loading leaves `saved` as read (the

@@ -147,6 +147,16 @@ TEST(SavedWaveformTest, ReadsWhatIsThereAndTheSizeIsHeldLater)
     EXPECT_EQ(clampWaveformSize(0), kMinWaveformCells);
     EXPECT_EQ(clampWaveformSize(37), 37u);
 
+    // Fewer items than cells: the rest keep their value; more: the extra
+    // ones are dropped.
+    std::vector<float> table{9, 9, 9, 9};
+    applySavedCells(SavedWaveform{3, {1, 2}, false}, table);
+    EXPECT_EQ(table, (std::vector<float>{1, 2, 9}));
+    applySavedCells(SavedWaveform{2, {5, 6, 7}, false}, table);
+    EXPECT_EQ(table, (std::vector<float>{5, 6}));
+    applySavedCells(SavedWaveform{4, {}, false}, table);
+    EXPECT_EQ(table, (std::vector<float>{5, 6, 0, 0}));
+
     SavedWaveform untouched{7, {1.0f}, true};
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(L"<signalgen/>");

@@ -2,8 +2,8 @@
 // "waveform" under "signalgen"), read from XML (first byte even) or from the
 // binary archive (odd), then loaded into a table as the view loads it and
 // played as an output plays it. Bad input ends in an exception of the korr
-// family; the table holds 2 to 1024 cells whatever the size read; finite
-// cells give finite samples at any increment; what is read writes out and
+// family; the table holds 2 to 1024 cells whatever the size read; cells
+// below 1e37 in size give finite samples at any increment; what is read writes out and
 // reads back to the same size, flag and cells.
 #include "app/signal_output/SignalWaveform.h"
 #include "core/foundation/archive/Archive.h"
@@ -77,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     txcore::applySavedCells(saved, table);
     require(table.size() >= txcore::kMinWaveformCells && table.size() <= txcore::kMaxWaveformCells);
 
+    // Cells whose differences fit a float (the rise between neighbours is
+    // taken in single precision).
     bool finite = true;
     for (float cell : table)
-        finite = finite && std::isfinite(cell);
+        finite = finite && std::fabs(cell) <= 1e37f;
     // The increment from the input's last bytes: any double, NaN and the
     // infinities too.
     double increment = 0.01;

@@ -8,14 +8,20 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/SpinBox.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "platform/audio/testsupport/FakeAudioHost.h"
 #include "platform/clock/Clock.h"
 
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
@@ -294,6 +300,38 @@ TEST_F(SignalGenViewTest, FailuresOfTheSoundSideAreShownAndTheValueOutputStays)
     EXPECT_NE(shown.find(String("Fake error -9996")), String::npos) << shown;
     ASSERT_NE(view->audioDevice(), nullptr);
     EXPECT_FALSE(view->audioDevice()->isOpen());
+}
+
+// The generator on the value output with a triangle of five cells, in the
+// light and the dark theme at 100 and 150 %.
+TEST_F(SignalGenViewTest, Pictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const int scale : {100, 150})
+        for (const int mode : {0, 1}) {
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale display(scale);
+            frame->SetClientSize(gw::scaleByDpi(frame, 820, 280));
+            SignalGenView* view = makeView();
+            view->SetSize(gw::scaleByDpi(frame, 800, 260));
+            choose(*view->deviceSelect(), "[TX] Value");
+            view->objectSelect()->selectObject(boost);
+            setCells(*view, {0, 100, 200, 100, 0});
+            view->interpolateCheck()->SetValue(true);
+            view->onInterpolateToggled();
+            view->setFrequency(2);
+            view->Layout();
+            korr::testing::settle();
+            wxBitmap shot;
+            gw::renderWindowToBitmap(view, shot, 24);
+            const std::string name = std::string("signal_generator_") +
+                                     (mode ? "dark_" : "light_") + std::to_string(scale) + ".png";
+            EXPECT_TRUE(shot.ConvertToImage().SaveFile(korr::testing::screenshotPath(name).string(),
+                                                       wxBITMAP_TYPE_PNG));
+            view->Destroy();
+            korr::testing::settle();
+        }
 }
 
 } // namespace

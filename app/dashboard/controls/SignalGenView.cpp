@@ -5,16 +5,23 @@
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/ModifierParameterModel.h"
+#include "app/dashboard/controls/ControlScript.h"
+#include "app/dashboard/controls/ScriptPropertyPolicy.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/graphs/TableGraphPanel.h"
 #include "app/graphs/TableGraphView.h"
 #include "app/grids/GridPanels.h"
 #include "app/object_select/MetaObjectSelector.h"
+#include "app/scripting/ViewScript.h"
+#include "app/scripting/WindowScript.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
+#include "app/views/IViewPage.h"
 #include "app/views/IViewSession.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/models/properties/PropertyModel.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
@@ -29,6 +36,7 @@
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/windows/AppMessageBox.h"
 
@@ -42,6 +50,9 @@ using korr::String;
 using korr::translate;
 namespace gw = korr::gui::wx;
 namespace audio = korr::platform::audio;
+
+const wchar_t* const SignalGenView::kDefaultScript =
+    L"function onFrequencyChanged() {\n    trace(view.frequency);\n}\n";
 
 const std::vector<unsigned> SignalGenView::kCandidateRates = {22050, 44100,  48000, 88200,
                                                               96000, 176400, 192000};
@@ -69,6 +80,33 @@ String deviceText(const audio::DeviceInfo& device)
 
 } // namespace
 
+// The script's owner for the editor and the engine: the view's script, its
+// frequency as the value.
+class SignalGenView::ScriptOwner final : public IValueScript
+{
+public:
+    explicit ScriptOwner(SignalGenView& view) : view_(view) {}
+
+    String scriptSourceName() const override { return view_.title(); }
+    String script() const override { return view_.scriptText_; }
+    void setScript(const String& text) override { view_.setScript(text); }
+    String defaultScript() const override { return String(kDefaultScript); }
+    String scriptTitle() const override { return view_.scriptTitle(); }
+    JScriptContext* scriptContext() const override { return view_.scriptContext(); }
+
+    korr::Variant scriptValue(JScriptContext&) override { return korr::Variant(view_.frequency()); }
+    void setScriptValue(JScriptContext&, const korr::Variant&) override {}
+    void onScriptLoaded(JScriptContext&) override
+    {
+        if (view_.script_)
+            view_.script_->lookupFunction(view_.onFrequencyChanged_, "onFrequencyChanged");
+    }
+    void onScriptUnloaded() override { view_.onFrequencyChanged_.reset(); }
+
+private:
+    SignalGenView& view_;
+};
+
 template <class F>
 void SignalGenView::guarded(F&& step)
 {
@@ -81,7 +119,8 @@ void SignalGenView::guarded(F&& step)
 
 // ---- construction ---------------------------------------------------------------------------
 
-SignalGenView::SignalGenView(wxWindow* parent) : AppViewPanel(parent, "SignalGenView")
+SignalGenView::SignalGenView(wxWindow* parent)
+    : AppViewPanel(parent, "SignalGenView"), scriptOwner_(std::make_unique<ScriptOwner>(*this))
 {
     setBestSize(gw::scaleByDpi(this, 800, 260));
     buildControls();
@@ -94,6 +133,9 @@ SignalGenView::SignalGenView(wxWindow* parent) : AppViewPanel(parent, "SignalGen
 SignalGenView::~SignalGenView()
 {
     calibrationConnection_.disconnect();
+    onFrequencyChanged_.reset();
+    script_.reset();
+    scriptOwner_.reset();
     if (audioDevice_ && currentChannel_ >= 0)
         audioDevice_->setChannelEnabled(std::size_t(currentChannel_), false);
     audioDevice_.reset();
@@ -358,6 +400,14 @@ void SignalGenView::notifyFrequency()
     const double f = frequency();
     frequencyEdit_->setValue(f);
     sendFrequency();
+    if (script_) {
+        const korr::GuardedPtr<gw::Panel> self(this);
+        script_->prepare();
+        if (self && script_ && !onFrequencyChanged_.isEmpty())
+            script_->invoke(onFrequencyChanged_, {});
+        if (!self)
+            return;
+    }
     const ViewScriptArgument argument(f);
     fireScriptEvent("frequency_changed", argument);
 }
@@ -620,6 +670,110 @@ void SignalGenView::setSession(IViewSession* session)
     AppViewPanel::setSession(session);
     makeObjectLists();
     applyWaveformRange();
+    if (script_) {
+        auto* s = dynamic_cast<korr::ISession*>(session);
+        script_->setHolder(session ? session->calibration() : nullptr, s ? s->vdf() : nullptr);
+        installScriptGlobals();
+        showCompileError();
+    }
+}
+
+// ---- script ---------------------------------------------------------------------------------
+
+void SignalGenView::setScript(const String& text)
+{
+    if (text == scriptText_)
+        return;
+    scriptText_ = text;
+    onFrequencyChanged_.reset();
+    setControlScript(script_, text, scriptOwner_.get(), static_cast<gw::Panel*>(this), session());
+    installScriptGlobals();
+    showCompileError();
+    Refresh();
+    layoutModified();
+    scriptOwner_->changed();
+}
+
+void SignalGenView::installScriptGlobals()
+{
+    JScriptContext* context = script_ ? script_->context() : nullptr;
+    if (!context)
+        return;
+    if (IViewPage* page = workPage())
+        if (wxWindow* window = page->pageWindow())
+            installWindowGlobal(*context, "window", window);
+    installViewGlobal(*context, "view", this);
+}
+
+void SignalGenView::showCompileError()
+{
+    const String error = script_ ? script_->compileError() : String();
+    SetToolTip(error.empty() ? wxString() : wxString(error));
+}
+
+void SignalGenView::editScript()
+{
+    if (scriptText_.empty())
+        setScript(String(kDefaultScript));
+    ScriptEditorFrame::open(scriptOwner_.get());
+}
+
+IScriptable* SignalGenView::scriptable() const
+{
+    return scriptOwner_.get();
+}
+
+String SignalGenView::scriptTitle()
+{
+    return title() + String(" - Script");
+}
+
+JScriptContext* SignalGenView::scriptContext() const
+{
+    return script_ ? script_->context() : nullptr;
+}
+
+void SignalGenView::defineProperties(korr::PropertyModel& model)
+{
+    AppViewPanel::defineProperties(model);
+    korr::PropertyCategory* edit =
+        model.findOrAddCategory(String("edit"), translate(String("Edit")));
+    korr::GuardedPtr<gw::Panel> self(this);
+    const auto reach = [self] { return dynamic_cast<SignalGenView*>(self.get()); };
+    ScriptPropertyPolicy policy;
+    policy.owner = [reach]() -> IScriptable* {
+        SignalGenView* view = reach();
+        return view ? view->scriptable() : nullptr;
+    };
+    auto script = korr::makeProperty(
+        policy,
+        korr::describeProperty(String("script"), translate(String("Script")),
+                               translate(String("Edit the signal generator script."))),
+        [reach] {
+            SignalGenView* view = reach();
+            return view ? view->script() : String();
+        },
+        [reach](const String& text) {
+            if (SignalGenView* view = reach())
+                view->setScript(text);
+        });
+    model.addProperty(script.get(), edit);
+}
+
+void SignalGenView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
+                                        wxContextMenuEvent* event)
+{
+    AppViewPanel::addContextMenuItems(menu, style, event);
+    korr::GuardedPtr<gw::Panel> self(this);
+    // Run from the main loop once the menu has gone, and only while the
+    // view lives.
+    menu.appendItemWithIcon(
+        translate(String("Edit Script...")), gw::loadIconOrNone("script.png"), [self] {
+            korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self] {
+                if (auto* view = dynamic_cast<SignalGenView*>(self.get()))
+                    view->editScript();
+            }));
+        });
 }
 
 void SignalGenView::serialize(korr::Archive& archive)
@@ -706,6 +860,10 @@ void SignalGenView::serialize(korr::Archive& archive)
         --quietEdits_;
         sendWaveform();
     }
+    String text = scriptText_;
+    value(L"script", text);
+    if (load)
+        setScript(text);
     loading_ = wasLoading;
 }
 

@@ -13,8 +13,16 @@
 // fresh copy of the cells to the output. Loading a layout restores device,
 // channel, object, rate, frequency, interpolation and waveform, never the
 // output's state. Errors of the sound side are shown in an error box; the
-// view stays usable with "[TX] Value". Main thread only.
+// view stays usable with "[TX] Value".
+//
+// Its script (property "Script", "Edit Script..." in the context menu) runs
+// once before its first use; its function onFrequencyChanged, when it has
+// one, is called after every change of the frequency, and the view's script
+// event "frequency_changed" carries the new frequency whether or not there
+// is a script. Errors go to the script error queue (a compile error that
+// throws also shows in the view's tooltip). Main thread only.
 #include "app/dashboard/controls/ObjectReference.h"
+#include "app/scripting/ValueScript.h"
 #include "app/scripting/ViewKindScripting.h"
 #include "app/signal_output/AudioDevice.h"
 #include "app/signal_output/SignalWaveform.h"
@@ -57,6 +65,9 @@ class Session;
 class SignalGenView : public AppViewPanel, public ISignalGenScriptView
 {
 public:
+    // The script "Edit Script..." starts with.
+    static const wchar_t* const kDefaultScript;
+
     // The device entry of the value output.
     static constexpr int kValueDevice = -1;
     // The sample rates offered for a sound device, when it supports them.
@@ -105,6 +116,8 @@ public:
     void sendWaveform();
     void sendFrequency();
     void openAudioStream();
+    void editScript();
+    ValueScript* valueScript() const { return script_.get(); }
 
     // ISignalGenScriptView
     double frequency() override;
@@ -115,7 +128,20 @@ public:
     void setOutputEnabled(bool on) override;
     vellora::MetaObject* waveform() override;
 
+    // ---- the script ----
+    // What the script editor and the script engine hold the script by. It is
+    // an object of its own, so that the view stays one guarded object (its
+    // script object "view" is made from that).
+    IScriptable* scriptable() const;
+    korr::String script() const { return scriptText_; }
+    void setScript(const korr::String& text);
+    korr::String scriptTitle();
+    JScriptContext* scriptContext() const;
+
     // AppView
+    void defineProperties(korr::PropertyModel& model) override;
+    void addContextMenuItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                             wxContextMenuEvent* event) override;
     IViewScriptTemplate* scriptTemplate(IViewScriptContext& context) override;
     void setSession(IViewSession* session) override;
     void serialize(korr::Archive& archive) override;
@@ -131,6 +157,9 @@ private:
     void makeObjectLists();
     void notifyFrequency();
     void showChannelRow(bool audio);
+    void showCompileError();
+    // "view" and the work page's "window", before the script's top level runs.
+    void installScriptGlobals();
     // Runs `step`, reporting what it throws in an error box.
     template <class F>
     void guarded(F&& step);
@@ -163,6 +192,12 @@ private:
     GeneratorWaveform waveform_;
     korr::RefCountedGuardedPtr<AudioDevice> audioDevice_;
     korr::RefCountedGuardedPtr<TxParameterDevice> valueDevice_;
+    class ScriptOwner;
+    friend class ScriptOwner;
+    std::unique_ptr<ScriptOwner> scriptOwner_;
+    korr::String scriptText_;
+    std::unique_ptr<ValueScript> script_;
+    ValueScript::FunctionHandle onFrequencyChanged_;
     bool loading_ = false;
     // Writes of the table's cells that are not the user's edits.
     int quietEdits_ = 0;

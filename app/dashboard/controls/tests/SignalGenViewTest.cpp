@@ -6,6 +6,7 @@
 #include "app/dashboard/controls/tests/EditViewsFixture.h"
 #include "app/object_select/MetaObjectSelector.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "app/scripting/ScriptErrorQueue.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "gui/graphics/DcDpi.h"
@@ -300,6 +301,51 @@ TEST_F(SignalGenViewTest, FailuresOfTheSoundSideAreShownAndTheValueOutputStays)
     EXPECT_NE(shown.find(String("Fake error -9996")), String::npos) << shown;
     ASSERT_NE(view->audioDevice(), nullptr);
     EXPECT_FALSE(view->audioDevice()->isOpen());
+}
+
+TEST_F(SignalGenViewTest, TheScriptHearsEveryFrequencyChange)
+{
+    SignalGenView* view = makeView();
+    choose(*view->deviceSelect(), "[TX] Value");
+    // Each call grows the waveform by a cell: what the script saw shows.
+    view->setScript(String("function onFrequencyChanged() {\n"
+                           "    if (view.frequency > 1) view.numCells = view.numCells + 1;\n"
+                           "}\n"));
+    frequencies.events.clear();
+    view->setFrequency(3);
+    view->setFrequency(7);
+    for (const txcore::JSError& e : txcore::takeQueuedScriptErrors())
+        ADD_FAILURE() << e.message();
+    EXPECT_EQ(view->cellCount(), 39u);
+    ASSERT_EQ(frequencies.events.size(), 2u);
+    EXPECT_DOUBLE_EQ(frequencies.events[1][0].toDouble(), 7.0);
+
+    // A top level runs once, not at each change; the event still fires.
+    view->setScript(String("view.numCells = view.numCells + 1;\n"));
+    view->setFrequency(4);
+    view->setFrequency(5);
+    EXPECT_EQ(view->cellCount(), 40u);
+    EXPECT_EQ(frequencies.events.size(), 4u);
+
+    // A script that does not compile calls nothing.
+    view->setScript(String("function onFrequencyChanged( {"));
+    view->setFrequency(6);
+    EXPECT_EQ(view->cellCount(), 40u);
+    EXPECT_EQ(frequencies.events.size(), 5u) << "the event fires without a script";
+    EXPECT_FALSE(txcore::takeQueuedScriptErrors().empty()) << "the compile error is reported";
+
+    // The layout keeps the script.
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        const txcore::SessionContextScope context(out, session.get());
+        korr::ArchiveElement root(L"view", out);
+        view->serialize(out);
+    }
+    String text;
+    out.writeToString(text, false);
+    EXPECT_NE(text.find(String("<script>function onFrequencyChanged( {</script>")),
+              String::npos)
+        << text;
 }
 
 // The generator on the value output with a triangle of five cells, in the

@@ -307,6 +307,8 @@ TEST_F(SignalGenViewTest, TheScriptHearsEveryFrequencyChange)
 {
     SignalGenView* view = makeView();
     choose(*view->deviceSelect(), "[TX] Value");
+    // What scripts of earlier tests left waiting.
+    txcore::takeQueuedScriptErrors();
     // Each call grows the waveform by a cell: what the script saw shows.
     view->setScript(String("function onFrequencyChanged() {\n"
                            "    if (view.frequency > 1) view.numCells = view.numCells + 1;\n"

@@ -22,6 +22,8 @@
 #include "platform/audio/testsupport/FakeAudioHost.h"
 #include "platform/clock/Clock.h"
 
+#include <sstream>
+
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -237,24 +239,38 @@ TEST_F(SignalGenViewTest, TheLayoutRestoresEverythingButTheOutputsState)
     out.writeToString(text, false);
     EXPECT_NE(text.find(String(":Boost</txobject>")), String::npos) << text;
 
-    SignalGenView* loaded = makeView();
-    korr::ArchiveXml in(korr::ArchiveRead);
-    in.readFromString(text);
+    std::stringstream binary;
     {
-        const txcore::SessionContextScope context(in, session.get());
-        korr::ArchiveElement root(L"view", in);
-        loaded->serialize(in);
+        korr::Archive bytes(static_cast<std::ostream&>(binary), korr::ArchiveWrite);
+        const txcore::SessionContextScope context(bytes, session.get());
+        view->serialize(bytes);
     }
-    EXPECT_EQ(loaded->deviceSelect()->text(), String("[TX] Value"));
-    EXPECT_EQ(loaded->targetObject().get(), boost);
-    EXPECT_EQ(loaded->sampleRate(), 100u);
-    EXPECT_DOUBLE_EQ(loaded->frequency(), 4.0);
-    EXPECT_TRUE(loaded->interpolateCheck()->GetValue());
-    EXPECT_EQ(loaded->cellCount(), 3u);
-    EXPECT_EQ(loaded->lastWaveform().cells, (std::vector<float>{10, 20, 30}));
-    EXPECT_TRUE(loaded->lastWaveform().interpolate);
-    EXPECT_FALSE(loaded->isOutputEnabled());
-    EXPECT_EQ(loaded->valueDevice(), nullptr) << "loading never switches an output on";
+
+    for (const bool fromText : {true, false}) {
+        SCOPED_TRACE(fromText ? "text" : "binary");
+        SignalGenView* loaded = makeView();
+        if (fromText) {
+            korr::ArchiveXml in(korr::ArchiveRead);
+            in.readFromString(text);
+            const txcore::SessionContextScope context(in, session.get());
+            korr::ArchiveElement root(L"view", in);
+            loaded->serialize(in);
+        } else {
+            korr::Archive in(static_cast<std::istream&>(binary), korr::ArchiveRead);
+            const txcore::SessionContextScope context(in, session.get());
+            loaded->serialize(in);
+        }
+        EXPECT_EQ(loaded->deviceSelect()->text(), String("[TX] Value"));
+        EXPECT_EQ(loaded->targetObject().get(), boost);
+        EXPECT_EQ(loaded->sampleRate(), 100u);
+        EXPECT_DOUBLE_EQ(loaded->frequency(), 4.0);
+        EXPECT_TRUE(loaded->interpolateCheck()->GetValue());
+        EXPECT_EQ(loaded->cellCount(), 3u);
+        EXPECT_EQ(loaded->lastWaveform().cells, (std::vector<float>{10, 20, 30}));
+        EXPECT_TRUE(loaded->lastWaveform().interpolate);
+        EXPECT_FALSE(loaded->isOutputEnabled());
+        EXPECT_EQ(loaded->valueDevice(), nullptr) << "loading never switches an output on";
+    }
 }
 
 TEST_F(SignalGenViewTest, FailuresOfTheSoundSideAreShownAndTheValueOutputStays)

@@ -3,8 +3,8 @@
 // binary archive (odd), then loaded into a table as the view loads it and
 // played as an output plays it. Bad input ends in an exception of the korr
 // family; the table holds 2 to 1024 cells whatever the size read; cells
-// below 1e37 in size give finite samples at any increment; what is read writes out and
-// reads back to the same size, flag and cells.
+// below 1e37 in size give finite samples at any increment; what is read
+// writes out and reads back to the same size, flag and cells.
 #include "app/signal_output/SignalWaveform.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

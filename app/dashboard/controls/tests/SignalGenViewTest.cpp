@@ -317,6 +317,15 @@ TEST_F(SignalGenViewTest, FailuresOfTheSoundSideAreShownAndTheValueOutputStays)
     EXPECT_NE(shown.find(String("Fake error -9996")), String::npos) << shown;
     ASSERT_NE(view->audioDevice(), nullptr);
     EXPECT_FALSE(view->audioDevice()->isOpen());
+
+    // A device without a channel gives no stream to open.
+    sound.add("Mute", 0, {44100});
+    shown.clear();
+    SignalGenView* mute = makeView();
+    choose(*mute->deviceSelect(), "[ALSA] (I:0 O:0) Mute");
+    EXPECT_EQ(mute->sampleRateSelect()->count(), 0);
+    enable(*mute, true);
+    EXPECT_NE(shown.find(String("Failed to generate stream channels")), String::npos) << shown;
 }
 
 TEST_F(SignalGenViewTest, TheScriptHearsEveryFrequencyChange)

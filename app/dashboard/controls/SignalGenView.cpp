@@ -128,10 +128,12 @@ SignalGenView::SignalGenView(wxWindow* parent)
     assignHelpIds();
     fillDeviceList();
     notifyFrequency();
+    titleConnection_ = titleChanged().connect([this](const String&) { showCompileError(); });
 }
 
 SignalGenView::~SignalGenView()
 {
+    titleConnection_.disconnect();
     calibrationConnection_.disconnect();
     onFrequencyChanged_.reset();
     script_.reset();
@@ -707,8 +709,10 @@ void SignalGenView::installScriptGlobals()
 
 void SignalGenView::showCompileError()
 {
+    // The compile error while there is one, else the view's title.
     const String error = script_ ? script_->compileError() : String();
-    SetToolTip(error.empty() ? wxString() : wxString(error));
+    const String shown = error.empty() ? title() : error;
+    SetToolTip(shown.empty() ? wxString() : wxString(shown));
 }
 
 void SignalGenView::editScript()

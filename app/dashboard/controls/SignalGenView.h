@@ -20,7 +20,8 @@
 // one, is called after every change of the frequency, and the view's script
 // event "frequency_changed" carries the new frequency whether or not there
 // is a script. Errors go to the script error queue (a compile error that
-// throws also shows in the view's tooltip). Main thread only.
+// throws also shows in the view's tooltip, which otherwise is the view's
+// title). Main thread only.
 #include "app/dashboard/controls/ObjectReference.h"
 #include "app/scripting/ValueScript.h"
 #include "app/scripting/ViewKindScripting.h"
@@ -185,6 +186,7 @@ private:
     vellora::Table* table_ = nullptr;
     std::unique_ptr<korr::MetaObjectModel> model_;
     korr::SignalConnectionTemporary calibrationConnection_;
+    korr::SignalConnectionTemporary titleConnection_;
 
     std::vector<korr::GuardedPtr<korr::AbstractMetaObjectListModel>> lists_;
     ModelIdMetaObject target_;

@@ -332,6 +332,8 @@ TEST_F(SignalGenViewTest, TheScriptHearsEveryFrequencyChange)
 {
     SignalGenView* view = makeView();
     choose(*view->deviceSelect(), "[TX] Value");
+    view->setTitle(String("Idle wobble"));
+    EXPECT_EQ(view->GetToolTipText(), wxString("Idle wobble")) << "the title is the tooltip";
     // What scripts of earlier tests left waiting.
     txcore::takeQueuedScriptErrors();
     // Each call grows the waveform by a cell: what the script saw shows.

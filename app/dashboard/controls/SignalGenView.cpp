@@ -369,7 +369,8 @@ unsigned SignalGenView::sampleRate() const
 double SignalGenView::frequency()
 {
     const double half = double(sampleRate() / 2);
-    const double f = 0.1 * std::exp(std::log(half / 0.1) * knob_->value());
+    // 0.1 Hz at the left end up to half the rate at the right, logarithmically.
+    const double f = 0.1 * std::pow(half / 0.1, knob_->value());
     return std::round(f * 100.0) / 100.0;
 }
 

@@ -105,6 +105,11 @@ protected:
 TEST_F(SignalGenViewTest, TheValueOutputWritesItsObjectAtTheKnobsFrequency)
 {
     SignalGenView* view = makeView();
+    // Without a rate the knob's left end is still 0.1 Hz, the rest 0.
+    view->frequencyKnob()->setPosition(0);
+    EXPECT_DOUBLE_EQ(view->frequency(), 0.1);
+    view->frequencyKnob()->setPosition(0.5);
+    EXPECT_DOUBLE_EQ(view->frequency(), 0.0);
     EXPECT_EQ(items(*view->deviceSelect()),
               (std::vector<String>{String("[TX] Value"), String("[ALSA] (I:0 O:2) Speakers"),
                                    String("[JACK] (I:2 O:4) Interface")}));

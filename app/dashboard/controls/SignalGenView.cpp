@@ -467,6 +467,14 @@ void SignalGenView::onDeviceChanged()
             showChannelRow(false);
         } else {
             valueDevice_.reset();
+            // Another sound device: the old one's channel falls silent and
+            // the view lets it go, so that output follows the choice.
+            if (audioDevice_ && audioDevice_->device() != *device) {
+                if (currentChannel_ >= 0)
+                    audioDevice_->setChannelEnabled(std::size_t(currentChannel_), false);
+                audioDevice_.reset();
+                currentChannel_ = -1;
+            }
             const std::optional<audio::DeviceInfo> info = selectedAudioDevice();
             if (!info)
                 return;

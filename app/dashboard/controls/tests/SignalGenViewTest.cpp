@@ -195,8 +195,13 @@ TEST_F(SignalGenViewTest, ViewsOnOneSoundDeviceShareItsStream)
     EXPECT_EQ(sound.last->output[0], std::vector<float>(4, 0.5f));
     EXPECT_EQ(sound.last->output[2], std::vector<float>(4, 0.0f)) << "only its channel is silent";
 
-    // The last view to let the device go closes its stream.
+    // The last view to let the device go closes its stream; choosing
+    // another sound device lets it go too.
     const std::size_t registered = txcore::AudioDevice::registeredDevices();
+    choose(*first->deviceSelect(), "[ALSA] (I:0 O:2) Speakers");
+    EXPECT_EQ(first->audioDevice(), nullptr);
+    sound.last->run(4);
+    EXPECT_EQ(sound.last->output[0], std::vector<float>(4, 0.0f)) << "its old channel is silent";
     choose(*first->deviceSelect(), "[TX] Value");
     EXPECT_EQ(first->audioDevice(), nullptr);
     EXPECT_EQ(sound.liveStreams, 1);

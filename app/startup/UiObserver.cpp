@@ -12,6 +12,7 @@
 #include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/controls/PinoutView.h"
 #include "app/dashboard/controls/PotView.h"
+#include "app/dashboard/controls/SignalGenView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/dashboard/gauges/Scope.h"
@@ -533,6 +534,21 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("dialValue", number(std::llround(dial->knobValue())));
         out.append("dialObject", text(object ? object->name() : korr::String()));
         out.append("scriptEnabled", flag(dial->scriptEnabled()));
+    } else if (auto* generator = dynamic_cast<txcore::SignalGenView*>(&window)) {
+        // The output chosen, its object, rate and frequency, the waveform
+        // last handed over and whether the output runs.
+        vellora::MetaObject* object = generator->targetObject().get();
+        out.append("device", text(generator->deviceSelect()->text()));
+        out.append("object", text(object ? object->name() : korr::String()));
+        out.append("sampleRate", number(generator->sampleRate()));
+        out.append("frequency", JsonValue(std::to_string(generator->frequency())));
+        JsonValue cells(JsonValue::Array);
+        for (float cell : generator->lastWaveform().cells)
+            cells.elements().push_back(number(std::llround(cell)));
+        out.append("waveform", std::move(cells));
+        out.append("outputEnabled", flag(generator->isOutputEnabled()));
+        out.append("valueOutputRunning",
+                   flag(generator->valueDevice() && generator->valueDevice()->isRunning()));
     } else if (auto* buttonView = dynamic_cast<txcore::ButtonView*>(&window)) {
         // The button's action and whether its script is compiled and ready.
         out.append("action", text(wxString::FromUTF8(buttonView->action())));

@@ -10,6 +10,7 @@
 #include "app/dashboard/controls/OptionEditorView.h"
 #include "app/dashboard/controls/PinoutView.h"
 #include "app/dashboard/controls/PotView.h"
+#include "app/dashboard/controls/SignalGenView.h"
 #include "app/views/ViewRegistry.h"
 
 namespace txcore {
@@ -35,6 +36,7 @@ void registerDashboardControls()
         registry.registerView<PinoutView>(korr::String("PinoutView"));
     registerCheckableViews();
     registerMediaView();
+    registerSignalGenView();
 }
 
 } // namespace txcore

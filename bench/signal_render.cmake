@@ -1,0 +1,1 @@
+korr_benchmark(signal_render DEPS app_signal_output platform_audio_testsupport)

@@ -1,0 +1,1 @@
+korr_fuzzer(signal_waveform DEPS app_signal_output core_foundation_archivexml)

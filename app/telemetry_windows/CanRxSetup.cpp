@@ -72,6 +72,8 @@ CANRxMessagePanel::CANRxMessagePanel(wxWindow* parent, CANRxChannelPage& page,
     sizer->Add(idLabel_, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, kRxBorder);
     sizer->Add(idEdit_, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, kRxBorder);
     sizer->Add(extended_, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, kRxBorder);
+    // The words stand apart from the check box's label.
+    sizer->AddSpacer(2 * kRxBorder);
     sizer->Add(value_, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, kRxBorder);
     SetSizer(sizer);
 

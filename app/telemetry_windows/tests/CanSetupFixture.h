@@ -99,7 +99,9 @@ protected:
     {
         vellora::EcuComCode code(address, 0);
         code.setSize(size);
-        return d.option(name.c_str(), 28, 3, code.encode24().value_or(0));
+        vellora::Option* o = d.option(name.c_str(), 28, 3, code.encode24().value_or(0));
+        o->setCommCode(true);
+        return o;
     }
     // The calibration in memory does not announce its writes: the test
     // does, as the ECU and the calibration files do.

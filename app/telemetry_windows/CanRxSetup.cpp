@@ -88,8 +88,20 @@ CANRxMessagePanel::CANRxMessagePanel(wxWindow* parent, CANRxChannelPage& page,
     for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(number_),
                         static_cast<wxWindow*>(idLabel_), static_cast<wxWindow*>(value_)})
         w->Bind(wxEVT_LEFT_DOWN, click(false));
-    for (wxWindow* w : {static_cast<wxWindow*>(idEdit_), static_cast<wxWindow*>(extended_)})
+    for (wxWindow* w : {static_cast<wxWindow*>(idEdit_), static_cast<wxWindow*>(extended_)}) {
         w->Bind(wxEVT_LEFT_DOWN, click(true));
+        // The clicked control keeps the keyboard, also when the click first
+        // brought the window forward (which hands the focus to its first
+        // control).
+        w->Bind(wxEVT_LEFT_UP, [w](wxMouseEvent& event) {
+            event.Skip();
+            const wxWeakRef<wxWindow> target(w);
+            w->CallAfter([target] {
+                if (target && wxWindow::FindFocus() != target.get())
+                    target->SetFocus();
+            });
+        });
+    }
 
     idEdit_->editingFinished.connect(this, [this](const String& text) { onIdCommitted(text); });
     extended_->toggled.connect(this, [this](bool on) { onExtendedToggled(on); });
@@ -194,8 +206,20 @@ void CANRxMessagePanel::updateValueLabel()
     const String text = message_ && !listeners_.empty()
                             ? korr::canRxWordsText(*message_, page_.view().calibration())
                             : String();
-    if (String(value_->GetLabel()) != text)
-        value_->SetLabel(text);
+    if (String(value_->GetLabel()) == text)
+        return;
+    value_->SetLabel(text);
+    // A longer text widens the row (the list scrolls sideways) rather than
+    // being cut.
+    const int width = value_->GetTextExtent(text).x;
+    if (width > value_->GetMinSize().x) {
+        value_->SetMinSize(wxSize(width, -1));
+        Layout();
+        if (wxWindow* list = GetParent()) {
+            list->Layout();
+            list->FitInside();
+        }
+    }
 }
 
 void CANRxMessagePanel::onIdCommitted(const String& text)
@@ -269,7 +293,7 @@ CANRxChannelPage::CANRxChannelPage(wxWindow* parent, CANRxSetupView& view,
             step = row->GetBestSize().y + std::min(3, divider->GetBestSize().y);
         }
     list_->SetSizer(rows);
-    list_->SetScrollRate(0, std::max(1, step));
+    list_->SetScrollRate(gw::scaleByDpiValue(this, 10), std::max(1, step));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list_, 1, wxEXPAND);
     SetSizer(sizer);

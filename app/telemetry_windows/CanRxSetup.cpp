@@ -522,6 +522,18 @@ CANRxSetupDialog::~CANRxSetupDialog()
         settings()->save(*user);
 }
 
+void CANRxSetupDialog::widenToRows()
+{
+    Layout();
+    auto* page = dynamic_cast<CANRxChannelPage*>(view_->tabs()->currentWindow());
+    if (!page)
+        return;
+    page->Layout();
+    const int extra = page->list()->GetVirtualSize().x - page->list()->GetClientSize().x;
+    if (extra > 0)
+        SetSize(wxSize(GetSize().x + extra, GetSize().y));
+}
+
 std::unique_ptr<korr::SettingsPropertyList> CANRxSetupDialog::settings()
 {
     auto list = std::make_unique<korr::SettingsPropertyList>();

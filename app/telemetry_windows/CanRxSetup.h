@@ -198,6 +198,9 @@ public:
 
     CANRxSetupView* view() const { return view_; }
     std::unique_ptr<korr::SettingsPropertyList> settings();
+    // Widens the window so that the shown tab's rows fit without scrolling
+    // sideways, when they are wider than it.
+    void widenToRows();
 
 private:
     CANRxSetupView* view_ = nullptr;

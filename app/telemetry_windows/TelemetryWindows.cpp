@@ -61,7 +61,13 @@ void registerTelemetryWindows()
     AppMainFrame::registerWindow(cmd::canTelemetrySetup, AppMainFrame::SecondCall::Recreate,
                                  &openOverSession<CanTelemetrySetupDialog>);
     AppMainFrame::registerWindow(cmd::canRxSetup, AppMainFrame::SecondCall::Recreate,
-                                 &openOverSession<CANRxSetupDialog>);
+                                 [](AppMainFrame& frame) -> wxTopLevelWindow* {
+                                     wxTopLevelWindow* shown =
+                                         openOverSession<CANRxSetupDialog>(frame);
+                                     if (auto* dialog = dynamic_cast<CANRxSetupDialog*>(shown))
+                                         dialog->widenToRows();
+                                     return shown;
+                                 });
 }
 
 } // namespace txcore

@@ -11,6 +11,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/ScrolledWindow.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/TabControl.h"
 
@@ -203,6 +204,17 @@ TEST_F(CanRxSetupTest, TheToolWindow)
     EXPECT_EQ(dialog->GetSize(), korr::gui::wx::scaleByDpi(dialog.get(), 350, 500));
     EXPECT_TRUE(dialog->view()->closeButton()->IsShown());
     dialog->Show();
+    // A message of four long words: a row wider than the window.
+    add("can1 rxid03", 0x202 << 5);
+    for (int w = 1; w <= 4; ++w)
+        d.parameter(("CAN1 RX3 W" + std::to_string(w)).c_str(), 0x9010 + 4 * w, 4);
+    CalibrationSession shown{&ecu};
+    dialog->view()->setSession(&shown);
+    dialog->widenToRows();
+    korr::testing::pumpEvents();
+    txcore::CANRxChannelPage& page = *dialog->view()->page(0);
+    EXPECT_GE(page.list()->GetClientSize().x, page.list()->GetVirtualSize().x)
+        << "the rows fit without scrolling sideways";
     dialog->view()->closeButton()->clicked.emit();
     korr::testing::runPendingCalls();
     EXPECT_FALSE(dialog);

@@ -11,12 +11,14 @@
 //      with message 1's settings and no problem.
 //   2. Message 1's "CAN ID", typed as message 2's, reaches the unit and the
 //      problem line names the duplicate.
-//   3. Unticking "Hex IDs" shows the identifier in decimal; "Close" closes.
+//   3. The "Show Info" tool opens the channel's report; its Close closes it.
+//   4. Unticking "Hex IDs" shows the identifier in decimal; "Close" closes.
 // The CAN receive setup on the connected demo:
 //   1. Telemetry > CAN Rx Setup... shows a row per message with its
 //      identifier, and the words the unit sends for the shown rows.
 //   2. An identifier typed into the first row reaches the unit.
-//   3. View > Other > Add CAN Rx... puts the same view on the work page.
+//   3. View > Other > Add CAN Rx... puts the same view on the work page,
+//      where it outlives a visit to another page's tab.
 #include "app/simulator/DemoUnit.h"
 #include "app/telemetry/model/SerialTeleChannel.h"
 #include "ecu/definition/Vdf.h"
@@ -128,6 +130,28 @@ protected:
                 return textOf(parts.back(), "label");
         }
         return {};
+    }
+    // Clicks the main window's document tab whose caption holds `name`.
+    AssertionResult clickPageTab(const Ui& ui, const std::string& name)
+    {
+        for (const Found& f :
+             ui.findAll([](const JsonValue& w) { return isType(w, "TabControl"); })) {
+            if (f.top != ui.mainFrame())
+                continue;
+            const JsonValue::Elements& captions = arrayOf(*f.window, "tabs");
+            const JsonValue::Elements& places = arrayOf(*f.window, "tabPlaces");
+            for (std::size_t i = 0; i < captions.size() && i < places.size(); ++i)
+                if (captions[i].isString() &&
+                    captions[i].string().find(name) != std::string::npos) {
+                    const JsonValue::Elements& v = places[i].elements();
+                    if (v.size() != 4)
+                        break;
+                    const Rect place{int(v[0].number().asDouble()), int(v[1].number().asDouble()),
+                                     int(v[2].number().asDouble()), int(v[3].number().asDouble())};
+                    return clickInMain(place.centreX(), place.centreY(), "the " + name + " tab");
+                }
+        }
+        return AssertionFailure() << "no page tab " << name << "\n" << ui.seen();
     }
     static int gridRows(const Ui& ui)
     {
@@ -317,7 +341,56 @@ TEST_F(TelemetryWindowsWalkTest, aDuplicateCanIdShowsItsProblemAndReachesTheUnit
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("telecan-2-duplicate");
 
-    // ---- 3. Hex IDs off, then Close ----
+    // ---- 3. The channel's report ----
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    {
+        const JsonValue& setup = *ui->topOfType(kCanSetup);
+        const JsonValue* info = nullptr;
+        for (const Found& bar :
+             ui->findAll([](const JsonValue& w) { return isType(w, "AuiToolBar"); }))
+            if (bar.top == &setup)
+                for (const JsonValue& tool : arrayOf(*bar.window, "tools"))
+                    if (textOf(tool, "label") == "Show Info")
+                        info = &tool;
+        ASSERT_TRUE(info) << "the page's tool bar has no Show Info\n" << ui->seen();
+        const Rect place = rectOf(*info, "screen");
+        ASSERT_TRUE(clickAt(place.centreX(), place.centreY(),
+                            program.windowAt(rectOf(setup), textOf(setup, "title")),
+                            "the Show Info tool"));
+    }
+    const auto report = [](const Ui& now) -> const JsonValue* {
+        for (const JsonValue& top : now.topWindows())
+            if (textOf(top, "title").rfind("CAN Telemetry Info - ", 0) == 0)
+                return &top;
+        return nullptr;
+    };
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* top = report(now);
+            const std::optional<Found> html =
+                top ? now.findIn(*top, "HtmlView", "") : std::nullopt;
+            const std::optional<Found> any = top ? now.find([&](const JsonValue& w) {
+                return textOf(w, "text").find("Telemetry information for CAN channel 1") !=
+                       std::string::npos;
+            })
+                                                 : std::nullopt;
+            return top && (html || any) && any;
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "Show Info opened no report of channel 1\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telecan-3-report");
+    {
+        const std::optional<Found> close = ui->findIn(*report(*ui), "Button", "Close");
+        ASSERT_TRUE(close) << ui->seen();
+        ASSERT_TRUE(clickOn(*close, "the report's Close"));
+    }
+    ASSERT_TRUE(program.waitFor([&](const Ui& now) { return !report(now); }, seconds(30)))
+        << "Close left the report open\n"
+        << program.lastSeen();
+
+    // ---- 4. Hex IDs off, then Close ----
     ui = program.ask();
     ASSERT_TRUE(ui);
     {
@@ -327,7 +400,7 @@ TEST_F(TelemetryWindowsWalkTest, aDuplicateCanIdShowsItsProblemAndReachesTheUnit
     }
     ui = program.waitFor([](const Ui& now) { return canIdShown(now) == "257"; }, seconds(30));
     EXPECT_TRUE(ui) << "the CAN ID did not turn decimal\n" << program.lastSeen();
-    screenshot("telecan-3-decimal");
+    screenshot("telecan-4-decimal");
     ui = program.ask();
     ASSERT_TRUE(ui);
     std::optional<Found> close = ui->findIn(*ui->topOfType(kCanSetup), "Button", "Close");
@@ -425,9 +498,24 @@ TEST_F(TelemetryWindowsWalkTest, theReceiveSetupShowsTheWordsAndTakesATypedIdent
                    textOf(*edits[0].window, "value") == "0x2A0";
         },
         seconds(60));
-    EXPECT_TRUE(ui) << "Add CAN Rx... put no receive view on the page\n" << program.lastSeen();
+    ASSERT_TRUE(ui) << "Add CAN Rx... put no receive view on the page\n" << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("telerx-3-work-page");
+    const auto onPage = [](const Ui& now) {
+        const JsonValue* main = now.mainFrame();
+        return main && now.findIn(*main, "CANRxSetupView", "") && rxIdEdits(now, main).size() == 2;
+    };
+    ASSERT_TRUE(clickPageTab(*ui, "PC Logging"));
+    ASSERT_TRUE(program.waitFor([&](const Ui& now) { return !onPage(now); }, seconds(30)))
+        << "the other page still shows the receive view\n"
+        << program.lastSeen();
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    ASSERT_TRUE(clickPageTab(*ui, "Fuel"));
+    ui = program.waitFor(onPage, seconds(30));
+    EXPECT_TRUE(ui) << "the receive view did not come back with its page\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telerx-4-page-again");
 }
 
 } // namespace

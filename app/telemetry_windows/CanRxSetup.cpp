@@ -32,6 +32,7 @@
 
 #include <wx/sizer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 
@@ -43,7 +44,8 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-constexpr long kRxFrameStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
+constexpr long kRxFrameStyle =
+    wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
 constexpr int kRxBorder = 5;
 
 } // namespace
@@ -183,7 +185,7 @@ void CANRxMessagePanel::refresh()
 {
     if (!message_)
         return;
-    if (vellora::Option* flag = message_->extendedOption()) {
+    if (message_->extendedOption()) {
         extended_->Enable(true);
         extended_->SetValue(message_->isExtended());
     } else {
@@ -191,8 +193,7 @@ void CANRxMessagePanel::refresh()
     }
     if (korr::CanIdAccessor* id = message_->idAccessor()) {
         idEdit_->Enable(true);
-        const String text =
-            korr::canIdShownText(id, extended_->GetValue(), page_.view().hexIds());
+        const String text = korr::canIdShownText(id, extended_->GetValue(), page_.view().hexIds());
         if (idEdit_->text() != text)
             idEdit_->setText(text);
     } else {
@@ -322,8 +323,7 @@ void CANRxChannelPage::refreshRows()
         r->refresh();
 }
 
-void CANRxChannelPage::onRowClicked(CANRxMessagePanel* clicked, wxMouseEvent& event,
-                                    bool onControl)
+void CANRxChannelPage::onRowClicked(CANRxMessagePanel* clicked, wxMouseEvent& event, bool onControl)
 {
     if (!event.ControlDown())
         for (CANRxMessagePanel* r : rows_)
@@ -385,6 +385,8 @@ void CANRxSetupView::disconnect()
     changed_.disconnect();
     volatileChanged_.disconnect();
     gone_.disconnect();
+    definitionGoes_.disconnect();
+    definitionCame_.disconnect();
 }
 
 void CANRxSetupView::clearPages()
@@ -432,6 +434,23 @@ void CANRxSetupView::showCalibration(vellora::ICalibration* calibration)
         clearPages();
         calibration_ = nullptr;
     });
+    if (auto* ecu = dynamic_cast<vellora::Ecu*>(calibration)) {
+        // The channels point into the definition: they go before it does and
+        // are built again over the new one.
+        definitionGoes_ = ecu->definitionAboutToReset.connect(this, [this] { clearPages(); });
+        definitionCame_ = ecu->definitionReset.connect(this, [this] {
+            const wxWeakRef<CANRxSetupView> self(this);
+            CallAfter([self] {
+                if (!self || !self->calibration_)
+                    return;
+                try {
+                    self->showCalibration(self->calibration_);
+                } catch (const korr::Exception&) {
+                    // An invalid setup shows no channels.
+                }
+            });
+        });
+    }
     vellora::Vdf* vdf = calibration->vdf();
     for (unsigned i = 0; i < channels_->channelCount(); ++i) {
         korr::CANRxChannel* channel = channels_->channelAt(i);

@@ -186,6 +186,8 @@ private:
     korr::SignalConnectionTemporary changed_;
     korr::SignalConnectionTemporary volatileChanged_;
     korr::SignalConnectionTemporary gone_;
+    korr::SignalConnectionTemporary definitionGoes_;
+    korr::SignalConnectionTemporary definitionCame_;
 };
 
 class CANRxSetupDialog : public korr::gui::wx::Frame

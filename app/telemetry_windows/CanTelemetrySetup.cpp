@@ -22,11 +22,12 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Option.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/controls/ComboBoxNative.h"
 #include "gui/graphics/AuiToolbarArt.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
-#include "gui/controls/ComboBoxNative.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/GeometrySetting.h"
@@ -45,6 +46,7 @@
 #include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 namespace txcore {
 
@@ -54,7 +56,8 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-constexpr long kCtsFrameStyle = wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
+constexpr long kCtsFrameStyle =
+    wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
 constexpr int kCtsBorder = 5;
 constexpr int kCtsPropertyStyle = 0x200000;
 const char* const kCtsFilter = "Can Telemetry Setup Files (*.cts)|*.cts";
@@ -102,8 +105,7 @@ CanTelemetrySetupPage::CanTelemetrySetupPage(wxWindow* parent, CanTelemetrySetup
                 gw::loadIcon("folder-open.png"));
     export_.set(this, translate("Export CAN Channel..."), translate("Export CAN Telemetry Setup."),
                 gw::loadIcon("save.png"));
-    exportDbc_.set(this, translate("Export DBC..."),
-                   translate("Export CAN Signal Database (DBC)."),
+    exportDbc_.set(this, translate("Export DBC..."), translate("Export CAN Signal Database (DBC)."),
                    gw::loadIcon("database-save.png"));
     exportRadio_.set(this, translate("Export Radio Telemetry..."),
                      translate("Export Radio Telemetry (ECU defintition + Aspect file)..."),
@@ -118,8 +120,7 @@ CanTelemetrySetupPage::CanTelemetrySetupPage(wxWindow* parent, CanTelemetrySetup
     export_.triggered.connect(this, run(&CanTelemetrySetupView::exportSetup));
     exportDbc_.triggered.connect(this, run(&CanTelemetrySetupView::exportDbc));
     exportRadio_.triggered.connect(this, run(&CanTelemetrySetupView::exportRadioTelemetry));
-    info_.triggered.connect(this,
-                            [this](bool, gw::ActionEventArgs&) { (void)view_.showInfo(); });
+    info_.triggered.connect(this, [this](bool, gw::ActionEventArgs&) { (void)view_.showInfo(); });
 
     toolBar_ = new gw::AuiToolBar(this, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
     toolBar_->SetArtProvider(new gw::AuiToolbarArt);
@@ -138,8 +139,8 @@ CanTelemetrySetupPage::CanTelemetrySetupPage(wxWindow* parent, CanTelemetrySetup
     top->Add(toolBar_, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(problem_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, kCtsBorder);
     auto* chooserRow = new wxBoxSizer(wxHORIZONTAL);
-    chooserRow->Add(new gw::Label(this, translate("Message")), 0,
-                    wxALIGN_CENTER_VERTICAL | wxRIGHT, kCtsBorder);
+    chooserRow->Add(new gw::Label(this, translate("Message")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                    kCtsBorder);
     chooserRow->Add(chooser_, 1, wxALIGN_CENTER_VERTICAL);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(chooserRow, 0, wxEXPAND | wxBOTTOM, kCtsBorder);
@@ -362,8 +363,8 @@ void CanTelemetrySetupPage::importSetup()
         for (const String& name : missing)
             names += name + "\n";
         gw::AppDetailedMessageBox(
-            translate("The following channels could not be found when loading the setup:"),
-            names, wxICON_WARNING, gw::themedBoxButtons(wxOK));
+            translate("The following channels could not be found when loading the setup:"), names,
+            wxICON_WARNING, gw::themedBoxButtons(wxOK));
     }
 }
 
@@ -494,6 +495,8 @@ void CanTelemetrySetupView::disconnect()
     changed_.disconnect();
     volatileChanged_.disconnect();
     gone_.disconnect();
+    definitionGoes_.disconnect();
+    definitionCame_.disconnect();
 }
 
 void CanTelemetrySetupView::setSession(IViewSession* session)
@@ -518,8 +521,8 @@ void CanTelemetrySetupView::showCalibration(vellora::ICalibration* calibration)
     calibration_ = calibration;
     if (!calibration)
         return;
-    calChanged_ = calibration->calChanged.connect(
-        this, [this](const std::vector<vellora::ChangeDetail>&) {
+    calChanged_ =
+        calibration->calChanged.connect(this, [this](const std::vector<vellora::ChangeDetail>&) {
             for (int i = 0; i < pageCount(); ++i)
                 if (CanTelemetrySetupPage* p = page(i))
                     p->onCalibrationChanged();
@@ -534,6 +537,26 @@ void CanTelemetrySetupView::showCalibration(vellora::ICalibration* calibration)
         calibration_ = nullptr;
         channels_->rebuild(nullptr);
     });
+    if (auto* ecu = dynamic_cast<vellora::Ecu*>(calibration)) {
+        // The channels point into the definition: they go before it does and
+        // are built again over the new one.
+        definitionGoes_ = ecu->definitionAboutToReset.connect(this, [this] {
+            tabs_->removeAllPages();
+            channels_->rebuild(nullptr);
+        });
+        definitionCame_ = ecu->definitionReset.connect(this, [this] {
+            const wxWeakRef<CanTelemetrySetupView> self(this);
+            CallAfter([self] {
+                if (!self || !self->calibration_)
+                    return;
+                try {
+                    self->showCalibration(self->calibration_);
+                } catch (const korr::Exception&) {
+                    // An invalid setup shows no channels.
+                }
+            });
+        });
+    }
     vellora::Vdf* vdf = calibration->vdf();
     for (unsigned i = 0; i < channels_->channelCount(); ++i) {
         korr::CanTeleChannel* channel = channels_->channelAt(i);

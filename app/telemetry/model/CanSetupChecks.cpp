@@ -119,8 +119,8 @@ String canIdShownText(const CanIdAccessor* id, bool extended, bool hexIds)
 TelemetryDetails canTelemetryReport(const CanTeleChannel& channel)
 {
     TelemetryDetails doc;
-    doc.title = String(translate("Telemetry information for CAN channel %1"))
-                    .arg(channel.channelNumber());
+    doc.title =
+        String(translate("Telemetry information for CAN channel %1")).arg(channel.channelNumber());
     const String name = canChannelName(channel.definition(), channel.channelNumber());
     if (!name.empty())
         doc.title += String(": ") + name;

@@ -58,8 +58,8 @@ protected:
     void receive(std::uint32_t address, std::vector<std::uint8_t> bytes)
     {
         d.calibration.poke(address, bytes);
-        registry().dispatch(vellora::EcuDataRef{address, std::uint32_t(bytes.size())},
-                            bytes.data(), 0, 0);
+        registry().dispatch(vellora::EcuDataRef{address, std::uint32_t(bytes.size())}, bytes.data(),
+                            0, 0);
     }
     void click(wxWindow& target, bool ctrl)
     {
@@ -158,6 +158,29 @@ TEST_F(CanRxSetupTest, OnlyTheShownTabsRowsListen)
     view->Destroy();
     view = nullptr;
     EXPECT_EQ(registry().entryCount(), 0u) << "the rows let go when they go";
+}
+
+TEST_F(CanRxSetupTest, TheChannelsFollowTheEcusNextDefinition)
+{
+    auto first = std::make_unique<vellora::test::LogCodeDefinition>();
+    first->option("can1 rxid01", 7, 2, 0x100 << 5);
+    first->parameter("CAN1 RX1 W1", 0x9100, 1);
+    ecu.setDefinition(&first->vdf);
+    CANRxSetupView& v = open(&ecu);
+    ASSERT_EQ(v.pageCount(), 1);
+    ASSERT_EQ(v.page(0)->rowCount(), 1);
+
+    // The rows go with the definition they point into, and come back over
+    // the next one.
+    ecu.setDefinition(&d.vdf);
+    first.reset();
+    EXPECT_EQ(registry().entryCount(), 0u);
+    changed();
+    korr::testing::runPendingCalls();
+    ASSERT_EQ(v.pageCount(), 2);
+    EXPECT_EQ(v.page(0)->rowCount(), 2);
+    EXPECT_EQ(row(0, 0).idEdit()->text(), String("0x200"));
+    EXPECT_EQ(listenerCount(0), 3u);
 }
 
 TEST_F(CanRxSetupTest, ACalibrationThatIsNoEcuIsShownWithoutListening)

@@ -29,8 +29,7 @@ void save(wxWindow* window, const std::string& name)
 } // namespace
 
 class CanSetupPicturesTest : public CanSetupFixture
-{
-};
+{};
 
 TEST_F(CanSetupPicturesTest, TheTelemetryAndTheReceiveSetups)
 {

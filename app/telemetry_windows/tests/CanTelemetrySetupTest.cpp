@@ -96,11 +96,11 @@ TEST_F(CanTelemetrySetupTest, OneTabPerChannelWithTheSettingsItsOptionsHave)
     CanTelemetrySetupPage& page = *v.page(0);
     EXPECT_EQ(page.messageChooser()->count(), 2);
     EXPECT_EQ(page.messageChooser()->selection(), 0);
-    EXPECT_EQ(propertyNames(page),
-              (std::vector<String>{"Channel:Speed", "Channel:Bit Rate", "Channel:Rate",
-                                   "Channel:Enable", "Message:CAN ID", "Message:Byte Count",
-                                   "Message:Auto Byte Count", "Message:Rate", "Message:Disable",
-                                   "Message:Extended"}));
+    EXPECT_EQ(
+        propertyNames(page),
+        (std::vector<String>{"Channel:Speed", "Channel:Bit Rate", "Channel:Rate", "Channel:Enable",
+                             "Message:CAN ID", "Message:Byte Count", "Message:Auto Byte Count",
+                             "Message:Rate", "Message:Disable", "Message:Extended"}));
     EXPECT_EQ(page.grid()->streamModel()->rowCount(), 3);
 
     page.selectMessage(1);
@@ -113,6 +113,26 @@ TEST_F(CanTelemetrySetupTest, OneTabPerChannelWithTheSettingsItsOptionsHave)
     CalibrationSession none{nullptr};
     v.setSession(&none);
     EXPECT_EQ(v.pageCount(), 0);
+}
+
+TEST_F(CanTelemetrySetupTest, TheChannelsFollowTheEcusNextDefinition)
+{
+    auto first = std::make_unique<vellora::test::LogCodeDefinition>();
+    first->option("ctele1 m01b1", 7, 2, 0);
+    ecu.setDefinition(&first->vdf);
+    CalibrationSession onEcu{&ecu};
+    view = place(new CanTelemetrySetupView(frame));
+    view->setSession(&onEcu);
+    ASSERT_EQ(view->pageCount(), 1);
+
+    // The pages go with the definition they point into, and come back over
+    // the next one.
+    ecu.setDefinition(&d.vdf);
+    first.reset();
+    EXPECT_EQ(view->pageCount(), 0);
+    korr::testing::runPendingCalls();
+    ASSERT_EQ(view->pageCount(), 2);
+    EXPECT_EQ(view->page(0)->canIdText(), String("0x100"));
 }
 
 TEST_F(CanTelemetrySetupTest, TheCanIdReadsAndTakesTheBaseOfHexIds)

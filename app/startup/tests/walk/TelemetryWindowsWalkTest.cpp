@@ -111,9 +111,8 @@ protected:
         return ui.findAll([&](const JsonValue& w) {
             return isType(w, "TextEdit") && ui.find([&](const JsonValue& row) {
                 return isType(row, "CANRxMessagePanel") && contains(row, w) &&
-                       (!top || ui.find([&](const JsonValue& t) {
-                           return &t == top && contains(t, row);
-                       }));
+                       (!top ||
+                        ui.find([&](const JsonValue& t) { return &t == top && contains(t, row); }));
             });
         });
     }
@@ -368,14 +367,12 @@ TEST_F(TelemetryWindowsWalkTest, aDuplicateCanIdShowsItsProblemAndReachesTheUnit
     ui = program.waitFor(
         [&](const Ui& now) {
             const JsonValue* top = report(now);
-            const std::optional<Found> html =
-                top ? now.findIn(*top, "HtmlView", "") : std::nullopt;
-            const std::optional<Found> any = top ? now.find([&](const JsonValue& w) {
-                return textOf(w, "text").find("Telemetry information for CAN channel 1") !=
-                       std::string::npos;
-            })
-                                                 : std::nullopt;
-            return top && (html || any) && any;
+            for (const Found& f : now.windows())
+                if (top && f.top == top &&
+                    textOf(*f.window, "text").find("Telemetry information for CAN channel 1") !=
+                        std::string::npos)
+                    return true;
+            return false;
         },
         seconds(30));
     ASSERT_TRUE(ui) << "Show Info opened no report of channel 1\n" << program.lastSeen();
@@ -394,7 +391,8 @@ TEST_F(TelemetryWindowsWalkTest, aDuplicateCanIdShowsItsProblemAndReachesTheUnit
     ui = program.ask();
     ASSERT_TRUE(ui);
     {
-        const std::optional<Found> hex = ui->findIn(*ui->topOfType(kCanSetup), "CheckBox", "Hex IDs");
+        const std::optional<Found> hex =
+            ui->findIn(*ui->topOfType(kCanSetup), "CheckBox", "Hex IDs");
         ASSERT_TRUE(hex) << ui->seen();
         ASSERT_TRUE(clickOn(*hex, "Hex IDs"));
     }
@@ -484,7 +482,8 @@ TEST_F(TelemetryWindowsWalkTest, theReceiveSetupShowsTheWordsAndTakesATypedIdent
         ASSERT_TRUE(close) << ui->seen();
         ASSERT_TRUE(clickOn(*close, "the receive setup's Close"));
     }
-    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType(kRxSetup); }, seconds(30)))
+    ASSERT_TRUE(
+        program.waitFor([](const Ui& now) { return !now.topOfType(kRxSetup); }, seconds(30)))
         << "Close left the setup open\n"
         << program.lastSeen();
 

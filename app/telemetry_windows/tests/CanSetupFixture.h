@@ -72,6 +72,11 @@ protected:
     {
         ecu.setDefinition(&d.vdf);
         ecu.setCalibration(&d.calibration);
+        // The folders the prompts remember are saved: into a file of the
+        // test's own.
+        previousSettingsPath = korr::UserSettings::instance().filePath();
+        korr::UserSettings::instance().setFilePath(
+            String((settingsFolder.path() / "user_settings.xml").string()));
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(20, 20), wxSize(900, 700));
         frame->SetSizer(new wxBoxSizer(wxVERTICAL));
         previousTop = wxTheApp->GetTopWindow();
@@ -83,6 +88,7 @@ protected:
         wxTheApp->SetTopWindow(previousTop);
         frame->Destroy();
         korr::testing::runPendingCalls();
+        korr::UserSettings::instance().setFilePath(previousSettingsPath);
     }
     // A little-endian option of 1, 2 or 4 bytes.
     vellora::Option* add(const std::string& name, std::uint64_t value = 0, std::uint32_t size = 2)
@@ -114,6 +120,8 @@ protected:
         return view;
     }
 
+    korr::testing::TempDir settingsFolder;
+    String previousSettingsPath;
     korr::gui::wx::ProgramGraphicsScope graphics;
     // As start-up does: a change of the settings reaches the windows.
     const korr::UserSettings::SettingsChangedNotifierHook::Scope notifier{

@@ -13,6 +13,8 @@
 //      problem line names the duplicate.
 //   3. The "Show Info" tool opens the channel's report; its Close closes it.
 //   4. Unticking "Hex IDs" shows the identifier in decimal; "Close" closes.
+//   5. View > Other > Add CAN Telemetry... puts the same view on the work
+//      page, with the problem the unit's setup still has.
 // The CAN receive setup on the connected demo:
 //   1. Telemetry > CAN Rx Setup... shows a row per message with its
 //      identifier, and the words the unit sends for the shown rows.
@@ -408,6 +410,20 @@ TEST_F(TelemetryWindowsWalkTest, aDuplicateCanIdShowsItsProblemAndReachesTheUnit
         program.waitFor([](const Ui& now) { return !now.topOfType(kCanSetup); }, seconds(30)))
         << "Close left the setup open\n"
         << program.lastSeen();
+    // ---- 5. The same view on the work page, the identifier as left ----
+    ASSERT_TRUE(chooseMenu({"View", "Other", "Add CAN Telemetry..."}));
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* main = now.mainFrame();
+            return main && now.findIn(*main, "CanTelemetrySetupView", "") &&
+                   now.findIn(*main, "PropertyGrid", "") &&
+                   labelShown(now, "AppMainFrame", "Message 1 uses the same CAN ID as Message 2.");
+        },
+        seconds(60));
+    EXPECT_TRUE(ui) << "Add CAN Telemetry... put no setup view with its problem on the page\n"
+                    << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telecan-5-work-page");
 }
 
 TEST_F(TelemetryWindowsWalkTest, theReceiveSetupShowsTheWordsAndTakesATypedIdentifier)

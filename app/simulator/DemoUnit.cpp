@@ -945,6 +945,10 @@ std::shared_ptr<vellora::Vdf> buildDemoDefinition(const DemoUnitSource& source)
     for (const DemoCanOptionSpec& spec : source.canOptions) {
         Option* option = vdf->createOption();
         describe(*option, spec, *vdf, categories);
+        // A data slot holds a comms code: the editors show the value it names.
+        const std::uint32_t type = spec.type.dataType;
+        if (type == 27 || type == 28 || type == 29)
+            option->setCommCode(true);
         if (spec.items.empty())
             continue;
         Enumeration* names = vdf->createEnumeration();

@@ -1,8 +1,10 @@
 #pragma once
 // The Telemetry menu's windows entered into the main frame: "Serial
-// Telemetry Setup..." opens the serial telemetry setup over the connected
-// ECU (a second call replaces the open window). The frame enables the
-// command only for a definition that declares serial telemetry.
+// Telemetry Setup...", "CAN Telemetry Setup..." and "CAN Rx Setup..." open
+// their setup windows over the connected ECU (a second call replaces the
+// open window). The frame enables each command only for a definition that
+// declares such channels. Also registers the CAN telemetry and CAN receive
+// views with the view registry.
 namespace txcore {
 
 void registerTelemetryWindows();

@@ -5,8 +5,9 @@
 // calibration holds CAN telemetry channel 1 with its two messages and CAN
 // receive channel 1; the channel's setup file and DBC file are the committed
 // golden files, and the setup file imported into a fresh calibration of the
-// unit gives every CAN option back. The telemetry has no window yet, so the
-// walk takes no pictures.
+// unit gives every CAN option back. Then Telemetry's CAN Rx Setup... shows a
+// word written into the unit's receive buffer within two ticks of its
+// arrival.
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/StatusBar.h"
@@ -20,11 +21,15 @@
 #include "app/status_panes/CommsStatePane.h"
 #include "app/telemetry/model/CanRxChannel.h"
 #include "app/telemetry/model/CanTeleChannel.h"
+#include "app/telemetry_windows/CanRxSetup.h"
+#include "app/views/CommandIds.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -151,6 +156,54 @@ TEST_F(CanTelemetryWalkTest, TheConnectedDemoUnitsCanSetupMatchesItsGoldenFiles)
         ++compared;
     }
     EXPECT_EQ(compared, 21);
+
+    // The receive setup over the connected unit: a word the unit received
+    // shows at most two ticks of the animation timer after its data came in.
+    frame->showCommandWindow(txcore::cmd::canRxSetup);
+    auto* rx =
+        dynamic_cast<txcore::CANRxSetupDialog*>(frame->commandWindow(txcore::cmd::canRxSetup));
+    ASSERT_NE(rx, nullptr);
+    ASSERT_EQ(rx->view()->pageCount(), 1);
+    txcore::CANRxMessagePanel* row = rx->view()->page(0)->row(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->listeners().empty()) << "the shown rows watch the unit";
+    const auto shown = [&] { return String(row->valueLabel()->GetLabel()).StartsWith("1A2B "); };
+    // The ticks counted after the row's own slot has run at each.
+    int ticks = 0;
+    int shownAt = -1;
+    const korr::SignalConnectionTemporary counting =
+        korr::gui::wx::AnimTimer::shared()->connect([&] {
+            ++ticks;
+            if (shownAt < 0 && shown())
+                shownAt = ticks;
+        });
+    // A listener of its own on the word tells when the new bytes came in.
+    struct Arrival
+    {
+        int* ticks;
+        int at = -1;
+        void received(const vellora::DataListenerRecord& record, std::uint32_t, std::uint32_t)
+        {
+            if (at < 0 && record.data && record.size >= 2 && record.data[0] == 0x2B &&
+                record.data[1] == 0x1A)
+                at = *ticks;
+        }
+    } arrival{&ticks};
+    vellora::DataListener watch;
+    watch.callback = vellora::DataListenerCallback::of<Arrival, &Arrival::received>(&arrival);
+    watch.address = 0x6020;
+    watch.size = 2;
+    watch.serial = 99;
+    ASSERT_TRUE(frame->ecu()->addDataListener(watch));
+    frame->ecu()->commsApi().dataListenersChanged();
+    const std::uint8_t word[2] = {0x2B, 0x1A};
+    EcuSimulation::instance(EcuSimulation::Mode::Serial)->writeMemory(0x6020, 0, word, 2);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return arrival.at >= 0 && shownAt >= 0; },
+                                         std::chrono::seconds(60)))
+        << "the receive row shows \"" << row->valueLabel()->GetLabel().ToStdString() << "\"";
+    EXPECT_LE(shownAt - arrival.at, 2) << "ticks from the data to the row";
+    frame->ecu()->removeDataListener(watch);
+    rx->Destroy();
 }
 
 } // namespace cantelemetrywalk

@@ -6,6 +6,21 @@
 //      parameter "Engine Speed", and the cell shows the name as the
 //      definition spells it.
 //   3. "Close" closes the window.
+// The CAN telemetry setup on the connected demo:
+//   1. Telemetry > CAN Telemetry Setup... shows the demo's channel 1 ("CAN 1")
+//      with message 1's settings and no problem.
+//   2. Message 1's "CAN ID", typed as message 2's, reaches the unit and the
+//      problem line names the duplicate.
+//   3. The "Show Info" tool opens the channel's report; its Close closes it.
+//   4. Unticking "Hex IDs" shows the identifier in decimal; "Close" closes.
+//   5. View > Other > Add CAN Telemetry... puts the same view on the work
+//      page, with the problem the unit's setup still has.
+// The CAN receive setup on the connected demo:
+//   1. Telemetry > CAN Rx Setup... shows a row per message with its
+//      identifier, and the words the unit sends for the shown rows.
+//   2. An identifier typed into the first row reaches the unit.
+//   3. View > Other > Add CAN Rx... puts the same view on the work page,
+//      where it outlives a visit to another page's tab.
 #include "app/simulator/DemoUnit.h"
 #include "app/telemetry/model/SerialTeleChannel.h"
 #include "ecu/definition/Vdf.h"
@@ -16,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -26,6 +42,8 @@ namespace userwalk {
 namespace {
 
 constexpr const char* kSetup = "SerialTelemetrySetupDialog";
+constexpr const char* kCanSetup = "CanTelemetrySetupDialog";
+constexpr const char* kRxSetup = "CANRxSetupDialog";
 
 class TelemetryWindowsWalkTest : public UserWalkFixture
 {
@@ -57,6 +75,84 @@ protected:
             if (contains(child, inner))
                 return true;
         return false;
+    }
+    // The cell in `column` of the CAN setup's property row named `name`.
+    static const JsonValue* propertyCell(const Ui& ui, const std::string& name, int column)
+    {
+        const JsonValue* top = ui.topOfType(kCanSetup);
+        if (!top)
+            return nullptr;
+        for (const Found& grid :
+             ui.findAll([](const JsonValue& w) { return isType(w, "PropertyGrid"); })) {
+            if (grid.top != top)
+                continue;
+            int row = -1;
+            for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
+                if (numberOf(cell, "column") == 0 && textOf(cell, "text") == name)
+                    row = int(numberOf(cell, "row"));
+            for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
+                if (row >= 0 && numberOf(cell, "row") == row && numberOf(cell, "column") == column)
+                    return &cell;
+        }
+        return nullptr;
+    }
+    static std::string canIdShown(const Ui& ui)
+    {
+        const JsonValue* cell = propertyCell(ui, "CAN ID", 1);
+        return cell ? textOf(*cell, "text") : std::string();
+    }
+    // Whether a label below the top window of the type reads `text`.
+    static bool labelShown(const Ui& ui, const char* type, const std::string& text)
+    {
+        const JsonValue* top = ui.topOfType(type);
+        return top && ui.findIn(*top, "Label", text);
+    }
+    // The text fields of the receive setup's rows, first row first.
+    static std::vector<Found> rxIdEdits(const Ui& ui, const JsonValue* top)
+    {
+        return ui.findAll([&](const JsonValue& w) {
+            return isType(w, "TextEdit") && ui.find([&](const JsonValue& row) {
+                return isType(row, "CANRxMessagePanel") && contains(row, w) &&
+                       (!top ||
+                        ui.find([&](const JsonValue& t) { return &t == top && contains(t, row); }));
+            });
+        });
+    }
+    // The received words a receive row shows (its monospaced label), or
+    // empty.
+    static std::string rxWords(const Ui& ui, const JsonValue& top)
+    {
+        for (const Found& row :
+             ui.findAll([](const JsonValue& w) { return isType(w, "CANRxMessagePanel"); })) {
+            if (!contains(top, *row.window))
+                continue;
+            const JsonValue::Elements& parts = arrayOf(*row.window, "children");
+            if (!parts.empty() && isType(parts.back(), "Label"))
+                return textOf(parts.back(), "label");
+        }
+        return {};
+    }
+    // Clicks the main window's document tab whose caption holds `name`.
+    AssertionResult clickPageTab(const Ui& ui, const std::string& name)
+    {
+        for (const Found& f :
+             ui.findAll([](const JsonValue& w) { return isType(w, "TabControl"); })) {
+            if (f.top != ui.mainFrame())
+                continue;
+            const JsonValue::Elements& captions = arrayOf(*f.window, "tabs");
+            const JsonValue::Elements& places = arrayOf(*f.window, "tabPlaces");
+            for (std::size_t i = 0; i < captions.size() && i < places.size(); ++i)
+                if (captions[i].isString() &&
+                    captions[i].string().find(name) != std::string::npos) {
+                    const JsonValue::Elements& v = places[i].elements();
+                    if (v.size() != 4)
+                        break;
+                    const Rect place{int(v[0].number().asDouble()), int(v[1].number().asDouble()),
+                                     int(v[2].number().asDouble()), int(v[3].number().asDouble())};
+                    return clickInMain(place.centreX(), place.centreY(), "the " + name + " tab");
+                }
+        }
+        return AssertionFailure() << "no page tab " << name << "\n" << ui.seen();
     }
     static int gridRows(const Ui& ui)
     {
@@ -181,6 +277,260 @@ TEST_F(TelemetryWindowsWalkTest, theSerialSetupTakesATypedChannelIntoTheEcu)
     ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType(kSetup); }, seconds(30)))
         << "Close left the setup open\n"
         << program.lastSeen();
+}
+
+TEST_F(TelemetryWindowsWalkTest, aDuplicateCanIdShowsItsProblemAndReachesTheUnit)
+{
+    std::optional<Ui> ui = connect("telecan-");
+    ASSERT_TRUE(ui);
+
+    // ---- 1. The setup window ----
+    ASSERT_TRUE(chooseMenu({"Telemetry", "CAN Telemetry Setup..."}));
+    ui = program.waitFor(
+        [&](const Ui& now) { return now.topOfType(kCanSetup) && canIdShown(now) == "0x100"; },
+        seconds(60));
+    ASSERT_TRUE(ui) << "CAN Telemetry Setup... showed no setup with message 1's CAN ID\n"
+                    << program.lastSeen();
+    {
+        const JsonValue& setup = *ui->topOfType(kCanSetup);
+        const std::optional<Found> tabs = ui->findIn(setup, "TabControl", "");
+        ASSERT_TRUE(tabs);
+        const JsonValue::Elements& captions = arrayOf(*tabs->window, "tabs");
+        ASSERT_EQ(captions.size(), 1u);
+        EXPECT_EQ(captions[0].isString() ? captions[0].string() : std::string(), "CAN 1");
+        EXPECT_FALSE(labelShown(*ui, kCanSetup, "Message 1 uses the same CAN ID as Message 2."));
+        focusWindow(setup);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telecan-1-setup");
+
+    // ---- 2. Message 1 takes message 2's identifier ----
+    {
+        ui = program.ask();
+        ASSERT_TRUE(ui);
+        const JsonValue* value = propertyCell(*ui, "CAN ID", 1);
+        ASSERT_TRUE(value) << ui->seen();
+        const JsonValue& setup = *ui->topOfType(kCanSetup);
+        const Window window = program.windowAt(rectOf(setup), textOf(setup, "title"));
+        // The first click selects the row, a second on it opens the editor.
+        for (int click = 0; click < 2; ++click) {
+            ASSERT_TRUE(clickAt(rectOf(*value).centreX(), rectOf(*value).centreY(), window,
+                                "the value of \"CAN ID\"", 1, false));
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        }
+    }
+    ASSERT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* setup = now.topOfType(kCanSetup);
+            return setup && now.findIn(*setup, "TextEdit", "");
+        },
+        seconds(20)))
+        << "the CAN ID opened no editor\n"
+        << program.lastSeen();
+    ASSERT_TRUE(program.input().key("ctrl+a"));
+    ASSERT_TRUE(program.input().type("0x101"));
+    ASSERT_TRUE(program.input().key("Return"));
+    // "ctele1 id01" holds the identifier in bits 15..5.
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return now.ecuBytes(0x4410, 2) == std::vector<std::uint8_t>{0x20, 0x20} &&
+                   labelShown(now, kCanSetup, "Message 1 uses the same CAN ID as Message 2.");
+        },
+        seconds(60));
+    EXPECT_TRUE(ui) << "the typed identifier did not reach the unit or no problem showed\n"
+                    << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telecan-2-duplicate");
+
+    // ---- 3. The channel's report ----
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    {
+        const JsonValue& setup = *ui->topOfType(kCanSetup);
+        const JsonValue* info = nullptr;
+        for (const Found& bar :
+             ui->findAll([](const JsonValue& w) { return isType(w, "AuiToolBar"); }))
+            if (bar.top == &setup)
+                for (const JsonValue& tool : arrayOf(*bar.window, "tools"))
+                    if (textOf(tool, "label") == "Show Info")
+                        info = &tool;
+        ASSERT_TRUE(info) << "the page's tool bar has no Show Info\n" << ui->seen();
+        const Rect place = rectOf(*info, "screen");
+        ASSERT_TRUE(clickAt(place.centreX(), place.centreY(),
+                            program.windowAt(rectOf(setup), textOf(setup, "title")),
+                            "the Show Info tool"));
+    }
+    const auto report = [](const Ui& now) -> const JsonValue* {
+        for (const JsonValue& top : now.topWindows())
+            if (textOf(top, "title").rfind("CAN Telemetry Info - ", 0) == 0)
+                return &top;
+        return nullptr;
+    };
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* top = report(now);
+            for (const Found& f : now.windows())
+                if (top && f.top == top &&
+                    textOf(*f.window, "text").find("Telemetry information for CAN channel 1") !=
+                        std::string::npos)
+                    return true;
+            return false;
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "Show Info opened no report of channel 1\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telecan-3-report");
+    {
+        const std::optional<Found> close = ui->findIn(*report(*ui), "Button", "Close");
+        ASSERT_TRUE(close) << ui->seen();
+        ASSERT_TRUE(clickOn(*close, "the report's Close"));
+    }
+    ASSERT_TRUE(program.waitFor([&](const Ui& now) { return !report(now); }, seconds(30)))
+        << "Close left the report open\n"
+        << program.lastSeen();
+
+    // ---- 4. Hex IDs off, then Close ----
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    {
+        const std::optional<Found> hex =
+            ui->findIn(*ui->topOfType(kCanSetup), "CheckBox", "Hex IDs");
+        ASSERT_TRUE(hex) << ui->seen();
+        ASSERT_TRUE(clickOn(*hex, "Hex IDs"));
+    }
+    ui = program.waitFor([](const Ui& now) { return canIdShown(now) == "257"; }, seconds(30));
+    EXPECT_TRUE(ui) << "the CAN ID did not turn decimal\n" << program.lastSeen();
+    screenshot("telecan-4-decimal");
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    std::optional<Found> close = ui->findIn(*ui->topOfType(kCanSetup), "Button", "Close");
+    ASSERT_TRUE(close) << ui->seen();
+    ASSERT_TRUE(clickOn(*close, "the CAN setup's Close"));
+    ASSERT_TRUE(
+        program.waitFor([](const Ui& now) { return !now.topOfType(kCanSetup); }, seconds(30)))
+        << "Close left the setup open\n"
+        << program.lastSeen();
+    // ---- 5. The same view on the work page, the identifier as left ----
+    ASSERT_TRUE(chooseMenu({"View", "Other", "Add CAN Telemetry..."}));
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* main = now.mainFrame();
+            return main && now.findIn(*main, "CanTelemetrySetupView", "") &&
+                   now.findIn(*main, "PropertyGrid", "") &&
+                   labelShown(now, "AppMainFrame", "Message 1 uses the same CAN ID as Message 2.");
+        },
+        seconds(60));
+    EXPECT_TRUE(ui) << "Add CAN Telemetry... put no setup view with its problem on the page\n"
+                    << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telecan-5-work-page");
+}
+
+TEST_F(TelemetryWindowsWalkTest, theReceiveSetupShowsTheWordsAndTakesATypedIdentifier)
+{
+    std::optional<Ui> ui = connect("telerx-");
+    ASSERT_TRUE(ui);
+
+    // ---- 1. The setup window with the words the unit sends ----
+    ASSERT_TRUE(chooseMenu({"Telemetry", "CAN Rx Setup..."}));
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* top = now.topOfType(kRxSetup);
+            const std::vector<Found> edits = rxIdEdits(now, top);
+            if (!top || edits.size() != 2)
+                return false;
+            // Four words: three spaces between their digits.
+            const std::string words = rxWords(now, *top);
+            return textOf(*edits[0].window, "value") == "0x200" &&
+                   textOf(*edits[1].window, "value") == "0x201" &&
+                   std::count(words.begin(), words.end(), ' ') == 3 && words.size() > 3;
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "CAN Rx Setup... showed no rows with identifiers and received words\n"
+                    << program.lastSeen();
+    focusWindow(*ui->topOfType(kRxSetup));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telerx-1-setup");
+
+    // ---- 2. An identifier typed into the first row ----
+    {
+        ui = program.ask();
+        ASSERT_TRUE(ui);
+        const JsonValue& top = *ui->topOfType(kRxSetup);
+        const std::vector<Found> edits = rxIdEdits(*ui, &top);
+        ASSERT_EQ(edits.size(), 2u) << ui->seen();
+        const Rect box = rectOf(*edits[0].window);
+        const Window window = program.windowAt(rectOf(top), textOf(top, "title"));
+        // The first click may only activate the tool window (which gives
+        // the focus to its first control): a click until the field has it.
+        bool focused = false;
+        for (int click = 0; click < 3 && !focused; ++click) {
+            ASSERT_TRUE(clickAt(box.x + 6, box.centreY(), window, "the first row's CAN ID"));
+            focused = bool(program.waitFor(
+                [](const Ui& now) {
+                    const std::vector<Found> shown = rxIdEdits(now, now.topOfType(kRxSetup));
+                    return !shown.empty() && flagOf(*shown[0].window, "focus");
+                },
+                seconds(5)));
+        }
+        ASSERT_TRUE(focused) << "the first row's CAN ID never took the focus\n"
+                             << program.lastSeen();
+    }
+    ASSERT_TRUE(program.input().key("ctrl+a"));
+    ASSERT_TRUE(program.input().type("2a0"));
+    ASSERT_TRUE(program.input().key("Return"));
+    // "can1 rxid01" holds the identifier in bits 15..5.
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* top = now.topOfType(kRxSetup);
+            const std::vector<Found> edits = rxIdEdits(now, top);
+            return now.ecuBytes(0x4480, 2) == std::vector<std::uint8_t>{0x00, 0x54} &&
+                   !edits.empty() && textOf(*edits[0].window, "value") == "0x2A0";
+        },
+        seconds(60));
+    EXPECT_TRUE(ui) << "the typed identifier did not reach the unit\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telerx-2-typed");
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    {
+        std::optional<Found> close = ui->findIn(*ui->topOfType(kRxSetup), "Button", "Close");
+        ASSERT_TRUE(close) << ui->seen();
+        ASSERT_TRUE(clickOn(*close, "the receive setup's Close"));
+    }
+    ASSERT_TRUE(
+        program.waitFor([](const Ui& now) { return !now.topOfType(kRxSetup); }, seconds(30)))
+        << "Close left the setup open\n"
+        << program.lastSeen();
+
+    // ---- 3. The same view on the work page ----
+    ASSERT_TRUE(chooseMenu({"View", "Other", "Add CAN Rx..."}));
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* main = now.mainFrame();
+            const std::vector<Found> edits = rxIdEdits(now, main);
+            return main && now.findIn(*main, "CANRxSetupView", "") && edits.size() == 2 &&
+                   textOf(*edits[0].window, "value") == "0x2A0";
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "Add CAN Rx... put no receive view on the page\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telerx-3-work-page");
+    const auto onPage = [](const Ui& now) {
+        const JsonValue* main = now.mainFrame();
+        return main && now.findIn(*main, "CANRxSetupView", "") && rxIdEdits(now, main).size() == 2;
+    };
+    ASSERT_TRUE(clickPageTab(*ui, "PC Logging"));
+    ASSERT_TRUE(program.waitFor([&](const Ui& now) { return !onPage(now); }, seconds(30)))
+        << "the other page still shows the receive view\n"
+        << program.lastSeen();
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    ASSERT_TRUE(clickPageTab(*ui, "Fuel"));
+    ui = program.waitFor(onPage, seconds(30));
+    EXPECT_TRUE(ui) << "the receive view did not come back with its page\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("telerx-4-page-again");
 }
 
 } // namespace

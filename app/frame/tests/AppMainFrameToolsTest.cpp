@@ -9,6 +9,9 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/calibration_tools/FindDialog.h"
+#include "app/calmodel/FindModel.h"
+#include "app/frame/FrameFind.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/logging/Job.h"
@@ -22,6 +25,9 @@
 #include "core/models/model/CommandHistory.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/widgets/TextEdit.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
@@ -283,6 +289,42 @@ TEST_F(AppMainFrameToolsTest, TheThemeSwitchStoresTheThemeAndACancelledCloseKeep
     EXPECT_FALSE(gw::restartRequested());
     EXPECT_EQ(korr::ThemeSettings().dark(), !dark);
     EXPECT_EQ(gw::isDarkTheme(), dark) << "the running program keeps its theme";
+}
+
+// ---- Find ----
+
+TEST_F(AppMainFrameToolsTest, FindOpensOneWindowOverTheUnitsDefinition)
+{
+    txcore::registerFindWindow();
+    make();
+    frame->Show();
+    auto vdf = std::make_shared<vellora::Vdf>();
+    vellora::Option* option = vdf->createOption();
+    option->setName("Fuel Map");
+    option->setDataType(11);
+    option->setAddress(0x100, 1);
+    vdf->finishLoading();
+    ASSERT_TRUE(frame->mediator()->setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+
+    ASSERT_TRUE(command("actions/find")->isEnabled());
+    trigger("actions/find");
+    auto* find = dynamic_cast<txcore::FindDialog*>(frame->commandWindow(txcore::cmd::find));
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->GetParent(), frame.get());
+    EXPECT_EQ(find->calibration(), frame->mediator()->ecu());
+    EXPECT_TRUE(find->IsShown());
+    find->nameEdit()->SetValue("fuel");
+    find->onFind();
+    EXPECT_EQ(find->model().rowCount(), 1);
+
+    // A second call shows the same window.
+    find->Hide();
+    trigger("actions/find");
+    EXPECT_EQ(frame->commandWindow(txcore::cmd::find), find);
+    EXPECT_TRUE(find->IsShown());
+    AppMainFrame::registerWindow(txcore::cmd::find, AppMainFrame::SecondCall::Single, nullptr);
 }
 
 // ---- Status messages ----

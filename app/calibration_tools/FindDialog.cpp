@@ -7,6 +7,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "ecu/objects/ICalibration.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
@@ -77,45 +78,56 @@ FindDialog::FindDialog(wxWindow* parent, korr::ISettings* settings, AppScript* a
                          wxGA_HORIZONTAL | wxGA_SMOOTH);
     grid_ = new gw::TreeGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     grid_->setModel(model_.get());
+    // Named for what describes the window to a user's walk.
+    const std::pair<wxWindow*, const char*> named[] = {
+        {folders_, "folders"},     {definitionScript_, "definitionScript"},
+        {name_, "name"},           {start_, "startAddress"},
+        {end_, "endAddress"},      {objectScript_, "objectScript"},
+        {grid_, "results"},
+    };
+    for (const auto& [window, name] : named)
+        window->SetName(name);
     const int widths[] = {150, 80, 60, 60};
     for (int column = 0; column < 4; ++column)
         grid_->setColWidth(column, gw::scaleByDpiValue(this, widths[column]));
 
+    gw::attachHeaderView(grid_);
+
+    // Labels beside their fields, so that the results keep most of the
+    // window's height.
     const int border = FromDIP(4);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    const auto label = [&](const char* text) {
-        column->Add(new gw::Label(this, translate(text)), 0, wxLEFT | wxRIGHT | wxTOP, border);
+    auto* fields = new wxFlexGridSizer(2, border, border);
+    fields->AddGrowableCol(1, 1);
+    const auto row = [&](const char* text, wxWindow* field) {
+        fields->Add(new gw::Label(this, translate(text)), 0, wxALIGN_CENTER_VERTICAL);
+        fields->Add(field, 1, wxEXPAND);
     };
-    label("Search ECU Definitions In Folders");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(new gw::Label(this, translate("Search ECU Definitions In Folders")), 0,
+                wxLEFT | wxRIGHT | wxTOP, border);
     column->Add(folders_, 0, wxEXPAND | wxALL, border);
-    label("ECU Definition Filter Script");
-    column->Add(definitionScript_, 0, wxEXPAND | wxALL, border);
-    label("Name");
-    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
-    nameRow->Add(name_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, border);
-    nameRow->Add(wildcards_, 0, wxALIGN_CENTER_VERTICAL);
-    column->Add(nameRow, 0, wxEXPAND | wxALL, border);
-    auto* addresses = new wxFlexGridSizer(2, border, border);
-    addresses->AddGrowableCol(0, 1);
-    addresses->AddGrowableCol(1, 1);
-    addresses->Add(new gw::Label(this, translate("Start Address")));
-    addresses->Add(new gw::Label(this, translate("End Address")));
-    addresses->Add(start_, 1, wxEXPAND);
-    addresses->Add(end_, 1, wxEXPAND);
-    column->Add(addresses, 0, wxEXPAND | wxALL, border);
-    label("Object Filter Script");
-    column->Add(objectScript_, 0, wxEXPAND | wxALL, border);
+    row("ECU Definition Filter Script", definitionScript_);
+    row("Name", name_);
+    fields->AddSpacer(0);
+    fields->Add(wildcards_, 0);
+    row("Start Address", start_);
+    row("End Address", end_);
+    row("Object Filter Script", objectScript_);
+    column->Add(fields, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
     column->Add(dependents_, 0, wxALL, border);
     auto* findRow = new wxBoxSizer(wxHORIZONTAL);
     findRow->Add(find_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, border);
     findRow->Add(gauge_, 1, wxALIGN_CENTER_VERTICAL);
-    column->Add(findRow, 0, wxEXPAND | wxALL, border);
-    column->Add(grid_, 1, wxEXPAND | wxALL, border);
+    column->Add(findRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
+    column->Add(grid_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(column);
 
     const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
     SetClientSize(gw::scaleByDpi(this, 350, 400) + wxSize(scrollBar > 0 ? scrollBar : 0, 0));
-    SetMinSize(GetBestSize());
+    // Never narrower than the fields and their labels need.
+    SetMinSize(wxSize(GetBestSize().x, FromDIP(300)));
+    if (GetSize().x < GetMinSize().x)
+        SetSize(wxSize(GetMinSize().x, GetSize().y));
     Centre(wxBOTH);
 
     placement_.push_back(gw::GeometrySetting(String("FindDialog/geometry"), this));

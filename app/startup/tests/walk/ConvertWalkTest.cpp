@@ -1,4 +1,7 @@
-// Edit > Find View... on the demo, with real input alone:
+// Finding objects and building a conversion template on the demo, with real
+// input alone.
+//
+// Edit > Find View...:
 //   1. Connected, Edit > Find View... opens "Find" over the unit's
 //      definition.
 //   2. "Fuel Map" typed into its Name field and Return: the result tree
@@ -7,12 +10,27 @@
 //      and Return: the tree lists it again, with its address.
 //   4. A name no object has: "Find Messages" opens beside the window with
 //      "No items found".
+//
+// File > Build Conversion Template..., with a second version of the demo's
+// definition installed ("1.01", its "Rev Limit" renamed "Rev Limiter"):
+//   1. The builder opens; "From" is picked as the demo at 1.00 and "To" as
+//      1.01 through the pickers' "Select ECU" dialogs.
+//   2. "Rev Limiter" of the new items and "Rev Limit" of the old ones are
+//      clicked, and "Assign Raw Calibration" assigns the one to the other.
+//   3. A description typed, Ctrl+Shift+S and the path typed into the file
+//      chooser save the template.
 // Each window is pictured as the walk passes it.
+#include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Option.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <string>
 
@@ -23,14 +41,23 @@ namespace {
 
 constexpr std::string_view kFind = "FindDialog";
 constexpr std::string_view kMessages = "FindMessagesFrame";
+constexpr std::string_view kBuilder = "ConvTemplateBuilderFrame";
+constexpr std::string_view kPicker = "InstalledEcuPickerDlg";
+
+// Whether a cell's text is `text`, or holds it when `part`.
+bool cellReads(const JsonValue& cell, const std::string& text, bool part)
+{
+    const std::string shown = textOf(cell, "text");
+    return part ? shown.find(text) != std::string::npos : shown == text;
+}
 
 // Whether the top window's grid shows a cell with the text.
-bool listsCell(const Ui& ui, const JsonValue& top, const std::string& text)
+bool listsCell(const Ui& ui, const JsonValue& top, const std::string& text, bool part = false)
 {
     for (const Found& grid : ui.findAll([](const JsonValue& w) { return memberOf(w, "cells"); }))
         if (grid.top == &top)
             for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
-                if (textOf(cell, "text") == text)
+                if (cellReads(cell, text, part))
                     return true;
     return false;
 }
@@ -76,6 +103,83 @@ protected:
                                       << program.lastSeen();
         if (enter)
             program.input().key("Return");
+        return AssertionSuccess();
+    }
+
+    // A click on the first cell showing the text in a grid of the top
+    // window of that class.
+    AssertionResult clickCell(std::string_view type, const std::string& text, bool part = false)
+    {
+        const std::optional<Ui> ui = program.waitFor(
+            [&](const Ui& now) {
+                const JsonValue* top = now.topOfType(type);
+                return top && listsCell(now, *top, text, part);
+            },
+            seconds(60));
+        if (!ui)
+            return AssertionFailure() << std::string(type) << " shows no cell \"" << text << "\"\n"
+                                      << program.lastSeen();
+        const JsonValue* top = ui->topOfType(type);
+        for (const Found& grid :
+             ui->findAll([](const JsonValue& w) { return memberOf(w, "cells"); }))
+            if (grid.top == top)
+                for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
+                    if (cellReads(cell, text, part)) {
+                        const Rect place = rectOf(cell);
+                        return clickAt(place.centreX(), place.centreY(),
+                                       program.windowAt(rectOf(*top), textOf(*top, "title")),
+                                       "the cell " + text);
+                    }
+        return AssertionFailure() << "the cell " << text << " went";
+    }
+
+    // A click on the top window's button with the label.
+    AssertionResult clickButton(std::string_view type, const std::string& label)
+    {
+        std::optional<Ui> ui = program.ask();
+        const JsonValue* top = ui ? ui->topOfType(type) : nullptr;
+        const std::optional<Found> button =
+            top ? ui->findIn(*top, "Button", label) : std::nullopt;
+        if (!button)
+            return AssertionFailure() << std::string(type) << " has no \"" << label << "\"\n"
+                                      << program.lastSeen();
+        return clickOn(*button, std::string(type) + "'s " + label);
+    }
+
+    // The picker's "..." in the builder (0 "From", 1 "To"), then the demo
+    // at `version` in "Select ECU" and its Ok: the picker's field then.
+    AssertionResult pick(int which, const std::string& version, const std::string& shot)
+    {
+        std::optional<Ui> ui = program.ask();
+        const JsonValue* builder = ui ? ui->topOfType(kBuilder) : nullptr;
+        if (!builder)
+            return AssertionFailure() << "no builder\n" << program.lastSeen();
+        std::vector<Found> dots = ui->findAll(
+            [](const JsonValue& w) { return isType(w, "Button") && textOf(w, "label") == "..."; });
+        dots.erase(std::remove_if(dots.begin(), dots.end(),
+                                  [&](const Found& f) { return f.top != builder; }),
+                   dots.end());
+        std::sort(dots.begin(), dots.end(), [](const Found& a, const Found& b) {
+            return rectOf(*a.window).y < rectOf(*b.window).y;
+        });
+        if (dots.size() < 2)
+            return AssertionFailure() << "the builder has no pickers\n" << program.lastSeen();
+        if (AssertionResult clicked = clickOn(dots[std::size_t(which)], "a picker's ..."); !clicked)
+            return clicked;
+        ui = waitForWindow(kPicker, seconds(60));
+        if (!ui)
+            return AssertionFailure() << "the picker showed no Select ECU\n" << program.lastSeen();
+        focusWindow(*ui->topOfType(kPicker));
+        if (AssertionResult clicked = clickCell(kPicker, "DEMO16"); !clicked)
+            return clicked;
+        // A version row names the definition and its version.
+        if (AssertionResult clicked = clickCell(kPicker, version, true); !clicked)
+            return clicked;
+        screenshot(shot);
+        if (AssertionResult clicked = clickButton(kPicker, "Ok"); !clicked)
+            return clicked;
+        if (!program.waitFor([](const Ui& now) { return !now.topOfType(kPicker); }, seconds(30)))
+            return AssertionFailure() << "Ok did not close Select ECU\n" << program.lastSeen();
         return AssertionSuccess();
     }
 
@@ -139,6 +243,121 @@ TEST_F(ConvertWalkTest, FindViewFindsTheFuelMapByNameAndByAddress)
         seconds(30)))
         << program.lastSeen();
     screenshot("find-4-messages");
+}
+
+// The store folder of the program's installed definitions: where the demo's
+// set-up installed DEMO16.
+fs::path storeFolder(const fs::path& home)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(home, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory() && it->path().filename() == "VDF")
+            return it->path();
+    return {};
+}
+
+TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
+{
+    // ---- The second version, installed as a user's next start-up finds it ----
+    ASSERT_TRUE(chooseMenu({"File", "Exit"}) || !program.running());
+    ASSERT_TRUE(program.waitForEnd(seconds(120))) << program.lastSeen();
+    {
+        const fs::path store = storeFolder(program.home());
+        ASSERT_FALSE(store.empty()) << "no store of definitions under " << program.home();
+        std::unique_ptr<vellora::Vdf> next = vellora::loadVdfFile(
+            korr::String((fs::path(korr::testing::inBuildTree(KORR_DEMO_FOLDER)) / "DEMO16.vdf")
+                             .string()
+                             .c_str()));
+        ASSERT_TRUE(next);
+        next->setIdentity(vellora::EcuIdentity::legacy(next->name(), korr::String("1.01")));
+        next->setVersion(korr::String("1.01"));
+        vellora::VdfItem* renamed = next->findItem(korr::String("Rev Limit"));
+        ASSERT_NE(renamed, nullptr);
+        renamed->setName(korr::String("Rev Limiter"));
+        const fs::path file = program.home() / "DEMO16-1.01.vdf";
+        vellora::saveVdfFile(*next, korr::String(file.string().c_str()), 35);
+        vellora::EcuInstallHandler handler(korr::String(store.string().c_str()));
+        vellora::installEcuFromPath(handler, korr::String(file.string().c_str()));
+    }
+    const std::string again = program.startAgain();
+    ASSERT_TRUE(again.empty()) << again;
+    mainWindow = korr::testing::waitForMainWindow(program.display(), program.pid());
+    ASSERT_NE(mainWindow, 0u) << "no main window showed again\n" << program.lastSeen();
+    ASSERT_TRUE(program.place(mainWindow, kMainPlace));
+
+    // ---- 1. The builder and its two definitions ----
+    ASSERT_TRUE(chooseMenu({"File", "Build Conversion Template..."}));
+    std::optional<Ui> ui = waitForWindow(kBuilder, seconds(60));
+    ASSERT_TRUE(ui) << "the command showed no builder\n" << program.lastSeen();
+    focusWindow(*ui->topOfType(kBuilder));
+    screenshot("template-1-builder");
+    ASSERT_TRUE(pick(0, "1.00", "template-2-pick-from"));
+    ASSERT_TRUE(pick(1, "1.01", "template-3-pick-to"));
+    EXPECT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* builder = now.topOfType(kBuilder);
+            return builder &&
+                   textOf(*builder, "title") == "Conversion Template Builder - Untitled";
+        },
+        seconds(30)))
+        << program.lastSeen();
+
+    // ---- 2. The renamed object assigned ----
+    ASSERT_TRUE(clickCell(kBuilder, "Rev Limiter"));
+    ASSERT_TRUE(clickCell(kBuilder, "Rev Limit"));
+    ASSERT_TRUE(clickButton(kBuilder, "Assign Raw Calibration"));
+    EXPECT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            return now.shows("is assigned the raw value from Rev Limit");
+        },
+        seconds(30)))
+        << program.lastSeen();
+    screenshot("template-4-assigned");
+
+    // ---- 3. Described and saved ----
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    {
+        const JsonValue* builder = ui->topOfType(kBuilder);
+        std::vector<Found> fields = ui->findAll([](const JsonValue& w) { return isType(w, "TextEdit"); });
+        fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                    [&](const Found& f) { return f.top != builder; }),
+                     fields.end());
+        std::sort(fields.begin(), fields.end(), [](const Found& a, const Found& b) {
+            return rectOf(*a.window).y < rectOf(*b.window).y;
+        });
+        // The two pickers' fields, then the description.
+        ASSERT_GE(fields.size(), 3u) << program.lastSeen();
+        ASSERT_TRUE(clickOn(fields[2], "the description"));
+        ASSERT_TRUE(program.input().type("Demo 1.00 to 1.01"));
+    }
+    const fs::path saved = program.home() / "demo-1.01.cvt";
+    ASSERT_TRUE(program.input().key("ctrl+shift+s"));
+    ui = program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); }, seconds(60));
+    ASSERT_TRUE(ui) << "Save As showed no file chooser\n" << program.lastSeen();
+    if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))
+        program.focus(window);
+    ASSERT_TRUE(program.input().key("ctrl+a"));
+    ASSERT_TRUE(program.input().type(saved.string()));
+    screenshot("template-5-save");
+    ASSERT_TRUE(program.input().key("Return"));
+    EXPECT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return fs::exists(saved);
+        },
+        seconds(60)))
+        << "no template was saved\n"
+        << program.lastSeen();
+    EXPECT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* builder = now.topOfType(kBuilder);
+            return builder && textOf(*builder, "title").find("demo-1.01.cvt") != std::string::npos;
+        },
+        seconds(30)))
+        << program.lastSeen();
+    screenshot("template-6-saved");
 }
 
 } // namespace

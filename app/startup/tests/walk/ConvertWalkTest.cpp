@@ -18,7 +18,13 @@
 //   2. "Rev Limiter" of the new items and "Rev Limit" of the old ones are
 //      clicked, and "Assign Raw Calibration" assigns the one to the other.
 //   3. A description typed, Ctrl+Shift+S and the path typed into the file
-//      chooser save the template.
+//      chooser save the template into the documents folder, where the
+//      Convert wizard looks for templates.
+//   4. Connected, File > Convert... converts the unit's calibration by the
+//      template: the open calibration, the template's row, Next through the
+//      pages to the save page, Next there (a folder to make is made) and
+//      Finish with "Open converted calibration": the program opens the
+//      result, named for the new version.
 // Each window is pictured as the walk passes it.
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
@@ -43,6 +49,7 @@ constexpr std::string_view kFind = "FindDialog";
 constexpr std::string_view kMessages = "FindMessagesFrame";
 constexpr std::string_view kBuilder = "ConvTemplateBuilderFrame";
 constexpr std::string_view kPicker = "InstalledEcuPickerDlg";
+constexpr std::string_view kWizard = "ConvertWizard";
 
 // Whether a cell's text is `text`, or holds it when `part`.
 bool cellReads(const JsonValue& cell, const std::string& text, bool part)
@@ -332,7 +339,11 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
         ASSERT_TRUE(clickOn(fields[2], "the description"));
         ASSERT_TRUE(program.input().type("Demo 1.00 to 1.01"));
     }
-    const fs::path saved = program.home() / "demo-1.01.cvt";
+    // The program's folder in the documents, one of those the wizard lists
+    // templates from.
+    const fs::path documents = program.home() / "Documents" / "KORR" / "TXv4";
+    fs::create_directories(documents);
+    const fs::path saved = documents / "demo-1.01.cvt";
     ASSERT_TRUE(program.input().key("ctrl+shift+s"));
     ui = program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); }, seconds(60));
     ASSERT_TRUE(ui) << "Save As showed no file chooser\n" << program.lastSeen();
@@ -358,6 +369,81 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
         seconds(30)))
         << program.lastSeen();
     screenshot("template-6-saved");
+
+    // ---- 4. File > Convert... by the template ----
+    ASSERT_TRUE(connect("convert-0-"));
+    ASSERT_TRUE(chooseMenu({"File", "Convert..."}));
+    ui = waitForWindow(kWizard, seconds(60));
+    ASSERT_TRUE(ui) << "File > Convert... showed no wizard\n" << program.lastSeen();
+    focusWindow(*ui->topOfType(kWizard));
+    EXPECT_EQ(textOf(*ui->topOfType(kWizard), "title"), "Convert Calibration");
+    {
+        const std::optional<Found> current = ui->findIn(
+            *ui->topOfType(kWizard), "CheckBox", "Convert from currently open calibration");
+        ASSERT_TRUE(current) << program.lastSeen();
+        if (!flagOf(*current->window, "checked"))
+            ASSERT_TRUE(clickOn(*current, "Convert from currently open calibration"));
+    }
+    screenshot("convert-1-source");
+    ASSERT_TRUE(clickButton(kWizard, "Next >"));
+    ASSERT_TRUE(clickCell(kWizard, "Demo 1.00 to 1.01", true));
+    screenshot("convert-2-template");
+    ASSERT_TRUE(clickButton(kWizard, "Next >"));
+    // The pages up to the save page.
+    const auto onSavePage = [](const Ui& now) {
+        return now.topOfType(kWizard) && now.shows("Save the converted calibration.");
+    };
+    for (int page = 3; page < 6; ++page) {
+        ui = program.waitFor([](const Ui& now) { return now.topOfType(kWizard) != nullptr; },
+                             seconds(30));
+        ASSERT_TRUE(ui) << program.lastSeen();
+        if (onSavePage(*ui))
+            break;
+        screenshot("convert-" + std::to_string(page) + "-page");
+        ASSERT_TRUE(clickButton(kWizard, "Next >"));
+    }
+    ui = program.waitFor(onSavePage, seconds(60));
+    ASSERT_TRUE(ui) << "the wizard did not reach its save page\n" << program.lastSeen();
+    screenshot("convert-6-save");
+    ASSERT_TRUE(clickButton(kWizard, "Next >"));
+    // A folder to make is made.
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return now.shows("Calibration conversion is now complete.") ||
+                   now.find([](const JsonValue& w) {
+                          return isType(w, "Button") && textOf(w, "label") == "Yes";
+                      }).has_value();
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << program.lastSeen();
+    if (!ui->shows("Calibration conversion is now complete.")) {
+        const std::optional<Found> yes = ui->find(
+            [](const JsonValue& w) { return isType(w, "Button") && textOf(w, "label") == "Yes"; });
+        ASSERT_TRUE(clickOn(*yes, "Yes"));
+        ui = program.waitFor(
+            [](const Ui& now) { return now.shows("Calibration conversion is now complete."); },
+            seconds(60));
+        ASSERT_TRUE(ui) << program.lastSeen();
+    }
+    {
+        const std::optional<Found> open =
+            ui->findIn(*ui->topOfType(kWizard), "CheckBox", "Open converted calibration");
+        ASSERT_TRUE(open) << program.lastSeen();
+        if (!flagOf(*open->window, "checked"))
+            ASSERT_TRUE(clickOn(*open, "Open converted calibration"));
+    }
+    screenshot("convert-7-complete");
+    ASSERT_TRUE(clickButton(kWizard, "Finish"));
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType(kWizard); }, seconds(60)))
+        << program.lastSeen();
+    EXPECT_TRUE(korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return mainTitle().find("1.01") != std::string::npos;
+        },
+        seconds(60)))
+        << "the title says \"" << mainTitle() << "\" after the converted file was opened";
+    screenshot("convert-8-opened");
 }
 
 } // namespace

@@ -11,20 +11,25 @@
 //   4. A name no object has: "Find Messages" opens beside the window with
 //      "No items found".
 //
-// File > Build Conversion Template..., with a second version of the demo's
-// definition installed ("1.01", its "Rev Limit" renamed "Rev Limiter"):
-//   1. The builder opens; "From" is picked as the demo at 1.00 and "To" as
-//      1.01 through the pickers' "Select ECU" dialogs.
-//   2. "Rev Limiter" of the new items and "Rev Limit" of the old ones are
-//      clicked, and "Assign Raw Calibration" assigns the one to the other.
-//   3. A description typed, Ctrl+Shift+S and the path typed into the file
-//      chooser save the template into the documents folder, where the
-//      Convert wizard looks for templates.
-//   4. Connected, File > Convert... converts the unit's calibration by the
-//      template: the open calibration, the template's row, Next through the
-//      pages to the save page, Next there (a folder to make is made) and
-//      Finish with "Open converted calibration": the program opens the
-//      result, named for the new version.
+// Converting to a second version of the demo's definition ("1.01", its
+// "Rev Limit" renamed "Rev Limiter", installed as a user's next start-up
+// finds it), connected:
+//   1. File > Convert... by hand: the open calibration, the installed 1.01
+//      (no template exists yet), Next through the pages; on the unassigned
+//      page "Rev Limiter" and the old "Rev Limit" are clicked and "Assign"
+//      copies the one into the other; saved (every Yes asked clicked), not
+//      opened.
+//   2. File > Build Conversion Template...: "From" picked as 1.00 and "To"
+//      as 1.01 through the pickers' "Select ECU" dialogs.
+//   3. "Rev Limiter" of the new items and "Rev Limit" of the old ones
+//      clicked, "Assign Raw Calibration" assigns the one to the other.
+//   4. A description typed, Ctrl+Shift+S and the path typed into the file
+//      chooser save the template into the program's documents folder, one
+//      of those the wizard lists templates from.
+//   5. File > Convert... by the template: its row, Next to the end, saved
+//      and opened; the title names the new version.
+//   6. Edit > Find View... finds "Rev Limiter" in the result, and the fuel
+//      map by name and by address.
 // Each window is pictured as the walk passes it.
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
@@ -35,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <thread>
 #include <cstdio>
@@ -113,31 +119,42 @@ protected:
         return AssertionSuccess();
     }
 
-    // A click on the first cell showing the text in a grid of the top
-    // window of that class.
+    // A click on the first cell whose text passes `reads`, in a grid of
+    // the top window of that class.
+    AssertionResult clickCellWhere(std::string_view type,
+                                   const std::function<bool(const std::string&)>& reads,
+                                   const std::string& what)
+    {
+        const auto find = [&](const Ui& now) -> std::optional<std::pair<Rect, Rect>> {
+            const JsonValue* top = now.topOfType(type);
+            if (!top)
+                return std::nullopt;
+            for (const Found& grid :
+                 now.findAll([](const JsonValue& w) { return memberOf(w, "cells"); }))
+                if (grid.top == top)
+                    for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
+                        if (reads(textOf(cell, "text")))
+                            return std::pair{rectOf(cell), rectOf(*top)};
+            return std::nullopt;
+        };
+        const std::optional<Ui> ui =
+            program.waitFor([&](const Ui& now) { return find(now).has_value(); }, seconds(60));
+        if (!ui)
+            return AssertionFailure() << std::string(type) << " shows no cell " << what << "\n"
+                                      << program.lastSeen();
+        const auto [cell, top] = *find(*ui);
+        return clickAt(cell.centreX(), cell.centreY(),
+                       program.windowAt(top, textOf(*ui->topOfType(type), "title")),
+                       "the cell " + what);
+    }
     AssertionResult clickCell(std::string_view type, const std::string& text, bool part = false)
     {
-        const std::optional<Ui> ui = program.waitFor(
-            [&](const Ui& now) {
-                const JsonValue* top = now.topOfType(type);
-                return top && listsCell(now, *top, text, part);
+        return clickCellWhere(
+            type,
+            [&](const std::string& shown) {
+                return part ? shown.find(text) != std::string::npos : shown == text;
             },
-            seconds(60));
-        if (!ui)
-            return AssertionFailure() << std::string(type) << " shows no cell \"" << text << "\"\n"
-                                      << program.lastSeen();
-        const JsonValue* top = ui->topOfType(type);
-        for (const Found& grid :
-             ui->findAll([](const JsonValue& w) { return memberOf(w, "cells"); }))
-            if (grid.top == top)
-                for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
-                    if (cellReads(cell, text, part)) {
-                        const Rect place = rectOf(cell);
-                        return clickAt(place.centreX(), place.centreY(),
-                                       program.windowAt(rectOf(*top), textOf(*top, "title")),
-                                       "the cell " + text);
-                    }
-        return AssertionFailure() << "the cell " << text << " went";
+            "\"" + text + "\"");
     }
 
     // A click on the top window's button with the label.
@@ -188,6 +205,117 @@ protected:
         if (!program.waitFor([](const Ui& now) { return !now.topOfType(kPicker); }, seconds(30)))
             return AssertionFailure() << "Ok did not close Select ECU\n" << program.lastSeen();
         return AssertionSuccess();
+    }
+
+    // The wizard's pages from the one after the choice of template or
+    // version to the end: Next on each (a screenshot of each named after
+    // `shots`), the save page's Next, every Yes it asks (a folder to make,
+    // a file to replace), then "Open converted calibration" set to `open`
+    // and Finish. `unassigned`, when given, runs on the unassigned page.
+    AssertionResult convertToTheEnd(const std::string& shots, bool open,
+                                    const std::function<AssertionResult()>& unassigned = {})
+    {
+        const auto onSavePage = [](const Ui& now) {
+            return now.topOfType(kWizard) && now.shows("Save the converted calibration.");
+        };
+        for (int page = 3; page < 8; ++page) {
+            const std::optional<Ui> ui = program.waitFor(
+                [](const Ui& now) { return now.topOfType(kWizard) != nullptr; }, seconds(30));
+            if (!ui)
+                return AssertionFailure() << "the wizard went\n" << program.lastSeen();
+            if (onSavePage(*ui))
+                break;
+            screenshot(shots + std::to_string(page) + "-page");
+            if (unassigned && ui->shows("Copy unassigned items."))
+                if (AssertionResult done = unassigned(); !done)
+                    return done;
+            if (AssertionResult next = clickButton(kWizard, "Next >"); !next)
+                return next;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        std::optional<Ui> ui = program.waitFor(onSavePage, seconds(60));
+        if (!ui)
+            return AssertionFailure() << "the wizard did not reach its save page\n"
+                                      << program.lastSeen();
+        screenshot(shots + "8-save");
+        if (AssertionResult next = clickButton(kWizard, "Next >"); !next)
+            return next;
+        const auto yes = [](const JsonValue& w) {
+            return isType(w, "Button") && textOf(w, "label") == "Yes";
+        };
+        for (;;) {
+            ui = program.waitFor(
+                [&](const Ui& now) {
+                    return now.shows("Calibration conversion is now complete.") ||
+                           now.find(yes).has_value();
+                },
+                seconds(60));
+            if (!ui)
+                return AssertionFailure() << "the save did not end\n" << program.lastSeen();
+            if (ui->shows("Calibration conversion is now complete."))
+                break;
+            if (AssertionResult clicked = clickOn(*ui->find(yes), "Yes"); !clicked)
+                return clicked;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        const std::optional<Found> box =
+            ui->findIn(*ui->topOfType(kWizard), "CheckBox", "Open converted calibration");
+        if (!box)
+            return AssertionFailure() << "no \"Open converted calibration\"\n" << program.lastSeen();
+        if (flagOf(*box->window, "checked") != open)
+            if (AssertionResult clicked = clickOn(*box, "Open converted calibration"); !clicked)
+                return clicked;
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* top = now.topOfType(kWizard);
+                    const std::optional<Found> b =
+                        top ? now.findIn(*top, "CheckBox", "Open converted calibration")
+                            : std::nullopt;
+                    return b && flagOf(*b->window, "checked") == open;
+                },
+                seconds(20)))
+            return AssertionFailure() << "the box did not change\n" << program.lastSeen();
+        screenshot(shots + "9-complete");
+        if (AssertionResult finish = clickButton(kWizard, "Finish"); !finish)
+            return finish;
+        if (!program.waitFor([](const Ui& now) { return !now.topOfType(kWizard); }, seconds(60)))
+            return AssertionFailure() << "Finish did not close the wizard\n" << program.lastSeen();
+        return AssertionSuccess();
+    }
+
+    // File > Convert..., its first page with the open calibration: the
+    // account on the second page.
+    std::optional<Ui> openTheWizard(const std::string& shot)
+    {
+        if (AssertionResult chosen = chooseMenu({"File", "Convert..."}); !chosen) {
+            ADD_FAILURE() << chosen.message();
+            return std::nullopt;
+        }
+        std::optional<Ui> ui = waitForWindow(kWizard, seconds(60));
+        if (!ui) {
+            ADD_FAILURE() << "File > Convert... showed no wizard\n" << program.lastSeen();
+            return std::nullopt;
+        }
+        focusWindow(*ui->topOfType(kWizard));
+        EXPECT_EQ(textOf(*ui->topOfType(kWizard), "title"), "Convert Calibration");
+        const std::optional<Found> current = ui->findIn(
+            *ui->topOfType(kWizard), "CheckBox", "Convert from currently open calibration");
+        if (!current) {
+            ADD_FAILURE() << "no open calibration to convert\n" << program.lastSeen();
+            return std::nullopt;
+        }
+        if (!flagOf(*current->window, "checked") &&
+            !clickOn(*current, "Convert from currently open calibration"))
+            return std::nullopt;
+        screenshot(shot);
+        if (!clickButton(kWizard, "Next >"))
+            return std::nullopt;
+        return program.waitFor(
+            [](const Ui& now) {
+                return now.shows(
+                    "Now select a conversion template or an ECU version for manual conversion.");
+            },
+            seconds(60));
     }
 
     // Waits until the find window's tree lists the text: the account then.
@@ -293,9 +421,46 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
     ASSERT_NE(mainWindow, 0u) << "no main window showed again\n" << program.lastSeen();
     ASSERT_TRUE(program.place(mainWindow, kMainPlace));
 
-    // ---- 1. The builder and its two definitions ----
+    // ---- 1. By hand, before any template exists ----
+    ASSERT_TRUE(connect("manual-0-"));
+    std::optional<Ui> ui = openTheWizard("manual-1-source");
+    ASSERT_TRUE(ui);
+    // Without templates the wizard shows the installed versions.
+    ASSERT_TRUE(clickCell(kWizard, "DEMO16"));
+    ASSERT_TRUE(clickCell(kWizard, "1.01", true));
+    screenshot("manual-2-version");
+    ASSERT_TRUE(clickButton(kWizard, "Next >"));
+    ASSERT_TRUE(convertToTheEnd("manual-", false, [&]() -> AssertionResult {
+        if (AssertionResult clicked = clickCell(kWizard, "Rev Limiter", true); !clicked)
+            return clicked;
+        if (AssertionResult clicked = clickCellWhere(
+                kWizard,
+                [](const std::string& shown) {
+                    return shown.find("Rev Limit") != std::string::npos &&
+                           shown.find("Rev Limiter") == std::string::npos;
+                },
+                "of the old Rev Limit");
+            !clicked)
+            return clicked;
+        screenshot("manual-5-unassigned");
+        if (AssertionResult clicked = clickButton(kWizard, "Assign"); !clicked)
+            return clicked;
+        // The assigned pair leaves both lists.
+        if (!program.waitFor(
+                [](const Ui& now) {
+                    const JsonValue* top = now.topOfType(kWizard);
+                    return top && !listsCell(now, *top, "Rev Limiter", true);
+                },
+                seconds(30)))
+            return AssertionFailure() << "Assign left Rev Limiter unassigned\n"
+                                      << program.lastSeen();
+        screenshot("manual-6-assigned");
+        return AssertionSuccess();
+    }));
+
+    // ---- 2. The builder and its two definitions ----
     ASSERT_TRUE(chooseMenu({"File", "Build Conversion Template..."}));
-    std::optional<Ui> ui = waitForWindow(kBuilder, seconds(60));
+    ui = waitForWindow(kBuilder, seconds(60));
     ASSERT_TRUE(ui) << "the command showed no builder\n" << program.lastSeen();
     focusWindow(*ui->topOfType(kBuilder));
     screenshot("template-1-builder");
@@ -310,7 +475,7 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
         seconds(30)))
         << program.lastSeen();
 
-    // ---- 2. The renamed object assigned ----
+    // ---- 3. The renamed object assigned ----
     ASSERT_TRUE(clickCell(kBuilder, "Rev Limiter"));
     ASSERT_TRUE(clickCell(kBuilder, "Rev Limit"));
     ASSERT_TRUE(clickButton(kBuilder, "Assign Raw Calibration"));
@@ -322,7 +487,7 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
         << program.lastSeen();
     screenshot("template-4-assigned");
 
-    // ---- 3. Described and saved ----
+    // ---- 4. Described and saved ----
     ui = program.ask();
     ASSERT_TRUE(ui);
     {
@@ -370,72 +535,13 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
         << program.lastSeen();
     screenshot("template-6-saved");
 
-    // ---- 4. File > Convert... by the template ----
-    ASSERT_TRUE(connect("convert-0-"));
-    ASSERT_TRUE(chooseMenu({"File", "Convert..."}));
-    ui = waitForWindow(kWizard, seconds(60));
-    ASSERT_TRUE(ui) << "File > Convert... showed no wizard\n" << program.lastSeen();
-    focusWindow(*ui->topOfType(kWizard));
-    EXPECT_EQ(textOf(*ui->topOfType(kWizard), "title"), "Convert Calibration");
-    {
-        const std::optional<Found> current = ui->findIn(
-            *ui->topOfType(kWizard), "CheckBox", "Convert from currently open calibration");
-        ASSERT_TRUE(current) << program.lastSeen();
-        if (!flagOf(*current->window, "checked"))
-            ASSERT_TRUE(clickOn(*current, "Convert from currently open calibration"));
-    }
-    screenshot("convert-1-source");
-    ASSERT_TRUE(clickButton(kWizard, "Next >"));
+    // ---- 5. File > Convert... by the template ----
+    ui = openTheWizard("convert-1-source");
+    ASSERT_TRUE(ui);
     ASSERT_TRUE(clickCell(kWizard, "Demo 1.00 to 1.01", true));
     screenshot("convert-2-template");
     ASSERT_TRUE(clickButton(kWizard, "Next >"));
-    // The pages up to the save page.
-    const auto onSavePage = [](const Ui& now) {
-        return now.topOfType(kWizard) && now.shows("Save the converted calibration.");
-    };
-    for (int page = 3; page < 6; ++page) {
-        ui = program.waitFor([](const Ui& now) { return now.topOfType(kWizard) != nullptr; },
-                             seconds(30));
-        ASSERT_TRUE(ui) << program.lastSeen();
-        if (onSavePage(*ui))
-            break;
-        screenshot("convert-" + std::to_string(page) + "-page");
-        ASSERT_TRUE(clickButton(kWizard, "Next >"));
-    }
-    ui = program.waitFor(onSavePage, seconds(60));
-    ASSERT_TRUE(ui) << "the wizard did not reach its save page\n" << program.lastSeen();
-    screenshot("convert-6-save");
-    ASSERT_TRUE(clickButton(kWizard, "Next >"));
-    // A folder to make is made.
-    ui = program.waitFor(
-        [](const Ui& now) {
-            return now.shows("Calibration conversion is now complete.") ||
-                   now.find([](const JsonValue& w) {
-                          return isType(w, "Button") && textOf(w, "label") == "Yes";
-                      }).has_value();
-        },
-        seconds(60));
-    ASSERT_TRUE(ui) << program.lastSeen();
-    if (!ui->shows("Calibration conversion is now complete.")) {
-        const std::optional<Found> yes = ui->find(
-            [](const JsonValue& w) { return isType(w, "Button") && textOf(w, "label") == "Yes"; });
-        ASSERT_TRUE(clickOn(*yes, "Yes"));
-        ui = program.waitFor(
-            [](const Ui& now) { return now.shows("Calibration conversion is now complete."); },
-            seconds(60));
-        ASSERT_TRUE(ui) << program.lastSeen();
-    }
-    {
-        const std::optional<Found> open =
-            ui->findIn(*ui->topOfType(kWizard), "CheckBox", "Open converted calibration");
-        ASSERT_TRUE(open) << program.lastSeen();
-        if (!flagOf(*open->window, "checked"))
-            ASSERT_TRUE(clickOn(*open, "Open converted calibration"));
-    }
-    screenshot("convert-7-complete");
-    ASSERT_TRUE(clickButton(kWizard, "Finish"));
-    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType(kWizard); }, seconds(60)))
-        << program.lastSeen();
+    ASSERT_TRUE(convertToTheEnd("convert-", true));
     EXPECT_TRUE(korr::testing::waitUntil(
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -443,7 +549,30 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
         },
         seconds(60)))
         << "the title says \"" << mainTitle() << "\" after the converted file was opened";
-    screenshot("convert-8-opened");
+    screenshot("convert-10-opened");
+
+    // ---- 6. The result searched ----
+    ASSERT_TRUE(chooseMenu({"Edit", "Find View..."}));
+    ui = waitForWindow(kFind, seconds(60));
+    ASSERT_TRUE(ui) << "Edit > Find View... showed no find window\n" << program.lastSeen();
+    focusWindow(*ui->topOfType(kFind));
+    ASSERT_TRUE(typeInto("name", "Rev Limiter", true));
+    ASSERT_TRUE(waitForResult("Rev Limiter")) << "the result has no renamed object\n"
+                                              << program.lastSeen();
+    ASSERT_TRUE(typeInto("name", "Fuel Map", true));
+    ASSERT_TRUE(waitForResult("Fuel Map")) << program.lastSeen();
+    char address[16];
+    std::snprintf(address, sizeof address, "0x%X", unsigned(map.address));
+    ASSERT_TRUE(typeInto("name", "", false));
+    ASSERT_TRUE(typeInto("startAddress", address, true));
+    ASSERT_TRUE(program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* top = now.topOfType(kFind);
+            return top && listsCell(now, *top, "Fuel Map") && listsCell(now, *top, address);
+        },
+        seconds(60)))
+        << program.lastSeen();
+    screenshot("convert-11-found");
 }
 
 } // namespace

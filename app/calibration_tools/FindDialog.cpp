@@ -9,6 +9,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/TreeGridAuto.h"
+#include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
@@ -87,9 +88,10 @@ FindDialog::FindDialog(wxWindow* parent, korr::ISettings* settings, AppScript* a
     };
     for (const auto& [window, name] : named)
         window->SetName(name);
-    const int widths[] = {150, 80, 60, 60};
-    for (int column = 0; column < 4; ++column)
-        grid_->setColWidth(column, gw::scaleByDpiValue(this, widths[column]));
+    // The columns share the grid's width: room for long names, and for the
+    // "Address" title beside its values at every scale.
+    const float widths[] = {150, 72, 74, 54};
+    grid_->columnAxis().setRelativeSizes(widths, 4);
 
     gw::attachHeaderView(grid_);
 

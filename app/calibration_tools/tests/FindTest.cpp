@@ -8,13 +8,18 @@
 #include "ecu/calibration/NullCalibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
+#include "ecu/objects/ObjectKindNames.h"
 #include "ecu/objects/Option.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -444,6 +449,46 @@ TEST_F(FindDialogTest, EnterInTheNameFieldFinds)
     dialog->nameEdit()->SetValue("idle");
     dialog->nameEdit()->returnPressed.emit(String("idle"));
     EXPECT_EQ(dialog->model().rowCount(), 1);
+}
+
+// The window and its messages as a reviewer looks at them: light and dark,
+// at 100 % and 150 %.
+TEST(FindDialogScreenshots, LightAndDarkAtTwoScales)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    vellora::registerObjectKindNames();
+    const auto save = [](wxWindow* window, const std::string& name) {
+        korr::testing::settle();
+        wxBitmap bitmap;
+        korr::gui::wx::renderWindowToBitmap(window, bitmap);
+        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG))
+            << name;
+    };
+    const auto vdf = makeDefinition();
+    vellora::NullCalibration calibration(vdf);
+    for (const int theme : {0, 1})
+        for (const int percent : {100, 150}) {
+            korr::testing::ThemeScope look(theme);
+            korr::testing::DisplayScale displayScale(percent);
+            const std::string suffix = std::string(theme ? "_dark_" : "_light_") +
+                                       std::to_string(percent) + ".png";
+            auto* parent = new wxFrame(nullptr, wxID_ANY, "Main");
+            auto* dialog = new FindDialog(parent);
+            dialog->setCalibration(&calibration);
+            dialog->Show();
+            dialog->nameEdit()->SetValue("rpm");
+            dialog->onFind();
+            save(dialog, "find_dialog" + suffix);
+            dialog->nameEdit()->SetValue("nothing like it");
+            dialog->onFind();
+            ASSERT_NE(dialog->messages(), nullptr);
+            save(dialog->messages(), "find_messages" + suffix);
+            parent->Destroy();
+            korr::testing::pumpEvents();
+        }
 }
 
 } // namespace

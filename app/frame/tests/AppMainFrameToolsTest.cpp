@@ -23,6 +23,7 @@
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/PropertiesPanel.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -48,6 +50,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 
 namespace appmainframetoolstest {
@@ -325,6 +328,72 @@ TEST_F(AppMainFrameToolsTest, FindOpensOneWindowOverTheUnitsDefinition)
     EXPECT_EQ(frame->commandWindow(txcore::cmd::find), find);
     EXPECT_TRUE(find->IsShown());
     AppMainFrame::registerWindow(txcore::cmd::find, AppMainFrame::SecondCall::Single, nullptr);
+}
+
+// A dropped conversion template goes into the user's template folder; a
+// name already there is asked about.
+TEST_F(AppMainFrameToolsTest, ADroppedTemplateIsInstalledAndATakenNameAsked)
+{
+    make();
+    const auto textOf = [](wxWindow& window) {
+        std::string out;
+        std::function<void(wxWindow&)> walk = [&](wxWindow& w) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&w))
+                out += box->GetMessage().utf8_string() + "\n";
+            out += w.GetLabel().utf8_string() + "\n";
+            for (wxWindow* child : w.GetChildren())
+                walk(*child);
+        };
+        walk(window);
+        return out;
+    };
+    std::vector<std::string> shown;
+    std::deque<int> replies;
+    gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+        shown.push_back(textOf(dialog));
+        const int reply = replies.empty() ? int(wxID_OK) : replies.front();
+        if (!replies.empty())
+            replies.pop_front();
+        return reply;
+    });
+    const std::filesystem::path source = dir / "drop" / "Engine V2.cvt";
+    const std::filesystem::path folder =
+        std::filesystem::path(korr::userDataFolder().utf8_string()) / "conversion templates";
+    std::filesystem::remove_all(folder);
+    korr::testing::writeFile(source, "first");
+    frame->openFiles({korr::testing::pathText(source)});
+    EXPECT_EQ(korr::testing::readFile(folder / "Engine V2.cvt"), "first");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Installed conversion template"), std::string::npos) << shown[0];
+
+    struct Case
+    {
+        const char* what;
+        int reply;
+        const char* installed;
+        const char* kept;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"closed: nothing copied, nothing said", wxID_CANCEL, "first", nullptr, 1},
+        {"don't copy", wxID_IGNORE, "first", nullptr, 1},
+        {"replace", wxID_REPLACE, "second", nullptr, 2},
+        {"keep both", wxID_NEW, "second", "second", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korr::testing::writeFile(source, "second");
+        if (std::string(c.installed) == "first")
+            korr::testing::writeFile(folder / "Engine V2.cvt", "first");
+        std::filesystem::remove(folder / "Engine V2 (1).cvt");
+        shown.clear();
+        replies = {c.reply};
+        frame->openFiles({korr::testing::pathText(source)});
+        ASSERT_EQ(shown.size(), c.boxes);
+        EXPECT_NE(shown[0].find("Engine V2.cvt"), std::string::npos) << shown[0];
+        EXPECT_EQ(korr::testing::readFile(folder / "Engine V2.cvt"), c.installed);
+        EXPECT_EQ(std::filesystem::exists(folder / "Engine V2 (1).cvt"), c.kept != nullptr);
+    }
 }
 
 // ---- Status messages ----

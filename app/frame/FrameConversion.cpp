@@ -143,6 +143,10 @@ ConvTemplateBuilderFrame* openConversionTemplateBuilder(AppMainFrame& frame)
         return installs->loadDefinition(ids);
     };
     context.settings = &frame.userSettings();
+    // An automated call's save question is answered from the installed
+    // file-options word, as the mediator's is.
+    context.boxesSuppressed = [] { return korr::gui::wx::SilentModeScope::active(); };
+    context.answerFlags = [] { return korr::gui::wx::fileOptionsWord(); };
     auto* builder = new ConvTemplateBuilderFrame(&frame, std::move(context));
     builder->Show();
     return builder;

@@ -11,7 +11,9 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/calibration_tools/FindDialog.h"
 #include "app/calmodel/FindModel.h"
+#include "app/frame/FrameConversion.h"
 #include "app/frame/FrameFind.h"
+#include "app/calibration_tools/ConvTemplateBuilder.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/logging/Job.h"
@@ -394,6 +396,25 @@ TEST_F(AppMainFrameToolsTest, ADroppedTemplateIsInstalledAndATakenNameAsked)
         EXPECT_EQ(korr::testing::readFile(folder / "Engine V2.cvt"), c.installed);
         EXPECT_EQ(std::filesystem::exists(folder / "Engine V2 (1).cvt"), c.kept != nullptr);
     }
+}
+
+// The builder answers its save question during automation as the frame's
+// mediator does.
+TEST_F(AppMainFrameToolsTest, TheTemplateBuilderTakesTheAutomationAnswersOfTheFrame)
+{
+    make();
+    txcore::ConvTemplateBuilderFrame* builder = txcore::openConversionTemplateBuilder(*frame);
+    ASSERT_NE(builder, nullptr);
+    const txcore::ConvTemplateBuilderContext& context = builder->panel()->context();
+    ASSERT_TRUE(context.boxesSuppressed && context.answerFlags);
+    EXPECT_FALSE(context.boxesSuppressed());
+    {
+        const gw::SilentModeScope silent;
+        EXPECT_TRUE(context.boxesSuppressed());
+    }
+    EXPECT_EQ(context.answerFlags(), gw::fileOptionsWord());
+    builder->Destroy();
+    korr::testing::pumpEvents();
 }
 
 // ---- Status messages ----

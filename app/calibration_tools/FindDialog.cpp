@@ -220,14 +220,22 @@ void FindDialog::onFind()
         updateButton();
         return;
     }
-    if (calibration_) {
-        std::unique_ptr<FindQuery> query = makeQuery();
-        const korr::RCPtr<korr::FindRecords> records = query->search(*calibration_, String());
-        onRecords(records, String());
-    }
+    if (calibration_)
+        searchTarget(*calibration_);
     searching_ = false;
     gauge_->SetValue(1);
     updateButton();
+}
+
+std::unique_ptr<FindQuery> FindDialog::makeCriteria() const
+{
+    return makeQuery();
+}
+
+void FindDialog::searchTarget(vellora::ICalibration& calibration)
+{
+    const std::unique_ptr<FindQuery> query = makeCriteria();
+    onRecords(query->search(calibration, String()), String());
 }
 
 void FindDialog::onRecords(const korr::RCPtr<korr::FindRecords>& records, const String& path)

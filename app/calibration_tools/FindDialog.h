@@ -98,6 +98,18 @@ public:
 
     // The criteria from the fields.
     std::unique_ptr<FindQuery> makeQuery() const;
+    std::unique_ptr<FindQuery> makeCriteria() const;
+    // The criteria's search of the calibration's definition, its records
+    // taken as those of a file without a path.
+    void searchTarget(vellora::ICalibration& calibration);
+
+    // The names the search's other callers know these by.
+    void onRecordsFound(const korr::RCPtr<korr::FindRecords>& records, const korr::String& text)
+    {
+        onRecords(records, text);
+    }
+    void onSearchFinished() { onFinished(); }
+    void showMessage(const korr::String& text) { onMessage(text); }
 
     bool isSearching() const { return searching_; }
     korr::FindModel& model() const { return *model_; }

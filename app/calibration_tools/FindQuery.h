@@ -91,4 +91,7 @@ private:
     std::unique_ptr<FindScripts> scripts_;
 };
 
+// The criteria of a search, as the find window's callers name them.
+using FindCriteria = FindQuery;
+
 } // namespace txcore

@@ -133,6 +133,11 @@ void FindThread::onFile(const korr::String& path)
         messageProxy_(korr::String(korr::translate("Could not process ECU Definition file \"%1\": %2"))
                           .arg(path)
                           .arg(korr::String::fromUtf8(e.what())));
+    } catch (...) {
+        // Nothing a file holds may end the walk, nor the program with it.
+        messageProxy_(korr::String(korr::translate("Could not process ECU Definition file \"%1\": %2"))
+                          .arg(path)
+                          .arg(korr::String(korr::translate("Unknown error"))));
     }
 }
 

@@ -296,6 +296,27 @@ TEST(FindThreadTest, ArchivesFollowTheDefinitionFilesAndAFailedLoadIsReported)
     ASSERT_EQ(got.messages.size(), 1u) << "the damaged archive";
 }
 
+TEST(FindThreadTest, WhateverALoadThrowsIsReportedAndTheWalkGoesOn)
+{
+    korr::testing::TempDir dir;
+    writeDefinition(dir / "a.vdf", {{"Fuel Map", 0x10, 1}});
+    const String second = writeDefinition(dir / "b.vdf", {{"Fuel Trim", 0x10, 1}});
+    FindThread thread({korr::testing::pathText(dir.path())}, queryFor("fuel"),
+                      [](const String& path) -> std::shared_ptr<vellora::Vdf> {
+                          if (path.EndsWith("a.vdf"))
+                              throw 42;
+                          return txcore::loadFoundDefinition(path);
+                      });
+    Collected got;
+    collect(thread, got);
+    thread.start();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return got.finished; }));
+    ASSERT_EQ(got.messages.size(), 1u);
+    EXPECT_TRUE(got.messages[0].StartsWith("Could not process ECU Definition file \""));
+    using Found = std::pair<String, std::vector<std::string>>;
+    EXPECT_EQ(got.records, (std::vector<Found>{{second, {"Fuel Trim"}}}));
+}
+
 TEST(FindThreadTest, AFolderSearchRunsItsScriptsOnAnIsolateOfItsOwn)
 {
     korr::testing::TempDir dir;

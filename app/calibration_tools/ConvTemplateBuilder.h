@@ -129,6 +129,7 @@ public:
     korr::Signal<const korr::String&> titleChanged;
 
     ConvTemplate& document() { return document_; }
+    const ConvTemplateBuilderContext& context() const { return context_; }
     InstalledEcuPicker* fromPicker() const { return from_; }
     InstalledEcuPicker* toPicker() const { return to_; }
     korr::gui::wx::TextEdit* descriptionEdit() const { return description_; }

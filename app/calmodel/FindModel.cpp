@@ -30,6 +30,13 @@ FindRecord::FindRecord(vellora::MetaObject& object)
     }
 }
 
+RCPtr<FindRecord> FindRecord::fileRecord(const String& path)
+{
+    RCPtr<FindRecord> record = makeRC<FindRecord>();
+    record->name_ = path;
+    return record;
+}
+
 FindRecord::~FindRecord()
 {
     // Without recursion, since a branch may be as deep as the record limit:

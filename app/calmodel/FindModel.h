@@ -1,8 +1,15 @@
 #pragma once
-// FindModel: the results of a search in the interface definition, one row
-// per object found with its name, kind, address and size, and, when the
-// search asked for them, the objects that depend on it as child rows, to
-// any depth. The find dialog runs the search and adds the records.
+// FindModel: the results of a search in ECU definitions: a row per
+// definition file searched (its path over three columns, the number of
+// objects found in it as its size), the objects found in it below, each with
+// its name, kind, address and size, and, when the search asked for them, the
+// objects that depend on it as child rows, to any depth. A search of the
+// current definition lists its objects at the top level. The find window runs
+// the search and adds the records.
+//
+// Records are made where the search runs (a search thread too) and handed
+// to the main thread whole; they copy what they show and keep nothing of the
+// definition.
 //
 // An index carries the record of its parent row as its payload (the root
 // record for top-level rows), so it keeps that record alive. A dependency
@@ -41,6 +48,8 @@ public:
     // A record of the object: its display name, its kind and its whole
     // memory at the default site.
     explicit FindRecord(vellora::MetaObject& object);
+    // A file record: the definition file's path as its name, no type.
+    static RCPtr<FindRecord> fileRecord(const String& path);
     // Children that outlive the record (an index still holds them) are left
     // without a parent.
     ~FindRecord() override;
@@ -56,6 +65,8 @@ public:
     bool hasAddress() const { return addressLow_ != kNoAddress || addressHigh_ != kNoAddress; }
     std::uint64_t address() const { return (std::uint64_t(addressHigh_) << 32) | addressLow_; }
     int size() const { return size_; }
+    // A file record's number of objects found.
+    void setSize(int size) { size_ = size; }
     // hexAddressText of the address; empty without an address.
     String addressText() const;
 
@@ -81,6 +92,13 @@ private:
     int size_ = 0;
     FindRecord* parent_ = nullptr;
     std::vector<RCPtr<FindRecord>> children_;
+};
+
+// The result of searching one definition: its records in the order found.
+class FindRecords : public RCObject
+{
+public:
+    std::vector<RCPtr<FindRecord>> records;
 };
 
 class FindModel : public Model

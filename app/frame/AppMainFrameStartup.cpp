@@ -4,6 +4,7 @@
 // forwards to its layouts.
 #include "analysis/logs/LogFileKind.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameConversion.h"
 #include "app/frame/DefinitionDrop.h"
 #include "app/frame/FrameAspects.h"
 #include "app/frame/FrameLayouts.h"
@@ -390,6 +391,10 @@ void AppMainFrame::openFiles(const std::vector<korr::String>& files)
                               this);
         else if (answer == 5039)
             (void)saveWorkingLayout();
+        return;
+    }
+    if (ext == korr::String(".cvt")) {
+        (void)installConversionTemplate(*this, path);
         return;
     }
     // A log plays in the log transport; firmware images are never taken

@@ -6,6 +6,7 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameAspects.h"
 #include "app/frame/FrameConversion.h"
+#include "app/frame/FrameFind.h"
 
 #include "app/help/ContextHelp.h"
 #include "app/object_views/HoldModeDialog.h"
@@ -292,6 +293,7 @@ void AppMainFrame::registerFrameDialogs()
                    [](AppMainFrame& frame) { return new korr::HoldModeDialog(&frame); });
     registerAspectWindows();
     registerConversionDialogs();
+    registerFindWindow();
 }
 
 bool AppMainFrame::hasDialog(CommandId command)

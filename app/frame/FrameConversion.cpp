@@ -5,17 +5,21 @@
 #include "app/calibration_tools/ConvertWizard.h"
 #include "app/conversion/ConversionTemplate.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/installation/FileConflicts.h"
+#include "app/installation/windows/FileConflictDialog.h"
 #include "app/installation/windows/WxConversionPrompts.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/MediatorWindows.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/CommandIds.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/windows/AppMessageBox.h"
 
 #include <wx/weakref.h>
 
@@ -98,6 +102,31 @@ private:
 
 } // namespace
 
+bool installConversionTemplate(AppMainFrame& frame, const korr::String& path)
+{
+    const korr::String folder =
+        korr::combinePath(korr::userDataFolder(), korr::String("conversion templates"));
+    korr::createDirectories(folder);
+    korr::String target = korr::combinePath(folder, korr::fileName(path));
+    if (korr::pathExists(target)) {
+        bool forAll = false;
+        const ConflictAnswer answer =
+            askFileConflict(&frame, FileConflict{-1, korr::fileName(path), target}, 0, forAll);
+        if (answer == ConflictAnswer::New)
+            target = conflictRenamedPath(target);
+        else if (answer != ConflictAnswer::Replace)
+            return false;
+    }
+    if (!korr::copyFile(path, target, true)) {
+        korr::gui::wx::showError(korr::translate("Failed to install conversion template"), wxOK,
+                                 &frame);
+        return false;
+    }
+    korr::gui::wx::AppMessageBox(korr::translate("Installed conversion template"),
+                                 wxOK | wxICON_INFORMATION, &frame);
+    return true;
+}
+
 void registerConversionDialogs()
 {
     AppMainFrame::registerDialog(cmd::convertCalibration, [](AppMainFrame& frame) -> wxDialog* {
@@ -114,6 +143,10 @@ ConvTemplateBuilderFrame* openConversionTemplateBuilder(AppMainFrame& frame)
         return installs->loadDefinition(ids);
     };
     context.settings = &frame.userSettings();
+    // An automated call's save question is answered from the installed
+    // file-options word, as the mediator's is.
+    context.boxesSuppressed = [] { return korr::gui::wx::SilentModeScope::active(); };
+    context.answerFlags = [] { return korr::gui::wx::fileOptionsWord(); };
     auto* builder = new ConvTemplateBuilderFrame(&frame, std::move(context));
     builder->Show();
     return builder;

@@ -7,6 +7,7 @@
 #include "gui/widgets/Label.h"
 #include "gui/windows/PageContainer.h"
 
+#include <functional>
 #include <wx/textwrapper.h>
 
 namespace korr::gui::wx {
@@ -23,7 +24,20 @@ Wizard::Wizard(wxWindow* parent, const String& title, long style, wxWindowID id)
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE | wxWS_EX_PROCESS_UI_UPDATES);
 }
 
-Wizard::~Wizard() = default;
+Wizard::~Wizard()
+{
+    // The pages go after this destructor, with the windows: what they do
+    // as they go (a list's selection cleared) must not reach a wizard that
+    // is no longer one.
+    const std::function<void(wxWindow&)> forget = [&](wxWindow& window) {
+        for (wxWindow* child : window.GetChildren()) {
+            if (auto* page = dynamic_cast<WizardPage*>(child); page && page->wizard_ == this)
+                page->wizard_ = nullptr;
+            forget(*child);
+        }
+    };
+    forget(*this);
+}
 
 void Wizard::makeButtons()
 {

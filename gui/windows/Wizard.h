@@ -121,6 +121,9 @@ public:
     WizardPage* next() const { return next_; }
 
 private:
+    // The wizard's destructor forgets itself in its pages.
+    friend class Wizard;
+
     Wizard* wizard_;
     WizardPage* previous_ = nullptr;
     WizardPage* next_ = nullptr;

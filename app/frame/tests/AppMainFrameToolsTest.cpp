@@ -9,6 +9,11 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/calibration_tools/FindDialog.h"
+#include "app/calmodel/FindModel.h"
+#include "app/frame/FrameConversion.h"
+#include "app/frame/FrameFind.h"
+#include "app/calibration_tools/ConvTemplateBuilder.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/logging/Job.h"
@@ -20,8 +25,12 @@
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/PropertiesPanel.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/widgets/TextEdit.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
@@ -34,6 +43,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -42,6 +52,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 
 namespace appmainframetoolstest {
@@ -283,6 +294,127 @@ TEST_F(AppMainFrameToolsTest, TheThemeSwitchStoresTheThemeAndACancelledCloseKeep
     EXPECT_FALSE(gw::restartRequested());
     EXPECT_EQ(korr::ThemeSettings().dark(), !dark);
     EXPECT_EQ(gw::isDarkTheme(), dark) << "the running program keeps its theme";
+}
+
+// ---- Find ----
+
+TEST_F(AppMainFrameToolsTest, FindOpensOneWindowOverTheUnitsDefinition)
+{
+    txcore::registerFindWindow();
+    make();
+    frame->Show();
+    auto vdf = std::make_shared<vellora::Vdf>();
+    vellora::Option* option = vdf->createOption();
+    option->setName("Fuel Map");
+    option->setDataType(11);
+    option->setAddress(0x100, 1);
+    vdf->finishLoading();
+    ASSERT_TRUE(frame->mediator()->setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+
+    ASSERT_TRUE(command("actions/find")->isEnabled());
+    trigger("actions/find");
+    auto* find = dynamic_cast<txcore::FindDialog*>(frame->commandWindow(txcore::cmd::find));
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->GetParent(), frame.get());
+    EXPECT_EQ(find->calibration(), frame->mediator()->ecu());
+    EXPECT_TRUE(find->IsShown());
+    find->nameEdit()->SetValue("fuel");
+    find->onFind();
+    EXPECT_EQ(find->model().rowCount(), 1);
+
+    // A second call shows the same window.
+    find->Hide();
+    trigger("actions/find");
+    EXPECT_EQ(frame->commandWindow(txcore::cmd::find), find);
+    EXPECT_TRUE(find->IsShown());
+    AppMainFrame::registerWindow(txcore::cmd::find, AppMainFrame::SecondCall::Single, nullptr);
+}
+
+// A dropped conversion template goes into the user's template folder; a
+// name already there is asked about.
+TEST_F(AppMainFrameToolsTest, ADroppedTemplateIsInstalledAndATakenNameAsked)
+{
+    make();
+    const auto textOf = [](wxWindow& window) {
+        std::string out;
+        std::function<void(wxWindow&)> walk = [&](wxWindow& w) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&w))
+                out += box->GetMessage().utf8_string() + "\n";
+            out += w.GetLabel().utf8_string() + "\n";
+            for (wxWindow* child : w.GetChildren())
+                walk(*child);
+        };
+        walk(window);
+        return out;
+    };
+    std::vector<std::string> shown;
+    std::deque<int> replies;
+    gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+        shown.push_back(textOf(dialog));
+        const int reply = replies.empty() ? int(wxID_OK) : replies.front();
+        if (!replies.empty())
+            replies.pop_front();
+        return reply;
+    });
+    const std::filesystem::path source = dir / "drop" / "Engine V2.cvt";
+    const std::filesystem::path folder =
+        std::filesystem::path(korr::userDataFolder().utf8_string()) / "conversion templates";
+    std::filesystem::remove_all(folder);
+    korr::testing::writeFile(source, "first");
+    frame->openFiles({korr::testing::pathText(source)});
+    EXPECT_EQ(korr::testing::readFile(folder / "Engine V2.cvt"), "first");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Installed conversion template"), std::string::npos) << shown[0];
+
+    struct Case
+    {
+        const char* what;
+        int reply;
+        const char* installed;
+        const char* kept;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"closed: nothing copied, nothing said", wxID_CANCEL, "first", nullptr, 1},
+        {"don't copy", wxID_IGNORE, "first", nullptr, 1},
+        {"replace", wxID_REPLACE, "second", nullptr, 2},
+        {"keep both", wxID_NEW, "second", "second", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korr::testing::writeFile(source, "second");
+        if (std::string(c.installed) == "first")
+            korr::testing::writeFile(folder / "Engine V2.cvt", "first");
+        std::filesystem::remove(folder / "Engine V2 (1).cvt");
+        shown.clear();
+        replies = {c.reply};
+        frame->openFiles({korr::testing::pathText(source)});
+        ASSERT_EQ(shown.size(), c.boxes);
+        EXPECT_NE(shown[0].find("Engine V2.cvt"), std::string::npos) << shown[0];
+        EXPECT_EQ(korr::testing::readFile(folder / "Engine V2.cvt"), c.installed);
+        EXPECT_EQ(std::filesystem::exists(folder / "Engine V2 (1).cvt"), c.kept != nullptr);
+    }
+}
+
+// The builder answers its save question during automation as the frame's
+// mediator does.
+TEST_F(AppMainFrameToolsTest, TheTemplateBuilderTakesTheAutomationAnswersOfTheFrame)
+{
+    make();
+    txcore::ConvTemplateBuilderFrame* builder = txcore::openConversionTemplateBuilder(*frame);
+    ASSERT_NE(builder, nullptr);
+    const txcore::ConvTemplateBuilderContext& context = builder->panel()->context();
+    ASSERT_TRUE(context.boxesSuppressed && context.answerFlags);
+    EXPECT_FALSE(context.boxesSuppressed());
+    {
+        const gw::SilentModeScope silent;
+        EXPECT_TRUE(context.boxesSuppressed());
+    }
+    EXPECT_EQ(context.answerFlags(), gw::fileOptionsWord());
+    builder->Destroy();
+    korr::testing::pumpEvents();
 }
 
 // ---- Status messages ----

@@ -349,6 +349,31 @@ TEST_F(WizardFixture, ADestroyedPageLeavesTheChain)
     EXPECT_EQ(wizard->nextButton()->GetLabel(), "Fi&nish");
 }
 
+TEST(Wizard, PagesGoingAfterTheWizardNoLongerReachIt)
+{
+    // A page whose list clears its selection as it goes, as a grid does when
+    // its model is taken away.
+    struct LastWordPage : WizardPage
+    {
+        LastWordPage(Wizard* wizard, bool& wizardSeen) : WizardPage(wizard), seen(wizardSeen) {}
+        ~LastWordPage() override
+        {
+            seen = wizard() != nullptr;
+            updateWizardButtons();
+        }
+        bool& seen;
+    };
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner");
+    auto* wizard = new Wizard(owner, "Wizard");
+    bool seen = true;
+    wizard->addPage(new LastWordPage(wizard, seen));
+    wizard->buildLayout();
+    delete wizard;
+    EXPECT_FALSE(seen);
+    owner->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
 TEST_F(WizardFixture, WrappedLabelsStayWithin480Pixels)
 {
     wxString text;

@@ -2,6 +2,7 @@
 
 #include "app/frame/AppMainFrame.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/telemetry_windows/SdlmFrame.h"
 #include "app/telemetry_windows/SerialTelemetrySetupDialog.h"
 #include "app/views/CommandIds.h"
 #include "core/foundation/base/Exception.h"
@@ -31,6 +32,7 @@ void registerTelemetryWindows()
                                      dialog->Raise();
                                      return dialog;
                                  });
+    korr::registerSerialLoggerWindow();
 }
 
 } // namespace txcore

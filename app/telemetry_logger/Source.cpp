@@ -76,7 +76,7 @@ vellora::Var rawOfBytes(const std::uint8_t* bytes, std::uint32_t size)
     const unsigned width = size < 8 ? unsigned(size) : 8u;
     std::uint64_t payload = 0;
     for (unsigned i = 0; i < width; ++i)
-        payload |= std::uint64_t(bytes[i]) << (8 * i);
+        payload = (payload << 8) | bytes[i];
     return vellora::Var(payload, unsignedCode(width));
 }
 

@@ -5,10 +5,11 @@
 // logger's dispatcher) and every parameter decoded from it keeps them as its
 // raw value.
 //
-// A raw value is the sample's bytes, first byte least significant, typed
-// unsigned of the sample's width (1 to 8 bytes; 5 to 7 held in 64 bits); a
-// big-endian parameter reverses the sample's bytes, so its first byte is
-// the most significant. A parameter's
+// A raw value is the sample's bytes, first byte most significant (the
+// frames' order, as the logger's PC logging source says), typed unsigned of
+// the sample's width (1 to 8 bytes; 5 to 7 held in 64 bits); a parameter
+// whose setup has the swap flag (bigEndian: the unit sent the value least
+// significant byte first) reverses the sample's bytes. A parameter's
 // value is its raw masked with the bit mask (the type kept), then either the
 // function table's value of it or, read as signed of its width for a signed
 // parameter, the scaling's value.
@@ -76,8 +77,8 @@ private:
     std::vector<std::shared_ptr<Param>> params_;
 };
 
-// The raw value of `size` sample bytes (above); sizes beyond 8 take the
-// first 8.
+// The raw value of `size` sample bytes, the first most significant; sizes
+// beyond 8 take the first 8.
 vellora::Var rawOfBytes(const std::uint8_t* bytes, std::uint32_t size);
 // The low `width` bytes of a raw value reversed, its type kept.
 vellora::Var swappedRaw(const vellora::Var& raw, unsigned width);

@@ -2,6 +2,7 @@
 // a channel (slot groups), one of the earlier layout, and the files it
 // refuses.
 #include "app/telemetry_logger/LoggerSetup.h"
+#include "app/telemetry_logger/Logger.h"
 
 #include "app/telemetry/model/SerialTeleChannel.h"
 #include "app/telemetry/model/TelemetryStream.h"
@@ -104,4 +105,55 @@ TEST(LoggerSetup, AFileWithoutABaudRateReadsZero)
     EXPECT_EQ(setup->sources[0]->id, -1);
     EXPECT_EQ(setup->sources[0]->size, 1);
     EXPECT_EQ(setup->sources[0]->name, String("Throttle"));
+}
+
+namespace {
+
+// The engineering values the logger decodes from one frame of a setup file
+// written by a channel.
+std::vector<double> decoded(const String& path, const std::vector<std::uint8_t>& frame)
+{
+    sdlm::Logger logger;
+    logger.setSetup(sdlm::loadSetup(path));
+    sdlm::Frame f;
+    f.bytes = frame;
+    logger.dispatcher().dispatch(f);
+    std::vector<double> values;
+    for (const auto& p : logger.params())
+        values.push_back(p->value(p->raw()).toDouble());
+    return values;
+}
+
+} // namespace
+
+// A little-endian unit sends a word from its memory in address order, least
+// significant byte first; the descriptions it writes make the logger read the
+// value back, whether two slots carry its two bytes or one slot its high one.
+TEST(LoggerSetup, AWordOfALittleEndianUnitDecodesToItsValue)
+{
+    korr::testing::TempDir dir;
+    {
+        Channel d;
+        d.parameter("Engine Speed", 0x100, 2);
+        d.slot(1, 0x100, 1);
+        d.slot(2, 0x101, 1);
+        d.add("tele1 header", 1, 0xA5);
+        d.add("tele1 count", 1, 2);
+        const String path = korr::testing::pathText(dir / "word.sts");
+        SerialTeleChannel(1, d.vdf).exportSetup(path);
+        // 0x1234 in memory: 34 12.
+        EXPECT_EQ(decoded(path, {0xA5, 0x34, 0x12, 0x46}), std::vector<double>{4660.0});
+    }
+    {
+        Channel d;
+        d.parameter("Engine Speed", 0x100, 2);
+        d.slot(1, 0x100, 2);
+        d.add("tele1 header", 1, 0xA5);
+        d.add("tele1 count", 1, 1);
+        const String path = korr::testing::pathText(dir / "high.sts");
+        SerialTeleChannel(1, d.vdf).exportSetup(path);
+        const auto values = decoded(path, {0xA5, 0x12, 0x12});
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_EQ(values[0], 4608.0) << "the high byte, in its place";
+    }
 }

@@ -116,7 +116,7 @@ TEST(Logger, FramesFromThePortReachTheListeners)
 namespace {
 
 // Two sources of an older file (no ids) and one at data byte 1, two bytes
-// wide, holding a big-endian word.
+// wide, holding a word sent least significant byte first (the swap flag).
 std::shared_ptr<const korr::sdlm::Setup> sourcesSetup()
 {
     auto setup = std::make_shared<korr::sdlm::Setup>();
@@ -171,7 +171,7 @@ TEST(Logger, ASetupsSourcesListenToTheirRangesAndDecodeFrames)
     for (const auto& p : logger.params())
         texts.push_back(p->text());
     // Data byte 0 is read by none of the numbered sources.
-    EXPECT_EQ(texts, (std::vector<korr::String>{"32", "48", "8240"}));
+    EXPECT_EQ(texts, (std::vector<korr::String>{"32", "48", "12320"}));
 
     // A new setup replaces the sources and their listeners.
     logger.setSetup(loggerSetup());

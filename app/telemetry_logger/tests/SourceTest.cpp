@@ -114,11 +114,13 @@ TEST(LoggerSource, HandsItsBytesToItsParametersInTheirByteOrder)
     record.size = 2;
     record.data = bytes;
     s.onData(record, 0, 0);
-    EXPECT_EQ(s.raw().payload(), 0x3412u);
-    EXPECT_EQ(s.params()[0]->raw().payload(), 0x3412u);
-    EXPECT_EQ(s.params()[1]->raw().payload(), 0x1234u);
+    // Frames carry words most significant byte first; the swap flag says
+    // the unit sent this one the other way round.
+    EXPECT_EQ(s.raw().payload(), 0x1234u);
+    EXPECT_EQ(s.params()[0]->raw().payload(), 0x1234u);
+    EXPECT_EQ(s.params()[1]->raw().payload(), 0x3412u);
     EXPECT_EQ(s.params()[1]->raw().type(), vellora::VarType::UInt16);
-    EXPECT_EQ(s.params()[1]->text(), String("4660"));
+    EXPECT_EQ(s.params()[1]->text(), String("13330"));
 
     record.data = nullptr;
     EXPECT_THROW(s.onData(record, 0, 0), korr::InternalException);
@@ -129,6 +131,6 @@ TEST(LoggerSource, SwapsWithinTheSampleWidth)
     // Five bytes sit in a 64-bit raw; the swap reverses the five.
     const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
     const Var raw = korr::sdlm::rawOfBytes(bytes, 5);
-    EXPECT_EQ(raw.payload(), 0x0504030201u);
-    EXPECT_EQ(korr::sdlm::swappedRaw(raw, 5).payload(), 0x0102030405u);
+    EXPECT_EQ(raw.payload(), 0x0102030405u);
+    EXPECT_EQ(korr::sdlm::swappedRaw(raw, 5).payload(), 0x0504030201u);
 }

@@ -4,6 +4,7 @@
 #include "app/telemetry_logger/LoggerSetup.h"
 #include "app/telemetry_logger/Logger.h"
 
+#include "app/simulator/DemoUnit.h"
 #include "app/telemetry/model/SerialTeleChannel.h"
 #include "app/telemetry/model/TelemetryStream.h"
 #include "core/foundation/base/Exception.h"
@@ -156,4 +157,38 @@ TEST(LoggerSetup, AWordOfALittleEndianUnitDecodesToItsValue)
         ASSERT_EQ(values.size(), 1u);
         EXPECT_EQ(values[0], 4608.0) << "the high byte, in its place";
     }
+}
+
+// The demo unit's channel sends four words in one run of eight bytes: each
+// decodes to its own value, not to the run.
+TEST(LoggerSetup, TheWordsOfAnEightByteRunDecodeApart)
+{
+    const txcore::DemoUnitSource source = txcore::readDemoUnitSource(
+        korr::testing::readFile(korr::testing::inBuildTree(KORR_DEMO_UNIT_SOURCE)));
+    std::shared_ptr<vellora::Vdf> vdf = txcore::buildDemoDefinition(source);
+    vellora::test::MemoryCalibration cal{0x4000, 0x2100, vdf.get()};
+    vdf->attachCalibration(&cal);
+    txcore::writeDemoBaseValues(source, cal);
+    korr::testing::TempDir dir;
+    const String path = korr::testing::pathText(dir / "demo.sts");
+    SerialTeleChannel(1, *vdf).exportSetup(path);
+    vdf->attachCalibration(nullptr);
+
+    // A fixed byte, then Engine Speed 3000, Manifold Pressure 101.3 kPa
+    // (raw 1013), Throttle 12.5 % (125), Coolant Temp -4.0 (raw -40), Lambda
+    // 1.000 and Battery Voltage 13.80, each low byte first.
+    std::vector<std::uint8_t> frame{0xA5, 0x5A, 0xB8, 0x0B, 0xF5, 0x03, 0x7D, 0x00,
+                                    0xD8, 0xFF, 0xE8, 0x03, 0x64, 0x05};
+    unsigned sum = 0;
+    for (std::uint8_t b : frame)
+        sum += b;
+    frame.push_back(std::uint8_t(sum));
+    const std::vector<double> values = decoded(path, frame);
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_DOUBLE_EQ(values[1], 3000.0);
+    EXPECT_NEAR(values[2], 101.3, 1e-9);
+    EXPECT_NEAR(values[3], 12.5, 1e-9);
+    EXPECT_NEAR(values[4], -4.0, 1e-9);
+    EXPECT_NEAR(values[5], 1.0, 1e-9);
+    EXPECT_NEAR(values[6], 13.8, 1e-9);
 }

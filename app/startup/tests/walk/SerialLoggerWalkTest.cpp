@@ -178,9 +178,16 @@ TEST_F(SerialLoggerWalkTest, theLoggerShowsAndLogsFramesFromThePort)
     ASSERT_TRUE(press("Start Stream"));
     ui = program.waitFor([&](const Ui& now) { return enabled(now, "Stop Stream"); }, seconds(30));
     ASSERT_TRUE(ui) << "Start Stream did not start\n" << program.lastSeen();
-    std::vector<std::uint8_t> data;
-    for (unsigned i = 0; i < setup->count; ++i)
-        data.push_back(std::uint8_t(0x11 * (i + 1)));
+    // The demo's fixed byte and its values as a running engine sends them
+    // (3000 rpm, 101.3 kPa, 12.5 %, -4.0 C, lambda 1.000, 13.80 V), each
+    // low byte first; a channel of another count gets a pattern.
+    std::vector<std::uint8_t> data{0x5A, 0xB8, 0x0B, 0xF5, 0x03, 0x7D, 0x00,
+                                   0xD8, 0xFF, 0xE8, 0x03, 0x64, 0x05};
+    if (data.size() != setup->count) {
+        data.clear();
+        for (unsigned i = 0; i < setup->count; ++i)
+            data.push_back(std::uint8_t(0x11 * (i + 1)));
+    }
     const std::vector<std::uint8_t> frame = frameOf(*setup, data);
     const std::vector<std::string> expected = textsOf(setup, frame);
     // The reader may open the port after the first bytes: write until the

@@ -16,6 +16,7 @@
 #include "ecu/commsapi/EcuError.h"
 #include "ecu/memory/EcuComCode.h"
 #include "ecu/objects/testsupport/LogCodeDefinition.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/windows/CustomDialog.h"
@@ -307,8 +308,10 @@ TEST_F(SdlmFrameTest, APortThatDoesNotOpenEndsTheStreamVisibly)
     }
     w.startStream();
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !w.logger().isRunning(); }));
-    w.refresh();
-    w.refresh();
+    // Nothing but the toolkit's shared animation timer refreshes the window;
+    // two more of its ticks, and the reason is still reported once.
+    gw::AnimTimer::shared()->tick.emit();
+    gw::AnimTimer::shared()->tick.emit();
     EXPECT_TRUE(w.startStreamButton()->IsEnabled());
     EXPECT_FALSE(w.stopStreamButton()->IsEnabled());
     EXPECT_EQ(warnings(), std::vector<String>{String("[Serial Telemetry]: Failed to open port.")});

@@ -1,7 +1,10 @@
 // The serial data logger's setup read from any file image: what the reader
 // refuses raises korr::Exception; a setup it gives holds no more sources,
-// parameters a source or name characters than its bounds allow.
+// parameters a source or name characters than its bounds allow; its
+// parameters give a text for any raw value (a scaling or table from the
+// file that gives no finite number included).
 #include "app/telemetry_logger/LoggerSetup.h"
+#include "app/telemetry_logger/Source.h"
 
 #include "core/foundation/base/Exception.h"
 #include "platform/zephrin5/Zephrin5Session.h"
@@ -25,6 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& param : source->params)
             if (!param || param->name.size() > korr::sdlm::kMaxNameLength)
                 std::abort();
+        korr::sdlm::Source live(source);
+        vellora::DataListenerRecord record;
+        record.data = data;
+        record.size = std::uint32_t(size < source->size ? size : source->size);
+        if (record.size == 0)
+            continue;
+        live.onData(record, 0, 0);
+        for (const auto& param : live.params())
+            (void)param->text();
     }
     return 0;
 }

@@ -9,10 +9,22 @@
 // sdlm::Logger Setup not set." or "Error: sdlm::Logger Port not set." when
 // either is missing. stop asks the reader to end and does not wait. The
 // reader's error (a port that does not open, a fatal port error) ends the
-// capture and is kept as lastError for the window to show. Main thread only.
+// capture and is kept as lastError for the window to show.
+//
+// A setup gives the logger one Source per source of the setup, each with its
+// parameters (params: all of them, source by source), every source
+// listening to its byte range of the frames: {its id, its size}, or, for a
+// source without an id, {n, 1} with n its place in the setup counted from
+// 1 (older files' parameters). Each range is also a PC log stream of the
+// handler, described by the source's name and size and one output per
+// parameter. A new setup stops the capture and asks a running PC log to
+// stop. startLogging adds the streams again when a finished log took them.
+// Main thread only.
+#include "app/logging/PCLoggingHandler.h"
 #include "app/telemetry_logger/Comms.h"
 #include "app/telemetry_logger/Dispatcher.h"
 #include "app/telemetry_logger/LoggerSetup.h"
+#include "app/telemetry_logger/Source.h"
 #include "core/foundation/base/GuardedObject.h"
 
 #include <atomic>
@@ -37,6 +49,17 @@ public:
     bool isRunning() const { return running_->load(std::memory_order_acquire); }
 
     Dispatcher& dispatcher() { return *dispatcher_; }
+    const std::vector<std::shared_ptr<Source>>& sources() const { return sources_; }
+    const std::vector<std::shared_ptr<Param>>& params() const { return params_; }
+    txcore::PCLoggingHandler& handler() { return handler_; }
+    // Starts a PC log at `path` through the handler; false as its start.
+    bool startLogging(const String& path);
+    void stopLogging() { handler_.requestStop(); }
+    // The byte range a source listens to: {id, size}, or {n, 1} for the
+    // n-th source (from 1) without an id.
+    static txcore::PCLogChannelKey rangeOf(const SourceSetup& source, std::uint32_t n);
+    // The PC log channel text of a source at its range.
+    static String streamDescription(const SourceSetup& source, std::uint32_t address);
     // The capture's frames taken and dispatched so far.
     std::uint64_t framesDispatched() const { return frames_; }
     // The capture running or last run, or null.
@@ -50,11 +73,16 @@ public:
 private:
     // Asks the reader to end and waits for it.
     void join();
+    // The handler's stream of every source.
+    void addStreams();
 
     std::shared_ptr<const Setup> setup_;
     Comms::PortFactory factory_;
     std::shared_ptr<Comms> comms_;
     std::shared_ptr<Dispatcher> dispatcher_;
+    txcore::PCLoggingHandler handler_;
+    std::vector<std::shared_ptr<Source>> sources_;
+    std::vector<std::shared_ptr<Param>> params_;
     std::shared_ptr<std::atomic<bool>> running_;
     std::shared_ptr<String> error_;
     std::shared_ptr<std::mutex> errorMutex_;

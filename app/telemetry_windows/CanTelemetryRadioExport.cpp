@@ -1,14 +1,19 @@
 #include "app/telemetry_windows/CanTelemetrySetup.h"
+#include "app/telemetry_windows/RadioTelExport.h"
 
 namespace txcore {
 
-// The radio telemetry export of the view's channels is not there yet: the
-// pages show its action disabled.
+// The radio telemetry export works on every channel of the shown
+// calibration.
 bool CanTelemetrySetupView::canExportRadioTelemetry() const
 {
-    return false;
+    return calibration_ != nullptr;
 }
 
-void CanTelemetrySetupView::exportRadioTelemetry() {}
+void CanTelemetrySetupView::exportRadioTelemetry()
+{
+    if (calibration_)
+        (void)korr::exportRadioTelemetry(this, *calibration_);
+}
 
 } // namespace txcore

@@ -5,6 +5,7 @@
 #include "app/session/Session.h"
 #include "app/telemetry_windows/CanRxSetup.h"
 #include "app/telemetry_windows/CanTelemetrySetup.h"
+#include "app/telemetry_windows/SdlmFrame.h"
 #include "app/telemetry_windows/SerialTelemetrySetupDialog.h"
 #include "app/views/CommandIds.h"
 #include "core/foundation/base/Exception.h"
@@ -68,6 +69,7 @@ void registerTelemetryWindows()
                                          dialog->widenToRows();
                                      return shown;
                                  });
+    korr::registerSerialLoggerWindow();
 }
 
 } // namespace txcore

@@ -385,7 +385,13 @@ sdlm::ParamSetup TelemetryParameterBuilder::describe(const TelemetrySlotGroup& g
     p.reciprocal = object.isReciprocal();
     p.format = object.formatText().toUtf8();
     const int bits = int(8 * x.position) - int(x.shift);
-    const std::uint64_t shifted = x.shift < 64 ? object.mask() >> x.shift : 0;
+    // An object without a mask of its own, in a group wider than itself,
+    // keeps the bits of its bytes: unmasked, its value would take in the
+    // bytes of its neighbours in the group.
+    std::uint64_t mask = object.mask();
+    if (mask == 0 && size < group.width && size < 8)
+        mask = (std::uint64_t(1) << (8 * size)) - 1;
+    const std::uint64_t shifted = x.shift < 64 ? mask >> x.shift : 0;
     p.bitmask = 8 * x.position < 64 ? shifted << (8 * x.position) : 0;
     if (vellora::UserScalar* scalar = object.userScalar())
         p.referenceConversion = scalar->scalingInfo();

@@ -2,7 +2,9 @@
 // a channel (slot groups), one of the earlier layout, and the files it
 // refuses.
 #include "app/telemetry_logger/LoggerSetup.h"
+#include "app/telemetry_logger/Logger.h"
 
+#include "app/simulator/DemoUnit.h"
 #include "app/telemetry/model/SerialTeleChannel.h"
 #include "app/telemetry/model/TelemetryStream.h"
 #include "core/foundation/base/Exception.h"
@@ -104,4 +106,89 @@ TEST(LoggerSetup, AFileWithoutABaudRateReadsZero)
     EXPECT_EQ(setup->sources[0]->id, -1);
     EXPECT_EQ(setup->sources[0]->size, 1);
     EXPECT_EQ(setup->sources[0]->name, String("Throttle"));
+}
+
+namespace {
+
+// The engineering values the logger decodes from one frame of a setup file
+// written by a channel.
+std::vector<double> decoded(const String& path, const std::vector<std::uint8_t>& frame)
+{
+    sdlm::Logger logger;
+    logger.setSetup(sdlm::loadSetup(path));
+    sdlm::Frame f;
+    f.bytes = frame;
+    logger.dispatcher().dispatch(f);
+    std::vector<double> values;
+    for (const auto& p : logger.params())
+        values.push_back(p->value(p->raw()).toDouble());
+    return values;
+}
+
+} // namespace
+
+// A little-endian unit sends a word from its memory in address order, least
+// significant byte first; the descriptions it writes make the logger read the
+// value back, whether two slots carry its two bytes or one slot its high one.
+TEST(LoggerSetup, AWordOfALittleEndianUnitDecodesToItsValue)
+{
+    korr::testing::TempDir dir;
+    {
+        Channel d;
+        d.parameter("Engine Speed", 0x100, 2);
+        d.slot(1, 0x100, 1);
+        d.slot(2, 0x101, 1);
+        d.add("tele1 header", 1, 0xA5);
+        d.add("tele1 count", 1, 2);
+        const String path = korr::testing::pathText(dir / "word.sts");
+        SerialTeleChannel(1, d.vdf).exportSetup(path);
+        // 0x1234 in memory: 34 12.
+        EXPECT_EQ(decoded(path, {0xA5, 0x34, 0x12, 0x46}), std::vector<double>{4660.0});
+    }
+    {
+        Channel d;
+        d.parameter("Engine Speed", 0x100, 2);
+        d.slot(1, 0x100, 2);
+        d.add("tele1 header", 1, 0xA5);
+        d.add("tele1 count", 1, 1);
+        const String path = korr::testing::pathText(dir / "high.sts");
+        SerialTeleChannel(1, d.vdf).exportSetup(path);
+        const auto values = decoded(path, {0xA5, 0x12, 0x12});
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_EQ(values[0], 4608.0) << "the high byte, in its place";
+    }
+}
+
+// The demo unit's channel sends four words in one run of eight bytes: each
+// decodes to its own value, not to the run.
+TEST(LoggerSetup, TheWordsOfAnEightByteRunDecodeApart)
+{
+    const txcore::DemoUnitSource source = txcore::readDemoUnitSource(
+        korr::testing::readFile(korr::testing::inBuildTree(KORR_DEMO_UNIT_SOURCE)));
+    std::shared_ptr<vellora::Vdf> vdf = txcore::buildDemoDefinition(source);
+    vellora::test::MemoryCalibration cal{0x4000, 0x2100, vdf.get()};
+    vdf->attachCalibration(&cal);
+    txcore::writeDemoBaseValues(source, cal);
+    korr::testing::TempDir dir;
+    const String path = korr::testing::pathText(dir / "demo.sts");
+    SerialTeleChannel(1, *vdf).exportSetup(path);
+    vdf->attachCalibration(nullptr);
+
+    // A fixed byte, then Engine Speed 3000, Manifold Pressure 101.3 kPa
+    // (raw 1013), Throttle 12.5 % (125), Coolant Temp -4.0 (raw -40), Lambda
+    // 1.000 and Battery Voltage 13.80, each low byte first.
+    std::vector<std::uint8_t> frame{0xA5, 0x5A, 0xB8, 0x0B, 0xF5, 0x03, 0x7D, 0x00,
+                                    0xD8, 0xFF, 0xE8, 0x03, 0x64, 0x05};
+    unsigned sum = 0;
+    for (std::uint8_t b : frame)
+        sum += b;
+    frame.push_back(std::uint8_t(sum));
+    const std::vector<double> values = decoded(path, frame);
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_DOUBLE_EQ(values[1], 3000.0);
+    EXPECT_NEAR(values[2], 101.3, 1e-9);
+    EXPECT_NEAR(values[3], 12.5, 1e-9);
+    EXPECT_NEAR(values[4], -4.0, 1e-9);
+    EXPECT_NEAR(values[5], 1.0, 1e-9);
+    EXPECT_NEAR(values[6], 13.8, 1e-9);
 }

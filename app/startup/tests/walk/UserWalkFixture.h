@@ -73,6 +73,7 @@ protected:
             // without the Quick Start over it.
             settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
             settings.setShowStartPage(false);
+            prepareSettings(settings);
             settings.saveTo(settingsPath);
             // The README's pictures: the light theme, as a new user on a
             // light desktop sees it.
@@ -93,6 +94,10 @@ protected:
             return ui.mainFrame() && rectOf(*ui.mainFrame()) == kMainPlace;
         })) << program.lastSeen();
     }
+
+    // What a walk keeps in the fresh home's settings before the program
+    // starts (a device the machine's lists do not show, say).
+    virtual void prepareSettings(korr::UserSettings&) {}
 
     // ---- Looking ----
 

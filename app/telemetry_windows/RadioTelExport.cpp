@@ -230,8 +230,9 @@ RadioTelExportedDialog* exportRadioTelemetry(wxWindow* parent, vellora::ICalibra
     settings.save();
 
     const String proposal = proposedAspectPath(definitionPath);
+    // The dialog takes the folder and the bare file name apart.
     const String aspectPath = save(parent, translate("Save Aspect File"), parentPath(proposal),
-                                   proposal, translate(kAspectFilter));
+                                   fileName(proposal), translate(kAspectFilter));
     if (aspectPath.empty())
         return nullptr;
 

@@ -134,7 +134,7 @@ TEST_F(RadioTelExportTest, ThePickedReceiverIsRememberedBeforeTheFilesAndACancel
     EXPECT_EQ(picked.back(), (std::pair<std::string, std::string>{"BASE", "2.1"}));
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[2], String("Save Aspect File"));
-    EXPECT_EQ(files[2], path("rx.aspectx"));
+    EXPECT_EQ(files[2], String("rx.aspectx")) << "the name alone: the folder goes apart";
     EXPECT_EQ(folders[2], korr::testing::pathText(dir.path()));
     EXPECT_EQ(UserSettings::instance().lastPackageFolder(), korr::testing::pathText(dir.path()));
     EXPECT_FALSE(std::filesystem::exists(dir / "rx.vdf"));

@@ -15,6 +15,14 @@
 //   4. Unticking "Hex IDs" shows the identifier in decimal; "Close" closes.
 //   5. View > Other > Add CAN Telemetry... puts the same view on the work
 //      page, with the problem the unit's setup still has.
+// The radio telemetry export, with a base-station receiver installed before
+// the start:
+//   1. The CAN setup's "Export Radio Telemetry..." tool opens the receiver
+//      picker; the receiver's row and "Ok".
+//   2. The definition file's path typed into the file chooser, the aspect
+//      file proposed beside it taken with Return.
+//   3. "Exported Radio Telemetry" reports both files, which are written;
+//      its "Ok" closes it.
 // The CAN receive setup on the connected demo:
 //   1. Telemetry > CAN Rx Setup... shows a row per message with its
 //      identifier, and the words the unit sends for the shown rows.
@@ -23,9 +31,13 @@
 //      where it outlives a visit to another page's tab.
 #include "app/simulator/DemoUnit.h"
 #include "app/telemetry/model/SerialTeleChannel.h"
+#include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "testing/TestSupport.h"
 
@@ -33,6 +45,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -531,6 +544,173 @@ TEST_F(TelemetryWindowsWalkTest, theReceiveSetupShowsTheWordsAndTakesATypedIdent
     EXPECT_TRUE(ui) << "the receive view did not come back with its page\n" << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("telerx-4-page-again");
+}
+
+// The walk with a base-station receiver installed beside the demo: its
+// definition has one CANDATA buffer.
+class RadioExportWalkTest : public TelemetryWindowsWalkTest
+{
+protected:
+    void prepareSettings(korr::UserSettings&) override
+    {
+        fs::path store;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(program.home(), error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error))
+            if (it->is_directory() && it->path().filename() == "VDF")
+                store = it->path();
+        ASSERT_FALSE(store.empty()) << "no store of definitions under " << program.home();
+        vellora::Vdf receiver;
+        receiver.setName(korr::String("BASE"));
+        receiver.setIdentity(vellora::EcuIdentity::legacy(korr::String("BASE"), korr::String("1.00")));
+        receiver.setVersion(korr::String("1.00"));
+        vellora::Region* region = receiver.createRegion();
+        region->setName(korr::String("CAL"));
+        region->setRange(0, 0x10000);
+        region->setPresent(true);
+        vellora::Parameter* buffer = receiver.createParameter();
+        buffer->setName("candata1_m01w1");
+        buffer->setDataType(7);
+        buffer->setAddress(0x200, 2);
+        const fs::path file = program.home() / "BASE-1.00.vdf";
+        vellora::saveVdfFile(receiver, korr::String(file.string().c_str()), 35);
+        vellora::EcuInstallHandler handler(korr::String(store.string().c_str()));
+        vellora::installEcuFromPath(handler, korr::String(file.string().c_str()));
+    }
+    // Types `path` into the file chooser titled `title` (empty: takes what
+    // it proposes), and Return.
+    AssertionResult saveThroughChooser(const std::string& title, const std::string& path,
+                                       const std::string& shot)
+    {
+        const auto chooser = [&](const Ui& now) -> const JsonValue* {
+            for (const JsonValue& native : now.nativeWindows())
+                if (textOf(native, "title") == title)
+                    return &native;
+            return nullptr;
+        };
+        const std::optional<Ui> ui =
+            program.waitFor([&](const Ui& now) { return chooser(now) != nullptr; }, seconds(60));
+        if (!ui)
+            return AssertionFailure() << "no file chooser \"" << title << "\" showed\n"
+                                      << program.lastSeen();
+        if (const Window window = program.windowAt(rectOf(*chooser(*ui))))
+            program.focus(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!path.empty() && !(program.input().key("ctrl+a") && program.input().type(path)))
+            return AssertionFailure() << "the chooser took no path";
+        screenshot(shot);
+        if (!program.input().key("Return"))
+            return AssertionFailure() << "the chooser took no Return";
+        if (!program.waitFor([&](const Ui& now) { return chooser(now) == nullptr; }, seconds(30)))
+            return AssertionFailure() << "the chooser \"" << title << "\" stayed open\n"
+                                      << program.lastSeen();
+        return AssertionSuccess();
+    }
+};
+
+TEST_F(RadioExportWalkTest, theCanTelemetryIsExportedForTheReceiver)
+{
+    std::optional<Ui> ui = connect("radio-");
+    ASSERT_TRUE(ui);
+    ASSERT_TRUE(chooseMenu({"Telemetry", "CAN Telemetry Setup..."}));
+    ui = program.waitFor([&](const Ui& now) { return now.topOfType(kCanSetup) != nullptr; },
+                         seconds(60));
+    ASSERT_TRUE(ui) << program.lastSeen();
+    focusWindow(*ui->topOfType(kCanSetup));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // ---- 1. The receiver ----
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    {
+        const JsonValue& setup = *ui->topOfType(kCanSetup);
+        const JsonValue* tool = nullptr;
+        for (const Found& bar :
+             ui->findAll([](const JsonValue& w) { return isType(w, "AuiToolBar"); }))
+            if (bar.top == &setup)
+                for (const JsonValue& t : arrayOf(*bar.window, "tools"))
+                    if (textOf(t, "label") == "Export Radio Telemetry...")
+                        tool = &t;
+        ASSERT_TRUE(tool) << "the page's tool bar has no Export Radio Telemetry...\n"
+                          << ui->seen();
+        const Rect place = rectOf(*tool, "screen");
+        ASSERT_TRUE(clickAt(place.centreX(), place.centreY(),
+                            program.windowAt(rectOf(setup), textOf(setup, "title")),
+                            "the Export Radio Telemetry tool"));
+    }
+    constexpr const char* kPicker = "InstalledEcuPickerDlg";
+    ui = waitForWindow(kPicker, seconds(60));
+    ASSERT_TRUE(ui) << "the export showed no receiver picker\n" << program.lastSeen();
+    EXPECT_EQ(textOf(*ui->topOfType(kPicker), "title"), "Pick Base Station Receiver ECU Definition");
+    focusWindow(*ui->topOfType(kPicker));
+    {
+        // The receiver's name, then its installed version's row.
+        const auto cellOf = [](const Ui& now, const std::function<bool(const std::string&)>& reads)
+            -> std::optional<std::pair<Rect, Rect>> {
+            const JsonValue* top = now.topOfType(kPicker);
+            if (!top)
+                return std::nullopt;
+            for (const Found& grid :
+                 now.findAll([](const JsonValue& w) { return memberOf(w, "cells"); }))
+                if (grid.top == top)
+                    for (const JsonValue& cell : arrayOf(*grid.window, "cells"))
+                        if (reads(textOf(cell, "text")) && !rectOf(cell).empty())
+                            return std::pair{rectOf(cell), rectOf(*top)};
+            return std::nullopt;
+        };
+        const std::function<bool(const std::string&)> name = [](const std::string& t) {
+            return t == "BASE";
+        };
+        const std::function<bool(const std::string&)> version = [](const std::string& t) {
+            return t.find("1.00") != std::string::npos;
+        };
+        for (const auto* reads : {&name, &version}) {
+            ui = program.waitFor([&](const Ui& now) { return cellOf(now, *reads).has_value(); },
+                                 seconds(30));
+            ASSERT_TRUE(ui) << "the picker lists no BASE 1.00\n" << program.lastSeen();
+            const auto [cell, top] = *cellOf(*ui, *reads);
+            ASSERT_TRUE(clickAt(cell.centreX(), cell.centreY(),
+                                program.windowAt(top, textOf(*ui->topOfType(kPicker), "title")),
+                                "the receiver's row"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("radio-1-receiver");
+    {
+        ui = program.ask();
+        ASSERT_TRUE(ui);
+        const std::optional<Found> ok = ui->findIn(*ui->topOfType(kPicker), "Button", "Ok");
+        ASSERT_TRUE(ok) << ui->seen();
+        ASSERT_TRUE(clickOn(*ok, "the picker's Ok"));
+    }
+
+    // ---- 2. The two files ----
+    const fs::path folder = program.home() / "radio";
+    fs::create_directories(folder);
+    const fs::path definition = folder / "DEMO16-radio.vdf";
+    const fs::path aspect = folder / "DEMO16-radio.aspectx";
+    ASSERT_TRUE(
+        saveThroughChooser("Save ECU Definition File", definition.string(), "radio-2-definition"));
+    ASSERT_TRUE(saveThroughChooser("Save Aspect File", std::string(), "radio-3-aspect"));
+
+    // ---- 3. The report ----
+    constexpr const char* kReport = "RadioTelExportedDialog";
+    ui = waitForWindow(kReport, seconds(60));
+    ASSERT_TRUE(ui) << "no report of the exported files\n" << program.lastSeen();
+    EXPECT_TRUE(fs::exists(definition)) << definition;
+    EXPECT_TRUE(fs::exists(aspect)) << aspect;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("radio-4-report");
+    {
+        const std::optional<Found> ok = ui->findIn(*ui->topOfType(kReport), "Button", "Ok");
+        ASSERT_TRUE(ok) << ui->seen();
+        ASSERT_TRUE(clickOn(*ok, "the report's Ok"));
+    }
+    EXPECT_TRUE(program.waitFor([&](const Ui& now) { return !now.topOfType(kReport); },
+                                seconds(30)))
+        << "Ok left the report open\n"
+        << program.lastSeen();
 }
 
 } // namespace

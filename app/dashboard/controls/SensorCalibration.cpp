@@ -2,11 +2,13 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/units/UnitQuantity.h"
+#include "ecu/calibration/CalState.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/CalibrationBatch.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/objects/MetaObject.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
 
@@ -29,6 +31,9 @@ using vellora::MetaObject;
 using vellora::Var;
 
 namespace {
+
+// The state of the sites an apply writes.
+constexpr std::uint8_t kWriteState = std::uint8_t(vellora::CalState::Calibrated);
 
 // A value object the calibration holds (not a live channel).
 bool isCalibratable(MetaObject* object)
@@ -68,6 +73,18 @@ bool leadingReal(const std::string& text, double& value)
     char* end = nullptr;
     value = std::strtod(begin, &end);
     return end != begin;
+}
+
+// The site list of element `site`: one index along the axis of a table,
+// none for a scalar.
+vellora::SiteIndex siteOf(MetaObject& object, int site, vellora::ICalibration* calibration)
+{
+    vellora::SiteIndex sites;
+    if (object.axisCount(calibration) > 0) {
+        sites.count = 1;
+        sites.index[0] = std::uint32_t(std::max(site, 0));
+    }
+    return sites;
 }
 
 // Sorts undefined and NaN axis values last.
@@ -309,15 +326,15 @@ SensorCalibration::Result SensorCalibration::computeTablePoints(Points& points)
                                  "than 2 steps and cannot be calibrated.")};
 
     if (vellora::ComType* size = axis.countOption())
-        size->setRaw(Var::ofUInt32(std::uint32_t(count)), 0, calibration_);
+        writeRaw(*size, Var::ofUInt32(std::uint32_t(count)), 0, calibration_);
     if (vellora::ComType* start = axis.startOption(); start && lo.isDefined())
-        start->setReal(lo, 0, calibration_);
+        writeReal(*start, lo, 0, calibration_);
     if (vellora::ComType* step = axis.stepOption(); step && hi.isDefined()) {
         vellora::ComType* start = axis.startOption();
         const double first = start ? start->getReal(0, calibration_).toDouble()
                                    : axis.getReal(0, calibration_).toDouble();
         // The divisor is the site count, not the number of intervals.
-        step->setReal(Var::ofDouble((hi.toDouble() - first) / count), 0, calibration_);
+        writeReal(*step, Var::ofDouble((hi.toDouble() - first) / count), 0, calibration_);
     }
 
     const bool ownBreakpoints = axis.isIndirect() && axis.indirectTable(calibration_);
@@ -466,12 +483,32 @@ void SensorCalibration::copyWithDependencies(MetaObject& object, vellora::ICalib
         object.setRaw(object.getRaw(i, nullptr, calibration_), i, &to);
 }
 
+void SensorCalibration::writeReal(MetaObject& object, const Var& real, int site,
+                                  vellora::ICalibration* calibration)
+{
+    // Writes into the live calibration go through its element writes, which
+    // the undo history records; a scratch calibration is written directly.
+    if (calibration == calibration_)
+        object.writeScaled(real, siteOf(object, site, calibration), kWriteState, calibration);
+    else
+        object.setReal(real, site, calibration);
+}
+
+void SensorCalibration::writeRaw(MetaObject& object, const Var& raw, int site,
+                                 vellora::ICalibration* calibration)
+{
+    if (calibration == calibration_)
+        object.writeRaw(raw, siteOf(object, site, calibration), kWriteState, calibration);
+    else
+        object.setRaw(raw, site, calibration);
+}
+
 void SensorCalibration::writeOptions(const OptionValues& values, vellora::ICalibration* calibration)
 {
     if (scaleOption_ && values.scale.isDefined())
-        scaleOption_->setReal(values.scale, 0, calibration);
+        writeReal(*scaleOption_, values.scale, 0, calibration);
     if (offsetOption_ && values.offset.isDefined())
-        offsetOption_->setReal(values.offset, 0, calibration);
+        writeReal(*offsetOption_, values.offset, 0, calibration);
     resetScalings(table_->vdf());
 }
 
@@ -513,7 +550,7 @@ SensorCalibration::Result SensorCalibration::optimizeScalingStep()
         for (std::size_t o = 0; o < objectsToRescale_.size(); ++o)
             if (MetaObject* object = objectsToRescale_[o])
                 for (std::size_t i = 0; i < reals[o].size(); ++i)
-                    object->setReal(reals[o][i], int(i), calibration_);
+                    writeReal(*object, reals[o][i], int(i), calibration_);
     return {};
 }
 
@@ -649,7 +686,7 @@ SensorCalibration::Result SensorCalibration::apply()
             const int site = int(i);
             const auto& [axisValue, value] = points_[i];
             if (ownBreakpoints && axisValue.isDefined()) {
-                axis.setReal(axisValue, site, calibration_);
+                writeReal(axis, axisValue, site, calibration_);
                 const double error =
                     std::fabs(axis.getReal(site, calibration_).toDouble() - axisValue.toDouble());
                 if (!(error <= axisTolerance)) {
@@ -658,7 +695,7 @@ SensorCalibration::Result SensorCalibration::apply()
                 }
             }
             if (value.isDefined()) {
-                table_->setReal(value, site, calibration_);
+                writeReal(*table_, value, site, calibration_);
                 const double error =
                     std::fabs(table_->getReal(site, calibration_).toDouble() - value.toDouble());
                 if (!(error <= tableTolerance)) {

@@ -121,6 +121,10 @@ private:
     void copyWithDependencies(vellora::MetaObject& object, vellora::ICalibration& to,
                               std::vector<vellora::MetaObject*>& done);
     void writeOptions(const OptionValues& values, vellora::ICalibration* calibration);
+    void writeReal(vellora::MetaObject& object, const vellora::Var& real, int site,
+                   vellora::ICalibration* calibration);
+    void writeRaw(vellora::MetaObject& object, const vellora::Var& raw, int site,
+                  vellora::ICalibration* calibration);
     vellora::Var functionValue(double x) const;
 
     vellora::Table* table_;

@@ -1,0 +1,358 @@
+// The sensor calibration view over a session with a byte table of eleven
+// sites (breakpoints 0, 10 ... 100): its defaults, the methods applied as
+// one undo step and remembered in the calibration, presets, the transfer
+// function's errors, the rescale question, and the table editor panel's
+// editing and clipboard text.
+#include "app/dashboard/controls/SensorCalibrationView.h"
+#include "app/dashboard/controls/SensorTableEditorPanel.h"
+
+#include "app/analysis_views/windows/MathScriptPanel.h"
+#include "app/session/testsupport/SessionFixture.h"
+#include "app/views/testsupport/ViewTestSupport.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/ui/DialogAnswer.h"
+#include "core/models/model/CommandHistory.h"
+#include "ecu/objects/Option.h"
+#include "gui/controls/Chart2D.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/DoubleEdit.h"
+#include "gui/widgets/Label.h"
+#include "gui/windows/AppMessageBox.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/choice.h>
+#include <wx/menu.h>
+
+namespace sensorviewtest {
+
+using korr::String;
+using korr::Variant;
+using txcore::SensorCalibrationType;
+using txcore::SensorCalibrationView;
+using txcore::SensorTableEditorPanel;
+
+class SensorViewTest : public sessiontest::SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        table = addTable("Coolant Sensor", sessiontest::kCalStart + 0x40, 11);
+        SessionTest::SetUp();
+        ecu->setCommandHistory(&history);
+        session = makeSession();
+        frame = new txcore::testing::ServicesFrame(txcore::testing::hostServices(viewHost),
+                                                   "sensor", wxPoint(20, 20), wxSize(600, 700));
+        frame->Show();
+        view = new SensorCalibrationView(frame);
+        view->setViewObject(session.get(), table);
+        frame->Layout();
+    }
+    void TearDown() override
+    {
+        frame->DestroyChildren();
+        frame->Destroy();
+        korr::testing::pumpEvents();
+        ecu->setCommandHistory(nullptr);
+        SessionTest::TearDown();
+    }
+    std::vector<double> tableReals()
+    {
+        std::vector<double> reals;
+        for (int i = 0; i < 11; ++i)
+            reals.push_back(table->getReal(i, ecu).toDouble());
+        return reals;
+    }
+    void chooseLinear(double minimum, double maximum, double multiplier, double offset)
+    {
+        view->chooseMethod(SensorCalibrationType::Linear);
+        view->inputMinEdit()->setValue(minimum);
+        view->inputMaxEdit()->setValue(maximum);
+        view->multiplierEdit()->setValue(multiplier);
+        view->offsetEdit()->setValue(offset);
+        view->offsetEdit()->valueChanged.emit(offset);
+    }
+    String key(const char* name) const
+    {
+        return String("sensor_cal/Coolant Sensor/") + String(name);
+    }
+
+    const korr::gui::wx::ProgramGraphicsScope images;
+    txcore::testing::FakeHost viewHost;
+    korr::CommandHistory history;
+    vellora::Table* table = nullptr;
+    txcore::testing::ServicesFrame* frame = nullptr;
+    SensorCalibrationView* view = nullptr;
+};
+
+TEST_F(SensorViewTest, ANewViewShowsTheDefaultDescription)
+{
+    EXPECT_EQ(view->type(), int(SensorCalibrationType::Table));
+    EXPECT_EQ(view->methodSelector()->GetString(view->methodSelector()->GetSelection()),
+              wxString("Table"));
+    const auto points = view->table();
+    ASSERT_EQ(points->size(), 2u);
+    EXPECT_EQ(points->entries()[1].raw.toDouble(), 100.0);
+    EXPECT_EQ(points->entries()[1].real.toDouble(), 100.0);
+    EXPECT_EQ(view->inputMinEdit()->value(), 0.0);
+    EXPECT_EQ(view->inputMaxEdit()->value(), 10.0);
+    EXPECT_EQ(view->multiplierEdit()->value(), 1.0);
+    EXPECT_EQ(view->offsetEdit()->value(), 0.0);
+    EXPECT_EQ(view->codeEditor()->script(), String("(1.0 * X) + 0.0"));
+    EXPECT_FALSE(view->resistanceCheck()->IsShown());
+    EXPECT_TRUE(view->tableEditor()->IsShown());
+    EXPECT_FALSE(view->inputMinEdit()->IsShown());
+    view->setShowResistance(true);
+    EXPECT_TRUE(view->resistanceCheck()->IsShown());
+    // The table's units head the chart.
+    EXPECT_EQ(view->chart().positions().first, -1.0);
+    EXPECT_EQ(view->chart().positions().last, 2.0);
+    EXPECT_EQ(view->inputAxisTitle(), String("Input"));
+
+    try {
+        view->setMethod(Variant(String("Spline")));
+        ADD_FAILURE() << "no exception";
+    } catch (const korr::Exception& error) {
+        EXPECT_EQ(error.message(), String("Unknown calibration type: Spline"));
+    }
+}
+
+TEST_F(SensorViewTest, ALinearDescriptionAppliesAsOneUndoStep)
+{
+    chooseLinear(0, 100, 2, 5);
+    EXPECT_TRUE(view->inputMinEdit()->IsShown());
+    EXPECT_FALSE(view->tableEditor()->IsShown());
+    EXPECT_TRUE(view->applyShownDiffering());
+    EXPECT_TRUE(view->calibrationDiffers());
+    const int before = history.position();
+    view->apply();
+    EXPECT_EQ(tableReals(), (std::vector<double>{5, 25, 45, 65, 85, 105, 125, 145, 165, 185, 205}));
+    EXPECT_EQ(history.position(), before + 1);
+    EXPECT_FALSE(view->applyShownDiffering());
+    EXPECT_FALSE(view->calibrationDiffers());
+    // The description is kept in the calibration, without table and function.
+    vellora::ICalibration* cal = session->calibration();
+    EXPECT_EQ(cal->valueForKey(key("method")).toString(), String("Linear"));
+    EXPECT_EQ(cal->valueForKey(key("multiplier")).toDouble(), 2.0);
+    EXPECT_TRUE(cal->valueForKey(key("table")).toString().empty());
+    EXPECT_TRUE(cal->valueForKey(key("function")).toString().empty());
+
+    history.undo();
+    EXPECT_EQ(tableReals(), std::vector<double>(11, 0.0));
+
+    // A second view of the table shows the description last applied.
+    history.redo();
+    auto* again = new SensorCalibrationView(frame);
+    again->setViewObject(session.get(), table);
+    EXPECT_EQ(again->type(), int(SensorCalibrationType::Linear));
+    EXPECT_EQ(again->multiplierEdit()->value(), 2.0);
+    EXPECT_EQ(again->offsetEdit()->value(), 5.0);
+}
+
+TEST_F(SensorViewTest, AFailedApplyShowsItsMessageAndKeepsTheSettings)
+{
+    // Values beyond the byte's range.
+    chooseLinear(0, 100, 10, 0);
+    const korr::gui::wx::SilentModeScope silent;
+    view->apply();
+    EXPECT_NE(korr::lastMessage().find(String("Error applying sensor calibration\n\nError "
+                                              "applying sensor table - there are significant "
+                                              "errors")),
+              String::npos)
+        << korr::lastMessage();
+    EXPECT_TRUE(view->applyShownDiffering());
+    EXPECT_TRUE(session->calibration()->valueForKey(key("method")).toString().empty());
+}
+
+TEST_F(SensorViewTest, PresetsFollowTheDescription)
+{
+    chooseLinear(0, 100, 2, 5);
+    view->presetNameAnswer = [] { return String("Steep"); };
+    view->addPresetToLayout();
+    ASSERT_EQ(view->presets().size(), 2u);
+    EXPECT_EQ(view->selectedPreset()->name, String("Steep"));
+    EXPECT_NE(view->presets()[1]->data.find(String("sensor_cal/Coolant Sensor/multiplier")),
+              String::npos);
+
+    // An edit that no preset matches shows the blank entry; choosing the
+    // preset brings its description back.
+    view->multiplierEdit()->setValue(3);
+    view->multiplierEdit()->valueChanged.emit(3);
+    EXPECT_TRUE(view->selectedPreset()->name.empty());
+    view->selectPreset(view->presets()[1]);
+    EXPECT_EQ(view->multiplierEdit()->value(), 2.0);
+    view->syncPresetSelection();
+    EXPECT_EQ(view->selectedPreset()->name, String("Steep"));
+
+    // An equal description under another name selects the new one.
+    view->presetNameAnswer = [] { return String("Also steep"); };
+    view->addPresetToLayout();
+    EXPECT_EQ(view->selectedPreset()->name, String("Also steep"));
+    // An empty name adds nothing.
+    view->presetNameAnswer = [] { return String(); };
+    view->addPresetToLayout();
+    EXPECT_EQ(view->presets().size(), 3u);
+
+    // A preset made on another table neither loads nor matches here.
+    vellora::Table* other = vdf->createTable();
+    other->setName(String("Air Sensor"));
+    other->setDataType(11);
+    other->setAddress(sessiontest::kCalStart + 0x60, 1);
+    setAxis(other->xAxis(), 11);
+    auto* airView = new SensorCalibrationView(frame);
+    airView->setViewObject(session.get(), other);
+    airView->selectPreset(view->presets()[1]);
+    EXPECT_EQ(airView->type(), int(SensorCalibrationType::Table));
+    airView->syncPresetSelection();
+    EXPECT_TRUE(airView->selectedPreset()->name.empty());
+
+    // A preset whose data does not parse leaves the description.
+    auto broken = std::make_shared<txcore::SensorCalibrationPreset>();
+    broken->name = String("Broken");
+    broken->data = String("{not json");
+    EXPECT_THROW(view->selectPreset(broken), korr::Exception);
+    EXPECT_EQ(view->multiplierEdit()->value(), 2.0);
+}
+
+TEST_F(SensorViewTest, ATransferFunctionThatDoesNotCompileKeepsTheChart)
+{
+    view->chooseMethod(SensorCalibrationType::Function);
+    view->setTransferFunctionText(String("X * 3"));
+    EXPECT_TRUE(view->codeErrorLabel()->GetLabel().empty());
+    const double before = view->chart().outputRange().last;
+    EXPECT_DOUBLE_EQ(before, 30.0);
+    view->setTransferFunctionText(String("X *"));
+    EXPECT_FALSE(view->codeErrorLabel()->GetLabel().empty());
+    EXPECT_DOUBLE_EQ(view->chart().outputRange().last, before);
+    // Applying it reports the script's error before anything is written.
+    EXPECT_THROW(view->apply(), korr::Exception);
+    EXPECT_EQ(tableReals(), std::vector<double>(11, 0.0));
+}
+
+TEST_F(SensorViewTest, ReloadRebuildsATableFromTheCalibration)
+{
+    for (int i = 0; i < 11; ++i)
+        table->setReal(vellora::Var::ofDouble(i < 5 ? 2 * i : 8 + 3 * (i - 4)), i, ecu);
+    view->reloadFromCalibration();
+    EXPECT_EQ(view->type(), int(SensorCalibrationType::Table));
+    const auto points = view->table();
+    // The straight runs collapse to their ends.
+    ASSERT_EQ(points->size(), 3u);
+    EXPECT_EQ(points->entries()[1].raw.toDouble(), 40.0);
+    EXPECT_EQ(points->entries()[2].real.toDouble(), 26.0);
+    EXPECT_EQ(view->inputMaxEdit()->value(), 100.0);
+    EXPECT_FALSE(view->calibrationDiffers());
+}
+
+TEST_F(SensorViewTest, RescalingAsksFirstAndCancelLeavesTheCalibration)
+{
+    // The table scales through two float options; another option shares it.
+    vellora::Option* scale = vdf->createOption();
+    scale->setName(String("Sensor Scale"));
+    scale->setRawType(vellora::VarType::Float);
+    scale->setFloatingPoint(true);
+    scale->setAddress(sessiontest::kCalStart + 0x80, 4);
+    vellora::UserScalar* scaling = vdf->createUserScalar();
+    scaling->setName(String("Sensor Scaling"));
+    scaling->setScaled(true);
+    for (int i = 0; i < vdf->valueObjectCount(); ++i)
+        if (vdf->valueObjectAt(i) == scale)
+            scaling->setScaleOption(i);
+    scale->setReal(vellora::Var::ofDouble(1.0), 0, ecu);
+    table->setUserScalar(scaling);
+    vellora::Option* limit = vdf->createOption();
+    limit->setName(String("Sensor Limit"));
+    limit->setAddress(sessiontest::kCalStart + 0x90, 1);
+    limit->setUserScalar(scaling);
+    limit->setReal(vellora::Var::ofDouble(100), 0, ecu);
+    scaling->resetCache();
+    view->setViewObject(session.get(), table);
+    chooseLinear(0, 100, 5, 0); // 0 .. 500: the scale becomes 500 / 255
+
+    struct Case
+    {
+        korr::DialogAnswer answer;
+        double scale;
+        double limitReal;
+        double last;
+    } cases[] = {
+        {korr::DialogAnswer::Cancel, 1.0, 100.0, 0.0},
+        {korr::DialogAnswer::No, 1.0, 100.0, 255.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        int asked = 0;
+        view->rescaleAnswer = [&] {
+            ++asked;
+            return int(c.answer);
+        };
+        const korr::gui::wx::SilentModeScope silent;
+        view->apply();
+        EXPECT_EQ(asked, 1);
+        EXPECT_DOUBLE_EQ(scale->getReal(0, ecu).toDouble(), c.scale);
+        EXPECT_DOUBLE_EQ(limit->getReal(0, ecu).toDouble(), c.limitReal);
+        EXPECT_DOUBLE_EQ(table->getReal(10, ecu).toDouble(), c.last);
+    }
+    view->rescaleAnswer = [] { return int(korr::DialogAnswer::Ok); };
+    view->apply();
+    EXPECT_NEAR(scale->getReal(0, ecu).toDouble(), 500.0 / 255.0, 1e-5);
+    EXPECT_NEAR(limit->getReal(0, ecu).toDouble(), 100.0, 500.0 / 255.0);
+    EXPECT_NEAR(table->getReal(10, ecu).toDouble(), 500.0, 1e-3);
+}
+
+// ---- the table editor panel ------------------------------------------------------------------
+
+TEST_F(SensorViewTest, TableEditorEditsAndClipboardText)
+{
+    SensorTableEditorPanel* panel = view->tableEditor();
+    ASSERT_EQ(panel->rowCount(), 2);
+    // Typing in the row after the last appends; the table comes back sorted.
+    panel->setInput(2, String("50"));
+    panel->setOutput(2, String("20"));
+    const auto table3 = panel->table();
+    ASSERT_EQ(table3->size(), 3u);
+    EXPECT_EQ(table3->entries()[1].raw.toDouble(), 50.0);
+    EXPECT_EQ(table3->entries()[1].real.toDouble(), 20.0);
+    EXPECT_EQ(lumo::functionTableText(*table3), "Raw\tReal\n0\t0\n50\t20\n100\t100\n");
+
+    const korr::gui::wx::SilentModeScope silent;
+    struct Case
+    {
+        const char* text;
+        int rows; // -1: refused
+    } cases[] = {
+        {"Raw\tReal\n1\t2\n3\t4\n", 2},
+        {"a\nb\nc\nd\ne\n1,2\n", 1},     // five header lines
+        {"a\nb\nc\nd\ne\nf\n1,2\n", -1}, // six
+        {"-5\t1\n6\t2\n", 1},            // a line of a minus sign is a header
+        {"Raw\tReal\n0.5\t1\n2\t3\n", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        korr::clearLastMessage();
+        const int before = panel->rowCount();
+        EXPECT_EQ(panel->pasteText(c.text), c.rows >= 0);
+        if (c.rows >= 0) {
+            EXPECT_EQ(panel->rowCount(), c.rows);
+        } else {
+            EXPECT_EQ(panel->rowCount(), before);
+            EXPECT_EQ(korr::lastMessage(),
+                      String("The clipboard does not appear to have compatible data"));
+        }
+    }
+
+    // "Delete" is offered only over a row.
+    int deleteEnabled = -1;
+    panel->contextMenuRunner = [&](wxMenu& menu) {
+        deleteEnabled = menu.IsEnabled(6001) ? 1 : 0;
+        return -1;
+    };
+    panel->showContextMenu(wxPoint(5, panel->grid()->GetClientSize().y - 3));
+    EXPECT_EQ(deleteEnabled, 0);
+}
+
+} // namespace sensorviewtest

@@ -83,9 +83,13 @@ vellora::Var rounded(const vellora::Var& value)
     return value.isFloat() ? vellora::Var::ofFloat(float(r)) : vellora::Var::ofDouble(r);
 }
 
+// The help id, and the window named after its last part (as the layout's
+// observers and tools find it).
 void help(const char* id, wxWindow* window)
 {
     korr::AssignHelpId(korr::defineHelpId(id), window);
+    const std::string full(id);
+    window->SetName(wxString::FromUTF8(full.substr(full.find('/') + 1)));
 }
 
 } // namespace
@@ -362,8 +366,12 @@ void SensorCalibrationView::createChartData()
     yAxis_->horizontal = false;
     chartData_->bindings.push_back(
         {[this](double p) { return chart_.positionToInput(p); }, {}, xAxis_});
+    // The line samples positions; the vertical binding is handed the input
+    // the horizontal one made of each.
     chartData_->bindings.push_back(
-        {[this](double p) { return chart_.valueAtPosition(p); }, {}, yAxis_});
+        {[this](double x) { return chart_.valueAtPosition(chart_.inputToPosition(x)); },
+         {},
+         yAxis_});
     chartView_->addLayer(std::make_shared<gw::ChartLayer2DLine>(chartData_));
 }
 

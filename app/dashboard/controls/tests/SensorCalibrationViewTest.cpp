@@ -15,17 +15,24 @@
 #include "ecu/objects/Option.h"
 #include "gui/controls/Chart2D.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
+#include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 
 namespace sensorviewtest {
 
@@ -353,6 +360,68 @@ TEST_F(SensorViewTest, TableEditorEditsAndClipboardText)
     };
     panel->showContextMenu(wxPoint(5, panel->grid()->GetClientSize().y - 3));
     EXPECT_EQ(deleteEnabled, 0);
+}
+
+// The three methods, the last with a preset chosen, in the light and the
+// dark theme at 100 and 150 %.
+TEST_F(SensorViewTest, Pictures)
+{
+    namespace gw = korr::gui::wx;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (int i = 0; i < 11; ++i)
+        table->setReal(vellora::Var::ofDouble(std::min(10 * i, 60) + 20), i, ecu);
+    table->setUnitRef(korr::units::UnitRef(String("C"), String("temperature")));
+    table->xAxis().setUnits(korr::units::UnitRef(String("mV"), String("voltage")));
+    view->Hide();
+    for (const int scale : {100, 150})
+        for (const int mode : {0, 1}) {
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale display(scale);
+            frame->SetClientSize(gw::scaleByDpi(frame, 520, 640));
+            auto* panel =
+                new wxPanel(frame, wxID_ANY, wxPoint(0, 0), gw::scaleByDpi(frame, 500, 620));
+            auto* shown = new SensorCalibrationView(panel);
+            shown->setViewObject(session.get(), table);
+            shown->SetSize(gw::scaleByDpi(frame, 500, 620));
+            const struct
+            {
+                SensorCalibrationType type;
+                const char* name;
+            } methods[] = {{SensorCalibrationType::Table, "table"},
+                           {SensorCalibrationType::Linear, "linear"},
+                           {SensorCalibrationType::Function, "function"}};
+            for (const auto& method : methods) {
+                SCOPED_TRACE(method.name);
+                if (method.type == SensorCalibrationType::Table)
+                    shown->reloadFromCalibration();
+                shown->chooseMethod(method.type);
+                if (method.type == SensorCalibrationType::Linear) {
+                    shown->inputMinEdit()->setValue(0);
+                    shown->inputMaxEdit()->setValue(100);
+                    shown->multiplierEdit()->setValue(0.5);
+                    shown->offsetEdit()->setValue(20);
+                    shown->offsetEdit()->valueChanged.emit(20);
+                    shown->presetNameAnswer = [] { return String("Half slope"); };
+                    shown->addPresetToLayout();
+                }
+                if (method.type == SensorCalibrationType::Function) {
+                    shown->inputMaxEdit()->setValue(100);
+                    shown->setTransferFunctionText(String("20 + 60 * (1 - exp(-X / 30))"));
+                }
+                shown->Layout();
+                korr::testing::settle();
+                wxBitmap shot;
+                gw::renderWindowToBitmap(shown, shot, 24);
+                const std::string name = std::string("sensor_calibration_") + method.name + "_" +
+                                         (mode ? "dark_" : "light_") + std::to_string(scale) +
+                                         ".png";
+                EXPECT_TRUE(shot.ConvertToImage().SaveFile(
+                    korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));
+            }
+            panel->Destroy();
+            korr::testing::settle();
+        }
 }
 
 } // namespace sensorviewtest

@@ -165,6 +165,8 @@ void SensorCalibrationView::createControls()
     multiplier_ = new gw::DoubleEdit(this, 0, 1.0);
     offsetLabel_ = new gw::Label(this, translate("Offset"));
     offset_ = new gw::DoubleEdit(this, 0, 0.0);
+    for (gw::DoubleEdit* edit : {inputMin_, inputMax_, multiplier_, offset_})
+        edit->SetMinSize(wxSize(gw::scaleByDpi(this, 60, 10).x, -1));
     codeLabel_ = new gw::Label(this, translate("Transfer Function"));
     code_ = new lumo::MathScriptPanel(this);
     code_->SetMinSize(wxSize(-1, gw::scaleByDpi(this, 10, 64).y));
@@ -172,7 +174,7 @@ void SensorCalibrationView::createControls()
     code_->setScript(String(kDefaultFunction));
     codeError_ = new gw::Label(this, String());
     chartView_ = new gw::Chart2DView(this);
-    chartView_->SetMinSize(gw::scaleByDpi(this, 200, 150));
+    chartView_->SetMinSize(gw::scaleByDpi(this, 200, 80));
     reloadButton_ = new gw::Button(this, gw::loadIconOrNone("refresh.png"), translate("Reload"));
     auto* inLabel = new gw::Label(this, translate("In"));
     inputValue_ = new gw::Label(this, String("0"));
@@ -317,9 +319,12 @@ void SensorCalibrationView::layoutMethodControls()
     // The windows stay; only the sizers that placed them go.
     methodArea_->Clear(false);
     const int border = gw::defaultBorder();
+    // Two label and edit pairs to a row, so that the chart keeps its room
+    // in the view's default size.
     const auto grid = [&](std::initializer_list<std::pair<wxWindow*, wxWindow*>> rows) {
-        auto* sizer = new wxFlexGridSizer(2, border, border);
+        auto* sizer = new wxFlexGridSizer(4, border, border);
         sizer->AddGrowableCol(1);
+        sizer->AddGrowableCol(3);
         for (const auto& [label, edit] : rows) {
             sizer->Add(label, 0, wxALIGN_CENTER_VERTICAL);
             sizer->Add(edit, 1, wxEXPAND);
@@ -401,7 +406,8 @@ void SensorCalibrationView::refreshChart()
     chartData_->xEnd = positions.last;
     chartData_->step = (positions.last - positions.first) / 400.0;
     chartView_->chart().invalidate();
-    chartView_->Refresh();
+    // The canvas keeps its last drawing until it is invalidated.
+    chartView_->canvas().invalidate();
 }
 
 String SensorCalibrationView::unitName(const korr::units::UnitRef& unit) const

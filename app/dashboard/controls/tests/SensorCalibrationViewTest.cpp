@@ -19,6 +19,7 @@
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Canvas.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/Label.h"
@@ -157,6 +158,23 @@ TEST_F(SensorViewTest, ALinearDescriptionAppliesAsOneUndoStep)
     EXPECT_EQ(again->type(), int(SensorCalibrationType::Linear));
     EXPECT_EQ(again->multiplierEdit()->value(), 2.0);
     EXPECT_EQ(again->offsetEdit()->value(), 5.0);
+}
+
+// A committed edit redraws the chart: its canvas drops the last drawing.
+TEST_F(SensorViewTest, CommittedEditsRedrawTheChart)
+{
+    view->chooseMethod(SensorCalibrationType::Linear);
+    korr::testing::pumpEvents();
+    view->chartView()->Update();
+    korr::gui::wx::Canvas& canvas = view->chartView()->canvas();
+    const bool drawn = !canvas.isBackgroundDirty();
+    korr::gui::wx::DoubleEdit* edit = view->inputMinEdit();
+    edit->SetValue(wxString("-20"));
+    edit->editingFinished(String("-20"));
+    EXPECT_EQ(edit->value(), -20.0);
+    EXPECT_DOUBLE_EQ(view->chart().inputAxisRange().first, -23.0);
+    if (drawn)
+        EXPECT_TRUE(canvas.isBackgroundDirty());
 }
 
 TEST_F(SensorViewTest, AFailedApplyShowsItsMessageAndKeepsTheSettings)

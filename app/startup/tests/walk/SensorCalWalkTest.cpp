@@ -84,6 +84,24 @@ protected:
         ASSERT_TRUE(program.input().type(text));
         ASSERT_TRUE(program.input().key("Return"));
     }
+    // The view's default height is more than the page shows above the
+    // status pane: the wheel over the page scrolls its bottom row (Reload,
+    // Apply) into sight.
+    std::optional<Ui> scrollToApply(unsigned wheel = 5)
+    {
+        std::optional<Ui> ui = program.ask();
+        if (!ui || !ui->findType("WorkPage"))
+            return ui;
+        const Rect page = rectOf(*ui->findType("WorkPage")->window);
+        for (int i = 0; i < 5; ++i)
+            program.input().click(page.x + page.width - 40, page.y + page.height / 2, wheel);
+        return waitForRest(
+            [](const Ui& now) {
+                const std::optional<Found> apply = control(now, "applyButton");
+                return apply ? std::vector<Rect>{rectOf(*apply->window)} : std::vector<Rect>{};
+            },
+            seconds(20));
+    }
     // Opens a selector of the view and moves its choice by `steps` rows.
     void chooseInSelector(const std::string& name, const char* key, int steps)
     {
@@ -126,8 +144,8 @@ TEST_F(SensorCalWalkTest, aLinearDescriptionOfTheWarmupTableAppliesAsOneUndoStep
     ASSERT_TRUE(ui) << "the new tab is not shown\n" << program.lastSeen();
     {
         const Rect page = rectOf(*ui->findType("WorkPage")->window);
-        ASSERT_TRUE(chooseFromContextMenu(page.x + 40, page.y + 40,
-                                          {"Add View", "Sensor Calibration"}, "1-add-view"));
+        ASSERT_TRUE(chooseFromContextMenu(
+            page.x + 40, page.y + 40, {"Add View", "Sensor Calibration"}, "sensorcal-1-add-view"));
     }
     ui = waitForWindow("VdfObjectSelectDialog", seconds(60));
     ASSERT_TRUE(ui) << "Sensor Calibration opened no picker\n" << program.lastSeen();
@@ -163,7 +181,7 @@ TEST_F(SensorCalWalkTest, aLinearDescriptionOfTheWarmupTableAppliesAsOneUndoStep
         seconds(60));
     ASSERT_TRUE(ui) << "Ok put no sensor calibration view on the page\n" << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    screenshot("1-table");
+    screenshot("sensorcal-1-table");
 
     // ---- 2. "Linear", applied and undone ----
     // The selector lists "Function", "Linear", "Table": one row up.
@@ -175,8 +193,8 @@ TEST_F(SensorCalWalkTest, aLinearDescriptionOfTheWarmupTableAppliesAsOneUndoStep
     typeNumber("multiplier", "-0.5");
     typeNumber("offset", "140");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    screenshot("2-linear");
-    ui = program.ask();
+    screenshot("sensorcal-2-linear");
+    ui = scrollToApply();
     ASSERT_TRUE(ui);
     ASSERT_EQ(warmup(*ui), kDemoWarmup) << "nothing is written before Apply";
     {
@@ -186,21 +204,23 @@ TEST_F(SensorCalWalkTest, aLinearDescriptionOfTheWarmupTableAppliesAsOneUndoStep
     }
     ui = program.waitFor([](const Ui& now) { return warmup(now) == kLine; }, seconds(60));
     ASSERT_TRUE(ui) << "Apply did not write the line into the unit\n" << program.lastSeen();
-    screenshot("2-applied");
+    screenshot("sensorcal-2-applied");
 
     ASSERT_TRUE(chooseMenu({"Edit", "Undo"}));
     ui = program.waitFor([](const Ui& now) { return warmup(now) == kDemoWarmup; }, seconds(60));
     ASSERT_TRUE(ui) << "one Undo did not restore the demo's warm-up values\n" << program.lastSeen();
-    screenshot("2-undone");
+    screenshot("sensorcal-2-undone");
 
     // ---- 3. A preset ----
+    ui = scrollToApply(4);
+    ASSERT_TRUE(ui);
     {
         const Rect view = rectOf(*sensorView(*ui)->window);
         const std::optional<Found> chart = control(*ui, "chart");
         ASSERT_TRUE(chart);
         const Rect at = rectOf(*chart->window);
         ASSERT_TRUE(chooseFromContextMenu(at.centreX(), at.centreY(), {"Add Preset to Layout"},
-                                          "3-context-menu"));
+                                          "sensorcal-3-context-menu"));
         (void)view;
     }
     ui = program.waitFor(
@@ -219,7 +239,7 @@ TEST_F(SensorCalWalkTest, aLinearDescriptionOfTheWarmupTableAppliesAsOneUndoStep
         ASSERT_TRUE(clickOn(*field, "the preset name"));
         ASSERT_TRUE(program.input().type("Warm line"));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        screenshot("3-preset-name");
+        screenshot("sensorcal-3-preset-name");
         std::optional<Found> ok = ui->findIn(*prompt->top, "Button", "OK");
         if (!ok)
             ok = ui->findIn(*prompt->top, "wxButton", "OK");
@@ -231,14 +251,16 @@ TEST_F(SensorCalWalkTest, aLinearDescriptionOfTheWarmupTableAppliesAsOneUndoStep
     typeNumber("multiplier", "-0.4");
     ui = program.waitFor([](const Ui& now) { return preset(now).empty(); }, seconds(30));
     ASSERT_TRUE(ui) << "an edit did not show the blank preset\n" << program.lastSeen();
-    screenshot("3-edited");
+    screenshot("sensorcal-3-edited");
     // The selector lists the blank entry, then "Warm line".
     chooseInSelector("presetSelector", "Down", 1);
     ui = program.waitFor([](const Ui& now) { return preset(now) == "Warm line"; }, seconds(30));
     ASSERT_TRUE(ui) << "choosing the preset did not select it\n" << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    screenshot("3-preset-chosen");
+    screenshot("sensorcal-3-preset-chosen");
     // Its description is back: applying it writes the line again.
+    ui = scrollToApply();
+    ASSERT_TRUE(ui);
     {
         const std::optional<Found> apply = control(*ui, "applyButton");
         ASSERT_TRUE(apply);

@@ -561,8 +561,13 @@ void SensorCalibrationView::setSensorTable(vellora::MetaObject* object)
         outputUnitSelector_->setUnit(unit);
         loading_ = false;
     }
-    if (tableDialog_ && tableDialog_->table() != sensorTable_.get())
+    if (tableDialog_ && tableDialog_->table() != sensorTable_.get()) {
+        // A closed editor only hides: the one of another table goes.
         tableDialog_->Close();
+        if (tableDialog_)
+            tableDialog_->Destroy();
+        tableDialog_ = nullptr;
+    }
     updatePullupFromA2dOption();
     loadSettingsFromCalibration();
     refreshChart();

@@ -7,6 +7,7 @@
 #include "app/dashboard/controls/SensorTableEditorPanel.h"
 
 #include "app/analysis_views/windows/MathScriptPanel.h"
+#include "app/graphs/TableEditorDialog.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/base/Exception.h"
@@ -19,6 +20,7 @@
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/Canvas.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DoubleEdit.h"
@@ -326,6 +328,29 @@ TEST_F(SensorViewTest, RescalingAsksFirstAndCancelLeavesTheCalibration)
     EXPECT_NEAR(scale->getReal(0, ecu).toDouble(), 500.0 / 255.0, 1e-5);
     EXPECT_NEAR(limit->getReal(0, ecu).toDouble(), 100.0, 500.0 / 255.0);
     EXPECT_NEAR(table->getReal(10, ecu).toDouble(), 500.0, 1e-3);
+}
+
+TEST_F(SensorViewTest, TheTableButtonOpensOneTableEditorPerView)
+{
+    EXPECT_EQ(view->tableDialog(), nullptr);
+    view->tableButton()->clicked.emit();
+    korr::TableEditorDialog* dialog = view->tableDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->table(), table);
+    EXPECT_TRUE(dialog->IsShown());
+    dialog->Hide();
+    view->tableButton()->clicked.emit();
+    EXPECT_EQ(view->tableDialog(), dialog);
+    EXPECT_TRUE(dialog->IsShown());
+    // Another sensor table closes the editor of the first.
+    vellora::Table* other = vdf->createTable();
+    other->setName(String("Air Sensor"));
+    other->setDataType(11);
+    other->setAddress(sessiontest::kCalStart + 0x60, 1);
+    setAxis(other->xAxis(), 11);
+    view->setSensorTable(other);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(view->tableDialog(), nullptr);
 }
 
 // ---- the table editor panel ------------------------------------------------------------------

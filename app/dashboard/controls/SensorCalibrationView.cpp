@@ -5,6 +5,7 @@
 #include "app/calmodel/CalibrationUse.h"
 #include "app/calmodel/ISession.h"
 #include "app/dashboard/controls/SensorCalibration.h"
+#include "app/dashboard/controls/SensorCalibrationPresetManager.h"
 #include "app/dashboard/controls/SensorTableEditorPanel.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/graphs/TableEditorDialog.h"
@@ -130,6 +131,8 @@ SensorCalibrationView::~SensorCalibrationView()
     outputListener_.setCallback({});
     if (tableDialog_)
         tableDialog_->Destroy();
+    if (SensorCalibrationPresetManager* manager = presetManager_.get())
+        manager->Destroy();
     settings_.reset();
 }
 
@@ -369,6 +372,8 @@ void SensorCalibrationView::createChartData()
     xAxis_->horizontal = true;
     yAxis_ = std::make_shared<gw::ChartAxis>();
     yAxis_->horizontal = false;
+    // Turned along the axis, the title leaves the tick labels their room.
+    yAxis_->turnTitle = true;
     chartData_->bindings.push_back(
         {[this](double p) { return chart_.positionToInput(p); }, {}, xAxis_});
     // The line samples positions; the vertical binding is handed the input
@@ -1018,6 +1023,39 @@ void SensorCalibrationView::addPreset(const String& name)
     modified();
 }
 
+void SensorCalibrationView::removePresets(const std::vector<String>& names)
+{
+    std::erase_if(presets_, [&](const SensorCalibrationPresetPtr& preset) {
+        return preset != blankPreset_ &&
+               std::find(names.begin(), names.end(), preset->name) != names.end();
+    });
+    rebuildPresetList();
+    modified();
+}
+
+void SensorCalibrationView::renamePreset(const String& from, const String& to)
+{
+    if (to.empty() || to == from)
+        return;
+    for (const SensorCalibrationPresetPtr& preset : presets_)
+        if (preset != blankPreset_ && preset->name == from)
+            preset->name = to;
+    rebuildPresetList();
+    modified();
+}
+
+void SensorCalibrationView::managePresets()
+{
+    if (SensorCalibrationPresetManager* open = presetManager_.get()) {
+        open->Show();
+        open->Raise();
+        return;
+    }
+    auto* manager = new SensorCalibrationPresetManager(this);
+    presetManager_ = manager;
+    manager->Show();
+}
+
 void SensorCalibrationView::addPresetToLayout()
 {
     try {
@@ -1401,6 +1439,8 @@ void SensorCalibrationView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle s
     };
     menu.appendItemWithIcon(translate("Add Preset to Layout"), gw::Icon(),
                             later(&SensorCalibrationView::addPresetToLayout));
+    menu.appendItemWithIcon(translate("Manage Presets..."), gw::Icon(),
+                            later(&SensorCalibrationView::managePresets));
     menu.appendItemWithIcon(translate("Reload from Calibration..."), gw::Icon(),
                             later(&SensorCalibrationView::reloadFromCalibration));
 }

@@ -63,6 +63,7 @@ class Table;
 namespace txcore {
 
 class SensorCalibration;
+class SensorCalibrationPresetManager;
 class SensorTableEditorPanel;
 
 class SensorCalibrationView : public AppViewPanel,
@@ -99,6 +100,12 @@ public:
     void saveSettingsToCalibration();
     void addPresetToLayout();
     void addPreset(const korr::String& name);
+    // The presets of those names go; the list is rebuilt.
+    void removePresets(const std::vector<korr::String>& names);
+    void renamePreset(const korr::String& from, const korr::String& to);
+    // Opens the preset manager, or brings the open one to the front.
+    void managePresets();
+    SensorCalibrationPresetManager* presetManager() const { return presetManager_.get(); }
     void selectPreset(const SensorCalibrationPresetPtr& preset);
     void syncPresetSelection();
     bool presetDiffersFromCalibration(const SensorCalibrationPreset& preset);
@@ -227,6 +234,7 @@ private:
     std::shared_ptr<korr::gui::wx::ChartAxis> xAxis_, yAxis_;
     MetaObjectListener inputListener_, outputListener_;
     wxWeakRef<korr::TableEditorDialog> tableDialog_;
+    korr::GuardedPtr<SensorCalibrationPresetManager> presetManager_;
     korr::String lastGoodFunction_{kDefaultFunction};
     bool loading_ = false;
     bool addingPreset_ = false;

@@ -4,6 +4,7 @@
 // function's errors, the rescale question, and the table editor panel's
 // editing and clipboard text.
 #include "app/dashboard/controls/SensorCalibrationView.h"
+#include "app/dashboard/controls/SensorCalibrationPresetManager.h"
 #include "app/dashboard/controls/SensorTableEditorPanel.h"
 
 #include "app/analysis_views/windows/MathScriptPanel.h"
@@ -34,6 +35,7 @@
 
 #include <wx/choice.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 
@@ -175,8 +177,9 @@ TEST_F(SensorViewTest, CommittedEditsRedrawTheChart)
     edit->editingFinished(String("-20"));
     EXPECT_EQ(edit->value(), -20.0);
     EXPECT_DOUBLE_EQ(view->chart().inputAxisRange().first, -23.0);
-    if (drawn)
+    if (drawn) {
         EXPECT_TRUE(canvas.isBackgroundDirty());
+    }
 }
 
 TEST_F(SensorViewTest, AFailedApplyShowsItsMessageAndKeepsTheSettings)
@@ -242,6 +245,42 @@ TEST_F(SensorViewTest, PresetsFollowTheDescription)
     broken->data = String("{not json");
     EXPECT_THROW(view->selectPreset(broken), korr::Exception);
     EXPECT_EQ(view->multiplierEdit()->value(), 2.0);
+}
+
+TEST_F(SensorViewTest, ThePresetManagerRenamesAndRemoves)
+{
+    chooseLinear(0, 100, 2, 5);
+    for (const char* name : {"Steep", "Flat"}) {
+        view->presetNameAnswer = [name] { return String(name); };
+        view->addPresetToLayout();
+    }
+    view->managePresets();
+    txcore::SensorCalibrationPresetManager* manager = view->presetManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetTitle(), wxString("Sensor Calibration Presets"));
+    view->managePresets();
+    EXPECT_EQ(view->presetManager(), manager);
+    wxListBox* list = manager->list();
+    ASSERT_EQ(list->GetCount(), 2u);
+    EXPECT_EQ(list->GetString(0), wxString("Flat"));
+
+    list->SetSelection(0);
+    const String unchanged("Flat"), empty;
+    manager->renameCurrent(&unchanged);
+    manager->renameCurrent(&empty);
+    EXPECT_EQ(list->GetString(0), wxString("Flat"));
+    const String renamed("Gentle");
+    manager->renameCurrent(&renamed);
+    // The list is ordered by name again.
+    EXPECT_EQ(list->GetString(0), wxString("Gentle"));
+    EXPECT_EQ(view->presets()[1]->name, String("Gentle"));
+
+    list->DeselectAll();
+    list->SetSelection(1);
+    manager->removeSelected();
+    ASSERT_EQ(list->GetCount(), 1u);
+    ASSERT_EQ(view->presets().size(), 2u);
+    EXPECT_EQ(view->presets()[1]->name, String("Gentle"));
 }
 
 TEST_F(SensorViewTest, ATransferFunctionThatDoesNotCompileKeepsTheChart)

@@ -80,8 +80,9 @@ TEST(SensorDescriptionSettings, TypeNamesAndTableText)
         SCOPED_TRACE(c.text);
         const auto parsed = txcore::sensorTableFromText(String(c.text));
         EXPECT_EQ(bool(parsed), !c.entries.empty());
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(entriesOf(*parsed), c.entries);
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
@@ -406,6 +407,37 @@ TEST_F(SensorViewTest, TableEditorEditsAndClipboardText)
     EXPECT_EQ(table3->entries()[1].raw.toDouble(), 50.0);
     EXPECT_EQ(table3->entries()[1].real.toDouble(), 20.0);
     EXPECT_EQ(lumo::functionTableText(*table3), "Raw\tReal\n0\t0\n50\t20\n100\t100\n");
+
+    // The in-place editors: the cell's text, all of it selected; the append
+    // row's empty; a commit sets the row through the panel.
+    lumo::FunctionTableGridModel& model = panel->model();
+    {
+        korr::FieldTraitsEditorParams params;
+        params.model = &model;
+        params.parent = panel;
+        // The rows stay as typed: the third is (50, 20).
+        params.index = model.index(2, 1);
+        auto* edit = dynamic_cast<korr::gui::wx::TextEdit*>(
+            model.traits().createEditor(model.items()[2], params));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), String("20"));
+        edit->SetValue(wxString("25"));
+        edit->editingFinished(String("25"));
+        EXPECT_EQ(panel->table()->entries()[1].real.toDouble(), 25.0);
+        edit->Destroy();
+        params.index = model.index(3, 0);
+        params.forAppendRow = true;
+        auto* append = dynamic_cast<korr::gui::wx::TextEdit*>(
+            model.traits().createEditor(vellora::FunctionTable::Entry(), params));
+        ASSERT_NE(append, nullptr);
+        EXPECT_TRUE(append->text().empty());
+        append->SetValue(wxString("200"));
+        append->editingFinished(String("200"));
+        EXPECT_EQ(panel->rowCount(), 4);
+        EXPECT_EQ(panel->table()->entries()[3].raw.toDouble(), 200.0);
+        append->Destroy();
+        korr::testing::pumpEvents();
+    }
 
     const korr::gui::wx::SilentModeScope silent;
     struct Case

@@ -11,6 +11,8 @@
 #include "app/graphs/TableEditorDialog.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/views/testsupport/ViewTestSupport.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/DialogAnswer.h"
 #include "core/models/model/CommandHistory.h"
@@ -133,6 +135,25 @@ TEST_F(SensorViewTest, ANewViewShowsTheDefaultDescription)
     }
 }
 
+TEST_F(SensorViewTest, WithoutASensorTableNothingIsReadOrWritten)
+{
+    auto* bare = new SensorCalibrationView(frame);
+    bare->setSession(session.get());
+    bare->chooseMethod(SensorCalibrationType::Linear);
+    const int before = history.position();
+    bare->apply();
+    bare->reloadFromCalibration();
+    bare->saveSettingsToCalibration();
+    EXPECT_FALSE(bare->calibrationDiffers());
+    EXPECT_EQ(history.position(), before);
+    EXPECT_EQ(tableReals(), std::vector<double>(11, 0.0));
+    EXPECT_TRUE(bare->currentPresetData() == String("{}"));
+    EXPECT_EQ(bare->type(), int(SensorCalibrationType::Linear));
+    EXPECT_EQ(bare->inputAxisTitle(), String("Input"));
+    // Without a sensor table the line spreads over N = 2: positions -1 to 1.
+    EXPECT_EQ(bare->chart().positions().last, 1.0);
+}
+
 TEST_F(SensorViewTest, ALinearDescriptionAppliesAsOneUndoStep)
 {
     chooseLinear(0, 100, 2, 5);
@@ -246,6 +267,45 @@ TEST_F(SensorViewTest, PresetsFollowTheDescription)
     broken->data = String("{not json");
     EXPECT_THROW(view->selectPreset(broken), korr::Exception);
     EXPECT_EQ(view->multiplierEdit()->value(), 2.0);
+}
+
+TEST_F(SensorViewTest, TheLayoutKeepsTheTableAndThePresets)
+{
+    chooseLinear(0, 100, 2, 5);
+    view->presetNameAnswer = [] { return String("Steep"); };
+    view->addPresetToLayout();
+    view->setAcceptableTableError(7.5);
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"view", out);
+        view->serialize(out);
+    }
+    String xml;
+    out.writeToString(xml, false);
+    EXPECT_TRUE(xml.Contains("<presets>")) << xml;
+
+    auto* copy = new SensorCalibrationView(frame);
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(xml);
+    const txcore::ViewSessionArchiveScope reading(in, session.get());
+    korr::ArchiveElement root(L"view", in);
+    copy->serialize(in);
+    EXPECT_EQ(copy->sensorTable(), table);
+    ASSERT_EQ(copy->presets().size(), 2u);
+    EXPECT_EQ(copy->presets()[1]->name, String("Steep"));
+    EXPECT_EQ(copy->presets()[1]->data, view->presets()[1]->data);
+    // Nothing applied yet: the reload rebuilds a table from the calibration.
+    EXPECT_EQ(copy->type(), int(SensorCalibrationType::Table));
+    // Once the preset is applied, a loaded view selects it.
+    view->apply();
+    auto* again = new SensorCalibrationView(frame);
+    korr::ArchiveXml second(korr::ArchiveRead);
+    second.readFromString(xml);
+    const txcore::ViewSessionArchiveScope secondReading(second, session.get());
+    korr::ArchiveElement secondRoot(L"view", second);
+    again->serialize(second);
+    EXPECT_EQ(again->selectedPreset()->name, String("Steep"));
+    EXPECT_EQ(again->multiplierEdit()->value(), 2.0);
 }
 
 TEST_F(SensorViewTest, ThePresetManagerRenamesAndRemoves)

@@ -28,10 +28,12 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/TaskButton.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +425,39 @@ TEST_F(SensorViewTest, RescalingAsksFirstAndCancelLeavesTheCalibration)
         EXPECT_DOUBLE_EQ(limit->getReal(0, ecu).toDouble(), c.limitReal);
         EXPECT_DOUBLE_EQ(table->getReal(10, ecu).toDouble(), c.last);
     }
+    // The question itself: its title, its two command links and Cancel, and
+    // the item it names.
+    view->rescaleAnswer = nullptr;
+    std::vector<String> texts;
+    String title;
+    {
+        const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+            title = String(dialog.GetTitle());
+            const auto collect = [&](const auto& self, wxWindow* window) -> void {
+                if (!window->GetLabel().empty())
+                    texts.push_back(String(window->GetLabel()));
+                if (auto* link = dynamic_cast<korr::gui::wx::TaskButton*>(window))
+                    texts.push_back(link->task().title);
+                for (wxWindow* child : window->GetChildren())
+                    self(self, child);
+            };
+            collect(collect, &dialog);
+            return int(korr::DialogAnswer::Cancel);
+        });
+        view->apply();
+    }
+    EXPECT_EQ(title, String("Sensor Calibration"));
+    const auto shows = [&](const char* text) {
+        for (const String& t : texts)
+            if (t.Contains(String(text)))
+                return true;
+        return false;
+    };
+    for (const char* text : {"Rescale dependent items?", "Rescale All", "Do Not Optimize",
+                             "The following items will be rescaled:", "Sensor Limit"})
+        EXPECT_TRUE(shows(text)) << text;
+    EXPECT_DOUBLE_EQ(scale->getReal(0, ecu).toDouble(), 1.0);
+
     view->rescaleAnswer = [] { return int(korr::DialogAnswer::Ok); };
     view->apply();
     EXPECT_NEAR(scale->getReal(0, ecu).toDouble(), 500.0 / 255.0, 1e-5);

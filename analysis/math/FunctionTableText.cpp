@@ -100,7 +100,7 @@ std::string functionTableText(const FunctionTable& table)
     return text;
 }
 
-std::optional<FunctionTable::Entry> parseFunctionTableLine(std::string_view line)
+std::optional<FunctionTable::Entry> parseFunctionTableLine(std::string_view line, bool wholeInput)
 {
     const std::vector<std::string_view> pieces = split(line, ", \t");
     if (pieces.size() < 2)
@@ -108,26 +108,32 @@ std::optional<FunctionTable::Entry> parseFunctionTableLine(std::string_view line
     const std::optional<std::int32_t> input = leadingInt32(pieces[0]);
     if (!input)
         return std::nullopt;
+    if (wholeInput) {
+        std::size_t digits = pieces[0].front() == '+' || pieces[0].front() == '-' ? 1 : 0;
+        while (digits < pieces[0].size() && isDigit(pieces[0][digits]))
+            ++digits;
+        if (digits != pieces[0].size())
+            return std::nullopt;
+    }
     const std::optional<double> output = leadingReal(pieces[1]);
     if (!output)
         return std::nullopt;
     return FunctionTable::Entry{Var::ofInt32(*input), Var::ofDouble(*output)};
 }
 
-FunctionTable parseFunctionTableText(std::string_view text)
+FunctionTable parseFunctionTableText(std::string_view text, int maxHeaderLines, bool wholeInputs)
 {
-    constexpr int kMaxHeaderLines = 4;
     FunctionTable table;
     int headers = 0;
     bool inData = false;
     for (std::string_view line : split(text, "\r\n")) {
         if (!inData && !isDigit(line.front())) {
-            if (++headers > kMaxHeaderLines)
+            if (++headers > maxHeaderLines)
                 return FunctionTable();
             continue;
         }
         inData = true;
-        const std::optional<FunctionTable::Entry> entry = parseFunctionTableLine(line);
+        const std::optional<FunctionTable::Entry> entry = parseFunctionTableLine(line, wholeInputs);
         if (!entry)
             return FunctionTable();
         table.append(entry->raw, entry->real);

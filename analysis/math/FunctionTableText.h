@@ -8,9 +8,10 @@
 // 10 significant digits, every line ended by a line feed.
 //
 // The reader accepts text pasted from elsewhere (a spreadsheet): up to four
-// header lines (lines that do not begin with a decimal digit), then data
-// lines of an integer input and a real output separated by commas, tabs or
-// spaces. Any failure gives an empty table.
+// header lines (lines that do not begin with a decimal digit; a reader may
+// allow another number), then data lines of an integer input and a real
+// output separated by commas, tabs or spaces. Any failure gives an empty
+// table.
 //
 // Threads: the main thread.
 #include "core/foundation/base/String.h"
@@ -31,10 +32,15 @@ std::string functionTableText(const vellora::FunctionTable& table);
 std::string functionTableValueText(const vellora::Var& value);
 
 // One data line: input (a decimal 32-bit integer, type 132) and output (a
-// real, type 72); nothing when the line does not read.
-std::optional<vellora::FunctionTable::Entry> parseFunctionTableLine(std::string_view line);
-// The table the text gives; empty when any part of it fails.
-vellora::FunctionTable parseFunctionTableText(std::string_view text);
+// real, type 72); nothing when the line does not read. The input is read as
+// far as it is an integer ("1.5" reads 1), or, with `wholeInput`, must be
+// one integer to the end of its field.
+std::optional<vellora::FunctionTable::Entry> parseFunctionTableLine(std::string_view line,
+                                                                    bool wholeInput = false);
+// The table the text gives; empty when any part of it fails or when more
+// than `maxHeaderLines` header lines come before the data.
+vellora::FunctionTable parseFunctionTableText(std::string_view text, int maxHeaderLines = 4,
+                                              bool wholeInputs = false);
 
 // What a table editor panel offers its in-place cell editors.
 class IFunctionTableEditor

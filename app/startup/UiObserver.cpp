@@ -12,6 +12,7 @@
 #include "app/dashboard/controls/MediaView.h"
 #include "app/dashboard/controls/PinoutView.h"
 #include "app/dashboard/controls/PotView.h"
+#include "app/dashboard/controls/SensorCalibrationView.h"
 #include "app/dashboard/controls/SignalGenView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/dashboard/gauges/NumberView.h"
@@ -507,6 +508,13 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("items", std::move(items));
         out.append("selection", number(selector->selectedRow()));
         out.append("value", text(selector->comboBox()->GetValue()));
+    } else if (auto* sensor = dynamic_cast<txcore::SensorCalibrationView*>(&window)) {
+        // The method, the preset shown and whether Apply would change the
+        // calibration.
+        out.append("sensorMethod", text(sensor->method().toString()));
+        const txcore::SensorCalibrationPresetPtr preset = sensor->selectedPreset();
+        out.append("sensorPreset", text(preset ? preset->name : korr::String()));
+        out.append("applyDiffers", flag(sensor->applyShownDiffering()));
     } else if (auto* pinout = dynamic_cast<txcore::PinoutView*>(&window)) {
         // Table and drawing, or the notice; the pins listed and highlighted.
         out.append("pinout", flag(pinout->showsPinout()));

@@ -85,6 +85,28 @@ TEST(FunctionTableTextTest, Reading)
         EXPECT_EQ(pairs(parseFunctionTableText(c.text)), c.expected) << c.text;
 }
 
+// A reader that allows more header lines, and one that wants whole-number
+// inputs to the end of their field.
+TEST(FunctionTableTextTest, ReadingWithOtherRules)
+{
+    struct Case
+    {
+        const char* text;
+        int headers;
+        bool whole;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"a\nb\nc\nd\ne\n1 2\n", 5, false, {{1, 2.0}}},
+        {"a\nb\nc\nd\ne\nf\n1 2\n", 5, false, {}},
+        {"1.5,2.5\n", 4, true, {}},
+        {"1x,2.5\n", 4, true, {}},
+        {"1,2.5\n-2 3\n", 4, true, {{1, 2.5}, {-2, 3.0}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pairs(parseFunctionTableText(c.text, c.headers, c.whole)), c.expected) << c.text;
+}
+
 TEST(FunctionTableTextTest, ReadsOneLine)
 {
     EXPECT_FALSE(parseFunctionTableLine("").has_value());

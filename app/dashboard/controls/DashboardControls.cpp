@@ -10,6 +10,7 @@
 #include "app/dashboard/controls/OptionEditorView.h"
 #include "app/dashboard/controls/PinoutView.h"
 #include "app/dashboard/controls/PotView.h"
+#include "app/dashboard/controls/SensorCalibrationView.h"
 #include "app/dashboard/controls/SignalGenView.h"
 #include "app/views/ViewRegistry.h"
 
@@ -34,6 +35,7 @@ void registerDashboardControls()
         registry.registerView<AspectSelectorView>(korr::String("AspectSelectorView"));
     if (!registry.isRegistered(korr::String("PinoutView")))
         registry.registerView<PinoutView>(korr::String("PinoutView"));
+    registerSensorCalibrationView();
     registerCheckableViews();
     registerMediaView();
     registerSignalGenView();

@@ -1,0 +1,1 @@
+korr_fuzzer(sensor_calibration_preset DEPS app_dashboard_controls korr_wx_gui)

@@ -18,14 +18,6 @@ namespace txcore {
 
 namespace {
 
-// The icon of the program's pictures, as an image for the canvas; an empty
-// image where the pictures are not there (tests without resources).
-wxImage iconImage(const char* name)
-{
-    const wxBitmap bitmap = korr::gui::wx::loadBitmap(name);
-    return bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
-}
-
 void initialSize(AuditNode& node, int w, int h)
 {
     const double z = node.graph->z();
@@ -128,7 +120,7 @@ void AuditNodeSubmodule::serialize(korr::Archive& archive)
 void AuditNodeSubmodule::draw(AuditRenderContext& context)
 {
     drawFrame(context, text, {});
-    static const wxImage icon = iconImage("audit.png");
+    static const wxImage icon = auditIconImage("audit.png");
     drawAuditNodeIcon(context, *this, icon);
 }
 
@@ -201,7 +193,7 @@ void AuditNodeJumpModule::serialize(korr::Archive& archive)
 void AuditNodeJumpModule::draw(AuditRenderContext& context)
 {
     drawFrame(context, caption(), {});
-    static const wxImage icon = iconImage("audit-go.png");
+    static const wxImage icon = auditIconImage("audit-go.png");
     drawAuditNodeIcon(context, *this, icon);
 }
 
@@ -346,6 +338,16 @@ AuditNodeMouse::AuditNodeMouse(AuditGraph* graph) : AuditNode(graph)
 }
 
 // ---- icons ----------------------------------------------------------------------------------
+
+wxImage auditIconImage(const char* name)
+{
+    try {
+        const wxBitmap bitmap = korr::gui::wx::loadBitmap(name);
+        return bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
+    } catch (const korr::Exception&) {
+        return wxImage(); // no picture collection (a process without the program)
+    }
+}
 
 void drawAuditNodeIcon(AuditRenderContext& context, const AuditNode& node, const wxImage& icon)
 {

@@ -143,6 +143,10 @@ public:
     korr::String caption() const override { return {}; }
 };
 
+// The picture of that name as an image for the canvas; empty where the
+// program's pictures are not there (tests without resources).
+wxImage auditIconImage(const char* name);
+
 // Draws a node's icon centred in its content rectangle, clipped to its body.
 void drawAuditNodeIcon(AuditRenderContext& context, const AuditNode& node, const wxImage& icon);
 

@@ -3,6 +3,7 @@
 #include "app/audit/AuditGraph.h"
 #include "app/audit/AuditNode.h"
 #include "app/audit/AuditNodeKinds.h"
+#include "app/audit/AuditNodeMetaObject.h"
 #include "app/audit/AuditServices.h"
 #include "app/session/Session.h"
 
@@ -140,6 +141,7 @@ void auditForgetTracked(korr::Archive& archive, std::size_t mark)
 void registerAuditNodeKinds(AuditNodeRegistry& registry)
 {
     registry.registerKind<AuditNodeOperator>(L"AuditNodeOperator");
+    registry.registerKind<AuditNodeMetaObject>(L"AuditNodeMetaObject");
     registry.registerKind<AuditNodeNotes>(L"AuditNodeNotes");
     registry.registerKind<AuditNodeSubmodule>(L"AuditNodeSubmodule");
     registry.registerKind<AuditNodeJumpModule>(L"AuditNodeJumpModule");

@@ -148,8 +148,9 @@ TEST_F(Archive, AReadThatFailsKeepsWhatWasReadAndReportsOnce)
         read(graph, c.text);
         EXPECT_EQ(graph.nodes.size(), c.nodes);
         ASSERT_EQ(reports.size(), 1u);
-        if (c.report)
+        if (c.report) {
             EXPECT_EQ(reports[0], c.report);
+        }
     }
 }
 

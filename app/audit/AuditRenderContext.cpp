@@ -167,7 +167,7 @@ void AuditRenderContext::strokeRoundedRect(double x1, double y1, double x2, doub
 
 void AuditRenderContext::fillCircle(double cx, double cy, double r, const korr::ColourRgba& colour)
 {
-    agg::ellipse shape(cx, cy, r, r);
+    agg::ellipse shape(cx, cy, r, r, 24);
     canvas_.resetPath();
     canvas_.addPath(shape);
     canvas_.setColour(wxg::aggColour(colour));
@@ -177,7 +177,7 @@ void AuditRenderContext::fillCircle(double cx, double cy, double r, const korr::
 void AuditRenderContext::strokeCircle(double cx, double cy, double r, double width,
                                       const korr::ColourRgba& colour)
 {
-    agg::ellipse shape(cx, cy, r, r);
+    agg::ellipse shape(cx, cy, r, r, 24);
     canvas_.strokePath(shape, wxg::aggColour(colour), width);
 }
 

@@ -188,7 +188,6 @@ IWorkPage* AuditView::hostPage()
 
 void AuditView::drawGraph(gw::AggCanvas& canvas)
 {
-    ++redraws_;
     auto colour = [this](int i) { return colours_[std::size_t(i)].value(); };
     canvas.clear(gw::aggColour(colour(0)));
     if (!current_)
@@ -233,14 +232,20 @@ void AuditView::onPaint()
         painting_ = false;
         return;
     }
-    if (dirty_) {
-        drawGraph(*buffer_);
-        dirty_ = false;
-    }
+    redrawIfDirty();
     wxBitmap bitmap;
     if (buffer_->copyTo(bitmap))
         dc.DrawBitmap(bitmap, 0, 0, false);
     painting_ = false;
+}
+
+bool AuditView::redrawIfDirty()
+{
+    if (!dirty_ || !buffer_)
+        return false;
+    drawGraph(*buffer_);
+    dirty_ = false;
+    return true;
 }
 
 void AuditView::onSize()

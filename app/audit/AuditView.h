@@ -37,6 +37,10 @@ class VdfObjectSelectDialog;
 namespace korr::gui::wx {
 class AggCanvas;
 }
+namespace vellora {
+class Ecu;
+class MetaObject;
+}
 
 namespace txcore {
 
@@ -54,8 +58,9 @@ public:
     wxWindow* viewport() const { return viewport_; }
     wxScrolledWindow* scrolledPanel() const { return panel_; }
     const std::vector<vellora::DataListener>& dataListeners() const { return listeners_; }
-    // How often the back buffer was drawn (hover tests).
-    int redrawCount() const { return redraws_; }
+    // Draws the back buffer again when something changed since the last
+    // paint; false (nothing drawn) otherwise. The paint handler's first half.
+    bool redrawIfDirty();
 
     // ---- AuditViewHost -------------------------------------------------------------
     void showGraph(AuditGraph* graph) override;
@@ -147,7 +152,6 @@ private:
     const void* pickerDefinition_ = nullptr;
     std::vector<vellora::DataListener> listeners_;
     vellora::Ecu* listenerEcu_ = nullptr;
-    int redraws_ = 0;
     korr::SignalConnectionTemporary changedConnection_;
     korr::SignalConnectionTemporary titleConnection_;
 };

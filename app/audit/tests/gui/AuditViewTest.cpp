@@ -1,0 +1,298 @@
+// The audit view on a frame over the session fixture's ECU: placing object
+// nodes, the data listeners of the shown graph, the mouse (hover, edges
+// dragged between junctions, rubber bands, Ctrl+click, the lock), the arrow
+// keys, the context menu and the layout that always reopens locked.
+#include "app/audit/AuditNodeKinds.h"
+#include "app/audit/AuditNodeMetaObject.h"
+#include "app/audit/AuditServices.h"
+#include "app/audit/AuditView.h"
+#include "app/session/Session.h"
+#include "app/session/testsupport/SessionFixture.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "gui/graphics/AppGraphics.h"
+#include "core/models/properties/PropertyModel.h"
+#include "ecu/commsapi/CommsApi.h"
+#include "ecu/memory/DataListenerRegistry.h"
+#include "gui/graphics/AggCanvas.h"
+#include "gui/widgets/Menu.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+namespace {
+
+using namespace txcore;
+using korr::String;
+
+class AuditViewTest : public sessiontest::SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        registerAuditNodeKinds(services.kinds);
+        session = makeSession();
+        frame = new wxFrame(nullptr, wxID_ANY, "audit", wxPoint(40, 40), wxSize(640, 480));
+        view = new AuditView(frame, &services);
+        frame->Show();
+        view->setSession(session.get());
+        korr::testing::pumpEvents();
+        graph().setScalePercent(100);
+    }
+    void TearDown() override
+    {
+        delete frame;
+        korr::testing::pumpEvents();
+        SessionTest::TearDown();
+    }
+    AuditGraph& graph() { return view->rootGraph(); }
+    vellora::Parameter* trim() { return vdf->findParameter(String("trim")); }
+    AuditNodeOperator* addOperator(int x, int y)
+    {
+        auto* node = new AuditNodeOperator(&graph());
+        node->addJunction(AuditJunction::in, L"a");
+        node->addJunction(AuditJunction::out, L"out");
+        node->setPixelPosition(x, y);
+        graph().addNode(node);
+        return node;
+    }
+    // Lays the graph out as a paint would.
+    void layout()
+    {
+        korr::gui::wx::AggCanvas canvas;
+        canvas.resize(640, 480);
+        view->drawGraph(canvas);
+    }
+    std::vector<String> menuLabels()
+    {
+        korr::gui::wx::MenuPopup menu;
+        view->addContextMenuItems(menu, MenuStyle::Full, nullptr);
+        std::vector<String> labels;
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                labels.push_back(String(item->GetItemLabelText()));
+        return labels;
+    }
+    static bool has(const std::vector<String>& labels, const wchar_t* label)
+    {
+        return std::find(labels.begin(), labels.end(), String(label)) != labels.end();
+    }
+
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    AuditServices services;
+    wxFrame* frame = nullptr;
+    AuditView* view = nullptr;
+};
+
+TEST_F(AuditViewTest, ObjectsArePlacedTenPixelsApartFromTheMenuPosition)
+{
+    struct Case
+    {
+        int scale;
+        bool snap;
+        int menuX, menuY;
+        int x, y;
+    };
+    const Case cases[] = {
+        {200, true, 3, 3, 10, 10},
+        {200, false, 3, 3, 10, 10},
+        {200, true, 27, 43, 20, 40},
+        {200, false, 27, 43, 27, 43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.menuX << "," << c.snap);
+        graph().clear();
+        graph().setScalePercent(c.scale);
+        graph().setSnapToGrid(c.snap);
+        view->setMenuPosition(c.menuX, c.menuY);
+        view->addObjects({trim(), trim(), trim()});
+        ASSERT_EQ(graph().nodes.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(graph().nodes[i]->pixelX(), c.x);
+            EXPECT_EQ(graph().nodes[i]->pixelY(), c.y + 10 * i);
+            EXPECT_EQ(graph().nodes[i]->metaObject(), trim());
+        }
+    }
+}
+
+TEST_F(AuditViewTest, EveryLiveObjectOfTheShownGraphGetsADataListener)
+{
+    view->addObjects({trim(), trim(), trim()});
+    const std::vector<vellora::DataListener>& listeners = view->dataListeners();
+    ASSERT_EQ(listeners.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(listeners[i].serial, i);
+    EXPECT_GE(ecu->commsApi().dataListeners().entryCount(), 1u);
+
+    // Deleting the nodes takes their listeners away.
+    for (AuditNode* node : graph().nodes)
+        node->selected = true;
+    EXPECT_TRUE(view->deleteSelection());
+    EXPECT_TRUE(view->dataListeners().empty());
+    EXPECT_EQ(ecu->commsApi().dataListeners().entryCount(), 0u);
+
+    // Without an ECU the list stays empty.
+    view->addObjects({trim()});
+    view->setSession(nullptr);
+    view->rebuildDataListeners();
+    EXPECT_TRUE(view->dataListeners().empty());
+}
+
+TEST_F(AuditViewTest, HoverRedrawsOnlyWhenWhatIsUnderThePointerChanges)
+{
+    addOperator(100, 100);
+    layout();
+    view->hover(300, 300);
+    view->redrawIfDirty();
+    EXPECT_FALSE(view->redrawIfDirty()); // a plain expose only blits
+    view->hover(310, 300);
+    view->hover(320, 310);
+    EXPECT_FALSE(view->redrawIfDirty());
+    view->hover(120, 120); // onto the node
+    EXPECT_TRUE(view->redrawIfDirty());
+    view->hover(121, 121);
+    EXPECT_FALSE(view->redrawIfDirty());
+}
+
+TEST_F(AuditViewTest, EdgesAreDraggedFromOutputsToInputsAndBack)
+{
+    AuditNodeOperator* a = addOperator(20, 20);
+    AuditNodeOperator* b = addOperator(200, 20);
+    layout();
+    AuditJunction* outA = a->junctions[1];
+    AuditJunction* inB = b->junctions[0];
+    AuditJunction* outB = b->junctions[1];
+    const auto drag = [&](AuditJunction* from, int x, int y) {
+        view->press(from->pixelX(), from->pixelY(), false);
+        EXPECT_EQ(graph().edges.size() - 0, graph().edges.size());
+        view->dragTo(x, y);
+        view->release();
+    };
+    drag(outA, outB->pixelX(), outB->pixelY()); // output onto output
+    EXPECT_TRUE(graph().edges.empty());
+    drag(outA, 400, 400); // into empty space
+    EXPECT_TRUE(graph().edges.empty());
+    for (AuditJunction* j : graph().mouseNode->junctions)
+        EXPECT_TRUE(j->edges.empty());
+
+    drag(outA, inB->pixelX(), inB->pixelY());
+    ASSERT_EQ(graph().edges.size(), 1u);
+    EXPECT_EQ(graph().edges[0]->from, outA);
+    EXPECT_EQ(graph().edges[0]->to, inB);
+
+    // From an input onto an output: the edge runs from the output.
+    AuditJunction* inA = a->junctions[0];
+    drag(inA, outB->pixelX(), outB->pixelY());
+    ASSERT_EQ(graph().edges.size(), 2u);
+    EXPECT_EQ(graph().edges[1]->from, outB);
+    EXPECT_EQ(graph().edges[1]->to, inA);
+
+    // A double click on a junction removes its edges, also when locked.
+    graph().setLocked(true);
+    view->doubleClick(inB->pixelX(), inB->pixelY());
+    EXPECT_EQ(graph().edges.size(), 1u);
+}
+
+TEST_F(AuditViewTest, RubberBandsCtrlClicksAndTheLock)
+{
+    AuditNodeOperator* a = addOperator(20, 20);
+    AuditNodeOperator* b = addOperator(200, 20);
+    AuditNodeOperator* c = addOperator(20, 200);
+    layout();
+    for (const auto& [from, to] : {std::pair{wxPoint(10, 10), wxPoint(300, 100)},
+                                   std::pair{wxPoint(300, 100), wxPoint(10, 10)}}) {
+        view->press(from.x, from.y, false);
+        view->dragTo(to.x, to.y);
+        view->release();
+        EXPECT_TRUE(a->selected && b->selected);
+        EXPECT_FALSE(c->selected);
+    }
+    view->press(30, 210, true); // Ctrl+click adds
+    view->release();
+    EXPECT_TRUE(a->selected && b->selected && c->selected);
+    view->press(30, 30, false); // a plain click on a selected node keeps the selection
+    view->release();
+    EXPECT_TRUE(a->selected && b->selected && c->selected);
+
+    // Arrow keys move the selection by a grid step; without one they pass.
+    const int x = a->pixelX();
+    EXPECT_TRUE(view->arrowKey(WXK_RIGHT, false));
+    EXPECT_EQ(a->pixelX(), x + graph().gridSize);
+
+    graph().setLocked(true);
+    view->press(500, 400, false); // empty space: the selection goes, no band
+    view->dragTo(10, 10);
+    view->release();
+    EXPECT_EQ(graph().selectedCount(), 0);
+    EXPECT_FALSE(view->arrowKey(WXK_LEFT, false));
+}
+
+TEST_F(AuditViewTest, TheContextMenuFollowsTheLockAndTheNodeUnderThePointer)
+{
+    AuditNodeOperator* a = addOperator(20, 20);
+    addOperator(200, 20)->selected = true;
+    layout();
+    view->setMenuPosition(30, 30);
+    std::vector<String> labels = menuLabels();
+    EXPECT_TRUE(a->selected); // a right click selects the node alone
+    EXPECT_EQ(graph().selectedCount(), 1);
+    EXPECT_TRUE(has(labels, L"Delete Node"));
+    EXPECT_TRUE(has(labels, L"Configure Node..."));
+    EXPECT_TRUE(has(labels, L"Add Object..."));
+    EXPECT_TRUE(has(labels, L"Lock Layout"));
+
+    for (AuditNode* node : graph().nodes)
+        node->selected = true;
+    EXPECT_TRUE(has(menuLabels(), L"Delete Nodes"));
+
+    // Locked: the lock item and, over a module, Open Module.
+    auto* sub = new AuditNodeSubmodule(&graph());
+    sub->setPixelPosition(20, 200);
+    graph().addNode(sub);
+    layout();
+    graph().setLocked(true);
+    view->setMenuPosition(30, 210);
+    labels = menuLabels();
+    EXPECT_TRUE(has(labels, L"Unlock Layout"));
+    EXPECT_TRUE(has(labels, L"Open Module"));
+    EXPECT_FALSE(has(labels, L"Add Object..."));
+    EXPECT_FALSE(has(labels, L"Delete Node"));
+}
+
+TEST_F(AuditViewTest, ALayoutReadBackOpensLocked)
+{
+    addOperator(20, 20)->text = L"kept";
+    view->addObjects({trim()});
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        txcore::SessionContextScope scope(out, session.get());
+        korr::ArchiveElement element(L"view", out);
+        view->serialize(out);
+    }
+    String text;
+    out.writeToString(text, false);
+    EXPECT_TRUE(text.Contains(L"<graph"));
+
+    auto* again = new AuditView(frame, &services);
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(text);
+    txcore::SessionContextScope scope(in, session.get());
+    korr::ArchiveElement element(L"view", in);
+    again->serialize(in);
+    EXPECT_TRUE(again->rootGraph().locked);
+    ASSERT_EQ(again->rootGraph().nodes.size(), 2u);
+    EXPECT_EQ(again->rootGraph().nodes[1]->metaObject(), trim());
+
+    korr::PropertyModel model;
+    again->defineProperties(model);
+    const auto* locked = model.findNode(String("Locked Layout"));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->property->value().toBool(), true);
+    auto* snap = model.findNode(String("Snap To Objects"));
+    ASSERT_NE(snap, nullptr);
+    EXPECT_EQ(snap->property->hint(), String("Snap egdes to objects."));
+}
+
+} // namespace

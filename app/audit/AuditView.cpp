@@ -1,6 +1,7 @@
 #include "app/audit/AuditView.h"
 
 #include "app/audit/AuditClipboard.h"
+#include "app/audit/AuditModuleBar.h"
 #include "app/audit/AuditNodeKinds.h"
 #include "app/audit/AuditNodeMetaObject.h"
 #include "app/audit/AuditRenderContext.h"
@@ -73,6 +74,7 @@ AuditView::AuditView(wxWindow* parent, const AuditServices* services)
 {
     setBestSize(gw::scaleByDpi(this, 400, 300));
     bindColours();
+    moduleBar_ = new AuditModuleBar(this, this);
     panel_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxVSCROLL | wxHSCROLL | wxWANTS_CHARS, "panel");
     viewport_ = new AuditViewViewport(panel_);
@@ -86,8 +88,10 @@ AuditView::AuditView(wxWindow* parent, const AuditServices* services)
     changedConnection_ = root_->changed.connect([this] { refreshGraph(); });
     titleConnection_ =
         titleChanged().connect([this](const String&) { root_->rename(title()); });
+    moduleBar_->setGraph(root_.get());
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(moduleBar_, 0, wxEXPAND);
     sizer->Add(panel_, 1, wxEXPAND);
     SetSizer(sizer);
 
@@ -157,6 +161,7 @@ AuditView::~AuditView()
     titleConnection_.disconnect();
     clearDataListeners();
     current_ = nullptr;
+    moduleBar_->disconnectAll();
     root_.reset();
     if (korr::VdfObjectSelectDialog* dialog = picker_.get())
         dialog->Destroy();
@@ -304,6 +309,7 @@ void AuditView::showGraph(AuditGraph* graph)
     updateVirtualSize();
     dirty_ = true;
     viewport_->Refresh(false);
+    moduleBar_->setGraph(graph);
     rebuildDataListeners();
     viewport_->Thaw();
     CallAfter([weak = wxWeakRef<wxWindow>(this)] {

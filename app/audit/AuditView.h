@@ -45,6 +45,7 @@ class MetaObject;
 namespace txcore {
 
 struct AuditServices;
+class AuditModuleBar;
 class AuditRenderContext;
 
 class AuditView : public AppViewPanel, public AuditViewHost
@@ -56,6 +57,7 @@ public:
     AuditGraph& rootGraph() { return *root_; }
     AuditGraph* currentGraph() const { return current_; }
     wxWindow* viewport() const { return viewport_; }
+    AuditModuleBar* moduleBar() const { return moduleBar_; }
     wxScrolledWindow* scrolledPanel() const { return panel_; }
     const std::vector<vellora::DataListener>& dataListeners() const { return listeners_; }
     // Draws the back buffer again when something changed since the last
@@ -123,6 +125,7 @@ private:
     korr::VdfObjectSelectDialog* picker(const korr::String& title);
 
     const AuditServices* services_;
+    AuditModuleBar* moduleBar_ = nullptr;
     wxScrolledWindow* panel_ = nullptr;
     wxWindow* viewport_ = nullptr;
     std::unique_ptr<AuditGraph> root_;

@@ -3,6 +3,7 @@
 // dragged between junctions, rubber bands, Ctrl+click, the lock), the arrow
 // keys, the context menu and the layout that always reopens locked.
 #include "app/audit/AuditNodeKinds.h"
+#include "app/audit/AuditModuleBar.h"
 #include "app/audit/AuditNodeMetaObject.h"
 #include "app/audit/AuditServices.h"
 #include "app/audit/AuditView.h"
@@ -293,6 +294,87 @@ TEST_F(AuditViewTest, ALayoutReadBackOpensLocked)
     auto* snap = model.findNode(String("Snap To Objects"));
     ASSERT_NE(snap, nullptr);
     EXPECT_EQ(snap->property->hint(), String("Snap egdes to objects."));
+}
+
+// ---- the module bar ------------------------------------------------------------------------
+
+struct ModuleBar : AuditViewTest
+{
+    AuditGraph* submodule(AuditGraph& parent, const wchar_t* name)
+    {
+        auto* node = new AuditNodeSubmodule(&parent);
+        node->setText(name);
+        parent.addNode(node);
+        return node->childGraph;
+    }
+    AuditModuleBar& bar() { return *view->moduleBar(); }
+};
+
+TEST_F(ModuleBar, UpKeepsTheChildsCrumbAndBackReentersIt)
+{
+    AuditGraph* child = submodule(graph(), L"Child");
+    view->showGraph(child);
+    ASSERT_EQ(bar().path().size(), 2u);
+    bar().up();
+    EXPECT_EQ(view->currentGraph(), &graph());
+    EXPECT_EQ(bar().path().size(), 2u); // the child's crumb stays
+    EXPECT_TRUE(bar().canGoBack());
+    bar().back();
+    EXPECT_EQ(view->currentGraph(), child);
+
+    // The crumb follows a rename.
+    child->ownerNode->setText(L"Renamed");
+    EXPECT_EQ(bar().path()[1]->name, L"Renamed");
+}
+
+TEST_F(ModuleBar, TheHistoryDropsWhatFollowsAndSkipsDeletedGraphs)
+{
+    AuditGraph* a = &graph();
+    AuditGraph* b = submodule(graph(), L"B");
+    AuditGraph* c = submodule(*b, L"C");
+    view->showGraph(b);
+    view->showGraph(c);
+    bar().back();
+    bar().back();
+    EXPECT_EQ(view->currentGraph(), a);
+    AuditGraph* d = submodule(graph(), L"D");
+    view->showGraph(d);
+    EXPECT_EQ(bar().history(), (std::vector<AuditGraph*>{a, d}));
+    EXPECT_FALSE(bar().canGoForward());
+
+    // Back past a deleted graph erases it.
+    AuditGraph* e = submodule(graph(), L"E");
+    view->showGraph(&graph());
+    view->showGraph(e);
+    view->showGraph(&graph());
+    AuditNode* owner = e->ownerNode;
+    graph().selectOnly(owner);
+    view->deleteSelectedNodes();
+    bar().back(); // the root, then E (gone), then D
+    bar().back();
+    EXPECT_EQ(view->currentGraph(), d);
+    for (AuditGraph* g : bar().history())
+        EXPECT_NE(g, nullptr);
+}
+
+TEST_F(ModuleBar, CrumbMenusListSubmodulesSortedIgnoringCase)
+{
+    submodule(graph(), L"beta");
+    AuditGraph* alpha = submodule(graph(), L"Alpha");
+    submodule(*alpha, L"inner");
+    graph().rename(L"Root");
+    korr::gui::wx::MenuPopup menu;
+    bar().fillCrumbMenu(menu, &graph());
+    std::vector<String> labels;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (!item->IsSeparator())
+            labels.push_back(String(item->GetItemLabelText()));
+    EXPECT_EQ(labels, (std::vector<String>{L"Root", L"Alpha", L"beta"}));
+    EXPECT_NE(menu.GetMenuItems()[2]->GetSubMenu(), nullptr); // Alpha has its own
+
+    korr::gui::wx::MenuPopup alone;
+    bar().fillCrumbMenu(alone, alpha->nodes[0]->subgraph());
+    EXPECT_EQ(alone.GetMenuItemCount(), 1u);
 }
 
 } // namespace

@@ -235,6 +235,18 @@ void AuditGraph::objects(std::vector<vellora::MetaObject*>& list) const
             list.push_back(object);
 }
 
+std::vector<AuditGraph*> AuditGraph::submoduleGraphs() const
+{
+    std::vector<AuditGraph*> children;
+    for (AuditNode* node : nodes)
+        if (AuditGraph* child = node->subgraph())
+            children.push_back(child);
+    std::stable_sort(children.begin(), children.end(), [](AuditGraph* a, AuditGraph* b) {
+        return a->name.CmpNoCase(b->name) < 0;
+    });
+    return children;
+}
+
 void AuditGraph::collectObjects()
 {
     objectsDirty = false;

@@ -102,6 +102,8 @@ public:
     void clear();
     vellora::MetaObject* selectedObject() const;
     void objects(std::vector<vellora::MetaObject*>& list) const;
+    // The child graphs of the submodule nodes, by name without regard to case.
+    std::vector<AuditGraph*> submoduleGraphs() const;
     void collectObjects();
 
     // ---- edges ----------------------------------------------------------------

@@ -47,18 +47,6 @@ wxBitmap tinted(const char* name, const wxColour* colour)
     }
 }
 
-std::vector<AuditGraph*> submodules(AuditGraph* graph)
-{
-    std::vector<AuditGraph*> children;
-    for (AuditNode* node : graph->nodes)
-        if (AuditGraph* child = node->subgraph())
-            children.push_back(child);
-    std::stable_sort(children.begin(), children.end(), [](AuditGraph* a, AuditGraph* b) {
-        return a->name.CmpNoCase(b->name) < 0;
-    });
-    return children;
-}
-
 } // namespace
 
 AuditModuleBar::AuditModuleBar(AuditView* view, wxWindow* parent)
@@ -194,12 +182,12 @@ void AuditModuleBar::fillCrumbMenu(gw::MenuPopup& menu, AuditGraph* graph)
         };
     };
     menu.appendItemWithIcon(graph->name, gw::loadIconOrNone("audit-go.png"), jump(graph));
-    const std::vector<AuditGraph*> children = submodules(graph);
+    const std::vector<AuditGraph*> children = graph->submoduleGraphs();
     if (children.empty())
         return;
     menu.appendSeparator();
     for (AuditGraph* child : children) {
-        if (submodules(child).empty()) {
+        if (child->submoduleGraphs().empty()) {
             menu.appendItemWithIcon(child->name, gw::loadIconOrNone("audit-go.png"), jump(child));
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "app/audit/AuditClipboard.h"
 #include "app/audit/AuditModuleBar.h"
+#include "app/audit/AuditNodeConfigDialog.h"
 #include "app/audit/AuditNodeKinds.h"
 #include "app/audit/AuditNodeMetaObject.h"
 #include "app/audit/AuditRenderContext.h"
@@ -669,9 +670,14 @@ vellora::MetaObject* AuditView::chooseObject(vellora::MetaObject* currentObject)
 
 void AuditView::addConfiguredNode(AuditNode* node)
 {
-    // The node's dialog in create mode decides; without one the node is
-    // added with the kind's defaults.
-    addNodeAtMenu(node);
+    std::unique_ptr<AuditNode> owned(node);
+    AuditNodeConfigDialog* dialog = makeAuditNodeConfigDialog(*node, this, true, this);
+    if (!dialog)
+        return;
+    const int answer = gw::runModalLoop(*dialog, [dialog] { return dialog->ShowModal(); });
+    if (answer == wxID_OK && dialog->node())
+        addNodeAtMenu(owned.release());
+    dialog->Destroy();
 }
 
 void AuditView::deleteSelectedNodes()
@@ -888,22 +894,13 @@ void AuditView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style, wxCont
         });
         menu.appendItemWithIcon(translate("Add Operator..."), gw::loadIconOrNone("plus.png"),
                                 [view] {
-                                    if (AuditView* v = view()) {
-                                        auto* op = new AuditNodeOperator(v->current_);
-                                        op->text = L"x";
-                                        op->addJunction(AuditJunction::in, L"a");
-                                        op->addJunction(AuditJunction::in, L"b");
-                                        op->addJunction(AuditJunction::out, L"out");
-                                        v->addConfiguredNode(op);
-                                    }
+                                    if (AuditView* v = view())
+                                        v->addConfiguredNode(new AuditNodeOperator(v->current_));
                                 });
         menu.appendItemWithIcon(translate("Add Submodule..."), gw::loadIconOrNone("audit.png"),
                                 [view] {
-                                    if (AuditView* v = view()) {
-                                        auto* sub = new AuditNodeSubmodule(v->current_);
-                                        sub->setText(translate("Module"));
-                                        v->addConfiguredNode(sub);
-                                    }
+                                    if (AuditView* v = view())
+                                        v->addConfiguredNode(new AuditNodeSubmodule(v->current_));
                                 });
         menu.appendItemWithIcon(translate("Add Jump Module (Shortcut)..."),
                                 gw::loadIconOrNone("audit-go.png"), [view] {
@@ -972,6 +969,11 @@ void registerAuditViews(AuditServices& services)
 {
     if (services.kinds.empty())
         registerAuditNodeKinds(services.kinds);
+    if (!services.makeConfigDialog)
+        services.makeConfigDialog = [](AuditNode& node, wxWindow* parent) -> wxDialog* {
+            auto* view = node.graph->view ? dynamic_cast<AuditView*>(node.graph->view) : nullptr;
+            return makeAuditNodeConfigDialog(node, parent, false, view);
+        };
     korr::ViewRegistry& registry = korr::ViewRegistry::instance();
     if (registry.isRegistered(String("AuditView")))
         return;

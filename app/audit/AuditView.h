@@ -80,6 +80,9 @@ public:
     // menu position (raised to the grid step, snapped when the grid is on).
     void addObjects(const std::vector<vellora::MetaObject*>& objects);
     void addNodeAtMenu(AuditNode* node);
+    // Takes the new node: its dialog in create mode, modal; on OK the node
+    // is placed at the menu position, else destroyed.
+    void addConfiguredNode(AuditNode* node);
     // The Add Object dialog: the objects chosen, empty when cancelled.
     std::vector<vellora::MetaObject*> pickObjects();
     vellora::MetaObject* chooseObject(vellora::MetaObject* current);
@@ -120,7 +123,6 @@ private:
     void onSize();
     void onListenerData(const vellora::DataListenerRecord& record, std::uint32_t, std::uint32_t);
     void setLockedLayout(bool locked);
-    void addConfiguredNode(AuditNode* node);
     wxPoint scrollOffset() const;
     korr::VdfObjectSelectDialog* picker(const korr::String& title);
 

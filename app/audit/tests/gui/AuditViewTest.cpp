@@ -4,9 +4,11 @@
 // keys, the context menu and the layout that always reopens locked.
 #include "app/audit/AuditNodeKinds.h"
 #include "app/audit/AuditModuleBar.h"
+#include "app/audit/AuditNodeConfigDialog.h"
 #include "app/audit/AuditNodeMetaObject.h"
 #include "app/audit/AuditServices.h"
 #include "app/audit/AuditView.h"
+#include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -16,6 +18,11 @@
 #include "ecu/memory/DataListenerRegistry.h"
 #include "gui/graphics/AggCanvas.h"
 #include "gui/widgets/Menu.h"
+#include "gui/windows/ModalLoop.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +382,107 @@ TEST_F(ModuleBar, CrumbMenusListSubmodulesSortedIgnoringCase)
     korr::gui::wx::MenuPopup alone;
     bar().fillCrumbMenu(alone, alpha->nodes[0]->subgraph());
     EXPECT_EQ(alone.GetMenuItemCount(), 1u);
+}
+
+// ---- the node dialogs -----------------------------------------------------------------------
+
+TEST_F(AuditViewTest, CreateModeAddsANodeWithTheKindsDefaultsOnOk)
+{
+    struct Case
+    {
+        const char* kind;
+        const wchar_t* title;
+        std::vector<String> junctions;
+    };
+    const Case cases[] = {
+        {"operator", L"Create Operator", {L"a", L"b", L"out"}},
+        {"submodule", L"Create Submodule", {L"out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        graph().clear();
+        String title;
+        bool applyShown = true;
+        String name;
+        const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+            auto& config = dynamic_cast<AuditNodeConfigDialog&>(dialog);
+            title = dialog.GetTitle();
+            applyShown = config.applyButton()->IsShown();
+            name = config.nameEdit()->GetValue();
+            config.apply();
+            return wxID_OK;
+        });
+        AuditNode* node = std::string(c.kind) == "operator"
+                              ? static_cast<AuditNode*>(new AuditNodeOperator(&graph()))
+                              : new AuditNodeSubmodule(&graph());
+        view->setMenuPosition(40, 50);
+        view->addConfiguredNode(node);
+        EXPECT_EQ(title, c.title);
+        EXPECT_FALSE(applyShown);
+        EXPECT_EQ(name, L"x");
+        ASSERT_EQ(graph().nodes.size(), 1u);
+        EXPECT_EQ(graph().nodes[0]->caption(), L"x");
+        std::vector<String> names;
+        for (AuditJunction* j : graph().nodes[0]->junctions)
+            names.push_back(j->idname);
+        EXPECT_EQ(names, c.junctions);
+    }
+    // Cancel adds nothing.
+    graph().clear();
+    const korr::gui::wx::ModalRunnerHook::Scope cancel([](wxDialog&) { return wxID_CANCEL; });
+    view->addConfiguredNode(new AuditNodeOperator(&graph()));
+    EXPECT_TRUE(graph().nodes.empty());
+}
+
+TEST_F(AuditViewTest, OneDialogPerNodeAndNothingAppliedForADeletedNode)
+{
+    AuditNodeOperator* op = addOperator(20, 20);
+    op->text = L"before";
+    registerAuditViews(services);
+    op->configure(view);
+    auto* dialog = dynamic_cast<AuditNodeConfigDialog*>(op->configDialog());
+    ASSERT_NE(dialog, nullptr);
+    op->configure(view);
+    EXPECT_EQ(op->configDialog(), dialog);
+    EXPECT_TRUE(dialog->applyButton()->IsShown());
+    dialog->nameEdit()->ChangeValue(L"after");
+    dialog->apply();
+    EXPECT_EQ(op->text, L"after");
+
+    wxWeakRef<wxDialog> weak(dialog);
+    graph().selectOnly(op);
+    view->deleteSelectedNodes();
+    ASSERT_TRUE(!weak.get() || !weak->IsShown()); // closed with its node
+    if (weak.get()) {
+        EXPECT_EQ(dialog->node(), nullptr);
+        dialog->apply(); // applies nothing
+    }
+    EXPECT_TRUE(graph().nodes.empty());
+}
+
+TEST_F(AuditViewTest, TheObjectDialogOffersDialForPotAndKeepsARebindingAfterCancel)
+{
+    view->addObjects({trim()});
+    auto* node = dynamic_cast<AuditNodeMetaObject*>(graph().nodes[0]);
+    ASSERT_NE(node, nullptr);
+    AuditNodeMetaObjectConfigDialog dialog(view, node, view);
+    EXPECT_EQ(dialog.GetTitle(), L"Configure Node");
+    ASSERT_NE(dialog.displayMode(), nullptr);
+    EXPECT_NE(dialog.displayMode()->FindString(L"Dial"), wxNOT_FOUND);
+    EXPECT_EQ(dialog.displayMode()->FindString(L"Pot"), wxNOT_FOUND);
+
+    vellora::Parameter* other = vdf->createParameter();
+    other->setName(String("other"));
+    other->setAddress(sessiontest::kCalStart + 0x20, 1);
+    const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& picker) {
+        auto* select = dynamic_cast<korr::VdfObjectSelectDialog*>(&picker);
+        if (!select)
+            return wxID_CANCEL;
+        select->selectObject(other);
+        return wxID_OK;
+    });
+    dialog.selectObject();
+    EXPECT_EQ(node->metaObject(), other); // bound at once, whatever the dialog's answer
 }
 
 } // namespace

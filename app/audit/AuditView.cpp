@@ -8,6 +8,7 @@
 #include "app/audit/AuditRenderContext.h"
 #include "app/audit/AuditServices.h"
 #include "app/calmodel/MetaObjectListModel.h"
+#include "app/calmodel/ModifierParameterModel.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/VdfObjectModel.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
@@ -624,9 +625,9 @@ korr::VdfObjectSelectDialog* AuditView::picker(const String& title)
         auto* dialog = new korr::VdfObjectSelectDialog(this, title, definition);
         std::vector<korr::AbstractMetaObjectListModel*> lists;
         if (korr::ModelManager* models = session->modelManager()) {
-            if (korr::MetaObjectListModel* user = models->userModel())
-                if (user->rowCount() > 0)
-                    lists.push_back(user);
+            if (korr::ModifierParameterModel* modifiers = models->modifierModel())
+                if (modifiers->rowCount() > 0)
+                    lists.push_back(modifiers);
             lists.push_back(models->parameterModel());
             lists.push_back(models->optionModel());
             lists.push_back(models->tableModel());

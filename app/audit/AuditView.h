@@ -11,9 +11,9 @@
 // per data range of the shown graph's live objects registered with the ECU,
 // so that the comms engine reads what the embedded views show.
 //
-// The object picker's first list is the session's user objects, when there
-// are any, then parameters, options, tables, maps, log maps and parameter
-// tables.
+// The object picker's first list is the definition's modifier parameters,
+// when there are any, then parameters, options, tables, maps, log maps and
+// parameter tables.
 //
 // Main thread only.
 #include "app/audit/AuditGraph.h"

@@ -13,6 +13,8 @@
 #include "app/dashboard/controls/PinoutView.h"
 #include "app/dashboard/controls/PotView.h"
 #include "app/dashboard/gauges/BarView.h"
+#include "app/audit/AuditGraph.h"
+#include "app/audit/AuditView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/dashboard/gauges/Scope.h"
 #include "app/dashboard/gauges/TachoView.h"
@@ -71,6 +73,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
@@ -539,6 +542,48 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("script", text(buttonView->button()->script()));
         out.append("ready", flag(buttonView->button()->isReady()));
         out.append("icon", text(buttonView->buttonIcon().name()));
+    } else if (auto* audit = dynamic_cast<txcore::AuditView*>(&window)) {
+        // The graph shown: its name, the lock, its nodes with their captions
+        // and junctions on the screen, the number of edges.
+        const txcore::AuditGraph* shown = audit->currentGraph();
+        out.append("auditLocked", flag(audit->rootGraph().locked));
+        out.append("auditGraph", text(shown ? shown->name : korr::String()));
+        out.append("auditEdges", number(shown ? (long long)shown->edges.size() : 0));
+        JsonValue nodes(JsonValue::Array);
+        const wxWindow& viewport = *audit->viewport();
+        int ux = 0;
+        int uy = 0;
+        wxPoint start(0, 0);
+        if (auto* panel = dynamic_cast<wxScrolledWindow*>(viewport.GetParent())) {
+            panel->GetScrollPixelsPerUnit(&ux, &uy);
+            start = panel->GetViewStart();
+        }
+        const int ox = start.x * ux;
+        const int oy = start.y * uy;
+        if (shown)
+            for (const txcore::AuditNode* node : shown->nodes) {
+                JsonValue n(JsonValue::Object);
+                n.append("caption", text(node->caption()));
+                n.append("selected", flag(node->selected));
+                n.append("screen", rectOnScreen(viewport, wxRect(node->pixelX() - ox,
+                                                                 node->pixelY() - oy,
+                                                                 node->pixelWidth(),
+                                                                 node->pixelHeight())));
+                JsonValue junctions(JsonValue::Array);
+                for (const txcore::AuditJunction* j : node->junctions) {
+                    JsonValue item(JsonValue::Object);
+                    item.append("name", text(j->name));
+                    item.append("out", flag(j->direction == txcore::AuditJunction::out));
+                    item.append("edges", number((long long)j->edges.size()));
+                    item.append("screen",
+                                rectOnScreen(viewport, wxRect(j->pixelX() - ox, j->pixelY() - oy,
+                                                              1, 1)));
+                    junctions.elements().push_back(std::move(item));
+                }
+                n.append("junctions", std::move(junctions));
+                nodes.elements().push_back(std::move(n));
+            }
+        out.append("auditNodes", std::move(nodes));
     } else if (auto* numberGauge = dynamic_cast<txcore::NumberView*>(&window)) {
         // The texts and the alarm state of its last drawing.
         const txcore::NumberGaugeTexts& shown = numberGauge->drawnTexts();

@@ -9,6 +9,7 @@
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
@@ -150,9 +151,11 @@ AuditNodeConfigDialog::AuditNodeConfigDialog(wxWindow* parent, AuditNode* node, 
             return;
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
         const auto button = [&](const char* picture, const String& text, auto action) {
-            auto* b = new wxButton(listBox->GetStaticBox(), wxID_ANY, text);
-            const gw::Icon icon = gw::loadIconOrNone(picture);
-            (void)icon;
+            wxWindow* parent = listBox->GetStaticBox();
+            const wxBitmap bitmap = gw::loadIconOrNone(picture).bitmapFor(parent);
+            wxButton* b = bitmap.IsOk() ? new wxBitmapButton(parent, wxID_ANY, bitmap)
+                                        : new wxButton(parent, wxID_ANY, text);
+            b->SetToolTip(text);
             b->Bind(wxEVT_BUTTON, action);
             buttons->Add(b, 0, wxALL, 1);
         };

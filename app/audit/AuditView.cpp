@@ -171,8 +171,14 @@ AuditView::~AuditView()
 
 void AuditView::bindColours()
 {
+    // The preferences' own defaults, for a program (or test) whose colour
+    // table does not hold the keys.
+    static const char* const fallbacks[13] = {
+        "System/ControlLight", "#696969", "#3CB371", "#FFDF00", "#FFFFFF", "#000000", "#5A5A5A",
+        "#1E1E1E",             "#3C3C3C", "#000000", "#FFFFFF", "#FFFFFF", "#696969"};
     for (std::size_t i = 0; i < colours_.size(); ++i) {
-        colours_[i].parse(String(kColourKeys[i]));
+        if (!colours_[i].parse(String(kColourKeys[i])))
+            colours_[i].parse(String(fallbacks[i]));
         colours_[i].makeCurrentDefault();
     }
 }

@@ -17,7 +17,9 @@
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "gui/graphics/AggCanvas.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 
 #include <wx/button.h>
@@ -483,6 +485,52 @@ TEST_F(AuditViewTest, TheObjectDialogOffersDialForPotAndKeepsARebindingAfterCanc
     });
     dialog.selectObject();
     EXPECT_EQ(node->metaObject(), other); // bound at once, whatever the dialog's answer
+}
+
+// ---- the look ------------------------------------------------------------------------------------
+
+TEST_F(AuditViewTest, TheGraphIsDrawnInLightAndDarkAtOneAndAHalfTimesToo)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const int percent : {100, 150}) {
+        korr::testing::DisplayScale scale(percent);
+        for (const int dark : {0, 1}) {
+            korr::testing::ThemeScope theme(dark);
+            auto* shown = new AuditView(frame, &services);
+            shown->setSession(session.get());
+            AuditGraph& g = shown->rootGraph();
+            g.setScalePercent(percent);
+            shown->setMenuPosition(20, 20);
+            shown->addObjects({trim()});
+            auto* op = new AuditNodeOperator(&g);
+            op->text = L"min";
+            op->addJunction(AuditJunction::in, L"a");
+            op->addJunction(AuditJunction::in, L"b");
+            op->addJunction(AuditJunction::out, L"out");
+            op->setPixelPosition(260 * percent / 100, 30 * percent / 100);
+            g.addNode(op);
+            auto* sub = new AuditNodeSubmodule(&g);
+            sub->setText(L"Idle control");
+            sub->setPixelPosition(40 * percent / 100, 140 * percent / 100);
+            g.addNode(sub);
+            g.connect(g.nodes[0]->findJunction(L"out"), op->junctions[0]);
+            sub->selected = true;
+            korr::gui::wx::AggCanvas canvas;
+            canvas.resize(420 * percent / 100, 260 * percent / 100);
+            shown->drawGraph(canvas);
+            // The nodes stand out from the background.
+            const agg::rgba8 back = canvas.pixel(2, canvas.height() - 2);
+            const agg::rgba8 inside = canvas.pixel(op->pixelX() + 6, op->pixelY() + op->pixelHeight() - 4);
+            EXPECT_NE(int(back.r) + back.g + back.b, int(inside.r) + inside.g + inside.b);
+            const std::string name = "audit-graph-" + std::to_string(percent) +
+                                     (dark ? "-dark" : "-light") + ".png";
+            EXPECT_TRUE(canvas.toImage().SaveFile(korr::testing::screenshotPath(name).string(),
+                                                  wxBITMAP_TYPE_PNG));
+            shown->Destroy();
+            korr::testing::pumpEvents();
+        }
+    }
 }
 
 } // namespace

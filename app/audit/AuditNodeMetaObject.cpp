@@ -331,8 +331,30 @@ void AuditNodeMetaObject::configure(wxWindow* parent)
 
 void AuditNodeMetaObject::open()
 {
-    // Opening the object's own view on the work page comes with the work
-    // page's openers; without a host page there is nothing to open on.
+    IWorkPage* page = graph->view ? graph->view->hostPage() : nullptr;
+    if (!object_ || !graph->session || !page)
+        return;
+    vellora::Parameter* parameter = object_->asParameter();
+    wxWindow* made = nullptr;
+    if (parameter && !parameter->isModifier()) {
+        made = Views::createNumberGauge(graph->session, page, parameter);
+    } else if (parameter || object_->asOption()) {
+        static const Views::ViewKind dial{"PotView", "Dial", "dial_", false};
+        vellora::MetaObject* object = object_;
+        made = Views::createKind(dial, graph->session, page, korr::String(), nullptr,
+                          [object](wxWindow* view) {
+                              if (auto* pot = dynamic_cast<PotView*>(view)) {
+                                  pot->selectObject(object);
+                                  pot->setShowSelector(true);
+                                  pot->setShowProgramButton(false);
+                              }
+                          });
+    } else if (graph->view) {
+        // Maps and tables: the session's own editor of the object.
+        graph->session->setCurrentObject(object_);
+    }
+    if (made)
+        made->SetFocus();
 }
 
 void AuditNodeMetaObject::serialize(korr::Archive& archive)

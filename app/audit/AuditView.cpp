@@ -14,6 +14,7 @@
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "app/views/IViewHost.h"
+#include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/BooleanPolicies.h"
@@ -194,7 +195,7 @@ wxPoint AuditView::scrollOffset() const
 
 IWorkPage* AuditView::hostPage()
 {
-    return nullptr;
+    return dynamic_cast<IWorkPage*>(workPage());
 }
 
 // ---- drawing -----------------------------------------------------------------------

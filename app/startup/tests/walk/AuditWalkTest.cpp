@@ -3,7 +3,8 @@
 //   1. Layout > New Tab... "Audit", then View > Other > Add Audit View: the
 //      empty graph on the new page.
 //   2. Its context menu's Add Object...: "Coolant Temp" searched for in the
-//      picker, its row clicked, Ok: an object node with the live value.
+//      picker, its row clicked, Ok: an object node with the live value; its
+//      Display View puts a number gauge of it on the page.
 //   3. Add Operator...: the create dialog's OK: an operator beside it; the
 //      object's output dragged onto the operator's first input joins them.
 //   4. Copy Selected and Paste: the operator again, selected.
@@ -171,6 +172,22 @@ TEST_F(AuditWalkTest, aGraphOfAnObjectAnOperatorAndAModuleSurvivesTheLayoutsRoun
         seconds(60));
     ASSERT_TRUE(ui) << "no object node of \"Coolant Temp\"\n" << program.lastSeen();
     drawnScreenshot("audit-object");
+    {
+        // Display View: a number gauge of the object on the page.
+        const auto gauges = [](const Ui& now) {
+            std::size_t n = 0;
+            for (const Found& f : now.windows())
+                n += isType(*f.window, "NumberView") ? 1 : 0;
+            return n;
+        };
+        const std::size_t before = gauges(*ui);
+        const Rect object = rectOf(*node(*ui, 0));
+        ASSERT_TRUE(chooseFromContextMenu(object.x + 20, object.y + 8, {"Display View"},
+                                          "audit-menu-display"));
+        ui = program.waitFor([&](const Ui& now) { return gauges(now) > before; }, seconds(30));
+        ASSERT_TRUE(ui) << "Display View showed no gauge\n" << program.lastSeen();
+        drawnScreenshot("audit-display-view");
+    }
 
     // ---- 3. An operator, and an edge dragged from the object to it ----
     {

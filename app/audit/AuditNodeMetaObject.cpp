@@ -10,6 +10,7 @@
 #include "app/session/Session.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/views/AppView.h"
+#include "app/views/IObjectView.h"
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/ViewKinds.h"
 #include "ecu/objects/MetaObject.h"
@@ -251,13 +252,25 @@ void AuditNodeMetaObject::applyDisplayMode()
         }
     } else if (object_->asOption()) {
         view = m == Mode::Pot ? pot() : editor();
-    } else if (isMapLike(object_)) {
-        static const wxImage logMap = auditIconImage("logmap-graph.png");
-        static const wxImage map = auditIconImage("map-graph.png");
-        icon_ = object_->asLogMap() ? logMap : map;
-    } else if (isTableLike(object_)) {
-        static const wxImage table = auditIconImage("table-graph.png");
-        icon_ = table;
+    } else if (isMapLike(object_) || isTableLike(object_)) {
+        // Grid and Graph embed the object's own views; any other mode its picture.
+        const bool map = isMapLike(object_);
+        const char* kind = nullptr;
+        if (m == Mode::Grid)
+            kind = map ? "MapGridPanel" : "TableGridPanel";
+        else if (m == Mode::Graph)
+            kind = map ? "Graph3D" : "TableGraphView";
+        if (kind && parent) {
+            view = korr::ViewRegistry::instance().makeView(korr::String(kind), parent);
+            if (auto* shown = dynamic_cast<IObjectView*>(view))
+                shown->setViewObject(graph->session, object_);
+        }
+        if (!view) {
+            static const wxImage logMap = auditIconImage("logmap-graph.png");
+            static const wxImage mapPicture = auditIconImage("map-graph.png");
+            static const wxImage table = auditIconImage("table-graph.png");
+            icon_ = !map ? table : (object_->asLogMap() ? logMap : mapPicture);
+        }
     }
     if (view) {
         view->Show(graph->visible);

@@ -7,6 +7,8 @@
 #include "app/audit/AuditNodeMetaObject.h"
 #include "app/audit/AuditServices.h"
 #include "app/dashboard/gauges/BarView.h"
+#include "app/graphs/CalibrationViews.h"
+#include "app/grids/GridPanels.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/session/Session.h"
@@ -124,10 +126,13 @@ TEST_F(AuditNodeMetaObjectTest, DisplayModesChooseTheEmbeddedView)
         EXPECT_EQ(dynamic_cast<BarView*>(view) != nullptr, kind == "BarView");
         EXPECT_EQ(dynamic_cast<TachoView*>(view) != nullptr, kind == "TachoView");
     }
-    // A table shows its picture and nothing embedded.
+    // A table shows its picture and nothing embedded; in Grid its grid.
     AuditNodeMetaObject* table = node(addTable("table", sessiontest::kCalStart + 0x80, 4));
     EXPECT_EQ(table->embeddedView(), nullptr);
     EXPECT_EQ(names(*table), (std::vector<String>{L"x", L"out"}));
+    korr::registerCalibrationViews();
+    table->setDisplayMode(Mode::Grid);
+    EXPECT_NE(dynamic_cast<korr::TableGridPanel*>(table->embeddedView()), nullptr);
 }
 
 TEST_F(AuditNodeMetaObjectTest, RebindingKeepsWhatTheNewObjectAlsoHas)

@@ -6,6 +6,7 @@
 #include "app/audit/AuditView.h"
 #include "app/help/HelpIdRegistry.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
 
@@ -204,6 +205,22 @@ AuditNodeConfigDialog::AuditNodeConfigDialog(wxWindow* parent, AuditNode* node, 
     top->Add(buttons, 0, wxEXPAND | wxALL, 4);
     SetSizer(top);
     SetSize(FromDIP(wxSize(300, 600)));
+
+    auto& ids = korr::helpIdRegistry.AuditNodeConfigDialog;
+    const auto help = [](const korr::HelpIdHandle& id, wxWindow* control) {
+        if (control)
+            korr::AssignHelpId(*id, control);
+    };
+    help(ids.selectObjectButton, select_);
+    help(ids.jumpSelectButton, jumpButton_);
+    help(ids.fontScale, fontScale_);
+    help(ids.displayMode, mode_);
+    help(ids.junctionsHorizontalRadio, horizontal_);
+    help(ids.junctionsVerticalRadio, vertical_);
+    help(ids.junctionsUserRadio, user_);
+    help(ids.okButton, ok);
+    help(ids.cancelButton, cancel);
+    help(ids.applyButton, apply_);
 
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         apply();

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/scrolwin.h>
 
 namespace {
 
@@ -203,6 +204,22 @@ TEST_F(AuditViewTest, EdgesAreDraggedFromOutputsToInputsAndBack)
     graph().setLocked(true);
     view->doubleClick(inB->pixelX(), inB->pixelY());
     EXPECT_EQ(graph().edges.size(), 1u);
+}
+
+TEST_F(AuditViewTest, ADragNeverShrinksTheScrollArea)
+{
+    AuditNodeOperator* far = addOperator(900, 700);
+    layout();
+    view->updateVirtualSize();
+    const wxSize before = view->scrolledPanel()->GetVirtualSize();
+    ASSERT_GE(before.x, 900);
+    view->press(far->pixelX() + 20, far->pixelY() + 20, false);
+    view->dragTo(40, 40); // the node goes to the top-left corner
+    EXPECT_LT(far->pixelX(), 100);
+    EXPECT_GE(view->scrolledPanel()->GetVirtualSize().x, before.x);
+    EXPECT_GE(view->scrolledPanel()->GetVirtualSize().y, before.y);
+    view->release();
+    EXPECT_LT(view->scrolledPanel()->GetVirtualSize().x, before.x);
 }
 
 TEST_F(AuditViewTest, RubberBandsCtrlClicksAndTheLock)

@@ -195,7 +195,20 @@ TEST_F(AuditWalkTest, aGraphOfAnObjectAnOperatorAndAModuleSurvivesTheLayoutsRoun
         ASSERT_TRUE(chooseFromContextMenu(x, y, {"Add Operator..."}, "audit-menu-operator"));
     }
     ASSERT_TRUE(confirm("AuditNodeOperatorConfigDialog"));
-    ui = program.waitFor([](const Ui& now) { return nodeCount(now) == 2; }, seconds(30));
+    // Both nodes drawn, so that their junctions sit where the user sees them.
+    ui = program.waitFor(
+        [](const Ui& now) {
+            if (nodeCount(now) != 2)
+                return false;
+            for (std::size_t i = 0; i < 2; ++i) {
+                const Rect box = rectOf(*node(now, i));
+                for (const JsonValue& j : arrayOf(*node(now, i), "junctions"))
+                    if (rectOf(j).y <= box.y + 2)
+                        return false;
+            }
+            return true;
+        },
+        seconds(30));
     ASSERT_TRUE(ui) << "OK placed no operator\n" << program.lastSeen();
     {
         const auto junction = [&](std::size_t index, bool out) {

@@ -403,6 +403,47 @@ TEST_F(ModuleBar, CrumbMenusListSubmodulesSortedIgnoringCase)
     EXPECT_EQ(alone.GetMenuItemCount(), 1u);
 }
 
+// ---- node kinds in the view ---------------------------------------------------------------------
+
+TEST_F(AuditViewTest, LostJumpTargetsAndDoubleClicksInALockedGraph)
+{
+    std::vector<String> warnings;
+    int dialogs = 0;
+    services.showWarning = [&](wxWindow*, const String& text) { warnings.push_back(text); };
+    services.makeConfigDialog = [&](AuditNode&, wxWindow*) -> wxDialog* {
+        ++dialogs;
+        return nullptr;
+    };
+    auto* sub = new AuditNodeSubmodule(&graph());
+    sub->setText(L"Idle");
+    sub->setPixelPosition(20, 20);
+    graph().addNode(sub);
+    auto* jump = new AuditNodeJumpModule(&graph());
+    jump->setTarget(sub->childGraph);
+    jump->setPixelPosition(200, 20);
+    graph().addNode(jump);
+    auto* op = addOperator(20, 200);
+    layout();
+    EXPECT_EQ(jump->caption(), L"Idle");
+
+    // Locked: an operator's double click configures it, a submodule's enters.
+    graph().setLocked(true);
+    view->doubleClick(op->pixelX() + 20, op->pixelY() + 30);
+    EXPECT_EQ(dialogs, 1);
+    view->doubleClick(sub->pixelX() + 20, sub->pixelY() + 30);
+    EXPECT_EQ(view->currentGraph(), sub->childGraph);
+    view->showGraph(&graph());
+
+    // The target goes with its submodule: "<none>", and opening warns.
+    graph().setLocked(false);
+    graph().selectOnly(sub);
+    view->deleteSelectedNodes();
+    EXPECT_EQ(jump->caption(), L"<none>");
+    jump->open();
+    EXPECT_EQ(warnings, std::vector<String>{L"Connection to the target module has been lost."});
+    EXPECT_EQ(view->currentGraph(), &graph());
+}
+
 // ---- the node dialogs -----------------------------------------------------------------------
 
 TEST_F(AuditViewTest, CreateModeAddsANodeWithTheKindsDefaultsOnOk)

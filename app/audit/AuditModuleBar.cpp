@@ -242,8 +242,6 @@ void AuditModuleBar::onPaint()
             dc.DrawBitmap(picture, b.rect.x, b.rect.y + (b.rect.height - picture.GetHeight()) / 2,
                           true);
     }
-    static const wxBitmap arrowBlack = tinted("drop-down.png", nullptr);
-    static const wxBitmap arrowWhite = tinted("drop-down.png", &white);
     AuditGraph* shown = view_ ? view_->currentGraph() : nullptr;
     for (std::size_t i = 0; i < path_.size(); ++i) {
         const bool current = path_[i] == shown;
@@ -256,10 +254,13 @@ void AuditModuleBar::onPaint()
         dc.DrawRoundedRectangle(crumb, 2);
         dc.SetPen(wxPen(ink));
         dc.DrawLine(arrow.x, arrow.y, arrow.x, arrow.y + arrow.height);
-        const wxBitmap& picture = current ? arrowBlack : arrowWhite;
-        if (picture.IsOk())
-            dc.DrawBitmap(picture, arrow.x + (arrow.width - picture.GetWidth()) / 2,
-                          arrow.y + (arrow.height - picture.GetHeight()) / 2, true);
+        // The drop-down mark: a small triangle in the crumb's ink.
+        const int cx = arrow.x + arrow.width / 2 + 1;
+        const int cy = arrow.y + arrow.height / 2;
+        const int r = std::max(3, arrow.width / 4);
+        const wxPoint mark[3] = {{cx - r, cy - r / 2}, {cx + r, cy - r / 2}, {cx, cy + r / 2 + 1}};
+        dc.SetBrush(wxBrush(ink));
+        dc.DrawPolygon(3, mark);
         dc.SetTextForeground(ink);
         const int th = dc.GetTextExtent(path_[i]->name).y;
         dc.DrawText(path_[i]->name, crumb.x + 5, 5 + (crumb.height - th) / 2);

@@ -5,7 +5,8 @@
 // while the user goes up). A crumb's arrow opens a menu of that graph and
 // its submodules, sorted by name without regard to case, nested as the
 // submodules nest. Every navigation asks the view to show a graph; the view
-// tells the bar through setGraph. Renamed graphs repaint their crumbs;
+// tells the bar through setGraph. The arrow of a crumb is a small triangle
+// in the crumb's text colour. Renamed graphs repaint their crumbs;
 // deleted ones leave the path, and the history forgets them when Back or
 // Forward passes them.
 //

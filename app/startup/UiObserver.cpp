@@ -14,6 +14,7 @@
 #include "app/dashboard/controls/PotView.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/audit/AuditGraph.h"
+#include "app/audit/AuditModuleBar.h"
 #include "app/audit/AuditView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/dashboard/gauges/Scope.h"
@@ -542,6 +543,20 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("script", text(buttonView->button()->script()));
         out.append("ready", flag(buttonView->button()->isReady()));
         out.append("icon", text(buttonView->buttonIcon().name()));
+    } else if (auto* bar = dynamic_cast<txcore::AuditModuleBar*>(&window)) {
+        // The crumbs of the module bar: each graph's name, the crumb and its
+        // arrow on the screen.
+        bar->layoutParts();
+        JsonValue crumbs(JsonValue::Array);
+        for (std::size_t i = 0; i < bar->path().size() && i < bar->crumbRects().size(); ++i) {
+            JsonValue crumb(JsonValue::Object);
+            crumb.append("name", text(bar->path()[i]->name));
+            crumb.append("screen", rectOnScreen(*bar, bar->crumbRects()[i]));
+            crumb.append("arrow", rectOnScreen(*bar, bar->arrowRects()[i]));
+            crumbs.elements().push_back(std::move(crumb));
+        }
+        out.append("crumbs", std::move(crumbs));
+        out.append("canGoBack", flag(bar->canGoBack()));
     } else if (auto* audit = dynamic_cast<txcore::AuditView*>(&window)) {
         // The graph shown: its name, the lock, its nodes with their captions
         // and junctions on the screen, the number of edges.

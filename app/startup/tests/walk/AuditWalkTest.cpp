@@ -9,7 +9,8 @@
 //      object's output dragged onto the operator's first input joins them.
 //   4. Copy Selected and Paste: the operator again, selected.
 //   5. Add Submodule..., OK, then its Open Module: the module's graph is
-//      shown; the Back button of the bar above leads back to the page's.
+//      shown; the root's crumb in the bar above opens the menu of modules
+//      from its arrow and leads back to the page's graph.
 //   6. Layout > Working Layout > Save Working Layout Now, then Revert to Last
 //      Working Layout and Yes: the graph is back with its nodes and its
 //      edge, locked.
@@ -274,8 +275,19 @@ TEST_F(AuditWalkTest, aGraphOfAnObjectAnOperatorAndAModuleSurvivesTheLayoutsRoun
     ASSERT_TRUE(ui) << "Open Module showed another graph\n" << program.lastSeen();
     drawnScreenshot("audit-module");
     {
-        const Rect view = rectOf(*audit(*ui)->window);
-        ASSERT_TRUE(clickInMain(view.x + 12, view.y + 14, "the module bar's Back"));
+        // The root's crumb: its arrow opens the menu of the modules, the
+        // crumb itself leads back.
+        const std::optional<Found> bar = ui->findType("AuditModuleBar");
+        ASSERT_TRUE(bar) << program.lastSeen();
+        const auto& crumbs = arrayOf(*bar->window, "crumbs");
+        ASSERT_EQ(crumbs.size(), 2u) << program.lastSeen();
+        const Rect arrow = rectOf(crumbs[0], "arrow");
+        ASSERT_TRUE(clickInMain(arrow.centreX(), arrow.centreY(), "the root crumb's arrow"));
+        drawnScreenshot("audit-crumb-menu");
+        ASSERT_TRUE(program.input().key("Escape"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Rect crumb = rectOf(crumbs[0]);
+        ASSERT_TRUE(clickInMain(crumb.x + 8, crumb.centreY(), "the root crumb"));
     }
     ui = program.waitFor(
         [&](const Ui& now) {

@@ -20,6 +20,7 @@
 #include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/memory/ChangeDetail.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AggCanvas.h"
 #include "gui/graphics/Colours.h"
@@ -162,6 +163,7 @@ AuditView::~AuditView()
 {
     changedConnection_.disconnect();
     titleConnection_.disconnect();
+    valuesConnection_.disconnect();
     clearDataListeners();
     current_ = nullptr;
     moduleBar_->disconnectAll();
@@ -749,9 +751,32 @@ void AuditView::defineProperties(korr::PropertyModel& model)
 void AuditView::setSession(IViewSession* session)
 {
     clearDataListeners();
+    valuesConnection_.disconnect();
     AppViewPanel::setSession(session);
-    root_->setSession(dynamic_cast<Session*>(session));
+    auto* own = dynamic_cast<Session*>(session);
+    root_->setSession(own);
+    if (vellora::Ecu* ecu = own ? own->ecu() : nullptr)
+        valuesConnection_ = ecu->changed.connect(
+            [this](const std::vector<vellora::ChangeDetail>& changes) { onValuesChanged(changes); });
     rebuildDataListeners();
+}
+
+void AuditView::onValuesChanged(const std::vector<vellora::ChangeDetail>& changes)
+{
+    if (!current_ || current_->liveObjects.empty())
+        return;
+    bool touched = changes.empty(); // a change of unknown extent
+    for (vellora::MetaObject* object : current_->liveObjects) {
+        const vellora::EcuDataRef range = object->wholeDataRef();
+        for (const vellora::ChangeDetail& change : changes)
+            if (range.hasAddress() && change.address < range.address + range.size &&
+                range.address < change.address + change.size)
+                touched = true;
+    }
+    if (touched) {
+        dirty_ = true;
+        viewport_->Refresh(false);
+    }
 }
 
 void AuditView::serialize(korr::Archive& archive)

@@ -9,7 +9,9 @@
 // the shown graph's selection (a paste that fails shows why in the status
 // bar). While a session with an ECU is set, the view keeps one data listener
 // per data range of the shown graph's live objects registered with the ECU,
-// so that the comms engine reads what the embedded views show.
+// so that the comms engine reads what the embedded views show; when the
+// ECU reports changed values of a live object, the graph is drawn again (a
+// switch node draws its blade from the value).
 //
 // The object picker's first list is the definition's modifier parameters,
 // when there are any, then parameters, options, tables, maps, log maps and
@@ -40,6 +42,7 @@ class AggCanvas;
 namespace vellora {
 class Ecu;
 class MetaObject;
+struct ChangeDetail;
 }
 
 namespace txcore {
@@ -122,6 +125,7 @@ private:
     void onPaint();
     void onSize();
     void onListenerData(const vellora::DataListenerRecord& record, std::uint32_t, std::uint32_t);
+    void onValuesChanged(const std::vector<vellora::ChangeDetail>& changes);
     void setLockedLayout(bool locked);
     wxPoint scrollOffset() const;
     korr::VdfObjectSelectDialog* picker(const korr::String& title);
@@ -159,6 +163,7 @@ private:
     vellora::Ecu* listenerEcu_ = nullptr;
     korr::SignalConnectionTemporary changedConnection_;
     korr::SignalConnectionTemporary titleConnection_;
+    korr::SignalConnectionTemporary valuesConnection_;
 };
 
 // Registers "AuditView" with the view registry (its factory hands every

@@ -5,6 +5,7 @@
 #include "app/audit/AuditGraph.h"
 #include "app/audit/AuditNodeKinds.h"
 #include "app/audit/AuditNodeMetaObject.h"
+#include "app/audit/AuditRenderContext.h"
 #include "app/audit/AuditServices.h"
 #include "app/dashboard/gauges/BarView.h"
 #include "app/graphs/CalibrationViews.h"
@@ -15,6 +16,7 @@
 #include "app/session/testsupport/SessionFixture.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/AggCanvas.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,47 @@ TEST_F(AuditNodeMetaObjectTest, JunctionsFollowTheObject)
     std::vector<Mode> modes;
     sw->displayModes(modes);
     EXPECT_EQ(modes, std::vector<Mode>{Mode::Default});
+}
+
+TEST_F(AuditNodeMetaObjectTest, ASwitchDrawsItsBladeFromTheValue)
+{
+    vellora::Parameter* bit = addParameter("flag", 0x20);
+    bit->setMask(0x01);
+    AuditNodeMetaObject* sw = node(bit);
+    sw->setPixelPosition(10, 10);
+    sw->setPixelSize(128, 128);
+    const auto draw = [&] {
+        korr::gui::wx::AggCanvas canvas;
+        canvas.resize(200, 200);
+        canvas.clear(agg::rgba8(255, 255, 255, 255));
+        AuditRenderContext context(canvas, graph->metrics, 100);
+        context.colours.nodeFill = {255, 255, 255, 255};
+        context.colours.titleBg = {255, 255, 255, 255};
+        context.colours.nodeOutline = {0, 0, 0, 255};
+        sw->layoutDirty = true;
+        graph->draw(context);
+        // A point a third of the way from each contact to the centre.
+        const AuditRect s = sw->switchRect();
+        const double cx = s.x + s.width / 2.0;
+        const double cy = s.y + s.height / 2.0;
+        const auto dark = [&](double contactY) {
+            const int x = int(s.x + (cx - s.x) / 3);
+            const int y = int(contactY + (cy - contactY) / 3);
+            int darkest = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                darkest = std::min<int>(darkest, canvas.pixel(x, y + dy).r);
+            return darkest < 160;
+        };
+        return std::pair{dark(s.y + s.height / 4.0), dark(s.y + s.height * 3 / 4.0)};
+    };
+    ASSERT_TRUE(sw->isSwitch());
+    auto [off, on] = draw();
+    EXPECT_TRUE(off);
+    EXPECT_FALSE(on);
+    ASSERT_TRUE(bit->setReal(vellora::Var::ofDouble(1), 0, ecu));
+    std::tie(off, on) = draw();
+    EXPECT_FALSE(off);
+    EXPECT_TRUE(on);
 }
 
 TEST_F(AuditNodeMetaObjectTest, DisplayModesChooseTheEmbeddedView)

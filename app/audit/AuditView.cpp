@@ -839,6 +839,16 @@ bool AuditView::deleteSelection()
     return true;
 }
 
+void AuditView::onSettingsChanged(wxEvent& event)
+{
+    AppViewPanel::onSettingsChanged(event);
+    bindColours();
+    dirty_ = true;
+    Refresh(true);
+    viewport_->Refresh(false);
+    event.Skip();
+}
+
 void AuditView::refresh()
 {
     dirty_ = true;

@@ -113,6 +113,9 @@ public:
     void paste() override;
     bool deleteSelection() override;
     void refresh() override;
+    // The appearance changed: the colours read again, the graph drawn again;
+    // the event goes on.
+    void onSettingsChanged(wxEvent& event) override;
     void updateTitle() override;
     korr::gui::wx::Icon icon() override;
     korr::String defaultTitle() override;

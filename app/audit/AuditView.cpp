@@ -323,6 +323,7 @@ void AuditView::showGraph(AuditGraph* graph)
     moduleBar_->setGraph(graph);
     rebuildDataListeners();
     viewport_->Thaw();
+    ++queuedRedraws_;
     CallAfter([weak = wxWeakRef<wxWindow>(this)] {
         if (auto* view = dynamic_cast<AuditView*>(weak.get())) {
             view->graphChanged();

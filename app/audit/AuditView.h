@@ -67,6 +67,9 @@ public:
     // paint; false (nothing drawn) otherwise. The paint handler's first half.
     bool redrawIfDirty();
 
+    // How many full redraws showGraph has queued for after a switch.
+    int queuedRedraws() const { return queuedRedraws_; }
+
     // ---- AuditViewHost -------------------------------------------------------------
     void showGraph(AuditGraph* graph) override;
     IWorkPage* hostPage() override;
@@ -167,6 +170,7 @@ private:
     korr::SignalConnectionTemporary changedConnection_;
     korr::SignalConnectionTemporary titleConnection_;
     korr::SignalConnectionTemporary valuesConnection_;
+    int queuedRedraws_ = 0;
 };
 
 // Registers "AuditView" with the view registry (its factory hands every

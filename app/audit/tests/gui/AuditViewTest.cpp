@@ -341,6 +341,9 @@ TEST_F(ModuleBar, UpKeepsTheChildsCrumbAndBackReentersIt)
     AuditGraph* child = submodule(graph(), L"Child");
     view->showGraph(child);
     ASSERT_EQ(bar().path().size(), 2u);
+    const int queued = view->queuedRedraws();
+    view->showGraph(child); // the graph shown already: nothing happens
+    EXPECT_EQ(view->queuedRedraws(), queued);
     bar().up();
     EXPECT_EQ(view->currentGraph(), &graph());
     EXPECT_EQ(bar().path().size(), 2u); // the child's crumb stays

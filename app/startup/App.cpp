@@ -19,6 +19,8 @@
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/comms_monitor/CommsMonitorPanel.h"
+#include "app/audit/AuditServices.h"
+#include "app/audit/AuditView.h"
 #include "app/dashboard/gauges/TachoView.h"
 #include "app/sequencer/SeqItemKindRegistry.h"
 #include "app/sequencer/windows/SequencerView.h"
@@ -213,6 +215,8 @@ struct StartupGuards
     std::optional<korr::EditorToolOpenersHook::Scope> editingTools;
     // The sequencer's step kinds, handed to the sequencer views.
     txcore::SeqItemKindRegistry sequencerKinds;
+    // The audit graphs' node kinds and dialogs, handed to the audit views.
+    txcore::AuditServices auditServices;
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
     // The toolkit's controls that properties open as their editors.
@@ -320,6 +324,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
     run("registerMediatorViews", [] { txcore::registerMediatorViews(); });
     run("registerDashboardViews", [] { txcore::registerDashboardViews(); });
+    run("registerAuditViews", [&] { txcore::registerAuditViews(guards.auditServices); });
     run("registerTelemetryWindows", [] { txcore::registerTelemetryWindows(); });
     run("registerCompareViews", [] { txcore::registerCompareViews(); });
     run("registerUserObjectDialogs",

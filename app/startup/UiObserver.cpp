@@ -15,6 +15,9 @@
 #include "app/dashboard/controls/SensorCalibrationView.h"
 #include "app/dashboard/controls/SignalGenView.h"
 #include "app/dashboard/gauges/BarView.h"
+#include "app/audit/AuditGraph.h"
+#include "app/audit/AuditModuleBar.h"
+#include "app/audit/AuditView.h"
 #include "app/dashboard/gauges/NumberView.h"
 #include "app/dashboard/gauges/Scope.h"
 #include "app/dashboard/gauges/TachoView.h"
@@ -73,6 +76,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
@@ -563,6 +567,62 @@ void describeContent(wxWindow& window, JsonValue& out)
         out.append("script", text(buttonView->button()->script()));
         out.append("ready", flag(buttonView->button()->isReady()));
         out.append("icon", text(buttonView->buttonIcon().name()));
+    } else if (auto* bar = dynamic_cast<txcore::AuditModuleBar*>(&window)) {
+        // The crumbs of the module bar: each graph's name, the crumb and its
+        // arrow on the screen.
+        bar->layoutParts();
+        JsonValue crumbs(JsonValue::Array);
+        for (std::size_t i = 0; i < bar->path().size() && i < bar->crumbRects().size(); ++i) {
+            JsonValue crumb(JsonValue::Object);
+            crumb.append("name", text(bar->path()[i]->name));
+            crumb.append("screen", rectOnScreen(*bar, bar->crumbRects()[i]));
+            crumb.append("arrow", rectOnScreen(*bar, bar->arrowRects()[i]));
+            crumbs.elements().push_back(std::move(crumb));
+        }
+        out.append("crumbs", std::move(crumbs));
+        out.append("canGoBack", flag(bar->canGoBack()));
+    } else if (auto* audit = dynamic_cast<txcore::AuditView*>(&window)) {
+        // The graph shown: its name, the lock, its nodes with their captions
+        // and junctions on the screen, the number of edges.
+        const txcore::AuditGraph* shown = audit->currentGraph();
+        out.append("auditLocked", flag(audit->rootGraph().locked));
+        out.append("auditGraph", text(shown ? shown->name : korr::String()));
+        out.append("auditEdges", number(shown ? (long long)shown->edges.size() : 0));
+        JsonValue nodes(JsonValue::Array);
+        const wxWindow& viewport = *audit->viewport();
+        int ux = 0;
+        int uy = 0;
+        wxPoint start(0, 0);
+        if (auto* panel = dynamic_cast<wxScrolledWindow*>(viewport.GetParent())) {
+            panel->GetScrollPixelsPerUnit(&ux, &uy);
+            start = panel->GetViewStart();
+        }
+        const int ox = start.x * ux;
+        const int oy = start.y * uy;
+        if (shown)
+            for (const txcore::AuditNode* node : shown->nodes) {
+                JsonValue n(JsonValue::Object);
+                n.append("caption", text(node->caption()));
+                n.append("selected", flag(node->selected));
+                n.append("screen", rectOnScreen(viewport, wxRect(node->pixelX() - ox,
+                                                                 node->pixelY() - oy,
+                                                                 node->pixelWidth(),
+                                                                 node->pixelHeight())));
+                JsonValue junctions(JsonValue::Array);
+                for (const txcore::AuditJunction* j : node->junctions) {
+                    JsonValue item(JsonValue::Object);
+                    item.append("name", text(j->name));
+                    item.append("out", flag(j->direction == txcore::AuditJunction::out));
+                    item.append("edges", number((long long)j->edges.size()));
+                    item.append("screen",
+                                rectOnScreen(viewport, wxRect(j->pixelX() - ox, j->pixelY() - oy,
+                                                              1, 1)));
+                    junctions.elements().push_back(std::move(item));
+                }
+                n.append("junctions", std::move(junctions));
+                nodes.elements().push_back(std::move(n));
+            }
+        out.append("auditNodes", std::move(nodes));
     } else if (auto* numberGauge = dynamic_cast<txcore::NumberView*>(&window)) {
         // The texts and the alarm state of its last drawing.
         const txcore::NumberGaugeTexts& shown = numberGauge->drawnTexts();

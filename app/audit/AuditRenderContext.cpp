@@ -1,0 +1,370 @@
+#include "app/audit/AuditRenderContext.h"
+
+#include "app/audit/AuditNode.h"
+#include "gui/graphics/AggCanvas.h"
+
+#include <agg2/agg_conv_curve.h>
+#include <agg2/agg_conv_shorten_path.h>
+#include <agg2/agg_conv_stroke.h>
+#include <agg2/agg_ellipse.h>
+#include <agg2/agg_path_storage.h>
+#include <agg2/agg_rounded_rect.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace txcore {
+
+namespace wxg = korr::gui::wx;
+
+AuditEdgeCurve auditEdgeCurve(AuditPoint start, AuditJunction::Side fromSide, AuditPoint end,
+                              AuditJunction::Side toSide)
+{
+    AuditEdgeCurve curve;
+    curve.start = start;
+    curve.end = end;
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0) || !std::isfinite(length)) {
+        curve.control1 = start;
+        curve.control2 = end;
+        return curve; // no direction to leave or enter by
+    }
+    const double c = std::min(64.0, length);
+    const double kx = std::max(dx / 2, c);
+    const double ky = std::max(dy / 2, c);
+    const auto offset = [&](AuditJunction::Side side) -> AuditPoint {
+        switch (side) {
+        case AuditJunction::left:
+            return {-kx, 0};
+        case AuditJunction::right:
+            return {kx, 0};
+        case AuditJunction::top:
+            return {0, -ky};
+        case AuditJunction::bottom:
+            return {0, ky};
+        }
+        return {0, 0};
+    };
+    const AuditPoint a = offset(fromSide);
+    const AuditPoint b = offset(toSide);
+    curve.control1 = {start.x + a.x, start.y + a.y};
+    curve.control2 = {end.x + b.x, end.y + b.y};
+    curve.drawable = true;
+    return curve;
+}
+
+korr::ColourRgba auditSelectedColour(const korr::ColourRgba& colour,
+                                     const korr::ColourRgba& highlight)
+{
+    const auto half = [](std::uint8_t a, std::uint8_t b) {
+        return std::uint8_t(a + ((int(b) - int(a)) * 128) / 255);
+    };
+    return {half(colour.red, highlight.red), half(colour.green, highlight.green),
+            half(colour.blue, highlight.blue), colour.alpha};
+}
+
+AuditRenderContext::AuditRenderContext(wxg::AggCanvas& canvas, const AuditGraphMetrics& graphMetrics,
+                                       int scalePercent)
+    : canvas_(canvas), metrics_(graphMetrics), scalePercent_(std::max(1, scalePercent))
+{
+    metrics_.junctionRadius = graphMetrics.junctionRadius * scalePercent_ / 100.0;
+    metrics_.margin = graphMetrics.margin * scalePercent_ / 100;
+    metrics_.gripSize = graphMetrics.gripSize * scalePercent_ / 100;
+    bold_ = std::make_unique<wxg::AggCanvas>();
+    bold_->attach(const_cast<std::uint8_t*>(canvas_.pixels()), canvas_.width(), canvas_.height(),
+                  canvas_.stride());
+    const std::wstring face = metrics_.fontFace.ToStdWstring();
+    wxg::textEngine(canvas_).fontName = face;
+    wxg::textEngine(canvas_).weight = 400;
+    wxg::textEngine(*bold_).fontName = face;
+    wxg::textEngine(*bold_).weight = 700;
+    setNodeFonts(1.0);
+}
+
+AuditRenderContext::~AuditRenderContext() = default;
+
+void AuditRenderContext::setNodeFonts(double scale)
+{
+    // Points to pixels at the device's resolution.
+    const double wanted = metrics_.fontPointSize * scale * 96.0 / 72.0 * scalePercent_ / 100.0;
+    const int pixels = std::clamp(int(std::isfinite(wanted) ? wanted : 12.0), 4, 200);
+    if (pixels == fontPixels_)
+        return;
+    fontPixels_ = pixels;
+    for (wxg::AggCanvas* target : {&canvas_, bold_.get()}) {
+        wxg::AggTextEngine& engine = wxg::textEngine(*target);
+        engine.height = engine.lineHeight = engine.width = pixels;
+        engine.createFont();
+    }
+    digitHeight_ = -1;
+}
+
+AuditTextSize AuditRenderContext::measure(const korr::String& text, bool bold)
+{
+    if (text.empty())
+        return {0, fontPixels_};
+    const wxg::AggTextSize size = wxg::measureText(bold ? *bold_ : canvas_, text.ToStdWstring());
+    return {size.width, size.height};
+}
+
+int AuditRenderContext::digitHeight()
+{
+    if (digitHeight_ < 0)
+        digitHeight_ = wxg::measureText(canvas_, L"8").height;
+    return digitHeight_;
+}
+
+void AuditRenderContext::drawText(int x, int y, const korr::String& text, bool bold,
+                                  const korr::ColourRgba& colour)
+{
+    if (text.empty())
+        return;
+    wxg::AggCanvas& target = bold ? *bold_ : canvas_;
+    target.setColour(wxg::aggColour(colour));
+    wxg::drawText(target, x, y, text.ToStdWstring());
+}
+
+korr::String AuditRenderContext::ellipsize(const korr::String& text, int width, bool bold)
+{
+    if (measure(text, bold).width <= width)
+        return text;
+    const korr::String dots = L"...";
+    // The longest prefix that fits with the dots (binary search over length).
+    std::size_t low = 0;
+    std::size_t high = text.length();
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (measure(korr::String(text.Left(mid)) + dots, bold).width <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low == 0 && measure(dots, bold).width > width)
+        return {};
+    return korr::String(text.Left(low)) + dots;
+}
+
+void AuditRenderContext::fillRoundedRect(double x1, double y1, double x2, double y2, double r,
+                                         const korr::ColourRgba& colour)
+{
+    agg::rounded_rect shape(x1, y1, x2, y2, r);
+    shape.normalize_radius();
+    canvas_.resetPath();
+    canvas_.addPath(shape);
+    canvas_.setColour(wxg::aggColour(colour));
+    canvas_.fillSolid();
+}
+
+void AuditRenderContext::strokeRoundedRect(double x1, double y1, double x2, double y2, double r,
+                                           double width, const korr::ColourRgba& colour)
+{
+    agg::rounded_rect shape(x1, y1, x2, y2, r);
+    shape.normalize_radius();
+    canvas_.strokePath(shape, wxg::aggColour(colour), width);
+}
+
+void AuditRenderContext::fillCircle(double cx, double cy, double r, const korr::ColourRgba& colour)
+{
+    agg::ellipse shape(cx, cy, r, r, 24);
+    canvas_.resetPath();
+    canvas_.addPath(shape);
+    canvas_.setColour(wxg::aggColour(colour));
+    canvas_.fillSolid();
+}
+
+void AuditRenderContext::strokeCircle(double cx, double cy, double r, double width,
+                                      const korr::ColourRgba& colour)
+{
+    agg::ellipse shape(cx, cy, r, r, 24);
+    canvas_.strokePath(shape, wxg::aggColour(colour), width);
+}
+
+void AuditRenderContext::strokeLine(double x1, double y1, double x2, double y2, double width,
+                                    const korr::ColourRgba& colour)
+{
+    agg::path_storage path;
+    path.move_to(x1, y1);
+    path.line_to(x2, y2);
+    canvas_.strokePath(path, wxg::aggColour(colour), width);
+}
+
+void AuditRenderContext::drawEdge(const AuditEdgeCurve& curve, double width,
+                                  const korr::ColourRgba& colour)
+{
+    if (!curve.drawable)
+        return;
+    const double k = std::pow(width, 0.7);
+    agg::path_storage path;
+    path.move_to(curve.start.x, curve.start.y);
+    path.curve4(curve.control1.x, curve.control1.y, curve.control2.x, curve.control2.y,
+                curve.end.x, curve.end.y);
+    agg::conv_curve<agg::path_storage> smooth(path);
+    agg::conv_shorten_path<agg::conv_curve<agg::path_storage>> shortened(smooth);
+    shortened.shorten(5.6 * k);
+    canvas_.strokePath(shortened, wxg::aggColour(colour), width);
+
+    // The arrowhead points along the curve's last stretch: from the second
+    // control point, or the first, or the start, whichever differs from the
+    // end (the end and start differ, or the curve would not be drawable).
+    AuditPoint from = curve.control2;
+    for (const AuditPoint& p : {curve.control2, curve.control1, curve.start}) {
+        from = p;
+        if (p.x != curve.end.x || p.y != curve.end.y)
+            break;
+    }
+    double ux = curve.end.x - from.x;
+    double uy = curve.end.y - from.y;
+    const double length = std::sqrt(ux * ux + uy * uy);
+    if (!(length > 0.0))
+        return;
+    ux /= length;
+    uy /= length;
+    const double nx = -uy;
+    const double ny = ux;
+    const AuditPoint tip = curve.end;
+    const AuditPoint notch{tip.x - 5.6 * k * ux, tip.y - 5.6 * k * uy};
+    const AuditPoint back{tip.x - 7.0 * k * ux, tip.y - 7.0 * k * uy};
+    agg::path_storage head;
+    head.move_to(tip.x, tip.y);
+    head.line_to(back.x + 3.5 * k * nx, back.y + 3.5 * k * ny);
+    head.line_to(notch.x, notch.y);
+    head.line_to(back.x - 3.5 * k * nx, back.y - 3.5 * k * ny);
+    head.close_polygon();
+    canvas_.resetPath();
+    canvas_.addPath(head);
+    canvas_.setColour(wxg::aggColour(colour));
+    canvas_.fillSolid();
+}
+
+void AuditRenderContext::setClip(int x1, int y1, int x2, int y2)
+{
+    canvas_.setClipBox(x1, y1, x2, y2);
+    bold_->setClipBox(x1, y1, x2, y2);
+}
+
+void AuditRenderContext::resetClip()
+{
+    canvas_.resetClipBox();
+    bold_->resetClipBox();
+}
+
+// ---- the drawing of nodes, junctions and edges ---------------------------------
+
+void AuditNode::drawFrame(AuditRenderContext& context, const korr::String& title,
+                          const korr::String& text)
+{
+    context.setNodeFonts(fontScale);
+    const AuditColours& colours = context.colours;
+    const AuditGraphMetrics& m = context.metrics();
+    const int x = pixelX() + context.scrollX;
+    const int y = pixelY() + context.scrollY;
+    const int w = pixelWidth();
+    const int h = pixelHeight();
+    const int M = m.margin;
+    const int t = title.empty() ? context.digitHeight() : context.measure(title, true).height;
+
+    korr::ColourRgba fill = untitled ? colours.titleBg : fillColour(context);
+    korr::ColourRgba outline = colours.nodeOutline;
+    korr::ColourRgba titleColour = colours.titleBg;
+    if (selected) {
+        fill = auditSelectedColour(fill, colours.highlight);
+        outline = auditSelectedColour(outline, colours.highlight);
+        titleColour = auditSelectedColour(titleColour, colours.highlight);
+    }
+    const double w1 = m.outlineWidth;
+    context.strokeRoundedRect(x - 0.5, y + 1.5, x + w + 1.5, y + h + 1.5, 2.0, w1, colours.shadow);
+    context.fillRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, fill);
+    if (!untitled) {
+        context.setClip(x, y, x + w + 2, y + M + t + 2);
+        context.fillRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, titleColour);
+        context.resetClip();
+    }
+    context.strokeRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, w1, outline);
+    const AuditRect grip = gripRect();
+    const int gx = grip.x + context.scrollX;
+    const int gy = grip.y + context.scrollY;
+    const int g = grip.width;
+    context.strokeLine(gx, gy + g - 1, gx + g - 1, gy, w1, titleColour);
+
+    korr::String first = title;
+    korr::String second = text;
+    const int titleWidth = context.measure(title, true).width;
+    const int textWidth = context.measure(text, false).width;
+    int tx = x + (w - titleWidth - textWidth) / 2;
+    if (tx < x + M) {
+        tx = x + M;
+        first = context.ellipsize(title, w - M, true);
+        if (titleWidth > w - M)
+            second.clear();
+        else
+            second = context.ellipsize(text, w - M - titleWidth, false);
+    }
+    const int ty = untitled ? y + (h - t) / 2 : y + M;
+    context.drawText(tx, ty, first, true, colours.nodeText);
+    if (!second.empty())
+        context.drawText(tx + context.measure(first, true).width, ty, second, false,
+                         colours.nodeText);
+    for (const AuditJunction* junction : junctions)
+        junction->draw(context);
+    context.setNodeFonts(fontScale);
+}
+
+void AuditJunction::draw(AuditRenderContext& context) const
+{
+    context.setNodeFonts(1.0);
+    const AuditColours& colours = context.colours;
+    const double R = context.metrics().junctionRadius;
+    const double lw = context.metrics().junctionLineWidth;
+    const int cx = pixelX() + context.scrollX;
+    const int cy = pixelY() + context.scrollY;
+    const korr::ColourRgba circle = node->graph->hoveredJunction == this
+                                        ? colours.hover
+                                        : (direction == out ? colours.output : colours.input);
+    context.strokeCircle(cx + 1, cy + 1, R, lw, colours.shadow);
+    context.fillCircle(cx, cy, R, circle);
+    context.strokeCircle(cx, cy, R, lw, colours.nodeOutline);
+    if (name.empty())
+        return;
+    const AuditTextSize size = context.measure(name, false);
+    const double d = R + 2;
+    double lx = 0;
+    double ly = 0;
+    switch (side) {
+    case left:
+        lx = cx - d - size.width;
+        ly = cy - size.height / 2.0;
+        break;
+    case right:
+        lx = cx + d;
+        ly = cy - size.height / 2.0;
+        break;
+    case top:
+        lx = cx - size.width / 2.0;
+        ly = cy - d - size.height;
+        break;
+    case bottom:
+        lx = cx - size.width / 2.0;
+        ly = cy + d;
+        break;
+    }
+    korr::ColourRgba background = colours.inOutTextBg;
+    background.alpha = 127;
+    context.fillRoundedRect(lx - 1, ly, lx + size.width + 2, ly + size.height, 3.0, background);
+    context.drawText(int(lx), int(ly), name, false, colours.inOutText);
+}
+
+void AuditEdge::draw(AuditRenderContext& context) const
+{
+    if (!from || !to)
+        return;
+    const AuditPoint s{double(from->pixelX() + context.scrollX),
+                       double(from->pixelY() + context.scrollY)};
+    const AuditPoint e{double(to->pixelX() + context.scrollX),
+                       double(to->pixelY() + context.scrollY)};
+    context.drawEdge(auditEdgeCurve(s, from->side, e, to->side), context.metrics().edgeWidth,
+                     context.colours.edge);
+}
+
+} // namespace txcore

@@ -1,0 +1,128 @@
+// The drawing of audit graphs on the anti-aliased canvas: the edge curves'
+// control points, edges without direction, the colours of selected nodes
+// and the title's ellipsis.
+#include "app/audit/AuditGraph.h"
+#include "app/audit/tests/AuditTestServices.h"
+#include "app/audit/AuditNodeKinds.h"
+#include "app/audit/AuditRenderContext.h"
+#include "gui/graphics/AggCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace txcore;
+using Side = AuditJunction::Side;
+
+TEST(AuditEdgeCurve, ControlPointsLeaveEachJunctionAcrossItsSide)
+{
+    struct Case
+    {
+        AuditPoint s;
+        Side from;
+        AuditPoint e;
+        Side to;
+        AuditPoint c1;
+        AuditPoint c2;
+    };
+    const Case cases[] = {
+        // 200 px apart: half the distance.
+        {{0, 0}, AuditJunction::right, {200, 0}, AuditJunction::left, {100, 0}, {100, 0}},
+        // 20 px apart: C = L.
+        {{0, 0}, AuditJunction::right, {20, 0}, AuditJunction::left, {20, 0}, {0, 0}},
+        // An input on the right of a node left of the source: the curve bends back.
+        {{300, 0}, AuditJunction::right, {100, 0}, AuditJunction::right, {364, 0}, {164, 0}},
+        // Bottom to top, 100 px down.
+        {{0, 0}, AuditJunction::bottom, {0, 100}, AuditJunction::top, {0, 64}, {0, 36}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s.x << "," << c.e.x);
+        const AuditEdgeCurve curve = auditEdgeCurve(c.s, c.from, c.e, c.to);
+        ASSERT_TRUE(curve.drawable);
+        EXPECT_DOUBLE_EQ(curve.control1.x, c.c1.x);
+        EXPECT_DOUBLE_EQ(curve.control1.y, c.c1.y);
+        EXPECT_DOUBLE_EQ(curve.control2.x, c.c2.x);
+        EXPECT_DOUBLE_EQ(curve.control2.y, c.c2.y);
+    }
+}
+
+TEST(AuditEdgeCurve, AnEdgeWhoseEndsCoincideDrawsNothing)
+{
+    const AuditEdgeCurve curve =
+        auditEdgeCurve({50, 50}, AuditJunction::right, {50, 50}, AuditJunction::left);
+    EXPECT_FALSE(curve.drawable);
+
+    AuditGraph graph(nullptr, &audittest::services(), 100);
+    korr::gui::wx::AggCanvas canvas;
+    canvas.resize(100, 100);
+    canvas.clear(agg::rgba8(0, 0, 0, 0));
+    AuditRenderContext context(canvas, graph.metrics);
+    context.drawEdge(curve, 2.0, {255, 0, 0, 255});
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(canvas.pixel(x, y).a, 0) << x << "," << y;
+
+    // A whole graph with a node whose output feeds its own input at the same
+    // place draws without trouble.
+    auto* node = new AuditNodeOperator(&graph);
+    graph.addNode(node);
+    AuditJunction* out = node->addJunction(AuditJunction::out, L"out");
+    AuditJunction* in = node->addJunction(AuditJunction::in, L"in");
+    in->side = AuditJunction::right;
+    node->layout(context);
+    out->x = in->x;
+    out->y = in->y;
+    node->layoutDirty = false;
+    graph.connect(out, in);
+    graph.draw(context);
+}
+
+TEST(AuditRender, SelectedNodesMoveHalfWayToTheHighlight)
+{
+    const korr::ColourRgba mixed = auditSelectedColour({0, 100, 255, 200}, {255, 100, 0, 255});
+    EXPECT_EQ(mixed.red, 128);
+    EXPECT_EQ(mixed.green, 100);
+    EXPECT_EQ(mixed.blue, 127);
+    EXPECT_EQ(mixed.alpha, 200);
+}
+
+TEST(AuditRender, ALongTitleIsShortenedToTheBox)
+{
+    AuditGraph graph(nullptr, &audittest::services(), 100);
+    korr::gui::wx::AggCanvas canvas;
+    canvas.resize(300, 200);
+    AuditRenderContext context(canvas, graph.metrics);
+    const korr::String title = L"A caption far wider than the node";
+    const int width = 60 - graph.metrics.margin;
+    const korr::String shown = context.ellipsize(title, width, true);
+    EXPECT_TRUE(shown.EndsWith(L"..."));
+    EXPECT_LE(context.measure(shown, true).width, width);
+    EXPECT_EQ(context.ellipsize(L"ab", 200, true), L"ab");
+
+    // A narrow node draws its title starting M pixels from its left edge.
+    canvas.clear(agg::rgba8(0, 0, 0, 255));
+    context.colours.titleBg = {0, 0, 0, 255};
+    context.colours.nodeOutline = {0, 0, 0, 255};
+    context.colours.shadow = {0, 0, 0, 0};
+    context.colours.nodeText = {255, 255, 255, 255};
+    auto* node = new AuditNodeOperator(&graph);
+    node->text = title;
+    node->untitled = false;
+    node->setPixelPosition(20, 20);
+    node->setPixelSize(60, 60);
+    graph.addNode(node);
+    graph.draw(context);
+    int firstLit = -1;
+    for (int x = 0; x < 300 && firstLit < 0; ++x)
+        for (int y = 20; y < 40; ++y)
+            if (canvas.pixel(x, y).r > 128) {
+                firstLit = x;
+                break;
+            }
+    EXPECT_GE(firstLit, 20 + graph.metrics.margin);
+    EXPECT_LE(firstLit, 20 + graph.metrics.margin + 3);
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+korr_fuzzer(audit_graph DEPS app_audit core_foundation_archivexml korr_wx_gui)

@@ -28,6 +28,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include <memory>
 #include <string>
@@ -908,6 +909,46 @@ TEST_F(WizardEditor, TheFocusedViewShowsItsPropertiesAndIsDeletedWithoutASelecti
     EXPECT_EQ(ui_->focusedView(), nullptr);
     EXPECT_FALSE(ui_->tool("delete")->IsEnabled());
     EXPECT_EQ(ui_->hierarchy(), nullptr) << "no main frame, no tree";
+}
+
+} // namespace
+
+namespace {
+
+// Escape clears the page's selection, but not while the property form has
+// the focus (it ends the form's edit there).
+TEST_F(WizardEditor, EscapeClearsTheSelectionOutsideThePropertyForm)
+{
+    txcore::PlacedDockArea* placed = ui_->panel()->area();
+    auto* view = new PlainView(ui_->panel());
+    auto* docked = new txcore::DockedWindow(view, String("Boost"), korr::gui::wx::Icon());
+    const txcore::DockComponentPtr keep(docked);
+    ASSERT_TRUE(ui_->panel()->addWindow(docked, 120, 60));
+    auto* edit = new wxTextCtrl(ui_->propertyForm(), wxID_ANY);
+    auto* inView = new wxTextCtrl(view, wxID_ANY);
+    host_->Raise();
+    korr::testing::runPendingCalls();
+    inView->SetFocus();
+    korr::testing::pumpEvents();
+    if (wxWindow::FindFocus() != inView)
+        GTEST_SKIP() << "this display gives no keyboard focus";
+
+    const auto escape = [&] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(wxWindow::FindFocus());
+        host_->GetEventHandler()->ProcessEvent(key);
+    };
+    placed->selectComponents({docked});
+    edit->SetFocus();
+    korr::testing::pumpEvents();
+    escape();
+    EXPECT_EQ(placed->selection().size(), 1u) << "the property form's Escape";
+    inView->SetFocus();
+    korr::testing::pumpEvents();
+    placed->selectComponents({docked});
+    escape();
+    EXPECT_TRUE(placed->selection().empty());
 }
 
 } // namespace

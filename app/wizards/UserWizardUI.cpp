@@ -908,6 +908,14 @@ void UserWizardUI::addUndoCommand()
     if (!panel_ || closing_)
         return;
     UserWizardUndoStatePtr state = UserWizardUndoState::capture(*this);
+    // A change that ends where the last step ended (a drag's closing
+    // layout pass after the drag was recorded) is no step of its own: its
+    // undo would change nothing.
+    if (currentState_ && state && state->snapshot == currentState_->snapshot &&
+        state->pageId == currentState_->pageId) {
+        updateButtons();
+        return;
+    }
     history_.add(std::make_unique<UserWizardUndoCommand>(*this, currentState_, state));
     currentState_ = std::move(state);
     updateButtons();

@@ -621,6 +621,12 @@ TEST_F(WizardEditor, ABurstOfChangesIsOneStepAndUndoRestoresSizeAndStep)
     EXPECT_EQ(ui_->widthDp(), 800);
     EXPECT_EQ(ui_->currentStepId(), "c");
     EXPECT_EQ(ui_->history().stepCount(), 2) << "restoring records nothing";
+
+    // A change that leaves everything as the last step left it records no
+    // step: its undo would do nothing.
+    ui_->layoutChanged();
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(ui_->history().stepCount(), 2);
 }
 
 TEST_F(WizardEditor, ADamagedSnapshotLeavesThePageAndTheState)

@@ -123,7 +123,7 @@ void UserWizardUI::buildEditor()
     });
     tools->Add(new wxStaticText(toolbar, wxID_ANY, String(korr::translate("Step"))), 0,
                wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, top->FromDIP(4));
-    stepChooser_ = new wxChoice(toolbar, wxID_ANY, wxDefaultPosition, top->FromDIP(wxSize(160, -1)));
+    stepChooser_ = new wxChoice(toolbar, wxID_ANY, wxDefaultPosition, top->FromDIP(wxSize(220, -1)));
     stepChooser_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         const int entry = stepChooser_->GetSelection();
         if (entry <= 0)

@@ -239,11 +239,11 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
         ui = program.ask();
         config = topTitled(*ui, "UserWizardConfigDialog", "New Wizard");
         const Rect dialog = rectOf(*config);
-        const std::optional<Found> finishText =
-            ui->findIn(*config, "wxStaticText", "Finish Button Text");
-        ASSERT_TRUE(finishText) << program.lastSeen();
-        program.input().moveTo(rectOf(*finishText->window).centreX(),
-                               rectOf(*finishText->window).centreY());
+        // The pointer over the pane's first label, which the wheel scrolls.
+        const std::optional<Found> titleLabel = ui->findIn(*config, "wxStaticText", "Title");
+        ASSERT_TRUE(titleLabel) << program.lastSeen();
+        program.input().moveTo(rectOf(*titleLabel->window).centreX(),
+                               rectOf(*titleLabel->window).centreY());
         // The first of the two tall texts (the help, then the description).
         const auto helpText = [](const Ui& now) -> std::optional<Found> {
             const JsonValue* top = now.topOfType("UserWizardConfigDialog");
@@ -261,13 +261,16 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
             shown = program.waitFor(
                 [&](const Ui& now) {
                     const std::optional<Found> text = helpText(now);
-                    const int y = text ? rectOf(*text->window).centreY() : -1;
-                    return y > dialog.y + 40 && y < dialog.y + dialog.height - 80;
+                    // Its first line inside the properties' pane.
+                    const int y = text ? rectOf(*text->window).y + 10 : -1;
+                    return y > dialog.y + 30 && y < dialog.y + dialog.height - 80;
                 },
                 seconds(1));
         }
         ASSERT_TRUE(shown) << "the help text did not scroll into the dialog\n" << program.lastSeen();
-        ASSERT_TRUE(clickOn(*helpText(*shown), "the help text"));
+        const Rect text = rectOf(*helpText(*shown)->window);
+        ASSERT_TRUE(clickAt(text.centreX(), text.y + 10, program.windowAt(dialog, textOf(*config, "title")),
+                            "the help text"));
         ASSERT_TRUE(program.input().type("<h3>Boost check</h3>Hold the engine at idle."));
     }
     drawnScreenshot("wizard-3-configured");

@@ -16,8 +16,10 @@
 //      closes it.
 //   7. Export writes the wizard to a file, which holds its steps and
 //      layout.
-//   8. A button of the main window whose action is "wizard/new_wizard"
-//      runs the wizard.
+//   8. The manager's Import reads the file back: asked about the wizard of
+//      the same id, Replace puts the file's wizard in its place.
+//   9. A button of the main window whose action is "wizard/new_wizard"
+//      runs the imported wizard, with its button and gauge.
 // Each window is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
@@ -482,7 +484,48 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
             EXPECT_NE(text.str().find(part), std::string::npos) << part;
     }
 
-    // ---- 8. a main-window button runs the wizard ----
+    // ---- 8. Import: the file replaces the wizard of its id ----
+    // Manage Wizards... again brings the open manager up over the editor.
+    ASSERT_TRUE(chooseMenu({"Wizards", "Manage Wizards..."}));
+    ASSERT_TRUE(program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* manager = now.topOfType("UserWizardManagerDialog");
+            const std::optional<Found> import =
+                manager ? now.findIn(*manager, "Button", "Import") : std::nullopt;
+            return import && program.topWindowAt(rectOf(*import->window).centreX(),
+                                                 rectOf(*import->window).centreY()) ==
+                                 program.windowAt(rectOf(*manager), textOf(*manager, "title"));
+        },
+        seconds(30)))
+        << "the manager did not come up\n" << program.lastSeen();
+    focusWindow(*program.ask()->topOfType("UserWizardManagerDialog"));
+    ASSERT_TRUE(clickButton("UserWizardManagerDialog", "Manage Wizards", "Button", "Import"));
+    ui = program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); }, seconds(60));
+    ASSERT_TRUE(ui) << "Import showed no file chooser\n" << program.lastSeen();
+    if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))
+        program.focus(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.input().type(exported.string()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(program.input().key("Return"));
+    ui = program.waitFor(
+        [](const Ui& now) { return now.nativeWindows().empty() && now.shows("Replace"); },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the import asked nothing of the wizard with the same id\n"
+                    << program.lastSeen();
+    {
+        const std::optional<Found> replace = ui->find([](const JsonValue& w) {
+            return textOf(w, "label") == "Replace" && !rectOf(w).empty();
+        });
+        ASSERT_TRUE(replace) << program.lastSeen();
+        focusWindow(*replace->top);
+        drawnScreenshot("wizard-10-import");
+        ASSERT_TRUE(clickOn(*replace, "the import's Replace"));
+    }
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.shows("Replace"); }, seconds(30)))
+        << "the question stayed\n" << program.lastSeen();
+
+    // ---- 9. a main-window button runs the imported wizard ----
     focusWindow(*ui->mainFrame());
     ASSERT_TRUE(chooseMenu({"Layout", "New Tab..."}));
     ui = waitForWindow("NewTabDialog", seconds(60));
@@ -508,7 +551,7 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
                             program.windowAt(rectOf(dialog), textOf(dialog, "title")),
                             "the command's field"));
         ASSERT_TRUE(program.input().type("wizard/new_wizard"));
-        drawnScreenshot("wizard-10-action");
+        drawnScreenshot("wizard-11-action");
         std::optional<Found> ok = ui->findIn(dialog, "Button", "OK");
         if (!ok)
             ok = ui->findIn(dialog, "wxButton", "OK");
@@ -529,12 +572,13 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
     ui = program.waitFor(
         [&](const Ui& now) {
             const JsonValue* top = topTitled(now, "UserWizardDialog", "New Wizard");
-            return top && holdsButtonView(now, *top);
+            const std::optional<Found> gauge = top ? viewIn(now, *top, "NumberView") : std::nullopt;
+            return gauge && showsNumber(*gauge->window) && holdsButtonView(now, *top);
         },
         seconds(60));
-    ASSERT_TRUE(ui) << "the button did not run the wizard\n" << program.lastSeen();
+    ASSERT_TRUE(ui) << "the button did not run the imported wizard\n" << program.lastSeen();
     focusWindow(*topTitled(*ui, "UserWizardDialog", "New Wizard"));
-    drawnScreenshot("wizard-11-run-by-button");
+    drawnScreenshot("wizard-12-run-by-button");
     ASSERT_TRUE(clickButton("UserWizardDialog", "New Wizard", "wxButton", "Cancel"));
     ASSERT_TRUE(program.waitFor(
         [&](const Ui& now) { return !topTitled(now, "UserWizardDialog", "New Wizard"); },

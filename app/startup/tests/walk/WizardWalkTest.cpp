@@ -20,6 +20,8 @@
 //      the same id, Replace puts the file's wizard in its place.
 //   9. A button of the main window whose action is "wizard/new_wizard"
 //      runs the imported wizard, with its button and gauge.
+//  10. The working layout saved and read back: its button runs the wizard
+//      the layout carried.
 // Each window is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
@@ -584,6 +586,49 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
         [&](const Ui& now) { return !topTitled(now, "UserWizardDialog", "New Wizard"); },
         seconds(30)))
         << "Cancel left the wizard open\n" << program.lastSeen();
+
+    // ---- 10. the tab layout read back carries the wizard ----
+    ASSERT_TRUE(chooseMenu({"Layout", "Working Layout", "Save Working Layout Now"}));
+    ASSERT_TRUE(chooseMenu({"Layout", "Working Layout", "Revert to Last Working Layout"}));
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return now.shows("Are you sure you want to revert to the last working layout?");
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "Revert asked nothing\n" << program.lastSeen();
+    {
+        const std::optional<Found> yes = ui->find([](const JsonValue& w) {
+            return (isType(w, "wxButton") || isType(w, "Button")) && textOf(w, "label") == "Yes";
+        });
+        ASSERT_TRUE(yes) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*yes, "the question's Yes"));
+    }
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            return !now.shows("Are you sure you want to revert to the last working layout?") &&
+                   now.mainFrame() && viewIn(now, *now.mainFrame(), "ButtonView");
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the reverted layout has no button\n" << program.lastSeen();
+    drawnScreenshot("wizard-13-reverted");
+    {
+        const Rect at = rectOf(*viewIn(*ui, *ui->mainFrame(), "ButtonView")->window);
+        ASSERT_TRUE(clickInMain(at.centreX(), at.centreY(), "the read-back button"));
+    }
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const JsonValue* top = topTitled(now, "UserWizardDialog", "New Wizard");
+            const std::optional<Found> gauge = top ? viewIn(now, *top, "NumberView") : std::nullopt;
+            return gauge && showsNumber(*gauge->window) && holdsButtonView(now, *top);
+        },
+        seconds(60));
+    drawnScreenshot("wizard-14-read-back");
+    ASSERT_TRUE(ui) << "the wizard read back with the layout did not run\n" << program.lastSeen();
+    ASSERT_TRUE(clickButton("UserWizardDialog", "New Wizard", "wxButton", "Finish"));
+    ASSERT_TRUE(program.waitFor(
+        [&](const Ui& now) { return !topTitled(now, "UserWizardDialog", "New Wizard"); },
+        seconds(30)))
+        << "Finish left the wizard open\n" << program.lastSeen();
 }
 
 } // namespace

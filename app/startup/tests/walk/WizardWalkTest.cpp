@@ -10,10 +10,12 @@
 //      put a button and a gauge on the first step's page.
 //   4. The button, selected with a rubber band, is dragged; Undo puts it
 //      back, Redo moves it again.
-//   5. The second step, chosen in the step chooser, gets a label.
+//   5. The second step, chosen in the step chooser, gets a label; the
+//      page's script (Edit Script) enables Back and vetoes its press,
+//      going to the second step instead.
 //   6. Run saves and shows the wizard in a window of its own: the gauge
-//      shows the engine's live speed; Help shows the help frame; Finish
-//      closes it.
+//      shows the engine's live speed; Back, vetoed by the script, shows the
+//      second step; Help shows the help frame; Finish closes it.
 //   7. Export writes the wizard to a file, which holds its steps and
 //      layout.
 //   8. The manager's Import reads the file back: asked about the wizard of
@@ -430,6 +432,49 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
             << "the chooser did not go back to the first step\n" << program.lastSeen();
     }
 
+    // ---- 5b. the page's script: Back enabled, and its press vetoed and sent
+    // to the second step ----
+    ASSERT_TRUE(clickTool("Edit Script"));
+    ui = waitForWindow("ScriptEditorFrame", seconds(60));
+    ASSERT_TRUE(ui) << "Edit Script opened no script editor\n" << program.lastSeen();
+    {
+        const JsonValue& scriptEditor = *ui->topOfType("ScriptEditorFrame");
+        focusWindow(scriptEditor);
+        std::optional<Found> text;
+        for (const Found& f : ui->windows())
+            if (f.top == &scriptEditor && memberOf(*f.window, "value") &&
+                rectOf(*f.window).height > 100)
+                text = f;
+        ASSERT_TRUE(text) << "the script editor shows no text\n" << program.lastSeen();
+        ASSERT_TRUE(clickOn(*text, "the script's text"));
+        ASSERT_TRUE(program.input().key("ctrl+a"));
+        for (const char* line : {"wizard.setEnableBack(1);",
+                                 "wizard.on('back', function() { wizard.vetoEvent(); "
+                                 "wizard.gotoStep('step_two'); });"}) {
+            ASSERT_TRUE(program.input().type(line));
+            ASSERT_TRUE(program.input().key("Return"));
+        }
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            return bool(now.find([](const JsonValue& w) {
+                return memberOf(w, "value") &&
+                       textOf(w, "value").find("wizard.vetoEvent()") != std::string::npos;
+            }));
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the typed script is not shown\n" << program.lastSeen();
+    drawnScreenshot("wizard-5b-script");
+    {
+        const std::optional<Found> close =
+            ui->findIn(*ui->topOfType("ScriptEditorFrame"), "Button", "Close");
+        ASSERT_TRUE(close) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*close, "the script editor's Close"));
+    }
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("ScriptEditorFrame"); },
+                                seconds(30)))
+        << "the script editor stayed\n" << program.lastSeen();
+
     // ---- 6. Run: the live speed, the help, Finish ----
     ASSERT_TRUE(clickTool("Run"));
     ui = program.waitFor(
@@ -443,6 +488,22 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
     EXPECT_TRUE(topTitled(*ui, "UserWizardDialog", kEditorTitle)) << "saved: no star";
     focusWindow(*topTitled(*ui, "UserWizardDialog", "New Wizard"));
     drawnScreenshot("wizard-7-run");
+    {
+        // The script enabled Back; its listener vetoes the press and goes to
+        // the second step.
+        const JsonValue* run = topTitled(*ui, "UserWizardDialog", "New Wizard");
+        const std::optional<Found> back = ui->findIn(*run, "wxButton", "< Back");
+        ASSERT_TRUE(back && flagOf(*back->window, "enabled")) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*back, "the run's Back"));
+        ui = program.waitFor(
+            [&](const Ui& now) {
+                const JsonValue* top = topTitled(now, "UserWizardDialog", "New Wizard");
+                return top && viewIn(now, *top, "LabelView") && !viewIn(now, *top, "NumberView");
+            },
+            seconds(30));
+        ASSERT_TRUE(ui) << "the script's Back did not go to the second step\n" << program.lastSeen();
+        drawnScreenshot("wizard-7b-back-vetoed");
+    }
     ASSERT_TRUE(clickButton("UserWizardDialog", "New Wizard", "wxButton", "Help"));
     ui = waitForWindow("HtmlPrintFrame", seconds(30));
     ASSERT_TRUE(ui) << "Help showed no help frame\n" << program.lastSeen();

@@ -1210,6 +1210,12 @@ korr::Signal<>* FrameLayouts::userWizardClosing()
     return model ? &model->wizardClosing : nullptr;
 }
 
+korr::Signal<>* FrameLayouts::userWizardLayoutChanged()
+{
+    UserWizardModel* model = host_.wizardModel();
+    return model ? &model->wizardLayoutChanged : nullptr;
+}
+
 std::vector<ILayoutUserWizard*> FrameLayouts::userWizards()
 {
     std::vector<ILayoutUserWizard*> list;

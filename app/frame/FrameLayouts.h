@@ -193,6 +193,7 @@ public:
     void chooseTabIcon(const korr::gui::wx::TabPage& page) override;
     korr::Signal<>* userWizardEditorsChanged() override;
     korr::Signal<>* userWizardClosing() override;
+    korr::Signal<>* userWizardLayoutChanged() override;
 
 private:
     // The views of the template's records on the page; how many were made.

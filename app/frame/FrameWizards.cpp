@@ -5,6 +5,9 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/session/Session.h"
 #include "app/views/CommandIds.h"
+#include "app/layout_model/LayoutModel.h"
+#include "app/layout_model/LayoutObjectRef.h"
+#include "app/workspace/panels/LayoutHierarchyPanel.h"
 #include "app/wizards/UserWizardManagerDialog.h"
 #include "app/wizards/UserWizardModel.h"
 
@@ -13,6 +16,40 @@
 namespace txcore {
 
 namespace {
+
+// The frame's layout tree, rooted at one editor's page.
+class FrameWizardHierarchy final : public IUserWizardHierarchy
+{
+public:
+    FrameWizardHierarchy(wxWindow* parent, ILayoutModelHost& host, WorkPage& page)
+        : panel_(new LayoutHierarchyPanel(parent))
+    {
+        panel_->setModelHost(&host, LayoutObjectRef::workPage(&page));
+        panel_->selectionChanged.connect(this, [this] { changed.emit(); });
+        if (LayoutModel* model = panel_->model())
+            model->changed.connect(this, [this](const korr::ModelSelection&, const korr::Model*) {
+                changed.emit();
+            });
+    }
+    ~FrameWizardHierarchy() override
+    {
+        if (LayoutHierarchyPanel* panel = panel_.get()) {
+            panel->selectionChanged.disconnect(this);
+            if (LayoutModel* model = panel->model())
+                model->changed.disconnect(this);
+        }
+    }
+
+    wxWindow* window() override { return panel_.get(); }
+    void refreshLater() override
+    {
+        if (LayoutHierarchyPanel* panel = panel_.get())
+            panel->rebuildModelLater();
+    }
+
+private:
+    wxWeakRef<LayoutHierarchyPanel> panel_;
+};
 
 class FrameWizardHost final : public IUserWizardHost
 {
@@ -35,6 +72,11 @@ public:
     void invokeWizardAction(wxWindow* origin, const std::string& id) override
     {
         (void)ActionPropertyPolicy::invokeAction(origin ? origin : &frame_, id);
+    }
+    std::unique_ptr<IUserWizardHierarchy> makeWizardHierarchy(wxWindow* parent,
+                                                              WorkPage& page) override
+    {
+        return std::make_unique<FrameWizardHierarchy>(parent, frame_.layoutModelHost(), page);
     }
 
 private:

@@ -47,6 +47,8 @@ public:
     // Raised at once when a user wizard window runs its close action, after
     // it has marked itself closing.
     virtual korr::Signal<>* userWizardClosing() { return nullptr; }
+    // Raised at once when the layout of a wizard being edited changed.
+    virtual korr::Signal<>* userWizardLayoutChanged() { return nullptr; }
 };
 
 } // namespace txcore

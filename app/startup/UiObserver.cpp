@@ -80,6 +80,7 @@
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 #include <wx/toplevel.h>
 
 namespace txcore {
@@ -348,6 +349,8 @@ void describeContent(wxWindow& window, JsonValue& out)
 {
     if (auto* box = dynamic_cast<wxCheckBox*>(&window)) {
         out.append("checked", flag(box->GetValue()));
+    } else if (auto* toggle = dynamic_cast<wxToggleButton*>(&window)) {
+        out.append("checked", flag(toggle->GetValue()));
     } else if (auto* field = dynamic_cast<wxTextCtrl*>(&window)) {
         out.append("value", text(field->GetValue()));
     } else if (auto* editor = dynamic_cast<wxStyledTextCtrl*>(&window)) {

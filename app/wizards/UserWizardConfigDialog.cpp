@@ -25,6 +25,7 @@
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/stattext.h>
 #include <wx/statline.h>
 #include <wx/tglbtn.h>
@@ -123,7 +124,8 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
 
     strip_ = new wxPanel(left);
     help(strip_, "UserWizardConfigDialog/buttonSelectorStrip");
-    auto* stripRow = new wxBoxSizer(wxHORIZONTAL);
+    // The six buttons wrap onto a second row when the pane is narrow.
+    auto* stripRow = new wxWrapSizer(wxHORIZONTAL);
     const char* captions[6] = {"Back", "Next", "Finish", "Cancel", "Help", "Custom"};
     const char* tips[6] = {"Go to previous step", "Go to next step", "Finish wizard",
                            "Cancel wizard",       "Show help",       "Custom Button"};
@@ -131,11 +133,11 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
         toggles_[i] = new wxToggleButton(strip_, wxID_ANY, String(korr::translate(captions[i])),
                                          wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         toggles_[i]->SetToolTip(String(korr::translate(tips[i])));
-        stripRow->Add(toggles_[i], 0, wxRIGHT, FromDIP(2));
+        stripRow->Add(toggles_[i], 0, wxRIGHT | wxBOTTOM, FromDIP(2));
     }
     strip_->SetSizer(stripRow);
     grid->AddSpacer(0);
-    grid->Add(strip_, 0);
+    grid->Add(strip_, 0, wxEXPAND);
 
     finishText_ = new gw::TextEdit(left, String());
     finishText_->SetHint(String(korr::translate("Leave blank to use default text")));

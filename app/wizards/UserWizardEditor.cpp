@@ -7,7 +7,12 @@
 #include "app/wizards/UserWizardUndo.h"
 
 #include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/DockComponent.h"
+#include "app/views/MenuStyle.h"
 #include "app/workspace/AddViews.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "gui/widgets/LayoutHelpers.h"
+#include "gui/widgets/Menu.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/DialogAnswer.h"
 #include "core/runtime/settings/Settings.h"
@@ -52,7 +57,7 @@ void UserWizardUI::buildEditor()
     auto* toolbar = new wxPanel(top);
     // The tools wrap onto a second row in a narrow window.
     auto* tools = new wxWrapSizer(wxHORIZONTAL);
-    const auto tool = [&](const char* id, const char* icon, const char* caption,
+    const auto addTool = [&](const char* id, const char* icon, const char* caption,
                           std::function<void()> action) {
         auto* button = new gw::Button(toolbar, gw::loadIconOrNone(icon), String(korr::translate(caption)),
                                      wxBU_EXACTFIT);
@@ -60,16 +65,41 @@ void UserWizardUI::buildEditor()
         tools->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, top->FromDIP(2));
         tools_.emplace_back(id, button);
     };
-    tool("save", "save.png", "Save", [this] { save(); });
-    tool("export", "saveas.png", "Export", [this] { exportWizard(); });
-    tool("undo", "undo.png", "Undo", [this] { undo(); });
-    tool("redo", "redo.png", "Redo", [this] { redo(); });
-    tool("configure", "settings.png", "Configure", [this] { configure(); });
-    tool("addButton", "button.png", "Add Button", [this] { (void)addView("addButton"); });
-    tool("addLabel", "gauge-text.png", "Add Label", [this] { (void)addView("addLabel"); });
-    tool("addNumberGauge", "gauge-value.png", "Add Number Gauge",
-         [this] { (void)addView("addNumberGauge"); });
-    tool("delete", "delete.png", "Delete Selected", [this] { deleteSelected(); });
+    addTool("save", "save.png", "Save", [this] { save(); });
+    addTool("export", "saveas.png", "Export", [this] { exportWizard(); });
+    addTool("undo", "undo.png", "Undo", [this] { undo(); });
+    addTool("redo", "redo.png", "Redo", [this] { redo(); });
+    addTool("configure", "settings.png", "Configure", [this] { configure(); });
+    addTool("editScript", "script.png", "Edit Script", [this] { (void)editScript(); });
+    addTool("addView", "plus.png", "Add View", [this] {
+        if (!panel_)
+            return;
+        gw::MenuPopup menu;
+        fillAddViewMenu(menu);
+        if (wxWindow* button = tool("addView"))
+            popupMenu(menu, button, wxPoint(0, button->GetSize().y));
+    });
+    // The work page's own add operations, each placing its view on the
+    // current step's page.
+    struct AddTool
+    {
+        const char* id;
+        const char* icon;
+        const char* caption;
+    };
+    for (const AddTool& add : {AddTool{"addButton", "button.png", "Add Button"},
+                               AddTool{"addCheckBox", "checkbox.png", "Add Checkbox"},
+                               AddTool{"addDial", "potbox.png", "Add Dial"},
+                               AddTool{"addLabel", "gauge-text.png", "Add Label"},
+                               AddTool{"addNumberEdit", "numberedit.png", "Add Number Edit"},
+                               AddTool{"addNumberGauge", "gauge-value.png", "Add Number Gauge"},
+                               AddTool{"addOptionEditor", "option.png", "Add Option Editor"},
+                               AddTool{"addRadioButton", "radio-checked.png", "Add Radio"},
+                               AddTool{"addToggleButton", "toggle-button.png", "Add Toggle Button"}}) {
+        const std::string operation = add.id;
+        addTool(add.id, add.icon, add.caption, [this, operation] { (void)addView(operation.c_str()); });
+    }
+    addTool("delete", "delete.png", "Delete Selected", [this] { deleteSelected(); });
     const auto sizeEdit = [&](const char* caption) {
         tools->Add(new wxStaticText(toolbar, wxID_ANY, String(korr::translate(caption))), 0,
                    wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, top->FromDIP(4));
@@ -87,13 +117,13 @@ void UserWizardUI::buildEditor()
     };
     widthEdit_ = sizeEdit("Width");
     heightEdit_ = sizeEdit("Height");
-    tool("run", "play.png", "Run", [this] {
+    addTool("run", "play.png", "Run", [this] {
         save();
         wizard_->run();
     });
     tools->Add(new wxStaticText(toolbar, wxID_ANY, String(korr::translate("Step"))), 0,
                wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, top->FromDIP(4));
-    stepChooser_ = new wxChoice(toolbar, wxID_ANY, wxDefaultPosition, top->FromDIP(wxSize(160, -1)));
+    stepChooser_ = new wxChoice(toolbar, wxID_ANY, wxDefaultPosition, top->FromDIP(wxSize(220, -1)));
     stepChooser_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         const int entry = stepChooser_->GetSelection();
         if (entry <= 0)
@@ -101,7 +131,15 @@ void UserWizardUI::buildEditor()
         else if (wizard_->steps.isValidRow(entry - 1))
             (void)gotoStep(wizard_->steps.at(entry - 1).script_id);
     });
-    tools->Add(stepChooser_, 0, wxALIGN_CENTER_VERTICAL);
+    tools->Add(stepChooser_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, top->FromDIP(4));
+    addTool("menu", "more-vertical.png", "Menu", [this] {
+        if (!panel_)
+            return;
+        gw::MenuPopup menu;
+        fillPageMenu(menu, nullptr);
+        if (wxWindow* button = tool("menu"))
+            popupMenu(menu, button, wxPoint(0, button->GetSize().y));
+    });
     toolbar->SetSizer(tools);
 
     auto* frame = new wxScrolledWindow(top, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -116,6 +154,7 @@ void UserWizardUI::buildEditor()
     propertyForm_ = new gw::PropertyForm(top);
     propertyForm_->SetMinSize(top->FromDIP(wxSize(250, -1)));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    editorRow_ = row;
     row->Add(frame, 1, wxEXPAND);
     row->Add(new wxStaticLine(top, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
              wxEXPAND | wxRIGHT, top->FromDIP(8));
@@ -139,6 +178,136 @@ void UserWizardUI::buildEditor()
         }
         event.Skip();
     });
+    // A right click anywhere but in the tree and the property form: the
+    // page's menu at the mouse.
+    top->Bind(wxEVT_CONTEXT_MENU, [guard](wxContextMenuEvent& event) {
+        UserWizardUI* ui = guard.get();
+        auto* origin = dynamic_cast<wxWindow*>(event.GetEventObject());
+        wxWindow* tree = ui && ui->hierarchy_ ? ui->hierarchy_->window() : nullptr;
+        if (!ui || !ui->panel_ || gw::isSameOrInside(ui->propertyForm_, origin) ||
+            (tree && gw::isSameOrInside(tree, origin))) {
+            event.Skip();
+            return;
+        }
+        gw::MenuPopup menu;
+        ui->fillPageMenu(menu, &event);
+        wxPoint at = event.GetPosition();
+        at = at == wxDefaultPosition ? wxGetMousePosition() : at;
+        ui->popupMenu(menu, ui->window_, ui->window_->ScreenToClient(at));
+    });
+    top->Bind(wxEVT_CHILD_FOCUS, [guard](wxChildFocusEvent& event) {
+        event.Skip();
+        if (UserWizardUI* ui = guard.get()) {
+            wxWindow* focused = wxWindow::FindFocus();
+            ui->onFocusChanged(nullptr, focused ? focused : event.GetWindow());
+        }
+    });
+}
+
+void UserWizardUI::attachHierarchy()
+{
+    IUserWizardHost* host = userWizardHost();
+    if (!editorRow_ || !panel_ || !host)
+        return;
+    hierarchy_ = host->makeWizardHierarchy(window_, *panel_);
+    wxWindow* tree = hierarchy_ ? hierarchy_->window() : nullptr;
+    if (!tree) {
+        hierarchy_.reset();
+        return;
+    }
+    tree->SetMinSize(window_->FromDIP(wxSize(250, -1)));
+    editorRow_->Insert(0, tree, 0, wxEXPAND);
+    hierarchy_->changed.connect(this, [this] { onHierarchyChanged(); });
+    window_->Layout();
+}
+
+void UserWizardUI::refreshHierarchy()
+{
+    if (hierarchy_ && !syncingHierarchy_)
+        hierarchy_->refreshLater();
+}
+
+void UserWizardUI::onHierarchyChanged()
+{
+    if (syncingHierarchy_ || !panel_ || closing_)
+        return;
+    const bool was = syncingHierarchy_;
+    syncingHierarchy_ = true;
+    panel_->Refresh();
+    updateButtons();
+    syncingHierarchy_ = was;
+}
+
+wxWindow* UserWizardUI::tool(const std::string& id) const
+{
+    for (const auto& [name, window] : tools_)
+        if (name == id)
+            return window;
+    return nullptr;
+}
+
+bool UserWizardUI::editScript()
+{
+    IWorkPageScript* runner = panel_ ? panel_->scriptRunner() : nullptr;
+    return runner && runner->openEditor();
+}
+
+void UserWizardUI::fillAddViewMenu(gw::MenuPopup& menu)
+{
+    if (panel_)
+        addAddViewMenuItems(*panel_, menu);
+}
+
+void UserWizardUI::fillPageMenu(gw::MenuPopup& menu, wxContextMenuEvent* event)
+{
+    if (panel_ && mode_ == UserWizardMode::EditInDialog)
+        panel_->showContextMenu(menu, MenuStyle::Full, event);
+}
+
+DockComponent* UserWizardUI::placedViewOf(wxWindow* window, wxWindow** view) const
+{
+    PlacedDockArea* placed = panel_ ? panel_->area() : nullptr;
+    if (!placed)
+        return nullptr;
+    for (wxWindow* at = window; at && at != panel_; at = at->GetParent()) {
+        if (at->IsTopLevel())
+            return nullptr;
+        // The docked window whose tab shows this window: the view.
+        if (DockComponent* component = placed->findByWindow(at)) {
+            if (view)
+                *view = at;
+            return component;
+        }
+    }
+    return nullptr;
+}
+
+wxWindow* UserWizardUI::focusedView() const
+{
+    wxWindow* view = focusedView_.get();
+    // A view closed since is no longer the focused one.
+    return view && placedViewOf(view) ? view : nullptr;
+}
+
+void UserWizardUI::onFocusChanged(wxWindow* /*previous*/, wxWindow* focused)
+{
+    if (!created_ || closing_ || !panel_ || mode_ != UserWizardMode::EditInDialog)
+        return;
+    wxWindow* view = nullptr;
+    if (DockComponent* component = placedViewOf(focused, &view)) {
+        if (!component->isSelected())
+            if (PlacedDockArea* placed = panel_->area())
+                placed->deselectAll();
+        if (view != focusedView_.get()) {
+            focusedView_ = view;
+            updatePropertyModelLater();
+        }
+    }
+    const korr::GuardedPtr<UserWizardUI> guard(this);
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([guard] {
+        if (UserWizardUI* ui = guard.get())
+            ui->updateButtons();
+    }));
 }
 
 void UserWizardUI::applyCanvasSize()
@@ -202,9 +371,14 @@ void UserWizardUI::updateTitle()
 
 void UserWizardUI::layoutChanged()
 {
-    if (loading_ || navigating_ || closing_ || !panel_)
+    if (closing_ || !panel_)
+        return;
+    refreshHierarchy();
+    if (loading_ || navigating_)
         return;
     modified_ = true;
+    if (UserWizardModel* model = UserWizardModel::instance())
+        model->wizardLayoutChanged.emit();
     updateTitle();
     if (!restoring_ && mode_ == UserWizardMode::EditInDialog)
         addUndoCommandLater();
@@ -292,8 +466,18 @@ void UserWizardUI::redo()
 
 void UserWizardUI::deleteSelected()
 {
-    if (panel_)
+    PlacedDockArea* placed = panel_ ? panel_->area() : nullptr;
+    if (!placed)
+        return;
+    if (!placed->selection().empty()) {
         panel_->closeSelection();
+        return;
+    }
+    if (DockComponent* component = placedViewOf(focusedView())) {
+        focusedView_ = nullptr;
+        placed->removeComponent(component);
+        updatePropertyModelLater();
+    }
 }
 
 bool UserWizardUI::addView(const char* operation)

@@ -118,6 +118,8 @@ public:
     // Emitted at once when a wizard window runs its close action, after it
     // has marked itself closing.
     korr::Signal<> wizardClosing;
+    // Emitted at once when the layout of a wizard being edited changed.
+    korr::Signal<> wizardLayoutChanged;
 
     // The main frame's part (null: none; it outlives the model).
     void setHost(IUserWizardHost* host) { host_ = host; }

@@ -11,6 +11,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Menu.h"
 #include "gui/windows/HtmlPrintFrame.h"
 #include "gui/windows/Notification.h"
 #include "gui/windows/PropertyForm.h"
@@ -219,6 +220,10 @@ UserWizardUI::UserWizardUI(std::shared_ptr<UserWizard> wizard, UserWizardMode mo
     };
     startUndoRetry = [this] { undoRetry_.StartOnce(kUndoRetryMs); };
     openUrl = [](const String& url) { wxLaunchDefaultBrowser(url); };
+    popupMenu = [](gw::MenuPopup& menu, wxWindow* window, const wxPoint& at) {
+        if (window)
+            window->PopupMenu(&menu, at);
+    };
     invokeAction = [](wxWindow* origin, const std::string& id) {
         if (IUserWizardHost* host = userWizardHost())
             host->invokeWizardAction(origin, id);
@@ -264,6 +269,8 @@ void UserWizardUI::create(wxWindow* window, ViewServices services,
                 updatePropertyModelLater();
                 updateButtons();
             });
+        if (mode_ == UserWizardMode::EditInDialog)
+            attachHierarchy();
         panel_->scriptEvents().step.connect(this,
                                             [this](std::string id) { onStepEvent(id); });
         panel_->setPageLocked(mode_ != UserWizardMode::EditInDialog);
@@ -312,6 +319,13 @@ void UserWizardUI::closePanel()
     }
     if (wxWindow* help = helpFrame_.get())
         help->Close(true);
+    // The tree of the page's windows goes before the page it shows.
+    if (hierarchy_) {
+        hierarchy_->changed.disconnect(this);
+        if (wxWindow* tree = hierarchy_->window())
+            tree->Destroy();
+    }
+    hierarchy_.reset();
     if (panel_) {
         panel_->clearScript();
         if (window_)
@@ -325,6 +339,7 @@ void UserWizardUI::closePanel()
     if (propertyForm_)
         propertyForm_->setModel(nullptr);
     shownProperties_.reset();
+    editorRow_ = nullptr;
     propertyForm_ = nullptr;
     stepChooser_ = nullptr;
     widthEdit_ = nullptr;
@@ -392,6 +407,8 @@ std::string UserWizardUI::currentStepId()
 void UserWizardUI::onStepEvent(const std::string& id)
 {
     currentStep_ = id;
+    // Another step's page: the tree shows its windows.
+    refreshHierarchy();
     updateButtons();
     if (sidebar_) {
         selectingSidebar_ = true;
@@ -669,7 +686,10 @@ void UserWizardUI::updateButtons()
         else if (id == "redo")
             on = on && history_.canRedo();
         else if (id == "delete")
-            on = on && panel_->area() && !panel_->area()->selection().empty();
+            on = on && panel_->area() &&
+                 (!panel_->area()->selection().empty() || focusedView() != nullptr);
+        else if (id == "editScript")
+            on = on && panel_->scriptRunner() != nullptr;
         if (tool->IsEnabled() != on)
             tool->Enable(on);
     }
@@ -845,10 +865,18 @@ void UserWizardUI::updatePropertyModel()
 {
     propertyModelPending_ = false;
     if (propertyForm_ && panel_ && !closing_) {
-        // The selected views' properties, or none.
+        // The selected views' properties (those they share when several
+        // are); without a selection the focused view's.
         propertyForm_->setModel(nullptr);
-        panel_->updatePropertyModel();
-        shownProperties_ = panel_->propertyModel();
+        shownProperties_.reset();
+        PlacedDockArea* placed = panel_->area();
+        if (placed && placed->selection().empty()) {
+            if (auto* view = dynamic_cast<korr::IPropertyProvider*>(focusedView()))
+                shownProperties_ = view->propertyModel();
+        } else {
+            panel_->updatePropertyModel();
+            shownProperties_ = panel_->propertyModel();
+        }
         propertyForm_->setModel(shownProperties_.get());
     }
     propertyModelUpdated.emit();
@@ -880,21 +908,18 @@ void UserWizardUI::addUndoCommand()
     if (!panel_ || closing_)
         return;
     UserWizardUndoStatePtr state = UserWizardUndoState::capture(*this);
+    // A change that ends where the last step ended (a drag's closing
+    // layout pass after the drag was recorded) is no step of its own: its
+    // undo would change nothing.
+    if (currentState_ && state && state->snapshot == currentState_->snapshot &&
+        state->pageId == currentState_->pageId) {
+        updateButtons();
+        return;
+    }
     history_.add(std::make_unique<UserWizardUndoCommand>(*this, currentState_, state));
     currentState_ = std::move(state);
     updateButtons();
     undoCommandAdded.emit();
-}
-
-void UserWizardUI::onFocusChanged()
-{
-    if (!created_ || closing_)
-        return;
-    const korr::GuardedPtr<UserWizardUI> guard(this);
-    post(korr::makeMessageDelegate([guard] {
-        if (UserWizardUI* ui = guard.get())
-            ui->updateButtons();
-    }));
 }
 
 // ---- ILayoutUserWizard -----------------------------------------------------------------------

@@ -54,11 +54,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/gdicmn.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 class wxButton;
 class wxChoice;
+class wxContextMenuEvent;
 class wxSpinCtrl;
 class wxBoxSizer;
 class wxWindow;
@@ -69,6 +71,7 @@ class PropertyModel;
 
 namespace korr::gui::wx {
 class HtmlPrintFrame;
+class MenuPopup;
 class ModelGridAuto;
 class PropertyForm;
 } // namespace korr::gui::wx
@@ -103,6 +106,7 @@ inline constexpr int kWizardHelpId = korr::dialogAnswerId(korr::DialogAnswer::He
 inline constexpr int kWizardCustomId = 5999;
 
 class UserWizardUI;
+class IUserWizardHierarchy;
 struct UserWizardUndoState;
 
 // The wizard's page: a work page whose placed area's pages are the steps,
@@ -235,9 +239,22 @@ public:
     void configure();
     void undo();
     void redo();
+    // The selection; without one, the focused view.
     void deleteSelected();
     // runAddView on the page ("addButton", "addLabel", ...).
     bool addView(const char* operation);
+    // Opens (or raises) the editor of the page's script; false when none
+    // opens.
+    bool editScript();
+    // The page's "add view" menu and its context menu (add views, lock,
+    // paste, script, stretch, title borders), filled for a popup. `event`:
+    // the right click the menu answers (where a new view goes), or null.
+    void fillAddViewMenu(korr::gui::wx::MenuPopup& menu);
+    void fillPageMenu(korr::gui::wx::MenuPopup& menu, wxContextMenuEvent* event);
+    // Pops a menu up over a window at a point of its own (tests replace it).
+    std::function<void(korr::gui::wx::MenuPopup&, wxWindow*, const wxPoint&)> popupMenu;
+    // The toolbar's tool by its id ("save", "addView", "menu", ...), or null.
+    wxWindow* tool(const std::string& id) const;
     // A change of the layout: marks the wizard modified and records an
     // undo step (none while loading, navigating or restoring).
     void layoutChanged();
@@ -268,8 +285,20 @@ public:
     void updatePropertyModel();
     void addUndoCommandLater();
     void addUndoCommand();
-    // A focus change inside the wizard.
-    void onFocusChanged();
+    // A focus change inside the wizard: a window inside a view placed on
+    // the page makes that view the focused one (clearing the selection when
+    // the view is not in it) and refills the property form; the buttons
+    // are updated later in every case.
+    void onFocusChanged(wxWindow* previous, wxWindow* focused);
+    // The view that last took the focus on the page, while it lives.
+    wxWindow* focusedView() const;
+    // The editor's tree of the page's windows (null without one).
+    IUserWizardHierarchy* hierarchy() const { return hierarchy_.get(); }
+    // A change made in the tree: the page is redrawn and the buttons
+    // updated.
+    void onHierarchyChanged();
+    // Brings the tree up to the page later (the page changed).
+    void refreshHierarchy();
 
     // ---- state ----
     UserWizard& wizard() const { return *wizard_; }
@@ -325,6 +354,10 @@ private:
     void onSidebarSelection();
     void layoutWindow();
     void buildEditor();
+    void attachHierarchy();
+    // The page's window (the docked window) whose view is `window` or holds
+    // it; `view` (when given) gets that view.
+    DockComponent* placedViewOf(wxWindow* window, wxWindow** view = nullptr) const;
     void applyCanvasSize();
     void fillStepChooser();
     void updateTitle();
@@ -358,6 +391,10 @@ private:
     wxWindow* canvasFrame_ = nullptr;
     wxWindow* canvas_ = nullptr;
     korr::gui::wx::PropertyForm* propertyForm_ = nullptr;
+    wxBoxSizer* editorRow_ = nullptr;
+    std::unique_ptr<IUserWizardHierarchy> hierarchy_;
+    bool syncingHierarchy_ = false;
+    wxWeakRef<wxWindow> focusedView_;
     std::shared_ptr<korr::PropertyModel> shownProperties_;
     wxChoice* stepChooser_ = nullptr;
     wxSpinCtrl* widthEdit_ = nullptr;

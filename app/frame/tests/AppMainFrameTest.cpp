@@ -29,6 +29,16 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
 #include "app/workspace/NavigationFrame.h"
+#include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/layout_model/LayoutModel.h"
+#include "app/workspace/panels/LayoutHierarchyPanel.h"
+#include "app/wizards/IUserWizardHost.h"
+#include "app/wizards/UserWizard.h"
+#include "app/wizards/UserWizardDialog.h"
+#include "app/wizards/UserWizardModel.h"
+#include "app/wizards/UserWizardUI.h"
+#include "gui/grids/TreeGridAuto.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/TempFiles.h"
@@ -1416,6 +1426,69 @@ TEST_F(AppMainFrameTest, EditDefinitionStartsTheRegisteredEditorWithTheDefinitio
                                          std::chrono::seconds(10)));
     EXPECT_FALSE(std::filesystem::exists(dir / "injected"));
     frame->ecu()->setDefinition(nullptr);
+}
+
+// The wizard editor's "Tab Windows": the tree of its page's windows, which
+// follows the page and whose selection selects the windows there.
+TEST_F(AppMainFrameTest, TheWizardEditorsTreeShowsThePagesWindowsAndSelectsThem)
+{
+    make();
+    txcore::UserWizardModel* model = txcore::UserWizardModel::instance();
+    ASSERT_NE(model, nullptr);
+    auto wizard = std::make_shared<txcore::UserWizard>();
+    wizard->title = korr::String("Boost");
+    wizard->script_id = "boost";
+    for (const char* id : {"one", "two"}) {
+        txcore::UserWizardStep step;
+        step.title = korr::String(id);
+        step.script_id = id;
+        wizard->steps.append(step);
+    }
+    model->addWizard(wizard);
+    txcore::UserWizardDialog* editor = wizard->showWindow(txcore::UserWizardMode::EditInDialog);
+    ASSERT_NE(editor, nullptr);
+    korr::testing::runPendingCalls();
+    txcore::UserWizardUI& ui = editor->ui();
+    ASSERT_NE(ui.hierarchy(), nullptr);
+    auto* tree = dynamic_cast<txcore::LayoutHierarchyPanel*>(ui.hierarchy()->window());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->rootRef(), txcore::LayoutObjectRef::workPage(ui.panel()));
+    EXPECT_GE(tree->GetMinSize().x, tree->FromDIP(250));
+    EXPECT_LT(tree->GetPosition().x, ui.canvas()->GetParent()->GetPosition().x) << "left of the canvas";
+
+    // Views placed on the step's page become rows of the tree.
+    std::vector<txcore::DockedWindow*> placed;
+    std::vector<txcore::DockComponentPtr> keep;
+    for (const char* title : {"Boost Gauge", "Fuel Gauge"}) {
+        auto* docked = new txcore::DockedWindow(new EditView(ui.panel()), korr::String(title), gw::Icon());
+        keep.emplace_back(docked);
+        ASSERT_TRUE(ui.panel()->addWindow(docked, 120, 60));
+        placed.push_back(docked);
+    }
+    korr::testing::runPendingCalls();
+    txcore::LayoutModel* layout = tree->model();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->rootNode()->childCount(), 2);
+    EXPECT_EQ(layout->rootNode()->childNode(0)->name(), korr::String("Boost Gauge"));
+    const auto row = [&](int i) { return layout->indexOf(layout->rootNode()->childNode(i)); };
+
+    // A selection made on the page selects its row...
+    ui.panel()->area()->selectComponents({placed[0]});
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(tree->modelSelection(), korr::ModelSelection(row(0)));
+    // ...and the row selected in the tree selects its window alone.
+    tree->treeGrid()->setRootSelection(korr::ModelSelection(row(1)));
+    korr::testing::runPendingCalls();
+    EXPECT_FALSE(placed[0]->isSelected());
+    EXPECT_TRUE(placed[1]->isSelected());
+
+    // A window deleted on the page leaves the tree.
+    ui.deleteSelected();
+    korr::testing::runPendingCalls();
+    ASSERT_EQ(layout->rootNode()->childCount(), 1);
+    EXPECT_EQ(layout->rootNode()->childNode(0)->name(), korr::String("Boost Gauge"));
+    editor->Close(true);
+    korr::testing::runPendingCalls();
 }
 
 } // namespace appmainframetest

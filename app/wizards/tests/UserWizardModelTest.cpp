@@ -2,6 +2,8 @@
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/archivexml/ArchiveXmlDoc.h"
+#include "app/wizards/UserWizard.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,38 @@ TEST(UserWizardModelTest, ClosesTheShownWindowsWithForce)
     EXPECT_TRUE(hidden.closes.empty());
     EXPECT_TRUE(gone.closes.empty());
     EXPECT_EQ(model.windows(), std::vector<IUserWizardWindow*>{&hidden});
+}
+
+
+// A wizard's stored layout goes through the working layout's document
+// archive and comes back whole.
+TEST(UserWizardModelTest, AWizardsLayoutSurvivesTheLayoutDocument)
+{
+    const std::string file =
+        "<template><wizards><wizard title=\"Boost\" script_id=\"boost\"><steps/>"
+        "<layout><wizard_layout width_dp=\"640\" height_dp=\"300\"><workpage a=\"1\"/>"
+        "</wizard_layout></layout></wizard></wizards></template>";
+    UserWizardModel model;
+    load(model, file);
+    ASSERT_FALSE(model.isEmpty());
+    const korr::String kept = model.root().children.front()->wizard->layout().xml();
+    ASSERT_FALSE(kept.empty());
+
+    korr::ArchiveXmlDoc out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"template", out);
+        serializeWizardTree(out, model);
+    }
+    std::string text;
+    out.toText(text);
+    korr::ArchiveXmlDoc in(korr::ArchiveRead);
+    in.loadString(korr::String::fromUtf8(text));
+    {
+        korr::ArchiveElement root(L"template", in);
+        serializeWizardTree(in, model);
+    }
+    ASSERT_FALSE(model.isEmpty());
+    EXPECT_EQ(model.root().children.front()->wizard->layout().xml(), kept) << text;
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 #include "app/wizards/UserWizardModel.h"
 #include "app/wizards/UserWizardUI.h"
 #include "app/wizards/UserWizardUndo.h"
+#include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/views/AppViewPanel.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/Menu.h"
+#include "gui/windows/PropertyForm.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include <wx/choice.h>
@@ -22,6 +28,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include <memory>
 #include <string>
@@ -344,7 +351,7 @@ TEST(UserWizardUIPosted, RequestsBeforeTheirDelegateRunEndInOneRun)
         ui.closePanel();
         ui.buttonsUpdated.connect([&] { ++buttons; });
         ui.addUndoCommandLater();
-        ui.onFocusChanged();
+        ui.onFocusChanged(nullptr, host);
         korr::testing::runPendingCalls();
         EXPECT_EQ(undos, 1);
         EXPECT_EQ(buttons, 0);
@@ -614,6 +621,12 @@ TEST_F(WizardEditor, ABurstOfChangesIsOneStepAndUndoRestoresSizeAndStep)
     EXPECT_EQ(ui_->widthDp(), 800);
     EXPECT_EQ(ui_->currentStepId(), "c");
     EXPECT_EQ(ui_->history().stepCount(), 2) << "restoring records nothing";
+
+    // A change that leaves everything as the last step left it records no
+    // step: its undo would do nothing.
+    ui_->layoutChanged();
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(ui_->history().stepCount(), 2);
 }
 
 TEST_F(WizardEditor, ADamagedSnapshotLeavesThePageAndTheState)
@@ -738,6 +751,210 @@ TEST_F(WizardEditor, ExportWritesTheFileThenSavesWhateverItGave)
     ui_->exportWizard();
     EXPECT_NE(korr::lastMessage().find(String("Failed to overwrite")), String::npos);
     EXPECT_FALSE(ui_->isModified());
+}
+
+} // namespace
+
+namespace {
+
+// A plain view for the page.
+class PlainView : public txcore::AppViewPanel
+{
+public:
+    explicit PlainView(wxWindow* parent) : AppViewPanel(parent, "plain") {}
+    void serialize(korr::Archive& archive) override { AppView::serialize(archive); }
+    void collectObjects(txcore::ViewObjectList&) override {}
+    void setPageBackground(const wxColour&) override {}
+};
+
+std::vector<std::string> labelsOf(wxMenu& menu)
+{
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (!item->IsSeparator())
+            labels.push_back(item->GetItemLabelText().ToStdString());
+    return labels;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+TEST_F(WizardEditor, TheToolbarKeepsItsOrderAndItsMenusAreThePages)
+{
+    // The captions of the tools, labels and the step chooser left out.
+    std::vector<std::string> captions;
+    for (const char* id : {"save", "export", "undo", "redo", "configure", "editScript", "addView",
+                           "addButton", "addCheckBox", "addDial", "addLabel", "addNumberEdit",
+                           "addNumberGauge", "addOptionEditor", "addRadioButton",
+                           "addToggleButton", "delete", "run", "menu"}) {
+        wxWindow* tool = ui_->tool(id);
+        ASSERT_NE(tool, nullptr) << id;
+        captions.push_back(tool->GetLabel().ToStdString());
+    }
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Save", "Export", "Undo", "Redo", "Configure", "Edit Script",
+                                        "Add View", "Add Button", "Add Checkbox", "Add Dial",
+                                        "Add Label", "Add Number Edit", "Add Number Gauge",
+                                        "Add Option Editor", "Add Radio", "Add Toggle Button",
+                                        "Delete Selected", "Run", "Menu"}));
+    // The tools stand in that order in the bar, Width and Height before Run.
+    wxSizer* bar = ui_->tool("save")->GetContainingSizer();
+    ASSERT_NE(bar, nullptr);
+    std::vector<wxWindow*> order;
+    for (wxSizerItem* item : bar->GetChildren())
+        if (item->GetWindow())
+            order.push_back(item->GetWindow());
+    const auto place = [&](wxWindow* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    EXPECT_LT(place(ui_->tool("configure")), place(ui_->tool("editScript")));
+    EXPECT_LT(place(ui_->tool("addToggleButton")), place(ui_->tool("delete")));
+    EXPECT_LT(place(ui_->tool("delete")), place(ui_->widthEdit()));
+    EXPECT_LT(place(ui_->heightEdit()), place(ui_->tool("run")));
+    EXPECT_LT(place(ui_->stepChooser()), place(ui_->tool("menu")));
+    EXPECT_EQ(place(ui_->tool("menu")), static_cast<long>(order.size()) - 1);
+    // Without a script runner there is no script to edit.
+    EXPECT_FALSE(ui_->tool("editScript")->IsEnabled());
+    EXPECT_FALSE(ui_->editScript());
+
+    // "Add View" and "Menu" pop their menus up under themselves; a right
+    // click on the canvas pops the page's menu up where it was made.
+    struct Popup
+    {
+        std::vector<std::string> labels;
+        wxWindow* over = nullptr;
+        wxPoint at;
+    };
+    std::vector<Popup> popups;
+    ui_->popupMenu = [&](korr::gui::wx::MenuPopup& menu, wxWindow* over, const wxPoint& at) {
+        popups.push_back({labelsOf(menu), over, at});
+    };
+    for (const char* id : {"addView", "menu"})
+        static_cast<korr::gui::wx::Button*>(ui_->tool(id))->clicked.emit();
+    ASSERT_EQ(popups.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        wxWindow* button = ui_->tool(i == 0 ? "addView" : "menu");
+        EXPECT_EQ(popups[i].over, button);
+        EXPECT_EQ(popups[i].at, wxPoint(0, button->GetSize().y)) << "under the button";
+    }
+    EXPECT_FALSE(popups[0].labels.empty()) << "the page's add-view entries";
+    EXPECT_FALSE(contains(popups[0].labels, "Paste"));
+    for (const char* entry : {"Edit Script...", "Paste", "Lock layout (this tab)"})
+        EXPECT_TRUE(contains(popups[1].labels, entry)) << entry;
+
+    const wxPoint screen = ui_->canvas()->ClientToScreen(wxPoint(30, 40));
+    wxContextMenuEvent click(wxEVT_CONTEXT_MENU, ui_->canvas()->GetId(), screen);
+    click.SetEventObject(ui_->canvas());
+    ui_->canvas()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(popups.size(), 3u);
+    EXPECT_EQ(popups[2].labels, popups[1].labels);
+    EXPECT_EQ(popups[2].over, host_);
+    EXPECT_EQ(popups[2].at, host_->ScreenToClient(screen));
+    // The property form keeps its own menu.
+    wxContextMenuEvent inForm(wxEVT_CONTEXT_MENU, ui_->propertyForm()->GetId(), screen);
+    inForm.SetEventObject(ui_->propertyForm());
+    ui_->propertyForm()->GetEventHandler()->ProcessEvent(inForm);
+    EXPECT_EQ(popups.size(), 3u);
+}
+
+TEST_F(WizardEditor, TheFocusedViewShowsItsPropertiesAndIsDeletedWithoutASelection)
+{
+    txcore::PlacedDockArea* placed = ui_->panel()->area();
+    ASSERT_NE(placed, nullptr);
+    const auto place = [&](const char* title) {
+        auto* view = new PlainView(ui_->panel());
+        auto* docked = new txcore::DockedWindow(view, String(title), korr::gui::wx::Icon());
+        const txcore::DockComponentPtr keep(docked);
+        EXPECT_TRUE(ui_->panel()->addWindow(docked, 120, 60));
+        return std::pair{view, docked};
+    };
+    const auto [boostView, boost] = place("Boost");
+    const auto [fuelView, fuel] = place("Fuel");
+    auto* inner = new wxPanel(fuelView);
+    korr::testing::runPendingCalls();
+    EXPECT_FALSE(ui_->tool("delete")->IsEnabled()) << "no selection and no focused view";
+
+    placed->selectComponents({boost});
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(ui_->propertyForm()->model(), boostView->propertyModel().get());
+
+    // The focus inside the other view: the selection goes, that view is the
+    // focused one and the form shows its properties.
+    ui_->onFocusChanged(nullptr, inner);
+    korr::testing::runPendingCalls();
+    EXPECT_TRUE(placed->selection().empty());
+    EXPECT_EQ(ui_->focusedView(), fuelView);
+    EXPECT_EQ(ui_->propertyForm()->model(), fuelView->propertyModel().get());
+    EXPECT_TRUE(ui_->tool("delete")->IsEnabled());
+
+    // The focus into a selected view keeps the selection.
+    placed->selectComponents({boost});
+    korr::testing::runPendingCalls();
+    ui_->onFocusChanged(nullptr, boostView);
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(placed->selection().size(), 1u);
+    EXPECT_EQ(ui_->focusedView(), boostView);
+    // A window outside the page's views changes nothing.
+    ui_->onFocusChanged(nullptr, ui_->propertyForm());
+    EXPECT_EQ(ui_->focusedView(), boostView);
+
+    // With a selection Delete Selected deletes it; without, the focused view.
+    const korr::GuardedPtr<txcore::DockComponent> boostAlive(boost);
+    const korr::GuardedPtr<txcore::DockComponent> fuelAlive(fuel);
+    ui_->onFocusChanged(nullptr, inner);
+    placed->selectComponents({boost});
+    korr::testing::runPendingCalls();
+    ui_->deleteSelected();
+    korr::testing::runPendingCalls();
+    EXPECT_FALSE(boostAlive) << "the selection";
+    ASSERT_TRUE(fuelAlive);
+    ui_->deleteSelected();
+    korr::testing::runPendingCalls();
+    EXPECT_FALSE(fuelAlive) << "the focused view";
+    EXPECT_EQ(ui_->focusedView(), nullptr);
+    EXPECT_FALSE(ui_->tool("delete")->IsEnabled());
+    EXPECT_EQ(ui_->hierarchy(), nullptr) << "no main frame, no tree";
+}
+
+} // namespace
+
+namespace {
+
+// Escape clears the page's selection, but not while the property form has
+// the focus (it ends the form's edit there).
+TEST_F(WizardEditor, EscapeClearsTheSelectionOutsideThePropertyForm)
+{
+    txcore::PlacedDockArea* placed = ui_->panel()->area();
+    auto* view = new PlainView(ui_->panel());
+    auto* docked = new txcore::DockedWindow(view, String("Boost"), korr::gui::wx::Icon());
+    const txcore::DockComponentPtr keep(docked);
+    ASSERT_TRUE(ui_->panel()->addWindow(docked, 120, 60));
+    auto* edit = new wxTextCtrl(ui_->propertyForm(), wxID_ANY);
+    auto* inView = new wxTextCtrl(view, wxID_ANY);
+    host_->Raise();
+    korr::testing::runPendingCalls();
+    inView->SetFocus();
+    korr::testing::pumpEvents();
+    if (wxWindow::FindFocus() != inView)
+        GTEST_SKIP() << "this display gives no keyboard focus";
+
+    const auto escape = [&] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(wxWindow::FindFocus());
+        host_->GetEventHandler()->ProcessEvent(key);
+    };
+    placed->selectComponents({docked});
+    edit->SetFocus();
+    korr::testing::pumpEvents();
+    escape();
+    EXPECT_EQ(placed->selection().size(), 1u) << "the property form's Escape";
+    inView->SetFocus();
+    korr::testing::pumpEvents();
+    placed->selectComponents({docked});
+    escape();
+    EXPECT_TRUE(placed->selection().empty());
 }
 
 } // namespace

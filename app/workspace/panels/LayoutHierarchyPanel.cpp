@@ -129,11 +129,12 @@ LayoutHierarchyPanel::~LayoutHierarchyPanel()
     treeGrid_->detachModel();
 }
 
-void LayoutHierarchyPanel::setModelHost(ILayoutModelHost* host)
+void LayoutHierarchyPanel::setModelHost(ILayoutModelHost* host, const LayoutObjectRef& root)
 {
-    if (host == host_ && model_)
+    if (host == host_ && root == root_ && model_)
         return;
     host_ = host;
+    root_ = root;
     buildModel();
 }
 
@@ -141,7 +142,7 @@ void LayoutHierarchyPanel::buildModel()
 {
     // The grid moves to the new model before the old one goes: its tree
     // keeps no index of a dead model.
-    auto next = std::make_unique<LayoutModel>(host_);
+    auto next = std::make_unique<LayoutModel>(host_, root_);
     treeGrid_->setEditorFactory(next.get());
     treeGrid_->setModel(next.get());
     model_.swap(next);
@@ -150,6 +151,7 @@ void LayoutHierarchyPanel::buildModel()
     model_->changed.connect(this, [this](const korr::ModelSelection&, const korr::Model*) {
         syncFromModel();
     });
+    model_->pageSelectionChanged.connect(this, [this](wxWindow*) { syncFromModel(); });
     if (WorkspaceDockArea* area = workspaceAreaOf(this))
         area->layoutChanged().connect(this, [this] { rebuildModelLater(); });
     if (host_) {
@@ -157,8 +159,10 @@ void LayoutHierarchyPanel::buildModel()
             tabs->pagesChanged.connect(this, [this] { rebuildModelLater(); });
             tabs->groupsChanged.connect(this, [this] { rebuildModelLater(); });
         }
-        // User wizard windows opening for editing, closing.
-        for (korr::Signal<>* signal : {host_->userWizardEditorsChanged(), host_->userWizardClosing()})
+        // User wizard windows opening for editing, closing; a wizard's
+        // layout edited.
+        for (korr::Signal<>* signal : {host_->userWizardEditorsChanged(), host_->userWizardClosing(),
+                                       host_->userWizardLayoutChanged()})
             if (signal)
                 signal->connect(this, [this] { rebuildModelLater(); });
     }

@@ -13,7 +13,8 @@
 // arrive (rebuildModelLater); a rebuild keeps the selected nodes, the
 // scroll position and the focus. The frame hands the panel its layout host
 // (the main frame's tab groups and sidebars) and the window that had the
-// focus; without a host the tree is empty. There is one panel per process
+// focus; without a host the tree is empty. A change of a page's selection
+// selects the rows of its windows. There is one panel per process
 // ("LayoutHierarchy" and "LayoutHierarchyPanel" in the view registry).
 //
 // Dragging selected rows moves the first of them: as a dock component into a
@@ -79,8 +80,10 @@ public:
     LayoutModel* model() const { return model_.get(); }
 
     // The main frame the tree shows (null: an empty tree); a new host
-    // builds the model afresh.
-    void setModelHost(ILayoutModelHost* host);
+    // builds the model afresh. With a root, the tree is that object's
+    // subtree alone (a wizard editor's page).
+    void setModelHost(ILayoutModelHost* host, const LayoutObjectRef& root = {});
+    const LayoutObjectRef& rootRef() const { return root_; }
     // Selects the node of the window (or of the nearest window around it
     // that has one), after bringing the tree up to date.
     void selectWindow(wxWindow* window);
@@ -176,6 +179,7 @@ private:
     std::unique_ptr<korr::gui::wx::AutoScroller> autoScroller_;
     std::unique_ptr<LayoutModel> model_;
     ILayoutModelHost* host_ = nullptr;
+    LayoutObjectRef root_;
     bool rebuildPending_ = false;
     bool syncSuppressed_ = false;
     int rebuilds_ = 0;

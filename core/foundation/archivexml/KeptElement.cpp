@@ -72,26 +72,34 @@ void copyCleaned(const DomComposite& from, DomBuilder& to)
 void KeptElement::read(Archive& archive)
 {
     xml_.clear();
+    if (!archive.isText())
+        return;
     RCPtr<ArchiveMemento> memento = archive.createMemento();
-    auto* source = dynamic_cast<ArchiveXmlMemento*>(memento.get());
-    if (!source)
+    if (!memento)
         return;
     ArchiveXml copy(ArchiveWrite);
     {
         ArchiveElement root(kRoot, copy);
-        if (withAttributes_)
-            source->copyAttributesTo(copy);
-        source->copyTo(copy);
+        if (auto* source = dynamic_cast<ArchiveXmlMemento*>(memento.get())) {
+            if (withAttributes_)
+                source->copyAttributesTo(copy);
+            source->copyTo(copy);
+        } else {
+            // The document archive (the large files') copies the element's
+            // attributes with its children; those not kept go below.
+            memento->copyTo(copy);
+        }
     }
     const DomElement* root = copy.dom().rootElement();
     // An element without content keeps nothing, as an absent one.
-    if (!root || (!root->hasChildren() && root->attributes().empty()))
+    if (!root || (!root->hasChildren() && (!withAttributes_ || root->attributes().empty())))
         return;
     ArchiveXml cleaned(ArchiveWrite);
     DomBuilder builder(cleaned.dom());
     builder.startElement(root->name());
-    for (const DomAttribute& attribute : root->attributes())
-        builder.setAttribute(attribute.name, attribute.value);
+    if (withAttributes_)
+        for (const DomAttribute& attribute : root->attributes())
+            builder.setAttribute(attribute.name, attribute.value);
     copyCleaned(*root, builder);
     builder.endElement();
     cleaned.writeToString(xml_, false);

@@ -2,6 +2,7 @@
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/archivexml/ArchiveXmlDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,31 @@ TEST(KeptElementTest, AnEmptyElementAndABinaryArchiveKeepNothing)
     Archive saving(static_cast<std::ostream&>(out), ArchiveWrite);
     kept.write(saving);
     EXPECT_TRUE(out.str().empty());
+}
+
+// The large files' document archive keeps the same as the plain one: the
+// working layout carries what its objects keep.
+TEST(KeptElementTest, TheDocumentArchiveKeepsWhatThePlainOneKeeps)
+{
+    for (const bool withAttributes : {true, false}) {
+        SCOPED_TRACE(withAttributes);
+        ArchiveXmlDoc archive(ArchiveRead);
+        archive.loadString(String::fromUtf8(kLayout));
+        ArchiveElement root(L"layout", archive);
+        ArchiveElement part(L"part", archive);
+        ASSERT_TRUE(part.entered());
+        KeptElement kept(withAttributes);
+        kept.read(archive);
+        EXPECT_FALSE(kept.empty());
+        EXPECT_EQ(kept.xml(), readPart(kLayout, withAttributes).xml());
+    }
+    ArchiveXmlDoc empty(ArchiveRead);
+    empty.loadString(String("<layout><part a=\"1\"/></layout>"));
+    ArchiveElement root(L"layout", empty);
+    ArchiveElement part(L"part", empty);
+    KeptElement kept(false);
+    kept.read(empty);
+    EXPECT_TRUE(kept.empty());
 }
 
 } // namespace

@@ -65,6 +65,10 @@ public:
                                    std::size_t size);
 
 private:
+    // decode() past its common case: a frame that spans reads, bytes to
+    // drop, a failed checksum.
+    std::size_t decodeFrom(const std::uint8_t* data, std::size_t size,
+                           std::optional<std::uint64_t> readTime);
     // Drops the bytes before the buffer's next header byte after its first.
     void resynchronise();
 

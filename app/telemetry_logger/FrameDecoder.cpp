@@ -95,11 +95,16 @@ void FrameDecoder::resynchronise()
 
 std::size_t FrameDecoder::decode(const std::uint8_t* data, std::size_t size)
 {
-    return decode(data, size, std::nullopt);
+    return decodeRead(data, size, false, 0);
 }
 
-std::size_t FrameDecoder::decode(const std::uint8_t* data, std::size_t size,
-                                 std::optional<std::uint64_t> readTime)
+std::size_t FrameDecoder::decode(const std::uint8_t* data, std::size_t size, std::uint64_t readTime)
+{
+    return decodeRead(data, size, true, readTime);
+}
+
+std::size_t FrameDecoder::decodeRead(const std::uint8_t* data, std::size_t size, bool timed,
+                                     std::uint64_t readTime)
 {
     // A complete frame the caller left in the buffer lends its storage to
     // the next one of the same size.
@@ -120,7 +125,7 @@ std::size_t FrameDecoder::decode(const std::uint8_t* data, std::size_t size,
             const std::size_t frameSize = std::size_t(frameSize_);
             const std::uint8_t* frame = data + i;
             if (checksumIn(setup_, frame, frameSize) == frame[frameSize - 1]) {
-                timestamp_ = readTime ? *readTime : clock_.elapsedMs();
+                timestamp_ = timed ? readTime : clock_.elapsedMs();
                 if (reuse)
                     copyFrame(buffer_.data(), frame, frameSize);
                 else
@@ -132,17 +137,17 @@ std::size_t FrameDecoder::decode(const std::uint8_t* data, std::size_t size,
     }
     if (reuse)
         buffer_.clear();
-    return decodeFrom(data, size, readTime);
+    return decodeFrom(data, size, timed, readTime);
 }
 
-std::size_t FrameDecoder::decodeFrom(const std::uint8_t* data, std::size_t size,
-                                     std::optional<std::uint64_t> readTime)
+std::size_t FrameDecoder::decodeFrom(const std::uint8_t* data, std::size_t size, bool timed,
+                                     std::uint64_t readTime)
 {
     std::size_t i = 0;
     // Set when a failed frame of the read goes on at a header byte inside
     // it: that attempt keeps the failed frame's time, as it would in the
     // buffer.
-    bool timed = false;
+    bool resumed = false;
     while (i < size) {
         if (buffer_.empty()) {
             // Bytes before a header byte are dropped.
@@ -152,9 +157,9 @@ std::size_t FrameDecoder::decodeFrom(const std::uint8_t* data, std::size_t size,
                     return size;
                 i = std::size_t(static_cast<const std::uint8_t*>(found) - data);
             }
-            if (!timed)
-                timestamp_ = readTime ? *readTime : clock_.elapsedMs();
-            timed = false;
+            if (!resumed)
+                timestamp_ = timed ? readTime : clock_.elapsedMs();
+            resumed = false;
             // A frame wholly inside the read is checked where it lies and
             // copied out only when it is good.
             if (frameSize_ <= size - i) {
@@ -170,7 +175,7 @@ std::size_t FrameDecoder::decodeFrom(const std::uint8_t* data, std::size_t size,
                 const void* next = std::memchr(frame + 1, setup_.header, frameSize - 1);
                 if (next) {
                     i = std::size_t(static_cast<const std::uint8_t*>(next) - data);
-                    timed = true;
+                    resumed = true;
                 } else {
                     i += frameSize;
                 }

@@ -2,7 +2,9 @@
 // of 13 data bytes after a header, one in 64 followed by a stray byte and
 // one in 128 with a bad checksum), fed in reads of 4 KB as the reader feeds
 // it, beside a plain loop that sums the same bytes frame by frame, in the
-// same run. Aim: 3x or less. The decoder also
+// same run. Aim: 3x or less; a second row takes every frame out of the
+// decoder as the logger's reader does (its buffer swapped with a frame
+// node's). The decoder also
 // must not allocate once its buffer has held a frame: the allocations of
 // the timed runs are counted and printed (aim: 0).
 #include "app/telemetry_logger/FrameDecoder.h"
@@ -70,7 +72,24 @@ const std::vector<std::uint8_t>& recording()
 // As the reader decodes: reads of 4 KB, the clock asked once a read.
 constexpr std::size_t kRead = 4096;
 
-std::size_t decodeAll(korr::sdlm::FrameDecoder& decoder, const std::vector<std::uint8_t>& bytes)
+// Frames taken out as the logger's reader takes them: each buffer swapped
+// with one of a ring of frame nodes, and the decoder's buffer emptied.
+struct Taker
+{
+    // A power of two: the next node by a mask.
+    std::vector<std::vector<std::uint8_t>> ring = std::vector<std::vector<std::uint8_t>>(64);
+    std::size_t next = 0;
+
+    void take(korr::sdlm::FrameDecoder& decoder)
+    {
+        ring[next].swap(decoder.buffer());
+        decoder.buffer().clear();
+        next = (next + 1) & (ring.size() - 1);
+    }
+};
+
+std::size_t decodeAll(korr::sdlm::FrameDecoder& decoder, const std::vector<std::uint8_t>& bytes,
+                      Taker* taker = nullptr)
 {
     std::size_t frames = 0;
     for (std::size_t read = 0; read < bytes.size(); read += kRead) {
@@ -82,6 +101,8 @@ std::size_t decodeAll(korr::sdlm::FrameDecoder& decoder, const std::vector<std::
             at += decoder.decode(data + at, size - at, now);
             if (!decoder.complete())
                 break;
+            if (taker)
+                taker->take(decoder);
             ++frames;
         }
     }
@@ -107,6 +128,28 @@ void BM_FrameDecoder(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 BENCHMARK(BM_FrameDecoder)->Unit(benchmark::kMillisecond);
+
+// The same with every frame taken out of the decoder, as the reader does.
+void BM_FrameDecoderTaken(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& bytes = recording();
+    korr::sdlm::FrameDecoder decoder(kSetup);
+    Taker taker;
+    // Every node of the ring has held a frame before the timed runs.
+    decodeAll(decoder, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4096), &taker);
+    std::size_t frames = 0;
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const std::size_t before = gAllocations.load();
+        frames = decodeAll(decoder, bytes, &taker);
+        allocations += gAllocations.load() - before;
+        benchmark::DoNotOptimize(frames);
+    }
+    state.counters["frames"] = double(frames);
+    state.counters["allocations"] = double(allocations);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_FrameDecoderTaken)->Unit(benchmark::kMillisecond);
 
 // The same bytes summed frame by frame at known places: what checking the
 // frames costs at the least.
@@ -168,11 +211,15 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.seconds["BM_FrameDecoder"];
+    const double taken = reporter.seconds["BM_FrameDecoderTaken"];
     const double plain = reporter.seconds["BM_PlainChecksum"];
     if (ours > 0 && plain > 0)
         std::printf("telemetry_frames: %.2f x the plain checksum loop (%.1f ms, plain %.1f ms for "
                     "100 MB; aim 3.0 or less)\n",
                     ours / plain, ours * 1e3, plain * 1e3);
+    if (taken > 0 && plain > 0)
+        std::printf("telemetry_frames taken out: %.2f x the plain checksum loop (%.1f ms)\n",
+                    taken / plain, taken * 1e3);
     benchmark::Shutdown();
     return 0;
 }

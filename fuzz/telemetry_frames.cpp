@@ -4,9 +4,12 @@
 // the stream. Every frame the decoder completes must be of the frame size,
 // begin with the header byte and carry its checksum; a completing call's
 // cursor must lie in the read, and no call may hold more bytes than a frame.
+// The frames must be those a second decoder cuts from the same bytes fed
+// one byte a call, which takes every frame through its buffer.
 #include "app/telemetry_logger/FrameDecoder.h"
 
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,6 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 8;
 
     korr::sdlm::FrameDecoder decoder(setup);
+    korr::sdlm::FrameDecoder byByte(setup);
+    std::size_t byByteAt = 0;
+    // The next frame the byte-by-byte decoder completes; false at the end.
+    const auto nextByByte = [&]() {
+        while (byByteAt < size) {
+            byByte.decode(data + byByteAt, 1);
+            if (byByte.complete())
+                return true;
+            ++byByteAt;
+        }
+        return false;
+    };
     std::size_t at = 0;
     while (at < size) {
         const std::size_t read = std::min(chunk, size - at);
@@ -42,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 korr::sdlm::FrameDecoder::checksumOf(setup, frame.data(), frame.size()) !=
                     frame.back())
                 std::abort();
+            if (!nextByByte() || byByte.buffer() != frame)
+                std::abort();
             // Going on from the checksum byte, as the reader does.
             offset += stop;
             if (offset >= read)
@@ -49,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         at += read;
     }
+    if (nextByByte())
+        std::abort();
     return 0;
 }

@@ -19,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace korr::sdlm {
@@ -45,8 +44,7 @@ public:
     // on the decoder's stop-watch (elapsed()): frames starting in the read
     // carry that time, so a reader asks the clock once a read, not once a
     // frame.
-    std::size_t decode(const std::uint8_t* data, std::size_t size,
-                       std::optional<std::uint64_t> readTime);
+    std::size_t decode(const std::uint8_t* data, std::size_t size, std::uint64_t readTime);
     // The stop-watch reading, as the frames' times count.
     std::uint64_t elapsed() { return clock_.elapsedMs(); }
 
@@ -65,6 +63,13 @@ public:
                                    std::size_t size);
 
 private:
+    // decode() with the read's time when `timed`, else the clock's.
+    std::size_t decodeRead(const std::uint8_t* data, std::size_t size, bool timed,
+                           std::uint64_t readTime);
+    // decodeRead() past its common case: a frame that spans reads, bytes to
+    // drop, a failed checksum.
+    std::size_t decodeFrom(const std::uint8_t* data, std::size_t size, bool timed,
+                           std::uint64_t readTime);
     // Drops the bytes before the buffer's next header byte after its first.
     void resynchronise();
 

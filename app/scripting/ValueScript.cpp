@@ -7,7 +7,11 @@
 #include "app/scripting/JSScript.h"
 #include "app/scripting/JScriptContext.h"
 #include "app/scripting/ScriptErrorQueue.h"
+#include "app/scripting/ViewScript.h"
+#include "app/scripting/WindowScript.h"
 #include "app/scripting/v8/JSConvert.h"
+#include "app/views/AppView.h"
+#include "app/views/IViewPage.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/transactions/Ecu.h"
@@ -220,6 +224,12 @@ void ValueScript::prepare()
         v8::HandleScope handles(context.isolate());
         releaseHandles();
         if (!globalsInstalled_) {
+            if (auto* view = dynamic_cast<AppView*>(view_.get())) {
+                if (IViewPage* page = view->workPage())
+                    if (wxWindow* window = page->pageWindow())
+                        installWindowGlobal(context, "window", window);
+                installViewGlobal(context, "view", view);
+            }
             if (definition_)
                 installEcuDefinition(context, definition_);
             globalsInstalled_ = true;

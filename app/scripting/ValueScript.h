@@ -13,6 +13,8 @@
 //
 // The holder is what the view's session reads through (its calibration);
 // the engine sees it and the session's definition, not the session itself.
+// The script sees its view as "view" and the view's work page, when it sits
+// on one, as "window".
 // Until it has a holder nothing compiles and no function is called.
 //
 // Failures go to the script error queue and never stop the view: a throwing

@@ -8,6 +8,7 @@
 #include "app/views/IWorkPage.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
+#include "gui/widgets/Panel.h"
 
 #include <wx/app.h>
 #include <wx/window.h>
@@ -377,12 +378,29 @@ JScriptContext& jsScriptContext(const JSCall& call)
     return *context;
 }
 
+namespace {
+
+korr::GuardedObject* viewGuardedObject(AppView* view)
+{
+    if (!view)
+        return nullptr;
+    if (auto* guarded = dynamic_cast<korr::GuardedObject*>(view))
+        return guarded;
+    // A view that is also a scriptable object (a value-scripted control)
+    // holds two guarded-object parts, its panel's and its script owner's, so
+    // the cast above is ambiguous. The panel's is the view's owner: the one
+    // its connections and the scripts' wrappers follow.
+    return dynamic_cast<korr::gui::wx::Panel*>(view->window());
+}
+
+} // namespace
+
 v8::Local<v8::Value> jsWrapView(JScriptContext& context, AppView* view)
 {
     v8::Isolate* isolate = context.isolate();
     if (!view)
         return v8::Null(isolate);
-    auto* guarded = dynamic_cast<korr::GuardedObject*>(view);
+    auto* guarded = viewGuardedObject(view);
     if (!guarded)
         raiseScriptException(isolate, korr::String(L"Could not cast AppView to GuardedObject"));
     auto* shape = dynamic_cast<JSViewTemplate*>(view->scriptTemplate(context));

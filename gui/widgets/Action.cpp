@@ -1,17 +1,20 @@
 #include "gui/widgets/Action.h"
 
 #include "gui/graphics/BitmapEffects.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/MenuText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/log.h>
 #include <wx/toolbar.h>
-#include <wx/windowid.h>
 #include <wx/utils.h>
+#include <wx/windowid.h>
 
 namespace korr::gui::wx {
 
@@ -46,6 +49,61 @@ int itemPosition(wxMenu& menu, const wxMenuItem* item)
         if (node->GetData() == item)
             return pos;
     return -1;
+}
+
+// A tool's bitmaps on a tool bar at a display scale. The GUI library picks a
+// bundle's bitmap by the window's content scale, which GTK keeps at 1 on a
+// desktop at 150 %: this bundle's own size is the icon's at the tool bar's
+// display scale, and any content scale comes on top of it. Each bitmap is
+// drawn by the icon at the scale asked for, its scale factor the content
+// scale, so that it takes the bundle's size in logical pixels.
+class ToolIconBundle : public wxBitmapBundleImpl
+{
+public:
+    ToolIconBundle(Icon icon, wxSize base, int percent)
+        : icon_(std::move(icon)), base_(base), percent_(percent)
+    {}
+
+    wxSize GetDefaultSize() const override { return at(percent_ / 100.0); }
+    wxSize GetPreferredBitmapSizeAtScale(double scale) const override
+    {
+        return at(scale * percent_ / 100.0);
+    }
+    wxBitmap GetBitmap(const wxSize& size) override
+    {
+        const int percent = std::max(1, int(std::int64_t(size.x) * 100 / std::max(1, base_.x)));
+        wxBitmap bitmap = icon_.bitmap(percent);
+        if (!bitmap.IsOk())
+            return bitmap;
+        if (bitmap.GetSize() != size)
+            bitmap =
+                wxBitmap(bitmap.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH), 32);
+        // Changes the scale factor of this bitmap only (not the source's).
+        bitmap.SetScaleFactor(double(size.x) / std::max(1, GetDefaultSize().x));
+        return bitmap;
+    }
+
+private:
+    wxSize at(double scale) const
+    {
+        return wxSize(std::max(1, int(base_.x * scale + 0.5)),
+                      std::max(1, int(base_.y * scale + 0.5)));
+    }
+
+    Icon icon_;
+    wxSize base_;
+    int percent_;
+};
+
+// The icon's bundle for a tool of `toolBar`, at the tool bar's display scale.
+wxBitmapBundle toolBundle(const Icon& icon, const wxWindow& toolBar)
+{
+    if (icon.isEmpty())
+        return wxBitmapBundle();
+    const wxBitmap base = icon.bitmap(100);
+    if (!base.IsOk())
+        return wxBitmapBundle();
+    return wxBitmapBundle::FromImpl(new ToolIconBundle(icon, base.GetSize(), dpiPercent(&toolBar)));
 }
 
 } // namespace
@@ -240,8 +298,9 @@ void Action::addToAuiToolBar(wxAuiToolBar& toolBar)
     if (!owner())
         return;
     ActionHandler::instance().addAuiToolBar(&toolBar, owner());
-    wxAuiToolBarItem* item = toolBar.AddTool(id_, tooltipText(), toBitmapBundle(icon_), shortHelp(),
-                                             isCheckable() ? wxITEM_CHECK : wxITEM_NORMAL);
+    wxAuiToolBarItem* item =
+        toolBar.AddTool(id_, tooltipText(), toolBundle(icon_, toolBar), shortHelp(),
+                        isCheckable() ? wxITEM_CHECK : wxITEM_NORMAL);
     if (item)
         updateAuiTool(*item, toolBar);
 }
@@ -312,8 +371,8 @@ void Action::updateAuiTool(wxAuiToolBarItem& item, wxAuiToolBar& toolBar)
     item.SetHasDropDown(hasDropDown());
     const Icon& shown =
         isCheckable() && isChecked() && !checkedIcon_.isEmpty() ? checkedIcon_ : icon_;
-    item.SetBitmap(toBitmapBundle(shown));
-    item.SetDisabledBitmap(toBitmapBundle(disabledIcon_));
+    item.SetBitmap(toolBundle(shown, toolBar));
+    item.SetDisabledBitmap(toolBundle(disabledIcon_, toolBar));
     if (isCheckable())
         toolBar.ToggleTool(id_, isChecked());
     toolBar.EnableTool(id_, isEnabled());

@@ -109,6 +109,9 @@ PCLoggingControls::PCLoggingControls(wxWindow* parent)
     config->Add(fileFormat_, 0, wxEXPAND | wxBOTTOM, border);
     config->Add(dirLabel, 0, wxEXPAND);
     config->Add(dirPicker_, 0, wxEXPAND | wxBOTTOM, border);
+    // The free-space text is long: in a narrow window it wraps to the
+    // column rather than running under the control column.
+    freeSpace_->setWrap(true);
     config->Add(freeSpace_, 0, wxEXPAND);
 
     auto* control = new wxBoxSizer(wxVERTICAL);

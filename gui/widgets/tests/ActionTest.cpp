@@ -1,5 +1,7 @@
 #include "gui/widgets/Action.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/TestIcons.h"
 #include "testing/TestSupport.h"
 
@@ -7,11 +9,13 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace korr::gui::wx;
@@ -424,6 +428,56 @@ TEST_F(ActionTest, ToolsMirrorTheActionAndRouteOnce)
     EXPECT_EQ(toolBar->FindTool(action.id()), nullptr);
     handler().unregisterAuiToolBar(toolBar);
     EXPECT_FALSE(handler().isRegistered(toolBar));
+}
+
+// A tool's icon follows the tool bar's display scale, though GTK keeps the
+// windows' content scale at 1 at 150 %: the bitmap drawn, its disabled
+// form and the room the tool takes all grow with it. The tool bar at each
+// scale goes to screenshots/tool-bar-<scale>.png.
+TEST_F(ActionTest, ToolIconsFollowTheDisplayScale)
+{
+    wxInitAllImageHandlers();
+    for (const int percent : {100, 150, 200}) {
+        SCOPED_TRACE(percent);
+        korr::testing::DisplayScale scale(percent);
+        auto* toolBar = new AuiToolBar(frame);
+        Action play;
+        play.set(frame, "&Play", {}, svgIcon(String("M3 2 L13 8 L3 14 Z")));
+        Action stop;
+        stop.set(frame, "&Stop", {}, svgIcon(String("M3 3 H13 V13 H3 Z")));
+        stop.setCheckable();
+        play.addToAuiToolBar(*toolBar);
+        stop.addToAuiToolBar(*toolBar);
+        toolBar->Realize();
+        const wxSize expected(16 * percent / 100, 16 * percent / 100);
+        wxAuiToolBarItem* tool = toolBar->FindTool(play.id());
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetBitmapFor(toolBar).GetLogicalSize(), expected);
+        EXPECT_GE(toolBar->GetToolRect(play.id()).height, expected.y);
+
+        // A state change sets the bitmaps again, at the same scale.
+        play.setEnabled(false);
+        stop.setChecked(true);
+        korr::testing::runPendingCalls(1);
+        EXPECT_EQ(tool->GetDisabledBitmapFor(toolBar).GetLogicalSize(), expected);
+        EXPECT_EQ(toolBar->FindTool(stop.id())->GetBitmapFor(toolBar).GetLogicalSize(), expected);
+
+        frame->SetClientSize(toolBar->GetBestSize() + wxSize(20, 0));
+        toolBar->SetSize(toolBar->GetBestSize());
+        frame->Show();
+        wxTheApp->Yield(true);
+        wxBitmap shot;
+        renderWindowToBitmap(toolBar, shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(
+            korr::testing::screenshotPath("tool-bar-" + std::to_string(percent) + ".png").string(),
+            wxBITMAP_TYPE_PNG);
+        frame->Hide();
+        handler().unregisterAuiToolBar(toolBar);
+        toolBar->Destroy();
+        korr::testing::runPendingCalls(1);
+    }
 }
 
 TEST_F(ActionTest, NoOwnerNoShortcutNoTool)

@@ -92,6 +92,20 @@ TEST_F(NumberEditViewTest, TheValueScriptsNumberIsShown)
     EXPECT_EQ(view->script(), String(NumberEditView::kDefaultScript));
 }
 
+// The value script sees its own view as "view": the number edit is a panel
+// and a scriptable object at once, and its script object still reaches it.
+TEST_F(NumberEditViewTest, TheValueScriptReadsItsView)
+{
+    NumberEditView* view = makeEdit();
+    view->setValue(6.5);
+    view->setScript(String("var seen = typeof view;\n"
+                           "function onGetValue() {\n"
+                           "    return seen == 'object' ? view.value * 2 : -1;\n"
+                           "}\n"));
+    view->valueScript()->prepare(); // runs the top level, then onGetValue once
+    EXPECT_DOUBLE_EQ(view->value(), 13.0);
+}
+
 TEST_F(NumberEditViewTest, TheArchiveKeepsTheValueAndTheScript)
 {
     NumberEditView* view = makeEdit();

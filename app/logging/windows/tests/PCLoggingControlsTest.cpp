@@ -19,6 +19,8 @@
 
 #include <ctime>
 #include <string>
+#include <wx/arrstr.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
@@ -164,6 +166,38 @@ TEST(PCLoggingControlsFreeSpace, FixedDisksOnly)
     const std::wstring text = PCLoggingControls::freeSpaceText(here, false).ToStdWstring();
     if (text != L"Not a fixed or removable disk")
         EXPECT_NE(text.find(L" of "), std::wstring::npos) << text;
+}
+
+// In a narrow window the free-space text wraps inside its column: every line
+// it shows fits the label, the label shows all of them, and it stays clear
+// of the control column on its right.
+TEST_F(ControlsTest, TheFreeSpaceTextWrapsInANarrowWindow)
+{
+    controls->setFolder(L"/home/user/Logs");
+    frame->SetClientSize(500, 260);
+    frame->Show();
+    frame->Layout();
+    korr::testing::settle(10);
+    frame->Layout();
+    korr::testing::settle(10);
+
+    korr::gui::wx::Label* label = controls->freeSpaceLabel();
+    EXPECT_EQ(label->text().ToStdWstring().rfind(L"Free disk space for selected folder: ", 0), 0u);
+    const wxRect box = label->GetRect();
+    wxClientDC dc(label);
+    dc.SetFont(label->GetFont());
+    const wxString shown = label->GetLabelText();
+    wxString rebuilt;
+    for (const wxString& line : wxSplit(shown, '\n', '\0')) {
+        SCOPED_TRACE(line.ToStdString());
+        EXPECT_LE(dc.GetTextExtent(line).x, box.width);
+        rebuilt += rebuilt.empty() ? line : " " + line;
+    }
+    EXPECT_EQ(rebuilt.ToStdWstring(), label->text().ToStdWstring()) << "no words lost to the wrap";
+    EXPECT_GE(box.height, dc.GetMultiLineTextExtent(shown).y);
+    EXPECT_LE(box.GetRight(), controls->startButton()->GetPosition().x);
+    EXPECT_LE(box.GetRight(), controls->GetClientSize().x);
+    snapshot(controls, "pc_logging_controls_500.png");
 }
 
 TEST_F(ControlsTest, Screenshot)

@@ -5,6 +5,7 @@
 #include "app/controllers_windows/LinkToControllerDialog.h"
 #include "app/controllers_windows/LinkedControllersDialog.h"
 #include "app/controllers_windows/LiveTrimControl.h"
+#include "app/frame/MainDocumentPanel.h"
 #include "app/frame/testsupport/SimulatedFrameTest.h"
 #include "app/value_editors/ControllerLinkMenu.h"
 #include "app/views/CommandIds.h"
@@ -24,6 +25,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -296,6 +300,41 @@ TEST_F(ControllerWindowsTest, TheLinkedListManagesTheTargets)
         click(dialog->clearAllButton());
     }
     EXPECT_TRUE(manager().hasNoLinks());
+}
+
+// The current tab's layout file carries a copy of the links; reading it
+// back leaves the links as they are, and the whole layout carries none.
+TEST_F(ControllerWindowsTest, TheCurrentTabFileCarriesTheLinksAndNothingReadsThem)
+{
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_NE(frame->documentPanel(), nullptr);
+    frame->documentPanel()->ensureOneTab();
+    manager().link(nano, {ControllerSignalType::CC, 0, 7}, {}, target("RPM"), {});
+    const auto text = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path tab = dir / "tab.qxt";
+    const std::filesystem::path whole = dir / "whole.qxt";
+    ASSERT_TRUE(frame->saveCurrentTabFile(korr::testing::pathText(tab)));
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(whole)));
+    const std::string saved = text(tab);
+    const auto copy = saved.find("<controllers>");
+    ASSERT_NE(copy, std::string::npos) << saved;
+    const auto device = saved.find("<device type=\"Midi\" dev=\"nanoKONTROL2\"", copy);
+    EXPECT_LT(device, saved.find("</controllers>")) << saved;
+    EXPECT_NE(saved.find("<link type=\"CC\" index=\"7\" channel=\"0\"", device),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(text(whole).find("<controllers"), std::string::npos);
+
+    // Links changed since: the tab's copy does not bring the old ones back.
+    manager().clearAllLinks();
+    manager().link(pots, {ControllerSignalType::Encoder, 1, 0}, {}, target("trim"), {});
+    ASSERT_TRUE(frame->loadLayoutFiles({korr::testing::pathText(tab)}, true));
+    ASSERT_EQ(manager().linkedTargets().size(), 1u);
+    EXPECT_EQ(manager().linkedTargets()[0], target("trim"));
+    EXPECT_FALSE(manager().findLink(nano->name().name, {ControllerSignalType::CC, 0, 7}));
 }
 
 TEST_F(ControllerWindowsTest, LiveTrimShowsTheModifierAndStepsIt)

@@ -337,6 +337,74 @@ TEST_F(ControllerWindowsTest, TheCurrentTabFileCarriesTheLinksAndNothingReadsThe
     EXPECT_FALSE(manager().findLink(nano->name().name, {ControllerSignalType::CC, 0, 7}));
 }
 
+// The list's column widths are kept with the dialog's geometry: closed and
+// opened again it shows them as they were left.
+TEST_F(ControllerWindowsTest, TheLinkedListKeepsItsColumnWidths)
+{
+    ASSERT_NE(frame->showCommandWindow(txcore::cmd::linkedControllers), nullptr);
+    auto* dialog = txcore::openLinkedControllersDialogInstance();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->grid()->GetColumnCount(), 2);
+    dialog->grid()->SetColumnWidth(0, 211);
+    dialog->grid()->SetColumnWidth(1, 57);
+    dialog->Close();
+    korr::testing::runPendingCalls(3);
+    ASSERT_EQ(txcore::openLinkedControllersDialogInstance(), nullptr);
+    const std::string stored =
+        frame->userSettings()
+            .value(korr::String("LinkedControllersDialog/grid"), korr::String())
+            .toString()
+            .toStdString();
+    EXPECT_NE(stored.find("<cols "), std::string::npos) << stored;
+
+    ASSERT_NE(frame->showCommandWindow(txcore::cmd::linkedControllers), nullptr);
+    dialog = txcore::openLinkedControllersDialogInstance();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->grid()->GetColumnWidth(0), 211);
+    EXPECT_EQ(dialog->grid()->GetColumnWidth(1), 57);
+}
+
+// A stored layout comes from the settings file: what does not read, or a
+// width that is not sane, leaves the column as it is.
+TEST_F(ControllerWindowsTest, AStoredColumnLayoutThatDoesNotReadChangesNothing)
+{
+    ASSERT_NE(frame->showCommandWindow(txcore::cmd::linkedControllers), nullptr);
+    auto* dialog = txcore::openLinkedControllersDialogInstance();
+    ASSERT_NE(dialog, nullptr);
+    wxListView* list = dialog->grid();
+    const struct
+    {
+        const char* text;
+        int first;
+        int second;
+    } cases[] = {
+        {"", 100, 100},
+        {"not xml", 100, 100},
+        {"<other widths=\"50;60\"/>", 100, 100},
+        {"<cols widths=\"nan;-5\"/>", 100, 100},
+        {"<cols widths=\"1e300;70\"/>", 100, 70},
+        {"<cols widths=\"80\"/>", 80, 100},
+        {"<cols widths=\"80;90;95;99\"/>", 80, 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        list->SetColumnWidth(0, 100);
+        list->SetColumnWidth(1, 100);
+        txcore::applyListColumnLayout(*list, korr::String(c.text));
+        EXPECT_EQ(list->GetColumnWidth(0), c.first);
+        EXPECT_EQ(list->GetColumnWidth(1), c.second);
+    }
+    // Its own text reads back.
+    list->SetColumnWidth(0, 123);
+    list->SetColumnWidth(1, 45);
+    const korr::String text = txcore::listColumnLayoutText(*list);
+    list->SetColumnWidth(0, 100);
+    list->SetColumnWidth(1, 100);
+    txcore::applyListColumnLayout(*list, text);
+    EXPECT_EQ(list->GetColumnWidth(0), 123);
+    EXPECT_EQ(list->GetColumnWidth(1), 45);
+}
+
 TEST_F(ControllerWindowsTest, LiveTrimShowsTheModifierAndStepsIt)
 {
     ASSERT_TRUE(connectByToolBar());

@@ -7,6 +7,8 @@
 //      the frame's) offers "&Link to controller...", which opens the link
 //      dialog on the surface; with Auto Detect, the surface's CC 7 fills
 //      the value control, and OK links it.
+//      The link is saved as "controllers/DEMO16/1.00.xml" in the user's
+//      folder, and Configure > Linked Controllers... lists it.
 //   2. A CC 7 change from the surface writes "Idle Target" in the
 //      simulator's memory, and the surface gets the value back as feedback
 //      on its output.
@@ -14,6 +16,8 @@
 #include "app/controllers/testsupport/FakeMidiPorts.h"
 #include "app/controllers_windows/ControllerWindows.h"
 #include "app/controllers_windows/LinkToControllerDialog.h"
+#include "app/controllers_windows/LinkedControllersDialog.h"
+#include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/StatusBar.h"
 #include "app/session/Session.h"
@@ -27,6 +31,7 @@
 #include "ecu/objects/EcuObject.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/widgets/AbstractKnobEdit.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -38,10 +43,15 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -196,6 +206,41 @@ TEST_F(ControllersDemoWalkTest, ACcOfTheSurfaceLinksIdleTargetWritesItAndGetsFee
     txcore::ControllerManager& manager = txcore::ControllerManager::instance();
     ASSERT_EQ(manager.linkedTargets().size(), 1u);
     EXPECT_EQ(manager.linkedTargets()[0].name, String("Idle Target"));
+    // The links of the demo's definition and version, in the user's folder.
+    const std::filesystem::path file(manager.configurationPath().toStdWString());
+    EXPECT_EQ(file.filename(), "1.00.xml");
+    EXPECT_EQ(file.parent_path().filename(), "DEMO16");
+    EXPECT_EQ(file.parent_path().parent_path().filename(), "controllers");
+    {
+        std::ifstream in(file);
+        const std::string saved{std::istreambuf_iterator<char>(in), {}};
+        const auto link = saved.find("<link type=\"CC\" index=\"7\" channel=\"0\">");
+        ASSERT_NE(link, std::string::npos) << saved;
+        EXPECT_NE(saved.find("<object name=\"Idle Target\"", link), std::string::npos) << saved;
+    }
+    // Configure > Linked Controllers... lists it.
+    {
+        wxMenuBar* bar = frame->GetMenuBar();
+        ASSERT_NE(bar, nullptr);
+        const int at = bar->FindMenu("&Configure");
+        ASSERT_NE(at, wxNOT_FOUND);
+        wxMenu* configure = bar->GetMenu(std::size_t(at));
+        korr::gui::wx::Action* action = frame->actions()->find("actions/linkedControllers");
+        ASSERT_NE(action, nullptr);
+        wxMenuItem* item = configure->FindItem(action->id());
+        ASSERT_NE(item, nullptr) << "Linked Controllers... is not under Configure";
+        ASSERT_TRUE(settle([&] { return item->IsEnabled(); })) << "Linked Controllers... stays off";
+        configure->SendEvent(action->id());
+    }
+    txcore::LinkedControllersDialog* linked = nullptr;
+    ASSERT_TRUE(settle([&] {
+        linked = txcore::openLinkedControllersDialogInstance();
+        return linked && linked->IsShown();
+    })) << "Configure > Linked Controllers... showed no list";
+    ASSERT_EQ(linked->grid()->GetItemCount(), 1);
+    EXPECT_EQ(linked->grid()->GetItemText(0, 0).utf8_string(), "Idle Target");
+    picture(linked, "controllers-demo-2-linked");
+    linked->Close();
 
     // ---- 2. A CC change writes "Idle Target"; the surface gets feedback ----
     const int surfaceOutput = surfaceInput + 1;

@@ -98,7 +98,8 @@ std::shared_ptr<void> registerControllerWindows()
     return registerControllerWindows(nullptr);
 }
 
-std::shared_ptr<void> registerControllerWindows(std::unique_ptr<korr::platform::midi::Ports> midiPorts)
+std::shared_ptr<void>
+registerControllerWindows(std::unique_ptr<korr::platform::midi::Ports> midiPorts)
 {
     auto registration = std::make_shared<Registration>();
     ControllerManager& manager = ControllerManager::instance();

@@ -323,8 +323,7 @@ TEST_F(ControllerWindowsTest, TheCurrentTabFileCarriesTheLinksAndNothingReadsThe
     ASSERT_NE(copy, std::string::npos) << saved;
     const auto device = saved.find("<device type=\"Midi\" dev=\"nanoKONTROL2\"", copy);
     EXPECT_LT(device, saved.find("</controllers>")) << saved;
-    EXPECT_NE(saved.find("<link type=\"CC\" index=\"7\" channel=\"0\"", device),
-              std::string::npos)
+    EXPECT_NE(saved.find("<link type=\"CC\" index=\"7\" channel=\"0\"", device), std::string::npos)
         << saved;
     EXPECT_EQ(text(whole).find("<controllers"), std::string::npos);
 

@@ -95,9 +95,17 @@ LinkToControllerDialog* openLinkToControllerDialogInstance()
 
 std::shared_ptr<void> registerControllerWindows()
 {
+    return registerControllerWindows(nullptr);
+}
+
+std::shared_ptr<void>
+registerControllerWindows(std::unique_ptr<korr::platform::midi::Ports> midiPorts)
+{
     auto registration = std::make_shared<Registration>();
     ControllerManager& manager = ControllerManager::instance();
-    registration->midi = std::make_shared<MidiSystem>(korr::platform::midi::makePortMidiPorts());
+    if (!midiPorts)
+        midiPorts = korr::platform::midi::makePortMidiPorts();
+    registration->midi = std::make_shared<MidiSystem>(std::move(midiPorts));
     installControllerDeviceKinds(manager, registration->midi);
     registration->watch = std::make_unique<ControllerDeviceWatch>(manager);
     manager.setLinkDialogOpener(

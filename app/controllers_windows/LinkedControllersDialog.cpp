@@ -7,7 +7,10 @@
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/objects/EcuObject.h"
+#include "gui/grids/GridColumnWidths.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/AppMessageBox.h"
@@ -16,6 +19,7 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <set>
 
 namespace txcore {
@@ -29,7 +33,62 @@ korr::GuardedPtr<LinkedControllersDialog>& openInstance()
     return dialog;
 }
 
+constexpr const char* kGeometryKey = "LinkedControllersDialog/geometry";
+constexpr const char* kGridKey = "LinkedControllersDialog/grid";
+
+int dpiPercentOf(const wxWindow& window)
+{
+    return std::max(1, window.FromDIP(100));
+}
+
 } // namespace
+
+korr::String listColumnLayoutText(wxListCtrl& list)
+{
+    const int scale = dpiPercentOf(list);
+    korr::gui::wx::GridColumnWidthRecord record;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        const int width = list.GetColumnWidth(column);
+        record.total += width;
+        record.widths.push_back(width);
+        record.widthsDp.push_back(width * 100.0 / scale);
+    }
+    record.totalDp = record.total * 100.0 / scale;
+    try {
+        korr::ArchiveXml archive(korr::ArchiveWrite);
+        {
+            korr::ArchiveElement cols(L"cols", archive);
+            korr::gui::wx::transferWidthRecord(archive, record);
+        }
+        korr::String text;
+        archive.writeToString(text, false);
+        return text;
+    } catch (const std::exception&) {
+        return korr::String();
+    }
+}
+
+void applyListColumnLayout(wxListCtrl& list, const korr::String& text)
+{
+    if (text.empty())
+        return;
+    korr::gui::wx::GridColumnWidthRecord record;
+    try {
+        korr::ArchiveXml archive(korr::ArchiveRead);
+        archive.readFromString(text);
+        korr::ArchiveElement cols(L"cols", archive);
+        if (!cols)
+            return;
+        korr::gui::wx::transferWidthRecord(archive, record);
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::vector<int> widths = korr::gui::wx::pixelWidths(record, dpiPercentOf(list));
+    const int columns = std::min(int(widths.size()), list.GetColumnCount());
+    for (int column = 0; column < columns; ++column)
+        if (widths[std::size_t(column)] >= 0)
+            list.SetColumnWidth(column, widths[std::size_t(column)]);
+}
 
 LinkedControllersDialog::LinkedControllersDialog(wxWindow* parent, ControllerManager& manager)
     : Dialog(parent, korr::translate(korr::String("Linked Controllers")),
@@ -65,9 +124,11 @@ LinkedControllersDialog::LinkedControllersDialog(wxWindow* parent, ControllerMan
     SetSizer(content);
     SetSize(FromDIP(wxSize(300, 400)));
     CentreOnParent();
-    if (AppMainFrame* frame = AppMainFrame::instance())
-        korr::gui::wx::restoreGeometry(*this, frame->userSettings(),
-                                       korr::String("LinkedControllersDialog/geometry"));
+    if (AppMainFrame* frame = AppMainFrame::instance()) {
+        korr::gui::wx::restoreGeometry(*this, frame->userSettings(), korr::String(kGeometryKey));
+        applyListColumnLayout(
+            *grid_, frame->userSettings().value(korr::String(kGridKey), korr::String()).toString());
+    }
 
     add_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { addLink(); });
     remove_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { removeSelected(); });
@@ -86,9 +147,10 @@ LinkedControllersDialog::LinkedControllersDialog(wxWindow* parent, ControllerMan
 
 LinkedControllersDialog::~LinkedControllersDialog()
 {
-    if (AppMainFrame* frame = AppMainFrame::instance())
-        korr::gui::wx::saveGeometry(*this, frame->userSettings(),
-                                    korr::String("LinkedControllersDialog/geometry"));
+    if (AppMainFrame* frame = AppMainFrame::instance()) {
+        korr::gui::wx::saveGeometry(*this, frame->userSettings(), korr::String(kGeometryKey));
+        frame->userSettings().setValue(korr::String(kGridKey), listColumnLayoutText(*grid_));
+    }
     changed_.disconnect();
     removed_.disconnect();
     if (openInstance().get() == this)

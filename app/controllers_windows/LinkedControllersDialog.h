@@ -10,6 +10,7 @@
 #include "gui/widgets/Dialog.h"
 
 class wxButton;
+class wxListCtrl;
 class wxListView;
 
 namespace txcore {
@@ -46,6 +47,14 @@ private:
     wxButton* remove_ = nullptr;
     wxButton* clearAll_ = nullptr;
 };
+
+// A list's column widths in the form the grids keep theirs (an archive text
+// with the element "cols", pixels and device-independent pixels), and back.
+// The text comes from the settings file: one that does not read, or widths
+// that are not sane, leave the columns as they are; entries beyond the
+// list's columns are ignored.
+korr::String listColumnLayoutText(wxListCtrl& list);
+void applyListColumnLayout(wxListCtrl& list, const korr::String& text);
 
 // Opens the one dialog, or raises the open one, and selects the target's row.
 LinkedControllersDialog* openLinkedControllersDialog(wxWindow* parent, ControllerManager& manager,

@@ -116,6 +116,7 @@
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ColourPickerDialog.h"
 #include "gui/windows/GradientPickerDialog.h"
+#include "platform/midi/MidiPorts.h"
 #include "platform/process/NamedMutex.h"
 
 #include <algorithm>
@@ -702,7 +703,8 @@ void App::loadUserSettingsAndApply()
     guards_->actionConfigWindow = txcore::registerActionConfigWindow();
     korr::logging::logInfo("Startup: registerControllerWindows");
     guards_->controllerWindows.reset();
-    guards_->controllerWindows = txcore::registerControllerWindows();
+    guards_->controllerWindows = txcore::registerControllerWindows(
+        hooks().makeMidiPorts ? hooks().makeMidiPorts() : nullptr);
 }
 
 korr::ISettings& App::settings()

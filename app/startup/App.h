@@ -61,6 +61,10 @@ namespace lumo {
 struct AnalysisServices;
 } // namespace lumo
 
+namespace korr::platform::midi {
+class Ports;
+} // namespace korr::platform::midi
+
 namespace txcore {
 
 struct StartupHooks
@@ -90,6 +94,8 @@ struct StartupHooks
     // The update server the feed addresses begin with (scheme, host and
     // port). Empty: the maker's server.
     std::string updateServer;
+    // The MIDI ports the external controllers use. Empty: the system's.
+    std::function<std::unique_ptr<korr::platform::midi::Ports>()> makeMidiPorts;
 };
 // The hooks while a guard installs them (tests); without one, every step
 // does the program's own.

@@ -5,6 +5,7 @@
 #include "app/controllers_windows/LinkToControllerDialog.h"
 #include "app/controllers_windows/LinkedControllersDialog.h"
 #include "app/controllers_windows/LiveTrimControl.h"
+#include "app/frame/MainDocumentPanel.h"
 #include "app/frame/testsupport/SimulatedFrameTest.h"
 #include "app/value_editors/ControllerLinkMenu.h"
 #include "app/views/CommandIds.h"
@@ -24,6 +25,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -296,6 +300,108 @@ TEST_F(ControllerWindowsTest, TheLinkedListManagesTheTargets)
         click(dialog->clearAllButton());
     }
     EXPECT_TRUE(manager().hasNoLinks());
+}
+
+// The current tab's layout file carries a copy of the links; reading it
+// back leaves the links as they are, and the whole layout carries none.
+TEST_F(ControllerWindowsTest, TheCurrentTabFileCarriesTheLinksAndNothingReadsThem)
+{
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_NE(frame->documentPanel(), nullptr);
+    frame->documentPanel()->ensureOneTab();
+    manager().link(nano, {ControllerSignalType::CC, 0, 7}, {}, target("RPM"), {});
+    const auto text = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path tab = dir / "tab.qxt";
+    const std::filesystem::path whole = dir / "whole.qxt";
+    ASSERT_TRUE(frame->saveCurrentTabFile(korr::testing::pathText(tab)));
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(whole)));
+    const std::string saved = text(tab);
+    const auto copy = saved.find("<controllers>");
+    ASSERT_NE(copy, std::string::npos) << saved;
+    const auto device = saved.find("<device type=\"Midi\" dev=\"nanoKONTROL2\"", copy);
+    EXPECT_LT(device, saved.find("</controllers>")) << saved;
+    EXPECT_NE(saved.find("<link type=\"CC\" index=\"7\" channel=\"0\"", device), std::string::npos)
+        << saved;
+    EXPECT_EQ(text(whole).find("<controllers"), std::string::npos);
+
+    // Links changed since: the tab's copy does not bring the old ones back.
+    manager().clearAllLinks();
+    manager().link(pots, {ControllerSignalType::Encoder, 1, 0}, {}, target("trim"), {});
+    ASSERT_TRUE(frame->loadLayoutFiles({korr::testing::pathText(tab)}, true));
+    ASSERT_EQ(manager().linkedTargets().size(), 1u);
+    EXPECT_EQ(manager().linkedTargets()[0], target("trim"));
+    EXPECT_FALSE(manager().findLink(nano->name().name, {ControllerSignalType::CC, 0, 7}));
+}
+
+// The list's column widths are kept with the dialog's geometry: closed and
+// opened again it shows them as they were left.
+TEST_F(ControllerWindowsTest, TheLinkedListKeepsItsColumnWidths)
+{
+    ASSERT_NE(frame->showCommandWindow(txcore::cmd::linkedControllers), nullptr);
+    auto* dialog = txcore::openLinkedControllersDialogInstance();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->grid()->GetColumnCount(), 2);
+    dialog->grid()->SetColumnWidth(0, 211);
+    dialog->grid()->SetColumnWidth(1, 57);
+    dialog->Close();
+    korr::testing::runPendingCalls(3);
+    ASSERT_EQ(txcore::openLinkedControllersDialogInstance(), nullptr);
+    const std::string stored =
+        frame->userSettings()
+            .value(korr::String("LinkedControllersDialog/grid"), korr::String())
+            .toString()
+            .toStdString();
+    EXPECT_NE(stored.find("<cols "), std::string::npos) << stored;
+
+    ASSERT_NE(frame->showCommandWindow(txcore::cmd::linkedControllers), nullptr);
+    dialog = txcore::openLinkedControllersDialogInstance();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->grid()->GetColumnWidth(0), 211);
+    EXPECT_EQ(dialog->grid()->GetColumnWidth(1), 57);
+}
+
+// A stored layout comes from the settings file: what does not read, or a
+// width that is not sane, leaves the column as it is.
+TEST_F(ControllerWindowsTest, AStoredColumnLayoutThatDoesNotReadChangesNothing)
+{
+    ASSERT_NE(frame->showCommandWindow(txcore::cmd::linkedControllers), nullptr);
+    auto* dialog = txcore::openLinkedControllersDialogInstance();
+    ASSERT_NE(dialog, nullptr);
+    wxListView* list = dialog->grid();
+    const struct
+    {
+        const char* text;
+        int first;
+        int second;
+    } cases[] = {
+        {"", 100, 100},
+        {"not xml", 100, 100},
+        {"<other widths=\"50;60\"/>", 100, 100},
+        {"<cols widths=\"nan;-5\"/>", 100, 100},
+        {"<cols widths=\"1e300;70\"/>", 100, 70},
+        {"<cols widths=\"80\"/>", 80, 100},
+        {"<cols widths=\"80;90;95;99\"/>", 80, 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        list->SetColumnWidth(0, 100);
+        list->SetColumnWidth(1, 100);
+        txcore::applyListColumnLayout(*list, korr::String(c.text));
+        EXPECT_EQ(list->GetColumnWidth(0), c.first);
+        EXPECT_EQ(list->GetColumnWidth(1), c.second);
+    }
+    // Its own text reads back.
+    list->SetColumnWidth(0, 123);
+    list->SetColumnWidth(1, 45);
+    const korr::String text = txcore::listColumnLayoutText(*list);
+    list->SetColumnWidth(0, 100);
+    list->SetColumnWidth(1, 100);
+    txcore::applyListColumnLayout(*list, text);
+    EXPECT_EQ(list->GetColumnWidth(0), 123);
+    EXPECT_EQ(list->GetColumnWidth(1), 45);
 }
 
 TEST_F(ControllerWindowsTest, LiveTrimShowsTheModifierAndStepsIt)

@@ -62,6 +62,7 @@ protected:
             errors.push_back(text.ToStdString());
         };
         hooks.loadUserSettings = &DemoHome::walkSettings;
+        amendHooks(hooks);
         startupHooks.emplace(hooks);
         wxAppConsole* previous = wxAppConsole::GetInstance();
         app.reset(new txcore::App);
@@ -92,6 +93,8 @@ protected:
         runner.reset();
         noSleep.reset();
     }
+    // A walk's own start-up hooks, before the program starts.
+    virtual void amendHooks(txcore::StartupHooks&) {}
     // Clicks the tool of the command on the frame's tool bar.
     void clickTool(const char* id)
     {

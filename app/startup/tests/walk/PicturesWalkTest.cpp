@@ -331,15 +331,18 @@ TEST_F(PicturesWalkTest, checkBoxesExcludeEachOtherAndPicturesStayInTheLayout)
         seconds(60)))
         << "Save Working Layout Now wrote no " << layout;
     ASSERT_TRUE(revertLayout());
+    // The view read again names its file without the folder that no longer
+    // holds it (until then the account may still show the view it replaces).
     ui = program.waitFor(
         [](const Ui& now) {
             const std::optional<Found> view = imageView(now);
-            return view && flagOf(*view->window, "picture");
+            return view && flagOf(*view->window, "picture") &&
+                   textOf(*view->window, "file") == "logo.png";
         },
         seconds(60));
-    ASSERT_TRUE(ui) << "the layout read again lost the picture whose file is gone\n"
+    ASSERT_TRUE(ui) << "the layout read again lost the picture whose file is gone, or named "
+                       "the file with its old folder\n"
                     << program.lastSeen();
-    EXPECT_EQ(textOf(*imageView(*ui)->window, "file"), "logo.png");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("pictures-6-image-read-again");
 

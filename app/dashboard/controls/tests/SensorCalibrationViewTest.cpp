@@ -10,6 +10,7 @@
 #include "app/analysis_views/windows/MathScriptPanel.h"
 #include "app/graphs/TableEditorDialog.h"
 #include "app/session/testsupport/SessionFixture.h"
+#include "app/docking/model/DockedWindow.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -598,6 +599,39 @@ TEST_F(SensorViewTest, TheTableEditorFollowsTheViewsVisibility)
     EXPECT_TRUE(dialog->IsShown());
     view->Show(true);
     EXPECT_TRUE(dialog->IsShown());
+}
+
+// On a locked work page the view's context menu is the base menu alone;
+// unlocked, the view's three items follow it.
+TEST_F(SensorViewTest, ALockedPageShowsOnlyTheBaseMenu)
+{
+    auto* page = new txcore::testing::FakePage(frame);
+    auto* placed = new SensorCalibrationView(page);
+    placed->setViewObject(session.get(), table);
+    const korr::RefCountedGuardedPtr<txcore::testing::TestArea> area(
+        new txcore::testing::TestArea(1, page));
+    const korr::RefCountedGuardedPtr<txcore::DockedWindow> docked(
+        new txcore::DockedWindow(placed, String("Sensor"), korr::gui::wx::Icon()));
+    area->setContent(docked.get());
+    const auto labels = [placed] {
+        korr::gui::wx::MenuPopup menu;
+        placed->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        std::vector<std::string> out;
+        for (wxMenuItem* item : menu.GetMenuItems())
+            out.push_back(item->GetItemLabelText().ToStdString());
+        return out;
+    };
+    const std::vector<std::string> unlocked = labels();
+    page->locked = true;
+    const std::vector<std::string> locked = labels();
+    ASSERT_FALSE(locked.empty());
+    std::vector<std::string> expected = locked;
+    for (const char* own : {"Add Preset to Layout", "Manage Presets...", "Reload from Calibration..."})
+        expected.push_back(own);
+    EXPECT_EQ(unlocked, expected);
+    page->locked = false;
+    viewHost.documentLocked = true;
+    EXPECT_EQ(labels(), locked);
 }
 
 // ---- the table editor panel ------------------------------------------------------------------

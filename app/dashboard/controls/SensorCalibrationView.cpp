@@ -660,8 +660,8 @@ std::optional<std::int32_t> pinPullupOf(vellora::MetaObject& option, vellora::IC
     const String item = option.getText(0, &cal);
     const vellora::A2DPinModel& inputs = vellora::a2dPinModel(cal);
     for (int i = 0; i < inputs.rowCount() && !item.empty(); ++i) {
-        if (const vellora::PinRow* row = inputs.row(i); row && row->name == item) {
-            number = row->id;
+        if (inputs.textOf(inputs.idAt(i)) == item) {
+            number = inputs.idAt(i);
             break;
         }
     }

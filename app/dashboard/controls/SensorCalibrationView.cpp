@@ -26,7 +26,10 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/DataRangeList.h"
 #include "ecu/objects/Table.h"
+#include "ecu/pins/PinModel.h"
+#include "ecu/pins/PinUsage.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/Chart2D.h"
 #include "gui/graphics/DcDpi.h"
@@ -42,6 +45,8 @@
 #include "gui/windows/TaskDialog.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include <wx/choice.h>
 #include <wx/settings.h>
@@ -120,6 +125,7 @@ SensorCalibrationView::SensorCalibrationView(wxWindow* parent)
     };
     inputListener_.setCallback(liveChanged);
     outputListener_.setCallback(liveChanged);
+    shown().connect([this](bool on) { showTableDialogWithView(on); });
     rebuildPresetList();
     updateLiveValues();
     refreshChart();
@@ -129,6 +135,8 @@ SensorCalibrationView::~SensorCalibrationView()
 {
     inputListener_.setCallback({});
     outputListener_.setCallback({});
+    calibrationConnection_.disconnect();
+    calibrationGone_.disconnect();
     if (tableDialog_)
         tableDialog_->Destroy();
     if (SensorCalibrationPresetManager* manager = presetManager_.get())
@@ -639,10 +647,60 @@ void SensorCalibrationView::setInputA2dOption(vellora::MetaObject* option)
     modified();
 }
 
+namespace {
+
+// The pull-up in ohms of the analogue input pin the option selects: the
+// input is the one named like the option's current item, or, for an option
+// whose value is the input number itself, the one of that number (16 bits).
+// None when no pin of the definition's extension carries that input or the
+// pin has no resistor.
+std::optional<std::int32_t> pinPullupOf(vellora::MetaObject& option, vellora::ICalibration& cal)
+{
+    std::optional<std::int32_t> number;
+    const String item = option.getText(0, &cal);
+    const vellora::A2DPinModel& inputs = vellora::a2dPinModel(cal);
+    for (int i = 0; i < inputs.rowCount() && !item.empty(); ++i) {
+        if (inputs.textOf(inputs.idAt(i)) == item) {
+            number = inputs.idAt(i);
+            break;
+        }
+    }
+    const vellora::ComType* type = option.asComType();
+    if (!number && type && type->isAnalogInput()) {
+        if (const auto raw = vellora::pinNumberOf(option.getReal(0, &cal)))
+            number = std::int32_t(std::uint16_t(*raw));
+    }
+    vellora::PinUsage usage;
+    if (!number || !usage.computeForA2D(cal, *number) || usage.pullupValue == 0)
+        return std::nullopt;
+    return usage.pullupValue;
+}
+
+} // namespace
+
 void SensorCalibrationView::updatePullupFromA2dOption()
 {
-    // The pull-up of the option's pin is not known to the definitions this
-    // program reads yet: the pull-up edit keeps its value.
+    // Definitions give pull-ups per pin only: an option's items carry no
+    // attributes of their own.
+    vellora::MetaObject* option = inputA2dOption_.get();
+    vellora::ICalibration* cal = liveCalibration();
+    if (!option || !cal)
+        return;
+    if (const auto ohms = pinPullupOf(*option, *cal))
+        pullup_->setValue(double(*ohms));
+}
+
+void SensorCalibrationView::onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes)
+{
+    vellora::MetaObject* option = inputA2dOption_.get();
+    if (!option)
+        return;
+    // A calibration that does not know its changed ranges may have changed
+    // the option too.
+    vellora::DataRangeList memory;
+    memory.addObject(*option);
+    if (changes.empty() || memory.touches(changes))
+        updatePullupFromA2dOption();
 }
 
 void SensorCalibrationView::updateLiveValues()
@@ -1180,12 +1238,30 @@ void SensorCalibrationView::openTableEditor()
     auto* s = dynamic_cast<Session*>(session());
     if (!t || !s)
         return;
+    tableDialogHiddenWithView_ = false;
     if (tableDialog_) {
         tableDialog_->Show();
         tableDialog_->Raise();
         return;
     }
     tableDialog_ = korr::openTableEditor(this, t, s);
+}
+
+void SensorCalibrationView::showTableDialogWithView(bool on)
+{
+    if (!tableDialog_) {
+        tableDialogHiddenWithView_ = false;
+        return;
+    }
+    if (!on) {
+        // An editor the user closed stays closed when the view comes back.
+        tableDialogHiddenWithView_ = tableDialog_->IsShown();
+        if (tableDialogHiddenWithView_)
+            tableDialog_->Hide();
+    } else if (tableDialogHiddenWithView_) {
+        tableDialogHiddenWithView_ = false;
+        tableDialog_->Show();
+    }
 }
 
 // ---- AppView ---------------------------------------------------------------------------------
@@ -1196,6 +1272,18 @@ void SensorCalibrationView::setSession(IViewSession* s)
     if (auto* full = dynamic_cast<Session*>(s)) {
         inputUnitSelector_->model().setUnits(full->unitsModel().quantities);
         outputUnitSelector_->model().setUnits(full->unitsModel().quantities);
+    }
+    calibrationConnection_.disconnect();
+    calibrationGone_.disconnect();
+    if (vellora::ICalibration* cal = liveCalibration()) {
+        calibrationConnection_ =
+            cal->changed.connect([this](const std::vector<vellora::ChangeDetail>& changes) {
+                onCalibrationChanged(changes);
+            });
+        calibrationGone_ = cal->destroyed.connect([this](vellora::ICalibration*) {
+            calibrationConnection_.disconnect();
+            calibrationGone_.disconnect();
+        });
     }
     updateLiveValues();
 }

@@ -23,6 +23,7 @@
 #include "app/views/AppViewPanel.h"
 #include "app/views/IObjectView.h"
 #include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "core/units/UnitRef.h"
 
@@ -57,8 +58,9 @@ class UnitSelector;
 } // namespace lumo
 
 namespace vellora {
+struct ChangeDetail;
 class Table;
-}
+} // namespace vellora
 
 namespace txcore {
 
@@ -208,6 +210,9 @@ private:
     void onEdited();
     void updateInputUnitSelector();
     void updatePullupFromA2dOption();
+    void onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes);
+    // Hides the open table editor with the view and shows it again with it.
+    void showTableDialogWithView(bool on);
     void updateLiveValues();
     void showApplyState(bool differs);
     void rebuildPresetList();
@@ -233,7 +238,10 @@ private:
     std::shared_ptr<korr::gui::wx::ChartDataSet> chartData_;
     std::shared_ptr<korr::gui::wx::ChartAxis> xAxis_, yAxis_;
     MetaObjectListener inputListener_, outputListener_;
+    korr::SignalConnectionTemporary calibrationConnection_;
+    korr::SignalConnectionTemporary calibrationGone_;
     wxWeakRef<korr::TableEditorDialog> tableDialog_;
+    bool tableDialogHiddenWithView_ = false;
     korr::GuardedPtr<SensorCalibrationPresetManager> presetManager_;
     korr::String lastGoodFunction_{kDefaultFunction};
     bool loading_ = false;

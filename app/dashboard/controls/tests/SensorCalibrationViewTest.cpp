@@ -10,13 +10,16 @@
 #include "app/analysis_views/windows/MathScriptPanel.h"
 #include "app/graphs/TableEditorDialog.h"
 #include "app/session/testsupport/SessionFixture.h"
+#include "app/docking/model/DockedWindow.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/DialogAnswer.h"
 #include "core/models/model/CommandHistory.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
 #include "gui/controls/Chart2D.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
@@ -486,6 +489,149 @@ TEST_F(SensorViewTest, TheTableButtonOpensOneTableEditorPerView)
     view->setSensorTable(other);
     korr::testing::pumpEvents();
     EXPECT_EQ(view->tableDialog(), nullptr);
+}
+
+// The pull-up comes from the pin of the analogue input the A2D option
+// selects: by the option's value where it is the input number, or by the
+// name of its current item; a pin without a resistor, or no pin, leaves the
+// edit alone. A later change of the option's value brings the new pin's.
+TEST_F(SensorViewTest, ThePullupFollowsThePinOfTheA2dOption)
+{
+    for (int i = 0; i < 4; ++i) {
+        vellora::Parameter* input = vdf->createParameter();
+        input->setName(String(("A0" + std::to_string(i) + ": %1").c_str()));
+        input->setAddress(sessiontest::kCalStart + 0x80 + i, 1);
+    }
+    const auto option = [this](const char* name, std::uint32_t offset) {
+        vellora::Option* o = vdf->createOption();
+        o->setName(String(name));
+        o->setDataType(10);
+        o->setAddress(sessiontest::kCalStart + offset, 1);
+        return o;
+    };
+    vellora::Option* numbered = option("Coolant Input", 0x90);
+    numbered->setAttribute("a2d_in", "1");
+    vellora::Option* named = option("Sensor Select", 0x91);
+    vellora::Enumeration* items = vdf->createEnumeration();
+    items->addEntry(String("A02: %1"), vellora::Var::ofInt32(0));
+    items->addEntry(String("Spare"), vellora::Var::ofInt32(1));
+    named->setEnumeration(vdf->enumerationCount() - 1);
+    vdf->objectsChanged();
+    const std::string pins = R"({"connectors": {"id": "J1", "sections": {"id": "A", "pins": [
+        {"id": "J1-1", "a2d": 0, "pullup": 2200},
+        {"id": "J1-2", "a2d": 1, "pullup": "1000 * 4.7"},
+        {"id": "J1-3", "a2d": 2, "pullup": 1000},
+        {"id": "J1-4", "a2d": 3}
+    ]}}})";
+    vellora::Calibration* cal = vellora::asCalibration(*ecu->calibration());
+    ASSERT_NE(cal, nullptr);
+    cal->setExtensionSources({vellora::ExtensionFileSource::restore(
+        vellora::ExtensionFileSource::idForPath(String("/cal/pins.korredx")), pins,
+        String("/cal/pins.korredx"))});
+    ASSERT_NE(ecu->ecuDefExtension(), nullptr);
+    ASSERT_TRUE(ecu->ecuDefExtension()->messages().ok);
+
+    constexpr double kUntouched = 330.0;
+    struct Case
+    {
+        vellora::Option* option;
+        int value;
+        double pullup;
+    };
+    const Case cases[] = {
+        {numbered, 0, 2200.0},
+        // A pull-up given by a formula.
+        {numbered, 1, 4700.0},
+        // A pin without a resistor, and an input no pin carries.
+        {numbered, 3, kUntouched},
+        {numbered, 9, kUntouched},
+        // The item "A02: %1" names the input.
+        {named, 0, 1000.0},
+        {named, 1, kUntouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option->name().toUtf8() + " " + std::to_string(c.value));
+        view->setInputA2dOption(nullptr);
+        view->pullupEdit()->setValue(kUntouched);
+        ASSERT_TRUE(c.option->setReal(vellora::Var::ofInt32(c.value), 0, ecu));
+        view->setInputA2dOption(c.option);
+        EXPECT_EQ(view->pullupEdit()->value(), c.pullup);
+    }
+
+    view->setInputA2dOption(numbered);
+    ASSERT_TRUE(numbered->setReal(vellora::Var::ofInt32(0), 0, ecu));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(view->pullupEdit()->value(), 2200.0);
+    // A change elsewhere in the calibration leaves the edit alone.
+    view->pullupEdit()->setValue(kUntouched);
+    ASSERT_TRUE(vdf->findParameter("trim")->setReal(vellora::Var::ofInt32(7), 0, ecu));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(view->pullupEdit()->value(), kUntouched);
+    ASSERT_TRUE(numbered->setReal(vellora::Var::ofInt32(1), 0, ecu));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(view->pullupEdit()->value(), 4700.0);
+}
+
+// The open table editor hides with the view and comes back with it; one
+// the user closed stays closed.
+TEST_F(SensorViewTest, TheTableEditorFollowsTheViewsVisibility)
+{
+    view->openTableEditor();
+    korr::TableEditorDialog* dialog = view->tableDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsShown());
+    view->Show(false);
+    EXPECT_FALSE(dialog->IsShown());
+    view->Show(true);
+    EXPECT_TRUE(dialog->IsShown());
+
+    dialog->Close();
+    korr::testing::pumpEvents();
+    ASSERT_EQ(view->tableDialog(), dialog);
+    EXPECT_FALSE(dialog->IsShown());
+    view->Show(false);
+    view->Show(true);
+    EXPECT_FALSE(dialog->IsShown());
+    // Hidden with the view, the button brings it back at once.
+    view->openTableEditor();
+    view->Show(false);
+    view->openTableEditor();
+    EXPECT_TRUE(dialog->IsShown());
+    view->Show(true);
+    EXPECT_TRUE(dialog->IsShown());
+}
+
+// On a locked work page the view's context menu is the base menu alone;
+// unlocked, the view's three items follow it.
+TEST_F(SensorViewTest, ALockedPageShowsOnlyTheBaseMenu)
+{
+    auto* page = new txcore::testing::FakePage(frame);
+    auto* placed = new SensorCalibrationView(page);
+    placed->setViewObject(session.get(), table);
+    const korr::RefCountedGuardedPtr<txcore::testing::TestArea> area(
+        new txcore::testing::TestArea(1, page));
+    const korr::RefCountedGuardedPtr<txcore::DockedWindow> docked(
+        new txcore::DockedWindow(placed, String("Sensor"), korr::gui::wx::Icon()));
+    area->setContent(docked.get());
+    const auto labels = [placed] {
+        korr::gui::wx::MenuPopup menu;
+        placed->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        std::vector<std::string> out;
+        for (wxMenuItem* item : menu.GetMenuItems())
+            out.push_back(item->GetItemLabelText().ToStdString());
+        return out;
+    };
+    const std::vector<std::string> unlocked = labels();
+    page->locked = true;
+    const std::vector<std::string> locked = labels();
+    ASSERT_FALSE(locked.empty());
+    std::vector<std::string> expected = locked;
+    for (const char* own : {"Add Preset to Layout", "Manage Presets...", "Reload from Calibration..."})
+        expected.push_back(own);
+    EXPECT_EQ(unlocked, expected);
+    page->locked = false;
+    viewHost.documentLocked = true;
+    EXPECT_EQ(labels(), locked);
 }
 
 // ---- the table editor panel ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/calibration_tools/CalibrationBrowse.h"
 #include "app/file_operations/ColumnConfigFrame.h"
+#include "app/file_operations/UserScalarTransfer.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
 #include "app/views/IViewSession.h"
@@ -171,6 +172,24 @@ std::vector<std::int32_t> readProfileNames(const String& names, const vellora::V
     return out;
 }
 
+// ---- Loading a source ----
+
+std::unique_ptr<vellora::Calibration> loadCompareSource(const String& path,
+                                                        const vellora::Vdf* destinationDefinition,
+                                                        std::vector<String>& warnings)
+{
+    if (destinationDefinition)
+        if (auto loaded = vellora::tryLoadCalibrationFile(path, *destinationDefinition, warnings))
+            return loaded;
+    // The installed definition is found through a first load; the file is
+    // then loaded again on a copy of it, which the source alone uses.
+    std::shared_ptr<vellora::Vdf> installed;
+    std::vector<String> first;
+    if (!vellora::loadCalibrationFileAnyDefinition(path, installed, first, nullptr) || !installed)
+        return nullptr;
+    return vellora::loadCalibrationFile(path, *installed, warnings);
+}
+
 // ---- CompareSide ----
 
 void CompareSide::set(ICalibration* calibration, std::shared_ptr<ICalibration> owned,
@@ -228,8 +247,12 @@ ComparePanel::~ComparePanel()
     itemGrid_->setEditorFactory(nullptr);
     itemGrid_->setModel(nullptr);
     groupGrid_->setModel(nullptr);
-    for (gw::ModelGrid* grid : listGrids_)
+    for (gw::ModelGrid* grid : listGrids_) {
+        grid->setEditorFactory(nullptr);
         grid->setModel(nullptr);
+    }
+    for (auto& list : lists_)
+        list->calibration = nullptr;
     for (auto& model : inUse_)
         model->reset();
 }
@@ -308,6 +331,13 @@ void ComparePanel::buildWindow()
         grid->setModel(lists_[list].get());
         grid->setColWidth(0, dpiScaled(this, 300));
         grid->setColWidth(1, dpiScaled(this, 200));
+        // The lists of destination objects (only in it, ignored in it) edit
+        // their values.
+        if (list == 0 || list == 3) {
+            lists_[list]->setEditable(true);
+            lists_[list]->calibration = [this] { return destination_.get(); };
+            grid->setEditorFactory(lists_[list].get());
+        }
         listGrids_[list] = grid;
         grid->activated.connect(this, [this, list](korr::ModelIndex index) {
             if (lists_[list]->isValidRow(index.row()))
@@ -416,8 +446,16 @@ void ComparePanel::setSources(const vellora::ProfileSelection& sourceProfiles,
                          .wx_str());
     destinationConnection_ = destination->calChanged.connect(
         this, [this](const std::vector<vellora::ChangeDetail>&) { onDestinationChanged(); });
+    transferUserScalars();
     dirty_ = true;
     requestRefresh();
+}
+
+void ComparePanel::transferUserScalars()
+{
+    if (ICalibration* source = source_.get())
+        if (ICalibration* destination = destination_.get())
+            txcore::transferUserScalars(*destination, *source);
 }
 
 void ComparePanel::onDestinationChanged()
@@ -474,6 +512,7 @@ void ComparePanel::refresh()
         return;
     wxBusyCursor busy;
     ++comparisons_;
+    transferUserScalars();
     for (auto& model : inUse_)
         model->reset();
     comparer_.clearLists();
@@ -777,19 +816,15 @@ void ComparePanel::selectSourceFile()
         return;
     std::vector<String> warnings;
     try {
-        std::unique_ptr<vellora::Calibration> loaded;
-        if (destination && destination->vdf())
-            loaded = vellora::tryLoadCalibrationFile(path, *destination->vdf(), warnings);
-        std::shared_ptr<vellora::Vdf> definition;
-        if (!loaded)
-            loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, warnings, nullptr);
+        std::unique_ptr<vellora::Calibration> loaded =
+            loadCompareSource(path, destination ? destination->vdf() : nullptr, warnings);
         if (!loaded) {
             gw::AppMessageBox(translate("Failed to Load Calibration."), wxOK, this);
             return;
         }
         std::shared_ptr<ICalibration> owned(loaded.release());
         ICalibration* raw = owned.get();
-        setSources({}, destinationProfiles_, raw, destination, owned, definition);
+        setSources({}, destinationProfiles_, raw, destination, owned);
     } catch (const std::exception& e) {
         gw::AppMessageBox(String(translate("Failed to Load Calibration.\n\n")) +
                             String::fromUtf8(e.what()),
@@ -927,6 +962,8 @@ void ComparePanel::setSession(IViewSession* session)
 {
     AppViewPanel::setSession(session);
     session_ = dynamic_cast<Session*>(session);
+    for (auto& list : lists_)
+        list->setSession(session_);
 }
 
 void ComparePanel::collectObjects(ViewObjectList&) {}
@@ -1031,7 +1068,6 @@ void ComparePanel::readState(korr::Archive& archive)
 
     ICalibration* source = nullptr;
     std::shared_ptr<ICalibration> owned;
-    std::shared_ptr<vellora::Vdf> definition;
     vellora::ProfileSelection sourceProfiles;
     const String& path = saved.sourcePath;
     ICalibration* current = nullptr;
@@ -1049,12 +1085,8 @@ void ComparePanel::readState(korr::Archive& archive)
                 }
             } else {
                 std::vector<String> warnings;
-                std::unique_ptr<vellora::Calibration> loaded;
-                if (current && current->vdf())
-                    loaded = vellora::tryLoadCalibrationFile(path, *current->vdf(), warnings);
-                if (!loaded)
-                    loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, warnings,
-                                                                       nullptr);
+                std::unique_ptr<vellora::Calibration> loaded =
+                    loadCompareSource(path, current ? current->vdf() : nullptr, warnings);
                 for (const String& warning : warnings)
                     reporter(warning);
                 if (loaded) {
@@ -1095,7 +1127,7 @@ void ComparePanel::readState(korr::Archive& archive)
         }
     }
     sourcePath_ = path;
-    setSources(sourceProfiles, destinationProfiles, source, destination, owned, definition);
+    setSources(sourceProfiles, destinationProfiles, source, destination, owned);
     sourcePath_ = path;
     sourceIsProfile_ = saved.sourceIsProfile;
 }

@@ -12,6 +12,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/grids/ModelGridAuto.h"
@@ -162,6 +163,40 @@ TEST_F(ComparePanelTest, GroupsInTheirOrder)
     EXPECT_EQ(panel->notebook()->GetPageText(2).ToStdString(), "Not in Current ECU");
     EXPECT_EQ(panel->ignoredTitle(0).toStdString(), "Ignored in Source");
     EXPECT_EQ(panel->ignoredTitle(1).toStdString(), "Ignored in Current ECU");
+}
+
+// The destination's user scalars reach a source on a definition of its
+// own, so that equal raw values compare equal through them; a source that
+// shares the destination's definition leaves it as it is.
+TEST_F(ComparePanelTest, TheSourceTakesTheDestinationsUserScalars)
+{
+    const auto scalar = [](Side& side, const char* name, double m) {
+        vellora::UserScalar* s = side.vdf.createUserScalar();
+        s->setName(name);
+        s->setM(Var::ofDouble(m));
+        s->setScaled(true);
+        side.options[0]->setUserScalarIndex(s->vdfIndex());
+        return s;
+    };
+    source.cal.poke(0x10, {4});
+    destination.cal.poke(0x10, {4});
+    vellora::UserScalar* scaled = scalar(destination, "Scaled", 0.5);
+    scalar(source, "Own", 2.0);
+    panel->setCompareUserScaled(true);
+    compare();
+    EXPECT_EQ(groupTitles(), std::vector<std::string>{});
+    ASSERT_NE(source.options[0]->scalingSource(), nullptr);
+    EXPECT_EQ(source.options[0]->scalingSource()->name().toStdString(), "Scaled");
+
+    vellora::test::MemoryCalibration twin(0, 0x10000, &destination.vdf);
+    twin.poke(0x10, {4});
+    vellora::ProfileSelection none;
+    panel->setSources(none, none, &twin, &destination.cal);
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(panel->comparisons(), 2);
+    EXPECT_EQ(destination.vdf.userScalarCount(), 1);
+    EXPECT_EQ(destination.options[0]->scalingSource(), scaled);
+    panel->setSources(none, none, nullptr, nullptr);
 }
 
 TEST_F(ComparePanelTest, ObjectsOnOneSideAreListed)

@@ -533,6 +533,18 @@ void ComparePanel::rebuild()
 {
     groupGrid_->Freeze();
     itemGrid_->Freeze();
+    // The shown group may be one the rebuild lets go (the checksum group is
+    // made anew each time): until a group is chosen again the grid shows
+    // the placeholder, with the group's columns.
+    const int columns = shown_ ? shown_->columnCount() : 3;
+    noSelection_->setColumnCount(columns);
+    multipleSelection_->setColumnCount(columns);
+    if (shown_ != noSelection_.get() && shown_ != multipleSelection_.get()) {
+        shown_ = noSelection_.get();
+        sortProxy_->setSortPolicy(shown_);
+        sortProxy_->setSourceModel(shown_);
+        itemGrid_->setEditorFactory(shown_);
+    }
     for (auto& model : inUse_) {
         if (auto* single = dynamic_cast<SingleDifferencesModel*>(model.get()))
             singlePool_.push_back(korr::RCPtr<SingleDifferencesModel>(single));

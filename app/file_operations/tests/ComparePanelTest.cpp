@@ -163,6 +163,15 @@ TEST_F(ComparePanelTest, GroupsInTheirOrder)
     EXPECT_EQ(panel->notebook()->GetPageText(2).ToStdString(), "Not in Current ECU");
     EXPECT_EQ(panel->ignoredTitle(0).toStdString(), "Ignored in Source");
     EXPECT_EQ(panel->ignoredTitle(1).toStdString(), "Ignored in Current ECU");
+
+    // The checksum group is made anew by each refresh: shown, it gives way
+    // to its successor.
+    panel->selectGroups({1});
+    ASSERT_EQ(panel->shownModel()->title().toStdString(), "Region Checksums");
+    panel->refresh();
+    ASSERT_NE(panel->shownModel(), nullptr);
+    EXPECT_EQ(panel->shownModel()->title().toStdString(), "Region Checksums");
+    EXPECT_EQ(panel->shownModel(), panel->groups().at(1).get());
 }
 
 // The destination's user scalars reach a source on a definition of its

@@ -24,6 +24,7 @@
 #include "ecu/objects/VdfObjectId.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGrid.h"
@@ -38,6 +39,7 @@
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -90,9 +92,11 @@ bool admits(const vellora::ProfileSelection& selection, MetaObject* object)
     return selection.entries.empty() || (object && selection.admits(*object));
 }
 
+// Pixels at 96 DPI on the window's display (the program's DPI, which
+// follows the desktop's text scale).
 int dpiScaled(const wxWindow* window, int pixels)
 {
-    return window ? window->FromDIP(pixels) : pixels;
+    return gw::scaleByDpiValue(window, pixels);
 }
 
 } // namespace
@@ -303,7 +307,9 @@ void ComparePanel::buildWindow()
     headerView->setSortable(true);
     headerView->sortChanged.connect(this, [this](int column, int order) { onSort(column, order); });
     rightSizer->Add(itemGrid_, 1, wxEXPAND);
-    auto* controls = new wxBoxSizer(wxHORIZONTAL);
+    // The controls wrap onto a second line where the pane is too narrow for
+    // one (a narrow window, a large text scale).
+    auto* controls = new wxWrapSizer(wxHORIZONTAL, wxREMOVE_LEADING_SPACES);
     copySelection_ = new gw::Button(right, translate("Copy &Selection"));
     copyAll_ = new gw::Button(right, translate("Copy &All"));
     rawBox_ = new gw::CheckBox(right, translate("Use Raw Conversion"));

@@ -15,12 +15,16 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
@@ -94,10 +98,11 @@ protected:
         panel->setSources(none, none, &source.cal, &destination.cal);
         korr::testing::runPendingCalls();
     }
-    std::vector<std::string> groupTitles()
+    std::vector<std::string> groupTitles() { return groupTitlesOf(*panel); }
+    static std::vector<std::string> groupTitlesOf(ComparePanel& shown)
     {
         std::vector<std::string> out;
-        for (const DifferencesModelPtr& model : panel->groups().items())
+        for (const DifferencesModelPtr& model : shown.groups().items())
             out.push_back(model ? model->title().toStdString() : "");
         return out;
     }
@@ -276,6 +281,66 @@ TEST_F(ComparePanelTest, ConfiguredColumnsReachEveryModel)
     EXPECT_EQ(panel->shownModel()->columnCount(), 4);
     EXPECT_EQ(panel->shownModel()->text(korr::ModelIndex(0, 3), korr::DisplayRole).toStdString(),
               "9");
+}
+
+// The panel's five pages and its column window, in both themes at 100 and
+// 150 percent, for a reviewer to look at: a group with a script column, the
+// objects on one side only.
+TEST_F(ComparePanelTest, Pictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    frame->Hide();
+    source.cal.poke(0x11, {3});
+    source.cal.poke(0x200, {2});
+    destination.vdf.createOption()->setName("only here");
+    source.vdf.createOption()->setName("only there");
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light_100", 0, 100}, Shot{"dark_100", 1, 100},
+                             Shot{"light_150", 0, 150}, Shot{"dark_150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        auto* window = new wxFrame(nullptr, wxID_ANY, "compare", wxPoint(0, 0),
+                                   wxSize(900 * shot.scale / 100, 520 * shot.scale / 100));
+        auto* shown = new ComparePanel(window);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(shown, 1, wxEXPAND);
+        window->SetSizer(sizer);
+        window->Show();
+        window->Layout();
+        assignColumnScripts(shown->context().columns(),
+                            {{"Difference", "Difference", "(src.real - dst.real)"}});
+        vellora::ProfileSelection none;
+        shown->setSources(none, none, &source.cal, &destination.cal);
+        korr::testing::runPendingCalls();
+        ASSERT_EQ(groupTitlesOf(*shown), (std::vector<std::string>{"Options", "Region Checksums",
+                                                                   "map Map"}));
+        shown->selectGroups({2});
+        for (int page = 0; page < 5; ++page) {
+            shown->notebook()->SetSelection(std::size_t(page));
+            EXPECT_TRUE(korr::testing::settledCapture(window).SaveFile(
+                korr::testing::screenshotPath("compare_panel_" + std::string(shot.name) + "_" +
+                                              std::to_string(page + 1) + ".png")
+                    .string(),
+                wxBITMAP_TYPE_PNG));
+        }
+        shown->configureColumns();
+        ASSERT_NE(shown->columnFrame(), nullptr);
+        EXPECT_TRUE(korr::testing::settledCapture(shown->columnFrame())
+                        .SaveFile(korr::testing::screenshotPath("compare_columns_" +
+                                                                std::string(shot.name) + ".png")
+                                      .string(),
+                                  wxBITMAP_TYPE_PNG));
+        shown->setSources(none, none, nullptr, nullptr);
+        delete window;
+        korr::testing::pumpEvents();
+    }
 }
 
 // The comparison saved with the layout comes back with its columns and

@@ -299,10 +299,14 @@ void ComparePanel::buildWindow()
     auto* differences = new gw::Splitter(notebook_);
     groupGrid_ = new gw::ModelGridAuto(differences, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     groupGrid_->setModel(groups_.get());
+    // Groups and rows are chosen as in a list: a click, Control to add or
+    // take away one, Shift for a range.
+    groupGrid_->setSelectionMode(4);
     auto* right = new gw::Panel(differences);
     auto* rightSizer = new wxBoxSizer(wxVERTICAL);
     itemGrid_ = new gw::ModelGridAuto(right, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     itemGrid_->setModel(sortProxy_.get());
+    itemGrid_->setSelectionMode(4);
     gw::HeaderView* headerView = itemGrid_->headerView();
     headerView->setSortable(true);
     headerView->sortChanged.connect(this, [this](int column, int order) { onSort(column, order); });

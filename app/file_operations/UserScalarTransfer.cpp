@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace txcore {
@@ -77,6 +79,35 @@ std::int32_t userScalarIndexByName(const Vdf& from, std::int32_t index, const Vd
     return found ? found->vdfIndex() : -1;
 }
 
+// Whether `carried` (of `to`) already scales as a copy of `scalar` (of
+// `from`) would: then the transfer leaves it, and the source's converters,
+// alone.
+bool sameScaling(const UserScalar& carried, const UserScalar& scalar, const Vdf& from,
+                 const Vdf& to)
+{
+    return carried.name() == scalar.name() && carried.m() == scalar.m() &&
+           carried.c() == scalar.c() && carried.units() == scalar.units() &&
+           carried.scaled() == scalar.scaled() &&
+           carried.floatingPointFlag() == scalar.floatingPointFlag() &&
+           carried.formatString() == scalar.formatString() &&
+           carried.hasFunctionTable() == scalar.hasFunctionTable() &&
+           carried.sharedFunctionTable() == scalar.sharedFunctionTable() &&
+           carried.hidden() == scalar.hidden() &&
+           carried.scaleOptionFactor() == scalar.scaleOptionFactor() &&
+           carried.scaleOptionAddend() == scalar.scaleOptionAddend() &&
+           carried.offsetOptionFactor() == scalar.offsetOptionFactor() &&
+           carried.offsetOptionAddend() == scalar.offsetOptionAddend() &&
+           carried.scaleOptionMultiplies() == scalar.scaleOptionMultiplies() &&
+           carried.offsetOptionMultiplies() == scalar.offsetOptionMultiplies() &&
+           carried.defaultScale() == scalar.defaultScale() &&
+           carried.defaultOffset() == scalar.defaultOffset() &&
+           carried.scaleOption() == valueObjectIndexByName(from, scalar.scaleOption(), to) &&
+           carried.offsetOption() == valueObjectIndexByName(from, scalar.offsetOption(), to) &&
+           carried.dynamicUnitsOption() ==
+               valueObjectIndexByName(from, scalar.dynamicUnitsOption(), to) &&
+           carried.parent() == userScalarIndexByName(from, scalar.parent(), to);
+}
+
 // A copy of `scalar` (of the destination's definition) added to `to`, its
 // references renamed into `to`.
 UserScalar* addCopy(const UserScalar& scalar, const Vdf& from, Vdf& to)
@@ -115,6 +146,11 @@ int transferUserScalars(vellora::ICalibration& destination, vellora::ICalibratio
         return 0;
     int transferred = 0;
     vellora::VdfNameMatcher matcher;
+    // One copy of each destination user scalar, however many objects carry
+    // it; a source user scalar is removed once (the objects that shared it
+    // carry none after it), and a copy of this pass never.
+    std::map<const UserScalar*, UserScalar*> copies;
+    std::set<const UserScalar*> made;
     for (int kind = 0; kind < 4; ++kind) {
         std::vector<MetaObject*> candidates;
         bool prepared = false;
@@ -131,10 +167,23 @@ int transferUserScalars(vellora::ICalibration& destination, vellora::ICalibratio
             ComType* target = partner ? partner->asComType() : nullptr;
             if (!target)
                 continue;
-            if (const UserScalar* carried = target->scalingSource();
-                carried && to->userScalarAt(carried->vdfIndex()) == carried)
+            UserScalar* carried = target->scalingSource();
+            const bool own = carried && to->userScalarAt(carried->vdfIndex()) == carried;
+            UserScalar*& copy = copies[scalar];
+            // A copy an earlier transfer made, still alike: kept (a refresh
+            // that changes nothing leaves the source's scaling as it is).
+            if (own && (!copy || copy == carried) && sameScaling(*carried, *scalar, *from, *to)) {
+                copy = carried;
+                made.insert(carried);
+                ++transferred;
+                continue;
+            }
+            if (own && !made.count(carried))
                 to->removeUserScalar(carried->vdfIndex());
-            const UserScalar* copy = addCopy(*scalar, *from, *to);
+            if (!copy) {
+                copy = addCopy(*scalar, *from, *to);
+                made.insert(copy);
+            }
             target->setUserScalar(nullptr);
             target->setUserScalarIndex(copy->vdfIndex());
             ++transferred;

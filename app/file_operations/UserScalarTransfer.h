@@ -7,7 +7,7 @@
 // a user scalar, the first source object of the same kind that the name
 // matcher accepts loses the user scalar it carries (removed from the source
 // definition) and takes a copy of the destination's, added to the source
-// definition. The copy's parent and option references name objects of the
+// definition; objects that carry one user scalar take one copy of it. The copy's parent and option references name objects of the
 // destination's definition; they are looked up by name in the source's (a
 // name it lacks refers to nothing).
 //

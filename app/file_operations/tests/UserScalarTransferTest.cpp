@@ -90,8 +90,9 @@ TEST(UserScalarTransferTest, AnOwnDefinitionTakesCopiesOfTheDestinationsScalars)
     ASSERT_TRUE(ownsDefinitionAlone(source.cal, destination.cal));
 
     EXPECT_EQ(transferUserScalars(destination.cal, source.cal), 2);
-    // The source's own scalar is gone; each object carries a copy.
-    EXPECT_EQ(source.scalarNames(), (std::vector<std::string>{"Scaled", "Scaled"}));
+    // The source's own scalar is gone; both objects carry one copy.
+    EXPECT_EQ(source.scalarNames(), std::vector<std::string>{"Scaled"});
+    EXPECT_EQ(source.load->scalingSource(), source.fuel->scalingSource());
     EXPECT_EQ(scalarOf(*source.load), "Scaled");
     EXPECT_EQ(scalarOf(*source.fuel), "Scaled");
     EXPECT_DOUBLE_EQ(source.load->scalingSource()->m().toDouble(), 0.5);
@@ -100,7 +101,7 @@ TEST(UserScalarTransferTest, AnOwnDefinitionTakesCopiesOfTheDestinationsScalars)
 
     // Again (each refresh transfers): the copies are replaced, not piled up.
     EXPECT_EQ(transferUserScalars(destination.cal, source.cal), 2);
-    EXPECT_EQ(source.scalarNames(), (std::vector<std::string>{"Scaled", "Scaled"}));
+    EXPECT_EQ(source.scalarNames(), std::vector<std::string>{"Scaled"});
     // The destination is as it was.
     EXPECT_EQ(destination.scalarNames(), std::vector<std::string>{"Scaled"});
     EXPECT_EQ(destination.load->scalingSource(), scaled);

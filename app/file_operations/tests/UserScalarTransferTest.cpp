@@ -99,9 +99,16 @@ TEST(UserScalarTransferTest, AnOwnDefinitionTakesCopiesOfTheDestinationsScalars)
     EXPECT_EQ(source.load->scalingSource()->vdf(), &source.vdf);
     EXPECT_EQ(scalarOf(*source.gain), "");
 
-    // Again (each refresh transfers): the copies are replaced, not piled up.
+    // Again (each refresh transfers): the copy still alike is kept, and a
+    // changed one replaced, never piled up.
+    const UserScalar* copy = source.load->scalingSource();
     EXPECT_EQ(transferUserScalars(destination.cal, source.cal), 2);
     EXPECT_EQ(source.scalarNames(), std::vector<std::string>{"Scaled"});
+    EXPECT_EQ(source.load->scalingSource(), copy);
+    scaled->setM(Var::ofDouble(0.25));
+    EXPECT_EQ(transferUserScalars(destination.cal, source.cal), 2);
+    EXPECT_EQ(source.scalarNames(), std::vector<std::string>{"Scaled"});
+    EXPECT_DOUBLE_EQ(source.fuel->scalingSource()->m().toDouble(), 0.25);
     // The destination is as it was.
     EXPECT_EQ(destination.scalarNames(), std::vector<std::string>{"Scaled"});
     EXPECT_EQ(destination.load->scalingSource(), scaled);

@@ -1,6 +1,7 @@
 // A refresh of the compare panel over two calibrations of 20,000 objects
 // (8,000 options, 8,000 tables of 16 elements, 4,000 maps of 8 x 8
-// elements, 20 maps apart), shown in a frame with its first group selected,
+// elements, 20 maps apart; none or 1,000 of the destination's options with a
+// user scalar), shown in a frame with its first group selected,
 // beside the calibration comparer's compare of the same pair alone (what the
 // refresh adds: the user-scalar transfer, the groups and lists rebuilt, the
 // selections restored, the grids laid out). Counters: "refresh_ms",
@@ -16,6 +17,7 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
 #include "gui/graphics/AppGraphics.h"
 
 #include <benchmark/benchmark.h>
@@ -112,7 +114,19 @@ void BM_ComparePanelRefreshVsCompare(benchmark::State& state)
 {
     korr::gui::wx::ProgramGraphicsScope graphics;
     // Each on a definition of its own, as a loaded file is.
-    auto destination = std::make_shared<vellora::Calibration>(*benchDefinition());
+    // The argument: how many of the destination's options carry a user
+    // scalar (every eighth from the first), which the panel moves onto the
+    // source.
+    auto destinationDefinition = benchDefinition();
+    if (const int scaled = int(state.range(0)); scaled > 0) {
+        vellora::UserScalar* scalar = destinationDefinition->createUserScalar();
+        scalar->setName("Load Scalar");
+        scalar->setM(vellora::Var::ofDouble(0.5));
+        scalar->setScaled(true);
+        for (int i = 0; i < scaled && i * 8 < kOptions; ++i)
+            destinationDefinition->optionAt(i * 8)->setUserScalarIndex(scalar->vdfIndex());
+    }
+    auto destination = std::make_shared<vellora::Calibration>(*destinationDefinition);
     auto source = std::make_shared<vellora::Calibration>(*benchDefinition());
     fill(*destination, false);
     fill(*source, true);
@@ -165,7 +179,11 @@ void BM_ComparePanelRefreshVsCompare(benchmark::State& state)
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
 }
-BENCHMARK(BM_ComparePanelRefreshVsCompare)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ComparePanelRefreshVsCompare)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

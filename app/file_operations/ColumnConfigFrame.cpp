@@ -2,6 +2,7 @@
 
 #include "app/script_tools/CodeEditor.h"
 #include "gui/controls/ModelComboBox.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
@@ -87,7 +88,7 @@ ColumnConfigFrame::ColumnConfigFrame(wxWindow* parent)
     rightSizer->Add(editor_, 1, wxEXPAND | wxALL, 5);
     editPanel_->SetSizer(rightSizer);
 
-    splitter->setPaneSizes(150, -1);
+    splitter->setPaneSizes(gw::scaleByDpiValue(this, 150), -1);
     splitter->setWindows(left, editPanel_, true);
     outer->Add(splitter, 1, wxEXPAND);
 
@@ -101,7 +102,7 @@ ColumnConfigFrame::ColumnConfigFrame(wxWindow* parent)
     auto* border = new wxBoxSizer(wxVERTICAL);
     border->Add(outer, 1, wxEXPAND | wxALL, 5);
     SetSizer(border);
-    SetSize(FromDIP(wxSize(640, 480)));
+    SetSize(gw::scaleByDpi(this, 640, 480));
     Centre();
 
     for (const PredefinedScriptEntry& entry : predefinedColumnScripts())

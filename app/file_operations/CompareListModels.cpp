@@ -1,5 +1,9 @@
 #include "app/file_operations/CompareListModels.h"
 
+#include "app/grids/MapOrTableEditor.h"
+#include "app/value_editors/ComTypeEditor.h"
+#include "core/foundation/base/Exception.h"
+#include "ecu/objects/ComType.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/VdfItem.h"
 #include "ecu/objects/VdfObjectId.h"
@@ -127,6 +131,36 @@ void EcuObjectListModel::sort(const korr::Model* requester, std::vector<int>& ro
                [&](MetaObject* const& a, MetaObject* const& b) {
                    return traits_.compare(a, b, column);
                });
+}
+
+korr::ModelFlags EcuObjectListModel::flags(const korr::ModelIndex& index) const
+{
+    korr::ModelFlags flags =
+        korr::DequeModel<MetaObject*, EcuObjectModelTraits>::flags(index);
+    if (!editable_ || index.column() != 1)
+        flags.set(korr::ModelFlag::Editable, false);
+    return flags;
+}
+
+wxWindow* EcuObjectListModel::createEditor(wxWindow* parent, korr::Model& model,
+                                           const korr::ModelIndex& index,
+                                           const korr::ui::ModelEditorStyle&,
+                                           korr::ModelEditorHost*)
+{
+    const korr::ModelIndex own = model.mapIndexTo(index, this);
+    if (!editable_ || own.column() != 1 || !isValidRow(own.row()))
+        return nullptr;
+    MetaObject* object = at(own.row());
+    vellora::ComType* value = object ? object->asComType() : nullptr;
+    if (!value)
+        return nullptr;
+    vellora::ICalibration* in = calibration ? calibration() : nullptr;
+    if (object->axisCount(in) == 0)
+        return korr::CreateComTypeEditor(value, parent, SiteIndex(), nullptr, 0, korr::String(), 0,
+                                         in);
+    if (!session_)
+        throw korr::Exception(korr::String("No session set"));
+    return new korr::MapOrTableEditorButton(parent, object, session_);
 }
 
 DifferencesSourceModelTraits::DifferencesSourceModelTraits()

@@ -13,8 +13,11 @@
 // text and keeps rows of equal text in their order; descending is the
 // reverse comparison. Main thread only.
 #include "app/file_operations/DifferencesModels.h"
+#include "core/models/model/ModelEditorFactory.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "gui/grids/ModelGridAuto.h"
+
+#include <functional>
 
 namespace vellora {
 class ICalibration;
@@ -22,6 +25,8 @@ class MetaObject;
 } // namespace vellora
 
 namespace txcore {
+
+class Session;
 
 // The value column of an object: a single value as text; up to
 // kMaxListedElements elements of a table joined by ", "; for a map of up to
@@ -40,11 +45,32 @@ struct EcuObjectModelTraits : korr::FieldTraits<vellora::MetaObject*>
 };
 using EcuObjectValueModelTraits = EcuObjectModelTraits;
 
+// A list of one side's objects. The lists of destination objects edit their
+// "Value" column (setEditable): a single value in place with its value
+// editor, a table or map with the button that opens its grid in the
+// session (without a session the request throws korr::Exception "No
+// session set"). The other lists are read-only.
 class EcuObjectListModel : public korr::DequeModel<vellora::MetaObject*, EcuObjectModelTraits>
 {
 public:
     void sort(const korr::Model* requester, std::vector<int>& rows, int column,
               korr::ModelSortMode mode) const override;
+
+    void setEditable(bool on) { editable_ = on; }
+    bool editable() const { return editable_; }
+    void setSession(Session* session) { session_ = session; }
+    // The calibration the objects' values are edited in (unset: their
+    // definition's own).
+    std::function<vellora::ICalibration*()> calibration;
+
+    korr::ModelFlags flags(const korr::ModelIndex& index) const override;
+    wxWindow* createEditor(wxWindow* parent, korr::Model& model, const korr::ModelIndex& index,
+                           const korr::ui::ModelEditorStyle& style,
+                           korr::ModelEditorHost* host) override;
+
+private:
+    bool editable_ = false;
+    Session* session_ = nullptr;
 };
 
 using DifferencesModelPtr = korr::RefCountedGuardedPtr<DifferencesModel>;

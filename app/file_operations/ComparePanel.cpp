@@ -2,6 +2,7 @@
 
 #include "app/calibration_tools/CalibrationBrowse.h"
 #include "app/file_operations/ColumnConfigFrame.h"
+#include "app/file_operations/UserScalarTransfer.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
 #include "app/views/IViewSession.h"
@@ -23,6 +24,7 @@
 #include "ecu/objects/VdfObjectId.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGrid.h"
@@ -37,6 +39,7 @@
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -89,9 +92,11 @@ bool admits(const vellora::ProfileSelection& selection, MetaObject* object)
     return selection.entries.empty() || (object && selection.admits(*object));
 }
 
+// Pixels at 96 DPI on the window's display (the program's DPI, which
+// follows the desktop's text scale).
 int dpiScaled(const wxWindow* window, int pixels)
 {
-    return window ? window->FromDIP(pixels) : pixels;
+    return gw::scaleByDpiValue(window, pixels);
 }
 
 } // namespace
@@ -171,6 +176,24 @@ std::vector<std::int32_t> readProfileNames(const String& names, const vellora::V
     return out;
 }
 
+// ---- Loading a source ----
+
+std::unique_ptr<vellora::Calibration> loadCompareSource(const String& path,
+                                                        const vellora::Vdf* destinationDefinition,
+                                                        std::vector<String>& warnings)
+{
+    if (destinationDefinition)
+        if (auto loaded = vellora::tryLoadCalibrationFile(path, *destinationDefinition, warnings))
+            return loaded;
+    // The installed definition is found through a first load; the file is
+    // then loaded again on a copy of it, which the source alone uses.
+    std::shared_ptr<vellora::Vdf> installed;
+    std::vector<String> first;
+    if (!vellora::loadCalibrationFileAnyDefinition(path, installed, first, nullptr) || !installed)
+        return nullptr;
+    return vellora::loadCalibrationFile(path, *installed, warnings);
+}
+
 // ---- CompareSide ----
 
 void CompareSide::set(ICalibration* calibration, std::shared_ptr<ICalibration> owned,
@@ -228,8 +251,12 @@ ComparePanel::~ComparePanel()
     itemGrid_->setEditorFactory(nullptr);
     itemGrid_->setModel(nullptr);
     groupGrid_->setModel(nullptr);
-    for (gw::ModelGrid* grid : listGrids_)
+    for (gw::ModelGrid* grid : listGrids_) {
+        grid->setEditorFactory(nullptr);
         grid->setModel(nullptr);
+    }
+    for (auto& list : lists_)
+        list->calibration = nullptr;
     for (auto& model : inUse_)
         model->reset();
 }
@@ -272,15 +299,21 @@ void ComparePanel::buildWindow()
     auto* differences = new gw::Splitter(notebook_);
     groupGrid_ = new gw::ModelGridAuto(differences, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     groupGrid_->setModel(groups_.get());
+    // Groups and rows are chosen as in a list: a click, Control to add or
+    // take away one, Shift for a range.
+    groupGrid_->setSelectionMode(4);
     auto* right = new gw::Panel(differences);
     auto* rightSizer = new wxBoxSizer(wxVERTICAL);
     itemGrid_ = new gw::ModelGridAuto(right, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     itemGrid_->setModel(sortProxy_.get());
+    itemGrid_->setSelectionMode(4);
     gw::HeaderView* headerView = itemGrid_->headerView();
     headerView->setSortable(true);
     headerView->sortChanged.connect(this, [this](int column, int order) { onSort(column, order); });
     rightSizer->Add(itemGrid_, 1, wxEXPAND);
-    auto* controls = new wxBoxSizer(wxHORIZONTAL);
+    // The controls wrap onto a second line where the pane is too narrow for
+    // one (a narrow window, a large text scale).
+    auto* controls = new wxWrapSizer(wxHORIZONTAL, wxREMOVE_LEADING_SPACES);
     copySelection_ = new gw::Button(right, translate("Copy &Selection"));
     copyAll_ = new gw::Button(right, translate("Copy &All"));
     rawBox_ = new gw::CheckBox(right, translate("Use Raw Conversion"));
@@ -308,6 +341,13 @@ void ComparePanel::buildWindow()
         grid->setModel(lists_[list].get());
         grid->setColWidth(0, dpiScaled(this, 300));
         grid->setColWidth(1, dpiScaled(this, 200));
+        // The lists of destination objects (only in it, ignored in it) edit
+        // their values.
+        if (list == 0 || list == 3) {
+            lists_[list]->setEditable(true);
+            lists_[list]->calibration = [this] { return destination_.get(); };
+            grid->setEditorFactory(lists_[list].get());
+        }
         listGrids_[list] = grid;
         grid->activated.connect(this, [this, list](korr::ModelIndex index) {
             if (lists_[list]->isValidRow(index.row()))
@@ -416,8 +456,16 @@ void ComparePanel::setSources(const vellora::ProfileSelection& sourceProfiles,
                          .wx_str());
     destinationConnection_ = destination->calChanged.connect(
         this, [this](const std::vector<vellora::ChangeDetail>&) { onDestinationChanged(); });
+    transferUserScalars();
     dirty_ = true;
     requestRefresh();
+}
+
+void ComparePanel::transferUserScalars()
+{
+    if (ICalibration* source = source_.get())
+        if (ICalibration* destination = destination_.get())
+            txcore::transferUserScalars(*destination, *source);
 }
 
 void ComparePanel::onDestinationChanged()
@@ -474,6 +522,7 @@ void ComparePanel::refresh()
         return;
     wxBusyCursor busy;
     ++comparisons_;
+    transferUserScalars();
     for (auto& model : inUse_)
         model->reset();
     comparer_.clearLists();
@@ -494,6 +543,18 @@ void ComparePanel::rebuild()
 {
     groupGrid_->Freeze();
     itemGrid_->Freeze();
+    // The shown group may be one the rebuild lets go (the checksum group is
+    // made anew each time): until a group is chosen again the grid shows
+    // the placeholder, with the group's columns.
+    const int columns = shown_ ? shown_->columnCount() : 3;
+    noSelection_->setColumnCount(columns);
+    multipleSelection_->setColumnCount(columns);
+    if (shown_ != noSelection_.get() && shown_ != multipleSelection_.get()) {
+        shown_ = noSelection_.get();
+        sortProxy_->setSortPolicy(shown_);
+        sortProxy_->setSourceModel(shown_);
+        itemGrid_->setEditorFactory(shown_);
+    }
     for (auto& model : inUse_) {
         if (auto* single = dynamic_cast<SingleDifferencesModel*>(model.get()))
             singlePool_.push_back(korr::RCPtr<SingleDifferencesModel>(single));
@@ -777,19 +838,15 @@ void ComparePanel::selectSourceFile()
         return;
     std::vector<String> warnings;
     try {
-        std::unique_ptr<vellora::Calibration> loaded;
-        if (destination && destination->vdf())
-            loaded = vellora::tryLoadCalibrationFile(path, *destination->vdf(), warnings);
-        std::shared_ptr<vellora::Vdf> definition;
-        if (!loaded)
-            loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, warnings, nullptr);
+        std::unique_ptr<vellora::Calibration> loaded =
+            loadCompareSource(path, destination ? destination->vdf() : nullptr, warnings);
         if (!loaded) {
             gw::AppMessageBox(translate("Failed to Load Calibration."), wxOK, this);
             return;
         }
         std::shared_ptr<ICalibration> owned(loaded.release());
         ICalibration* raw = owned.get();
-        setSources({}, destinationProfiles_, raw, destination, owned, definition);
+        setSources({}, destinationProfiles_, raw, destination, owned);
     } catch (const std::exception& e) {
         gw::AppMessageBox(String(translate("Failed to Load Calibration.\n\n")) +
                             String::fromUtf8(e.what()),
@@ -927,6 +984,8 @@ void ComparePanel::setSession(IViewSession* session)
 {
     AppViewPanel::setSession(session);
     session_ = dynamic_cast<Session*>(session);
+    for (auto& list : lists_)
+        list->setSession(session_);
 }
 
 void ComparePanel::collectObjects(ViewObjectList&) {}
@@ -1031,7 +1090,6 @@ void ComparePanel::readState(korr::Archive& archive)
 
     ICalibration* source = nullptr;
     std::shared_ptr<ICalibration> owned;
-    std::shared_ptr<vellora::Vdf> definition;
     vellora::ProfileSelection sourceProfiles;
     const String& path = saved.sourcePath;
     ICalibration* current = nullptr;
@@ -1049,12 +1107,8 @@ void ComparePanel::readState(korr::Archive& archive)
                 }
             } else {
                 std::vector<String> warnings;
-                std::unique_ptr<vellora::Calibration> loaded;
-                if (current && current->vdf())
-                    loaded = vellora::tryLoadCalibrationFile(path, *current->vdf(), warnings);
-                if (!loaded)
-                    loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, warnings,
-                                                                       nullptr);
+                std::unique_ptr<vellora::Calibration> loaded =
+                    loadCompareSource(path, current ? current->vdf() : nullptr, warnings);
                 for (const String& warning : warnings)
                     reporter(warning);
                 if (loaded) {
@@ -1095,7 +1149,7 @@ void ComparePanel::readState(korr::Archive& archive)
         }
     }
     sourcePath_ = path;
-    setSources(sourceProfiles, destinationProfiles, source, destination, owned, definition);
+    setSources(sourceProfiles, destinationProfiles, source, destination, owned);
     sourcePath_ = path;
     sourceIsProfile_ = saved.sourceIsProfile;
 }

@@ -18,6 +18,11 @@
 // the destination's calibration bytes (not its live data) resets the shown
 // group and marks the panel dirty.
 //
+// Setting the sides and every refresh move the destination's user scalars
+// onto the source (UserScalarTransfer.h), but only onto a definition that
+// is the source's own alone; a source sharing its definition with another
+// calibration keeps its scaling.
+//
 // Options: snapNearest starts on (values that differ only by rounding
 // into the destination's steps count as equal), aliasWarnings on, the user
 // scalars off. The converter's messages (read-only destinations among
@@ -64,6 +69,7 @@ class ModelGridAuto;
 class Splitter;
 } // namespace korr::gui::wx
 namespace vellora {
+class Calibration;
 class ICalibration;
 class Vdf;
 } // namespace vellora
@@ -100,6 +106,15 @@ struct SavedComparison
 };
 // Reads "comparison" (the columns bounded, reports on the archive).
 SavedComparison readSavedComparison(korr::Archive& archive);
+
+// A calibration file loaded as a comparison's source, on a copy of its
+// definition that it alone uses (so that the user scalars moved onto it
+// change no other calibration): the destination's definition when the file
+// matches it, else the installed definition for the file's identity; null
+// when neither serves. Raises what the loaders raise.
+std::unique_ptr<vellora::Calibration> loadCompareSource(const korr::String& path,
+                                                        const vellora::Vdf* destinationDefinition,
+                                                        std::vector<korr::String>& warnings);
 
 // A calibration the panel refers to: null once it is destroyed. It may own
 // what it refers to (a file the panel loaded, and its definition).

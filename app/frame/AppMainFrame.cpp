@@ -498,7 +498,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         mediatorWindows_->comparePanel = [this](const korr::String& title,
                                                 vellora::ICalibration* source,
                                                 vellora::ICalibration* destination) {
-            openCompareTab(*this, title, destination, source);
+            openVerificationTab(*this, title, destination, source);
         };
         mediator_ = std::make_unique<EcuMediator>(std::move(app), *this, *this, *mediatorWindows_);
     }

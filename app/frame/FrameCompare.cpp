@@ -75,6 +75,18 @@ ComparePanel* openCompareTab(AppMainFrame& frame, const String& title,
     return panel;
 }
 
+ComparePanel* openVerificationTab(AppMainFrame& frame, const String& title,
+                                  vellora::ICalibration* destination, vellora::ICalibration* source)
+{
+    std::shared_ptr<vellora::ICalibration> copy;
+    if (source && source->vdf()) {
+        auto own = std::make_shared<vellora::Calibration>(*source->vdf());
+        if (own->copyFrom(*source))
+            copy = std::move(own);
+    }
+    return openCompareTab(frame, title, destination, copy ? copy.get() : source, copy);
+}
+
 void compareWithCalibrationFile(AppMainFrame& frame)
 {
     vellora::Ecu* destination = currentCalibration(frame);
@@ -88,17 +100,13 @@ void compareWithCalibrationFile(AppMainFrame& frame)
     try {
         std::vector<String> warnings;
         std::unique_ptr<vellora::Calibration> loaded =
-            vellora::tryLoadCalibrationFile(path, *destination->vdf(), warnings);
-        std::shared_ptr<vellora::Vdf> definition;
-        if (!loaded)
-            loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, warnings, nullptr);
+            loadCompareSource(path, destination->vdf(), warnings);
         if (!loaded) {
             gw::showError(translate("Failed to Load Calibration."), wxOK, &frame);
             return;
         }
         std::shared_ptr<vellora::ICalibration> owned(loaded.release());
-        openCompareTab(frame, translate("Comparison"), destination, owned.get(), owned,
-                       definition);
+        openCompareTab(frame, translate("Comparison"), destination, owned.get(), owned);
     } catch (const std::exception& e) {
         gw::showError(String(translate("Failed to Load Calibration.\n\n")) +
                           String::fromUtf8(e.what()),
@@ -122,11 +130,12 @@ void compareWithDefaultCalibration(AppMainFrame& frame)
         gw::showError(translate("Failed to create default calibration."), wxOK, &frame);
         return;
     }
-    auto defaults = std::make_shared<vellora::Calibration>(definition);
-    definition->attachCalibration(defaults.get());
+    // The defaults live on a copy of the definition that they alone use:
+    // the lookup may answer with a definition in use elsewhere (the
+    // unit's own), whose calibration and user scalars must stay as they are.
+    auto defaults = std::make_shared<vellora::Calibration>(*definition);
     vellora::EcuClearCal::resetToDefaults(*defaults);
-    openCompareTab(frame, translate("Comparison"), destination, defaults.get(), defaults,
-                   definition);
+    openCompareTab(frame, translate("Comparison"), destination, defaults.get(), defaults);
 }
 
 } // namespace txcore

@@ -29,6 +29,12 @@ ComparePanel* openCompareTab(AppMainFrame& frame, const korr::String& title,
                              vellora::ICalibration* destination, vellora::ICalibration* source,
                              std::shared_ptr<vellora::ICalibration> ownedSource = {},
                              std::shared_ptr<vellora::Vdf> sourceDefinition = {});
+// A failed verification's tab: the read-back image ends with the
+// verification that shows it, so the tab compares a copy of its own (on a
+// copy of the definition).
+ComparePanel* openVerificationTab(AppMainFrame& frame, const korr::String& title,
+                                  vellora::ICalibration* destination,
+                                  vellora::ICalibration* source);
 void compareWithCalibrationFile(AppMainFrame& frame);
 void compareWithDefaultCalibration(AppMainFrame& frame);
 

@@ -46,10 +46,12 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/ModelComboBox.h"
+#include "gui/controls/ModelGridComboPopup.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/TaskButton.h"
@@ -76,6 +78,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/scrolwin.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
@@ -362,6 +365,13 @@ void describeContent(wxWindow& window, JsonValue& out)
         for (unsigned i = 0; i < choice->GetCount(); ++i)
             items.elements().push_back(text(choice->GetString(i)));
         out.append("items", std::move(items));
+    } else if (auto* choice = dynamic_cast<korr::gui::wx::ModelComboBoxBase*>(&window)) {
+        // A list drop-down: its text, and while its list is open the list's
+        // rows as cells.
+        out.append("value", text(choice->text()));
+        korr::gui::wx::ModelGridComboPopupBase* list = choice->popup();
+        if (choice->IsPopupShown() && list && list->grid())
+            describeGrid(*list->grid(), out);
     } else if (auto* grid = dynamic_cast<korr::gui::wx::AbstractGrid*>(&window)) {
         describeGrid(*grid, out);
     } else if (auto* html = dynamic_cast<wxHtmlWindow*>(&window)) {
@@ -421,6 +431,58 @@ void describeContent(wxWindow& window, JsonValue& out)
             places.elements().push_back(rectOnScreen(*bar, place));
         }
         out.append("tabPlaces", std::move(places));
+    } else if (auto* book = dynamic_cast<wxNotebook*>(&window)) {
+        // A native notebook: the pages' captions, the current one and each
+        // tab's place on the screen, found by asking the notebook which tab
+        // lies under the points of its tab row (it tells no places itself).
+        JsonValue captions(JsonValue::Array);
+        const int count = int(book->GetPageCount());
+        for (int i = 0; i < count; ++i)
+            captions.elements().push_back(text(book->GetPageText(std::size_t(i))));
+        out.append("tabs", std::move(captions));
+        out.append("current", number(book->GetSelection()));
+        std::vector<wxRect> places(static_cast<std::size_t>(count));
+        const wxSize size = book->GetSize();
+        const auto tabAt = [book](int x, int y) {
+            long where = 0;
+            return book->HitTest(wxPoint(x, y), &where);
+        };
+        int row = -1;
+        for (int y = 1; y < std::min(size.y, 80) && row < 0; y += 2)
+            for (int x = 1; x < size.x && row < 0; x += 8)
+                if (tabAt(x, y) >= 0)
+                    row = y;
+        if (row >= 0) {
+            for (int x = 0; x < size.x; ++x) {
+                const int tab = tabAt(x, row);
+                if (tab < 0 || tab >= count)
+                    continue;
+                wxRect& place = places[std::size_t(tab)];
+                if (place.IsEmpty())
+                    place = wxRect(x, row, 1, 1);
+                else
+                    place.width = x - place.x + 1;
+            }
+            // Each tab's height: the rows above and below the found one
+            // that still hit it.
+            for (int tab = 0; tab < count; ++tab) {
+                wxRect& place = places[std::size_t(tab)];
+                if (place.IsEmpty())
+                    continue;
+                const int middle = place.x + place.width / 2;
+                int up = row, down = row;
+                while (up > 0 && tabAt(middle, up - 1) == tab)
+                    --up;
+                while (down + 1 < size.y && tabAt(middle, down + 1) == tab)
+                    ++down;
+                place.y = up;
+                place.height = down - up + 1;
+            }
+        }
+        JsonValue screen(JsonValue::Array);
+        for (const wxRect& place : places)
+            screen.elements().push_back(rectOnScreen(*book, place));
+        out.append("tabPlaces", std::move(screen));
     } else if (auto* navigation = dynamic_cast<txcore::NavigationList*>(&window)) {
         // The navigator's list: its rows and the selected one (-1: none).
         JsonValue rows(JsonValue::Array);

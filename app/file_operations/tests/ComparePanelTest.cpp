@@ -12,14 +12,19 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
@@ -93,10 +98,11 @@ protected:
         panel->setSources(none, none, &source.cal, &destination.cal);
         korr::testing::runPendingCalls();
     }
-    std::vector<std::string> groupTitles()
+    std::vector<std::string> groupTitles() { return groupTitlesOf(*panel); }
+    static std::vector<std::string> groupTitlesOf(ComparePanel& shown)
     {
         std::vector<std::string> out;
-        for (const DifferencesModelPtr& model : panel->groups().items())
+        for (const DifferencesModelPtr& model : shown.groups().items())
             out.push_back(model ? model->title().toStdString() : "");
         return out;
     }
@@ -162,6 +168,49 @@ TEST_F(ComparePanelTest, GroupsInTheirOrder)
     EXPECT_EQ(panel->notebook()->GetPageText(2).ToStdString(), "Not in Current ECU");
     EXPECT_EQ(panel->ignoredTitle(0).toStdString(), "Ignored in Source");
     EXPECT_EQ(panel->ignoredTitle(1).toStdString(), "Ignored in Current ECU");
+
+    // The checksum group is made anew by each refresh: shown, it gives way
+    // to its successor.
+    panel->selectGroups({1});
+    ASSERT_EQ(panel->shownModel()->title().toStdString(), "Region Checksums");
+    panel->refresh();
+    ASSERT_NE(panel->shownModel(), nullptr);
+    EXPECT_EQ(panel->shownModel()->title().toStdString(), "Region Checksums");
+    EXPECT_EQ(panel->shownModel(), panel->groups().at(1).get());
+}
+
+// The destination's user scalars reach a source on a definition of its
+// own, so that equal raw values compare equal through them; a source that
+// shares the destination's definition leaves it as it is.
+TEST_F(ComparePanelTest, TheSourceTakesTheDestinationsUserScalars)
+{
+    const auto scalar = [](Side& side, const char* name, double m) {
+        vellora::UserScalar* s = side.vdf.createUserScalar();
+        s->setName(name);
+        s->setM(Var::ofDouble(m));
+        s->setScaled(true);
+        side.options[0]->setUserScalarIndex(s->vdfIndex());
+        return s;
+    };
+    source.cal.poke(0x10, {4});
+    destination.cal.poke(0x10, {4});
+    vellora::UserScalar* scaled = scalar(destination, "Scaled", 0.5);
+    scalar(source, "Own", 2.0);
+    panel->setCompareUserScaled(true);
+    compare();
+    EXPECT_EQ(groupTitles(), std::vector<std::string>{});
+    ASSERT_NE(source.options[0]->scalingSource(), nullptr);
+    EXPECT_EQ(source.options[0]->scalingSource()->name().toStdString(), "Scaled");
+
+    vellora::test::MemoryCalibration twin(0, 0x10000, &destination.vdf);
+    twin.poke(0x10, {4});
+    vellora::ProfileSelection none;
+    panel->setSources(none, none, &twin, &destination.cal);
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(panel->comparisons(), 2);
+    EXPECT_EQ(destination.vdf.userScalarCount(), 1);
+    EXPECT_EQ(destination.options[0]->scalingSource(), scaled);
+    panel->setSources(none, none, nullptr, nullptr);
 }
 
 TEST_F(ComparePanelTest, ObjectsOnOneSideAreListed)
@@ -232,6 +281,66 @@ TEST_F(ComparePanelTest, ConfiguredColumnsReachEveryModel)
     EXPECT_EQ(panel->shownModel()->columnCount(), 4);
     EXPECT_EQ(panel->shownModel()->text(korr::ModelIndex(0, 3), korr::DisplayRole).toStdString(),
               "9");
+}
+
+// The panel's five pages and its column window, in both themes at 100 and
+// 150 percent, for a reviewer to look at: a group with a script column, the
+// objects on one side only.
+TEST_F(ComparePanelTest, Pictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    frame->Hide();
+    source.cal.poke(0x11, {3});
+    source.cal.poke(0x200, {2});
+    destination.vdf.createOption()->setName("only here");
+    source.vdf.createOption()->setName("only there");
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light_100", 0, 100}, Shot{"dark_100", 1, 100},
+                             Shot{"light_150", 0, 150}, Shot{"dark_150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        auto* window = new wxFrame(nullptr, wxID_ANY, "compare", wxPoint(0, 0),
+                                   wxSize(900 * shot.scale / 100, 520 * shot.scale / 100));
+        auto* shown = new ComparePanel(window);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(shown, 1, wxEXPAND);
+        window->SetSizer(sizer);
+        window->Show();
+        window->Layout();
+        assignColumnScripts(shown->context().columns(),
+                            {{"Difference", "Difference", "(src.real - dst.real)"}});
+        vellora::ProfileSelection none;
+        shown->setSources(none, none, &source.cal, &destination.cal);
+        korr::testing::runPendingCalls();
+        ASSERT_EQ(groupTitlesOf(*shown), (std::vector<std::string>{"Options", "Region Checksums",
+                                                                   "map Map"}));
+        shown->selectGroups({2});
+        for (int page = 0; page < 5; ++page) {
+            shown->notebook()->SetSelection(std::size_t(page));
+            EXPECT_TRUE(korr::testing::settledCapture(window).SaveFile(
+                korr::testing::screenshotPath("compare_panel_" + std::string(shot.name) + "_" +
+                                              std::to_string(page + 1) + ".png")
+                    .string(),
+                wxBITMAP_TYPE_PNG));
+        }
+        shown->configureColumns();
+        ASSERT_NE(shown->columnFrame(), nullptr);
+        EXPECT_TRUE(korr::testing::settledCapture(shown->columnFrame())
+                        .SaveFile(korr::testing::screenshotPath("compare_columns_" +
+                                                                std::string(shot.name) + ".png")
+                                      .string(),
+                                  wxBITMAP_TYPE_PNG));
+        shown->setSources(none, none, nullptr, nullptr);
+        delete window;
+        korr::testing::pumpEvents();
+    }
 }
 
 // The comparison saved with the layout comes back with its columns and

@@ -12,6 +12,8 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/CommandStateSnapshot.h"
+#include "app/frame/FrameCompare.h"
+#include "app/file_operations/ComparePanel.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
@@ -601,6 +603,30 @@ TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothi
     // The pinout view is added like the other views: while a work page is shown.
     EXPECT_EQ(actions.find("actions/addPinoutView")->isEnabled(),
               actions.find("actions/addMapGraph")->isEnabled());
+}
+
+// A failed verification's tab outlives the read-back image it was shown
+// with: it compares a copy of its own, on a definition of its own.
+TEST_F(AppMainFrameTest, AVerificationTabComparesACopyOfTheReadBackImage)
+{
+    make();
+    // The start-up's last steps (the workspace) first.
+    korr::testing::runPendingCalls();
+    frame->ecu()->setDefinition(vdf.get());
+    editCalibration();
+    vellora::ICalibration* own = frame->ecu()->calibration();
+    ASSERT_NE(own, nullptr);
+    auto readBack = std::make_unique<vellora::Calibration>(*vdf);
+    txcore::ComparePanel* panel = txcore::openVerificationTab(*frame, "Verification", own, readBack.get());
+    ASSERT_NE(panel, nullptr);
+    readBack.reset();
+    korr::testing::runPendingCalls();
+    vellora::ICalibration* source = panel->source();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(panel->destination(), own);
+    EXPECT_EQ(panel->comparisons(), 1);
+    EXPECT_NE(source->vdf(), own->vdf());
+    EXPECT_EQ(source->vdf()->calibration(), source);
 }
 
 // The shown frame under the program's update-UI mode: its command states

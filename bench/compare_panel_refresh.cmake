@@ -1,0 +1,1 @@
+korr_benchmark(compare_panel_refresh DEPS app_file_operations ecu_calibration ecu_model gui_graphics korr_wx_gui)

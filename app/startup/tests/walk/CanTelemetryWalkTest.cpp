@@ -55,7 +55,7 @@ using txcore::App;
 
 fs::path sourceRoot()
 {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path().parent_path();
+    return korr::testing::sourceTree(__FILE__);
 }
 
 std::string fileText(const fs::path& path)

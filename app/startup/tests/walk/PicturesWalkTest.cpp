@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 // The source tree, for a picture file to show.
 fs::path sourceRoot()
 {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path().parent_path();
+    return korr::testing::sourceTree(__FILE__);
 }
 
 bool gstreamerHasPlaybin()

@@ -400,7 +400,7 @@ TEST_F(AppMainFrameToolsTest, ADroppedTemplateIsInstalledAndATakenNameAsked)
 
 // The builder answers its save question during automation as the frame's
 // mediator does.
-TEST_F(AppMainFrameToolsTest, TheTemplateBuilderTakesTheAutomationAnswersOfTheFrame)
+TEST_F(AppMainFrameToolsTest, TheTemplateBuilderTakesTheAutomationAnswersAndKeysOfTheFrame)
 {
     make();
     txcore::ConvTemplateBuilderFrame* builder = txcore::openConversionTemplateBuilder(*frame);
@@ -413,6 +413,13 @@ TEST_F(AppMainFrameToolsTest, TheTemplateBuilderTakesTheAutomationAnswersOfTheFr
         EXPECT_TRUE(context.boxesSuppressed());
     }
     EXPECT_EQ(context.answerFlags(), gw::fileOptionsWord());
+    // The grid editor's keys are the frame's commands.
+    ASSERT_TRUE(context.frameCommand);
+    for (txcore::CommandId id :
+         {txcore::cmd::undo, txcore::cmd::context::interpolate, txcore::cmd::context::lockGrid}) {
+        EXPECT_NE(context.frameCommand(id), nullptr) << id.id();
+        EXPECT_EQ(context.frameCommand(id), frame->actions()->find(id)) << id.id();
+    }
     builder->Destroy();
     korr::testing::pumpEvents();
 }

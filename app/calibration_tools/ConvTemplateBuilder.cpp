@@ -740,7 +740,8 @@ void ConvTemplateBuilderPanel::assignPerSite()
     if (d < 0)
         return;
     try {
-        ConvTemplateGridDialog dialog(this, document_, currentKind(), d, context_.settings);
+        ConvTemplateGridDialog dialog(this, document_, currentKind(), d, context_.settings,
+                                      context_.frameCommand);
         if (dialog.ShowModal() == wxID_OK)
             refreshKeepingSelection();
     } catch (const korr::Exception& e) {

@@ -11,6 +11,7 @@
 // instead (8 asks all the same, 2 or 4 No, anything else Yes). Saving needs
 // a description. Main thread only.
 #include "app/conversion/ConvTemplate.h"
+#include "app/views/CommandId.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/FieldTraits.h"
@@ -61,6 +62,9 @@ struct ConvTemplateBuilderContext
     // answer flags then; none: never suppressed.
     std::function<bool()> boxesSuppressed;
     std::function<unsigned()> answerFlags;
+    // The main frame's command of an id, whose grid keys the grid editor
+    // mirrors; none: the editor mirrors nothing.
+    std::function<korr::gui::wx::Action*(CommandId)> frameCommand;
 };
 
 // One row of the builder's lists.

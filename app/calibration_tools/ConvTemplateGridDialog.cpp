@@ -4,8 +4,10 @@
 #include "app/conversion/ConversionTemplate.h"
 #include "app/conversion/TemplateItems.h"
 #include "app/grids/GridPanels.h"
+#include "app/grids/MapOrTableEditor.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
+#include "app/views/CommandIds.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/help/HelpId.h"
 #include "ecu/calibration/Calibration.h"
@@ -14,6 +16,7 @@
 #include "ecu/objects/Table.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/Icon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
@@ -41,7 +44,8 @@ void nameGridControl(const char* id, wxWindow* window)
 
 ConvTemplateGridDialog::ConvTemplateGridDialog(wxWindow* parent, ConvTemplate& document,
                                                std::uint16_t kind, int index,
-                                               korr::UserSettings* settings)
+                                               korr::UserSettings* settings,
+                                               const CommandLookup& frameCommands)
     : gw::Dialog(parent, translate(String("Grid Editor")),
                  wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU),
       document_(document), kind_(kind), index_(index), settings_(settings)
@@ -61,6 +65,7 @@ ConvTemplateGridDialog::ConvTemplateGridDialog(wxWindow* parent, ConvTemplate& d
     ecu_ = std::make_unique<vellora::Ecu>(vellora::EcuServicesPtr());
     ecu_->setDefinition(calibration_->vdf());
     ecu_->attachCalibration(calibration_);
+    ecu_->setCommandHistory(&history_);
     sites_ = std::max(object_->siteCount(calibration_.get()), 0);
     load();
     session_ = std::make_shared<Session>(
@@ -98,15 +103,49 @@ ConvTemplateGridDialog::ConvTemplateGridDialog(wxWindow* parent, ConvTemplate& d
         gw::GeometrySetting(String("ConvTemplateGridDialog/%0/geometry").arg(int(kind)), this));
     if (settings_)
         placement_.load(*settings_);
+    mirrorFrameCommands(frameCommands);
 }
 
 ConvTemplateGridDialog::~ConvTemplateGridDialog()
 {
+    // The proxies go before the window they are bound to.
+    proxies_.clear();
+    SetAcceleratorTable(wxNullAcceleratorTable);
     if (settings_)
         placement_.save(*settings_);
     placement_.clear();
     grid_->setModel(nullptr);
     grid_->setSession(nullptr);
+}
+
+void ConvTemplateGridDialog::mirrorFrameCommands(const CommandLookup& frameCommands)
+{
+    if (!frameCommands)
+        return;
+    // The own undo and redo have no owner window: the dialog's key table is
+    // the mirror's alone.
+    const auto own = [&](gw::Action& action, CommandId id, auto step) -> gw::Action* {
+        gw::Action* frameAction = frameCommands(id);
+        if (!frameAction)
+            return nullptr;
+        action.set(nullptr, frameAction->label(), String(), gw::Icon());
+        const wxAcceleratorEntry& key = frameAction->shortcut();
+        action.setShortcut(key.GetFlags(), key.GetKeyCode());
+        action.triggered.connect([this, step](bool, gw::ActionEventArgs&) {
+            (history_.*step)();
+            grid_->Refresh();
+        });
+        return &action;
+    };
+    gw::Action* undo = own(undo_, cmd::undo, &korr::CommandHistory::undo);
+    gw::Action* redo = own(redo_, cmd::redo, &korr::CommandHistory::redo);
+    proxies_ = korr::mirrorGridCommands(*this, [&](CommandId id) -> gw::Action* {
+        if (id == cmd::undo)
+            return undo;
+        if (id == cmd::redo)
+            return redo;
+        return frameCommands(id);
+    });
 }
 
 void ConvTemplateGridDialog::load()

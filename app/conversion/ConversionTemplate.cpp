@@ -10,6 +10,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
+#include "ecu/definition/TemplateCopy.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/objects/Map.h"
@@ -294,6 +295,7 @@ bool writeTemplateDefinition(const vellora::Vdf& definition, std::vector<std::ui
         return false;
     try {
         vellora::Vdf copy(definition);
+        vellora::stripDefinitionForTemplate(copy);
         std::int32_t version = definition.fileVersion();
         if (version >= vellora::vdfversion::kCurrent || version < 0)
             version = vellora::vdfversion::kLatest;

@@ -105,9 +105,10 @@ extern const wchar_t* const kTemplateKeySetting;
 // braces, else the built-in one (a malformed setting is logged by name only).
 korr::String templateDefinitionKey(const korr::ISettings* settings);
 
-// The definition enciphered as a template embeds it (in its own file
-// version; the latest when that has no file form); false for a definition
-// imported from an A2L description and on any failure.
+// The definition enciphered as a template embeds it: a copy without its
+// descriptions and pin configuration (stripDefinitionForTemplate), in its
+// own file version (the latest when that has no file form); false for a
+// definition imported from an A2L description and on any failure.
 bool writeTemplateDefinition(const vellora::Vdf& definition, std::vector<std::uint8_t>& bytes,
                              const korr::ISettings* settings = nullptr);
 // The definition of embedded bytes; null when they do not decipher and read.

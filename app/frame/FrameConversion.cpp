@@ -4,6 +4,7 @@
 #include "app/calibration_tools/ConvTemplateBuilder.h"
 #include "app/calibration_tools/ConvertWizard.h"
 #include "app/conversion/ConversionTemplate.h"
+#include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/installation/FileConflicts.h"
 #include "app/installation/windows/FileConflictDialog.h"
@@ -147,6 +148,9 @@ ConvTemplateBuilderFrame* openConversionTemplateBuilder(AppMainFrame& frame)
     // file-options word, as the mediator's is.
     context.boxesSuppressed = [] { return korr::gui::wx::SilentModeScope::active(); };
     context.answerFlags = [] { return korr::gui::wx::fileOptionsWord(); };
+    context.frameCommand = [f = &frame](CommandId id) {
+        return f->actions() ? f->actions()->find(id) : nullptr;
+    };
     auto* builder = new ConvTemplateBuilderFrame(&frame, std::move(context));
     builder->Show();
     return builder;

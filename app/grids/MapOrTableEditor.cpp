@@ -176,18 +176,29 @@ void MapOrTableEditorDialog::bindCommands()
     txcore::IViewHost* host = services ? services->host : nullptr;
     if (!host)
         return;
+    proxies_ =
+        mirrorGridCommands(*this, [host](txcore::CommandId id) { return host->command(id); });
+}
+
+std::vector<std::unique_ptr<DialogActionProxy>>
+mirrorGridCommands(wxWindow& dialog, const std::function<gw::Action*(txcore::CommandId)>& command)
+{
+    std::vector<std::unique_ptr<DialogActionProxy>> proxies;
+    if (!command)
+        return proxies;
     std::vector<wxAcceleratorEntry> keys;
     for (txcore::CommandId id : kCommandIds) {
-        gw::Action* action = host->command(id);
+        gw::Action* action = command(id);
         if (!action)
             continue;
-        proxies_.push_back(std::make_unique<DialogActionProxy>(*this, action->id()));
+        proxies.push_back(std::make_unique<DialogActionProxy>(dialog, action->id()));
         const wxAcceleratorEntry& shortcut = action->shortcut();
         if (shortcut.GetKeyCode() != 0)
             keys.emplace_back(shortcut.GetFlags(), shortcut.GetKeyCode(), action->id());
     }
     if (!keys.empty())
-        SetAcceleratorTable(wxAcceleratorTable(int(keys.size()), keys.data()));
+        dialog.SetAcceleratorTable(wxAcceleratorTable(int(keys.size()), keys.data()));
+    return proxies;
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Dialog.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -52,6 +53,10 @@ namespace txcore {
 class Session;
 } // namespace txcore
 
+namespace korr::gui::wx {
+class Action;
+} // namespace korr::gui::wx
+
 namespace korr {
 
 class CommonGridPanel;
@@ -59,6 +64,16 @@ class MapOrTableEditorDialog;
 
 // The commands the dialog binds, in the command table's order.
 std::span<const txcore::CommandId> mapOrTableEditorCommandIds();
+
+class DialogActionProxy;
+
+// Gives `dialog` a proxy for each of the commands above that `command` finds
+// (null: none) and an accelerator table of their shortcuts, so that the main
+// frame's grid keys work in a dialog with a grid of its own. The proxies go
+// before the dialog; the dialog drops its accelerator table when it goes.
+std::vector<std::unique_ptr<DialogActionProxy>>
+mirrorGridCommands(wxWindow& dialog,
+                   const std::function<gui::wx::Action*(txcore::CommandId)>& command);
 
 // One command of the main frame bound to a key of the dialog.
 class DialogActionProxy

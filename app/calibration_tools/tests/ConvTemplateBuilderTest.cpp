@@ -5,8 +5,15 @@
 #include "app/calibration_tools/ConvTemplateBuilder.h"
 #include "app/calibration_tools/ConvTemplateGridDialog.h"
 
+#include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/ModelKindRegistry.h"
 #include "app/conversion/ConversionTemplate.h"
+#include "app/grids/CommonGridPanel.h"
+#include "app/grids/MapOrTableEditor.h"
+#include "app/grids/MetaGrid2.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/views/CommandIds.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
@@ -378,6 +385,70 @@ TEST_F(ConvTemplateBuilderTest, TheGridEditorTurnsAValueIntoValuesPerSite)
             EXPECT_EQ(e.message(), String("Invalid Object Type"));
         }
     }
+}
+
+// The frame's grid keys reach the editor: a grid command runs the frame's
+// command; undo and redo take the frame's keys but step the editor's own
+// edits, never the frame's history; a command the frame lacks, or one that
+// is not a grid command, gets no key.
+TEST_F(ConvTemplateBuilderTest, TheGridEditorMirrorsTheFramesGridKeys)
+{
+    const korr::ModelCreatorHook::Scope models{korr::makeMetaObjectModel};
+    ASSERT_NO_FATAL_FAILURE(create());
+    struct Command
+    {
+        const char* id;
+        const char* label;
+        int runs = 0;
+        gw::Action action;
+    };
+    Command commands[] = {{"actions/undo", "&Undo\tCtrl+Z"},
+                          {"actions/context/interpolate", "&Interpolate\tI"},
+                          {"actions/exit", "E&xit\tAlt+F4"}};
+    for (Command& c : commands) {
+        c.action.set(frame, String(c.label), String(), gw::Icon());
+        c.action.triggered.connect([&c](bool, gw::ActionEventArgs&) { ++c.runs; });
+    }
+    const auto lookup = [&](txcore::CommandId id) -> gw::Action* {
+        for (Command& c : commands)
+            if (id.id() == c.id)
+                return &c.action;
+        return nullptr;
+    };
+    txcore::ConvTemplateGridDialog dialog(frame, panel->document(), txcore::cvt::kTableRecord, 0,
+                                          nullptr, lookup);
+    ASSERT_EQ(dialog.proxies().size(), 2u) << "undo and interpolate: redo and exit have none";
+    const auto press = [&](int actionId) {
+        wxCommandEvent key(wxEVT_MENU, actionId);
+        dialog.GetEventHandler()->ProcessEvent(key);
+    };
+    press(commands[1].action.id());
+    EXPECT_EQ(commands[1].runs, 1) << "interpolate runs the frame's command";
+
+    // The undo key is the frame's, the step the editor's own.
+    const int undoId = dialog.proxies()[0]->actionId();
+    EXPECT_NE(undoId, commands[0].action.id());
+    gw::Action* undo = gw::ActionHandler::instance().findAction(undoId);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->shortcut().GetKeyCode(), int('Z'));
+    EXPECT_EQ(undo->shortcut().GetFlags(), wxACCEL_CTRL);
+    const auto values = [&] {
+        std::vector<double> raw;
+        for (int site = 0; site < 4; ++site)
+            raw.push_back(dialog.object()->getRaw(site, nullptr, &dialog.calibration()).toDouble());
+        return raw;
+    };
+    const std::vector<double> before = values();
+    korr::IMetaObjectModel* model = dialog.grid()->displayModel();
+    ASSERT_NE(model, nullptr);
+    korr::ModelIndex cell = model->makeIndex(1, 0);
+    if (!model->containsIndex(cell))
+        cell = model->makeIndex(0, 1);
+    ASSERT_TRUE(model->setScaled(Var::ofDouble(before[1] + 7), cell, 2));
+    ASSERT_NE(values(), before);
+    press(undoId);
+    EXPECT_EQ(values(), before) << "the editor's edit is undone";
+    EXPECT_EQ(commands[0].runs, 0) << "the frame's history is left alone";
 }
 
 } // namespace conv_template_builder_test

@@ -289,6 +289,30 @@ TEST_F(ConversionTemplateTest, LoadTemplateUsesEmbeddedDefinitionsElseInstalledO
     EXPECT_EQ(withEmbedded.installedDefinition(), nullptr);
 }
 
+// The embedded copy leaves out the texts for people and the output pins; the
+// definition handed in keeps them.
+TEST_F(ConversionTemplateTest, EmbeddedDefinitionLeavesOutDescriptionsAndPins)
+{
+    source->addSystemConstant({korr::String("pin_config"), korr::String("<pin_config/>")});
+    source->addSystemConstant({korr::String("CUSTOMER_VDF"), korr::String("0")});
+    source->optionAt(0)->setDescription("Idle target");
+    source->tableAt(0)->setDescription("Base fuel");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(writeTemplateDefinition(*source, bytes));
+    const std::unique_ptr<Vdf> embedded = readTemplateDefinition(bytes);
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(embedded->findSystemConstant("pin_config"), nullptr);
+    EXPECT_EQ(embedded->pinConfig(), korr::String());
+    ASSERT_NE(embedded->findSystemConstant("CUSTOMER_VDF"), nullptr) << "other constants stay";
+    EXPECT_EQ(embedded->optionAt(0)->description(), korr::String());
+    EXPECT_EQ(embedded->tableAt(0)->description(), korr::String());
+    EXPECT_EQ(embedded->optionCount(), source->optionCount());
+    EXPECT_EQ(embedded->optionAt(0)->name(), source->optionAt(0)->name());
+
+    EXPECT_EQ(source->pinConfig(), korr::String("<pin_config/>"));
+    EXPECT_EQ(source->optionAt(0)->description(), korr::String("Idle target"));
+}
+
 TEST_F(ConversionTemplateTest, StatedLengthBeyondTheDataIsNoEmbeddedDefinition)
 {
     CvtBuilder b = builder;

@@ -14,6 +14,13 @@
 #include "app/frame/FrameConversion.h"
 #include "app/frame/FrameFind.h"
 #include "app/calibration_tools/ConvTemplateBuilder.h"
+#include "app/calibration_tools/ConvTemplateGridDialog.h"
+#include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/SiteSelection.h"
+#include "app/conversion/ConvTemplate.h"
+#include "app/conversion/TemplateItems.h"
+#include "app/grids/CommonGridPanel.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/logging/Job.h"
@@ -27,8 +34,10 @@
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
+#include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/Table.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/widgets/TextEdit.h"
 #include "ecu/install/EcuInstallHandler.h"
@@ -400,7 +409,7 @@ TEST_F(AppMainFrameToolsTest, ADroppedTemplateIsInstalledAndATakenNameAsked)
 
 // The builder answers its save question during automation as the frame's
 // mediator does.
-TEST_F(AppMainFrameToolsTest, TheTemplateBuilderTakesTheAutomationAnswersOfTheFrame)
+TEST_F(AppMainFrameToolsTest, TheTemplateBuilderTakesTheAutomationAnswersAndKeysOfTheFrame)
 {
     make();
     txcore::ConvTemplateBuilderFrame* builder = txcore::openConversionTemplateBuilder(*frame);
@@ -413,6 +422,62 @@ TEST_F(AppMainFrameToolsTest, TheTemplateBuilderTakesTheAutomationAnswersOfTheFr
         EXPECT_TRUE(context.boxesSuppressed());
     }
     EXPECT_EQ(context.answerFlags(), gw::fileOptionsWord());
+    // The grid editor's keys are the frame's commands.
+    ASSERT_TRUE(context.frameCommand);
+    for (txcore::CommandId id :
+         {txcore::cmd::undo, txcore::cmd::context::interpolate, txcore::cmd::context::lockGrid}) {
+        EXPECT_NE(context.frameCommand(id), nullptr) << id.id();
+        EXPECT_EQ(context.frameCommand(id), frame->actions()->find(id)) << id.id();
+    }
+    builder->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// A grid key in the template grid editor runs the frame's own command, which
+// finds the editor's grid as the view it works on.
+TEST_F(AppMainFrameToolsTest, TheTemplateGridEditorRunsTheFramesGridCommandsOnItsGrid)
+{
+    const korr::ModelCreatorHook::Scope models{korr::makeMetaObjectModel};
+    txcore::AppView* focused = nullptr;
+    services.currentView = [&focused] { return focused; };
+    make();
+    const auto definition = [](const char* version) {
+        auto vdf = std::make_shared<vellora::Vdf>();
+        vdf->setName("DEMO");
+        vdf->setIdentity(vellora::EcuIdentity::legacy("DEMO", version));
+        vellora::Region* region = vdf->createRegion();
+        region->setName("CAL");
+        region->setKind(0);
+        region->setPresent(true);
+        region->setRange(0x4000, 0x100);
+        vellora::Table* table = vdf->createTable();
+        table->setName("Ignition");
+        table->setAddress(0x4000, 1);
+        table->setDataType(11);
+        table->xAxis().setCount(4);
+        vdf->finishLoading();
+        return vdf;
+    };
+    txcore::ConvTemplate document{vellora::DefinitionLookup()};
+    document.create(definition("1.00"), definition("2.00"));
+    txcore::ConvTemplateBuilderFrame* builder = txcore::openConversionTemplateBuilder(*frame);
+    ASSERT_NE(builder, nullptr);
+    {
+        txcore::ConvTemplateGridDialog dialog(builder, document, txcore::cvt::kTableRecord, 0,
+                                              nullptr, builder->panel()->context().frameCommand);
+        focused = txcore::AppView::fromWindow(dialog.grid());
+        ASSERT_NE(focused, nullptr);
+        const korr::SiteSelection& selection = dialog.grid()->siteSelection();
+        const auto selected = [&selection] {
+            return std::count_if(selection.weights().begin(), selection.weights().end(),
+                                 [](float w) { return w > 0; });
+        };
+        ASSERT_EQ(selected(), 0);
+        wxCommandEvent key(wxEVT_MENU, command("actions/selectAll")->id());
+        dialog.GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(selected(), 4) << "every site of the editor's table";
+        focused = nullptr;
+    }
     builder->Destroy();
     korr::testing::pumpEvents();
 }

@@ -6,14 +6,20 @@
 #include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/axes/GridAxisAutoVariable.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/UiUpdates.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 
+#include <cmath>
+#include <utility>
 #include <wx/app.h>
+#include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -47,6 +53,44 @@ InstalledEcuPickerDlg::InstalledEcuPickerDlg(wxWindow* parent, const korr::Strin
     ok_->Enable(okAllowed());
     panel_->activated.connect(this, [this] { endModal(wxID_OK); });
     gw::restoreGeometry(*this, *settings_, korr::String(kGeometryKey));
+    fitContents();
+}
+
+bool InstalledEcuPickerDlg::Show(bool show)
+{
+    if (show && !IsShown())
+        fitContents();
+    return gw::Dialog::Show(show);
+}
+
+void InstalledEcuPickerDlg::fitContents()
+{
+    Layout();
+    const wxSize least = GetSizer()->ComputeFittingClientSize(this);
+    wxSize client = GetClientSize();
+    client.IncTo(least);
+    // The versions' columns share their grid's width in proportion to their
+    // contents' widths: the grid is widened to their sum.
+    gw::ModelGridAuto* versions = panel_->versionsGrid();
+    if (const auto* axis = dynamic_cast<const korr::gui::GridAxisAutoVariable*>(
+            &std::as_const(*versions).columnAxis())) {
+        const int wanted = int(std::ceil(axis->weightSum())) +
+                           wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, versions);
+        const int shown = versions->viewport()->GetClientSize().x;
+        if (wanted > shown)
+            client.x += wanted - shown;
+    }
+    // The display it is shown on, else its parent's, else the first one.
+    wxWindow* parent = GetParent();
+    wxWindow* placed = IsShown() ? this : parent && parent->IsShownOnScreen() ? parent : nullptr;
+    const int display = placed ? wxDisplay::GetFromWindow(placed) : wxNOT_FOUND;
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxSize frame = ClientToWindowSize(wxSize(0, 0));
+    client.DecTo(wxSize(area.width - frame.x, area.height - frame.y));
+    SetMinClientSize(least);
+    if (client != GetClientSize())
+        SetClientSize(client);
+    Layout();
 }
 
 InstalledEcuPickerDlg::~InstalledEcuPickerDlg()

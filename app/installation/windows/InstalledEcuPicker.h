@@ -2,7 +2,12 @@
 // txcore::InstalledEcuPickerDlg ("Select ECU"): the installed-ECU panel in a
 // resizable dialog with "&Ok" (enabled only while both grids have a
 // selected row) and "&Cancel"; activating a version row ends it with OK.
-// Its geometry lives in "InstalledEcuPickerDlg/geometry".
+// Its geometry lives in "InstalledEcuPickerDlg/geometry". It opens at
+// 320 x 320 (scaled) or its restored geometry, grown where that cuts what it
+// holds: every button at its own width, and the versions' columns side by
+// side with room for a vertical scroll bar (measured again when it is shown,
+// after a preselection filled them), at most the display's work area; it
+// cannot be made smaller than its buttons need.
 //
 // txcore::InstalledEcuPicker: a text field with a "..." button that shows
 // the chosen installed definition by name; the button opens the dialog and
@@ -57,7 +62,11 @@ public:
     // OK while both grids have a selected row.
     bool okAllowed() const;
 
+    bool Show(bool show = true) override;
+
 private:
+    void fitContents();
+
     InstalledEcuPanel* panel_ = nullptr;
     korr::gui::wx::Button* ok_ = nullptr;
     korr::ISettings* settings_ = nullptr;

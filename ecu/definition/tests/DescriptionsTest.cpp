@@ -1,3 +1,4 @@
+#include "ecu/definition/TemplateCopy.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
@@ -70,6 +71,30 @@ TEST(DescriptionsTest, BadDocuments)
         EXPECT_FALSE(vdf.loadDescriptions()) << text;
         EXPECT_EQ(vdf.parameterAt(0)->description(), "");
     }
+}
+
+// A copy stripped for a conversion template: the descriptions document is
+// dropped (a later load has nothing to read), every item's description is
+// emptied and each "pin_config" row goes; the other constants and the tool
+// tips stay.
+TEST(DescriptionsTest, StrippingForATemplateDropsTheTextsAndThePins)
+{
+    DescribedVdf vdf;
+    vdf.setDescriptionsDocument(R"(<descriptions><param name="rpm" tip="Speed">Crank</param>
+<map name="spark">Timing</map></descriptions>)");
+    ASSERT_TRUE(vdf.loadDescriptions());
+    vdf.addSystemConstant({"pin_config", "<pin_config/>"});
+    vdf.addSystemConstant({"UNSECURE_PAGES", "4"});
+    vdf.addSystemConstant({"pin_config"});
+    stripDefinitionForTemplate(vdf);
+    EXPECT_EQ(vdf.parameterAt(0)->description(), "");
+    EXPECT_EQ(vdf.mapAt(0)->description(), "");
+    EXPECT_EQ(vdf.parameterAt(0)->toolTip(), "Speed");
+    EXPECT_EQ(vdf.findSystemConstant("pin_config"), nullptr);
+    ASSERT_EQ(vdf.systemConstants().size(), 1u);
+    EXPECT_EQ(vdf.systemConstants().front().front(), "UNSECURE_PAGES");
+    EXPECT_FALSE(vdf.loadDescriptions()) << "the document went with the texts";
+    EXPECT_EQ(vdf.parameterAt(0)->description(), "");
 }
 
 } // namespace

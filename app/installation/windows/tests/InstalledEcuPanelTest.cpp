@@ -23,6 +23,7 @@
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/axes/GridAxisAutoVariable.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/HelpIdWindow.h"
@@ -44,6 +45,7 @@
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -434,7 +436,9 @@ TEST_F(PanelFixture, PickerDialogAllowsOkOnlyWithAVersionRowAndKeepsItsGeometry)
     {
         InstalledEcuPickerDlg dialog(frame, korr::String(), store.get());
         EXPECT_EQ(dialog.GetTitle(), "Select ECU");
-        EXPECT_EQ(dialog.GetSize(), gw::scaleByDpi(&dialog, 320, 320));
+        // 320 x 320, wider when the versions' columns need it.
+        EXPECT_EQ(dialog.GetSize().y, gw::scaleByDpi(&dialog, 320, 320).y);
+        EXPECT_GE(dialog.GetSize().x, gw::scaleByDpi(&dialog, 320, 320).x);
         EXPECT_FALSE(dialog.okAllowed());
         dialog.panel()->namesGrid()->selectRow(0);
         EXPECT_FALSE(dialog.okAllowed());
@@ -443,12 +447,12 @@ TEST_F(PanelFixture, PickerDialogAllowsOkOnlyWithAVersionRowAndKeepsItsGeometry)
         std::shared_ptr<vellora::Vdf> vdf = dialog.selectedDefinition();
         ASSERT_TRUE(vdf);
         EXPECT_EQ(vdf->identity().version(), "2");
-        dialog.SetSize(400, 380);
+        dialog.SetSize(560, 380);
     }
     EXPECT_FALSE(settings.value(InstalledEcuPickerDlg::kGeometryKey).toString().empty());
     InstalledEcuPickerDlg again(frame, korr::String("Choose"), store.get());
     EXPECT_EQ(again.GetTitle(), "Choose");
-    EXPECT_EQ(again.GetSize(), wxSize(400, 380));
+    EXPECT_EQ(again.GetSize(), wxSize(560, 380)) << "a geometry that fits is kept";
 }
 
 // Under the program's update-UI mode the shown dialog's OK button follows the
@@ -592,6 +596,74 @@ TEST_F(PanelFixture, InstallationsDialogPictures)
             const std::filesystem::path picture = korr::testing::screenshotPath(
                 std::string("ecu-installations-") + (theme ? "dark-" : "light-") +
                 std::to_string(scale) + ".png");
+            wxBitmap shot;
+            gw::renderWindowToBitmap(dialog, shot, 24);
+            ASSERT_TRUE(shot.IsOk());
+            const wxImage image = shot.ConvertToImage();
+            EXPECT_TRUE(image.SaveFile(picture.string(), wxBITMAP_TYPE_PNG));
+            korr::testing::expectLabelsRead(image, dialog);
+            dialog->Destroy();
+            korr::testing::pumpEvents();
+        }
+}
+
+// The picker opens at a size that shows all it holds, light and dark, at
+// 100 % and 150 %: no button or check box is cut at the dialog's edge or
+// squeezed below its own size, none overlaps another, and the versions'
+// columns fit their grid side by side (no column cut or pushed out of view).
+TEST_F(PanelFixture, PickerDialogFitsWhatItHolds)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    frame->Show();
+    for (const int theme : {0, 1})
+        for (const int scale : {100, 150}) {
+            SCOPED_TRACE(std::to_string(theme) + "/" + std::to_string(scale));
+            korr::testing::ThemeScope themed(theme);
+            korr::testing::DisplayScale scaled(scale);
+            settings.remove(korr::String(InstalledEcuPickerDlg::kGeometryKey));
+            auto* dialog = new InstalledEcuPickerDlg(frame, korr::String(), store.get());
+            ASSERT_TRUE(dialog->selectNameVersion("beta", "2"));
+            dialog->Show();
+            dialog->Layout();
+            dialog->Update();
+            korr::testing::settle(300);
+
+            const wxSize least = gw::scaleByDpi(dialog, 320, 320);
+            EXPECT_GE(dialog->GetSize().x, least.x);
+            EXPECT_GE(dialog->GetSize().y, least.y);
+            const wxRect client(dialog->GetClientAreaOrigin() + dialog->GetScreenPosition(),
+                                dialog->GetClientSize());
+            InstalledEcuPanel* panel = dialog->panel();
+            std::vector<wxWindow*> controls;
+            for (wxWindow* child : panel->GetChildren())
+                if (dynamic_cast<gw::Button*>(child) || dynamic_cast<gw::CheckBox*>(child))
+                    controls.push_back(child);
+            for (wxWindow* child : dialog->GetChildren())
+                if (dynamic_cast<gw::Button*>(child))
+                    controls.push_back(child);
+            ASSERT_EQ(controls.size(), 5u) << "check box, Install, Uninstall, OK, Cancel";
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const wxRect rect = controls[i]->GetScreenRect();
+                SCOPED_TRACE(controls[i]->GetLabel().ToStdString());
+                EXPECT_TRUE(client.Contains(rect)) << "cut at the edge";
+                EXPECT_GE(rect.width, controls[i]->GetBestSize().x) << "squeezed";
+                for (std::size_t j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(rect.Intersects(controls[j]->GetScreenRect()))
+                        << controls[j]->GetLabel().ToStdString();
+            }
+            // The columns share the grid's width by their contents' widths:
+            // none is cut while the grid is as wide as their sum.
+            const gw::ModelGridAuto* versions = panel->versionsGrid();
+            const auto* axis =
+                dynamic_cast<const korr::gui::GridAxisAutoVariable*>(&versions->columnAxis());
+            ASSERT_NE(axis, nullptr);
+            EXPECT_GE(versions->viewport()->GetClientSize().x, int(std::ceil(axis->weightSum())))
+                << "columns cut";
+
+            const std::filesystem::path picture = korr::testing::screenshotPath(
+                std::string("select-ecu-") + (theme ? "dark-" : "light-") + std::to_string(scale) +
+                ".png");
             wxBitmap shot;
             gw::renderWindowToBitmap(dialog, shot, 24);
             ASSERT_TRUE(shot.IsOk());

@@ -3,7 +3,8 @@
 // Editor..., "Fan Output" picked and Ok: the option editor shows the output
 // pin selector on "O3". Its "..." opens the pin selector dialog on O3; a
 // click on the row "O5" puts 5 into the code field, the "Invert" switch
-// makes it -5, and OK writes -5 into the simulated ECU's memory.
+// makes it -5, and OK writes -5 into the simulated ECU's memory; the
+// selector shows "!O5 (Inverted)".
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,42 @@ protected:
         const std::optional<Found> field = codeField(ui);
         return field ? textOf(*field->window, "value") : std::string("(no code field)");
     }
+    // The selector's text field.
+    static std::string shownPin(const Ui& ui)
+    {
+        const std::optional<Found> picker = selector(ui);
+        if (!picker)
+            return "(no selector)";
+        const Rect around = rectOf(*picker->window);
+        const std::optional<Found> field = ui.find([&](const JsonValue& w) {
+            const Rect at = rectOf(w);
+            return isType(w, "TextEdit") && at.x >= around.x && at.y >= around.y &&
+                   at.x + at.width <= around.x + around.width;
+        });
+        return field ? textOf(*field->window, "value") : std::string("(no field)");
+    }
+    // The account once the dialog has come to rest where the screen shows
+    // it, on top: a modeless dialog may still move and rise after it first
+    // appears.
+    std::optional<Ui> dialogAtRest(const std::function<bool(const Ui&)>& condition)
+    {
+        std::optional<Rect> before;
+        for (const auto until = Clock::now() + seconds(30); Clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::optional<Ui> now = program.ask();
+            const JsonValue* dialog = now ? now->topOfType("PinSelectorDialog") : nullptr;
+            if (!dialog || !condition(*now))
+                continue;
+            const Rect place = rectOf(*dialog);
+            const Window window = program.windowAt(place, textOf(*dialog, "title"));
+            const bool onTop =
+                window && program.topWindowAt(place.centreX(), place.centreY()) == window;
+            if (onTop && before && *before == place)
+                return now;
+            before = onTop ? std::optional<Rect>(place) : std::nullopt;
+        }
+        return std::nullopt;
+    }
 };
 
 TEST_F(PinSelectorWalkTest, aPinChosenInTheSelectorsDialogReachesTheUnit)
@@ -133,16 +170,15 @@ TEST_F(PinSelectorWalkTest, aPinChosenInTheSelectorsDialogReachesTheUnit)
     ASSERT_TRUE(ui) << "Ok put no output pin selector on the page\n" << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("pins-1-option-editor");
+    EXPECT_EQ(shownPin(*ui), "O3");
 
     // ---- Its dialog: O5 clicked, inverted, OK ----
     ASSERT_TRUE(clickOn(*browseButton(*ui), "the pin selector's \"...\""));
-    ui = program.waitFor(
-        [](const Ui& now) {
-            bool selected = false;
-            return rowIn(now, "PinSelectorDialog", "O3", &selected) && selected &&
-                   rowIn(now, "PinSelectorDialog", "O5") && code(now) == "3";
-        },
-        seconds(60));
+    ui = dialogAtRest([](const Ui& now) {
+        bool selected = false;
+        return rowIn(now, "PinSelectorDialog", "O3", &selected) && selected &&
+               rowIn(now, "PinSelectorDialog", "O5") && code(now) == "3";
+    });
     ASSERT_TRUE(ui) << "\"...\" opened no pin selector dialog on O3\n" << program.lastSeen();
     const JsonValue* dialog = ui->topOfType("PinSelectorDialog");
     EXPECT_EQ(textOf(*dialog, "title"), "Select Output Pin");
@@ -190,6 +226,11 @@ TEST_F(PinSelectorWalkTest, aPinChosenInTheSelectorsDialogReachesTheUnit)
         seconds(30));
     ASSERT_TRUE(ui) << "OK did not write -5 into the simulated ECU (it holds "
                     << fanOutput(*program.ask()) << ")\n"
+                    << program.lastSeen();
+    ui = program.waitFor([](const Ui& now) { return shownPin(now) == "!O5 (Inverted)"; },
+                         seconds(30));
+    EXPECT_TRUE(ui) << "the selector does not show the inverted pin (it shows \""
+                    << shownPin(*program.ask()) << "\")\n"
                     << program.lastSeen();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("pins-3-written");

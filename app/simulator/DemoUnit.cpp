@@ -675,8 +675,19 @@ DemoUnitSource readDemoUnitSource(std::string_view text)
     for (const JsonValue& s : array(root, "scalars", "unit", kMaxItems, false)) {
         DemoScalarSpec spec;
         readValueSpec(s, spec, "scalar");
-        spec.value = number(s, "value", "scalar \"" + spec.name + "\"");
+        const std::string where = "scalar \"" + spec.name + "\"";
+        spec.value = number(s, "value", where);
         spec.rawOf(spec.value);
+        if (find(s, "pin")) {
+            static const std::pair<const char*, const char*> kinds[] = {
+                {"output", "out_pin"}, {"a2d", "a2d_in"}, {"pwm", "pwm_sel"}, {"switch", "swt_in"}};
+            const std::string kind = ::txcore::text(s, "pin", where);
+            for (const auto& [name, attribute] : kinds)
+                if (kind == name)
+                    spec.pinAttribute = attribute;
+            if (spec.pinAttribute.empty())
+                fail(where + ": \"pin\" \"" + kind + "\" is not output, a2d, pwm or switch");
+        }
         source.scalars.push_back(spec);
     }
     for (const JsonValue& s : array(root, "switches", "unit", kMaxItems, false)) {
@@ -898,6 +909,8 @@ std::shared_ptr<vellora::Vdf> buildDemoDefinition(const DemoUnitSource& source)
     for (const DemoScalarSpec& spec : source.scalars) {
         Option* option = vdf->createOption();
         describe(*option, spec, *vdf, categories, &scalings);
+        if (!spec.pinAttribute.empty())
+            option->setAttribute(korr::String::fromUtf8(spec.pinAttribute), korr::String("1"));
     }
     for (const DemoSwitchSpec& spec : source.switches) {
         Option* option = vdf->createOption();

@@ -115,6 +115,11 @@ struct DemoEnumerationSpec : DemoValueSpec
 struct DemoScalarSpec : DemoValueSpec
 {
     double value = 0.0;
+    // A pin-coded scalar (the source's "pin": "output", "a2d", "pwm" or
+    // "switch") carries the definition attribute of that input kind
+    // ("out_pin", "a2d_in", "pwm_sel", "swt_in"), so the editors choose its
+    // value from the calibration's pins; empty for a plain scalar.
+    std::string pinAttribute;
 };
 
 // Serial telemetry channel N: its setting options ("tele<N> count", ...,

@@ -11,6 +11,7 @@
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/SecurityChar.h"
 #include "ecu/objects/VdfItem.h"
+#include "ecu/pins/PinModel.h"
 #include "ecu/transactions/IEcuMediator.h"
 
 #include <algorithm>
@@ -46,6 +47,9 @@ bool readRecord(const ICalibration& image, const EcuDataRef& range, std::vector<
 
 Ecu::Ecu(EcuServicesPtr services) : commsApi_(std::move(services))
 {
+    // The views edit the unit through the Ecu: it names the pins of
+    // pin-coded options as the calibrations do.
+    attachPinNames(*this);
     // Not skipped while the registry suppresses: the image follows the unit.
     commsApi_.dataListeners().addGlobal(DataListenerCallback::of<Ecu, &Ecu::keepLiveBlock>(this),
                                         0);

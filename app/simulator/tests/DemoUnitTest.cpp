@@ -99,7 +99,7 @@ TEST(DemoUnit, TheCommittedSourceHoldsWhatTheDemoNeeds)
         ASSERT_NE(channel, nullptr) << name;
         EXPECT_FALSE(channel->units.empty()) << name;
     }
-    EXPECT_EQ(s.scalars.size(), 2u);
+    EXPECT_EQ(s.scalars.size(), 3u);
     EXPECT_EQ(s.switches.size(), 1u);
     EXPECT_EQ(s.enumerations.size(), 1u);
     // Engine speed across, load up.
@@ -232,6 +232,28 @@ TEST(DemoUnit, TheDefinitionFileRoundTrips)
         const std::uint8_t bytes[2] = {0xE9, 0x0D};
         EXPECT_EQ(speed->decodeRaw(vellora::EcuRaw(bytes, 2)).toDouble(), 3561.0);
     }
+}
+
+// "Fan Output" holds an output pin's code: the definition marks it as one,
+// in memory and through the file, so the editors give it a pin selector.
+TEST(DemoUnit, ThePinCodedScalarIsAnOutputPinThroughTheFile)
+{
+    DemoDefinition d;
+    auto* fan = static_cast<vellora::Option*>(object(*d.vdf, VdfObjectId::Option, "Fan Output"));
+    ASSERT_NE(fan, nullptr);
+    EXPECT_TRUE(fan->isOutputPin());
+    EXPECT_FALSE(fan->isSwitchInput());
+    EXPECT_EQ(fan->readRaw({}, &d.cal).toInt32(), 3);
+
+    korr::testing::TempDir dir;
+    const korr::String path = korr::testing::pathText(dir.path() / "DEMO16.vdf");
+    EXPECT_TRUE(vellora::saveVdfFile(*d.vdf, path, 35).empty());
+    std::unique_ptr<vellora::Vdf> back = vellora::loadVdfFile(path);
+    ASSERT_NE(back, nullptr);
+    auto* loaded = static_cast<vellora::Option*>(object(*back, VdfObjectId::Option, "Fan Output"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->isOutputPin());
+    EXPECT_TRUE(loaded->isSigned());
 }
 
 // The unit's scalings are user scalars, one per quantity, shared by every
@@ -379,6 +401,10 @@ TEST(DemoUnit, BadSourcesAreRefusedWithTheItemNamed)
          "channel \"a\": \"range\" is not [minimum, maximum]"},
         {"zero scale", head + R"("channels": [{"name": "a", "address": 256, "scale": 0}]})",
          "channel \"a\": \"scale\" is 0"},
+        {"pin kind",
+         head + axes +
+             R"("scalars": [{"name": "p", "address": "0x110", "type": "i8", "value": 1, "pin": "relay"}]})",
+         "scalar \"p\": \"pin\" \"relay\" is not output, a2d, pwm or switch"},
         {"telemetry setting",
          head + axes +
              R"("serial_telemetry": [{"channel": 1, "address": 256, "settings": {"speed": 1}, "slots": []}]})",

@@ -114,6 +114,26 @@ TEST(EcuHolder, ForwardsToTheAttachedImage)
     EXPECT_EQ(asCalibration(holder), nullptr);
 }
 
+// The Ecu names the pins of pin-coded options as a calibration does: the
+// editors and grids bound to it show and read an output pin's name.
+TEST(EcuHolder, NamesThePinsOfPinCodedOptions)
+{
+    HolderFixture f;
+    Option* fan = f.definition->createOption();
+    fan->setName(korr::String("Fan"));
+    fan->setDataType(10);
+    fan->setAddress(0x4020, 1);
+    fan->setAttribute(korr::String("out_pin"), korr::String("1"));
+    f.definition->objectsChanged();
+    const std::uint8_t three = 3;
+    ASSERT_TRUE(f.ecu.writeBytes(EcuDataRef{0x4020, 1, 0}, &three, 0, 0));
+
+    EXPECT_EQ(fan->getText(0, &f.ecu), korr::String("O3"));
+    bool read = false;
+    EXPECT_EQ(fan->textToRaw(korr::String("O7"), read, &f.ecu).toInt32(), 7);
+    EXPECT_TRUE(read);
+}
+
 TEST(EcuHolder, RelaysOnlyTheAttachedImagesChanges)
 {
     HolderFixture f;

@@ -32,19 +32,14 @@ using korr::translate;
 
 namespace {
 
-const wchar_t* const kSides[] = {L"Left", L"Right", L"Top", L"Bottom"};
-
 String sideText(int side)
 {
-    return side >= 0 && side < 4 ? String(kSides[side]) : String();
+    return AuditNodeConfigModel::sideText(side);
 }
 
 int sideOf(const wxString& text)
 {
-    for (int i = 0; i < 4; ++i)
-        if (text == kSides[i])
-            return i;
-    return AuditJunction::left;
+    return AuditNodeConfigModel::sideOf(String(text));
 }
 
 String modeName(AuditNodeDisplayMode mode)
@@ -148,6 +143,21 @@ AuditNodeConfigDialog::AuditNodeConfigDialog(wxWindow* parent, AuditNode* node, 
             readLists();
             updateLayoutChoice();
         });
+        // A click on a column's label sorts the list by it; the same label
+        // again turns the order round.
+        grid->Bind(wxEVT_GRID_LABEL_LEFT_CLICK,
+                   [this, inputs, sorted = std::pair<int, bool>{-1, true}](wxGridEvent& e) mutable {
+                       if (e.GetRow() >= 0 || e.GetCol() < 0) {
+                           e.Skip();
+                           return;
+                       }
+                       sorted.second = sorted.first == e.GetCol() ? !sorted.second : true;
+                       sorted.first = e.GetCol();
+                       readLists();
+                       AuditNodeConfigModel::sortRows(inputs ? lists_.inputs : lists_.outputs,
+                                                      sorted.first, sorted.second);
+                       refreshLists();
+                   });
         if (!(flags_ & kJunctionLists))
             return;
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -276,8 +286,8 @@ void AuditNodeConfigDialog::refreshLists()
             grid->SetCellValue(r, 0, (*rows)[i].name);
             grid->SetCellValue(r, 1, sideText((*rows)[i].side));
             wxArrayString sides;
-            for (const wchar_t* side : kSides)
-                sides.Add(side);
+            for (int side = 0; side < 4; ++side)
+                sides.Add(sideText(side));
             grid->SetCellEditor(r, 1, new wxGridCellChoiceEditor(sides));
             if (!(flags_ & kJunctionLists))
                 grid->SetReadOnly(r, 0, false);

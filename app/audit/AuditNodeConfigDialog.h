@@ -49,6 +49,7 @@ public:
     AuditNodeConfigModel& lists() { return lists_; }
     wxTextCtrl* nameEdit() const { return name_; }
     wxChoice* displayMode() const { return mode_; }
+    wxGrid* inputGrid() const { return inputGrid_; }
     wxButton* applyButton() const { return apply_; }
     wxButton* selectObjectButton() const { return select_; }
     wxRadioButton* horizontalRadio() const { return horizontal_; }

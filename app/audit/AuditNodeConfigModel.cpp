@@ -96,6 +96,35 @@ korr::String AuditNodeConfigModel::proposedOutputName() const
     return firstUnused(candidates, outputs);
 }
 
+namespace {
+const wchar_t* const kSides[] = {L"Left", L"Right", L"Top", L"Bottom"};
+}
+
+korr::String AuditNodeConfigModel::sideText(int side)
+{
+    return side >= 0 && side < 4 ? korr::String(kSides[side]) : korr::String();
+}
+
+int AuditNodeConfigModel::sideOf(const korr::String& text)
+{
+    for (int i = 0; i < 4; ++i)
+        if (text == korr::String(kSides[i]))
+            return i;
+    return AuditJunction::left;
+}
+
+void AuditNodeConfigModel::sortRows(std::vector<AuditJunctionConfigItem>& rows, int column,
+                                    bool ascending)
+{
+    const auto text = [column](const AuditJunctionConfigItem& item) {
+        return column == 1 ? sideText(item.side) : item.name;
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const AuditJunctionConfigItem& a, const AuditJunctionConfigItem& b) {
+                         return ascending ? text(a) < text(b) : text(b) < text(a);
+                     });
+}
+
 bool AuditNodeConfigModel::addInput(const korr::String& name)
 {
     return append(inputs, name, AuditJunction::left);

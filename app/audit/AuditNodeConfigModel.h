@@ -14,7 +14,9 @@
 // Apply rebuilds the node's junctions: inputs first, then outputs, each in
 // row order; a row of an existing junction keeps it (and its edges) under
 // the row's name and side; a new row makes a new junction; junctions no row
-// keeps go with their edges. Main thread only.
+// keeps go with their edges. A list sorts by a column's cell text (the
+// name, or the side's text), stably, ascending or descending. Main thread
+// only.
 #include "app/audit/AuditJunction.h"
 #include "core/foundation/base/String.h"
 
@@ -58,6 +60,13 @@ public:
     // outputs right when empty); false for an empty name or a full list.
     bool addInput(const korr::String& name);
     bool addOutput(const korr::String& name);
+
+    // The side's text in the lists ("Left", "Right", "Top", "Bottom") and
+    // back (an unknown text is left).
+    static korr::String sideText(int side);
+    static int sideOf(const korr::String& text);
+    // Sorts the rows by the column's text: 0 the name, 1 the side.
+    static void sortRows(std::vector<AuditJunctionConfigItem>& rows, int column, bool ascending);
 
     std::vector<AuditJunctionConfigItem> inputs;
     std::vector<AuditJunctionConfigItem> outputs;

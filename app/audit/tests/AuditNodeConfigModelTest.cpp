@@ -117,3 +117,48 @@ TEST(AuditNodeConfigModel, ApplyKeepsRenamedJunctionsAndDropsDeletedOnes)
 }
 
 } // namespace
+
+namespace {
+
+// A column sort moves whole rows: each keeps its junction, equal texts keep
+// their order, and the same column again reverses.
+TEST(AuditNodeConfigModel, SortingAListMovesWholeRowsStably)
+{
+    AuditJunction a(nullptr, AuditJunction::out, String("out2"));
+    AuditJunction b(nullptr, AuditJunction::out, String("out10"));
+    AuditJunction c(nullptr, AuditJunction::out, String("out"));
+    const auto rows = [&] {
+        return std::vector<AuditJunctionConfigItem>{{String("out2"), AuditJunction::right, &a},
+                                                    {String("out10"), AuditJunction::left, &b},
+                                                    {String("out"), AuditJunction::right, &c}};
+    };
+    const auto order = [](const std::vector<AuditJunctionConfigItem>& list) {
+        std::vector<AuditJunction*> out;
+        for (const AuditJunctionConfigItem& item : list)
+            out.push_back(item.junction);
+        return out;
+    };
+    struct Case
+    {
+        int column;
+        bool ascending;
+        std::vector<AuditJunction*> expected;
+    };
+    // By name in code-unit order ("out" < "out10" < "out2"); by the side's
+    // text ("Left" < "Right"), the two right-hand rows in their order.
+    const Case cases[] = {{0, true, {&c, &b, &a}},
+                          {0, false, {&a, &b, &c}},
+                          {1, true, {&b, &a, &c}},
+                          {1, false, {&a, &c, &b}}};
+    for (const Case& test : cases) {
+        std::vector<AuditJunctionConfigItem> list = rows();
+        AuditNodeConfigModel::sortRows(list, test.column, test.ascending);
+        EXPECT_EQ(order(list), test.expected) << test.column << " " << test.ascending;
+    }
+    std::vector<AuditJunctionConfigItem> list = rows();
+    AuditNodeConfigModel::sortRows(list, 1, true);
+    EXPECT_EQ(list[0].name, String("out10"));
+    EXPECT_EQ(list[0].side, AuditJunction::left);
+}
+
+} // namespace

@@ -28,6 +28,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/grid.h>
 
 #include <wx/frame.h>
 #include <wx/scrolwin.h>
@@ -495,6 +496,37 @@ TEST_F(AuditViewTest, CreateModeAddsANodeWithTheKindsDefaultsOnOk)
     const korr::gui::wx::ModalRunnerHook::Scope cancel([](wxDialog&) { return wxID_CANCEL; });
     view->addConfiguredNode(new AuditNodeOperator(&graph()));
     EXPECT_TRUE(graph().nodes.empty());
+}
+
+// A click on a list's column label sorts its rows; the same label again
+// turns them round; what is applied is the order shown.
+TEST_F(AuditViewTest, AColumnLabelClickSortsTheJunctionList)
+{
+    auto* node = new AuditNodeOperator(&graph());
+    graph().addNode(node);
+    auto* dialog = new AuditNodeOperatorConfigDialog(view, node, true);
+    wxGrid* grid = dialog->inputGrid();
+    const auto click = [&](int column) {
+        wxGridEvent event(grid->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, grid, -1, column);
+        grid->ProcessWindowEvent(event);
+    };
+    const auto shown = [&] {
+        std::vector<String> names;
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            names.push_back(grid->GetCellValue(r, 0));
+        return names;
+    };
+    ASSERT_EQ(shown(), (std::vector<String>{L"a", L"b"}));
+    click(0);
+    EXPECT_EQ(shown(), (std::vector<String>{L"a", L"b"}));
+    click(0);
+    EXPECT_EQ(shown(), (std::vector<String>{L"b", L"a"}));
+    dialog->apply();
+    std::vector<String> names;
+    for (AuditJunction* j : node->junctions)
+        names.push_back(j->idname);
+    EXPECT_EQ(names, (std::vector<String>{L"b", L"a", L"out"}));
+    dialog->Destroy();
 }
 
 TEST_F(AuditViewTest, OneDialogPerNodeAndNothingAppliedForADeletedNode)

@@ -363,6 +363,16 @@ public:
             press(*it, false);
         return true;
     }
+    // A modifier ("ctrl", "shift") held down or let go, for a click with it.
+    bool hold(const std::string& modifier, bool down)
+    {
+        const KeySym symbol = XStringToKeysym(modifier == "ctrl" ? "Control_L" : "Shift_L");
+        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        if (!code)
+            return false;
+        press(code, down);
+        return true;
+    }
     // Types the text key by key as a keyboard with the server's layout
     // does: a character on a key's shifted level with Shift held.
     bool type(std::string_view text)

@@ -212,6 +212,18 @@ protected:
     // `shots`), the save page's Next, every Yes it asks (a folder to make,
     // a file to replace), then "Open converted calibration" set to `open`
     // and Finish. `unassigned`, when given, runs on the unassigned page.
+    // The labels the wizard shows, in the account's order: they differ from
+    // page to page.
+    static std::string pageTexts(const Ui& ui)
+    {
+        const JsonValue* top = ui.topOfType(kWizard);
+        std::string texts;
+        if (top)
+            for (const Found& f : ui.windows())
+                if (f.top == top && !rectOf(*f.window).empty())
+                    texts += textOf(*f.window, "label") + "\n";
+        return texts;
+    }
     AssertionResult convertToTheEnd(const std::string& shots, bool open,
                                     const std::function<AssertionResult()>& unassigned = {})
     {
@@ -229,9 +241,15 @@ protected:
             if (unassigned && ui->shows("Copy unassigned items."))
                 if (AssertionResult done = unassigned(); !done)
                     return done;
+            const std::string before = pageTexts(*ui);
             if (AssertionResult next = clickButton(kWizard, "Next >"); !next)
                 return next;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The next page, before anything on it is looked at (an account
+            // taken too early still shows the page left, and its Next).
+            if (!program.waitFor([&](const Ui& now) { return pageTexts(now) != before; },
+                                 seconds(30)))
+                return AssertionFailure() << "Next > left the wizard on its page\n"
+                                          << program.lastSeen();
         }
         std::optional<Ui> ui = program.waitFor(onSavePage, seconds(60));
         if (!ui)

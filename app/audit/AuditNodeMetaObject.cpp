@@ -465,7 +465,8 @@ void AuditNodeMetaObject::draw(AuditRenderContext& context)
             const wxRect r = view->GetRect();
             const AuditTextSize size = context.measure(units, false);
             context.drawText(r.GetRight() + 1 + context.metrics().margin,
-                             r.y + (r.height - size.height) / 2, units, false, colours.nodeText);
+                             r.y + (r.height - size.height) / 2, units, false,
+                             auditReadableText(colours.nodeText, fillColour(context)));
         }
 }
 

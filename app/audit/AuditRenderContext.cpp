@@ -65,6 +65,36 @@ korr::ColourRgba auditSelectedColour(const korr::ColourRgba& colour,
             half(colour.blue, highlight.blue), colour.alpha};
 }
 
+namespace {
+
+double relativeLuminance(const korr::ColourRgba& c)
+{
+    const auto channel = [](std::uint8_t v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
+}
+
+double contrastRatio(const korr::ColourRgba& a, const korr::ColourRgba& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+korr::ColourRgba auditReadableText(const korr::ColourRgba& text,
+                                   const korr::ColourRgba& background)
+{
+    if (contrastRatio(text, background) >= 3.0)
+        return text;
+    const korr::ColourRgba black{0, 0, 0, text.alpha};
+    const korr::ColourRgba white{255, 255, 255, text.alpha};
+    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
+}
+
 AuditRenderContext::AuditRenderContext(wxg::AggCanvas& canvas, const AuditGraphMetrics& graphMetrics,
                                        int scalePercent)
     : canvas_(canvas), metrics_(graphMetrics), scalePercent_(std::max(1, scalePercent))
@@ -302,10 +332,11 @@ void AuditNode::drawFrame(AuditRenderContext& context, const korr::String& title
             second = context.ellipsize(text, w - M - titleWidth, false);
     }
     const int ty = untitled ? y + (h - t) / 2 : y + M;
-    context.drawText(tx, ty, first, true, colours.nodeText);
+    const korr::ColourRgba textColour =
+        auditReadableText(colours.nodeText, untitled ? fill : titleColour);
+    context.drawText(tx, ty, first, true, textColour);
     if (!second.empty())
-        context.drawText(tx + context.measure(first, true).width, ty, second, false,
-                         colours.nodeText);
+        context.drawText(tx + context.measure(first, true).width, ty, second, false, textColour);
     for (const AuditJunction* junction : junctions)
         junction->draw(context);
     context.setNodeFonts(fontScale);

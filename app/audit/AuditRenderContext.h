@@ -71,6 +71,13 @@ AuditEdgeCurve auditEdgeCurve(AuditPoint start, AuditJunction::Side fromSide, Au
 korr::ColourRgba auditSelectedColour(const korr::ColourRgba& colour,
                                      const korr::ColourRgba& highlight);
 
+// The text colour as given where it stands out from `background` (a
+// contrast ratio of 3 or more), else black or white, whichever stands out
+// more: the title and node colours follow the desktop's system colours, and
+// a light desktop's workspace colour is as white as the text's default.
+korr::ColourRgba auditReadableText(const korr::ColourRgba& text,
+                                   const korr::ColourRgba& background);
+
 struct AuditTextSize
 {
     int width = 0;

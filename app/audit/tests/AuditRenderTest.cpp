@@ -88,6 +88,34 @@ TEST(AuditRender, SelectedNodesMoveHalfWayToTheHighlight)
     EXPECT_EQ(mixed.alpha, 200);
 }
 
+// Node texts stay readable whatever the desktop's colours: white text on a
+// light workspace colour becomes black, a colour that stands out is kept.
+TEST(AuditRender, NodeTextStandsOutFromItsBackground)
+{
+    struct Case
+    {
+        korr::ColourRgba text;
+        korr::ColourRgba background;
+        korr::ColourRgba shown;
+    };
+    const korr::ColourRgba white{255, 255, 255, 255};
+    const korr::ColourRgba black{0, 0, 0, 255};
+    const Case cases[] = {
+        {white, {255, 255, 255, 255}, black},      // light desktop's workspace
+        {white, {246, 245, 244, 255}, black},      // light window background
+        {white, {171, 171, 171, 255}, black},      // a mid grey: black stands out more
+        {white, {60, 60, 64, 255}, white},         // dark desktop: kept
+        {{200, 30, 30, 255}, {255, 255, 255, 255}, {200, 30, 30, 255}}, // kept
+        {black, {20, 20, 20, 255}, white},
+    };
+    for (const Case& c : cases) {
+        const korr::ColourRgba got = auditReadableText(c.text, c.background);
+        EXPECT_EQ(got.red, c.shown.red) << int(c.background.red);
+        EXPECT_EQ(got.green, c.shown.green) << int(c.background.red);
+        EXPECT_EQ(got.blue, c.shown.blue) << int(c.background.red);
+    }
+}
+
 TEST(AuditRender, ALongTitleIsShortenedToTheBox)
 {
     AuditGraph graph(nullptr, &audittest::services(), 100);

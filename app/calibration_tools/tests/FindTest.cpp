@@ -452,7 +452,9 @@ TEST_F(FindDialogTest, CancelKeepsWhatWasDelivered)
     dialog->foldersEdit()->textEdit()->SetValue(korr::testing::pathText(dir.path()));
     dialog->nameEdit()->SetValue("fuel");
     dialog->onFind();
-    ASSERT_TRUE(korr::testing::pumpUntil([&] { return dialog->model().rowCount() == 1; }));
+    // The first file's row is shown and the worker waits inside the second.
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return dialog->model().rowCount() == 1 && loads.load() == 2; }));
     release = true;
     dialog->onFind(); // "Cancel &Find"
     EXPECT_FALSE(dialog->isSearching());

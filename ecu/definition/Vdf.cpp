@@ -257,6 +257,7 @@ DataStream* Vdf::createDataStream()
 
 void Vdf::notifyRenumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex)
 {
+    dropAxisSourceTables();
     forEachItem([&](VdfItem& item) { item.renumber(kind, oldIndex, newIndex); });
 }
 
@@ -628,6 +629,8 @@ void Vdf::reindex(VdfItem* item)
 {
     if (!item)
         return;
+    // An axis that picks its table by name may now find another.
+    dropAxisSourceTables();
     if (EcuItemCollection* collection = collectionOf(item->objectId()))
         collection->markStale();
 }
@@ -636,6 +639,7 @@ void Vdf::reindex(VdfItem* item)
 
 void Vdf::objectsChanged()
 {
+    dropAxisSourceTables();
     addressIndex_.clear();
 }
 

@@ -486,6 +486,14 @@ public:
     // without the walk; nothing at other times, or once an axis chose its
     // table through an option.
     std::optional<bool> loadingAxisUse(const Table& table) const;
+    // Whether an axis of an item other than the table itself takes its
+    // values from the table (what Table::usedAsAxisTable asks), from a set
+    // of such tables made by one walk over every item's axes. The set is
+    // kept until an object is created, removed, renumbered or renamed, an
+    // axis's source or an enumeration's entries change, or a table's
+    // caches are reset; then the next question walks again.
+    bool isAxisSourceTable(const Table& table) const;
+    void dropAxisSourceTables() const { axisSourceTables_.reset(); }
     // While one lives (tests), loadingAxisUse answers nothing: loads walk
     // every item, the straightforward way its answers are checked against.
     class AxisWalkWhileLoading
@@ -574,6 +582,9 @@ private:
         std::size_t noted = 0;
     };
     std::unique_ptr<LoadingAxisSources> loadingAxisSources_;
+    // The tables an axis of another item takes its values from; none until
+    // asked (isAxisSourceTable).
+    mutable std::unique_ptr<std::unordered_set<const Table*>> axisSourceTables_;
     static inline std::atomic<int> walkWhileLoading_{0};
 };
 

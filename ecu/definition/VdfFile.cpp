@@ -448,8 +448,31 @@ std::optional<bool> Vdf::loadingAxisUse(const Table& table) const
     return sources->tables.count(std::int32_t(sources->noted)) != 0;
 }
 
+bool Vdf::isAxisSourceTable(const Table& table) const
+{
+    if (!axisSourceTables_) {
+        auto sources = std::make_unique<std::unordered_set<const Table*>>();
+        forEachItem([&sources](VdfItem& item) {
+            for (int i = 0; i < item.axisCount(); ++i) {
+                MetaObject* a = item.axis(i);
+                const Axis* axis = a ? a->asAxis() : nullptr;
+                if (!axis)
+                    continue;
+                axis->forEachSourceTable([axis, &sources](Table& source) {
+                    // A table's own axis does not make it an axis table.
+                    if (&source.xAxis() != axis)
+                        sources->insert(&source);
+                });
+            }
+        });
+        axisSourceTables_ = std::move(sources);
+    }
+    return axisSourceTables_->count(&table) != 0;
+}
+
 void Vdf::linkAxes()
 {
+    dropAxisSourceTables();
     for (const auto& item : tables_)
         if (const Table* table = item->asTable())
             table->setUsedAsAxisTable(false);

@@ -237,6 +237,34 @@ void Axis::setIndirectTableOption(std::int32_t index)
     indirectTableOption_ = index;
     tableSelection = nullptr;
     tableSelectionValue = Var();
+    sourcesChanged();
+}
+
+void Axis::setVdf(Vdf* vdf)
+{
+    if (vdf_ != vdf)
+        sourcesChanged();
+    vdf_ = vdf;
+    sourcesChanged();
+}
+
+void Axis::setKind(std::int32_t kind)
+{
+    kind_ = kind;
+    sourcesChanged();
+}
+
+void Axis::setChannelIndex(std::int32_t index)
+{
+    channel_ = index;
+    sourcesChanged();
+}
+
+void Axis::sourcesChanged()
+{
+    // The definition's set of tables that axes take their values from.
+    if (vdf_)
+        vdf_->dropAxisSourceTables();
 }
 
 void Axis::setFormatString(const korr::String& text)

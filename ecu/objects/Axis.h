@@ -189,7 +189,7 @@ public:
     std::optional<Position> positionOf(const Var& value, ICalibration* calibration = nullptr);
 
     // ---- Fields ----
-    void setVdf(Vdf* vdf) { vdf_ = vdf; }
+    void setVdf(Vdf* vdf);
     std::int32_t count() const { return count_; }
     void setCount(std::int32_t count) { count_ = count; }
     // The largest count the axis can take: the larger of the count and the
@@ -202,7 +202,7 @@ public:
     std::uint32_t fixedCount() const { return std::uint32_t(std::max(maximumCount_, 0)); }
     void setFixedCount(std::uint32_t count) { maximumCount_ = std::int32_t(count); }
     std::int32_t kind() const { return kind_; }
-    void setKind(std::int32_t kind) { kind_ = kind; }
+    void setKind(std::int32_t kind);
     // The fixed start and step (as stored).
     double start() const { return start_; }
     double step() const { return step_; }
@@ -221,7 +221,7 @@ public:
     void setStepOptionIndex(std::int32_t index) { stepIndex_ = index; }
     // Plain axis: the input parameter; indirect axis: the indirect table.
     std::int32_t channelIndex() const { return channel_; }
-    void setChannelIndex(std::int32_t index) { channel_ = index; }
+    void setChannelIndex(std::int32_t index);
     std::int32_t userScalarIndex() const { return userScalar_; }
     void setUserScalarIndex(std::int32_t index) { userScalar_ = index; }
     void setUnits(const UnitsRecord& units) { units_ = units; }
@@ -283,7 +283,7 @@ public:
     std::vector<double> values() const;
     // The table an indirect axis takes its values from (-1: none).
     std::int32_t sourceIndex() const { return isIndirect() ? channel_ : -1; }
-    void setSource(std::int32_t tableIndex) { channel_ = tableIndex < 0 ? -1 : tableIndex; }
+    void setSource(std::int32_t tableIndex) { setChannelIndex(tableIndex < 0 ? -1 : tableIndex); }
     const korr::String& displayFormat() const { return formatString_; }
     void setDisplayFormat(const korr::String& format) { setFormatString(format); }
     // Counts changes of the format, so that views recompute their texts.
@@ -312,6 +312,9 @@ public:
     void reportVersionRules(VdfArchive& ar) const;
 
 private:
+    // The source tables may differ: the definition forgets which tables
+    // axes read from.
+    void sourcesChanged();
     // The indirect table when the axis is indirect and it exists.
     Table* delegate(ICalibration* calibration) const;
     // The table the option or the channel index names, unchecked.

@@ -1,11 +1,18 @@
 #include "ecu/objects/Enumeration.h"
 
 #include "core/foundation/base/Exception.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/VdfArchive.h"
 
 #include <algorithm>
 
 namespace vellora {
+
+void Enumeration::entriesChanged()
+{
+    if (vdf_)
+        vdf_->dropAxisSourceTables();
+}
 
 int Enumeration::indexOf(const Var& value) const
 {

@@ -60,13 +60,22 @@ public:
     int indexOfText(const korr::String& text) const;
     std::vector<korr::String> names() const;
     int count() const { return int(entries_.size()); }
-    void addEntry(const korr::String& name, const Var& value) { entries_.push_back({name, value, Var()}); }
+    void addEntry(const korr::String& name, const Var& value)
+    {
+        entries_.push_back({name, value, Var()});
+        entriesChanged();
+    }
     void addEntry(const Var& value, const korr::String& name) { addEntry(name, value); }
     void addRange(const korr::String& name, const Var& lower, const Var& upper)
     {
         entries_.push_back({name, lower, upper});
+        entriesChanged();
     }
-    void clearEntries() { entries_.clear(); }
+    void clearEntries()
+    {
+        entries_.clear();
+        entriesChanged();
+    }
     const std::vector<Entry>& entries() const { return entries_; }
     const korr::String& invalidString() const { return invalidString_; }
     void setInvalidString(const korr::String& text) { invalidString_ = text; }
@@ -127,6 +136,9 @@ public:
     void serializeOldestRecord(VdfArchive& ar);
 
 private:
+    // An axis that picks its table by an option's entry name may now find
+    // another: the definition forgets which tables axes read from.
+    void entriesChanged();
     Var maximumValue() const;
     Var minimumValue() const;
 

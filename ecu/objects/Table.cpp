@@ -18,24 +18,10 @@ bool Table::usedAsAxisTable() const
 {
     if (usedAsAxis_ < 0) {
         usedAsAxis_ = 0;
-        if (const std::optional<bool> known = vdf_ ? vdf_->loadingAxisUse(*this) : std::nullopt) {
+        if (const std::optional<bool> known = vdf_ ? vdf_->loadingAxisUse(*this) : std::nullopt)
             usedAsAxis_ = *known ? 1 : 0;
-        } else if (vdf_) {
-            vdf_->forEachItem([this](VdfItem& item) {
-                if (usedAsAxis_ == 1)
-                    return;
-                for (int i = 0; i < item.axisCount(); ++i) {
-                    MetaObject* a = item.axis(i);
-                    Axis* axis = a ? a->asAxis() : nullptr;
-                    if (!axis || axis == &axis_)
-                        continue;
-                    axis->forEachSourceTable([this](Table& table) {
-                        if (&table == this)
-                            usedAsAxis_ = 1;
-                    });
-                }
-            });
-        }
+        else if (vdf_)
+            usedAsAxis_ = vdf_->isAxisSourceTable(*this) ? 1 : 0;
     }
     return usedAsAxis_ == 1;
 }
@@ -60,6 +46,17 @@ void Table::resetCache()
     ComType::resetCache();
     usedAsAxis_ = -1;
     invertLookup_ = -1;
+    if (vdf_)
+        vdf_->dropAxisSourceTables();
+}
+
+void Table::refresh()
+{
+    applyAttributes();
+    usedAsAxis_ = -1;
+    invertLookup_ = -1;
+    if (vdf_)
+        vdf_->dropAxisSourceTables();
 }
 
 std::int32_t Table::axisChannel() const

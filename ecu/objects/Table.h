@@ -68,12 +68,7 @@ public:
     // the name matches none).
     void applyAttributes();
     // After loading: the attribute hook, and the caches start again.
-    void refresh() override
-    {
-        applyAttributes();
-        usedAsAxis_ = -1;
-        invertLookup_ = -1;
-    }
+    void refresh() override;
 
     Axis& xAxis() { return axis_; }
     const Axis& xAxis() const { return axis_; }

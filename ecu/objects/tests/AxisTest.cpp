@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace axis_test {
 
@@ -395,6 +398,63 @@ TEST(TableTest, TablesAnAxisCanChooseAreAxisTables)
             EXPECT_EQ(c.table->usedAsAxisTable(), c.axisTable) << c.table->name() << linked;
             EXPECT_EQ(c.table->hasInvertLookup(), c.axisTable) << c.table->name() << linked;
         }
+    }
+}
+
+// The definition keeps which tables axes read from once it has walked them;
+// each change below must make it walk again, so that a table asked for the
+// first time after the change answers as the changed definition says.
+TEST(TableTest, AxisTableAnswerFollowsTheDefinition)
+{
+    AxisFixture f;
+    Enumeration* choices = f.vdf.createEnumeration();
+    choices->addEntry("Chosen", Var::ofInt32(0));
+    Option* chooser = f.option("Axis choice", 0x20);
+    chooser->setEnumerationIndex(choices->vdfIndex());
+    std::vector<Table*> tables;
+    for (int i = 0; i < 5; ++i) {
+        tables.push_back(f.vdf.createTable());
+        tables.back()->setName(korr::String(("T" + std::to_string(i)).c_str()));
+    }
+    Map* byIndex = f.vdf.createMap();
+    byIndex->axisObject(0).setKind(Axis::kCodeIndirect);
+    byIndex->axisObject(0).setChannelIndex(tables[0]->vdfIndex());
+    Map* byName = f.vdf.createMap();
+    byName->axisObject(0).setKind(Axis::kCodeIndirect);
+    byName->axisObject(0).setIndirectTableOption(0); // value object 0: the option
+    Map* added = nullptr;
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        // (table, whether an axis reads it), each table asked first here
+        // or after a change that drops every table's answer.
+        std::vector<std::pair<int, bool>> answers;
+    };
+    const Step steps[] = {
+        {"none", [] {}, {{0, true}}},
+        {"axis moved to another table",
+         [&] { byIndex->axisObject(0).setChannelIndex(tables[1]->vdfIndex()); }, {{1, true}}},
+        {"table renamed to the option's choice", [&] { tables[2]->setName("Chosen"); },
+         {{2, true}}},
+        {"choice added to the option's names", [&] { choices->addEntry("T3", Var::ofInt32(1)); },
+         {{3, true}}},
+        {"map added reading a table",
+         [&] {
+             added = f.vdf.createMap();
+             added->axisObject(1).setKind(Axis::kCodeIndirect);
+             added->axisObject(1).setChannelIndex(tables[4]->vdfIndex());
+         },
+         {{4, true}}},
+        {"that map removed", [&] { f.vdf.removeMap(added->vdfIndex()); },
+         {{4, false}, {0, false}, {1, true}, {2, true}, {3, true}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        for (const auto& [table, axisTable] : step.answers)
+            EXPECT_EQ(tables[std::size_t(table)]->usedAsAxisTable(), axisTable) << table;
     }
 }
 

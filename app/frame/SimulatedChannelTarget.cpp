@@ -49,10 +49,10 @@ void write(EcuSimulation* sim, vellora::MetaObject& object, double raw)
             raw = 0;
         if (raw > 18446744073709549568.0)
             raw = 18446744073709549568.0;
-        sim->writeChannel(ref, std::uint64_t(std::round(raw)));
+        sim->holdChannel(ref, std::uint64_t(std::round(raw)));
         return;
     }
-    sim->writeChannelNumber(ref, rawNumber(ref, raw));
+    sim->holdChannelNumber(ref, rawNumber(ref, raw));
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 // nearest whole number for an integer channel); a script's raw value is
 // written as it is. The channel is found in the simulator's memory by the
 // object's address, size, bank and bit field, so an object of the host's copy
-// of the definition reaches the simulator's copy. Values that are no finite
-// number are not written. Main thread only.
+// of the definition reaches the simulator's copy. Each value is held
+// (EcuSimulation::holdChannel), so the engine model does not overwrite a
+// channel a row drives. Values that are no finite number are not written.
+// Main thread only.
 #include "app/item_lists/SimulatedChannels.h"
 
 #include <functional>

@@ -16,6 +16,7 @@
 #include "ecu/objects/EcuObject.h"
 #include "ecu/values/EcuRaw.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -149,15 +150,72 @@ void EcuSimulation::writeChannel(const SimChannelRef& ref, std::uint64_t raw)
     writeMemoryMasked(ref.address, std::uint16_t(ref.bank), size, value, mask);
 }
 
+namespace {
+
+std::uint64_t channelBits(const SimChannelRef& ref, const korr::TypedNumber& value)
+{
+    if (ref.typeCode == 0)
+        return std::uint64_t(value.toInt64());
+    return value.convertedTo(std::uint32_t(ref.typeCode)).value;
+}
+
+bool sameBits(const SimChannelRef& a, const SimChannelRef& b)
+{
+    return a.address == b.address && a.bank == b.bank && a.size == b.size &&
+           a.field.insert(a.field.valueMask) == b.field.insert(b.field.valueMask);
+}
+
+} // namespace
+
 void EcuSimulation::writeChannelNumber(const SimChannelRef& ref, const korr::TypedNumber& value)
 {
     if (!ref.isPresent())
         return;
-    if (ref.typeCode == 0) {
-        writeChannel(ref, std::uint64_t(value.toInt64()));
+    writeChannel(ref, channelBits(ref, value));
+}
+
+void EcuSimulation::holdChannel(const SimChannelRef& ref, std::uint64_t raw)
+{
+    if (!ref.isPresent())
         return;
-    }
-    writeChannel(ref, value.convertedTo(std::uint32_t(ref.typeCode)).value);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::uint64_t now = nowMs();
+    auto held = std::find_if(heldChannels_.begin(), heldChannels_.end(),
+                             [&](const HeldChannel& h) { return sameBits(h.ref, ref); });
+    if (held == heldChannels_.end())
+        heldChannels_.push_back({ref, raw, now});
+    else
+        *held = {ref, raw, now};
+    writeChannel(ref, raw);
+}
+
+void EcuSimulation::holdChannelNumber(const SimChannelRef& ref, const korr::TypedNumber& value)
+{
+    if (!ref.isPresent())
+        return;
+    holdChannel(ref, channelBits(ref, value));
+}
+
+void EcuSimulation::releaseHeldChannels()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    heldChannels_.clear();
+}
+
+std::size_t EcuSimulation::heldChannelCount() const
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return heldChannels_.size();
+}
+
+void EcuSimulation::rewriteHeldChannels()
+{
+    const std::uint64_t now = nowMs();
+    std::erase_if(heldChannels_, [now](const HeldChannel& h) {
+        return now >= h.heldAtMs && now - h.heldAtMs > kChannelHoldMs;
+    });
+    for (const HeldChannel& h : heldChannels_)
+        writeChannel(h.ref, h.raw);
 }
 
 // ---------------------------------------------------------------------------
@@ -669,6 +727,7 @@ void EcuSimulation::beforeRead()
         if (EcuSimCal* image = memory())
             engineModel_(*image, double(nowMs() - engineModelStartMs_) / 1000.0);
     }
+    rewriteHeldChannels();
 }
 
 void EcuSimulation::setEngineModel(EngineModelStep step)
@@ -802,6 +861,8 @@ void EcuSimulation::setup(const korr::String& portKindName, vellora::Vdf* defini
     // 1. Forget what the last definition gave.
     layout_.clear();
     requests_.clearBlobs();
+    // Holds point into the last definition's memory.
+    heldChannels_.clear();
     definition_ = definition;
 
     // 2. Memory laid out for another definition starts empty.

@@ -295,6 +295,19 @@ public:
     void setEngineModel(EngineModelStep step);
     bool hasEngineModel() const;
 
+    // ---- Channels held by hand ----
+    // A channel the user drives (the simulator window's rows) wins over the
+    // engine model and log playback: holdChannel writes the value and writes
+    // it again after every model step, until kChannelHoldMs pass on the
+    // simulator's clock without a new hold of that channel (its row stopped
+    // driving it). A hold of the same bits replaces the earlier one. Any
+    // thread.
+    static constexpr std::uint64_t kChannelHoldMs = 1000;
+    void holdChannel(const SimChannelRef& ref, std::uint64_t raw);
+    void holdChannelNumber(const SimChannelRef& ref, const korr::TypedNumber& value);
+    void releaseHeldChannels();
+    std::size_t heldChannelCount() const;
+
     // ---- Clock and pause (settable for tests) ----
     // A millisecond clock; the default is the steady clock.
     using ClockFn = std::function<std::uint64_t()>;
@@ -499,4 +512,15 @@ private:
     // The engine model and the clock reading it started at (under lock_).
     EngineModelStep engineModel_;
     std::uint64_t engineModelStartMs_ = 0;
+    // The channels held by hand, with the clock reading of their last hold
+    // (under lock_).
+    struct HeldChannel
+    {
+        SimChannelRef ref;
+        std::uint64_t raw = 0;
+        std::uint64_t heldAtMs = 0;
+    };
+    std::vector<HeldChannel> heldChannels_;
+    // Writes the holds again, dropping those that lapsed (under lock_).
+    void rewriteHeldChannels();
 };

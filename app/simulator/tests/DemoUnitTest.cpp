@@ -2,11 +2,12 @@
 // objects show the source's values, the reader refuses bad sources with a
 // message naming the item, the engine model moves the live channels and
 // answers the fuel map, and the simulator set up with the unit runs the
-// model on its host-read path.
+// model on its host-read path, leaving the channels held by hand alone.
 #include "app/simulator/DemoUnit.h"
 #include "app/simulator/EcuSimCal.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/simulator/testsupport/SimRequestFixture.h"
+#include "app/simulator/tests/EcuSimulationTestAccess.h"
 #include "core/foundation/base/Exception.h"
 #include "core/units/UnitSystem.h"
 #include "ecu/definition/Region.h"
@@ -502,6 +503,63 @@ TEST(DemoUnit, TheSimulatorRunsTheModelOnEveryHostRead)
     sim.stop();
     sim.setEngineModel({});
     EXPECT_FALSE(sim.hasEngineModel());
+}
+
+// A channel held by hand (the simulator window's rows) keeps its value
+// through the model's steps on the host's reads while its hold is renewed;
+// once it lapses, or the simulator is set up again, the model moves it again.
+TEST(DemoUnit, AChannelHeldByHandWinsOverTheModel)
+{
+    std::shared_ptr<vellora::Vdf> vdf = buildDemoDefinition(source());
+    EcuSimulation sim{EcuSimulation::Mode::Serial};
+    sim.setup(korr::String("COM"), vdf.get());
+    auto now = std::make_shared<std::atomic<std::uint64_t>>(1000);
+    sim.setClock([now] { return now->load(); });
+    writeDemoBaseValues(source(), *sim.memory());
+    auto model = std::make_shared<DemoEngineModel>(source());
+    sim.setEngineModel(
+        [model](vellora::ICalibration& memory, double seconds) { model->step(memory, seconds); });
+    const auto word = [&](const char* name) {
+        const simtest::Bytes b = simtest::peekMemory(sim, source().channel(name)->address, 2);
+        return int(b[0] | (b[1] << 8));
+    };
+    const SimChannelRef speed =
+        SimChannelRef::fromObject(object(*vdf, VdfObjectId::Parameter, "Engine Speed"));
+    ASSERT_TRUE(speed.isPresent());
+    const auto readAt = [&](std::uint64_t ms) {
+        now->store(ms);
+        EcuSimulationTestAccess::beforeRead(sim);
+    };
+    // Half way up the sweep the model's speed is far from the held 3000.
+    const std::uint64_t half = 1000 + std::uint64_t(source().model.periodSeconds * 500);
+    const int modelSpeed = int(std::lround(model->operatingPoint((half - 1000) / 1000.0).speed));
+    ASSERT_GT(std::abs(modelSpeed - 3000), 100);
+
+    now->store(half);
+    sim.holdChannel(speed, 2500);
+    sim.holdChannel(speed, 3000); // the same bits: the later hold replaces the first
+    EXPECT_EQ(sim.heldChannelCount(), 1u);
+    readAt(half);
+    EXPECT_EQ(word("Engine Speed"), 3000);
+    EXPECT_NE(word("Throttle"), 0) << "the model still moves the channels not held";
+
+    // Renewed within the hold: still the user's value.
+    now->store(half + EcuSimulation::kChannelHoldMs);
+    sim.holdChannel(speed, 3000);
+    readAt(half + 2 * EcuSimulation::kChannelHoldMs);
+    EXPECT_EQ(word("Engine Speed"), 3000);
+
+    // Not renewed: the hold lapses and the model writes the channel again.
+    const std::uint64_t later = half + 3 * EcuSimulation::kChannelHoldMs + 1;
+    readAt(later);
+    EXPECT_EQ(sim.heldChannelCount(), 0u);
+    EXPECT_NEAR(word("Engine Speed"), model->operatingPoint((later - 1000) / 1000.0).speed, 1.0);
+
+    // A new setup forgets the holds: they point into the old layout.
+    sim.holdChannel(speed, 3000);
+    sim.setup(korr::String("COM"), vdf.get());
+    EXPECT_EQ(sim.heldChannelCount(), 0u);
+    sim.setEngineModel({});
 }
 
 TEST(DemoUnit, TheCanOptionsHoldTheirValuesAndCodes)

@@ -16,4 +16,6 @@ public:
         return sim.ethernet_;
     }
     static std::uint64_t paceStartMs(const EcuSimulation& sim) { return sim.paceStartMs_; }
+    // The port adapter's hook before a host read (the model's step, holds).
+    static void beforeRead(EcuSimulation& sim) { sim.beforeRead(); }
 };

@@ -358,6 +358,18 @@ VdfObjectModel<T>* ModelManager::sharedModel()
     return list;
 }
 
+std::vector<AbstractMetaObjectListModel*> ModelManager::adjustableObjectLists()
+{
+    std::vector<AbstractMetaObjectListModel*> lists;
+    if (ModifierParameterModel* modifiers = modifierModel(); modifiers && modifiers->objectCount() > 0)
+        lists.push_back(modifiers);
+    if (auto* parameters = parameterModel())
+        lists.push_back(parameters);
+    if (auto* options = optionModel())
+        lists.push_back(options);
+    return lists;
+}
+
 VdfObjectModel<vellora::Parameter>* ModelManager::parameterModel()
 {
     return sharedModel<vellora::Parameter>();

@@ -118,6 +118,10 @@ public:
     // kept; null, and nothing is made, while the session has none.
     VdfObjectModel<vellora::Parameter>* parameterModel();
     VdfObjectModel<vellora::Option>* optionModel();
+    // The lists a value control picks its object from: the modifiers (when
+    // the definition has any), the parameters and the options; empty while
+    // the session has no definition.
+    std::vector<AbstractMetaObjectListModel*> adjustableObjectLists();
     VdfObjectModel<vellora::Table>* tableModel();
     VdfObjectModel<vellora::Map>* mapModel();
     VdfObjectModel<vellora::ParameterTable>* parameterTableModel();

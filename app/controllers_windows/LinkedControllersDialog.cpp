@@ -198,12 +198,7 @@ void LinkedControllersDialog::addLink()
     korr::ModelManager* models = session ? session->modelManager() : nullptr;
     if (!definition || !models)
         return;
-    std::vector<korr::AbstractMetaObjectListModel*> lists;
-    if (auto* modifiers = models->modifierModel(); modifiers && modifiers->objectCount() > 0)
-        lists.push_back(modifiers);
-    lists.push_back(models->parameterModel());
-    lists.push_back(models->optionModel());
-    std::erase(lists, nullptr);
+    const std::vector<korr::AbstractMetaObjectListModel*> lists = models->adjustableObjectLists();
     auto* picker = new korr::VdfObjectSelectDialog(
         this, korr::translate(korr::String("Link Object to Controller...")), definition);
     picker->setLists(lists);

@@ -27,6 +27,22 @@ using vellora::Var;
 
 namespace {
 
+// The titles of the name, source and current columns every list starts
+// with; empty for the columns after them.
+korr::String sideColumnTitle(int column)
+{
+    switch (column) {
+    case 0:
+        return korr::translate("Name");
+    case 1:
+        return korr::translate("Source");
+    case 2:
+        return korr::translate("Current ECU");
+    default:
+        return korr::String();
+    }
+}
+
 constexpr int kMaxAxes = 3;
 
 ICalibration* calibrationOf(MetaObject& object, ICalibration* given)
@@ -438,16 +454,9 @@ int SingleDifferencesModel::columnCount(const korr::ModelIndex&) const
 
 korr::String SingleDifferencesModel::columnTitle(int column, const korr::ModelIndex&) const
 {
-    switch (column) {
-    case 0:
-        return korr::translate("Name");
-    case 1:
-        return korr::translate("Source");
-    case 2:
-        return korr::translate("Current ECU");
-    default:
-        return context_ ? context_->columnName(column - 3) : korr::String();
-    }
+    if (column < 3)
+        return sideColumnTitle(column);
+    return context_ ? context_->columnName(column - 3) : korr::String();
 }
 
 korr::ModelFlags SingleDifferencesModel::flags(const korr::ModelIndex& index) const
@@ -893,16 +902,7 @@ int ChecksumDifferencesModel::columnCount(const korr::ModelIndex&) const
 
 korr::String ChecksumDifferencesModel::columnTitle(int column, const korr::ModelIndex&) const
 {
-    switch (column) {
-    case 0:
-        return korr::translate("Name");
-    case 1:
-        return korr::translate("Source");
-    case 2:
-        return korr::translate("Current ECU");
-    default:
-        return korr::String();
-    }
+    return sideColumnTitle(column);
 }
 
 korr::ModelFlags ChecksumDifferencesModel::flags(const korr::ModelIndex&) const

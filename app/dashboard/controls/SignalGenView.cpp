@@ -660,16 +660,8 @@ void SignalGenView::makeObjectLists()
     lists_.clear();
     auto* s = dynamic_cast<korr::ISession*>(session());
     korr::ModelManager* models = s && s->vdf() ? s->modelManager() : nullptr;
-    std::vector<korr::AbstractMetaObjectListModel*> raw;
-    if (models) {
-        if (korr::ModifierParameterModel* modifiers = models->modifierModel();
-            modifiers && modifiers->rowCount() > 0)
-            raw.push_back(modifiers);
-        if (auto* parameters = models->parameterModel())
-            raw.push_back(parameters);
-        if (auto* options = models->optionModel())
-            raw.push_back(options);
-    }
+    const std::vector<korr::AbstractMetaObjectListModel*> raw =
+        models ? models->adjustableObjectLists() : std::vector<korr::AbstractMetaObjectListModel*>();
     for (korr::AbstractMetaObjectListModel* list : raw)
         lists_.emplace_back(list);
     objectSelect_->setLists(raw);

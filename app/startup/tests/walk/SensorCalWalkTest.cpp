@@ -9,6 +9,9 @@
 //   3. "Add Preset to Layout" from the view's context menu, named in the
 //      prompt: the selector shows it; a changed multiplier shows the blank
 //      entry; choosing the preset again brings its description back.
+//   4. "Manage Presets..." from the context menu opens the presets'
+//      manager; Escape closes it. "Calibration Table" opens the table
+//      editor; Escape closes it.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +271,54 @@ TEST_F(SensorCalWalkTest, aLinearDescriptionOfTheWarmupTableAppliesAsOneUndoStep
     }
     ui = program.waitFor([](const Ui& now) { return warmup(now) == kLine; }, seconds(60));
     ASSERT_TRUE(ui) << "the preset's description is not the line\n" << program.lastSeen();
+
+    // ---- 4. The presets' manager and the table editor ----
+    {
+        const std::optional<Found> chart = control(*ui, "chart");
+        ASSERT_TRUE(chart);
+        const Rect at = rectOf(*chart->window);
+        ASSERT_TRUE(chooseFromContextMenu(at.centreX(), at.centreY(), {"Manage Presets..."},
+                                          "sensorcal-4-context-menu"));
+    }
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* manager = now.topOfType("SensorCalibrationPresetManager");
+            return manager && now.findIn(*manager, "Button", "Rename");
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "Manage Presets... showed no manager\n" << program.lastSeen();
+    focusWindow(*ui->topOfType("SensorCalibrationPresetManager"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("sensorcal-4-presets");
+    ASSERT_TRUE(program.input().key("Escape"));
+    ASSERT_TRUE(program.waitFor(
+        [](const Ui& now) { return !now.topOfType("SensorCalibrationPresetManager"); },
+        seconds(30)))
+        << "Escape left the presets' manager open\n"
+        << program.lastSeen();
+
+    // The page scrolled back up to the view's first rows.
+    ui = scrollToApply(4);
+    ASSERT_TRUE(ui);
+    {
+        const std::optional<Found> view = sensorView(*ui);
+        ASSERT_TRUE(view);
+        const std::optional<Found> table = ui->find([](const JsonValue& w) {
+            return textOf(w, "label") == "Calibration Table" && !rectOf(w).empty();
+        });
+        ASSERT_TRUE(table) << ui->seen();
+        ASSERT_TRUE(clickOn(*table, "Calibration Table"));
+    }
+    ui = waitForWindow("TableEditorDialog", seconds(60));
+    ASSERT_TRUE(ui) << "Calibration Table opened no table editor\n" << program.lastSeen();
+    focusWindow(*ui->topOfType("TableEditorDialog"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("sensorcal-5-table-editor");
+    ASSERT_TRUE(program.input().key("Escape"));
+    EXPECT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("TableEditorDialog"); },
+                                seconds(30)))
+        << "Escape left the table editor open\n"
+        << program.lastSeen();
 }
 
 } // namespace

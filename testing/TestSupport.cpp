@@ -22,6 +22,20 @@ std::filesystem::path dataPath(const std::string& name)
     return name.empty() ? base : base / name;
 }
 
+std::filesystem::path sourceTree()
+{
+    std::error_code error;
+    for (std::filesystem::path start :
+         {std::filesystem::absolute(dataPath(), error), std::filesystem::current_path(error)})
+        for (std::filesystem::path at = start; !at.empty(); at = at.parent_path()) {
+            if (std::filesystem::exists(at / "cmake" / "Layers.txt", error))
+                return at;
+            if (at == at.parent_path())
+                break;
+        }
+    return {};
+}
+
 std::filesystem::path screenshotPath(const std::string& name)
 {
     std::error_code error;

@@ -18,6 +18,13 @@ namespace korr::testing {
 // Folder of the test data that sits beside the suite (tests/data).
 std::filesystem::path dataPath(const std::string& name = {});
 
+// The source tree the test runs from: the first folder holding
+// cmake/Layers.txt above the test data folder, else above the working
+// folder (CTest runs a suite in its tests folder); empty when neither has
+// one. Never the compiler's name of a source file: the compiler cache may
+// hand out an object built from another checkout of the same sources.
+std::filesystem::path sourceTree();
+
 // Where a test writes a picture for a reviewer to look at (a screenshot of
 // a window): the folder "screenshots" beside the test program, in the build
 // tree, made when needed.

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -151,20 +150,5 @@ inline bool writeDocumentOnlyWorkspace(const std::filesystem::path& dataFolder)
     return std::fclose(file) == 0 && written;
 }
 
-// The source tree: four folders above the test data folder CTest names
-// (app/startup/tests/data). A test program run by hand falls back on the
-// compiler's name of the calling file, which the compiler cache may have
-// taken from another checkout of the same sources.
-inline std::filesystem::path sourceTree(const char* callerFile)
-{
-    if (const char* data = std::getenv("KORR_TEST_DATA"); data && *data)
-        return std::filesystem::path(data).parent_path().parent_path().parent_path().parent_path();
-    return std::filesystem::path(callerFile)
-        .parent_path()
-        .parent_path()
-        .parent_path()
-        .parent_path()
-        .parent_path();
-}
 
 } // namespace korr::testing

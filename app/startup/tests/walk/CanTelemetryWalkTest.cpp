@@ -55,7 +55,7 @@ using txcore::App;
 
 fs::path sourceRoot()
 {
-    return korr::testing::sourceTree(__FILE__);
+    return korr::testing::sourceTree();
 }
 
 std::string fileText(const fs::path& path)

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 // The source tree, for a picture file to show.
 fs::path sourceRoot()
 {
-    return korr::testing::sourceTree(__FILE__);
+    return korr::testing::sourceTree();
 }
 
 bool gstreamerHasPlaybin()

@@ -4,6 +4,7 @@
 #include "app/simulator/DemoUnit.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "testing/TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,12 +16,7 @@ namespace korr::test {
 
 inline std::filesystem::path sourceRoot()
 {
-    return std::filesystem::path(__FILE__)
-        .parent_path()
-        .parent_path()
-        .parent_path()
-        .parent_path()
-        .parent_path();
+    return korr::testing::sourceTree();
 }
 
 inline std::string fileText(const std::filesystem::path& path)

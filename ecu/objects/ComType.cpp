@@ -369,6 +369,20 @@ Var ComType::realStep(const Var& raw, ICalibration* calibration)
     return Var::ofDouble(std::fabs(b.toDouble() - a.toDouble()));
 }
 
+// A floating-point raw type spans its width's whole range, which no real
+// value nears (and whose text is far too wide for a cell): raw limits given
+// to such a value narrow it. Integer types keep the range of their field.
+void ComType::limitedRawRange(Var& low, Var& high, ICalibration* calibration)
+{
+    rawRange(low, high, calibration);
+    if (!low.isFloating() || !high.isFloating())
+        return;
+    if (validMin_.isSet && validMin_.value.isDefined() && validMin_.value > low)
+        low = Var::ofDouble(validMin_.value.toDouble());
+    if (validMax_.isSet && validMax_.value.isDefined() && validMax_.value < high)
+        high = Var::ofDouble(validMax_.value.toDouble());
+}
+
 Var ComType::maximum(ICalibration* calibration)
 {
     ICalibration* cal = resolve(calibration);
@@ -388,7 +402,7 @@ Var ComType::maximum(ICalibration* calibration)
         result = functionTable_->highReal();
     } else {
         Var low, high;
-        rawRange(low, high, cal);
+        limitedRawRange(low, high, cal);
         const bool negative = m_ < Var::ofInt32(0) || (d_.isDefined() && d_ < Var::ofInt32(0));
         result = realFromRaw(negative ? low : high, cal);
     }
@@ -416,7 +430,7 @@ Var ComType::minimum(ICalibration* calibration)
         result = functionTable_->lowReal();
     } else {
         Var low, high;
-        rawRange(low, high, cal);
+        limitedRawRange(low, high, cal);
         const bool negative = m_ < Var::ofInt32(0) || (d_.isDefined() && d_ < Var::ofInt32(0));
         result = realFromRaw(negative ? high : low, cal);
     }
@@ -596,6 +610,8 @@ void ComType::setRawRange(double minimum, double maximum)
 {
     validMin_ = {Var::ofDouble(minimum), true};
     validMax_ = {Var::ofDouble(maximum), true};
+    minimumChangeCount_ = maximumChangeCount_ = -2;
+    storedMinimum_ = storedMaximum_ = Var();
 }
 
 void ComType::setExtendedRawRange(double minimum, double maximum)

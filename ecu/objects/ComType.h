@@ -374,6 +374,7 @@ protected:
     // The general read before rounding (the raw already in the raw type).
     Var unroundedReal(const Var& raw, int site, ICalibration* calibration);
     Var roundUnlessFloating(const Var& real, ICalibration* calibration) const;
+    void limitedRawRange(Var& low, Var& high, ICalibration* calibration);
     bool inputKind(int which, const char* attributeName) const;
     // The calibration's pin names of the object's input kind (the first of
     // switch input, PWM selector, analogue input, output pin that it is);

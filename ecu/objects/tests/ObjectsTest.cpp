@@ -555,6 +555,18 @@ TEST(ComTypeTest, RangesOfTheRawType)
     real->resetMinMax();
     EXPECT_EQ(real->recordedMinimum().toDouble(), 1e10);
     EXPECT_EQ(real->recordedMaximum().toDouble(), -1e10);
+    // A float spans its type's whole range until raw limits narrow it (the
+    // limits already read are dropped); an integer keeps its field's range.
+    EXPECT_GT(real->maximum().toDouble(), 1e30);
+    real->setFloatingPoint(true);
+    real->setRawRange(-2.5, 4.0);
+    EXPECT_EQ(real->minimum().toDouble(), -2.5);
+    EXPECT_EQ(real->maximum().toDouble(), 4.0);
+    Var realLow, realHigh;
+    real->realRange(realLow, realHigh, 1, nullptr);
+    EXPECT_EQ(realHigh.toDouble(), 4.0);
+    nibble->setRawRange(2, 5);
+    EXPECT_EQ(nibble->maximum().toDouble(), 15.0);
 }
 
 TEST(ComTypeTest, DependencyIndicesPerClass)

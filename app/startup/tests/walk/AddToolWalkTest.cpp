@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,13 +118,52 @@ TEST_F(AddToolWalkTest, theAddToolsListAndButtonAndTheInstallationsDialog)
         ASSERT_TRUE(clickAt(entry.centreX(), entry.centreY(), program.windowAt(rectOf(*list)),
                             "the list's \"Add Option Selection List\"", 1, false));
     }
-    ui = program.waitFor(
-        [&](const Ui& now) {
-            const JsonValue* add = tool(now, "", &place);
-            return now.menus().empty() && optionLists(now) == before + 1 && add &&
-                   startsWith(textOf(*add, "label"), kOptionList);
-        },
-        seconds(60));
+    const auto chosen = [&](const Ui& now) {
+        const JsonValue* add = tool(now, "", &place);
+        return now.menus().empty() && optionLists(now) == before + 1 && add &&
+               startsWith(textOf(*add, "label"), kOptionList);
+    };
+    ui = program.waitFor(chosen, seconds(30));
+    if (!ui) {
+        // A list that closed on the click with nothing done (the toolkit
+        // took the press before the list was ready for it) is opened again
+        // and the entry clicked once more, as a person would; a click that
+        // did anything is never repeated.
+        const std::optional<Ui> now = program.ask();
+        const JsonValue* add = now ? tool(*now, "", &place) : nullptr;
+        ASSERT_TRUE(now && now->menus().empty() && optionLists(*now) == before && add &&
+                    startsWith(textOf(*add, "label"), "Add Map Graph"))
+            << "the choice did not end as it should: "
+            << (now ? "option lists " + std::to_string(optionLists(*now) - before) +
+                          " more, tool \"" + (add ? textOf(*add, "label") : std::string()) +
+                          "\", menus open " + std::to_string(now->menus().size())
+                    : std::string("no account"))
+            << "\n"
+            << program.lastSeen();
+        std::fprintf(stderr, "the list closed on the click with nothing chosen; chosen again\n");
+        ASSERT_TRUE(
+            clickInMain(place.x + place.width - 4, place.centreY(), "the Add tool's arrow"));
+        const std::optional<Ui> again = program.waitFor(
+            [&](const Ui& shown) {
+                for (const JsonValue& m : shown.menus())
+                    for (const JsonValue& entry : arrayOf(m, "items"))
+                        if (startsWith(textOf(entry, "text"), kOptionList) &&
+                            program.windowAt(rectOf(m)) != 0) {
+                            list = &m;
+                            item = &entry;
+                            return true;
+                        }
+                return false;
+            },
+            seconds(30));
+        ASSERT_TRUE(again) << "the arrow showed no list the second time\n" << program.lastSeen();
+        const Ui holding = *again;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Rect entry = rectOf(*item);
+        ASSERT_TRUE(clickAt(entry.centreX(), entry.centreY(), program.windowAt(rectOf(*list)),
+                            "the list's \"Add Option Selection List\"", 1, false));
+        ui = program.waitFor(chosen, seconds(60));
+    }
     ASSERT_TRUE(ui) << "the choice added no option list, or the tool did not take it\n"
                     << program.lastSeen();
     drawnScreenshot("add-chosen");

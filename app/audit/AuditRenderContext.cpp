@@ -11,6 +11,7 @@
 #include <agg2/agg_rounded_rect.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace txcore {
@@ -97,7 +98,8 @@ korr::ColourRgba auditReadableText(const korr::ColourRgba& text,
 
 AuditRenderContext::AuditRenderContext(wxg::AggCanvas& canvas, const AuditGraphMetrics& graphMetrics,
                                        int scalePercent)
-    : canvas_(canvas), metrics_(graphMetrics), scalePercent_(std::max(1, scalePercent))
+    : canvas_(canvas), target_(&canvas), metrics_(graphMetrics),
+      scalePercent_(std::max(1, scalePercent))
 {
     metrics_.junctionRadius = graphMetrics.junctionRadius * scalePercent_ / 100.0;
     metrics_.margin = graphMetrics.margin * scalePercent_ / 100;
@@ -179,45 +181,45 @@ korr::String AuditRenderContext::ellipsize(const korr::String& text, int width, 
 void AuditRenderContext::fillRoundedRect(double x1, double y1, double x2, double y2, double r,
                                          const korr::ColourRgba& colour)
 {
-    agg::rounded_rect shape(x1, y1, x2, y2, r);
+    agg::rounded_rect shape(x1 - originX_, y1 - originY_, x2 - originX_, y2 - originY_, r);
     shape.normalize_radius();
-    canvas_.resetPath();
-    canvas_.addPath(shape);
-    canvas_.setColour(wxg::aggColour(colour));
-    canvas_.fillSolid();
+    target().resetPath();
+    target().addPath(shape);
+    target().setColour(wxg::aggColour(colour));
+    target().fillSolid();
 }
 
 void AuditRenderContext::strokeRoundedRect(double x1, double y1, double x2, double y2, double r,
                                            double width, const korr::ColourRgba& colour)
 {
-    agg::rounded_rect shape(x1, y1, x2, y2, r);
+    agg::rounded_rect shape(x1 - originX_, y1 - originY_, x2 - originX_, y2 - originY_, r);
     shape.normalize_radius();
-    canvas_.strokePath(shape, wxg::aggColour(colour), width);
+    target().strokePath(shape, wxg::aggColour(colour), width);
 }
 
 void AuditRenderContext::fillCircle(double cx, double cy, double r, const korr::ColourRgba& colour)
 {
-    agg::ellipse shape(cx, cy, r, r, 24);
-    canvas_.resetPath();
-    canvas_.addPath(shape);
-    canvas_.setColour(wxg::aggColour(colour));
-    canvas_.fillSolid();
+    agg::ellipse shape(cx - originX_, cy - originY_, r, r, 24);
+    target().resetPath();
+    target().addPath(shape);
+    target().setColour(wxg::aggColour(colour));
+    target().fillSolid();
 }
 
 void AuditRenderContext::strokeCircle(double cx, double cy, double r, double width,
                                       const korr::ColourRgba& colour)
 {
-    agg::ellipse shape(cx, cy, r, r, 24);
-    canvas_.strokePath(shape, wxg::aggColour(colour), width);
+    agg::ellipse shape(cx - originX_, cy - originY_, r, r, 24);
+    target().strokePath(shape, wxg::aggColour(colour), width);
 }
 
 void AuditRenderContext::strokeLine(double x1, double y1, double x2, double y2, double width,
                                     const korr::ColourRgba& colour)
 {
     agg::path_storage path;
-    path.move_to(x1, y1);
-    path.line_to(x2, y2);
-    canvas_.strokePath(path, wxg::aggColour(colour), width);
+    path.move_to(x1 - originX_, y1 - originY_);
+    path.line_to(x2 - originX_, y2 - originY_);
+    target().strokePath(path, wxg::aggColour(colour), width);
 }
 
 void AuditRenderContext::drawEdge(const AuditEdgeCurve& curve, double width,
@@ -270,15 +272,78 @@ void AuditRenderContext::drawEdge(const AuditEdgeCurve& curve, double width,
 
 void AuditRenderContext::setClip(int x1, int y1, int x2, int y2)
 {
+    if (target_ != &canvas_) {
+        target_->setClipBox(x1 - originX_, y1 - originY_, x2 - originX_, y2 - originY_);
+        return;
+    }
     canvas_.setClipBox(x1, y1, x2, y2);
     bold_->setClipBox(x1, y1, x2, y2);
 }
 
 void AuditRenderContext::resetClip()
 {
+    if (target_ != &canvas_) {
+        target_->resetClipBox();
+        return;
+    }
     canvas_.resetClipBox();
     bold_->resetClipBox();
 }
+
+std::size_t AuditRenderContext::SpriteKeyHash::operator()(const SpriteKey& key) const
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (const std::uint64_t v : key)
+        h = (h ^ v) * 1099511628211ull;
+    return std::size_t(h ^ (h >> 29));
+}
+
+void AuditRenderContext::drawAlike(const SpriteKey& key, int x, int y, int width, int height,
+                                   const std::function<void()>& draw)
+{
+    // Enough for the kinds of one paint; a graph of many more differently
+    // sized and coloured nodes draws the rest directly.
+    constexpr std::size_t kMostSprites = 512;
+    if (!spritesOn || target_ != &canvas_ || width <= 0 || height <= 0 || width > 1024 ||
+        height > 1024) {
+        draw();
+        return;
+    }
+    auto found = sprites_.find(key);
+    if (found == sprites_.end()) {
+        if (sprites_.size() >= kMostSprites) {
+            draw();
+            return;
+        }
+        auto sprite = std::make_unique<wxg::AggCanvas>();
+        sprite->resize(width, height);
+        sprite->clear(agg::rgba8(0, 0, 0, 0));
+        target_ = sprite.get();
+        originX_ = x;
+        originY_ = y;
+        draw();
+        target_ = &canvas_;
+        originX_ = originY_ = 0;
+        found = sprites_.emplace(key, std::move(sprite)).first;
+    }
+    canvas_.blendOver(*found->second, x, y);
+}
+
+namespace {
+
+std::uint64_t auditPack(int a, int b, int c, int d)
+{
+    return std::uint64_t(std::uint16_t(a)) | std::uint64_t(std::uint16_t(b)) << 16 |
+           std::uint64_t(std::uint16_t(c)) << 32 | std::uint64_t(std::uint16_t(d)) << 48;
+}
+
+std::uint64_t auditPackColour(const korr::ColourRgba& colour)
+{
+    return std::uint64_t(colour.red) | std::uint64_t(colour.green) << 8 |
+           std::uint64_t(colour.blue) << 16 | std::uint64_t(colour.alpha) << 24;
+}
+
+} // namespace
 
 // ---- the drawing of nodes, junctions and edges ---------------------------------
 
@@ -304,19 +369,33 @@ void AuditNode::drawFrame(AuditRenderContext& context, const korr::String& title
         titleColour = auditSelectedColour(titleColour, colours.highlight);
     }
     const double w1 = m.outlineWidth;
-    context.strokeRoundedRect(x - 0.5, y + 1.5, x + w + 1.5, y + h + 1.5, 2.0, w1, colours.shadow);
-    context.fillRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, fill);
-    if (!untitled) {
-        context.setClip(x, y, x + w + 2, y + M + t + 2);
-        context.fillRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, titleColour);
-        context.resetClip();
-    }
-    context.strokeRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, w1, outline);
     const AuditRect grip = gripRect();
     const int gx = grip.x + context.scrollX;
     const int gy = grip.y + context.scrollY;
     const int g = grip.width;
-    context.strokeLine(gx, gy + g - 1, gx + g - 1, gy, w1, titleColour);
+    const auto frame = [&] {
+        context.strokeRoundedRect(x - 0.5, y + 1.5, x + w + 1.5, y + h + 1.5, 2.0, w1,
+                                  colours.shadow);
+        context.fillRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, fill);
+        if (!untitled) {
+            context.setClip(x, y, x + w + 2, y + M + t + 2);
+            context.fillRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, titleColour);
+            context.resetClip();
+        }
+        context.strokeRoundedRect(x + 0.5, y + 0.5, x + w + 0.5, y + h + 0.5, 2.0, w1, outline);
+        context.strokeLine(gx, gy + g - 1, gx + g - 1, gy, w1, titleColour);
+    };
+    // Nodes of one size and colouring share one drawing of their frame;
+    // the sprite holds the shadow, the outline and the grip whole.
+    const int pad = std::isfinite(w1) && w1 >= 0 && w1 < 64 ? int(std::ceil(w1)) + 3 : -1;
+    if (pad > 0 && gx >= x && gy >= y && gx + g <= x + w && gy + g <= y + h)
+        context.drawAlike({auditPack(1, w, h, untitled ? -1 : M + t),
+                           auditPack(gx - x, gy - y, g, 0), auditPackColour(fill),
+                           auditPackColour(outline), auditPackColour(titleColour),
+                           auditPackColour(colours.shadow), std::bit_cast<std::uint64_t>(w1), 0},
+                          x - pad, y - pad, w + 2 * pad + 2, h + 2 * pad + 2, frame);
+    else
+        frame();
 
     korr::String first = title;
     korr::String second = text;
@@ -353,9 +432,22 @@ void AuditJunction::draw(AuditRenderContext& context) const
     const korr::ColourRgba circle = node->graph->hoveredJunction == this
                                         ? colours.hover
                                         : (direction == out ? colours.output : colours.input);
-    context.strokeCircle(cx + 1, cy + 1, R, lw, colours.shadow);
-    context.fillCircle(cx, cy, R, circle);
-    context.strokeCircle(cx, cy, R, lw, colours.nodeOutline);
+    const auto rings = [&] {
+        context.strokeCircle(cx + 1, cy + 1, R, lw, colours.shadow);
+        context.fillCircle(cx, cy, R, circle);
+        context.strokeCircle(cx, cy, R, lw, colours.nodeOutline);
+    };
+    // Every junction of one colouring shares one drawing.
+    const double reach = R + lw;
+    const int pad = std::isfinite(reach) && reach >= 0 && reach < 256 ? int(std::ceil(reach)) + 3 : -1;
+    if (pad > 0)
+        context.drawAlike({auditPack(2, 0, 0, 0), auditPackColour(circle),
+                           auditPackColour(colours.shadow), auditPackColour(colours.nodeOutline),
+                           std::bit_cast<std::uint64_t>(R), std::bit_cast<std::uint64_t>(lw), 0,
+                           0},
+                          cx - pad, cy - pad, 2 * pad + 2, 2 * pad + 2, rings);
+    else
+        rings();
     if (name.empty())
         return;
     const AuditTextSize size = context.measure(name, false);

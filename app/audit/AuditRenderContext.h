@@ -20,7 +20,11 @@
 #include "app/audit/AuditJunction.h"
 #include "core/foundation/ui/ColourText.h"
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace korr::gui::wx {
 class AggCanvas;
@@ -118,12 +122,39 @@ public:
     void setClip(int x1, int y1, int x2, int y2);
     void resetClip();
 
+    // Shapes drawn alike again and again in one paint (the junctions of a
+    // kind, nodes of one size and colouring): `draw` draws them once, with
+    // the shape calls above, on a transparent sprite of `width` x `height`
+    // whose top left corner is (x, y) on the canvas; the sprite is then laid
+    // over the canvas there, and wherever the same `key` is drawn again.
+    // Whole-pixel offsets keep the pixels those of a direct drawing (up to a
+    // rounding step). Past a bound of sprites, or inside a sprite, `draw`
+    // draws directly.
+    using SpriteKey = std::array<std::uint64_t, 8>;
+    void drawAlike(const SpriteKey& key, int x, int y, int width, int height,
+                   const std::function<void()>& draw);
+    // Off: every shape is drawn directly (for comparing the two).
+    bool spritesOn = true;
+
     int scrollX = 0;
     int scrollY = 0;
     AuditColours colours;
 
 private:
+    struct SpriteKeyHash
+    {
+        std::size_t operator()(const SpriteKey& key) const;
+    };
+    korr::gui::wx::AggCanvas& target() { return *target_; }
+
     korr::gui::wx::AggCanvas& canvas_;
+    // What the shapes draw on: the canvas, or a sprite whose top left
+    // corner lies at (originX_, originY_) of the canvas.
+    korr::gui::wx::AggCanvas* target_ = nullptr;
+    int originX_ = 0;
+    int originY_ = 0;
+    std::unordered_map<SpriteKey, std::unique_ptr<korr::gui::wx::AggCanvas>, SpriteKeyHash>
+        sprites_;
     std::unique_ptr<korr::gui::wx::AggCanvas> bold_;
     AuditGraphMetrics metrics_;
     int scalePercent_;

@@ -252,6 +252,35 @@ void AggCanvas::clear(const agg::rgba8& colour)
         base_.clear(colour);
 }
 
+void AggCanvas::blendOver(const AggCanvas& source, int x, int y)
+{
+    if (!pixels_ || !source.pixels_)
+        return;
+    // The clip box is inclusive.
+    const int left = std::max(x, base_.xmin());
+    const int top = std::max(y, base_.ymin());
+    const int right = std::min(x + source.width_ - 1, base_.xmax());
+    const int bottom = std::min(y + source.height_ - 1, base_.ymax());
+    for (int row = top; row <= bottom; ++row) {
+        const std::uint8_t* from =
+            source.pixels_ + std::size_t(row - y) * source.stride_ + std::size_t(left - x) * 4;
+        std::uint8_t* to = pixels_ + std::size_t(row) * stride_ + std::size_t(left) * 4;
+        for (int column = left; column <= right; ++column, from += 4, to += 4) {
+            const unsigned alpha = from[3];
+            if (alpha == 0)
+                continue;
+            if (alpha == 255) {
+                std::memcpy(to, from, 4);
+                continue;
+            }
+            const unsigned keep = 255 - alpha;
+            for (int c = 0; c < 4; ++c)
+                to[c] = std::uint8_t(std::min(
+                    255u, from[c] + unsigned(agg::rgba8::multiply(to[c], std::uint8_t(keep)))));
+        }
+    }
+}
+
 void AggCanvas::setClipBox(int x1, int y1, int x2, int y2)
 {
     base_.clip_box(x1, y1, x2, y2);

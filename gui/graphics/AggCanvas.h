@@ -140,6 +140,11 @@ public:
 
     // Clears the whole buffer (not only the clip box) to the colour.
     void clear(const agg::rgba8& colour);
+    // Lays `source` (drawn on transparent pixels, so premultiplied) over the
+    // canvas with its top left corner at (x, y), inside the clip box: the
+    // same pixels as drawing its shapes here, up to a rounding step, for
+    // shapes drawn again and again at whole-pixel offsets.
+    void blendOver(const AggCanvas& source, int x, int y);
     void setClipBox(int x1, int y1, int x2, int y2);
     void resetClipBox();
 

@@ -1,6 +1,6 @@
 // The drawing of audit graphs on the anti-aliased canvas: the edge curves'
 // control points, edges without direction, the colours of selected nodes
-// and the title's ellipsis.
+// and the title's ellipsis; alike shapes drawn once and laid over again.
 #include "app/audit/AuditGraph.h"
 #include "app/audit/tests/AuditTestServices.h"
 #include "app/audit/AuditNodeKinds.h"
@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -151,6 +153,61 @@ TEST(AuditRender, ALongTitleIsShortenedToTheBox)
             }
     EXPECT_GE(firstLit, 20 + graph.metrics.margin);
     EXPECT_LE(firstLit, 20 + graph.metrics.margin + 3);
+}
+
+// Frames and junctions drawn once and laid over at every place give the
+// pixels of drawing each directly (a rounding step apart), on a light and on
+// a transparent ground, for selected nodes, a hovered junction, nodes part
+// off the canvas and a paint scrolled by a few pixels.
+TEST(AuditRender, AlikeShapesLaidOverMatchTheirDirectDrawing)
+{
+    AuditGraph graph(nullptr, &audittest::services(), 100);
+    AuditNodeOperator* nodes[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        auto* node = new AuditNodeOperator(&graph);
+        node->text = i % 2 ? L"sum" : L"x";
+        node->addJunction(AuditJunction::in, L"a");
+        node->addJunction(AuditJunction::out, L"");
+        node->setPixelPosition(i == 5 ? 170 : 10 + 50 * (i % 3), i == 5 ? -8 : 10 + 60 * (i / 3));
+        node->setPixelSize(i == 4 ? 44 : 36, 32);
+        graph.addNode(node);
+        nodes[i] = node;
+    }
+    nodes[1]->selected = true;
+    graph.connect(nodes[0]->junctions[1], nodes[1]->junctions[0]);
+    graph.hoveredJunction = nodes[2]->junctions[0];
+    struct Case
+    {
+        agg::rgba8 ground;
+        int scroll;
+    };
+    for (const Case c : {Case{{240, 240, 240, 255}, 0}, Case{{0, 0, 0, 0}, 0},
+                         Case{{240, 240, 240, 255}, -3}}) {
+        korr::gui::wx::AggCanvas direct;
+        korr::gui::wx::AggCanvas laid;
+        for (korr::gui::wx::AggCanvas* canvas : {&direct, &laid}) {
+            canvas->resize(200, 150);
+            canvas->clear(c.ground);
+            AuditRenderContext context(*canvas, graph.metrics);
+            context.spritesOn = canvas == &laid;
+            context.scrollX = context.scrollY = c.scroll;
+            for (AuditNode* node : graph.nodes)
+                node->layoutDirty = true;
+            graph.draw(context);
+        }
+        int worst = 0;
+        int drawn = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const agg::rgba8 a = direct.pixel(x, y);
+                const agg::rgba8 b = laid.pixel(x, y);
+                worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g),
+                                  std::abs(a.b - b.b), std::abs(a.a - b.a)});
+                drawn += a.r != c.ground.r || a.a != c.ground.a;
+            }
+        EXPECT_LE(worst, 2) << "ground alpha " << int(c.ground.a) << ", scroll " << c.scroll;
+        EXPECT_GT(drawn, 1000);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/objects/ObjectKindNames.h"
 #include "gui/graphics/AggCanvas.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Menu.h"
@@ -44,6 +45,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
+        // The object kinds' names as the program shows them ("Channel").
+        vellora::registerObjectKindNames();
         registerAuditNodeKinds(services.kinds);
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "audit", wxPoint(40, 40), wxSize(640, 480));

@@ -515,6 +515,12 @@ bool App::runGuardedStartup()
 {
     try {
         step("COM class object");
+        // Registered in every start mode; a failure leaves the program
+        // without its automation server and the start goes on.
+        classObjects_ = std::make_unique<korr::ComClassObjects>();
+        classRegistration_ = std::make_unique<korr::ComClassRegistration>(*classObjects_);
+        if (korr::failed(classRegistration_->registerApplication()))
+            korr::logging::logWarning("Startup: the automation class object is not registered");
         step("JSInitialize");
         analysisServices_ = installStartupHooks(
             *dockHooks_,
@@ -985,6 +991,10 @@ void App::registerShutDownSteps()
         if (ownComApplication)
             static_cast<korr::ComUnknown*>(ownComApplication)->Release();
         ownComApplication = nullptr;
+    });
+    shutDown.add(ShutDownStep::revokeClassObject, [this] {
+        if (classRegistration_)
+            (void)classRegistration_->revoke();
     });
     shutDown.add(ShutDownStep::tearDownJavaScript, [this] {
         if (javaScriptStarted_)

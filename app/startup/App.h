@@ -45,6 +45,11 @@
 
 class wxFrame;
 
+namespace korr {
+class ComClassObjects;
+class ComClassRegistration;
+} // namespace korr
+
 namespace txcore {
 class DefinitionLookupHook;
 struct DockHooks;
@@ -269,6 +274,10 @@ private:
     korr::SignalConnectionTemporary updateChannelWatch_;
     // The process's own automation object (an ITXv4Application).
     void* ownComApplication = nullptr;
+    // The class objects the program offers, and the Application class's
+    // entry in them (from the start's first step until shut-down revokes it).
+    std::unique_ptr<korr::ComClassObjects> classObjects_;
+    std::unique_ptr<korr::ComClassRegistration> classRegistration_;
 
     static App* instance_;
     static std::optional<int> earlyExitCode_;

@@ -1,5 +1,7 @@
 #include "app/startup/CommandLine.h"
 
+#include "app/automation/server/ComServerRegistration.h"
+
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
@@ -26,25 +28,17 @@ korr::String optionName(const korr::String& argument)
     return korr::String(argument.toStdWString().substr(1));
 }
 
-// Registration of the automation server. There is no system-wide COM
-// registry on this platform, so both directions report the failure and why,
-// the way the registration functions report theirs.
+// The automation server's procedures, on the user's own registry store:
+// the exit code is 0 when the last step succeeded, else 1 (a result code's
+// low byte may be 0).
 int registerServer(std::ostream& out, std::ostream& err)
 {
-    out << "Registering COM server..." << std::endl;
-    err << "ComRegisterServer failed!" << std::endl
-        << "There is no COM class registry on this system: the automation server is started "
-           "by its clients directly."
-        << std::endl;
-    return 1;
+    return korr::failed(korr::comRegserver(korr::comModulePath(), out, err)) ? 1 : 0;
 }
 
 int unregisterServer(std::ostream& out, std::ostream& err)
 {
-    out << "Unregistering COM server..." << std::endl;
-    err << "ComUnregisterServer failed!" << std::endl
-        << "There is no COM class registry on this system: nothing was registered." << std::endl;
-    return 1;
+    return korr::failed(korr::comUnregserver(korr::comModulePath(), out, err)) ? 1 : 0;
 }
 
 } // namespace

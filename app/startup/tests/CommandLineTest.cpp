@@ -9,12 +9,14 @@
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuDefArchive.h"
 #include "ecu/services/EcuServices.h"
+#include "platform/registry/Registry.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <cwchar>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -234,17 +236,27 @@ TEST(CommandLine, theProgramPathIsNeverAnOption)
     EXPECT_EQ(txcore::parseCommandLine(arguments).action, Action::Start);
 }
 
-TEST(CommandLine, registrationReportsThatThereIsNoClassRegistry)
+// The roles' exit codes: 0 when the last step succeeded, 1 when a step
+// failed (here the store, whose folder is a file, takes no key).
+TEST(CommandLine, registrationRolesEndWithTheirLastStepsOutcome)
 {
-    for (const char* option : {"-regserver", "-unregister"}) {
-        SCOPED_TRACE(option);
-        std::ostringstream out, err;
-        const auto exitCode = txcore::runCommandLineRole(
-            txcore::parseCommandLine(argumentsOf({option})), nullptr, out, err);
-        EXPECT_EQ(exitCode, 1);
-        EXPECT_NE(out.str().find("COM server..."), std::string::npos) << out.str();
-        EXPECT_NE(err.str().find("failed!\n"), std::string::npos) << err.str();
-        EXPECT_GT(err.str().size(), std::string("ComUnregisterServer failed!\n").size());
+    korr::testing::TempDir dir;
+    for (const bool writable : {true, false}) {
+        const fs::path folder = dir / (writable ? "registry" : "file");
+        if (!writable)
+            korr::testing::writeFile(folder, "x");
+        const korr::platform::RegistryFolderScope registry(folder.string());
+        for (const char* option : {"-regserver", "-unregister"}) {
+            SCOPED_TRACE(std::string(option) + (writable ? "" : " on a store that takes nothing"));
+            std::ostringstream out, err;
+            const auto exitCode = txcore::runCommandLineRole(
+                txcore::parseCommandLine(argumentsOf({option})), nullptr, out, err);
+            // Unregistering ignores what it cannot delete.
+            const bool fails = !writable && std::string(option) == "-regserver";
+            EXPECT_EQ(exitCode, fails ? 1 : 0);
+            EXPECT_NE(out.str().find("COM server..."), std::string::npos) << out.str();
+            EXPECT_EQ(err.str(), fails ? "ComRegisterServer failed!\n" : "") << err.str();
+        }
     }
     std::ostringstream out, err;
     EXPECT_EQ(txcore::runCommandLineRole(CommandLineRole{}, nullptr, out, err), std::nullopt);
@@ -387,31 +399,63 @@ TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)
     const struct
     {
         std::vector<std::string> arguments;
-        int exitCode;
+        const char* out;
         const char* err;
         const char* logEnd;
     } cases[] = {
-        {{"-regserver"}, 1, "ComRegisterServer failed!\n", "<Info> :COM Regserver\r\n"},
+        {{"-regserver"},
+         "Registering COM server...\nComRegisterServer succeeded\nComRegisterTypeLib succeeded\n",
+         "",
+         "<Info> :COM Regserver\r\n"},
         {{"-regserver", "/unregister"},
-         1,
-         "ComUnregisterServer failed!\n",
+         "Unregistering COM server...\nComUnregisterServer succeeded\n"
+         "ComUnRegisterTypeLib succeeded\n",
+         "",
          "<Info> :COM Unregister\r\n"},
         // The program itself names an unknown option before its role.
         {{"-nope", "-regserver"},
-         1,
-         "Unknown option \"-nope\" ignored (--help lists the options)\n"
-         "ComRegisterServer failed!\n",
+         "Registering COM server...\nComRegisterServer succeeded\nComRegisterTypeLib succeeded\n",
+         "Unknown option \"-nope\" ignored (--help lists the options)\n",
          "<Info> :COM Regserver\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
         korr::testing::TempDir home;
         const ChildResult r = runProgram(home.path(), c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
         std::string log;
         for (const auto& entry : fs::directory_iterator(home / "data" / "KORR" / "TXv4" / "log"))
             log += korr::testing::readFile(entry.path());
         EXPECT_NE(log.find(c.logEnd), std::string::npos);
+    }
+}
+
+// Registering writes the server's keys into the user's own store (the
+// program's path as its local server); unregistering in the same home
+// leaves no key of it.
+TEST(ProgramRoles, regserverThenUnregisterLeaveNoKey)
+{
+    korr::testing::TempDir home;
+    ASSERT_EQ(runProgram(home.path(), {"-regserver"}).exitCode, 0);
+    const fs::path store = home / "config" / "KORR" / "TXv4" / "registry";
+    std::string written;
+    for (const auto& entry : fs::directory_iterator(store))
+        written += korr::testing::readFile(entry.path());
+    EXPECT_FALSE(written.empty()) << "nothing in " << store;
+    const ChildResult r = runProgram(home.path(), {"-unregister"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    {
+        const korr::platform::RegistryFolderScope registry(store.string());
+        for (const wchar_t* key : {L"TXv4.Application", L"TXv4.Application.1",
+                                   L"CLSID\\{8b176ecf-7613-4956-8021-630bd559c710}",
+                                   L"TypeLib\\{2e9d4eaf-b05f-4826-b893-243eef29594d}"}) {
+            korr::platform::RegKey open = 0;
+            EXPECT_NE(korr::platform::regOpenKey(korr::platform::HKEY_CLASSES_ROOT, key,
+                                                 korr::platform::KEY_READ, open),
+                      0u)
+                << std::string(key, key + std::wcslen(key));
+        }
     }
 }

@@ -250,6 +250,45 @@ void RegistryKey::create(const String& subPath, std::uint32_t access)
     path_ = joined;
 }
 
+namespace {
+
+// Keys nested deeper than any of ours are left where they are (with their
+// parents): the walk's depth stays bounded whatever the store holds.
+constexpr int kDeepestDeletion = 64;
+
+void deleteKeyTree(registry::Handle root, const std::wstring& key, int depth)
+{
+    platform::RegKey open = 0;
+    if (depth > kDeepestDeletion ||
+        platform::regOpenKey(root, key, platform::KEY_ALL_ACCESS, open) != platform::ERROR_SUCCESS)
+        return;
+    for (;;) {
+        wchar_t name[256];
+        std::uint32_t length = 256;
+        if (platform::regEnumKey(open, 0, name, &length) != platform::ERROR_SUCCESS)
+            break;
+        const std::wstring child = key + L"\\" + std::wstring(name, length);
+        deleteKeyTree(root, child, depth + 1);
+        // A sub-key that would not go ends the walk rather than loop on it.
+        platform::RegKey still = 0;
+        if (platform::regOpenKey(root, child, platform::KEY_READ, still) == platform::ERROR_SUCCESS) {
+            platform::regCloseKey(still);
+            break;
+        }
+    }
+    platform::regCloseKey(open);
+    platform::regDeleteKey(root, key);
+}
+
+} // namespace
+
+void RegistryKey::deleteTree(Handle root, const String& path)
+{
+    const std::wstring key = normalisePath(path).toStdWString();
+    if (!key.empty()) // never a root
+        deleteKeyTree(root, key, 0);
+}
+
 void RegistryKey::setValue(const String& name, const RegistryValue& value)
 {
     const std::wstring wide = name.ToStdWstring();

@@ -146,6 +146,13 @@ public:
     // key. Raises RegistryException "Failed to set value: %1\%2".
     void setValue(const String& name, const RegistryValue& value);
 
+    // Deletes the key at the normalised `path` below `root` with all its
+    // sub-keys, depth first (each key's first sub-key until none is left,
+    // then the key). Errors are ignored: a key that is not there, or cannot
+    // be opened, stays as it is, and so do keys nested more than 64 levels
+    // below `path` (with the keys above them).
+    static void deleteTree(Handle root, const String& path);
+
     Handle root() const { return root_; }
     Handle handle() const { return handle_; }
     std::uint32_t access() const { return access_; }

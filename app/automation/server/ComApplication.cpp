@@ -4,8 +4,11 @@
 #include "app/automation/ComFileOptions.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/ComScript.h"
+#include "app/automation/server/ComPorts.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/scripting/IScriptHost.h"
+#include "app/settings/UserSettings.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
 #include "gui/windows/AppMessageBox.h"
 
 namespace korr {
@@ -102,6 +105,27 @@ HRESULT ComApplication::CreateOptionsMap(ComOptionsMap** map)
     });
 }
 
+HRESULT ComApplication::CreatePortList(ComPorts** ports)
+{
+    return automation::automationCall(nullptr, [&] {
+        if (!ports)
+            return E_INVALIDARG;
+        ComPortSources sources;
+        if (txcore::AppMainFrame* frame = txcore::AppMainFrame::instance()) {
+            sources.helpGeneration = frame->helpGeneration();
+            // The frame may go while the list lives: asked through it each time.
+            sources.ethernet = [] {
+                txcore::AppMainFrame* now = txcore::AppMainFrame::instance();
+                vellora::ZEthernetBroadcastListener* listener =
+                    now ? now->ethernetListener() : nullptr;
+                return listener ? listener->beacons() : std::vector<vellora::ZEthernetBroadcast>();
+            };
+        }
+        *ports = new ComPorts(UserSettings::instance(), std::move(sources));
+        return S_OK;
+    });
+}
+
 HRESULT ComApplication::invokeMember(automation::MemberCall& call)
 {
     automation::Variant& out = call.result;
@@ -121,6 +145,11 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
     case 5: {
         ComScript* made = nullptr;
         const HRESULT hr = CreateScript(&made);
+        return asResult(hr, made, out);
+    }
+    case 6: {
+        ComPorts* made = nullptr;
+        const HRESULT hr = CreatePortList(&made);
         return asResult(hr, made, out);
     }
     case 24: {

@@ -10,7 +10,8 @@
 // describes a member that failed through Invoke (errorDescription).
 // LastErrorString opens no automation scope, so reading it keeps the text.
 //
-// It hands out new objects: file options (word 6), option maps and scripts.
+// It hands out new objects: file options (word 6), option maps, port lists
+// and scripts.
 // A script runs in a context of the main frame's script host with the
 // globals of the frame's session as they are at each compile ("app", "ecu",
 // "vdf", "def"); without a main frame it has no host and only "app", on
@@ -27,6 +28,7 @@ namespace korr {
 
 class ComFileOptions;
 class ComOptionsMap;
+class ComPorts;
 class ComScript;
 
 class IComApplication : public ComDispatch
@@ -57,6 +59,9 @@ public:
     HRESULT CreateFileOptions(ComFileOptions** options);
     HRESULT CreateScript(ComScript** script);
     HRESULT CreateOptionsMap(ComOptionsMap** map);
+    // A new, empty port list over the user settings (Refresh fills it), with
+    // the main frame's Ethernet discovery when there is a frame.
+    HRESULT CreatePortList(ComPorts** ports);
 
     // Objects alive now (tests and diagnostics).
     static int liveCount();

@@ -1,0 +1,1 @@
+korr_fuzzer(port_memento DEPS app_ports core_foundation_base)

@@ -1517,4 +1517,23 @@ TEST_F(AppMainFrameTest, TheWizardEditorsTreeShowsThePagesWindowsAndSelectsThem)
     korr::testing::runPendingCalls();
 }
 
+// A page button whose command is "wizard/" and an id is captioned with the
+// wizard's title, which the views ask the frame for.
+TEST_F(AppMainFrameTest, TheViewsLearnAWizardsTitleByItsId)
+{
+    make();
+    txcore::UserWizardModel* model = txcore::UserWizardModel::instance();
+    ASSERT_NE(model, nullptr);
+    auto wizard = std::make_shared<txcore::UserWizard>();
+    wizard->title = korr::String("Boost Check");
+    wizard->script_id = "boost_check";
+    txcore::UserWizardNode* folder = model->addFolder(korr::String("Checks"));
+    model->addWizard(wizard, folder);
+    txcore::IViewHost* host = frame->viewServices().host;
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->wizardName("boost_check"), "Boost Check");
+    EXPECT_TRUE(host->wizardName("missing").empty());
+    EXPECT_TRUE(host->wizardName("").empty());
+}
+
 } // namespace appmainframetest

@@ -542,6 +542,10 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     const wxRect screen = wxGetClientDisplayRect();
     SetSize(wxSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height)));
     SetMinSize(gw::scaleByDpi(this, 560, 360));
+    // Over its parent until the kept geometry says otherwise; moved inside
+    // the screen when the parent is near its edge.
+    CentreOnParent();
+    SetPosition(clampWindowGeometry(GetRect(), screen, GetMinSize()).GetPosition());
 
     // The dialog's own button handling accepts on wxID_OK and rejects on
     // wxID_CANCEL.

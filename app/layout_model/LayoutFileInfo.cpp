@@ -266,28 +266,32 @@ private:
     {
         const std::size_t start = pos_;
         pos_ = std::size_t(findByte(s_.data() + pos_, s_.data() + s_.size(), '<') - s_.data());
-        const std::string_view raw = s_.substr(start, pos_ - start);
-        const auto blank = [](char c) { return space((unsigned char)c); };
-        if (!rootSeen_) {
-            // Before the root only blanks, comments, declarations and
-            // processing instructions.
-            const auto first = std::find_if_not(raw.begin(), raw.end(), blank);
-            if (first != raw.end()) {
-                pos_ = start + std::size_t(first - raw.begin());
+        if (!rootSeen_) [[unlikely]]
+            textBeforeRoot(start);
+        // Only the notes and the identity keep their text.
+        else if (inRootChild("notes") || inRootChild("identity"))
+            keepText(s_.substr(start, pos_ - start));
+    }
+    // Before the root only blanks, comments, declarations and processing
+    // instructions.
+    [[gnu::noinline]] void textBeforeRoot(std::size_t start)
+    {
+        for (std::size_t at = start; at < pos_; ++at)
+            if (!space((unsigned char)s_[at])) {
+                pos_ = at;
                 fail("text before the root element");
             }
-            return;
-        }
-        // Only the notes and the identity keep their text; blanks alone
-        // between their tags are no text.
-        if ((inRootChild("notes") || inRootChild("identity")) &&
-            !std::all_of(raw.begin(), raw.end(), blank))
+    }
+    // Blanks alone between the tags are no text.
+    [[gnu::noinline]] void keepText(std::string_view raw)
+    {
+        if (std::any_of(raw.begin(), raw.end(), [](char c) { return !space((unsigned char)c); }))
             content(decodeEntities(raw));
     }
     // "<!" and a name: a declaration (a document type), stepped over whole.
     // Anything else after "<!" is an error where it stands, so is "<!-" or
     // "<![" that goes on as neither a comment nor a CDATA section.
-    void declaration()
+    [[gnu::noinline]] void declaration()
     {
         pos_ += 2;
         if (starts("-") || starts("["))

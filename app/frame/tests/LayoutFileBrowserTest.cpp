@@ -215,8 +215,9 @@ txcore::LayoutFileInfo layoutRow(const char* identityJson, const char* ecu, cons
                                  std::uint64_t timestamp = 0, const char* timeText = "")
 {
     txcore::LayoutFileInfo info;
-    if (*identityJson)
+    if (*identityJson) {
         EXPECT_TRUE(info.identity.parseJson(identityJson)) << identityJson;
+    }
     info.ecuName = String(ecu);
     info.ecuVersion = String(version);
     info.timestamp = timestamp;

@@ -25,6 +25,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -279,6 +280,30 @@ TEST(DefaultLayoutModel, TheVersionColumnNamesTheEcuAndTheDateOneSortsByTheTimes
     EXPECT_EQ(model->traits().compare(model->at(0), model->at(1), 0), 0);
     model->sortRows(txcore::DefaultLayoutModel::versionColumn, false);
     EXPECT_EQ(order(0).substr(0, 5), "beta;");
+}
+
+// Without a kept geometry the browser opens over its parent, and inside the
+// screen however near its edge the parent stands.
+TEST_F(LayoutFileBrowserTest, TheBrowserOpensOverItsParentInsideTheScreen)
+{
+    const wxRect screen = wxGetClientDisplayRect();
+    for (const wxPoint at : {wxPoint(screen.x + 40, screen.y + 40),
+                             wxPoint(screen.GetRight() - 300, screen.GetBottom() - 200)}) {
+        SCOPED_TRACE(at.x);
+        auto* parent = new wxFrame(nullptr, wxID_ANY, "parent", at, wxSize(1200, 700));
+        {
+            LayoutFileBrowser browser(parent, user, String("Open Layout"), false);
+            const wxRect place = browser.GetRect();
+            EXPECT_TRUE(screen.Contains(place)) << place.x << "," << place.y;
+            if (at.x == screen.x + 40) {
+                const wxRect over = parent->GetRect();
+                EXPECT_NEAR(place.x + place.width / 2, over.x + over.width / 2, 2);
+                EXPECT_NEAR(place.y + place.height / 2, over.y + over.height / 2, 2);
+            }
+        }
+        parent->Destroy();
+        korr::testing::runPendingCalls();
+    }
 }
 
 TEST_F(LayoutFileBrowserTest, TheBrowsePagePreviewsTheChosenFileAndOpensOnlyWhatExists)

@@ -286,11 +286,17 @@ TEST(DefaultLayoutModel, TheVersionColumnNamesTheEcuAndTheDateOneSortsByTheTimes
 // screen however near its edge the parent stands.
 TEST_F(LayoutFileBrowserTest, TheBrowserOpensOverItsParentInsideTheScreen)
 {
+    // A user data folder of its own: no state file of another test.
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir / "roaming"));
     const wxRect screen = wxGetClientDisplayRect();
     for (const wxPoint at : {wxPoint(screen.x + 40, screen.y + 40),
                              wxPoint(screen.GetRight() - 300, screen.GetBottom() - 200)}) {
         SCOPED_TRACE(at.x);
         auto* parent = new wxFrame(nullptr, wxID_ANY, "parent", at, wxSize(1200, 700));
+        parent->Show();
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return parent->IsShownOnScreen(); },
+                                             std::chrono::seconds(20)));
+        korr::testing::runPendingCalls();
         {
             LayoutFileBrowser browser(parent, user, String("Open Layout"), false);
             const wxRect place = browser.GetRect();

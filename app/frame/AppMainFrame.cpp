@@ -54,6 +54,7 @@
 #include "app/views/AppViewCommandTable.h"
 #include "app/views/IViewHost.h"
 #include "app/frame/FrameWizards.h"
+#include "app/wizards/UserWizard.h"
 #include "app/wizards/UserWizardModel.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/PropertiesPanel.h"
@@ -219,6 +220,13 @@ public:
         for (const CommandRow& row : commandTable())
             ids.emplace_back(row.id);
         return ids;
+    }
+    // The title of the layout's wizard with the id (a button's caption).
+    korr::String wizardName(const std::string& id) override
+    {
+        UserWizardModel* model = frame_.wizardModel_.get();
+        const UserWizardNode* node = model && !id.empty() ? model->findWizard(id) : nullptr;
+        return node && node->wizard ? node->wizard->title : korr::String();
     }
 
     korr::Signal<IViewSession*> changed;

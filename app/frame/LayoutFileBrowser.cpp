@@ -87,24 +87,59 @@ korr::String withLayoutExtension(const korr::String& path)
 
 // ---- The list's rows ----
 
-korr::String DefaultLayoutModel::text(const LayoutFileInfo& info, int column)
+DefaultLayoutModelTraits::DefaultLayoutModelTraits()
 {
-    if (column == dateColumn)
-        return info.timeText;
+    Field& versionField = addField(tr("Version"));
+    versionField.id = DefaultLayoutModel::versionId;
+    versionField.displayTextFunction = &DefaultLayoutModelTraits::version;
+    Field& dateField = addField(tr("Date"));
+    dateField.id = DefaultLayoutModel::dateId;
+    dateField.displayTextFunction = &DefaultLayoutModelTraits::date;
+    dateField.dataFunctions[korr::SortRole] = [](const LayoutFileInfo& info) {
+        return korr::Variant(std::uint64_t(info.timestamp));
+    };
+}
+
+korr::String DefaultLayoutModelTraits::version(const LayoutFileInfo& info)
+{
     const korr::String name = info.ecuDisplayName().trimmed();
     return name.empty() ? tr("Any") : name;
 }
 
-void DefaultLayoutModel::sort(int column, bool ascending)
+korr::String DefaultLayoutModelTraits::date(const LayoutFileInfo& info)
 {
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [column, ascending](const LayoutFileInfo& a, const LayoutFileInfo& b) {
-                         const LayoutFileInfo& x = ascending ? a : b;
-                         const LayoutFileInfo& y = ascending ? b : a;
-                         if (column == dateColumn)
-                             return x.timestamp < y.timestamp;
-                         return text(x, column) < text(y, column);
-                     });
+    return info.timeText;
+}
+
+int DefaultLayoutModelTraits::compare(const LayoutFileInfo& a, const LayoutFileInfo& b,
+                                      int column) const
+{
+    const korr::ModelIndex index(0, column);
+    const korr::Variant x = fieldData(a, index, korr::SortRole);
+    const korr::Variant y = fieldData(b, index, korr::SortRole);
+    if (!x.isEmpty() && !x.isNull() && !y.isEmpty() && !y.isNull())
+        return korr::Variant::compare(x, y);
+    return fieldText(a, index, korr::DisplayRole).CmpNoCase(fieldText(b, index, korr::DisplayRole));
+}
+
+void DefaultLayoutModel::assign(std::vector<LayoutFileInfo> rows)
+{
+    items_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    emitReset();
+}
+
+void DefaultLayoutModel::sortRows(int column, bool ascending)
+{
+    std::vector<int> order(items_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    sort(this, order, column,
+         ascending ? korr::ModelSortMode::Ascending : korr::ModelSortMode::Descending);
+    std::deque<LayoutFileInfo> sorted;
+    for (int row : order)
+        sorted.push_back(std::move(items_[std::size_t(row)]));
+    items_ = std::move(sorted);
+    emitReset();
 }
 
 // ---- The installed and working layouts ----
@@ -112,7 +147,7 @@ void DefaultLayoutModel::sort(int column, bool ascending)
 DefaultLayoutPanel::DefaultLayoutPanel(wxWindow* parent, korr::UserSettings& settings)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
               "LayoutFileBrowser/pageDefaultTabs"),
-      settings_(settings)
+      settings_(settings), model_(new DefaultLayoutModel)
 {
     installed_ =
         new wxRadioButton(this, wxID_ANY, tr("Installed Layouts"), wxDefaultPosition, wxDefaultSize,
@@ -127,8 +162,11 @@ DefaultLayoutPanel::DefaultLayoutPanel(wxWindow* parent, korr::UserSettings& set
     list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 200),
                            wxLC_REPORT | wxLC_SINGLE_SEL, wxDefaultValidator,
                            "DefaultLayoutPanel/list");
-    list_->AppendColumn(tr("Version"), wxLIST_FORMAT_LEFT, FromDIP(220));
-    list_->AppendColumn(tr("Date"), wxLIST_FORMAT_LEFT, FromDIP(140));
+    list_->AppendColumn(model_->columnTitle(DefaultLayoutModel::versionColumn), wxLIST_FORMAT_LEFT,
+                        FromDIP(220));
+    list_->AppendColumn(model_->columnTitle(DefaultLayoutModel::dateColumn), wxLIST_FORMAT_LEFT,
+                        FromDIP(140));
+    list_->ShowSortIndicator(sortColumn_, sortAscending_);
     // The columns' widths as the user left them.
     const korr::String widths = settings_.textValue(korr::String("DefaultLayoutPanel/columns"));
     if (!widths.empty()) {
@@ -156,10 +194,10 @@ DefaultLayoutPanel::DefaultLayoutPanel(wxWindow* parent, korr::UserSettings& set
         if (!filling_)
             userSelected_ = true;
         const long row = event.GetIndex();
-        if (row < 0 || std::size_t(row) >= model_.size())
+        if (!model_->isValidRow(int(row)))
             return;
-        selectedPath_ = model_.rows()[std::size_t(row)].path;
-        selectionChanged.emit(model_.rows()[std::size_t(row)]);
+        selectedPath_ = model_->at(int(row)).path;
+        selectionChanged.emit(model_->at(int(row)));
     });
     list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
         if (list_->GetSelectedItemCount() > 0)
@@ -175,12 +213,13 @@ DefaultLayoutPanel::DefaultLayoutPanel(wxWindow* parent, korr::UserSettings& set
             return;
         sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
         sortColumn_ = column;
+        list_->ShowSortIndicator(sortColumn_, sortAscending_);
         const korr::String keep = selectedPath_;
-        model_.sort(sortColumn_, sortAscending_);
+        model_->sortRows(sortColumn_, sortAscending_);
         fillList();
-        for (std::size_t i = 0; i < model_.size(); ++i)
-            if (model_.rows()[i].path == keep)
-                selectRow(int(i));
+        for (int i = 0; i < model_->count(); ++i)
+            if (model_->at(i).path == keep)
+                selectRow(i);
     });
 
     installedFolder_ = korr::commonDataPath(korr::String("tabs/generic"), false);
@@ -267,7 +306,7 @@ void DefaultLayoutPanel::refresh()
     for (;;) {
         wxBusyCursor busy;
         stopEnumeration();
-        model_.clear();
+        model_->clear();
         selectedPath_.clear();
         const Source from = source();
         const korr::String folder = from == installedLayouts ? installedFolder_ : workingFolder_;
@@ -290,7 +329,7 @@ void DefaultLayoutPanel::refresh()
         std::vector<LayoutFileInfo> rows;
         for (const korr::String& path : paths)
             rows.emplace_back(path);
-        model_.assign(std::move(rows));
+        model_->assign(std::move(rows));
         fillList();
         busy_ = false;
         if (!paths.empty()) {
@@ -324,12 +363,12 @@ void DefaultLayoutPanel::takeResult(const std::shared_ptr<EnumeratedLayouts>& re
     for (LayoutFileInfo& info : rows)
         info.current = !currentPath_.empty() && info.path == currentPath_;
     const korr::String keep = userSelected_ ? selectedPath_ : korr::String();
-    model_.assign(std::move(rows));
-    model_.sort(sortColumn_, sortAscending_);
+    model_->assign(std::move(rows));
+    model_->sortRows(sortColumn_, sortAscending_);
     fillList();
     if (!keep.empty()) {
-        for (std::size_t i = 0; i < model_.size(); ++i)
-            if (model_.rows()[i].path == keep) {
+        for (int i = 0; i < model_->count(); ++i)
+            if (model_->at(i).path == keep) {
                 filling_ = true;
                 list_->SetItemState(long(i), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
@@ -344,13 +383,13 @@ void DefaultLayoutPanel::fillList()
 {
     filling_ = true;
     list_->DeleteAllItems();
-    for (std::size_t i = 0; i < model_.size(); ++i) {
-        const LayoutFileInfo& info = model_.rows()[i];
-        korr::String first = DefaultLayoutModel::text(info, DefaultLayoutModel::versionColumn);
+    for (int i = 0; i < model_->count(); ++i) {
+        const LayoutFileInfo& info = model_->at(i);
+        korr::String first = DefaultLayoutModelTraits::version(info);
         if (info.current)
             first += tr(" (current)");
         const long row = list_->InsertItem(long(i), first);
-        list_->SetItem(row, 1, DefaultLayoutModel::text(info, DefaultLayoutModel::dateColumn));
+        list_->SetItem(row, 1, DefaultLayoutModelTraits::date(info));
     }
     filling_ = false;
     if (selectedPath_.empty() || list_->GetSelectedItemCount() == 0) {
@@ -364,9 +403,9 @@ void DefaultLayoutPanel::applyAutomaticSelection()
         return;
     int row = -1;
     if (source() == installedLayouts)
-        row = chooseInstalledLayout(model_.rows(), ecuName_, ecuVersion_);
+        row = chooseInstalledLayout(rows(), ecuName_, ecuVersion_);
     else
-        row = chooseWorkingLayout(model_.rows(), ecuName_);
+        row = chooseWorkingLayout(rows(), ecuName_);
     if (row < 0)
         return;
     filling_ = true;
@@ -376,7 +415,7 @@ void DefaultLayoutPanel::applyAutomaticSelection()
 
 void DefaultLayoutPanel::selectRow(int row)
 {
-    if (row < 0 || std::size_t(row) >= model_.size()) {
+    if (!model_->isValidRow(row)) {
         for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
              i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
             list_->SetItemState(i, 0, wxLIST_STATE_SELECTED);
@@ -389,23 +428,28 @@ void DefaultLayoutPanel::selectRow(int row)
     list_->EnsureVisible(row);
     // The toolkit reports the selection through its event; a row already
     // selected reports nothing, so the state is set here as well.
-    if (selectedPath_ != model_.rows()[std::size_t(row)].path) {
-        selectedPath_ = model_.rows()[std::size_t(row)].path;
-        selectionChanged.emit(model_.rows()[std::size_t(row)]);
+    if (selectedPath_ != model_->at(row).path) {
+        selectedPath_ = model_->at(row).path;
+        selectionChanged.emit(model_->at(row));
     }
 }
 
 void DefaultLayoutPanel::activateRow(int row)
 {
-    if (row < 0 || std::size_t(row) >= model_.size())
+    if (!model_->isValidRow(row))
         return;
-    selectedPath_ = model_.rows()[std::size_t(row)].path;
+    selectedPath_ = model_->at(row).path;
     activated.emit(selectedPath_);
+}
+
+std::vector<LayoutFileInfo> DefaultLayoutPanel::rows() const
+{
+    return {model_->items().begin(), model_->items().end()};
 }
 
 LayoutFileInfo DefaultLayoutPanel::selectedInfo() const
 {
-    for (const LayoutFileInfo& info : model_.rows())
+    for (const LayoutFileInfo& info : model_->items())
         if (!selectedPath_.empty() && info.path == selectedPath_)
             return info;
     return LayoutFileInfo();
@@ -498,6 +542,10 @@ LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& setti
     const wxRect screen = wxGetClientDisplayRect();
     SetSize(wxSize(std::min(wanted.x, screen.width), std::min(wanted.y, screen.height)));
     SetMinSize(gw::scaleByDpi(this, 560, 360));
+    // Over its parent until the kept geometry says otherwise; moved inside
+    // the screen when the parent is near its edge.
+    CentreOnParent();
+    SetPosition(clampWindowGeometry(GetRect(), screen, GetMinSize()).GetPosition());
 
     // The dialog's own button handling accepts on wxID_OK and rejects on
     // wxID_CANCEL.

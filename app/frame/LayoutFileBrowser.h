@@ -13,6 +13,7 @@
 #include "app/layout_model/LayoutFileInfo.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/models/model/RandomAccessModel.h"
 #include "gui/widgets/Dialog.h"
 
 #include <cstddef>
@@ -80,10 +81,27 @@ std::optional<int> parseSashPosition(const korr::String& text, int length, int m
 // the area's, then moved so that it lies wholly inside the area.
 wxRect clampWindowGeometry(wxRect rect, const wxRect& area, const wxSize& minSize);
 
-// The rows of the installed and working layouts' list: "Version" (the ECU
-// display name, "Any" when empty) and "Date" (the time text, ordered by the
-// timestamp).
-class DefaultLayoutModel
+// The columns of the installed and working layouts' list: "Version" (id 1)
+// and "Date" (id 2, ordered by its sort value, the timestamp).
+struct DefaultLayoutModelTraits : korr::FieldTraits<LayoutFileInfo>
+{
+    DefaultLayoutModelTraits();
+
+    // The ECU the layout is for: the identity's display name ("Unknown"
+    // without one) when it has members, else the ECU name, with a blank
+    // and the ECU version when there is one; "Any" when that is empty.
+    static korr::String version(const LayoutFileInfo& info);
+    // The time text of the layout's timestamp.
+    static korr::String date(const LayoutFileInfo& info);
+
+    // A column with a sort value (SortRole) orders by it, any other by its
+    // text without regard to case.
+    int compare(const LayoutFileInfo& a, const LayoutFileInfo& b, int column) const;
+};
+
+// The rows of the installed and working layouts' list, one LayoutFileInfo
+// each.
+class DefaultLayoutModel : public korr::DequeModel<LayoutFileInfo, DefaultLayoutModelTraits>
 {
 public:
     enum Column
@@ -91,16 +109,18 @@ public:
         versionColumn = 0,
         dateColumn = 1
     };
-    void clear() { rows_.clear(); }
-    void assign(std::vector<LayoutFileInfo> rows) { rows_ = std::move(rows); }
-    const std::vector<LayoutFileInfo>& rows() const { return rows_; }
-    std::size_t size() const { return rows_.size(); }
-    static korr::String text(const LayoutFileInfo& info, int column);
-    // Orders the rows by a column; stable.
-    void sort(int column, bool ascending);
+    // The ids the columns carry (ColumnIdRole).
+    enum ColumnId
+    {
+        versionId = 1,
+        dateId = 2
+    };
 
-private:
-    std::vector<LayoutFileInfo> rows_;
+    // Replaces every row, in the order given, and resets.
+    void assign(std::vector<LayoutFileInfo> rows);
+    // Puts the rows in the order of a column, ascending or descending, and
+    // resets; rows that compare equal may change places.
+    void sortRows(int column, bool ascending);
 };
 
 class DefaultLayoutPanel : public wxPanel
@@ -126,7 +146,7 @@ public:
 
     LayoutFileInfo selectedInfo() const;
     const korr::String& selectedPath() const { return selectedPath_; }
-    const DefaultLayoutModel& model() const { return model_; }
+    const DefaultLayoutModel& model() const { return *model_; }
     // While the worker reads the listed files.
     bool busy() const { return busy_; }
     std::uint64_t generation() const { return generation_; }
@@ -150,6 +170,8 @@ public:
     void takeResult(const std::shared_ptr<EnumeratedLayouts>& result);
 
 private:
+    // A copy of the rows in the list's order.
+    std::vector<LayoutFileInfo> rows() const;
     void fillList();
     void applyAutomaticSelection();
     void stopEnumeration();
@@ -159,7 +181,7 @@ private:
     wxRadioButton* allWorking_ = nullptr;
     wxRadioButton* ecu_ = nullptr;
     wxListCtrl* list_ = nullptr;
-    DefaultLayoutModel model_;
+    korr::RCPtr<DefaultLayoutModel> model_;
     korr::String ecuName_;
     korr::String ecuVersion_;
     korr::String selectedPath_;
@@ -172,7 +194,8 @@ private:
     bool busy_ = false;
     bool userSelected_ = false;
     bool filling_ = false;
-    int sortColumn_ = DefaultLayoutModel::versionColumn;
+    // The newest layouts last, as the list opens.
+    int sortColumn_ = DefaultLayoutModel::dateColumn;
     bool sortAscending_ = true;
 };
 

@@ -1,8 +1,7 @@
 #include "app/layout_model/DefaultLayouts.h"
 
-#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/WildcardList.h"
-#include "core/runtime/threads/MessageDelegate.h"
+#include "core/runtime/threads/SignalProxy.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -49,13 +48,12 @@ DefaultLayoutEnumeratorThread::enumerate(const std::vector<korr::String>& paths,
 void DefaultLayoutEnumeratorThread::run()
 {
     std::shared_ptr<EnumeratedLayouts> done = enumerate(paths_, generation_, &cancelled_);
-    korr::GuardedPtr<DefaultLayoutEnumeratorThread> self(this);
-    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self, done] {
-        if (DefaultLayoutEnumeratorThread* thread = self.get())
-            thread->result.emit(done);
-        if (DefaultLayoutEnumeratorThread* thread = self.get())
-            thread->finished.emit();
-    }));
+    // Each post holds the signal weakly: when this object is gone before the
+    // main thread gets to them they emit nothing. Both go through the one
+    // queue, so that `finished`, whose receiver may destroy this object,
+    // never comes before the result.
+    (void)korr::SignalProxy(result)(done);
+    (void)korr::SignalProxy(finished)();
 }
 
 korr::String ecuFilePattern(const korr::String& ecuName, const korr::String& version,

@@ -9,7 +9,8 @@
 // emitted there, never on the worker. A request is numbered (its
 // generation); a newer request supersedes an older one, whose late result
 // the receiver drops by its number. Stopping is a request the worker looks at
-// between files.
+// between files. What the worker posted is dropped when the thread object is
+// destroyed before the main thread gets to it.
 #include "app/layout_model/LayoutFileInfo.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"

@@ -32,8 +32,10 @@ constexpr std::array<unsigned char, 256> byteClasses()
 {
     std::array<unsigned char, 256> classes{};
     for (int c = 0; c < 256; ++c) {
-        const bool start =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        // Names are ASCII: a byte of a multi-byte character is none of a
+        // name's, so such a character in a tag's name ends the scan with an
+        // error; in a value or text it is taken as it is.
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
         const bool inName = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
         const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
         classes[std::size_t(c)] =
@@ -162,6 +164,9 @@ public:
 
     LayoutScan run()
     {
+        // A byte order mark before the declaration is no text.
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF")
+            pos_ = 3;
         while (pos_ < s_.size()) {
             if (s_[pos_] != '<') {
                 text();
@@ -181,7 +186,7 @@ public:
             else if (starts("<![CDATA["))
                 cdata();
             else
-                skipPast(">");
+                declaration();
         }
         if (!elements_.empty())
             fail("the file ends inside an element");
@@ -261,9 +266,39 @@ private:
     {
         const std::size_t start = pos_;
         pos_ = std::size_t(findByte(s_.data() + pos_, s_.data() + s_.size(), '<') - s_.data());
+        if (!rootSeen_) [[unlikely]]
+            textBeforeRoot(start);
         // Only the notes and the identity keep their text.
-        if (inRootChild("notes") || inRootChild("identity"))
-            content(decodeEntities(s_.substr(start, pos_ - start)));
+        else if (inRootChild("notes") || inRootChild("identity"))
+            keepText(s_.substr(start, pos_ - start));
+    }
+    // Before the root only blanks, comments, declarations and processing
+    // instructions.
+    [[gnu::noinline]] void textBeforeRoot(std::size_t start)
+    {
+        for (std::size_t at = start; at < pos_; ++at)
+            if (!space((unsigned char)s_[at])) {
+                pos_ = at;
+                fail("text before the root element");
+            }
+    }
+    // Blanks alone between the tags are no text.
+    [[gnu::noinline]] void keepText(std::string_view raw)
+    {
+        if (std::any_of(raw.begin(), raw.end(), [](char c) { return !space((unsigned char)c); }))
+            content(decodeEntities(raw));
+    }
+    // "<!" and a name: a declaration (a document type), stepped over whole.
+    // Anything else after "<!" is an error where it stands, so is "<!-" or
+    // "<![" that goes on as neither a comment nor a CDATA section.
+    [[gnu::noinline]] void declaration()
+    {
+        pos_ += 2;
+        if (starts("-") || starts("["))
+            fail(starts("-") ? "a comment was expected" : "a CDATA section was expected");
+        if (!nameStart(peek()))
+            fail("a declaration was expected");
+        skipPast(">");
     }
     void cdata()
     {
@@ -315,6 +350,7 @@ private:
             open.item = 1;
         }
         const bool root = elements_.empty();
+        rootSeen_ = true;
         elements_.push_back(open);
         // Attributes.
         for (;;) {
@@ -555,6 +591,8 @@ private:
     std::size_t items_ = 0;
     // No body that starts before this is stepped over.
     std::size_t noSkipBefore_ = 0;
+    // A start tag was read: text is no longer an error.
+    bool rootSeen_ = false;
     LayoutScan out_;
 };
 

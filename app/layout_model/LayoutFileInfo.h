@@ -7,15 +7,19 @@
 //
 // Reading runs one streaming scan over the file's bytes (scanLayoutText)
 // that picks out the few elements and attributes it needs; it builds no
-// document. It takes the XML declaration, processing instructions, comments,
-// "<!" declarations, start, end and empty-element tags with quoted
-// attributes, character data and CDATA sections. An end tag with no element
-// open ends the scan quietly (what follows is not looked at). Anything else
-// where markup is expected, a file that ends inside markup, nesting deeper
-// than kMaxDepth, a name longer than kMaxNameLength or more than kMaxItems
-// content items is an error: LayoutScanError with the line (from 1) and
-// column (from 1) where the scan stopped; read() raises it as
-// korr::Exception "Failed to parse file: %0 (%1:%2)".
+// document. It takes a byte order mark, the XML declaration, processing
+// instructions, comments, "<!" declarations, start, end and empty-element
+// tags with quoted attributes, character data and CDATA sections. Names are
+// ASCII. Before the root element only blanks and markup may stand. An end
+// tag with no element open ends the scan quietly (what follows is not looked
+// at). Text before the root, anything else where markup is expected (an
+// attribute without a quoted value, a name with a byte above 0x7F), a file
+// that ends inside markup, nesting deeper than kMaxDepth, a name longer than
+// kMaxNameLength or more than kMaxItems content items is an error:
+// LayoutScanError with the line (from 1) and column (from 1) where the scan
+// stopped; read() raises it as korr::Exception "Failed to parse file: %0
+// (%1:%2)". Blanks alone between the notes' or the identity's tags are no
+// text of theirs.
 //
 // Most of a layout's bytes are the views' own settings (their windows and
 // properties) and the docked windows' sizes. The body of an element that is

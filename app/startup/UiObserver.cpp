@@ -289,7 +289,10 @@ void describeTools(wxAuiToolBar& bar, JsonValue& out)
 }
 
 // The visible rows (or icons) of a list, as cells of column 0, each
-// placed where it shows (clipped to the list).
+// placed where it shows (clipped to the list). A report with more than one
+// column also gives each row's texts of all columns ("texts"), and the
+// columns' titles and header places ("columns"), the places while it shows
+// a row to measure the header by.
 void describeList(wxListCtrl& list, JsonValue& out)
 {
     JsonValue cells(JsonValue::Array);
@@ -310,9 +313,35 @@ void describeList(wxListCtrl& list, JsonValue& out)
         cell.append("text", text(list.GetItemText(row)));
         cell.append("selected", flag(list.GetItemState(row, wxLIST_STATE_SELECTED) != 0));
         cell.append("screen", rectOnScreen(list, place));
+        if (report && list.GetColumnCount() > 1) {
+            JsonValue texts(JsonValue::Array);
+            for (int column = 0; column < list.GetColumnCount(); ++column)
+                texts.elements().push_back(text(list.GetItemText(row, column)));
+            cell.append("texts", std::move(texts));
+        }
         cells.elements().push_back(std::move(cell));
     }
     out.append("cells", std::move(cells));
+    if (!report || list.GetColumnCount() < 2)
+        return;
+    // The header lies above the first row shown.
+    wxRect top;
+    const bool measured = count > first && list.GetItemRect(first, top) && top.y > 1;
+    JsonValue columns(JsonValue::Array);
+    int x = top.x;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        list.GetColumn(column, item);
+        const int width = list.GetColumnWidth(column);
+        JsonValue described(JsonValue::Object);
+        described.append("title", text(item.GetText()));
+        if (measured)
+            described.append("screen", rectOnScreen(list, wxRect(x, 0, width, top.y - 1)));
+        columns.elements().push_back(std::move(described));
+        x += width;
+    }
+    out.append("columns", std::move(columns));
 }
 
 // The links of an HTML window's cells, each target once with the place of

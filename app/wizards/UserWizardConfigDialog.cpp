@@ -13,6 +13,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/grids/AbstractModelGrid.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/GeometrySetting.h"
@@ -170,12 +171,12 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
     help(helpUrl_, "UserWizardConfigDialog/helpURL");
     row(label(left, "Help URL", "UserWizardConfigDialog/helpURLLabel"), helpUrl_);
     helpHtml_ = new gw::TextEdit(left, String(), wxTE_MULTILINE);
-    helpHtml_->SetMinSize(FromDIP(wxSize(-1, 60)));
+    helpHtml_->SetMinSize(gw::scaleByDpi(this, -1, 60));
     helpHtml_->SetName("text");
     help(helpHtml_, "UserWizardConfigDialog/helpHtml");
     row(label(left, "Help HTML", "UserWizardConfigDialog/helpHtmlLabel"), helpHtml_, 1);
     description_ = new gw::TextEdit(left, String(), wxTE_MULTILINE);
-    description_->SetMinSize(FromDIP(wxSize(-1, 60)));
+    description_->SetMinSize(gw::scaleByDpi(this, -1, 60));
     description_->SetName("text");
     help(description_, "UserWizardConfigDialog/description");
     row(label(left, "Description", "UserWizardConfigDialog/descriptionLabel"), description_, 1);
@@ -199,7 +200,7 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
     rightBox->Add(editor, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(5));
     right->SetSizer(rightBox);
     splitter_->setWindows(left, right, true);
-    splitter_->setPaneSizes(FromDIP(430), -1);
+    splitter_->setPaneSizes(gw::scaleByDpiValue(this, 430), -1);
     left->FitInside();
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -224,7 +225,8 @@ UserWizardConfigDialog::UserWizardConfigDialog(wxWindow* parent, const String& c
     updateScriptId();
     updateStripEnabled();
 
-    SetSize(FromDIP(wxSize(750, 400)));
+    // The size at 96 DPI, grown with the display's scale.
+    SetSize(gw::scaleByDpi(this, 750, 400));
     Centre();
     korr::SettingsPropertyList settings;
     settings.push_back(gw::GeometrySetting(String("UserWizardConfigDialog/geometry"), this));

@@ -2,6 +2,7 @@
 
 #include "app/wizards/IUserWizardHost.h"
 #include "core/foundation/ui/DialogAnswer.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/windows/AppMessageBox.h"
 
@@ -26,7 +27,8 @@ UserWizardDialog::UserWizardDialog(wxWindow* parent, std::shared_ptr<UserWizard>
     : Dialog(parent, captionFor(*wizard, mode), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       ui_(std::make_unique<UserWizardUI>(wizard, mode))
 {
-    SetSize(FromDIP(wxSize(1024, 600)));
+    // The editor's size at 96 DPI, grown with the display's scale.
+    SetSize(gw::scaleByDpi(this, 1024, 600));
     IUserWizardHost* host = userWizardHost();
     ui_->create(this, host ? host->wizardViewServices() : ViewServices{},
                 host ? host->wizardPageScripts() : WorkPageScriptMaker{});

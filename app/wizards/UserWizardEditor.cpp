@@ -16,6 +16,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/DialogAnswer.h"
 #include "core/runtime/settings/Settings.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/FileDialog.h"
@@ -103,9 +104,11 @@ void UserWizardUI::buildEditor()
     const auto sizeEdit = [&](const char* caption) {
         tools->Add(new wxStaticText(toolbar, wxID_ANY, String(korr::translate(caption))), 0,
                    wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, top->FromDIP(4));
+        // As wide as the toolkit needs for the digits and both arrows, at
+        // any scale of the display.
         auto* edit = new wxSpinCtrl(toolbar, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                    top->FromDIP(wxSize(90, -1)), wxSP_ARROW_KEYS, kMinSizeDp,
-                                    kMaxSizeDp, kDefaultSizeDp);
+                                    wxDefaultSize, wxSP_ARROW_KEYS, kMinSizeDp, kMaxSizeDp,
+                                    kDefaultSizeDp);
         edit->SetIncrement(kSizeStepDp);
         edit->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
             setContentSizeDp(widthEdit_->GetValue(), heightEdit_->GetValue());
@@ -123,7 +126,8 @@ void UserWizardUI::buildEditor()
     });
     tools->Add(new wxStaticText(toolbar, wxID_ANY, String(korr::translate("Step"))), 0,
                wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, top->FromDIP(4));
-    stepChooser_ = new wxChoice(toolbar, wxID_ANY, wxDefaultPosition, top->FromDIP(wxSize(220, -1)));
+    stepChooser_ =
+        new wxChoice(toolbar, wxID_ANY, wxDefaultPosition, gw::scaleByDpi(top, 220, -1));
     stepChooser_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         const int entry = stepChooser_->GetSelection();
         if (entry <= 0)
@@ -152,7 +156,7 @@ void UserWizardUI::buildEditor()
     contentParent_ = canvas_;
 
     propertyForm_ = new gw::PropertyForm(top);
-    propertyForm_->SetMinSize(top->FromDIP(wxSize(250, -1)));
+    propertyForm_->SetMinSize(gw::scaleByDpi(top, 250, -1));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     editorRow_ = row;
     row->Add(frame, 1, wxEXPAND);
@@ -215,7 +219,7 @@ void UserWizardUI::attachHierarchy()
         hierarchy_.reset();
         return;
     }
-    tree->SetMinSize(window_->FromDIP(wxSize(250, -1)));
+    tree->SetMinSize(gw::scaleByDpi(window_, 250, -1));
     editorRow_->Insert(0, tree, 0, wxEXPAND);
     hierarchy_->changed.connect(this, [this] { onHierarchyChanged(); });
     window_->Layout();
@@ -318,8 +322,10 @@ void UserWizardUI::applyCanvasSize()
         widthEdit_->SetValue(widthDp_);
     if (heightEdit_ && heightEdit_->GetValue() != heightDp_)
         heightEdit_->SetValue(heightDp_);
-    const int margin = canvasFrame_->FromDIP(kCanvasMarginDp);
-    const wxSize size = canvasFrame_->FromDIP(wxSize(widthDp_, heightDp_));
+    // The page's size is given at 96 DPI: it grows with the display's scale
+    // as the text and the buttons on it do.
+    const int margin = gw::scaleByDpiValue(canvasFrame_, kCanvasMarginDp);
+    const wxSize size = gw::scaleByDpi(canvasFrame_, widthDp_, heightDp_);
     canvas_->SetSize(margin, margin, size.x, size.y);
     canvas_->Layout();
     static_cast<wxScrolledWindow*>(canvasFrame_)

@@ -10,6 +10,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/HtmlPrintFrame.h"
@@ -810,7 +811,7 @@ void UserWizardUI::readLayout(korr::Archive& archive)
     panel_->syncPages();
     panel_->setPageLocked(mode_ != UserWizardMode::EditInDialog);
     if (mode_ != UserWizardMode::EditInDialog && window_ && window_->IsTopLevel()) {
-        window_->SetClientSize(window_->FromDIP(wxSize(widthDp_, heightDp_)));
+        window_->SetClientSize(gw::scaleByDpi(window_, widthDp_, heightDp_));
         window_->Centre();
     }
     if (mode_ == UserWizardMode::EditInDialog) {
@@ -952,6 +953,15 @@ String UserWizardUI::stepTitle(int step)
 std::string UserWizardUI::stepId(int step)
 {
     return wizard_->steps.isValidRow(step) ? wizard_->steps.at(step).script_id : std::string();
+}
+
+DockComponent* UserWizardUI::singleStepPage()
+{
+    PlacedDockArea* placed = panel_ ? panel_->area() : nullptr;
+    if (!placed || wizard_->steps.count() != 1)
+        return nullptr;
+    const int page = placed->pageIndex(wizard_->steps.at(0).uuid);
+    return page >= 0 && page == placed->currentPage() ? placed : nullptr;
 }
 
 std::vector<DockComponent*> UserWizardUI::stepEntries(int step)

@@ -327,7 +327,9 @@ public:
     korr::String stepTitle(int step) override;
     std::string stepId(int step) override;
     std::vector<DockComponent*> stepEntries(int step) override;
-    DockComponent* singleStepPage() override { return nullptr; }
+    // A wizard of one step: the placed area while it shows that step's page
+    // (it lists the page's windows); null otherwise.
+    DockComponent* singleStepPage() override;
 
     // Whether a mouse button is held (tests replace it).
     std::function<bool()> mouseButtonsHeld;

@@ -34,6 +34,7 @@
 #include "app/docking/PlacedDockArea.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/layout_model/LayoutModel.h"
+#include "app/layout_model/LayoutModelNode.h"
 #include "app/workspace/panels/LayoutHierarchyPanel.h"
 #include "app/wizards/IUserWizardHost.h"
 #include "app/wizards/UserWizard.h"
@@ -1515,6 +1516,74 @@ TEST_F(AppMainFrameTest, TheWizardEditorsTreeShowsThePagesWindowsAndSelectsThem)
     EXPECT_EQ(layout->rootNode()->childNode(0)->name(), korr::String("Boost Gauge"));
     editor->Close(true);
     korr::testing::runPendingCalls();
+}
+
+// The main "Tab Windows" lists a running wizard of one step with the windows
+// of its page below it; a wizard of more steps lists its steps.
+TEST_F(AppMainFrameTest, TheTabWindowsListAOneStepWizardsWindowsBelowIt)
+{
+    make();
+    txcore::UserWizardModel* model = txcore::UserWizardModel::instance();
+    ASSERT_NE(model, nullptr);
+    for (const int steps : {1, 2}) {
+        SCOPED_TRACE(steps);
+        auto wizard = std::make_shared<txcore::UserWizard>();
+        wizard->title = korr::String("Boost Check");
+        wizard->script_id = "boost_check_" + std::to_string(steps);
+        for (int i = 0; i < steps; ++i) {
+            txcore::UserWizardStep step;
+            step.title = korr::String(i == 0 ? "Pressure" : "Leaks");
+            step.script_id = i == 0 ? "pressure" : "leaks";
+            wizard->steps.append(step);
+        }
+        model->addWizard(wizard);
+        txcore::UserWizardDialog* running =
+            wizard->showWindow(txcore::UserWizardMode::RunInDialog);
+        ASSERT_NE(running, nullptr);
+        korr::testing::runPendingCalls();
+        txcore::UserWizardUI& ui = running->ui();
+        auto* docked =
+            new txcore::DockedWindow(new EditView(ui.panel()), korr::String("Boost Gauge"), gw::Icon());
+        const txcore::DockComponentPtr keep(docked);
+        ASSERT_TRUE(ui.panel()->addWindow(docked, 120, 60));
+        korr::testing::runPendingCalls();
+
+        txcore::LayoutModel tabWindows(&frame->layoutModelHost());
+        tabWindows.rebuild();
+        txcore::LayoutModelNode* shown = nullptr;
+        for (int i = 0; i < tabWindows.rootNode()->childCount(); ++i)
+            if (tabWindows.rootNode()->childNode(i)->name() ==
+                korr::String("Wizard: Boost Check (") + korr::String(wizard->script_id) +
+                    korr::String(")"))
+                shown = tabWindows.rootNode()->childNode(i);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->childCount(), steps == 1 ? 1 : 2) << "the window, or the steps";
+        if (steps == 1) {
+            EXPECT_EQ(shown->childNode(0)->name(), korr::String("Boost Gauge"));
+        }
+        running->Close(true);
+        korr::testing::runPendingCalls();
+        model->clear();
+    }
+}
+
+// A page button whose command is "wizard/" and an id is captioned with the
+// wizard's title, which the views ask the frame for.
+TEST_F(AppMainFrameTest, TheViewsLearnAWizardsTitleByItsId)
+{
+    make();
+    txcore::UserWizardModel* model = txcore::UserWizardModel::instance();
+    ASSERT_NE(model, nullptr);
+    auto wizard = std::make_shared<txcore::UserWizard>();
+    wizard->title = korr::String("Boost Check");
+    wizard->script_id = "boost_check";
+    txcore::UserWizardNode* folder = model->addFolder(korr::String("Checks"));
+    model->addWizard(wizard, folder);
+    txcore::IViewHost* host = frame->viewServices().host;
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->wizardName("boost_check"), "Boost Check");
+    EXPECT_TRUE(host->wizardName("missing").empty());
+    EXPECT_TRUE(host->wizardName("").empty());
 }
 
 } // namespace appmainframetest

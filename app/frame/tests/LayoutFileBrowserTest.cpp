@@ -25,6 +25,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -127,7 +128,7 @@ TEST_F(LayoutFileBrowserTest, WithoutAnIdentityOnlyTheInstalledAndAllWorkingLayo
     EXPECT_FALSE(panel->ecuRadio()->IsShown());
     EXPECT_EQ(panel->source(), DefaultLayoutPanel::installedLayouts);
     EXPECT_TRUE(browser.isInstalledPageSelected());
-    EXPECT_EQ(panel->model().size(), 4u);
+    EXPECT_EQ(panel->model().count(), 4);
     EXPECT_EQ(panel->list()->GetItemCount(), 4);
     // Nothing to match: nothing is selected.
     EXPECT_TRUE(panel->selectedPath().empty());
@@ -141,7 +142,7 @@ TEST_F(LayoutFileBrowserTest, WithoutAnIdentityOnlyTheInstalledAndAllWorkingLayo
     EXPECT_TRUE(panel->ecuRadio()->IsShown());
     EXPECT_EQ(panel->ecuRadio()->GetLabel(), "ECU Working Layouts");
     EXPECT_EQ(panel->source(), DefaultLayoutPanel::ecuWorkingLayouts);
-    EXPECT_EQ(panel->model().size(), 2u);
+    EXPECT_EQ(panel->model().count(), 2);
     // The latest of the ECU's working layouts.
     EXPECT_EQ(selectedName(*panel), "default.ECU.V1r05.qxt");
     panel->setEcuIdentity(String(), String());
@@ -191,16 +192,124 @@ TEST_F(LayoutFileBrowserTest, OnlyTheLatestOfTwoQuickReadsFillsTheList)
     panel->setSource(DefaultLayoutPanel::allWorkingLayouts);
     EXPECT_EQ(panel->generation(), first + 1);
     settle(*panel);
-    ASSERT_EQ(panel->model().size(), 3u);
-    for (const txcore::LayoutFileInfo& info : panel->model().rows())
+    ASSERT_EQ(panel->model().count(), 3);
+    for (const txcore::LayoutFileInfo& info : panel->model().items())
         EXPECT_NE(info.path.toUtf8().find("working"), std::string::npos) << info.path;
     // A late answer of the first read changes nothing.
     auto late = std::make_shared<txcore::EnumeratedLayouts>();
     late->generation = first;
     late->layouts.emplace_back(korr::testing::pathText(dir / "installed" / "ECU.V1r02.qxt"));
     panel->takeResult(late);
-    EXPECT_EQ(panel->model().size(), 3u);
-    EXPECT_EQ(txcore::DefaultLayoutModel::text(panel->model().rows()[0], 0), "ECU V1r02");
+    ASSERT_EQ(panel->model().count(), 3);
+    EXPECT_EQ(panel->model().text(korr::ModelIndex(0, 0), korr::DisplayRole), "ECU V1r02");
+    // The working layouts open in the order of their dates, the newest last.
+    EXPECT_EQ(panel->list()->GetItemText(2, 0), "Other V1r00");
+    // An answer of the latest read with no files empties the list.
+    auto none = std::make_shared<txcore::EnumeratedLayouts>();
+    none->generation = panel->generation();
+    panel->takeResult(none);
+    EXPECT_EQ(panel->model().count(), 0);
+    EXPECT_EQ(panel->list()->GetItemCount(), 0);
+}
+
+txcore::LayoutFileInfo layoutRow(const char* identityJson, const char* ecu, const char* version,
+                                 std::uint64_t timestamp = 0, const char* timeText = "")
+{
+    txcore::LayoutFileInfo info;
+    if (*identityJson) {
+        EXPECT_TRUE(info.identity.parseJson(identityJson)) << identityJson;
+    }
+    info.ecuName = String(ecu);
+    info.ecuVersion = String(version);
+    info.timestamp = timestamp;
+    info.timeText = String(timeText);
+    return info;
+}
+
+TEST(DefaultLayoutModel, TheVersionColumnNamesTheEcuAndTheDateOneSortsByTheTimestamp)
+{
+    const struct
+    {
+        const char* identity;
+        const char* ecu;
+        const char* version;
+        const char* shown;
+    } cases[] = {
+        {"", "", "", "Any"},
+        {"{\"Serial\":\"17\"}", "M1", "V1", "Unknown"},
+        {"{\"Name\":\"M1\",\"Version\":\"V2r00\"}", "", "", "M1 V2r00"},
+        {"", "M1", "", "M1"},
+        {"", "M1", "V1r05", "M1 V1r05"},
+    };
+    korr::RCPtr<txcore::DefaultLayoutModel> model(new txcore::DefaultLayoutModel);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        model->assign({layoutRow(c.identity, c.ecu, c.version)});
+        EXPECT_EQ(model->text(korr::ModelIndex(0, 0), korr::DisplayRole), c.shown);
+    }
+    EXPECT_EQ(model->columnTitle(0), "Version");
+    EXPECT_EQ(model->columnTitle(1), "Date");
+    for (int column : {0, 1}) {
+        const korr::ModelIndex index(0, column);
+        EXPECT_EQ(model->columnHeaderData(index, korr::ColumnIdRole).toInt(), column + 1);
+        EXPECT_EQ(model->data(index, korr::ColumnIdRole).toInt(), column + 1);
+    }
+    EXPECT_TRUE(model->data(korr::ModelIndex(0, 0), korr::SortRole).isEmpty());
+
+    // Date texts that order the other way round than their timestamps, and
+    // names that differ in letter case.
+    model->assign({layoutRow("", "beta", "", 300, "01/01/2020 10:00"),
+                   layoutRow("", "Alpha", "", 100, "12/31/2021 09:00"),
+                   layoutRow("", "alpha", "", 200, "06/15/2021 08:00")});
+    const korr::Variant key = model->data(korr::ModelIndex(0, 1), korr::SortRole);
+    EXPECT_TRUE(key.isUInt64());
+    EXPECT_EQ(key.toUInt64(), 300u);
+    const auto order = [&](int column) {
+        std::string text;
+        for (int row = 0; row < model->count(); ++row)
+            text += model->text(korr::ModelIndex(row, column), korr::DisplayRole).toUtf8() + ";";
+        return text;
+    };
+    model->sortRows(txcore::DefaultLayoutModel::dateColumn, true);
+    EXPECT_EQ(order(0), "Alpha;alpha;beta;");
+    model->sortRows(txcore::DefaultLayoutModel::dateColumn, false);
+    EXPECT_EQ(order(0), "beta;alpha;Alpha;");
+    // By name without regard to case: "beta" after both "alpha"s.
+    model->sortRows(txcore::DefaultLayoutModel::versionColumn, true);
+    EXPECT_EQ(order(0).substr(12), "beta;");
+    EXPECT_EQ(model->traits().compare(model->at(0), model->at(1), 0), 0);
+    model->sortRows(txcore::DefaultLayoutModel::versionColumn, false);
+    EXPECT_EQ(order(0).substr(0, 5), "beta;");
+}
+
+// Without a kept geometry the browser opens over its parent, and inside the
+// screen however near its edge the parent stands.
+TEST_F(LayoutFileBrowserTest, TheBrowserOpensOverItsParentInsideTheScreen)
+{
+    // A user data folder of its own: no state file of another test.
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir / "roaming"));
+    const wxRect screen = wxGetClientDisplayRect();
+    for (const wxPoint at : {wxPoint(screen.x + 40, screen.y + 40),
+                             wxPoint(screen.GetRight() - 300, screen.GetBottom() - 200)}) {
+        SCOPED_TRACE(at.x);
+        auto* parent = new wxFrame(nullptr, wxID_ANY, "parent", at, wxSize(1200, 700));
+        parent->Show();
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return parent->IsShownOnScreen(); },
+                                             std::chrono::seconds(20)));
+        korr::testing::runPendingCalls();
+        {
+            LayoutFileBrowser browser(parent, user, String("Open Layout"), false);
+            const wxRect place = browser.GetRect();
+            EXPECT_TRUE(screen.Contains(place)) << place.x << "," << place.y;
+            if (at.x == screen.x + 40) {
+                const wxRect over = parent->GetRect();
+                EXPECT_NEAR(place.x + place.width / 2, over.x + over.width / 2, 2);
+                EXPECT_NEAR(place.y + place.height / 2, over.y + over.height / 2, 2);
+            }
+        }
+        parent->Destroy();
+        korr::testing::runPendingCalls();
+    }
 }
 
 TEST_F(LayoutFileBrowserTest, TheBrowsePagePreviewsTheChosenFileAndOpensOnlyWhatExists)

@@ -131,6 +131,19 @@ TEST(DefaultLayouts, TheWorkerReadsEachFileAndAnswersOnTheMainThread)
     EXPECT_EQ(got->layouts[1].ecuVersion, "V1r01");
     EXPECT_EQ(got->layouts[2].path, paths[2]);
 
+    // A worker destroyed before the main thread takes its answer: the
+    // answer and the end it posted are dropped.
+    bool late = false;
+    {
+        txcore::DefaultLayoutEnumeratorThread gone(paths, 9);
+        gone.result.connect([&](std::shared_ptr<txcore::EnumeratedLayouts>) { late = true; });
+        gone.finished.connect([&] { late = true; });
+        gone.start();
+        // The destructor waits for the worker, which has posted by then.
+    }
+    korr::testing::runPendingCalls();
+    EXPECT_FALSE(late);
+
     // A stop requested before the first file: every row as its name says.
     std::atomic<bool> cancelled{true};
     const auto early = txcore::DefaultLayoutEnumeratorThread::enumerate(paths, 8, &cancelled);

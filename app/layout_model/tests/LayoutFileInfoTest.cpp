@@ -286,6 +286,17 @@ TEST(LayoutFileInfo, ErrorsNameTheirLineAndColumn)
         // Elements the scan keeps nothing of are checked alike.
         {"<template><view class=x/></template>", 1, 23},
         {"<template><view></window></template>", 1, 17},
+        // Before the root only blanks and markup.
+        {"<?xml version=\"1.0\"?>\n <!-- c -->\n x<template/>", 3, 2},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF<template/>", 1, 4},
+        // A multi-byte character in a name, first or later.
+        {"<template><\xC3\xA9t/></template>", 1, 12},
+        {"<template><tab\xC3\xA9/></template>", 1, 15},
+        {"<template><tab n\xC3\xA9=\"a\"/></template>", 1, 17},
+        // "<!" that is neither a comment, a CDATA section nor a declaration.
+        {"<template><!-x--></template>", 1, 13},
+        {"<template><![CDATB[x]]></template>", 1, 13},
+        {"<template><! x></template>", 1, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -304,6 +315,44 @@ TEST(LayoutFileInfo, ErrorsNameTheirLineAndColumn)
     } catch (const korr::Exception& e) {
         EXPECT_EQ(e.message(), "Failed to parse file: /x/Bad.qxt (2:14)");
     }
+}
+
+TEST(LayoutFileInfo, MarkupAndBlanksBeforeTheRootAreTaken)
+{
+    const txcore::LayoutScan scan = txcore::scanLayoutText(
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+        "<!-- saved -->\n<!DOCTYPE template>\n  <template txversion=\"4.1\">"
+        "<notes>\n  </notes></template>");
+    EXPECT_EQ(scan.version, "4.1");
+    EXPECT_TRUE(scan.notes.empty()) << "blanks alone are no notes";
+}
+
+// A character of more than one byte is refused in a name (above) and taken
+// as it is in a value and in text.
+TEST(LayoutFileInfo, AMultiByteCharacterIsTakenInValuesAndText)
+{
+    LayoutFileInfo info(String("/x/Saved.qxt"));
+    info.readText("<template txversion=\"4.\xC3\xA9\"><notes>R\xC3\xA9glage \xE2\x82\xAC"
+                  "</notes><tabs><tab name=\"Z\xC3\xBCndung\"/></tabs></template>");
+    EXPECT_EQ(info.version.toUtf8(), "4.\xC3\xA9");
+    EXPECT_EQ(info.notes.toUtf8(), "R\xC3\xA9glage \xE2\x82\xAC");
+    ASSERT_EQ(info.contents.size(), 1u);
+    EXPECT_EQ(info.contents[0].title.toUtf8(), "Z\xC3\xBCndung");
+}
+
+// A wizard keeps the layout it carries: the tabs and windows inside it are
+// its children. An info is a window only directly inside a component.
+TEST(LayoutFileInfo, WizardsHoldTheirItemsAndOnlyAComponentsInfoIsAWindow)
+{
+    const txcore::LayoutScan scan = txcore::scanLayoutText(
+        "<template><wizards><folder name=\"Setup\"><wizard title=\"Idle\" id=\"w1\">"
+        "<tabs><tab name=\"Step 1\"><workpage><components><component><info title=\"Gauge\"/>"
+        "</component></components></workpage></tab></tabs></wizard></folder>"
+        "<wizard title=\"Empty\"/></wizards><tabs><tab name=\"Fuel\"><workpage>"
+        "<info title=\"not in a component\"/><component><window><info title=\"deeper\"/>"
+        "</window><info title=\"Map\"/></component></workpage></tab></tabs></template>");
+    EXPECT_EQ(treeText(scan.contents),
+              "wizard:Idle[tab:Step 1[view:Gauge]] wizard:Empty tab:Fuel[view:Map]");
 }
 
 TEST(LayoutFileInfo, AStrayEndTagAfterTheRootEndsTheScanQuietly)

@@ -17,6 +17,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -112,7 +113,16 @@ TEST_F(UiObserverTest, theAccountSaysWhatEachShownWindowShows)
     auto* gone = new wxButton(shown, wxID_ANY, "Gone", wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "gone");
     gone->Hide();
-    for (wxWindow* window : std::initializer_list<wxWindow*>{tick, off, field, choice, pane, task})
+    auto* list = new wxListCtrl(shown, wxID_ANY, wxDefaultPosition, wxSize(300, 120),
+                                wxLC_REPORT, wxDefaultValidator, "list");
+    list->AppendColumn("Version", wxLIST_FORMAT_LEFT, 120);
+    list->AppendColumn("Date", wxLIST_FORMAT_LEFT, 100);
+    for (const char* version : {"M1 1.02", "M1 1.01"}) {
+        const long row = list->InsertItem(list->GetItemCount(), version);
+        list->SetItem(row, 1, row == 0 ? "01/01/21" : "01/01/22");
+    }
+    for (wxWindow* window :
+         std::initializer_list<wxWindow*>{tick, off, field, choice, pane, task, list})
         sizer->Add(window);
     shown->SetSizer(sizer);
     shown->Show();
@@ -158,6 +168,34 @@ TEST_F(UiObserverTest, theAccountSaysWhatEachShownWindowShows)
     ASSERT_EQ(items->elements().size(), 2u);
     EXPECT_EQ(items->elements()[0].string(), "Log Playback");
     EXPECT_EQ(named(*top, "gone"), nullptr) << "a hidden child is left out";
+    // A report of two columns: each row's texts, and the headers above the
+    // first row, side by side.
+    {
+        const JsonValue* report = named(*top, "list");
+        ASSERT_NE(report, nullptr);
+        const auto& cells = member(*report, "cells")->elements();
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_EQ(text(cells[1], "text"), "M1 1.01");
+        const auto& texts = member(cells[1], "texts")->elements();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[1].string(), "01/01/22");
+        const auto& columns = member(*report, "columns")->elements();
+        ASSERT_EQ(columns.size(), 2u);
+        EXPECT_EQ(text(columns[1], "title"), "Date");
+        const auto rect = [](const JsonValue& value) {
+            std::vector<double> r;
+            for (const JsonValue& v : member(value, "screen")->elements())
+                r.push_back(v.number().asDouble());
+            return r;
+        };
+        const std::vector<double> first = rect(cells[0]);
+        const std::vector<double> date = rect(columns[1]);
+        const std::vector<double> version = rect(columns[0]);
+        ASSERT_EQ(date.size(), 4u);
+        EXPECT_EQ(date[0], version[0] + 120);
+        EXPECT_GT(date[3], 0);
+        EXPECT_LE(date[1] + date[3], first[1]) << "the header lies above the first row";
+    }
     // No simulator runs: the ECU part is empty.
     const JsonValue* ecu = member(ui, "ecu");
     ASSERT_NE(ecu, nullptr);

@@ -3,8 +3,11 @@
 #include "app/audit/AuditGraph.h"
 #include "app/audit/AuditNodeKinds.h"
 #include "app/audit/AuditNodeMetaObject.h"
+#include "app/audit/AuditRenderContext.h"
 #include "app/audit/AuditView.h"
 #include "app/help/HelpIdRegistry.h"
+#include "gui/graphics/AggCanvas.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Menu.h"
@@ -15,6 +18,7 @@
 #include <wx/choice.h>
 #include <wx/grid.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
@@ -112,22 +116,49 @@ AuditNodeConfigDialog::AuditNodeConfigDialog(wxWindow* parent, AuditNode* node, 
         displayBox->Add(mode_, 1, wxALL, 2);
     }
 
+    // Each choice a radio without a label beside the picture of what it
+    // means; the horizontal and vertical pictures choose their layout too.
     wxStaticBoxSizer* layoutBox = box(translate("Layout"));
-    horizontal_ = new wxRadioButton(layoutBox->GetStaticBox(), wxID_ANY, translate("Horizontal"),
+    horizontal_ = new wxRadioButton(layoutBox->GetStaticBox(), wxID_ANY, wxString(),
                                     wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    vertical_ = new wxRadioButton(layoutBox->GetStaticBox(), wxID_ANY, translate("Vertical"));
-    user_ = new wxRadioButton(layoutBox->GetStaticBox(), wxID_ANY, translate("User"));
-    for (wxRadioButton* radio : {horizontal_, vertical_, user_}) {
-        layoutBox->Add(radio, 1, wxALL, 2);
-        radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
-            readLists();
-            if (horizontal_->GetValue())
-                lists_.setHorizontal();
-            else if (vertical_->GetValue())
-                lists_.setVertical();
-            refreshLists();
-        });
+    vertical_ = new wxRadioButton(layoutBox->GetStaticBox(), wxID_ANY, wxString());
+    user_ = new wxRadioButton(layoutBox->GetStaticBox(), wxID_ANY, wxString());
+    const auto chooseLayout = [this] {
+        readLists();
+        if (horizontal_->GetValue())
+            lists_.setHorizontal();
+        else if (vertical_->GetValue())
+            lists_.setVertical();
+        refreshLists();
+    };
+    const struct
+    {
+        wxRadioButton* radio;
+        AuditLayoutPicture kind;
+        const char* name;
+        wxBitmapButton** picture;
+    } choices[] = {
+        {horizontal_, AuditLayoutPicture::Horizontal, "Horizontal", &horizontalPicture_},
+        {vertical_, AuditLayoutPicture::Vertical, "Vertical", &verticalPicture_},
+        {user_, AuditLayoutPicture::User, "User", &userPicture_},
+    };
+    for (const auto& choice : choices) {
+        choice.radio->SetToolTip(translate(choice.name));
+        *choice.picture = new wxBitmapButton(layoutBox->GetStaticBox(), wxID_ANY,
+                                             layoutPicture(choice.kind));
+        (*choice.picture)->SetToolTip(translate(choice.name));
+        layoutBox->Add(choice.radio, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+        layoutBox->Add(*choice.picture, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+        choice.radio->Bind(wxEVT_RADIOBUTTON, [chooseLayout](wxCommandEvent&) { chooseLayout(); });
     }
+    horizontalPicture_->Bind(wxEVT_BUTTON, [this, chooseLayout](wxCommandEvent&) {
+        horizontal_->SetValue(true);
+        chooseLayout();
+    });
+    verticalPicture_->Bind(wxEVT_BUTTON, [this, chooseLayout](wxCommandEvent&) {
+        vertical_->SetValue(true);
+        chooseLayout();
+    });
 
     const auto list = [&](const String& label, wxGrid*& grid, bool inputs) {
         wxStaticBoxSizer* listBox = box(label, 1);
@@ -214,7 +245,12 @@ AuditNodeConfigDialog::AuditNodeConfigDialog(wxWindow* parent, AuditNode* node, 
     apply_->Show(!create_);
     top->Add(buttons, 0, wxEXPAND | wxALL, 4);
     SetSizer(top);
-    SetSize(FromDIP(wxSize(300, 600)));
+    // 300 x 600 at the display's scale, wider or taller when the controls
+    // need it (the layout pictures, the list buttons, larger fonts).
+    const wxSize wanted = gw::scaleByDpi(this, 300, 600);
+    const wxSize needed = top->GetMinSize() + (GetSize() - GetClientSize());
+    SetMinSize(needed);
+    SetSize(wxSize(std::max(wanted.x, needed.x), std::max(wanted.y, needed.y)));
 
     auto& ids = korr::helpIdRegistry.AuditNodeConfigDialog;
     const auto help = [](const korr::HelpIdHandle& id, wxWindow* control) {
@@ -307,6 +343,20 @@ void AuditNodeConfigDialog::readLists()
             (*rows)[i].side = sideOf(grid->GetCellValue(int(i), 1));
         }
     }
+}
+
+wxBitmap AuditNodeConfigDialog::layoutPicture(AuditLayoutPicture kind) const
+{
+    if (!node_ || !node_->graph)
+        return wxBitmap();
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    korr::gui::wx::AggCanvas canvas;
+    drawAuditLayoutPicture(*node_->graph, kind, {face.Red(), face.Green(), face.Blue(), 255},
+                           gw::dpiPercent(this), canvas);
+    wxImage image = canvas.toImage();
+    // A square 24-bit picture: the face colour is opaque everywhere.
+    image.ClearAlpha();
+    return wxBitmap(image);
 }
 
 void AuditNodeConfigDialog::updateLayoutChoice()

@@ -10,6 +10,7 @@
 //
 // Main thread only.
 #include "app/audit/AuditNodeConfigModel.h"
+#include "app/audit/AuditRenderContext.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 
@@ -19,6 +20,8 @@ class wxButton;
 class wxChoice;
 class wxGrid;
 class wxRadioButton;
+class wxBitmapButton;
+class wxBitmap;
 class wxSpinCtrlDouble;
 class wxStaticText;
 class wxTextCtrl;
@@ -55,6 +58,9 @@ public:
     wxRadioButton* horizontalRadio() const { return horizontal_; }
     wxRadioButton* verticalRadio() const { return vertical_; }
     wxRadioButton* userRadio() const { return user_; }
+    wxBitmapButton* horizontalPicture() const { return horizontalPicture_; }
+    wxBitmapButton* verticalPicture() const { return verticalPicture_; }
+    wxBitmapButton* userPicture() const { return userPicture_; }
     AuditGraph* jumpTarget() const;
 
     void loadFromNode();
@@ -72,6 +78,7 @@ public:
 protected:
     void readLists();
     void showJumpMenu();
+    wxBitmap layoutPicture(AuditLayoutPicture kind) const;
 
     AuditNode* node_;
     int flags_;
@@ -87,6 +94,9 @@ protected:
     wxRadioButton* horizontal_ = nullptr;
     wxRadioButton* vertical_ = nullptr;
     wxRadioButton* user_ = nullptr;
+    wxBitmapButton* horizontalPicture_ = nullptr;
+    wxBitmapButton* verticalPicture_ = nullptr;
+    wxBitmapButton* userPicture_ = nullptr;
     wxGrid* inputGrid_ = nullptr;
     wxGrid* outputGrid_ = nullptr;
     wxButton* apply_ = nullptr;

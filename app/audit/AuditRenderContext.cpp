@@ -1,6 +1,7 @@
 #include "app/audit/AuditRenderContext.h"
 
 #include "app/audit/AuditNode.h"
+#include "app/audit/AuditNodeKinds.h"
 #include "gui/graphics/AggCanvas.h"
 
 #include <agg2/agg_conv_curve.h>
@@ -344,6 +345,38 @@ std::uint64_t auditPackColour(const korr::ColourRgba& colour)
 }
 
 } // namespace
+
+void drawAuditLayoutPicture(AuditGraph& graph, AuditLayoutPicture kind,
+                            const korr::ColourRgba& face, int scalePercent, wxg::AggCanvas& canvas)
+{
+    const int percent = std::clamp(scalePercent, 1, 1000);
+    const int side = std::max(1, 54 * percent / 100);
+    canvas.resize(side, side);
+    canvas.clear(wxg::aggColour(face));
+    AuditRenderContext context(canvas, graph.metrics, percent);
+    const double radius = context.metrics().junctionRadius;
+    const int inset = (std::isfinite(radius) && radius > 0 ? int(std::ceil(radius)) : 0) + 1;
+    AuditNodeOperator node(&graph);
+    switch (kind) {
+    case AuditLayoutPicture::Horizontal:
+        node.addJunction(AuditJunction::in, korr::String())->side = AuditJunction::left;
+        node.addJunction(AuditJunction::in, korr::String())->side = AuditJunction::left;
+        node.addJunction(AuditJunction::out, korr::String())->side = AuditJunction::right;
+        break;
+    case AuditLayoutPicture::Vertical:
+        node.addJunction(AuditJunction::in, korr::String())->side = AuditJunction::top;
+        node.addJunction(AuditJunction::in, korr::String())->side = AuditJunction::top;
+        node.addJunction(AuditJunction::out, korr::String())->side = AuditJunction::bottom;
+        break;
+    case AuditLayoutPicture::User:
+        node.text = korr::translate(L"User");
+        break;
+    }
+    node.setPixelPosition(inset, inset);
+    node.setPixelSize(std::max(1, side - 2 * inset), std::max(1, side - 2 * inset));
+    node.layout(context);
+    node.draw(context);
+}
 
 // ---- the drawing of nodes, junctions and edges ---------------------------------
 

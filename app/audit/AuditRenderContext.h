@@ -82,6 +82,22 @@ korr::ColourRgba auditSelectedColour(const korr::ColourRgba& colour,
 korr::ColourRgba auditReadableText(const korr::ColourRgba& text,
                                    const korr::ColourRgba& background);
 
+// The pictures of the node dialogs' three layout choices.
+enum class AuditLayoutPicture
+{
+    Horizontal, // two unnamed inputs on the left, one output on the right
+    Vertical,   // two inputs on top, one output at the bottom
+    User,       // the text "User", no junctions
+};
+
+// Draws the picture of `kind` on `canvas`, made a square of 54 pixels at
+// `scalePercent` filled with `face`: a temporary operator of `graph` (not
+// added to it) with the graph's metrics, inset on every side by the
+// junction radius rounded up and one pixel.
+void drawAuditLayoutPicture(AuditGraph& graph, AuditLayoutPicture kind,
+                            const korr::ColourRgba& face, int scalePercent,
+                            korr::gui::wx::AggCanvas& canvas);
+
 struct AuditTextSize
 {
     int width = 0;

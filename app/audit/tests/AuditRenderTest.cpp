@@ -210,4 +210,48 @@ TEST(AuditRender, AlikeShapesLaidOverMatchTheirDirectDrawing)
     }
 }
 
+// The layout pictures: a square of 54 pixels at the scale, the face colour
+// in its corners, the junctions where the layout puts them (inputs yellow,
+// outputs green) and none in the user's.
+TEST(AuditRender, LayoutPicturesShowWhereTheJunctionsGo)
+{
+    AuditGraph graph(nullptr, &audittest::services(), 100);
+    const korr::ColourRgba face{220, 220, 220, 255};
+    const auto isInput = [](agg::rgba8 p) { return p.r > 200 && p.g > 180 && p.b < 80; };
+    const auto isOutput = [](agg::rgba8 p) { return p.g > 140 && p.r < 110 && p.b < 150; };
+    struct Case
+    {
+        AuditLayoutPicture kind;
+        int percent;
+        bool inputLeft, inputTop, outputRight, outputBottom;
+    };
+    for (const Case& c : {Case{AuditLayoutPicture::Horizontal, 100, true, false, true, false},
+                          Case{AuditLayoutPicture::Vertical, 150, false, true, false, true},
+                          Case{AuditLayoutPicture::User, 100, false, false, false, false}}) {
+        SCOPED_TRACE(int(c.kind));
+        korr::gui::wx::AggCanvas canvas;
+        drawAuditLayoutPicture(graph, c.kind, face, c.percent, canvas);
+        const int side = 54 * c.percent / 100;
+        ASSERT_EQ(canvas.width(), side);
+        ASSERT_EQ(canvas.height(), side);
+        EXPECT_EQ(canvas.pixel(0, 0).r, 220);
+        EXPECT_EQ(canvas.pixel(side - 1, side - 1).g, 220);
+        // Which edge band, away from the corners, holds a junction's colour.
+        const auto band = [&](auto colour, bool vertical, bool low) {
+            const int depth = side / 4;
+            for (int a = side / 4; a < side - side / 4; ++a)
+                for (int d = 0; d < depth; ++d) {
+                    const int along = low ? d : side - 1 - d;
+                    if (colour(vertical ? canvas.pixel(along, a) : canvas.pixel(a, along)))
+                        return true;
+                }
+            return false;
+        };
+        EXPECT_EQ(band(isInput, true, true), c.inputLeft);
+        EXPECT_EQ(band(isInput, false, true), c.inputTop);
+        EXPECT_EQ(band(isOutput, true, false), c.outputRight);
+        EXPECT_EQ(band(isOutput, false, false), c.outputBottom);
+    }
+}
+
 } // namespace

@@ -20,10 +20,13 @@
 #include "gui/graphics/AggCanvas.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/testsupport/SettledCapture.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/radiobut.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 #include "testing/TestSupport.h"
@@ -530,6 +533,56 @@ TEST_F(AuditViewTest, AColumnLabelClickSortsTheJunctionList)
         names.push_back(j->idname);
     EXPECT_EQ(names, (std::vector<String>{L"b", L"a", L"out"}));
     dialog->Destroy();
+}
+
+// The layout box: radios without labels beside their pictures; the
+// horizontal and vertical pictures choose their layout for both lists, the
+// user's does nothing; pictures of the dialog light and dark, 100 and 150 %.
+TEST_F(AuditViewTest, TheLayoutPicturesChooseTheirLayout)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    auto* node = new AuditNodeOperator(&graph());
+    graph().addNode(node);
+    auto* dialog = new AuditNodeOperatorConfigDialog(view, node, true);
+    const auto press = [](wxButton* button) {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    };
+    ASSERT_NE(dialog->verticalPicture(), nullptr);
+    EXPECT_TRUE(dialog->horizontalRadio()->GetLabel().empty());
+    EXPECT_TRUE(dialog->horizontalRadio()->GetValue());
+    EXPECT_EQ(dialog->verticalPicture()->GetBitmap().GetWidth(), 54);
+    press(dialog->verticalPicture());
+    EXPECT_TRUE(dialog->verticalRadio()->GetValue());
+    for (const auto& row : dialog->lists().inputs)
+        EXPECT_EQ(row.side, AuditJunction::top);
+    for (const auto& row : dialog->lists().outputs)
+        EXPECT_EQ(row.side, AuditJunction::bottom);
+    press(dialog->userPicture());
+    EXPECT_TRUE(dialog->verticalRadio()->GetValue()) << "the user picture chooses nothing";
+    press(dialog->horizontalPicture());
+    EXPECT_TRUE(dialog->horizontalRadio()->GetValue());
+    for (const auto& row : dialog->lists().inputs)
+        EXPECT_EQ(row.side, AuditJunction::left);
+    dialog->Destroy();
+    korr::testing::pumpEvents();
+
+    for (const bool dark : {false, true})
+        for (const int percent : {100, 150}) {
+            korr::testing::ThemeScope theme(dark);
+            korr::testing::DisplayScale scale(percent);
+            auto* shown = new AuditNodeOperatorConfigDialog(view, node, false);
+            shown->Show();
+            EXPECT_EQ(shown->userPicture()->GetBitmap().GetWidth(), 54 * percent / 100);
+            const std::string name = "audit-operator-dialog-" + std::to_string(percent) +
+                                     (dark ? "-dark" : "-light") + ".png";
+            EXPECT_TRUE(korr::testing::settledCapture(shown).SaveFile(
+                korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));
+            shown->Destroy();
+            korr::testing::pumpEvents();
+        }
 }
 
 TEST_F(AuditViewTest, OneDialogPerNodeAndNothingAppliedForADeletedNode)

@@ -652,6 +652,10 @@ TEST_P(AuditObjectsWalkTest, objectsTenPixelsApartShowWhatTheUnitHolds)
             FAIL() << "the idle target's node has no editor:" << inside << "\n"
                    << program.lastSeen();
         }
+        // The node shows what the unit holds.
+        EXPECT_EQ(textOf(*editor->window, "value").rfind("900", 0), 0u)
+            << "the idle target's node shows \"" << textOf(*editor->window, "value")
+            << "\", the unit holds 900";
         ASSERT_TRUE(clickOn(*editor, "the idle target's editor"));
         ASSERT_TRUE(program.input().key("ctrl+a"));
         ASSERT_TRUE(program.input().type("950"));

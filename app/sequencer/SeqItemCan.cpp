@@ -665,7 +665,13 @@ void SeqItemCanCmd::evaluateReply()
         }
         if (retriesDone_ < limit) {
             ++retriesDone_;
-            attempt();
+            // From the timer service's next pass rather than from here: a
+            // queue of frames that never conform would otherwise nest one
+            // attempt in the other, as deep as the retry count.
+            if (SequencerModel* m = model()) {
+                pollTimer_ = m->timers().scheduleAfter(0);
+                pollTimer_->fired.connect(this, [this] { attempt(); });
+            }
             return;
         }
     } catch (const std::exception& e) {

@@ -68,8 +68,11 @@ wxWindow* SeqWindowPortServices::makeSerialPortEditor(wxWindow* parent, int styl
     auto* edit = new korr::gui::wx::ButtonEdit(parent, current, String(L"..."));
     edit->textEdit()->valueChanged.connect(edit, [commit](const String& text) { commit(text); });
     korr::gui::wx::ButtonEdit* field = edit;
-    edit->button()->clicked.connect(edit, [field, commit] {
-        auto* dialog = new korr::SerialPortSelectDialog(wxGetTopLevelParent(field));
+    const auto list = serialPorts_;
+    edit->button()->clicked.connect(edit, [field, commit, list] {
+        wxWindow* top = wxGetTopLevelParent(field);
+        auto* dialog = list ? new korr::SerialPortSelectDialog(top, list())
+                            : new korr::SerialPortSelectDialog(top);
         const String text = field->text();
         dialog->selectPort(text);
         // The device path as well: on this system the port fields hold it.

@@ -13,6 +13,7 @@
 #include "app/ports/CanPortIDModel.h"
 #include "app/sequencer/SeqPortProperties.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/runtime/system/ComPorts.h"
 #include "gui/controls/ModelComboBox.h"
 
 #include <functional>
@@ -57,8 +58,15 @@ public:
     wxWindow* makeSerialPortEditor(wxWindow* parent, int style, const korr::String& current,
                                    std::function<void(const korr::String&)> commit) override;
 
+    // The serial ports "Select Serial Port" lists: the machine's unless set.
+    void setSerialPortList(std::function<std::vector<korr::ComPortEntry>()> list)
+    {
+        serialPorts_ = std::move(list);
+    }
+
 private:
     std::function<std::shared_ptr<korr::CaptureSink>()> monitor_;
+    std::function<std::vector<korr::ComPortEntry>()> serialPorts_;
 };
 
 } // namespace txcore

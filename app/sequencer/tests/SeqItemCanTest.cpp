@@ -339,8 +339,9 @@ TEST_F(SeqCanTest, CommandFramesAndReplies)
         EXPECT_EQ(cmd->state(), c.end);
         EXPECT_EQ(failures(), c.failures);
         EXPECT_EQ(fake->written.size(), c.writes);
-        if (!c.stored.empty())
+        if (!c.stored.empty()) {
             EXPECT_EQ(bytesOf("r"), c.stored);
+        }
         // A failed command leaves its port closed.
         EXPECT_EQ(fake->isOpen(), c.end == SeqItemState::Passed);
     }

@@ -100,8 +100,15 @@ TEST_F(SeqSerialTest, OpenRecordsTheNameAndANewNameClosesTheOldDevice)
     auto* second = addOpen("$(dev)");
     auto* missing = addOpen("/dev/no-such-serial-device");
 
+    // The fields after flow control stay as the environment holds them.
+    sq().env.serialSettings(1).readTimeoutConstant = 77;
+    first->setBaudRate("0x2580");
+    first->setParity(korr::SerialPortBase::ParityOdd);
     sq().controller.runOne(sq().at(first));
     EXPECT_EQ(first->state(), SeqItemState::Passed);
+    EXPECT_EQ(sq().env.serialSettings(1).baudRate, 9600u);
+    EXPECT_EQ(sq().env.serialSettings(1).parity, 1u);
+    EXPECT_EQ(sq().env.serialSettings(1).readTimeoutConstant, 77u);
     EXPECT_EQ(sq().env.variable("env.ports.serial1.name").toString(),
               String::fromUtf8(peer.slavePath()));
     const std::shared_ptr<korr::SerialPortAsync> before = port();

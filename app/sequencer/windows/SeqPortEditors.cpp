@@ -13,8 +13,8 @@ namespace txcore {
 using korr::CanPortID;
 using korr::String;
 
-CanPortComboBox::CanPortComboBox(wxWindow* parent, const std::vector<CanPortID>& ports)
-    : ModelComboBox(parent, wxCB_READONLY), model_(std::make_unique<korr::CanPortIDModel>())
+CanPortComboBox::CanPortComboBox(wxWindow* parent, const std::vector<CanPortID>& ports, long style)
+    : ModelComboBox(parent, style | wxCB_READONLY), model_(std::make_unique<korr::CanPortIDModel>())
 {
     model_->assign(ports);
     setModel(model_.get());
@@ -53,8 +53,7 @@ wxWindow* SeqWindowPortServices::makeCanPortEditor(wxWindow* parent, int style,
                                                    const CanPortID& current,
                                                    std::function<void(const CanPortID&)> choose)
 {
-    (void)style;
-    auto* combo = new CanPortComboBox(parent, canPorts());
+    auto* combo = new CanPortComboBox(parent, canPorts(), style);
     combo->selectIdentity(current);
     combo->changed.connect(combo, [choose](const CanPortID& id) { choose(id); });
     return combo;

@@ -25,7 +25,8 @@ namespace txcore {
 class CanPortComboBox : public korr::gui::wx::ModelComboBox
 {
 public:
-    CanPortComboBox(wxWindow* parent, const std::vector<korr::CanPortID>& ports);
+    // `style` adds to the read-only style (a grid cell's editor has no border).
+    CanPortComboBox(wxWindow* parent, const std::vector<korr::CanPortID>& ports, long style = 0);
     ~CanPortComboBox() override;
 
     korr::CanPortIDModel& ports() { return *model_; }

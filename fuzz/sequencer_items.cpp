@@ -4,8 +4,12 @@
 // an exception of the korr family; unknown kinds are skipped with their
 // children. Whatever reads stays within the model's bounds of depth and step
 // count, is written again, and reads back to the same tree; pasted once
-// more before the first step it doubles the tree.
+// more before the first step it doubles the tree. The port steps' adapters
+// come from a fixed list of three (no driver is asked), and their identities
+// survive the round trip too.
+#include "app/sequencer/SeqItemCan.h"
 #include "app/sequencer/SeqItemKindRegistry.h"
+#include "app/sequencer/SeqPortProperties.h"
 #include "app/sequencer/SequencerEnv.h"
 #include "app/sequencer/SequencerModel.h"
 #include "core/foundation/archive/Archive.h"
@@ -38,7 +42,23 @@ const txcore::SeqItemKindRegistry& kinds()
     return registry;
 }
 
-// Names, depth and kind of every step in tree order.
+// Three adapters, whatever the machine has.
+struct FixedPorts : txcore::SeqPortServices
+{
+    std::vector<korr::CanPortID> canPorts() override
+    {
+        return {{String("PCAN-USB 1"), korr::PortPCAN, 0x51},
+                {String("Kvaser Leaf"), korr::PortKvaserCAN, 0},
+                {String("CAN over UDP"), korr::PortZCanUdp, 0}};
+    }
+    korr::RefCountedGuardedPtr<korr::CanPort> createCanPort(const korr::CanPortID&) override
+    {
+        return {};
+    }
+};
+
+// Names, depth and kind of every step in tree order, with the adapter of
+// the CAN ports' steps.
 std::string shape(const SequencerModel& model, const ModelIndex& parent, int depth)
 {
     require(depth <= SequencerModel::kMaxDepth);
@@ -48,7 +68,11 @@ std::string shape(const SequencerModel& model, const ModelIndex& parent, int dep
         const txcore::SeqItem* item = model.item(index);
         require(item && item->model() == &model);
         out += std::to_string(depth) + ":" + kinds().kindName(*item).toUtf8() + ":" +
-               item->name().toUtf8() + ":" + item->description().toUtf8() + "\n";
+               item->name().toUtf8() + ":" + item->description().toUtf8();
+        if (const auto* open = dynamic_cast<const txcore::SeqItemCanOpen*>(item))
+            out += ":" + open->port().name.toUtf8() + ":" + std::to_string(open->port().type) +
+                   ":" + std::to_string(open->port().id);
+        out += "\n";
         out += shape(model, index, depth + 1);
     }
     return out;
@@ -81,9 +105,10 @@ void read(const String& text, SequencerModel& model, bool paste)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const String text =
-        String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    const String text = String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    FixedPorts ports;
     txcore::SequencerEnv env;
+    env.setPortServices(&ports);
     SequencerModel model(&env, &kinds());
     try {
         read(text, model, false);

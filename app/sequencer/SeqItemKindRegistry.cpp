@@ -1,9 +1,11 @@
 #include "app/sequencer/SeqItemKindRegistry.h"
 
 #include "app/sequencer/SeqItem.h"
+#include "app/sequencer/SeqItemCan.h"
 #include "app/sequencer/SeqItemGoto.h"
 #include "app/sequencer/SeqItemGroup.h"
 #include "app/sequencer/SeqItemScript.h"
+#include "app/sequencer/SeqItemSerial.h"
 #include "app/sequencer/SeqItemSetVariable.h"
 #include "app/sequencer/SeqItemWait.h"
 
@@ -63,6 +65,13 @@ void registerSequencer(SeqItemKindRegistry& registry)
     registry.add<SeqItemGroup>(String(L"SeqItemGroup"));
     registry.add<SeqItemSetVariable>(String(L"SeqItemSetVariable"));
     registry.add<SeqItemScript>(String(L"SeqItemScript"));
+    registry.add<SeqItemSerialCmd>(String(L"SeqItemSerialCmd"));
+    registry.add<SeqItemSerialOpen>(String(L"SeqItemSerialOpen"));
+    registry.add<SeqItemSerialClose>(String(L"SeqItemSerialClose"));
+    registry.add<SeqItemCanCmd>(String(L"SeqItemCanCmd"));
+    registry.add<SeqItemCanOpen>(String(L"SeqItemCanOpen"));
+    registry.add<SeqItemCanClose>(String(L"SeqItemCanClose"));
+    registry.add<SeqItemFlushCan>(String(L"SeqItemFlushCan"));
     registry.add<SeqItemWait>(String(L"SeqItemWait"));
 }
 

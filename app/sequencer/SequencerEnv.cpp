@@ -1,6 +1,7 @@
 #include "app/sequencer/SequencerEnv.h"
 
 #include "app/sequencer/SeqController.h"
+#include "app/sequencer/SeqPortProperties.h"
 #include "app/sequencer/SequencerModel.h"
 #include "core/foundation/base/StringToNumber.h"
 #include "core/ports/CanPort.h"
@@ -472,6 +473,20 @@ korr::RefCountedGuardedPtr<korr::CanPort> SequencerEnv::canPort(int id)
 void SequencerEnv::setCanPort(int id, korr::RefCountedGuardedPtr<korr::CanPort> port)
 {
     canPorts_[id] = std::move(port);
+}
+
+SeqPortServices& SequencerEnv::portServices()
+{
+    if (portServices_)
+        return *portServices_;
+    if (!defaultPortServices_)
+        defaultPortServices_ = std::make_unique<SeqPortServices>();
+    return *defaultPortServices_;
+}
+
+std::shared_ptr<korr::CaptureSink> SequencerEnv::commsMonitor()
+{
+    return portServices().commsMonitor();
 }
 
 } // namespace txcore

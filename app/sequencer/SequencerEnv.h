@@ -15,6 +15,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Variant.h"
+#include "core/ports/CaptureSink.h"
 #include "core/ports/SerialSettings.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ class SerialPortAsync;
 
 namespace txcore {
 
+class SeqPortServices;
 class SequencerModel;
 
 class SequencerEnv : public korr::RefCountedGuardedObject, public ISequencerScriptEnv
@@ -83,6 +85,14 @@ public:
     korr::RefCountedGuardedPtr<korr::CanPort> canPort(int id);
     void setCanPort(int id, korr::RefCountedGuardedPtr<korr::CanPort> port);
 
+    // The machine's side of the port steps: the given services (not owned),
+    // else the defaults (SeqPortProperties.h).
+    SeqPortServices& portServices();
+    void setPortServices(SeqPortServices* services) { portServices_ = services; }
+    // The sink the CAN ports of "Attach Comms Monitor" record to; none
+    // without a session.
+    std::shared_ptr<korr::CaptureSink> commsMonitor();
+
     korr::Signal<const korr::String&, const korr::Variant&> variableChanged;
     korr::Signal<korr::String, bool> traced;
     korr::Signal<> traceCleared;
@@ -101,6 +111,8 @@ private:
     SequencerModel* model_ = nullptr;
     std::map<int, SerialEntry> serialPorts_;
     std::map<int, korr::RefCountedGuardedPtr<korr::CanPort>> canPorts_;
+    SeqPortServices* portServices_ = nullptr;
+    std::unique_ptr<SeqPortServices> defaultPortServices_;
     std::vector<korr::String> names_;
     std::map<korr::String, korr::Variant> values_;
 };

@@ -127,7 +127,9 @@ TEST(SeqItemKindRegistryTest, CreatesByNameInAnyCase)
     EXPECT_EQ(registry.kindName(unregistered), "");
     EXPECT_EQ(registry.kindNames(),
               (std::vector<String>{"SeqItemGoto", "SeqItemGroup", "SeqItemSetVariable",
-                                   "SeqItemScript", "SeqItemWait"}));
+                                   "SeqItemScript", "SeqItemSerialCmd", "SeqItemSerialOpen",
+                                   "SeqItemSerialClose", "SeqItemCanCmd", "SeqItemCanOpen",
+                                   "SeqItemCanClose", "SeqItemFlushCan", "SeqItemWait"}));
     SeqItem* wait = registry.create("seqitemWAIT", &s.model);
     EXPECT_EQ(registry.kindName(*wait), "SeqItemWait");
     delete wait;

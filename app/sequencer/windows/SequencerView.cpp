@@ -2,6 +2,7 @@
 
 #include "app/calmodel/ISession.h"
 #include "app/help/HelpIdRegistry.h"
+#include "app/mediator/EcuMediator.h"
 #include "app/sequencer/SeqController.h"
 #include "app/sequencer/SeqItem.h"
 #include "app/sequencer/SeqItemKindRegistry.h"
@@ -9,7 +10,9 @@
 #include "app/sequencer/SequencerModel.h"
 #include "app/sequencer/script/SeqScript.h"
 #include "app/sequencer/windows/SeqDialogs.h"
+#include "app/sequencer/windows/SeqPortEditors.h"
 #include "app/sequencer/windows/SequencerTreeGrid.h"
+#include "app/session/Session.h"
 #include "app/settings/windows/SimplePropertyPanel.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/views/IViewHost.h"
@@ -122,6 +125,11 @@ SequencerView::SequencerView(wxWindow* parent, const SeqItemKindRegistry* kinds)
         return s ? s->scriptHost() : nullptr;
     });
     model_->setScriptMaker(scripts_.get());
+    ports_ = std::make_unique<SeqWindowPortServices>([this]() -> std::shared_ptr<korr::CaptureSink> {
+        auto* s = dynamic_cast<Session*>(session());
+        return s && s->mediator() ? s->mediator()->commsMonitor() : nullptr;
+    });
+    env_->setPortServices(ports_.get());
     model_->setController(controller_.get());
     controller_->setModel(model_.get());
     env_->setModel(model_.get());
@@ -163,6 +171,7 @@ SequencerView::~SequencerView()
     controller_->setModel(nullptr);
     controller_.reset();
     model_->setScriptMaker(nullptr);
+    env_->setPortServices(nullptr);
     model_ = nullptr;
     env_ = nullptr;
 }

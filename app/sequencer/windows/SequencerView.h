@@ -42,6 +42,7 @@ class SeqController;
 class SeqItemKindRegistry;
 class SeqScriptFactory;
 class SeqVarDialog;
+class SeqWindowPortServices;
 class SequencerEnv;
 class SequencerModel;
 class SequencerTreeGrid;
@@ -142,6 +143,8 @@ private:
     bool propertiesShown_ = true;
     korr::RCPtr<SequencerEnv> env_;
     std::unique_ptr<SeqScriptFactory> scripts_;
+    // The port steps' editors and the session's comms monitor.
+    std::unique_ptr<SeqWindowPortServices> ports_;
     std::unique_ptr<SeqController> controller_;
     korr::RCPtr<SequencerModel> model_;
     wxWeakRef<SeqVarDialog> variables_;

@@ -53,8 +53,13 @@ String buttonIdText(int id)
 
 bool ButtonIDPolicy::fromText(const String& text, int& out)
 {
+    // The text form itself reads back: the number before " - ".
+    String number = text.trimmed();
+    const int dash = number.Find(" - ");
+    if (dash != wxNOT_FOUND)
+        number = String(number.Left(std::size_t(dash))).trimmed();
     bool ok = false;
-    const std::int32_t value = text.trimmed().toInt(&ok, -1);
+    const std::int32_t value = number.toInt(&ok, -1);
     if (ok)
         out = value;
     return ok;

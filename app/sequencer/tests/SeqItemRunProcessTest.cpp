@@ -109,8 +109,9 @@ TEST(SeqItemRunProcessTest, ExitCodesAreJudgedByTheCheck)
         step->setCheckCode(c.code);
         ASSERT_TRUE(runToEnd(s, step));
         EXPECT_EQ(step->state(), *c.failure ? SeqItemState::Failed : SeqItemState::Passed);
-        if (*c.failure)
+        if (*c.failure) {
             EXPECT_EQ(s.trace.back(), c.failure);
+        }
     }
 }
 
@@ -195,8 +196,9 @@ TEST(SeqItemRunProcessTest, FailuresBeforeTheStartWriteNoVariable)
         EXPECT_EQ(s.trace.back().rfind(c.failure, 0), 0u) << s.trace.back();
         EXPECT_FALSE(s.env.hasVariable("out"));
         EXPECT_EQ(fs::exists(fs::path(file.toUtf8())), c.fileMade);
-        if (c.fileMade)
+        if (c.fileMade) {
             EXPECT_EQ(readAll(file), "");
+        }
         // Nothing but the made file is left in the folder.
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()),
                   c.fileMade ? 1 : 0);
@@ -226,8 +228,9 @@ TEST(SeqItemRunProcessTest, CancelClosesTheProcessAndKillsOneThatStays)
         s.controller.runAll();
         ASSERT_EQ(step->state(), SeqItemState::Running);
         // The trap is set once the script has spoken.
-        if (std::string(c.script).find("ready") != std::string::npos)
+        if (std::string(c.script).find("ready") != std::string::npos) {
             ASSERT_TRUE(korr::testing::pumpUntil([&] { return !step->outputBuffer().empty(); }));
+        }
         s.controller.cancel();
         EXPECT_EQ(step->state(), SeqItemState::Canceled);
         EXPECT_NE(std::find(s.trace.begin(), s.trace.end(), c.failure), s.trace.end());

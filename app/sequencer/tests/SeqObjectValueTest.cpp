@@ -196,8 +196,9 @@ TEST(SeqObjectValueTest, SetWritesTheExpandedValueAndShowsTheTextAsEntered)
         s.controller.runAll();
         EXPECT_EQ(s.raw(), c.stored);
         EXPECT_EQ(set->state(), *c.failure ? SeqItemState::Failed : SeqItemState::Passed);
-        if (*c.failure)
+        if (*c.failure) {
             EXPECT_EQ(s.trace.back(), c.failure);
+        }
     }
 }
 
@@ -383,11 +384,13 @@ TEST(SeqObjectValueTest, WaitEndsByTimeoutCancelOrError)
         if (c.cancel)
             s.controller.cancel();
         EXPECT_EQ(wait->state(), c.state);
-        if (*c.failure)
+        if (*c.failure) {
             EXPECT_EQ(s.trace.back(), c.failure);
+        }
         s.setRaw(1);
-        if (c.state != SeqItemState::Running)
+        if (c.state != SeqItemState::Running) {
             EXPECT_EQ(wait->state(), c.state) << "no change after the end";
+        }
     }
 }
 

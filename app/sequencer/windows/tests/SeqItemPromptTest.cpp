@@ -144,8 +144,9 @@ TEST_F(SeqItemPromptTest, AnswersAreCheckedAndWrittenToTheResultVariable)
             EXPECT_EQ(env.variable("r"), Variant(c.result));
         else
             EXPECT_FALSE(env.hasVariable("r"));
-        if (c.state == SeqItemState::Failed)
+        if (c.state == SeqItemState::Failed) {
             EXPECT_EQ(trace.back(), "Failed: Failure identified by user.");
+        }
     }
 }
 
@@ -288,8 +289,9 @@ TEST_F(SeqItemPromptTest, ButtonIdsShowTheirStockLabelAndAreChosenFromTheList)
     for (const Case& c : cases) {
         value = 0;
         EXPECT_EQ(txcore::ButtonIDPolicy::fromText(c.text, value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 
     txcore::ButtonIDDialog dialog(frame, 5104);

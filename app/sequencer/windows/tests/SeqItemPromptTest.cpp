@@ -14,13 +14,19 @@
 #include "gui/grids/StandardItemGrid.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TaskButton.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
 
 #include <memory>
 #include <string>
@@ -301,4 +307,60 @@ TEST_F(SeqItemPromptTest, ButtonIdsShowTheirStockLabelAndAreChosenFromTheList)
     EXPECT_EQ(dialog.selectedId(), 5104);
     dialog.grid()->selectRow(0);
     EXPECT_EQ(dialog.selectedId(), 5100);
+}
+
+// The prompt's window and "Select ID" in both themes at 100 % and 150 %.
+TEST(SeqItemPromptPictures, ThePromptAndSelectIdInBothThemesAtTwoScales)
+{
+    wxLogStderr toStderr;
+    wxLog* before = wxLog::SetActiveTarget(&toStderr);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    gw::ProgramGraphicsScope graphics;
+    for (const int mode : {0, 1})
+        for (const int scale : {100, 150}) {
+            const std::string look =
+                std::string(mode ? "dark" : "light") + "-" + std::to_string(scale);
+            SCOPED_TRACE(look);
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale display(scale);
+            auto* frame = new wxFrame(nullptr, wxID_ANY, "prompt", wxPoint(0, 0),
+                                      wxSize(700 * scale / 100, 500 * scale / 100));
+            frame->Show();
+            txcore::SequencerEnv env;
+            env.setOwner(frame, {});
+            txcore::SequencerModel model(&env);
+            auto* prompt = new SeqItemPrompt(&model);
+            prompt->setName("ask");
+            prompt->setMainInstruction("Is the idle speed steady at 950 rpm?");
+            prompt->setContent("Watch the engine speed for ten seconds before you answer.");
+            prompt->setButtonSubText(0, "The engine idles within 50 rpm of its target.");
+            prompt->setCommonButtonCount(1);
+            prompt->setCommonButtonResult(0, 5101);
+            model.appendItem(korr::ModelIndex::root(), prompt);
+            prompt->start();
+            korr::testing::runPendingCalls();
+            const auto capture = [&](wxWindow& window, const std::string& name) {
+                korr::testing::settleUntil([&] { return !gw::layoutPending(&window); });
+                korr::testing::settle(5, korr::testing::Round::Yield);
+                const wxImage shot = gw::captureScreen(window.GetScreenRect());
+                EXPECT_TRUE(shot.IsOk());
+                shot.SaveFile(korr::testing::screenshotPath(name + "-" + look + ".png").string(),
+                              wxBITMAP_TYPE_PNG);
+            };
+            ASSERT_NE(prompt->dialog(), nullptr);
+            prompt->dialog()->Move(0, 0);
+            capture(*prompt->dialog(), "sequencer-prompt");
+            {
+                txcore::ButtonIDDialog select(frame, 5103);
+                select.Move(0, 0);
+                select.Show();
+                capture(select, "sequencer-select-id");
+            }
+            prompt->requestCancel();
+            env.setOwner(nullptr, {});
+            frame->Destroy();
+            korr::testing::runPendingCalls();
+        }
+    wxLog::SetActiveTarget(before);
 }

@@ -440,3 +440,31 @@ TEST(SeqObjectValueTest, LoadedStepsReadTheirNamesAndRebuildTheDescription)
     EXPECT_EQ(loaded.timeout(), 0u);
     EXPECT_EQ(loaded.description(), "Wait for (\"?\" < 3000)");
 }
+
+TEST(SeqObjectValueTest, WaitRefusesAnOperatorOrTypeOutsideItsTables)
+{
+    struct Case
+    {
+        SeqValueCheckOperator op;
+        SeqObjectValueType type;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {static_cast<SeqValueCheckOperator>(3), SeqObjectValueType::Raw,
+         "Failed: Invalid logic operator"},
+        {SeqValueCheckOperator::And, static_cast<SeqObjectValueType>(3),
+         "Failed: Unhandled type (internal error)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        ObjectSequence s;
+        auto* wait = s.add<SeqItemWaitObjectValue>("wait");
+        wait->setObject(s.object());
+        wait->setCompare2(Method::EqualTo);
+        wait->setLogicOperator(c.op);
+        wait->setValueType(c.type);
+        s.controller.runAll();
+        EXPECT_EQ(wait->state(), SeqItemState::Failed);
+        EXPECT_EQ(s.trace.back(), c.failure);
+    }
+}

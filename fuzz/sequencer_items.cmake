@@ -1,1 +1,1 @@
-korr_fuzzer(sequencer_items DEPS app_sequencer core_foundation_archivexml)
+korr_fuzzer(sequencer_items DEPS app_sequencer_windows app_sequencer core_foundation_archivexml)

@@ -4,7 +4,9 @@
 // an exception of the korr family; unknown kinds are skipped with their
 // children. Whatever reads stays within the model's bounds of depth and step
 // count, is written again, and reads back to the same tree; pasted once
-// more before the first step it doubles the tree. The port steps' adapters
+// more before the first step it doubles the tree. Prompt steps hold at most
+// 16 buttons of each kind with an icon for every shown command button, and
+// read back with the same buttons, codes and marks. The port steps' adapters
 // come from a fixed list of three (no driver is asked), and their identities
 // survive the round trip too.
 #include "app/sequencer/SeqItemCan.h"
@@ -12,13 +14,18 @@
 #include "app/sequencer/SeqPortProperties.h"
 #include "app/sequencer/SequencerEnv.h"
 #include "app/sequencer/SequencerModel.h"
+#include "app/sequencer/windows/SeqItemPrompt.h"
+#include "app/sequencer/windows/SequencerView.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "fuzz/WxFuzzSetup.h"
+#include "gui/graphics/AppGraphics.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <wx/log.h>
 
 namespace {
 
@@ -34,9 +41,10 @@ void require(bool condition)
 
 const txcore::SeqItemKindRegistry& kinds()
 {
-    static const txcore::SeqItemKindRegistry registry = [] {
+    static txcore::SeqItemKindRegistry registry = [] {
         txcore::SeqItemKindRegistry r;
         txcore::registerSequencer(r);
+        txcore::registerSequencerViews(&r);
         return r;
     }();
     return registry;
@@ -57,8 +65,29 @@ struct FixedPorts : txcore::SeqPortServices
     }
 };
 
+// A prompt's buttons: counts held, icons for the shown ones, and what the
+// file carries of each.
+std::string promptShape(const txcore::SeqItemPrompt& prompt)
+{
+    const unsigned n = prompt.buttonCount();
+    const unsigned m = prompt.commonButtonCount();
+    require(n <= txcore::SeqItemPrompt::kMaxButtons && m <= txcore::SeqItemPrompt::kMaxButtons);
+    std::string out = std::to_string(n) + "/" + std::to_string(m) + ":" +
+                      std::to_string(prompt.checkCode()) + ":" +
+                      std::to_string(prompt.cancelCode());
+    for (unsigned i = 0; i < n; ++i)
+        out += "|" + prompt.buttonCaption(i).toUtf8() + "," + prompt.buttonSubText(i).toUtf8() +
+               "," + std::to_string(prompt.buttonResult(i)) +
+               (prompt.buttonDefault(i) ? ",d" : "");
+    for (unsigned j = 0; j < m; ++j)
+        out += "|" + prompt.commonButtonCaption(j).toUtf8() + "," +
+               std::to_string(prompt.commonButtonResult(j)) +
+               (prompt.commonButtonDefault(j) ? ",d" : "");
+    return out + "\n";
+}
+
 // Names, depth and kind of every step in tree order, with the adapter of
-// the CAN ports' steps.
+// the CAN ports' steps and a prompt's buttons.
 std::string shape(const SequencerModel& model, const ModelIndex& parent, int depth)
 {
     require(depth <= SequencerModel::kMaxDepth);
@@ -73,6 +102,8 @@ std::string shape(const SequencerModel& model, const ModelIndex& parent, int dep
             out += ":" + open->port().name.toUtf8() + ":" + std::to_string(open->port().type) +
                    ":" + std::to_string(open->port().id);
         out += "\n";
+        if (const auto* prompt = dynamic_cast<const txcore::SeqItemPrompt*>(item))
+            out += promptShape(*prompt);
         out += shape(model, index, depth + 1);
     }
     return out;
@@ -102,6 +133,14 @@ void read(const String& text, SequencerModel& model, bool paste)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzwx::initialiseGuiLibrary();
+    wxLog::EnableLogging(false);
+    static korr::gui::wx::ProgramGraphicsScope graphics;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,8 +1,13 @@
 #include "app/sequencer/SeqItem.h"
 
+#include "app/calmodel/AbstractMetaObjectListModel.h"
+#include "app/calmodel/ISession.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/VdfObjectModel.h"
 #include "app/sequencer/SeqScriptRunner.h"
 #include "app/sequencer/SequencerEnv.h"
 #include "app/sequencer/SequencerModel.h"
+#include "app/views/IViewSession.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/ChoicePolicies.h"
@@ -224,6 +229,28 @@ SequencerEnv* SeqItem::env() const
 SeqController* SeqItem::controller() const
 {
     return model_ ? model_->controller() : nullptr;
+}
+
+std::vector<korr::GuardedPtr<korr::AbstractMetaObjectListModel>> SeqItem::objectModels() const
+{
+    std::vector<korr::GuardedPtr<korr::AbstractMetaObjectListModel>> lists;
+    SequencerEnv* e = env();
+    auto* session = e ? dynamic_cast<korr::ISession*>(e->session()) : nullptr;
+    korr::ModelManager* manager = session ? session->modelManager() : nullptr;
+    if (!manager)
+        return lists;
+    if (korr::AbstractMetaObjectListModel* parameters = manager->parameterModel())
+        lists.emplace_back(parameters);
+    if (korr::AbstractMetaObjectListModel* options = manager->optionModel())
+        lists.emplace_back(options);
+    return lists;
+}
+
+vellora::ICalibration* SeqItem::sessionCalibration() const
+{
+    SequencerEnv* e = env();
+    IViewSession* session = e ? e->session() : nullptr;
+    return session ? session->calibration() : nullptr;
 }
 
 void SeqItem::setName(const String& name)

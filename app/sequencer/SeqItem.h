@@ -16,13 +16,19 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace korr {
+class AbstractMetaObjectListModel;
 class Archive;
 template <class E>
 class EnumRegistry;
 class Variant;
 } // namespace korr
+
+namespace vellora {
+class ICalibration;
+}
 
 namespace txcore {
 
@@ -87,6 +93,13 @@ public:
     SequencerModel* model() const { return model_; }
     SequencerEnv* env() const;
     SeqController* controller() const;
+    // The lists object-value steps choose their objects from: the session's
+    // parameters and options, each while its model manager has it (none
+    // without a session or a definition).
+    std::vector<korr::GuardedPtr<korr::AbstractMetaObjectListModel>> objectModels() const;
+    // The session's calibration (of the connected ECU or the open file), or
+    // null.
+    vellora::ICalibration* sessionCalibration() const;
 
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }

@@ -4,6 +4,8 @@
 #include "app/sequencer/SeqItemCan.h"
 #include "app/sequencer/SeqItemGoto.h"
 #include "app/sequencer/SeqItemGroup.h"
+#include "app/sequencer/SeqItemObjectValue.h"
+#include "app/sequencer/SeqItemRunProcess.h"
 #include "app/sequencer/SeqItemScript.h"
 #include "app/sequencer/SeqItemSerial.h"
 #include "app/sequencer/SeqItemSetVariable.h"
@@ -32,9 +34,19 @@ void SeqItemKindRegistry::add(std::type_index type, const String& name, Creator 
 {
     names_[type] = name;
     const String key = lowerAscii(name);
-    if (!creators_.count(key))
+    if (!creators_.count(key) && !reserved_.count(key))
         order_.push_back(name);
+    reserved_.erase(key);
     creators_[key] = std::move(creator);
+}
+
+void SeqItemKindRegistry::reserve(const String& name)
+{
+    const String key = lowerAscii(name);
+    if (creators_.count(key) || reserved_.count(key))
+        return;
+    reserved_.insert(key);
+    order_.push_back(name);
 }
 
 bool SeqItemKindRegistry::contains(const String& name) const
@@ -63,6 +75,12 @@ void registerSequencer(SeqItemKindRegistry& registry)
 {
     registry.add<SeqItemGoto>(String(L"SeqItemGoto"));
     registry.add<SeqItemGroup>(String(L"SeqItemGroup"));
+    // The Prompt step lives with the windows (registerSequencerViews).
+    registry.reserve(String(L"SeqItemPrompt"));
+    registry.add<SeqItemRunProcess>(String(L"SeqItemRunProcess"));
+    registry.add<SeqItemSetObjectValue>(String(L"SeqItemSetObjectValue"));
+    registry.add<SeqItemGetObjectValue>(String(L"SeqItemGetObjectValue"));
+    registry.add<SeqItemWaitObjectValue>(String(L"SeqItemWaitObjectValue"));
     registry.add<SeqItemSetVariable>(String(L"SeqItemSetVariable"));
     registry.add<SeqItemScript>(String(L"SeqItemScript"));
     registry.add<SeqItemSerialCmd>(String(L"SeqItemSerialCmd"));

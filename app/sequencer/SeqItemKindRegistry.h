@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <typeindex>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
         add(std::type_index(typeid(T)), name,
             [](SequencerModel* m) -> SeqItem* { return new T(m); });
     }
+    // Keeps the kind's place in the order for a library above this one that
+    // adds it later; until then the name makes nothing.
+    void reserve(const korr::String& name);
     // A new step of that kind (owned by the caller), or null.
     SeqItem* create(const korr::String& name, SequencerModel* model) const;
     bool contains(const korr::String& name) const;
@@ -42,6 +46,7 @@ private:
     std::map<std::type_index, korr::String> names_;
     std::map<korr::String, Creator> creators_;
     std::vector<korr::String> order_;
+    std::set<korr::String> reserved_;
 };
 
 // Enters the sequencer's step kinds in their order.

@@ -102,6 +102,12 @@ bool lessUtf16(const String& a, const String& b)
 SequencerEnv::SequencerEnv() = default;
 SequencerEnv::~SequencerEnv() = default;
 
+void SequencerEnv::setOwner(wxWindow* window, std::function<IViewSession*()> session)
+{
+    ownerWindow_ = window;
+    ownerSession_ = std::move(session);
+}
+
 bool SequencerEnv::hasVariable(const String& name)
 {
     return values_.count(name) != 0;

@@ -19,9 +19,12 @@
 #include "core/ports/SerialSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+class wxWindow;
 
 namespace korr {
 class CanPort;
@@ -31,6 +34,7 @@ class SerialPortAsync;
 namespace txcore {
 
 class SeqPortServices;
+class IViewSession;
 class SequencerModel;
 
 class SequencerEnv : public korr::RefCountedGuardedObject, public ISequencerScriptEnv
@@ -46,6 +50,12 @@ public:
     // The sequence model whose controller `gotoItem` reaches (not owned).
     void setModel(SequencerModel* model) { model_ = model; }
     SequencerModel* model() const { return model_; }
+    // The view the sequence runs in: the parent of the windows steps open
+    // and what answers its session (either may be null; the view clears
+    // both before it goes).
+    void setOwner(wxWindow* window, std::function<IViewSession*()> session);
+    wxWindow* ownerWindow() const { return ownerWindow_; }
+    IViewSession* session() const { return ownerSession_ ? ownerSession_() : nullptr; }
 
     // Variables. Names beginning with "@" are function expressions.
     bool hasVariable(const korr::String& name) override;
@@ -109,6 +119,8 @@ private:
     korr::Variant lookup(const korr::String& name, bool strict, int depth);
 
     SequencerModel* model_ = nullptr;
+    wxWindow* ownerWindow_ = nullptr;
+    std::function<IViewSession*()> ownerSession_;
     std::map<int, SerialEntry> serialPorts_;
     std::map<int, korr::RefCountedGuardedPtr<korr::CanPort>> canPorts_;
     SeqPortServices* portServices_ = nullptr;

@@ -126,10 +126,16 @@ TEST(SeqItemKindRegistryTest, CreatesByNameInAnyCase)
     TestStep unregistered(&s.model);
     EXPECT_EQ(registry.kindName(unregistered), "");
     EXPECT_EQ(registry.kindNames(),
-              (std::vector<String>{"SeqItemGoto", "SeqItemGroup", "SeqItemSetVariable",
-                                   "SeqItemScript", "SeqItemSerialCmd", "SeqItemSerialOpen",
-                                   "SeqItemSerialClose", "SeqItemCanCmd", "SeqItemCanOpen",
-                                   "SeqItemCanClose", "SeqItemFlushCan", "SeqItemWait"}));
+              (std::vector<String>{"SeqItemGoto", "SeqItemGroup", "SeqItemPrompt",
+                                   "SeqItemRunProcess", "SeqItemSetObjectValue",
+                                   "SeqItemGetObjectValue", "SeqItemWaitObjectValue",
+                                   "SeqItemSetVariable", "SeqItemScript", "SeqItemSerialCmd",
+                                   "SeqItemSerialOpen", "SeqItemSerialClose", "SeqItemCanCmd",
+                                   "SeqItemCanOpen", "SeqItemCanClose", "SeqItemFlushCan",
+                                   "SeqItemWait"}));
+    // The Prompt's place is kept for the windows library, which adds it.
+    EXPECT_FALSE(registry.contains("SeqItemPrompt"));
+    EXPECT_EQ(registry.create("SeqItemPrompt", &s.model), nullptr);
     SeqItem* wait = registry.create("seqitemWAIT", &s.model);
     EXPECT_EQ(registry.kindName(*wait), "SeqItemWait");
     delete wait;

@@ -10,6 +10,7 @@
 #include "app/sequencer/SequencerModel.h"
 #include "app/sequencer/script/SeqScript.h"
 #include "app/sequencer/windows/SeqDialogs.h"
+#include "app/sequencer/windows/SeqItemPrompt.h"
 #include "app/sequencer/windows/SeqPortEditors.h"
 #include "app/sequencer/windows/SequencerTreeGrid.h"
 #include "app/session/Session.h"
@@ -133,6 +134,8 @@ SequencerView::SequencerView(wxWindow* parent, const SeqItemKindRegistry* kinds)
     model_->setController(controller_.get());
     controller_->setModel(model_.get());
     env_->setModel(model_.get());
+    // Steps open their windows over this view and reach its session.
+    env_->setOwner(this, [this] { return session(); });
     gw::attachHeaderView(itemTreeGrid_);
     itemTreeGrid_->setSequence(model_.get());
     itemTreeGrid_->setCellRenderer(new SeqGridRenderer);
@@ -166,6 +169,7 @@ SequencerView::~SequencerView()
     propertiesInvalidated.disconnect(this);
     traceFlush_.disconnect(this);
     controller_->cancel();
+    env_->setOwner(nullptr, {});
     itemTreeGrid_->setSequence(nullptr);
     propertyGrid_->model().clear();
     controller_->setModel(nullptr);
@@ -628,8 +632,10 @@ void SequencerView::refreshProperties()
 
 // ---- registration -------------------------------------------------------------------
 
-void registerSequencerViews(const SeqItemKindRegistry* kinds)
+void registerSequencerViews(SeqItemKindRegistry* kinds)
 {
+    if (kinds)
+        kinds->add<SeqItemPrompt>(String(L"SeqItemPrompt"));
     korr::ViewRegistry::instance().registerView(
         typeid(SequencerView), String("SequencerView"),
         [kinds](wxWindow* parent) -> wxWindow* { return new SequencerView(parent, kinds); });

@@ -155,7 +155,8 @@ private:
     wxString stampText_;
 };
 
-// Enters the sequencer view's class (start-up).
-void registerSequencerViews(const SeqItemKindRegistry* kinds);
+// Enters the sequencer view's class and, in `kinds`, the step kinds that
+// open windows (start-up).
+void registerSequencerViews(SeqItemKindRegistry* kinds);
 
 } // namespace txcore

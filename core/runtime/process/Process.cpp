@@ -163,6 +163,11 @@ void Process::start(const String& commandLine)
     status_ = ProcessStatus::Running;
 }
 
+bool Process::hasChildEnded() const
+{
+    return !child_ || !child_->isStarted() || child_->hasEnded();
+}
+
 void Process::close()
 {
     if (!child_ || !child_->isStarted())

@@ -101,6 +101,11 @@ public:
     // Starting, running, or asked to close or terminate and not yet ended.
     bool isRunning() const;
 
+    // Whether the child has ended (or none was started), already before the
+    // main thread hears of it through statusSignal: for a caller on the main
+    // thread that waits for a child it asked to close.
+    bool hasChildEnded() const;
+
     // Asks the child to end (SIGTERM here, where windows have no close
     // message); it then ends with the status Closed.
     void close();

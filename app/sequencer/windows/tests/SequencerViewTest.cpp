@@ -184,9 +184,18 @@ TEST_F(SequencerViewTest, TheAddItemDialogListsTheKindsAndMakesTheChosenOne)
         EXPECT_TRUE(dialog.okButton()->IsEnabled());
         std::unique_ptr<txcore::SeqItem> goto_(dialog.createItem());
         EXPECT_EQ(kinds.kindName(*goto_), "SeqItemGoto");
-        // A kind no step class is registered for makes nothing.
-        dialog.grid()->selectRow(2);
-        EXPECT_EQ(dialog.createItem(), nullptr);
+        // Each row makes a step of its kind; a kind no step class is
+        // registered for makes nothing.
+        const auto& rows = txcore::SeqItemTypeDialog::rows();
+        for (int r = 0; r < int(rows.size()); ++r) {
+            dialog.grid()->selectRow(r);
+            std::unique_ptr<txcore::SeqItem> made(dialog.createItem());
+            if (kinds.contains(rows[r].kind))
+                EXPECT_EQ(made ? kinds.kindName(*made) : String(), String(rows[r].kind));
+            else
+                EXPECT_EQ(made, nullptr) << rows[r].kind;
+        }
+        EXPECT_TRUE(kinds.contains("SeqItemPrompt"));
         dialog.grid()->clearSelection();
         EXPECT_FALSE(dialog.okButton()->IsEnabled());
         EXPECT_EQ(dialog.createItem(), nullptr);

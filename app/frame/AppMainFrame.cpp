@@ -55,6 +55,7 @@
 #include "app/views/IViewHost.h"
 #include "app/frame/FrameWizards.h"
 #include "app/wizards/UserWizardModel.h"
+#include "app/wizards/WizardViews.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/UndoHistoryPanel.h"
@@ -543,6 +544,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         return picked;
     };
     viewPickers_->selectObject = &korr::selectObjectInDialog;
+    viewPickers_->wizardTree = makeWizardChooser();
     viewPickers_->channels = [](IViewSession* viewSession, wxWindow* parent) {
         std::vector<vellora::MetaObject*> picked;
         std::vector<vellora::Parameter*> channels;

@@ -351,6 +351,9 @@ void WizardView::setWizardId(const std::string& id)
 {
     wizardId_ = id;
     rebuild();
+    // An open editor of the property shows the new id.
+    if (korr::Property* property = idProperty_.get())
+        property->valueChanged();
 }
 
 void WizardView::teardown()
@@ -395,8 +398,9 @@ void WizardView::defineProperties(korr::PropertyModel& model)
 {
     korr::GuardedPtr<gw::Panel> self(this);
     UserWizardIdPropertyPolicy policy;
-    policy.tree = [] {
-        const std::function<Views::WizardTree()> tree = hostWizardTree();
+    policy.tree = [self] {
+        auto* view = dynamic_cast<WizardView*>(self.get());
+        const std::function<Views::WizardTree()> tree = view ? view->wizardChooser() : nullptr;
         return tree ? tree() : Views::WizardTree{};
     };
     auto id = korr::makeProperty(
@@ -411,9 +415,20 @@ void WizardView::defineProperties(korr::PropertyModel& model)
             if (auto* view = dynamic_cast<WizardView*>(self.get()))
                 view->setWizardId(value);
         });
+    idProperty_ = id.get();
     model.addProperty(
         id.get(), model.findOrAddCategory(String("wizard"), translate(String("Wizard"))));
     AppViewPanel::defineProperties(model);
+}
+
+std::function<Views::WizardTree()> WizardView::wizardChooser()
+{
+    // The page's chooser, else the one of the frame's wizard pages.
+    IViewPage* page = workPage();
+    WorkPage* work = page ? WorkPage::fromWindow(page->pageWindow()) : nullptr;
+    if (work && work->viewPickers().wizardTree)
+        return work->viewPickers().wizardTree;
+    return hostWizardTree();
 }
 
 void WizardView::setSession(IViewSession* session)

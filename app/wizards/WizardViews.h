@@ -43,6 +43,7 @@ class wxKeyEvent;
 
 namespace korr {
 class ModelProxySort;
+class Property;
 }
 
 namespace korr::gui::wx {
@@ -190,6 +191,9 @@ public:
     void rebuild();
     UserWizardUI* runner() const { return runner_.get(); }
     korr::gui::wx::IconLabel* notice() const { return notice_; }
+    // What "wizard_id" is chosen from: the page's wizard chooser, else the
+    // one the wizards' host gives (null: none).
+    std::function<Views::WizardTree()> wizardChooser();
 
     // AppView
     void defineProperties(korr::PropertyModel& model) override;
@@ -213,6 +217,7 @@ private:
     std::unique_ptr<UserWizardUI> runner_;
     korr::gui::wx::IconLabel* notice_ = nullptr;
     korr::String shownTitle_;
+    korr::GuardedPtr<korr::Property> idProperty_;
 };
 
 // What "Add Wizard View..." chooses among: the indexed wizards in a list of

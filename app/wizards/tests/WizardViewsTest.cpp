@@ -19,6 +19,8 @@
 #include "core/models/model/TreeModel.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Parameter.h"
 #include "gui/controls/ModelGridPicker.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/grids/AbstractModelGrid.h"
@@ -66,6 +68,17 @@ bool contains(const std::vector<std::string>& list, const char* text)
 {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
+
+// A view on the wizard's page that shows one channel and logs another.
+class ChannelView : public txcore::testing::TestView
+{
+public:
+    using TestView::TestView;
+    void collectObjects(ViewObjectList& list) override { list.push_back(shown); }
+    void collectReferencedObjects(ViewObjectList& list) override { list.push_back(logged); }
+    vellora::MetaObject* shown = nullptr;
+    vellora::MetaObject* logged = nullptr;
+};
 
 class WizardViewsTest : public ::testing::Test
 {
@@ -461,6 +474,35 @@ TEST_F(WizardViewsTest, ThePageLayoutKeepsTheListAndTheView)
     ASSERT_NE(readView, nullptr);
     EXPECT_EQ(readView->wizardId(), "fuel");
     EXPECT_NE(readView->runner(), nullptr);
+}
+
+TEST_F(WizardViewsTest, TheChannelsOfTheWizardsPageReachPcLogging)
+{
+    vellora::Vdf vdf;
+    vellora::Parameter* rpm = vdf.createParameter();
+    rpm->setName(String("RPM"));
+    vellora::Parameter* map = vdf.createParameter();
+    map->setName(String("MAP"));
+    auto* wizard = new WizardView(page);
+    auto* docked = new DockedWindow(wizard, String("Wizard"), gw::Icon());
+    const DockComponentPtr keep(docked);
+    ASSERT_TRUE(page->addWindow(docked, 300, 300));
+    wizard->setWizardId("fuel");
+    ASSERT_TRUE(wizard->runner() && wizard->runner()->panel());
+    WorkPage& inner = *wizard->runner()->panel();
+    auto* channels = new ChannelView(&inner);
+    channels->shown = map;
+    channels->logged = rpm;
+    auto* placed = new DockedWindow(channels, String("c"), gw::Icon());
+    const DockComponentPtr keepPlaced(placed);
+    ASSERT_TRUE(inner.addWindow(placed, 100, 80));
+
+    ViewObjectList shown;
+    page->collectViewChannels(shown);
+    EXPECT_EQ(shown, (ViewObjectList{map}));
+    page->addAllChannelsToPcLogging();
+    ASSERT_EQ(host.pcLoggingNames.size(), 1u);
+    EXPECT_EQ(host.pcLoggingNames[0], (std::vector<String>{String("RPM")}));
 }
 
 } // namespace

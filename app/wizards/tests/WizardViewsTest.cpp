@@ -23,6 +23,7 @@
 #include "ecu/objects/Parameter.h"
 #include "gui/controls/ModelGridPicker.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/IconLabel.h"
@@ -503,6 +504,22 @@ TEST_F(WizardViewsTest, TheChannelsOfTheWizardsPageReachPcLogging)
     page->addAllChannelsToPcLogging();
     ASSERT_EQ(host.pcLoggingNames.size(), 1u);
     EXPECT_EQ(host.pcLoggingNames[0], (std::vector<String>{String("RPM")}));
+}
+
+TEST_F(WizardViewsTest, ARowKeepsItsTitleAndAsksTheModelForItsIcon)
+{
+    auto* view = add<WizardListView>("addWizardListView");
+    ASSERT_NE(view, nullptr);
+    model.findWizard("idle")->wizard->icon = gw::loadIcon("wizard.png");
+    view->setItems({"idle"});
+    korr::Model* shown = view->grid()->model();
+    EXPECT_FALSE(shown->data(shown->index(0, 0), korr::ImageRole).isEmpty());
+    // The wizard removed: the row stays with its title and without an icon.
+    model.removeNode(model.findWizard("idle"));
+    EXPECT_EQ(shownTitles(*view), (std::vector<std::string>{"Idle"}));
+    EXPECT_TRUE(shown->data(shown->index(0, 0), korr::ImageRole).isEmpty());
+    view->grid()->selectRow(0);
+    view->runCurrent(); // nothing to run, nothing shown
 }
 
 } // namespace

@@ -12,8 +12,9 @@
 //      (Back on, Next off).
 //   5. The working layout saved and read back keeps the list with its row
 //      and the view with its wizard.
-//   6. In the dark theme: the selector and both views pictured again.
-// Each window is pictured as the walk passes it.
+//   6. The wizard added a second time is still one row.
+// The walk runs in the dark theme, then again in the light one; each window
+// is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,19 @@ constexpr const char* kWizardFile =
 class WizardViewsWalkTest : public UserWalkFixture
 {
 protected:
+    // The light theme instead of the dark one the walks start in.
+    bool light = false;
+    void prepareSettings(korr::UserSettings&) override
+    {
+        if (light)
+            korr::ThemeSettings(korr::String((program.dataFolder() / "theme.xml").string()))
+                .setDark(false);
+    }
+    std::string shot(const std::string& name) const
+    {
+        return "wizviews-" + std::string(light ? "light-" : "dark-") + name;
+    }
+    void walk();
     void drawnScreenshot(const std::string& name)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -126,7 +140,7 @@ protected:
         return AssertionFailure() << what << " not found\n" << program.lastSeen();
     }
     // "Add..." on the list view's menu, the wizard's row picked, OK.
-    void addThroughSelector(const std::string& shot)
+    void addThroughSelector(const std::string& picture)
     {
         std::optional<Ui> ui = program.ask();
         ASSERT_TRUE(ui);
@@ -150,16 +164,32 @@ protected:
         ASSERT_TRUE(clickAt(rectOf(*row).centreX(), rectOf(*row).centreY(),
                             program.windowAt(rectOf(*dialog), textOf(*dialog, "title")),
                             "the selector's row"));
-        drawnScreenshot(shot);
+        drawnScreenshot(picture);
         const JsonValue shownDialog = *dialog;
-        ASSERT_TRUE(clickLabelled(shownDialog, "Button", "OK", "the selector's OK"));
+        ASSERT_TRUE(clickLabelled(shownDialog, "Button", "Ok", "the selector's Ok"));
         ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("WizardSelectorDialog"); },
                                     seconds(30)))
             << "OK left the selector open\n" << program.lastSeen();
     }
 };
 
+class WizardViewsLightWalkTest : public WizardViewsWalkTest
+{
+protected:
+    WizardViewsLightWalkTest() { light = true; }
+};
+
 TEST_F(WizardViewsWalkTest, AWizardListRunsItsWizardAndAWizardViewRunsOneInThePage)
+{
+    walk();
+}
+
+TEST_F(WizardViewsLightWalkTest, TheSameInTheLightTheme)
+{
+    walk();
+}
+
+void WizardViewsWalkTest::walk()
 {
     const std::filesystem::path file =
         std::filesystem::path(korr::testing::screenshotPath("idle-setup.korrwizard")).parent_path() /
@@ -168,7 +198,7 @@ TEST_F(WizardViewsWalkTest, AWizardListRunsItsWizardAndAWizardViewRunsOneInThePa
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << kWizardFile;
     }
-    std::optional<Ui> ui = connect("wizviews-");
+    std::optional<Ui> ui = connect(shot(""));
     ASSERT_TRUE(ui);
 
     // ---- 1. the wizard imported ----
@@ -188,10 +218,12 @@ TEST_F(WizardViewsWalkTest, AWizardListRunsItsWizardAndAWizardViewRunsOneInThePa
     ASSERT_TRUE(program.input().type(file.string()));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(program.input().key("Return"));
-    ui = program.waitFor(
-        [](const Ui& now) { return now.nativeWindows().empty() && now.shows(kWizardTitle); },
-        seconds(60));
-    ASSERT_TRUE(ui) << "the manager does not list the imported wizard\n" << program.lastSeen();
+    // The selector below shows whether the wizard came in.
+    ui = program.waitFor([](const Ui& now) { return now.nativeWindows().empty(); }, seconds(60));
+    ASSERT_TRUE(ui) << "the file chooser stayed\n" << program.lastSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ui = program.ask();
+    ASSERT_TRUE(ui && ui->topOfType("UserWizardManagerDialog")) << program.lastSeen();
     {
         const JsonValue manager = *ui->topOfType("UserWizardManagerDialog");
         ASSERT_TRUE(clickLabelled(manager, "Button", "Close", "the manager's Close"));
@@ -205,7 +237,7 @@ TEST_F(WizardViewsWalkTest, AWizardListRunsItsWizardAndAWizardViewRunsOneInThePa
     ui = program.waitFor([](const Ui& now) { return bool(mainView(now, "WizardListView")); },
                          seconds(60));
     ASSERT_TRUE(ui) << "Add Wizard List View... put no list on the page\n" << program.lastSeen();
-    addThroughSelector("wizviews-1-selector");
+    addThroughSelector(shot("1-selector"));
     ui = program.waitFor([](const Ui& now) { return listRow(now) != nullptr; }, seconds(30));
     ASSERT_TRUE(ui) << "the list shows no row of the wizard\n" << program.lastSeen();
 
@@ -218,7 +250,7 @@ TEST_F(WizardViewsWalkTest, AWizardListRunsItsWizardAndAWizardViewRunsOneInThePa
     ui = program.waitFor([](const Ui& now) { return topTitled(now, "UserWizardDialog", kWizardTitle); },
                          seconds(60));
     ASSERT_TRUE(ui) << "Return ran no wizard\n" << program.lastSeen();
-    drawnScreenshot("wizviews-2-list-ran");
+    drawnScreenshot(shot("2-list-ran"));
     {
         const JsonValue running = *topTitled(*ui, "UserWizardDialog", kWizardTitle);
         focusWindow(running);
@@ -251,26 +283,26 @@ TEST_F(WizardViewsWalkTest, AWizardListRunsItsWizardAndAWizardViewRunsOneInThePa
     }
     ui = program.waitFor(
         [](const Ui& now) {
-            return viewButtonOn(now, "Next") == std::optional<bool>(true) &&
-                   viewButtonOn(now, "Back") == std::optional<bool>(false);
+            return viewButtonOn(now, "Next >") == std::optional<bool>(true) &&
+                   viewButtonOn(now, "< Back") == std::optional<bool>(false);
         },
         seconds(60));
     ASSERT_TRUE(ui) << "the wizard view does not run its first step\n" << program.lastSeen();
-    drawnScreenshot("wizviews-3-view-first-step");
+    drawnScreenshot(shot("3-view-first-step"));
     {
         const std::optional<Found> view = mainView(*ui, "WizardView");
-        const std::optional<Found> next = inMain(*ui, "wxButton", rectOf(*view->window), "Next");
+        const std::optional<Found> next = inMain(*ui, "wxButton", rectOf(*view->window), "Next >");
         ASSERT_TRUE(next);
         ASSERT_TRUE(clickOn(*next, "the view's Next"));
     }
     ui = program.waitFor(
         [](const Ui& now) {
-            return viewButtonOn(now, "Next") == std::optional<bool>(false) &&
-                   viewButtonOn(now, "Back") == std::optional<bool>(true);
+            return viewButtonOn(now, "Next >") == std::optional<bool>(false) &&
+                   viewButtonOn(now, "< Back") == std::optional<bool>(true);
         },
         seconds(30));
     ASSERT_TRUE(ui) << "Next did not reach the second step\n" << program.lastSeen();
-    drawnScreenshot("wizviews-4-view-second-step");
+    drawnScreenshot(shot("4-view-second-step"));
 
     // ---- 5. the layout saved and read back keeps both ----
     ASSERT_TRUE(chooseMenu({"Layout", "Working Layout", "Save Working Layout Now"}));
@@ -291,19 +323,23 @@ TEST_F(WizardViewsWalkTest, AWizardListRunsItsWizardAndAWizardViewRunsOneInThePa
     ui = program.waitFor(
         [](const Ui& now) {
             return !now.shows("Are you sure you want to revert to the last working layout?") &&
-                   listRow(now) && viewButtonOn(now, "Next") == std::optional<bool>(true);
+                   listRow(now) && viewButtonOn(now, "Next >") == std::optional<bool>(true);
         },
         seconds(60));
     ASSERT_TRUE(ui) << "the layout read back lost the list or the view\n" << program.lastSeen();
-    drawnScreenshot("wizviews-5-read-back");
+    drawnScreenshot(shot("5-read-back"));
 
-    // ---- 6. the dark theme ----
-    ASSERT_TRUE(chooseMenu({"Configure", "Toggle Dark Theme"}));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    drawnScreenshot("wizviews-6-views-dark");
-    addThroughSelector("wizviews-7-selector-dark");
+    // ---- 6. the same wizard again: still one row ----
+    addThroughSelector(shot("6-selector-again"));
     ui = program.ask();
-    ASSERT_TRUE(ui && listRow(*ui)) << "the list lost its row\n" << program.lastSeen();
+    ASSERT_TRUE(ui) << program.lastSeen();
+    int rows = 0;
+    if (const std::optional<Found> list = mainView(*ui, "WizardListView"))
+        for (const Found& f : ui->windows())
+            if (f.top == ui->mainFrame() && inside(rectOf(*f.window), rectOf(*list->window)))
+                for (const JsonValue& cell : arrayOf(*f.window, "cells"))
+                    rows += textOf(cell, "text") == kWizardTitle;
+    EXPECT_EQ(rows, 1) << "the wizard added twice\n" << program.lastSeen();
 }
 
 } // namespace

@@ -378,6 +378,15 @@ void WizardView::rebuild()
         IUserWizardHost* host = userWizardHost();
         runner_->create(this, host ? host->wizardViewServices() : ViewServices{},
                         host ? host->wizardPageScripts() : WorkPageScriptMaker{});
+        // Room for the wizard's page at the size it was laid out for, beside
+        // the steps and above the strip, so that no button is cut off.
+        wxSize best = FromDIP(wxSize(runner_->widthDp(), runner_->heightDp()));
+        if (wxSizer* sizer = GetSizer()) {
+            const wxSize least = sizer->CalcMin();
+            const int sidebar = runner_->sidebar() ? runner_->sidebar()->GetBestSize().x : 0;
+            best = wxSize(std::max(least.x, best.x + sidebar), least.y + best.y);
+        }
+        setBestSize(best);
     } else {
         shownTitle_ = translate(String("Wizard"));
         const bool named = !wizardId_.empty();

@@ -4,7 +4,8 @@
 //      through Wizards > Manage Wizards... > Import.
 //   2. View > Other > Add Wizard List View... puts a wizard list on the
 //      page; its "Add..." shows "Wizard Selection", where the wizard is
-//      picked and OK adds it to the list.
+//      picked and OK adds it to the list; added again, it is still one
+//      row.
 //   3. The list's row selected, Return runs the wizard in a window of its
 //      own; Cancel closes it.
 //   4. View > Other > Add Wizard View... asks for the wizard and runs it in
@@ -12,7 +13,6 @@
 //      (Back on, Next off).
 //   5. The working layout saved and read back keeps the list with its row
 //      and the view with its wizard.
-//   6. The wizard added a second time is still one row.
 // The walk runs in the dark theme, then again in the light one; each window
 // is pictured as the walk passes it.
 #include "testing/TestSupport.h"
@@ -142,12 +142,15 @@ protected:
     // "Add..." on the list view's menu, the wizard's row picked, OK.
     void addThroughSelector(const std::string& picture)
     {
+        // The new list drawn over the page before the right click.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         std::optional<Ui> ui = program.ask();
         ASSERT_TRUE(ui);
         const std::optional<Found> list = mainView(*ui, "WizardListView");
         ASSERT_TRUE(list) << program.lastSeen();
         const Rect at = rectOf(*list->window);
-        ASSERT_TRUE(chooseFromContextMenu(at.centreX(), at.y + at.height - 10, {"Add..."}));
+        screenshot(picture + "-before");
+        ASSERT_TRUE(chooseFromContextMenu(at.centreX(), at.centreY(), {"Add..."}));
         ui = waitForWindow("WizardSelectorDialog", seconds(60));
         ASSERT_TRUE(ui) << "Add... showed no selector\n" << program.lastSeen();
         const JsonValue* dialog = ui->topOfType("WizardSelectorDialog");
@@ -240,6 +243,17 @@ void WizardViewsWalkTest::walk()
     addThroughSelector(shot("1-selector"));
     ui = program.waitFor([](const Ui& now) { return listRow(now) != nullptr; }, seconds(30));
     ASSERT_TRUE(ui) << "the list shows no row of the wizard\n" << program.lastSeen();
+    // The same wizard again: still one row.
+    addThroughSelector(shot("1b-selector-again"));
+    ui = program.ask();
+    ASSERT_TRUE(ui) << program.lastSeen();
+    int rows = 0;
+    if (const std::optional<Found> list = mainView(*ui, "WizardListView"))
+        for (const Found& f : ui->windows())
+            if (f.top == ui->mainFrame() && inside(rectOf(*f.window), rectOf(*list->window)))
+                for (const JsonValue& cell : arrayOf(*f.window, "cells"))
+                    rows += textOf(cell, "text") == kWizardTitle;
+    EXPECT_EQ(rows, 1) << "the wizard added twice\n" << program.lastSeen();
 
     // ---- 3. Return on the row runs the wizard ----
     {
@@ -314,11 +328,26 @@ void WizardViewsWalkTest::walk()
         seconds(30));
     ASSERT_TRUE(ui) << "Revert asked nothing\n" << program.lastSeen();
     {
+        // The program's question box, or the toolkit's one in the light theme.
         const std::optional<Found> yes = ui->find([](const JsonValue& w) {
             return (isType(w, "wxButton") || isType(w, "Button")) && textOf(w, "label") == "Yes";
         });
-        ASSERT_TRUE(yes) << program.lastSeen();
-        ASSERT_TRUE(clickOn(*yes, "the question's Yes"));
+        if (yes) {
+            ASSERT_TRUE(clickOn(*yes, "the question's Yes"));
+        } else {
+            const JsonValue* button = nullptr;
+            const JsonValue* box = nullptr;
+            for (const JsonValue& native : ui->nativeWindows())
+                for (const JsonValue& widget : arrayOf(native, "widgets"))
+                    if (textOf(widget, "text") == "Yes") {
+                        button = &widget;
+                        box = &native;
+                    }
+            ASSERT_TRUE(button) << program.lastSeen();
+            const Rect at = rectOf(*button, "screen");
+            ASSERT_TRUE(clickAt(at.centreX(), at.centreY(), program.windowAt(rectOf(*box)),
+                                "the question's Yes"));
+        }
     }
     ui = program.waitFor(
         [](const Ui& now) {
@@ -329,17 +358,6 @@ void WizardViewsWalkTest::walk()
     ASSERT_TRUE(ui) << "the layout read back lost the list or the view\n" << program.lastSeen();
     drawnScreenshot(shot("5-read-back"));
 
-    // ---- 6. the same wizard again: still one row ----
-    addThroughSelector(shot("6-selector-again"));
-    ui = program.ask();
-    ASSERT_TRUE(ui) << program.lastSeen();
-    int rows = 0;
-    if (const std::optional<Found> list = mainView(*ui, "WizardListView"))
-        for (const Found& f : ui->windows())
-            if (f.top == ui->mainFrame() && inside(rectOf(*f.window), rectOf(*list->window)))
-                for (const JsonValue& cell : arrayOf(*f.window, "cells"))
-                    rows += textOf(cell, "text") == kWizardTitle;
-    EXPECT_EQ(rows, 1) << "the wizard added twice\n" << program.lastSeen();
 }
 
 } // namespace

@@ -35,6 +35,10 @@ namespace gw = korr::gui::wx;
 namespace {
 
 constexpr const char* kWizardIcon = "wizard.png";
+// The wizard view's best size: at least this wide, and this much of the
+// wizard's page above the strip.
+constexpr int kNewViewWidthDp = 420;
+constexpr int kNewViewPageHeightDp = 220;
 
 bool isEnterKey(int key)
 {
@@ -378,14 +382,11 @@ void WizardView::rebuild()
         IUserWizardHost* host = userWizardHost();
         runner_->create(this, host ? host->wizardViewServices() : ViewServices{},
                         host ? host->wizardPageScripts() : WorkPageScriptMaker{});
-        // Room for the wizard's page at the size it was laid out for, beside
-        // the steps and above the strip, so that no button is cut off.
-        wxSize best = FromDIP(wxSize(runner_->widthDp(), runner_->heightDp()));
-        if (wxSizer* sizer = GetSizer()) {
-            const wxSize least = sizer->CalcMin();
-            const int sidebar = runner_->sidebar() ? runner_->sidebar()->GetBestSize().x : 0;
-            best = wxSize(std::max(least.x, best.x + sidebar), least.y + best.y);
-        }
+        // Room for the steps, the whole strip and some of the wizard's page:
+        // a new view fits on a page, its buttons in sight.
+        const wxSize least = GetSizer() ? GetSizer()->CalcMin() : wxSize();
+        const wxSize page = FromDIP(wxSize(kNewViewWidthDp, kNewViewPageHeightDp));
+        const wxSize best(std::max(least.x, page.x), least.y + page.y);
         setBestSize(best);
     } else {
         shownTitle_ = translate(String("Wizard"));

@@ -11,6 +11,7 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/ViewScripting.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/WorkPage.h"
@@ -79,6 +80,17 @@ public:
     void collectReferencedObjects(ViewObjectList& list) override { list.push_back(logged); }
     vellora::MetaObject* shown = nullptr;
     vellora::MetaObject* logged = nullptr;
+};
+
+// A script's listener: the arguments of each call.
+class Listener : public IViewScriptFunction
+{
+public:
+    void call(AppView&, const korr::Variant* arguments, int count) override
+    {
+        calls.push_back(count > 0 ? arguments[0].toInt() : -100);
+    }
+    std::vector<int> calls;
 };
 
 class WizardViewsTest : public ::testing::Test
@@ -347,12 +359,16 @@ TEST_F(WizardViewsTest, TheIndexChangesOnlyWhenItDiffers)
     EXPECT_EQ(view->currentIndex(), -1);
     int modified = 0;
     page->modified().connect([&] { ++modified; });
+    Listener change;
+    view->addScriptListener(String("change"), &change);
     view->setCurrentIndex(2);
     EXPECT_EQ(view->currentIndex(), 2);
     EXPECT_EQ(view->rows().at(view->grid()->rootSelection().first().row()).id, "idle")
         << "the index counts the shown, sorted rows";
     view->setCurrentIndex(2);
     EXPECT_EQ(modified, 1);
+    EXPECT_EQ(change.calls, (std::vector<int>{2}));
+    view->removeScriptListener(String("change"), &change);
 }
 
 TEST_F(WizardViewsTest, TheWizardViewShowsItsWizardOrWhyNot)

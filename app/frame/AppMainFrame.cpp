@@ -56,6 +56,7 @@
 #include "app/frame/FrameWizards.h"
 #include "app/wizards/UserWizard.h"
 #include "app/wizards/UserWizardModel.h"
+#include "app/wizards/WizardViews.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/PropertiesPanel.h"
 #include "app/workspace/UndoHistoryPanel.h"
@@ -551,6 +552,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         return picked;
     };
     viewPickers_->selectObject = &korr::selectObjectInDialog;
+    viewPickers_->wizardTree = makeWizardChooser();
     viewPickers_->channels = [](IViewSession* viewSession, wxWindow* parent) {
         std::vector<vellora::MetaObject*> picked;
         std::vector<vellora::Parameter*> channels;

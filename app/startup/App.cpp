@@ -38,6 +38,7 @@
 #include "app/frame/FrameCatalogueHost.h"
 #include "app/frame/FrameUserObjects.h"
 #include "app/frame/FrameWizards.h"
+#include "app/wizards/WizardViews.h"
 #include "app/frame/FramePackageHost.h"
 #include "app/frame/FramePackageInstallHost.h"
 #include "app/frame/FrameServices.h"
@@ -331,6 +332,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("registerUserObjectDialogs",
         [&] { guards.userObjectDialogs = txcore::registerUserObjectDialogs(); });
     run("registerWizardWindows", [&] { guards.wizardWindows = txcore::registerWizardWindows(); });
+    run("registerWizardViews", [] { txcore::registerWizardViews(); });
     run("registerSequencer", [&] {
         txcore::registerSequencer(guards.sequencerKinds);
         txcore::registerSequencerViews(&guards.sequencerKinds);

@@ -387,10 +387,12 @@ wxWindow* createWizard(IViewSession* session, IWorkPage* page, const std::string
                        String* why)
 {
     static constexpr ViewKind kWizard{"WizardView", "Wizard", nullptr, false};
-    wxWindow* window = createKind(kWizard, session, page, String(), why);
-    if (auto* wizard = dynamic_cast<IWizardView*>(window))
-        wizard->setWizard(wizardId);
-    return window;
+    // The wizard is set before the view is docked: its size and title are
+    // the wizard's.
+    return createKind(kWizard, session, page, String(), why, [&wizardId](wxWindow* view) {
+        if (auto* wizard = dynamic_cast<IWizardView*>(view))
+            wizard->setWizard(wizardId);
+    });
 }
 
 wxWindow* createChosenWizard(IViewSession* session, IWorkPage* page, String* why)

@@ -11,12 +11,20 @@
 //      its "Close" closes it.
 //   4. Configure > PotBox... opens the pot-box configuration; its OK closes
 //      it.
+// A second walk starts with a link file of an older version of the demo's
+// definition in the user's folder ("controllers/DEMO16/0.90.xml": CC 7 of a
+// MIDI surface that is not plugged in, on "Idle Target"): the connect reads
+// it, Linked Controllers lists "Idle Target", and the links are written as
+// "controllers/DEMO16/1.00.xml". After File > Exit the program starts again,
+// connects, and Linked Controllers lists "Idle Target" from that file.
 // Each window is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,6 +347,117 @@ TEST_F(ControllersWalkTest, LiveTrimProgramsTheHeldSiteLinkedControllersAndPotBo
     ASSERT_TRUE(ok) << program.lastSeen();
     ASSERT_TRUE(clickOn(*ok, "OK"));
     EXPECT_TRUE(gone("PotBoxConfigDialog")) << program.lastSeen();
+}
+
+// ---- The link file read back at the next connect ----
+
+class ControllersLinkFileWalkTest : public ControllersWalkTest
+{
+protected:
+    fs::path linkFolder() const { return program.dataFolder() / "controllers" / "DEMO16"; }
+    // The older version's links, as an earlier program left them.
+    void prepareSettings(korr::UserSettings&) override
+    {
+        std::error_code error;
+        fs::create_directories(linkFolder(), error);
+        std::ofstream out(linkFolder() / "0.90.xml", std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<ctrl><cm><device type=\"Midi\" dev=\"WALK MIDI\">"
+               "<link type=\"CC\" index=\"7\" channel=\"0\">"
+               "<object name=\"Idle Target\" type=\"Option\"/>"
+               "<scale multiplier=\"1\" zero_center=\"0\"/></link></device></cm></ctrl>\n";
+    }
+    // Configure > Linked Controllers... lists the targets; the rows' first
+    // column, then "Close".
+    std::optional<std::vector<std::string>> linkedTargets(const std::string& shot)
+    {
+        if (AssertionResult chosen = chooseMenu({"Configure", "Linked Controllers..."}); !chosen) {
+            ADD_FAILURE() << chosen.message();
+            return std::nullopt;
+        }
+        std::optional<Ui> ui = waitForWindow("LinkedControllersDialog", seconds(60));
+        if (!ui) {
+            ADD_FAILURE() << "Configure > Linked Controllers... showed no window\n"
+                          << program.lastSeen();
+            return std::nullopt;
+        }
+        focusWindow(*ui->topOfType("LinkedControllersDialog"));
+        drawnScreenshot(shot);
+        ui = program.ask();
+        std::vector<std::string> rows;
+        if (const std::optional<Found> list =
+                ui ? inTop(*ui, "LinkedControllersDialog", "wxListView") : std::nullopt)
+            for (const JsonValue& cell : arrayOf(*list->window, "cells"))
+                rows.push_back(textOf(cell, "text"));
+        const std::optional<Found> close =
+            ui ? inTop(*ui, "LinkedControllersDialog", "wxButton", "Close") : std::nullopt;
+        if (!close || !clickOn(*close, "Close") || !gone("LinkedControllersDialog")) {
+            ADD_FAILURE() << "Close left Linked Controllers open\n" << program.lastSeen();
+            return std::nullopt;
+        }
+        return rows;
+    }
+    void exitTheProgram()
+    {
+        // The menus are gone with the program when it ends at once.
+        if (AssertionResult chosen = chooseMenu({"File", "Exit"}); !chosen && program.running())
+            FAIL() << chosen.message();
+        while (program.running()) {
+            const auto discard = [](const JsonValue& w) {
+                return textOf(w, "type").find("Button") != std::string::npos &&
+                       textOf(w, "label").rfind("Discard", 0) == 0;
+            };
+            const std::optional<Ui> now = program.waitFor(
+                [&](const Ui& n) { return n.find(discard).has_value(); }, seconds(20));
+            if (!now)
+                break;
+            const std::optional<Found> button = now->find(discard);
+            ASSERT_TRUE(clickOn(*button, "Discard"));
+            program.waitFor([&](const Ui& n) { return !n.topOfType(textOf(*button->top, "type")); },
+                            seconds(30));
+        }
+        ASSERT_TRUE(program.waitForEnd(seconds(120))) << program.lastSeen();
+        EXPECT_EQ(program.exitCode(), std::optional<int>(0)) << program.ending();
+    }
+};
+
+TEST_F(ControllersLinkFileWalkTest, TheLinksAreReadBackAtTheNextStartsConnect)
+{
+    // ---- 1. The older version's file, read at the connect ----
+    ASSERT_TRUE(connect("controllers-file-connect-"));
+    std::optional<std::vector<std::string>> rows = linkedTargets("controllers-file-1-linked");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, std::vector<std::string>{"Idle Target"});
+    // The definition's own version written, with the link of the surface
+    // that never opened.
+    const std::string written = korr::testing::readFile(linkFolder() / "1.00.xml");
+    EXPECT_NE(written.find("dev=\"WALK MIDI\""), std::string::npos) << written;
+    EXPECT_NE(written.find("<object name=\"Idle Target\""), std::string::npos) << written;
+
+    // ---- 2. The next start reads the program's own file ----
+    exitTheProgram();
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(linkFolder() / "0.90.xml", error)) << error.message();
+    const std::string again = program.startAgain();
+    ASSERT_TRUE(again.empty()) << again;
+    mainWindow = korr::testing::waitForMainWindow(program.display(), program.pid());
+    ASSERT_NE(mainWindow, 0u) << "no main window showed again\n" << program.lastSeen();
+    ASSERT_TRUE(program.place(mainWindow, kMainPlace));
+    ASSERT_TRUE(program.waitFor([](const Ui& now) {
+        return now.mainFrame() && rectOf(*now.mainFrame()) == kMainPlace;
+    })) << program.lastSeen();
+    // The warning was read at the first connect: this one goes straight on.
+    ASSERT_TRUE(chooseMenu({"ECU", "Connect"}));
+    ASSERT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            return now.pane("CommsStatePane") == "Online" && !now.topOfType("EcuProgressDialog");
+        },
+        seconds(180)))
+        << "the second start did not connect\n"
+        << program.lastSeen();
+    rows = linkedTargets("controllers-file-2-linked-again");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, std::vector<std::string>{"Idle Target"});
 }
 
 } // namespace

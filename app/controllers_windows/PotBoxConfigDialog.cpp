@@ -290,7 +290,8 @@ void PotBoxConfigDialog::onControllerEvent(ControllerDevice& device, const Contr
         row.button.light(now());
         row.renderer->captionHighlight = row.button.level;
     }
-    row.knob->Refresh();
+    // The knob's figure is drawn anew only when its canvas is invalidated.
+    row.knob->canvas().invalidate();
 }
 
 void PotBoxConfigDialog::onAnimTick()
@@ -307,7 +308,7 @@ void PotBoxConfigDialog::onAnimTick()
             changed = true;
         }
         if (changed)
-            row.knob->Refresh();
+            row.knob->canvas().invalidate();
     }
 }
 

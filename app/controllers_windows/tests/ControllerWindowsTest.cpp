@@ -552,7 +552,16 @@ TEST_F(ControllerWindowsTest, TheKnobMenuOpensTheLinkDialog)
 
 #include "app/controllers_windows/PotBoxConfigDialog.h"
 
+#include <cstring>
+
 namespace {
+
+bool sameImage(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(), std::size_t(a.GetWidth()) * a.GetHeight() * 3) ==
+               0;
+}
 
 TEST(ActivityFade, TurnAndButtonGlowsFadeOnTheirTimes)
 {
@@ -604,6 +613,21 @@ TEST_F(ControllerWindowsTest, PotBoxRowsLinkAndGlow)
     manager().link(pots, {ControllerSignalType::Encoder, 0, 5}, {}, target("RPM"), {});
     manager().link(nano, {ControllerSignalType::CC, 0, 2}, {}, target("RPM"), {});
     EXPECT_EQ(dialog->row(2).object->GetSelection(), 0);
+
+    // A turn lights the knob on the screen: the lit row's figure differs
+    // from the dark one's at the same place.
+    dialog->Show();
+    korr::testing::pumpEvents();
+    const auto drawn = [&](int row) {
+        wxBitmap bitmap;
+        korr::gui::wx::renderWindowToBitmap(dialog->row(row).knob, bitmap);
+        return bitmap.ConvertToImage();
+    };
+    const wxImage dark = drawn(3);
+    ASSERT_TRUE(dark.IsOk());
+    EXPECT_TRUE(sameImage(drawn(0), dark)) << "two dark rows at mid range look alike";
+    pots->emit(event(ControllerSignalType::Encoder, 0));
+    EXPECT_FALSE(sameImage(drawn(0), dark)) << "the turn's glow was not drawn";
 
     // The turn glow lights and fades with the ticks; the held button stays lit.
     pots->emit(event(ControllerSignalType::Encoder, 1));

@@ -4,6 +4,7 @@
 #include "app/controllers_windows/LinkedControllersDialog.h"
 #include "app/settings/UserSettings.h"
 #include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
 
@@ -38,7 +39,8 @@ wxSizer* divider(wxWindow* parent, const char* text, const char* helpId)
         auto* label = new wxStaticText(parent, wxID_ANY, korr::translate(korr::String(text)));
         if (helpId)
             korr::assignHelpId(helpId, label);
-        row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, parent->FromDIP(5));
+        row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 korr::gui::wx::scaleByDpiValue(parent, 5));
     }
     row->Add(new wxStaticLine(parent), 1, wxALIGN_CENTER_VERTICAL);
     return row;
@@ -49,8 +51,9 @@ wxSpinCtrl* spin(wxWindow* parent, const char* helpId)
     auto* control = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                    wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 0);
     // GTK's spin buttons learn their width only once shown.
-    control->SetMinSize(
-        wxSize(std::max(control->GetBestSize().GetWidth(), parent->FromDIP(130)), -1));
+    control->SetMinSize(wxSize(
+        std::max(control->GetBestSize().GetWidth(), korr::gui::wx::scaleByDpiValue(parent, 130)),
+        -1));
     korr::assignHelpId(helpId, control);
     return control;
 }
@@ -72,7 +75,7 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, wxID_ANY, "LinkToControllerDialog"),
       manager_(manager), settings_(settings)
 {
-    const int gap = FromDIP(5);
+    const int gap = korr::gui::wx::scaleByDpiValue(this, 5);
     auto* content = new wxBoxSizer(wxVERTICAL);
     content->Add(divider(this, "Link To", "LinkToControllerDialog/linkToDivider"), 0,
                  wxEXPAND | wxALL, gap);
@@ -115,7 +118,8 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
     valueCheck_ = new wxCheckBox(this, wxID_ANY, korr::translate(korr::String("Value")));
     valueCheck_->SetValue(true);
     korr::assignHelpId("LinkToControllerDialog/valueCheckbox", valueCheck_);
-    valueType_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(170), -1));
+    valueType_ = new wxChoice(this, wxID_ANY, wxDefaultPosition,
+                              wxSize(korr::gui::wx::scaleByDpiValue(this, 170), -1));
     for (const char* text : {"Encoder", "CC", "Jog Wheel"})
         valueType_->Append(korr::translate(korr::String(text)));
     valueType_->SetSelection(0);
@@ -132,7 +136,8 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
     buttonCheck_ = new wxCheckBox(this, wxID_ANY, korr::translate(korr::String("Button")));
     buttonCheck_->SetValue(true);
     korr::assignHelpId("LinkToControllerDialog/buttonCheckbox", buttonCheck_);
-    buttonType_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(170), -1));
+    buttonType_ = new wxChoice(this, wxID_ANY, wxDefaultPosition,
+                               wxSize(korr::gui::wx::scaleByDpiValue(this, 170), -1));
     for (const char* text : {"Encoder", "Button"})
         buttonType_->Append(korr::translate(korr::String(text)));
     buttonType_->SetSelection(0);
@@ -154,9 +159,9 @@ LinkToControllerDialog::LinkToControllerDialog(wxWindow* parent, ControllerManag
 
     content->Add(divider(this, "Messages", "LinkToControllerDialog/messagesDivider"), 0,
                  wxEXPAND | wxALL, gap);
-    messages_ =
-        new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, FromDIP(90)),
-                       wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
+    messages_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                               wxSize(-1, korr::gui::wx::scaleByDpiValue(this, 90)),
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
     korr::assignHelpId("LinkToControllerDialog/messages", messages_);
     content->Add(messages_, 1, wxEXPAND | wxLEFT | wxRIGHT, gap * 2);
     content->Add(divider(this, nullptr, nullptr), 0, wxEXPAND | wxALL, gap);

@@ -10,6 +10,8 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/objects/EcuObject.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/grids/GridColumnWidths.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/HelpIdWindow.h"
@@ -38,7 +40,7 @@ constexpr const char* kGridKey = "LinkedControllersDialog/grid";
 
 int dpiPercentOf(const wxWindow& window)
 {
-    return std::max(1, window.FromDIP(100));
+    return std::max(1, korr::gui::wx::scaleByDpiValue(&window, 100));
 }
 
 } // namespace
@@ -97,20 +99,27 @@ LinkedControllersDialog::LinkedControllersDialog(wxWindow* parent, ControllerMan
 {
     openInstance() = this;
     destroyOnClose = true;
-    const int gap = FromDIP(5);
+    const int gap = korr::gui::wx::scaleByDpiValue(this, 5);
     auto* content = new wxBoxSizer(wxVERTICAL);
     grid_ = new wxListView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     korr::assignHelpId("LinkedControllersDialog/grid", grid_);
+    // The themed window and window-text colours (the toolkit's list takes
+    // the desktop's, under which the dark theme's text does not show), the
+    // header's text in the same colour.
+    grid_->SetBackgroundColour(korr::gui::wx::systemColour(5));
+    grid_->SetForegroundColour(korr::gui::wx::systemColour(8));
+    grid_->SetHeaderAttr(wxItemAttr(korr::gui::wx::systemColour(8), wxNullColour, wxNullFont));
     const auto& columns = LinkedControllersModelTraits::columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        grid_->AppendColumn(korr::translate(columns[i].title), wxLIST_FORMAT_LEFT, FromDIP(130));
+        grid_->AppendColumn(korr::translate(columns[i].title), wxLIST_FORMAT_LEFT,
+                            korr::gui::wx::scaleByDpiValue(this, 130));
     content->Add(grid_, 1, wxEXPAND | wxALL, gap);
 
     auto* editRow = new wxBoxSizer(wxHORIZONTAL);
     add_ = new wxButton(this, wxID_ANY, "+", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     remove_ = new wxButton(this, wxID_ANY, "-", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    add_->SetMinSize(wxSize(FromDIP(30), -1));
-    remove_->SetMinSize(wxSize(FromDIP(30), -1));
+    add_->SetMinSize(wxSize(korr::gui::wx::scaleByDpiValue(this, 30), -1));
+    remove_->SetMinSize(wxSize(korr::gui::wx::scaleByDpiValue(this, 30), -1));
     editRow->Add(add_, 0, wxRIGHT, gap);
     editRow->Add(remove_, 0);
     editRow->AddStretchSpacer(1);
@@ -122,7 +131,7 @@ LinkedControllersDialog::LinkedControllersDialog(wxWindow* parent, ControllerMan
     editRow->Add(close, 0);
     content->Add(editRow, 0, wxEXPAND | wxALL, gap);
     SetSizer(content);
-    SetSize(FromDIP(wxSize(300, 400)));
+    SetSize(korr::gui::wx::scaleByDpi(this, 300, 400));
     CentreOnParent();
     if (AppMainFrame* frame = AppMainFrame::instance()) {
         korr::gui::wx::restoreGeometry(*this, frame->userSettings(), korr::String(kGeometryKey));

@@ -13,6 +13,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/DivBoxSizer.h"
 #include "gui/widgets/EncoderKnobRenderer.h"
@@ -104,7 +105,7 @@ VirtualPotBoxChannel::VirtualPotBoxChannel(wxWindow* parent, Session& session,
     : Panel(parent, "VirtualPotBoxChannel", wxTAB_TRAVERSAL), session_(&session),
       modifier_(&modifier), owner_(owner), daq_(std::make_unique<korr::EcuObjectDAQ>())
 {
-    const int gap = FromDIP(5);
+    const int gap = korr::gui::wx::scaleByDpiValue(this, 5);
     auto* box = new korr::gui::wx::DivBoxSizer(this, modifier.displayName(session.ecu()));
     if (vellora::Ecu* ecu = session.ecu()) {
         const auto changed = [this](const std::vector<vellora::ChangeDetail>& changes) {
@@ -117,7 +118,8 @@ VirtualPotBoxChannel::VirtualPotBoxChannel(wxWindow* parent, Session& session,
     }
     wxClientDC dc(this);
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    const int w = std::max(dc.GetTextExtent("<<<").GetWidth(), FromDIP(12));
+    const int w =
+        std::max(dc.GetTextExtent("<<<").GetWidth(), korr::gui::wx::scaleByDpiValue(this, 12));
 
     knob_ = new korr::gui::wx::Knob(
         this, korr::RCPtr<korr::gui::gfx::KnobRenderer>(new korr::gui::gfx::EncoderKnobRenderer));
@@ -288,7 +290,7 @@ void VirtualPotBoxChannel::showLinkText(bool linked)
 VirtualPotBoxLinkDialog::VirtualPotBoxLinkDialog(wxWindow* parent, bool potBoxAttached)
     : Dialog(parent, korr::translate(korr::String("Link")))
 {
-    const int gap = FromDIP(5);
+    const int gap = korr::gui::wx::scaleByDpiValue(this, 5);
     auto* content = new wxBoxSizer(wxVERTICAL);
     auto* infoRow = new wxBoxSizer(wxHORIZONTAL);
     if (wxStaticBitmap* icon = infoIcon(this))
@@ -343,8 +345,8 @@ LiveTrimControlPanel::LiveTrimControlPanel(wxWindow* parent, Session& session)
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const int spacer = FromDIP(5);
-    wxSize channelSize = FromDIP(wxSize(100, 100));
+    const int spacer = korr::gui::wx::scaleByDpiValue(this, 5);
+    wxSize channelSize = korr::gui::wx::scaleByDpi(this, 100, 100);
     for (int i = 0; i < vdf->parameterCount(); ++i) {
         vellora::Parameter* parameter = vdf->parameterAt(i);
         if (!parameter || !parameter->isModifier())
@@ -366,7 +368,8 @@ LiveTrimControlPanel::LiveTrimControlPanel(wxWindow* parent, Session& session)
     const int shown = std::min<int>(int(channels_.size()), 3);
     minimum_ = wxSize(shown * (channelSize.GetWidth() + spacer),
                       channelSize.GetHeight() +
-                          FromDIP(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this)));
+                          korr::gui::wx::scaleByDpiValue(
+                              this, wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this)));
     SetScrollRate(1, 0);
     FitInside();
 }
@@ -455,16 +458,17 @@ LiveTrimControlFrame::LiveTrimControlFrame(wxWindow* parent)
     sizer_ = new wxBoxSizer(wxVERTICAL);
     auto* info = new wxBoxSizer(wxHORIZONTAL);
     if (wxStaticBitmap* icon = infoIcon(this))
-        info->Add(icon, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(5));
+        info->Add(icon, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                  korr::gui::wx::scaleByDpiValue(this, 5));
     auto* text = new wxStaticText(
         this, wxID_ANY,
         korr::translate(korr::String(
             "Trim values are not permanently stored until applied to their base map")));
     korr::assignHelpId("LiveTrimControlFrame/info", text);
     info->Add(text, 1, wxALIGN_CENTER_VERTICAL);
-    sizer_->Add(info, 0, wxEXPAND | wxALL, FromDIP(5));
+    sizer_->Add(info, 0, wxEXPAND | wxALL, korr::gui::wx::scaleByDpiValue(this, 5));
     SetSizer(sizer_);
-    SetSize(FromDIP(wxSize(400, 500)));
+    SetSize(korr::gui::wx::scaleByDpi(this, 400, 500));
     if (parent)
         CentreOnParent();
     if (AppMainFrame* frame = AppMainFrame::instance())
@@ -517,7 +521,7 @@ void LiveTrimControlFrame::rebuildPanel()
     }
     if (definition_.get() && session_) {
         panel_ = new LiveTrimControlPanel(this, *session_);
-        sizer_->Add(panel_, 1, wxEXPAND | wxALL, FromDIP(5));
+        sizer_->Add(panel_, 1, wxEXPAND | wxALL, korr::gui::wx::scaleByDpiValue(this, 5));
     }
     // Fitted also without channels, so that the info line and the label
     // are never cut.

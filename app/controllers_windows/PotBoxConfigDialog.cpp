@@ -7,6 +7,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/EncoderKnobRenderer.h"
 #include "gui/widgets/HelpIdWindow.h"
@@ -46,7 +47,7 @@ PotBoxConfigDialog::PotBoxConfigDialog(wxWindow* parent, ControllerManager& mana
       manager_(manager), clock_(std::move(clock))
 {
     destroyOnClose = true;
-    const int gap = FromDIP(5);
+    const int gap = korr::gui::wx::scaleByDpiValue(this, 5);
     auto* content = new wxBoxSizer(wxVERTICAL);
     auto* heading = new wxBoxSizer(wxHORIZONTAL);
     heading->Add(new wxStaticText(this, wxID_ANY, korr::translate(korr::String("Device"))), 0,
@@ -71,11 +72,12 @@ PotBoxConfigDialog::PotBoxConfigDialog(wxWindow* parent, ControllerManager& mana
         row.renderer = renderer;
         row.knob =
             new korr::gui::wx::Knob(this, korr::RCPtr<korr::gui::gfx::KnobRenderer>(renderer));
-        row.knob->SetMinSize(FromDIP(wxSize(80, 80)));
+        row.knob->SetMinSize(korr::gui::wx::scaleByDpi(this, 80, 80));
         row.knob->setPosition(0.5);
         cell->Add(row.knob, 0, wxALL, gap);
         auto* fields = new wxBoxSizer(wxVERTICAL);
-        row.object = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(160), -1));
+        row.object = new wxChoice(this, wxID_ANY, wxDefaultPosition,
+                                  wxSize(korr::gui::wx::scaleByDpiValue(this, 160), -1));
         fields->Add(row.object, 0, wxEXPAND | wxBOTTOM, gap);
         auto* scaleRow = new wxBoxSizer(wxHORIZONTAL);
         scaleRow->Add(new wxStaticText(this, wxID_ANY, korr::translate(korr::String("Scale"))), 0,
@@ -143,6 +145,10 @@ void PotBoxConfigDialog::setSession(Session* session)
     session_ = session;
     fillObjects();
     fillDevices();
+    // The rows' choices were refilled: they show the links again, also when
+    // the box chosen is still the one the rows were loaded for.
+    for (int row = 0; row < int(rows_.size()); ++row)
+        loadRow(row);
 }
 
 void PotBoxConfigDialog::fillObjects()
@@ -290,7 +296,8 @@ void PotBoxConfigDialog::onControllerEvent(ControllerDevice& device, const Contr
         row.button.light(now());
         row.renderer->captionHighlight = row.button.level;
     }
-    row.knob->Refresh();
+    // The knob's figure is drawn anew only when its canvas is invalidated.
+    row.knob->canvas().invalidate();
 }
 
 void PotBoxConfigDialog::onAnimTick()
@@ -307,7 +314,7 @@ void PotBoxConfigDialog::onAnimTick()
             changed = true;
         }
         if (changed)
-            row.knob->Refresh();
+            row.knob->canvas().invalidate();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/VdfObjectId.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -22,6 +23,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -507,7 +509,7 @@ TEST_F(ControllerWindowsFiveModifiers, ThreeChannelsWideAndTheRestScroll)
     txcore::LiveTrimControlPanel* panel = live->panel();
     ASSERT_EQ(panel->channels().size(), 5u);
     const int channel = panel->channels().back()->GetBestSize().GetWidth();
-    const int spacer = panel->FromDIP(5);
+    const int spacer = korr::gui::wx::scaleByDpiValue(panel, 5);
     EXPECT_EQ(panel->minimumSize().GetWidth(), 3 * (channel + spacer));
     EXPECT_GE(live->GetMinSize().GetWidth(), panel->minimumSize().GetWidth());
     // At its narrowest the panel shows three and scrolls to the others.
@@ -552,7 +554,16 @@ TEST_F(ControllerWindowsTest, TheKnobMenuOpensTheLinkDialog)
 
 #include "app/controllers_windows/PotBoxConfigDialog.h"
 
+#include <cstring>
+
 namespace {
+
+bool sameImage(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(), std::size_t(a.GetWidth()) * a.GetHeight() * 3) ==
+               0;
+}
 
 TEST(ActivityFade, TurnAndButtonGlowsFadeOnTheirTimes)
 {
@@ -576,6 +587,24 @@ TEST(ActivityFade, TurnAndButtonGlowsFadeOnTheirTimes)
     dark.light(0);
     dark.update(900);
     EXPECT_FALSE(dark.update(1000)) << "once dark no more redraws";
+}
+
+TEST_F(ControllerWindowsTest, ThePotBoxCommandShowsTheBoxsLinks)
+{
+    ASSERT_TRUE(connectByToolBar());
+    manager().link(pots, {ControllerSignalType::Encoder, 0, 2},
+                   {ControllerSignalType::EncoderButton, 0, 2}, target("trim"), {2.5, true});
+    auto* dialog =
+        dynamic_cast<txcore::PotBoxConfigDialog*>(frame->showCommandWindow(txcore::cmd::potBox));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->device(), pots);
+    const int shown = dialog->row(2).object->GetSelection();
+    ASSERT_GT(shown, 0) << "the linked row shows no object";
+    EXPECT_EQ(dialog->objects()[std::size_t(shown)]->name(), korr::String("trim"));
+    EXPECT_DOUBLE_EQ(dialog->row(2).scale->GetValue(), 2.5);
+    EXPECT_TRUE(dialog->row(2).zeroCenter->GetValue());
+    EXPECT_EQ(dialog->row(1).object->GetSelection(), 0);
+    dialog->Destroy();
 }
 
 TEST_F(ControllerWindowsTest, PotBoxRowsLinkAndGlow)
@@ -605,6 +634,21 @@ TEST_F(ControllerWindowsTest, PotBoxRowsLinkAndGlow)
     manager().link(nano, {ControllerSignalType::CC, 0, 2}, {}, target("RPM"), {});
     EXPECT_EQ(dialog->row(2).object->GetSelection(), 0);
 
+    // A turn lights the knob on the screen: the lit row's figure differs
+    // from the dark one's at the same place.
+    dialog->Show();
+    korr::testing::pumpEvents();
+    const auto drawn = [&](int row) {
+        wxBitmap bitmap;
+        korr::gui::wx::renderWindowToBitmap(dialog->row(row).knob, bitmap);
+        return bitmap.ConvertToImage();
+    };
+    const wxImage dark = drawn(3);
+    ASSERT_TRUE(dark.IsOk());
+    EXPECT_TRUE(sameImage(drawn(0), dark)) << "two dark rows at mid range look alike";
+    pots->emit(event(ControllerSignalType::Encoder, 0));
+    EXPECT_FALSE(sameImage(drawn(0), dark)) << "the turn's glow was not drawn";
+
     // The turn glow lights and fades with the ticks; the held button stays lit.
     pots->emit(event(ControllerSignalType::Encoder, 1));
     pots->emit(event(ControllerSignalType::EncoderButton, 2, 0, true));
@@ -628,6 +672,98 @@ TEST_F(ControllerWindowsTest, PotBoxRowsLinkAndGlow)
     EXPECT_FALSE(
         manager().findLink(pots->name().name, {ControllerSignalType::EncoderButton, 0, 1}));
     dialog->Destroy();
+}
+
+} // namespace
+
+#include "app/controllers_windows/LiveTrimControl.h"
+#include "app/value_editors/KnobDialog.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
+
+namespace {
+
+// The live trim window and the controllers' dialogs for a reviewer, in the
+// light and the dark theme at 100 % and 150 %: the link dialog on a surface
+// with a logged event, the list of three links, the pot box with its first
+// encoder's glow lit, the channel's link choice and the knob dialog.
+TEST_F(ControllerWindowsTest, PicturesLightAndDarkAt100And150)
+{
+    ASSERT_TRUE(connectByToolBar());
+    manager().link(pots, {ControllerSignalType::Encoder, 0, 0},
+                   {ControllerSignalType::EncoderButton, 0, 0}, target("trim"), {});
+    manager().link(nano, {ControllerSignalType::CC, 0, 7}, {}, target("RPM"), {});
+    manager().link(xtouch, {ControllerSignalType::CC, 0, 8}, {}, target("LOAD"), {});
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light-100", 0, 100}, Shot{"dark-100", 1, 100},
+                             Shot{"light-150", 0, 150}, Shot{"dark-150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        const std::string suffix = std::string("-") + shot.name;
+        // Each shot as a user at that scale first sees the windows: without
+        // the places and sizes an earlier shot left.
+        for (const char* key : {"LiveTrimControlFrame/geometry", "LinkToControllerDialog/geometry",
+                                "LinkedControllersDialog/geometry"})
+            user.setValue(korr::String(key), korr::Variant(korr::String()));
+
+        wxTopLevelWindow* live = frame->showCommandWindow(txcore::cmd::liveTrimContol);
+        ASSERT_NE(live, nullptr);
+        picture(live, "controllers-live-trim" + suffix);
+        const wxWeakRef<wxWindow> trim(live);
+        live->Destroy();
+        korr::testing::pumpUntil([&] {
+            wxTheApp->ProcessIdle();
+            return !trim;
+        });
+
+        txcore::LinkToControllerDialog* link = linkDialog("trim");
+        ASSERT_NE(link, nullptr);
+        choose(*link, *nano);
+        nano->emit(event(ControllerSignalType::CC, 7));
+        korr::testing::pumpEvents();
+        picture(link, "controllers-link-dialog" + suffix);
+        link->Destroy();
+
+        ASSERT_NE(frame->showCommandWindow(txcore::cmd::linkedControllers), nullptr);
+        txcore::LinkedControllersDialog* linked = txcore::openLinkedControllersDialogInstance();
+        ASSERT_NE(linked, nullptr);
+        picture(linked, "controllers-linked" + suffix);
+        // Gone before the next shot, which makes its own.
+        const wxWeakRef<wxWindow> list(linked);
+        linked->Destroy();
+        korr::testing::pumpUntil([&] {
+            wxTheApp->ProcessIdle();
+            return !list;
+        });
+
+        auto* potBox = new txcore::PotBoxConfigDialog(frame, manager());
+        potBox->setSession(frame->session());
+        potBox->Show();
+        korr::testing::pumpEvents();
+        pots->emit(event(ControllerSignalType::Encoder, 0));
+        picture(potBox, "controllers-potbox" + suffix);
+        potBox->Destroy();
+
+        auto* choice = new txcore::VirtualPotBoxLinkDialog(frame, true);
+        choice->Show();
+        picture(choice, "controllers-channel-link" + suffix);
+        choice->Destroy();
+
+        auto* knob = new korr::KnobDialog(frame, korr::String("Fuel Trim"),
+                                          korr::String("Enter a value for Fuel Trim"));
+        knob->setRange(-5, 5);
+        knob->setValue(1.25);
+        knob->Show();
+        picture(knob, "controllers-knob-dialog" + suffix);
+        knob->Destroy();
+        korr::testing::pumpEvents();
+    }
 }
 
 } // namespace

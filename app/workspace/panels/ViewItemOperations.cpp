@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <wx/app.h>
+#include <wx/dnd.h>
 #include <wx/utils.h>
 
 namespace txcore {
@@ -232,9 +233,22 @@ public:
             return inserted;
         }
         restoreSelection(*main);
-        // A work page under the pointer takes the items as views.
-        for (wxWindow* window = wxFindWindowAtPoint(info->position); window;
+        // A window under the pointer that takes the items' channel and
+        // option names (a channel list, the logging page's list, the
+        // simulator's list) takes them there: the drop goes to it and on up
+        // its parents, short of the work page and of another top window.
+        wxWindow* under = wxFindWindowAtPoint(info->position);
+        gw::DragDropEvent drop(gw::EVT_DRAG_DROP, const_cast<gw::DragInfo*>(info));
+        for (wxWindow* window = under; window && !IWorkPage::fromWindow(window);
              window = window->GetParent()) {
+            drop.SetEventObject(window);
+            if (window->GetEventHandler()->ProcessEvent(drop))
+                return drop.result() != wxDragNone;
+            if (window->IsTopLevel())
+                break;
+        }
+        // A work page under the pointer takes the items as views.
+        for (wxWindow* window = under; window; window = window->GetParent()) {
             if (IWorkPage* page = IWorkPage::fromWindow(window)) {
                 if (page->isLayoutLocked())
                     return false;

@@ -4,7 +4,7 @@
 #include "core/ports/ZSBDevice.h"
 #include "core/ports/ZSBRotaryEncoder.h"
 #include "core/ports/tests/FakeZSBDevice.h"
-#include "core/ports/tests/LockedHidBackend.h"
+#include "core/ports/testsupport/LockedHidBackend.h"
 #include "core/ports/testsupport/PortTestSupport.h"
 
 #include <chrono>

@@ -17,6 +17,7 @@
 #include "app/controllers_windows/ControllerWindows.h"
 #include "app/controllers_windows/LinkToControllerDialog.h"
 #include "app/controllers_windows/LinkedControllersDialog.h"
+#include "app/controllers_windows/PotBoxConfigDialog.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/StatusBar.h"
@@ -27,6 +28,10 @@
 #include "app/status_panes/CommsStatePane.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "app/value_editors/ControllerLinkMenu.h"
+#include "core/ports/HidDeviceHandle.h"
+#include "core/ports/ZSBDevice.h"
+#include "core/ports/ZSBRotaryEncoder.h"
+#include "core/ports/testsupport/LockedHidBackend.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/transactions/Ecu.h"
@@ -101,9 +106,10 @@ protected:
             },
             bound);
     }
-    void picture(wxWindow* window, const std::string& name)
+    void picture(wxWindow* window, const std::string& name, bool settled = true)
     {
-        settle([] { return false; }, std::chrono::milliseconds(300));
+        if (settled)
+            settle([] { return false; }, std::chrono::milliseconds(300));
         wxBitmap bitmap;
         korr::gui::wx::renderWindowToBitmap(window, bitmap);
         EXPECT_TRUE(bitmap.IsOk() &&
@@ -258,6 +264,55 @@ TEST_F(ControllersDemoWalkTest, ACcOfTheSurfaceLinksIdleTargetWritesItAndGetsFee
     })) << "the surface got no CC 7 back";
     window->Destroy();
     settle([] { return false; }, std::chrono::milliseconds(100));
+
+    // ---- 3. The pot box's glows ----
+    korr::platform::hid::fake::FakeBackend hid;
+    // A box's reports: 16 bytes in, 48 out, no report ids.
+    korr::platform::hid::fake::FakeDevice& box =
+        hid.add("/dev/hidraw-walk", korr::kOwnUsbVendorId, korr::kPotBoxProductId,
+                korr::platform::hid::fake::plainDescriptor(16, 48));
+    box.serial = L"00042";
+    korr::testing::LockedHidBackend locked(hid);
+    {
+        wxMenuBar* bar = frame->GetMenuBar();
+        ASSERT_NE(bar, nullptr);
+        wxMenu* configure = bar->GetMenu(std::size_t(bar->FindMenu("&Configure")));
+        korr::gui::wx::Action* action = frame->actions()->find("actions/potBox");
+        ASSERT_NE(action, nullptr);
+        wxMenuItem* item = configure->FindItem(action->id());
+        ASSERT_NE(item, nullptr) << "PotBox... is not under Configure";
+        ASSERT_TRUE(settle([&] { return item->IsEnabled(); })) << "PotBox... stays off";
+        configure->SendEvent(action->id());
+    }
+    txcore::PotBoxConfigDialog* potBox = nullptr;
+    ASSERT_TRUE(settle([&] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* shown = dynamic_cast<txcore::PotBoxConfigDialog*>(top))
+                potBox = shown;
+        return potBox && potBox->IsShown() && potBox->device();
+    })) << "Configure > PotBox... showed no dialog on the box";
+    EXPECT_EQ(potBox->deviceChoice()->GetStringSelection().utf8_string(), "KORR Pot Box #00042");
+    // Encoder 0 three steps up, encoder 2's button down.
+    locked.with([&] { box.input.push_back({0x02, 4, 0x43, 0x00, 0x80, 0x00}); });
+    ASSERT_TRUE(settle([&] { return potBox->row(0).turn.level > 0 && potBox->row(2).held; }))
+        << "the box's report lit no row";
+    EXPECT_EQ(potBox->row(0).turn.level, 1.0);
+    EXPECT_EQ(potBox->row(2).button.level, 1.0);
+    for (const int still : {1, 3})
+        EXPECT_EQ(potBox->row(still).turn.level + potBox->row(still).button.level, 0.0) << still;
+    EXPECT_EQ(potBox->row(2).turn.level, 0.0) << "a press is no turn";
+    // Pictured at once: the glows fade from 0.3 s on.
+    picture(potBox, "controllers-demo-3-potbox-glows", false);
+    // Both at rest: the button is let go, and both glows fade out.
+    locked.with([&] { box.input.push_back({0x02, 4, 0x00, 0x00, 0x00, 0x00}); });
+    ASSERT_TRUE(settle([&] { return !potBox->row(2).held; })) << "the release did not arrive";
+    ASSERT_TRUE(settle([&] {
+        return potBox->row(0).turn.level == 0.0 && potBox->row(2).button.level == 0.0;
+    })) << "the glows stayed lit";
+    potBox->Close();
+    settle([] { return false; }, std::chrono::milliseconds(100));
+    // The box's reader ends before its device layer does.
+    korr::ZSBRotaryEncoder::shutdownAll();
 }
 
 } // namespace controllerswalk

@@ -213,6 +213,14 @@ public:
                 (void)logging->appendChannel(name);
         }
     }
+    korr::String wizardName(const std::string& id) override
+    {
+        return wizardTitleOf(frame_.wizardModel_.get(), id);
+    }
+    std::vector<std::string> wizardIds() override
+    {
+        return findableWizardIds(frame_.wizardModel_.get());
+    }
     std::vector<std::string> commandIds() override
     {
         std::vector<std::string> ids;
@@ -606,6 +614,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
                                                  : WorkPageScriptMaker());
     wizardModel_->setHost(wizardHost_.get());
     connections_.push_back(wizardModel_->changed.connect(this, [this] { onWizardModelChanged(); }));
+    wizardTreeHook_ = installWizardTree(viewPickers_, *wizardModel_);
     step("construct", 11);
     // 12. The system's GUI font.
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));

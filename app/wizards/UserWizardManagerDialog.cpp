@@ -37,6 +37,25 @@ String text(const char* english)
     return String(korr::translate(english));
 }
 
+// The tree's rows tell their wizard's title, id and description as their tip.
+class WizardTreeGrid final : public gw::TreeGridAuto
+{
+public:
+    explicit WizardTreeGrid(wxWindow* parent)
+        : TreeGridAuto(parent, wxVSCROLL | wxHSCROLL | wxBORDER_THEME)
+    {}
+
+    String cellTextFor(int row, int column) override
+    {
+        korr::Model* shown = model();
+        korr::Model* root = shown ? shown->rootModel() : nullptr;
+        const ModelIndex index = rootIndexOf(row, 0);
+        if (!root || !index.isValid())
+            return TreeGridAuto::cellTextFor(row, column);
+        return root->text(index, korr::HintRole);
+    }
+};
+
 } // namespace
 
 UserWizardManagerDialog::DropPlace UserWizardManagerDialog::dropPlace(int top, int h, int y,
@@ -55,7 +74,7 @@ UserWizardManagerDialog::UserWizardManagerDialog(wxWindow* parent, UserWizardMod
     destroyOnClose = true;
     runConfigDialog = [](UserWizardConfigDialog& dialog) { return dialog.ShowModal(); };
 
-    grid_ = new gw::TreeGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
+    grid_ = new WizardTreeGrid(this);
     grid_->setSelectionUnit(0);
     grid_->setSelectionMode(4);
     grid_->setModel(&model);

@@ -174,12 +174,15 @@ TEST_F(ManagerDialogTest, TheSevenButtonsInOrderFollowTheSelection)
                                                "Edit",       "Run",        "Remove"};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(buttons[i]->GetLabel().utf8_string(), captions[i]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(buttons[i - 1]->GetPosition().y, buttons[i]->GetPosition().y) << captions[i];
+        }
     }
 
     UserWizardNode* folder = model_.addFolder(String("Setup"));
     UserWizardNode* boost = model_.addWizard(managedWizard("Boost", "boost"));
+    // A row's tip: the wizard's title and id.
+    EXPECT_EQ(manager_->grid()->cellTextFor(rowOf(boost), 0), String(L"Boost\nboost"));
     struct Case
     {
         const char* name;

@@ -10,6 +10,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/grids/GridCellPainter.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -77,6 +78,10 @@ UserWizardManagerDialog::UserWizardManagerDialog(wxWindow* parent, UserWizardMod
     grid_ = new WizardTreeGrid(this);
     grid_->setSelectionUnit(0);
     grid_->setSelectionMode(4);
+    // The rows show their icons; they take their height from the painter of
+    // the core renderers, installed before the first row is measured.
+    gw::installGridCellPainter();
+    grid_->setCellRenderer(model.createRenderer());
     grid_->setModel(&model);
 
     const auto button = [this](const char* icon, const char* caption) {

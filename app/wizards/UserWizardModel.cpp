@@ -127,10 +127,11 @@ String wizardItemToolTip(const UserWizardItem& item)
 korr::Variant wizardItemIcon(const UserWizardItem& item)
 {
     if (!item.wizard)
-        return korr::Variant(korr::gui::wx::loadIcon("folder-open.png"));
+        return korr::Variant(
+            static_cast<const korr::ui::Icon&>(korr::gui::wx::loadIcon("folder-open.png")));
     if (item.wizard->icon.isEmpty())
         return korr::Variant();
-    return korr::Variant(item.wizard->icon);
+    return korr::Variant(static_cast<const korr::ui::Icon&>(item.wizard->icon));
 }
 
 UserWizardModelTraits::UserWizardModelTraits()
@@ -139,7 +140,18 @@ UserWizardModelTraits::UserWizardModelTraits()
     name.displayTextFunction = &wizardItemText;
     name.textFunctions[korr::HintRole] = &wizardItemToolTip;
     name.dataFunctions[korr::ImageRole] = &wizardItemIcon;
-    name.showsIcon = true;
+    // The icon before the name, at the grid's resolution.
+    name.drawFunction = [](const UserWizardItem& item, korr::FieldTraitsDrawParams& params) {
+        if (!params.info || !params.renderer)
+            return false;
+        const korr::gui::wx::Icon icon =
+            item.wizard ? item.wizard->icon : korr::gui::wx::loadIcon("folder-open.png");
+        if (icon.isEmpty())
+            return false;
+        params.renderer->prepare(*params.info);
+        params.renderer->setIcon(*params.info, icon);
+        return true;
+    };
 }
 
 UserWizardModel::UserWizardModel()

@@ -32,14 +32,14 @@ class WizardTreeWalkTest : public UserWalkFixture
 protected:
     void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-    // The manager's tree grid in the account.
+    // The manager's tree grid (its one grid) in the account.
     static std::optional<Found> managerGrid(const Ui& ui)
     {
         const JsonValue* manager = ui.topOfType(kManager);
         if (!manager)
             return std::nullopt;
         for (const Found& f : ui.windows())
-            if (f.top == manager && isType(*f.window, "TreeGridAuto"))
+            if (f.top == manager && memberOf(*f.window, "cells"))
                 return f;
         return std::nullopt;
     }
@@ -50,6 +50,14 @@ protected:
         if (const std::optional<Found> grid = managerGrid(ui))
             for (const JsonValue& cell : arrayOf(*grid->window, "cells"))
                 out.push_back(textOf(cell, "text"));
+        return out;
+    }
+    std::string shownRows()
+    {
+        std::string out;
+        if (const std::optional<Ui> ui = program.ask())
+            for (const std::string& row : rows(*ui))
+                out += "\"" + row + "\" ";
         return out;
     }
     static const JsonValue* rowCell(const Ui& ui, const std::string& text)
@@ -71,8 +79,18 @@ protected:
                                       << program.lastSeen();
         return clickOn(*button, "the manager's " + label);
     }
-    // Import, the file's path typed into the file chooser and Return.
-    void importFile(const std::filesystem::path& file)
+    // Whether the file chooser's location field shows the text.
+    static bool chooserShows(const Ui& ui, const std::string& text)
+    {
+        for (const JsonValue& native : ui.nativeWindows())
+            for (const JsonValue& widget : arrayOf(native, "widgets"))
+                if (textOf(widget, "text") == text)
+                    return true;
+        return false;
+    }
+    // Import, the file's path typed into the file chooser (again, as a
+    // person does, when the field did not take it all) and Return.
+    void chooseInImport(const std::filesystem::path& file)
     {
         ASSERT_TRUE(clickManagerButton("Import"));
         std::optional<Ui> ui =
@@ -80,13 +98,33 @@ protected:
         ASSERT_TRUE(ui) << "Import showed no file chooser\n" << program.lastSeen();
         if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))
             program.focus(window);
-        pause(500);
-        ASSERT_TRUE(program.input().type(file.string()));
+        pause(800);
+        const std::string path = file.string();
+        bool typed = false;
+        for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+            if (attempt > 0) {
+                ASSERT_TRUE(program.input().key("ctrl+a"));
+                ASSERT_TRUE(program.input().key("BackSpace"));
+                pause(300);
+            }
+            ASSERT_TRUE(program.input().type(path));
+            typed = bool(program.waitFor(
+                [&](const Ui& now) { return chooserShows(now, path); }, seconds(10)));
+        }
+        ASSERT_TRUE(typed) << "the file chooser did not take the path\n" << program.lastSeen();
         pause(300);
         ASSERT_TRUE(program.input().key("Return"));
-        ASSERT_TRUE(program.waitFor([](const Ui& now) { return now.nativeWindows().empty(); },
-                                    seconds(60)))
-            << "the file chooser stayed\n" << program.lastSeen();
+    }
+    void importFile(const std::filesystem::path& file, std::size_t rowsAfter)
+    {
+        chooseInImport(file);
+        ASSERT_TRUE(program.waitFor(
+            [&](const Ui& now) {
+                return now.nativeWindows().empty() && rows(now).size() == rowsAfter;
+            },
+            seconds(60)))
+            << "importing " << file.filename() << " gave no row: " << shownRows() << "\n"
+            << program.lastSeen();
     }
     // Selects one row of the manager's tree with a click, then presses on
     // it, moves the pointer in small steps onto the middle of another row
@@ -159,8 +197,8 @@ TEST_F(WizardTreeWalkTest, TheManagerBuildsTheTreeAndTheWizardsMenuRunsIt)
     ASSERT_TRUE(ui) << "Manage Wizards... showed no manager\n" << program.lastSeen();
     EXPECT_EQ(textOf(*ui->topOfType(kManager), "title"), "Wizard Manager");
     focusWindow(*ui->topOfType(kManager));
-    importFile(boost);
-    importFile(idle);
+    importFile(boost, 1);
+    importFile(idle, 2);
     ASSERT_TRUE(program.waitFor(
         [](const Ui& now) {
             return rows(now) == std::vector<std::string>{"Boost Check", "Idle Setup"};
@@ -168,15 +206,7 @@ TEST_F(WizardTreeWalkTest, TheManagerBuildsTheTreeAndTheWizardsMenuRunsIt)
         seconds(60)))
         << "the two files gave no two rows\n" << program.lastSeen();
 
-    ASSERT_TRUE(clickManagerButton("Import"));
-    ui = program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); }, seconds(60));
-    ASSERT_TRUE(ui) << "Import showed no file chooser\n" << program.lastSeen();
-    if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))
-        program.focus(window);
-    pause(500);
-    ASSERT_TRUE(program.input().type(copy.string()));
-    pause(300);
-    ASSERT_TRUE(program.input().key("Return"));
+    chooseInImport(copy);
     ui = program.waitFor(
         [](const Ui& now) {
             return now.nativeWindows().empty() && now.shows("A wizard with the same ID already exists.");

@@ -20,7 +20,7 @@ namespace {
 std::size_t countNodes(const txcore::UserWizardNode& node)
 {
     std::size_t count = 1;
-    for (const auto& child : node.children)
+    for (const auto& child : node.children())
         count += countNodes(*child);
     return count;
 }
@@ -64,14 +64,13 @@ void checkWizard(const korr::String& text)
         std::abort();
     txcore::UserWizardModel model;
     model.addWizard(wizard);
-    const txcore::UserWizardNode* found = model.findWizard(wizard->script_id);
-    if (!found || found->wizard != wizard)
+    if (!wizard->script_id.empty() && model.findWizard(wizard->script_id) != wizard)
         std::abort();
     txcore::UserWizardModel again;
     loadTree(again, savedTree(model));
-    if (again.root().children.size() != 1)
+    if (again.root().childCount() != 1 || !again.root().child(0)->value.wizard)
         std::abort();
-    const txcore::UserWizard& back = *again.root().children.front()->wizard;
+    const txcore::UserWizard& back = *again.root().child(0)->value.wizard;
     if (back.title != wizard->title || back.script_id != wizard->script_id ||
         back.steps.count() != wizard->steps.count())
         std::abort();

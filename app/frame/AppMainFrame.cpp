@@ -215,19 +215,21 @@ public:
                 (void)logging->appendChannel(name);
         }
     }
+    // The title of the layout's wizard with the id (a button's caption).
+    korr::String wizardName(const std::string& id) override
+    {
+        return wizardTitleOf(frame_.wizardModel_.get(), id);
+    }
+    std::vector<std::string> wizardIds() override
+    {
+        return findableWizardIds(frame_.wizardModel_.get());
+    }
     std::vector<std::string> commandIds() override
     {
         std::vector<std::string> ids;
         for (const CommandRow& row : commandTable())
             ids.emplace_back(row.id);
         return ids;
-    }
-    // The title of the layout's wizard with the id (a button's caption).
-    korr::String wizardName(const std::string& id) override
-    {
-        UserWizardModel* model = frame_.wizardModel_.get();
-        const UserWizardNode* node = model && !id.empty() ? model->findWizard(id) : nullptr;
-        return node && node->wizard ? node->wizard->title : korr::String();
     }
 
     korr::Signal<IViewSession*> changed;
@@ -616,6 +618,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
                                                  : WorkPageScriptMaker());
     wizardModel_->setHost(wizardHost_.get());
     connections_.push_back(wizardModel_->changed.connect(this, [this] { onWizardModelChanged(); }));
+    wizardTreeHook_ = installWizardTree(viewPickers_, *wizardModel_);
     step("construct", 11);
     // 12. The system's GUI font.
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));

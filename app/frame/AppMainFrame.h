@@ -827,6 +827,8 @@ private:
     // add commands pick maps, tables and channels in (shared with every
     // work page the frame makes).
     std::shared_ptr<ViewPickers> viewPickers_;
+    // The pickers' wizard tree from the wizard model; goes first.
+    std::shared_ptr<void> wizardTreeHook_;
     // The parameter lists' waveforms and scripts drive the running
     // simulator while the frame lives.
     std::shared_ptr<void> simulatedChannels_;

@@ -33,6 +33,7 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
 #include "app/wizards/UserWizardModel.h"
+#include "app/wizards/WizardMenu.h"
 #include "app/workspace/AddViews.h"
 #include "app/workspace/NavigationFrame.h"
 #include "app/workspace/PropertiesPanel.h"
@@ -460,7 +461,8 @@ void AppMainFrame::rebuildWizardsMenu()
     if (gw::Action* manage = actions_->find(cmd::wizardsManage))
         manage->addToMenu(*menus_.wizards);
     menus_.wizards->appendSeparator();
-    // The user wizard model lists its wizards here once it carries them.
+    if (wizardModel_)
+        BuildWizardMenu(*wizardModel_, *menus_.wizards);
 }
 
 void AppMainFrame::onWizardModelChanged()

@@ -142,11 +142,7 @@ korr::gui::wx::Action* FrameScriptHost::findAction(const korr::String& id)
 bool FrameScriptHost::runUserWizard(const korr::String& id)
 {
     UserWizardModel* model = host_.wizardModel();
-    UserWizardNode* node = model ? model->findWizard(id.toStdString()) : nullptr;
-    if (!node || !node->wizard)
-        return false;
-    node->wizard->run();
-    return true;
+    return model && model->runWizard(id.toStdString());
 }
 
 korr::ISettings* FrameScriptHost::settings()

@@ -8,8 +8,14 @@
 #include "app/layout_model/LayoutModel.h"
 #include "app/layout_model/LayoutObjectRef.h"
 #include "app/workspace/panels/LayoutHierarchyPanel.h"
+#include "app/workspace/ViewPickers.h"
+#include "app/wizards/UserWizard.h"
 #include "app/wizards/UserWizardManagerDialog.h"
 #include "app/wizards/UserWizardModel.h"
+
+#include "core/foundation/base/GuardedObject.h"
+
+#include <algorithm>
 
 #include <wx/weakref.h>
 
@@ -104,6 +110,47 @@ std::shared_ptr<void> registerWizardWindows()
         AppMainFrame::registerWindow(cmd::wizardsManage, AppMainFrame::SecondCall::SingleFlashed,
                                      nullptr);
     });
+}
+
+std::shared_ptr<void> installWizardTree(const std::shared_ptr<ViewPickers>& held,
+                                        UserWizardModel& model)
+{
+    if (!held)
+        return nullptr;
+    ViewPickers& pickers = *held;
+    const korr::GuardedPtr<UserWizardModel> live(&model);
+    auto before = pickers.wizardTree;
+    pickers.wizardTree = [live]() -> Views::WizardTree {
+        UserWizardModel* tree = live.get();
+        if (!tree)
+            return {};
+        Views::WizardTree out;
+        out.model = tree;
+        out.wizardId = [live](const korr::ModelIndex& row) {
+            UserWizardModel* m = live.get();
+            UserWizardNode* node = m && !row.isRoot() ? m->node(row) : nullptr;
+            return node && node->value.wizard ? node->value.wizard->script_id : std::string();
+        };
+        return out;
+    };
+    return std::shared_ptr<void>(nullptr, [held, before](void*) { held->wizardTree = before; });
+}
+
+korr::String wizardTitleOf(const UserWizardModel* model, const std::string& id)
+{
+    const std::shared_ptr<UserWizard> wizard = model ? model->findWizard(id) : nullptr;
+    return wizard ? wizard->title : korr::String();
+}
+
+std::vector<std::string> findableWizardIds(const UserWizardModel* model)
+{
+    std::vector<std::string> ids;
+    if (!model)
+        return ids;
+    for (const auto& entry : model->idIndex())
+        ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 } // namespace txcore

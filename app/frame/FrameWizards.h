@@ -3,15 +3,23 @@
 // wizard model (its window, its view services and page scripts, the open
 // session, the user settings, saving the working layout that carries the
 // wizards, the action table's ids, and running an action for a wizard's
-// window), and the Wizards menu's "Manage Wizards..." window, which
-// start-up registers. Main thread only.
+// window), the Wizards menu's "Manage Wizards..." window, which start-up
+// registers, and what the work pages learn of the wizards from the model
+// (the wizard tree the chooser lists, a wizard's name, the ids a button can
+// run). Main thread only.
 #include "app/wizards/IUserWizardHost.h"
 
+#include "core/foundation/base/String.h"
+
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace txcore {
 
 class AppMainFrame;
+class UserWizardModel;
+struct ViewPickers;
 
 // `scripts` makes the runners of the wizards' page scripts (empty: none).
 std::unique_ptr<IUserWizardHost> makeFrameWizardHost(AppMainFrame& frame,
@@ -20,5 +28,14 @@ std::unique_ptr<IUserWizardHost> makeFrameWizardHost(AppMainFrame& frame,
 // Registers the manager window of "Manage Wizards..."; the guard takes it
 // back.
 std::shared_ptr<void> registerWizardWindows();
+
+// Gives the pickers' wizard chooser the model's tree (a folder row names no
+// wizard); the guard takes it back.
+std::shared_ptr<void> installWizardTree(const std::shared_ptr<ViewPickers>& pickers,
+                                        UserWizardModel& model);
+// The title of the wizard the id finds; empty without one (or a model).
+korr::String wizardTitleOf(const UserWizardModel* model, const std::string& id);
+// The ids that find a wizard, sorted.
+std::vector<std::string> findableWizardIds(const UserWizardModel* model);
 
 } // namespace txcore

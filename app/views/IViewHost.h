@@ -96,6 +96,9 @@ public:
     // The display name of the user wizard with the id; empty for an unknown
     // one (every one by default).
     virtual korr::String wizardName(const std::string& /*id*/) { return korr::String(); }
+    // The ids of the user wizards a button can run (as "wizard/" and the
+    // id), each once; none by default.
+    virtual std::vector<std::string> wizardIds() { return {}; }
 
     // The external-controller link of an ECU object (the dial's "Link to
     // controller..."): whether the program has the dialog (none by default,

@@ -450,7 +450,7 @@ void UserWizardUI::configure()
     fillStepChooser();
     (void)gotoStep(current);
     if (UserWizardModel* model = UserWizardModel::instance())
-        model->changed();
+        model->emitReset();
     layoutChanged();
 }
 

@@ -33,26 +33,26 @@ void UserWizardImportRun::importFile(const korr::String& path)
 {
     try {
         std::shared_ptr<UserWizard> wizard = UserWizard::loadFile(path);
-        UserWizardNode* existing = model_.findWizard(wizard->script_id);
+        const std::shared_ptr<UserWizard> existing = model_.findWizard(wizard->script_id);
         if (!existing) {
-            model_.addWizard(std::move(wizard));
+            add(std::move(wizard));
             return;
         }
         UserWizardImportDecision decision = decision_;
         if (decision == UserWizardImportDecision::Ask) {
-            const IUserWizardImportPrompts::Answer answer = prompts_.askConflict(
-                existing->wizard->title, korr::String::fromUtf8(wizard->script_id));
+            const IUserWizardImportPrompts::Answer answer =
+                prompts_.askConflict(existing->title, korr::String::fromUtf8(wizard->script_id));
             decision = answer.decision;
             if (answer.applyToAll || decision == UserWizardImportDecision::Cancel)
                 decision_ = decision;
         }
         switch (decision) {
         case UserWizardImportDecision::Replace:
-            model_.removeNode(existing);
-            model_.addWizard(std::move(wizard));
+            model_.removeNode(model_.nodeOfWizard(existing.get()));
+            add(std::move(wizard));
             break;
         case UserWizardImportDecision::Continue:
-            model_.addWizard(std::move(wizard));
+            add(std::move(wizard));
             break;
         case UserWizardImportDecision::Ask:
         case UserWizardImportDecision::Skip:
@@ -64,7 +64,21 @@ void UserWizardImportRun::importFile(const korr::String& path)
     } catch (const std::exception& error) {
         prompts_.showError(korr::String(korr::translate("An error occurred: ")) +
                            korr::String::fromUtf8(error.what()));
+    } catch (...) {
+        prompts_.showError(korr::String(korr::translate("An error occurred: ")) +
+                           korr::String(korr::translate("Unspecified Exception")));
     }
+}
+
+void UserWizardImportRun::add(std::shared_ptr<UserWizard> wizard)
+{
+    // The folder may have gone with a replaced wizard's removal.
+    UserWizardNode* folder = target_.get();
+    if (folder && !folder->isWithin(model_.topNode()))
+        folder = nullptr;
+    UserWizardNode* node = model_.addWizard(std::move(wizard), folder);
+    if (added)
+        added(node);
 }
 
 IUserWizardImportPrompts::Answer
@@ -112,7 +126,8 @@ void WxUserWizardImportPrompts::showError(const korr::String& text)
     korr::gui::wx::AppMessageBox(text, wxOK | wxICON_INFORMATION, parent_);
 }
 
-void importUserWizards(wxWindow* parent, UserWizardModel& model, korr::Settings& settings)
+void importUserWizards(wxWindow* parent, UserWizardModel& model, korr::Settings& settings,
+                       UserWizardNode* folder, const std::function<void(UserWizardNode*)>& added)
 {
     const korr::String kind(L"wizards");
     korr::gui::wx::FileDialog dialog(
@@ -130,6 +145,8 @@ void importUserWizards(wxWindow* parent, UserWizardModel& model, korr::Settings&
         paths.emplace_back(path);
     WxUserWizardImportPrompts prompts(parent);
     UserWizardImportRun run(model, prompts);
+    run.setTargetFolder(folder);
+    run.added = added;
     run.importFiles(paths);
 }
 
@@ -137,9 +154,8 @@ UserWizardManagerButtons userWizardManagerButtons(const std::vector<UserWizardSe
 {
     UserWizardManagerButtons buttons;
     buttons.remove = !rows.empty();
-    const bool oneWizard = rows.size() == 1 && rows.front().isWizard;
-    buttons.configure = oneWizard;
-    buttons.edit = oneWizard && rows.front().hasScript;
+    buttons.configure = rows.size() == 1;
+    buttons.edit = rows.size() == 1 && rows.front().isWizard;
     buttons.run = buttons.edit;
     return buttons;
 }

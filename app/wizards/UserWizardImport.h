@@ -3,12 +3,17 @@
 // manager's buttons that depend on the tree's selection.
 //
 // An import run goes through the chosen files in order. A wizard whose script
-// id is new is added at the top level. One whose id is already in the tree
+// id is new is added to the run's target folder (the top level without one). One whose id is already in the tree
 // is decided by the question of the run's prompt (Replace, Skip, Continue,
 // Cancel, with "Apply to all similar items"); a ticked box keeps the answer
 // for the rest of the run, and Cancel always ends it. A file that cannot be
 // read is reported and the run goes on. Main thread only.
+#include "app/wizards/UserWizardModel.h"
+
 #include "core/foundation/base/String.h"
+
+#include <functional>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -21,7 +26,7 @@ class wxWindow;
 
 namespace txcore {
 
-class UserWizardModel;
+class UserWizard;
 
 enum class UserWizardImportDecision
 {
@@ -61,8 +66,17 @@ public:
 
     UserWizardImportDecision decision() const { return decision_; }
 
+    // Where new and replacing wizards go (null: the top level); a folder
+    // that leaves the tree meanwhile counts as none.
+    void setTargetFolder(UserWizardNode* folder) { target_ = folder; }
+    // Told of every wizard node the run adds.
+    std::function<void(UserWizardNode*)> added;
+
 private:
+    void add(std::shared_ptr<UserWizard> wizard);
+
     UserWizardModel& model_;
+    korr::RCPtr<UserWizardNode> target_;
     IUserWizardImportPrompts& prompts_;
     UserWizardImportDecision decision_ = UserWizardImportDecision::Ask;
 };
@@ -87,14 +101,16 @@ private:
 // The manager's "Import" button: the file dialog "Import Wizard" (several
 // existing files, the wizard filter) starting in the folder stored under
 // "wizards" in `settings`; on OK that folder becomes the chosen files' one and
-// the files are imported with the task-dialog prompts.
-void importUserWizards(wxWindow* parent, UserWizardModel& model, korr::Settings& settings);
+// the files are imported with the task-dialog prompts into `folder` (null:
+// the top level); `added` hears of each wizard node added.
+void importUserWizards(wxWindow* parent, UserWizardModel& model, korr::Settings& settings,
+                       UserWizardNode* folder = nullptr,
+                       const std::function<void(UserWizardNode*)>& added = {});
 
 // One selected row of the manager's tree, as the button rule sees it.
 struct UserWizardSelectedRow
 {
     bool isWizard = false;
-    bool hasScript = false;
 };
 
 struct UserWizardManagerButtons
@@ -105,8 +121,8 @@ struct UserWizardManagerButtons
     bool run = false;
 };
 
-// "Remove": at least one row; "Configure": exactly one wizard; "Edit" and
-// "Run": exactly one wizard that has a script.
+// "Remove": at least one row; "Configure": exactly one row (a folder is
+// renamed); "Edit" and "Run": exactly one row, a wizard.
 UserWizardManagerButtons userWizardManagerButtons(const std::vector<UserWizardSelectedRow>& rows);
 
 } // namespace txcore

@@ -11,10 +11,10 @@ using korr::String;
 korr::Variant wizardIconForId(const std::string& id)
 {
     UserWizardModel* model = UserWizardModel::instance();
-    UserWizardNode* node = model && !id.empty() ? model->findWizard(id) : nullptr;
-    if (!node || !node->wizard || node->wizard->icon.isEmpty())
+    const std::shared_ptr<UserWizard> wizard = model && !id.empty() ? model->findWizard(id) : nullptr;
+    if (!wizard || wizard->icon.isEmpty())
         return korr::Variant();
-    return korr::Variant(node->wizard->icon);
+    return korr::Variant(wizard->icon);
 }
 
 WizardListItemTraits::WizardListItemTraits()
@@ -58,8 +58,8 @@ indexedWizards(UserWizardModel& model)
     for (const std::string& id : ids) {
         if (id.empty())
             continue;
-        if (UserWizardNode* node = model.findWizard(id); node && node->wizard)
-            out.emplace_back(id, node->wizard);
+        if (std::shared_ptr<UserWizard> wizard = model.findWizard(id))
+            out.emplace_back(id, wizard);
     }
     return out;
 }
@@ -67,10 +67,10 @@ indexedWizards(UserWizardModel& model)
 bool runWizardById(const std::string& id)
 {
     UserWizardModel* model = UserWizardModel::instance();
-    UserWizardNode* node = model && !id.empty() ? model->findWizard(id) : nullptr;
-    if (!node || !node->wizard)
+    const std::shared_ptr<UserWizard> wizard = model && !id.empty() ? model->findWizard(id) : nullptr;
+    if (!wizard)
         return false;
-    node->wizard->run();
+    wizard->run();
     return true;
 }
 

@@ -101,9 +101,9 @@ void WizardListView::setItems(const std::vector<std::string>& ids)
     std::vector<WizardListItem> made;
     UserWizardModel* model = UserWizardModel::instance();
     for (const std::string& id : items_) {
-        UserWizardNode* node = model && !id.empty() ? model->findWizard(id) : nullptr;
-        if (node && node->wizard && !node->wizard->title.empty())
-            made.push_back(WizardListItem{node->wizard->title, id});
+        const std::shared_ptr<UserWizard> wizard = model && !id.empty() ? model->findWizard(id) : nullptr;
+        if (wizard && !wizard->title.empty())
+            made.push_back(WizardListItem{wizard->title, id});
     }
     rows_.setRows(made);
     rebuildIdSet();
@@ -115,8 +115,8 @@ void WizardListView::addIds(const std::vector<std::string>& ids)
     for (const std::string& id : ids) {
         if (idSet_.count(id))
             continue;
-        UserWizardNode* node = model && !id.empty() ? model->findWizard(id) : nullptr;
-        rows_.append(WizardListItem{node && node->wizard ? node->wizard->title : String(), id});
+        const std::shared_ptr<UserWizard> wizard = model && !id.empty() ? model->findWizard(id) : nullptr;
+        rows_.append(WizardListItem{wizard ? wizard->title : String(), id});
         idSet_.insert(id);
     }
     rebuildItems();
@@ -375,10 +375,10 @@ void WizardView::rebuild()
 {
     teardown();
     UserWizardModel* model = UserWizardModel::instance();
-    UserWizardNode* node = model && !wizardId_.empty() ? model->findWizard(wizardId_) : nullptr;
-    if (node && node->wizard) {
-        shownTitle_ = node->wizard->title;
-        runner_ = std::make_unique<UserWizardUI>(node->wizard, UserWizardMode::RunInView);
+    const std::shared_ptr<UserWizard> wizard = model && !wizardId_.empty() ? model->findWizard(wizardId_) : nullptr;
+    if (wizard) {
+        shownTitle_ = wizard->title;
+        runner_ = std::make_unique<UserWizardUI>(wizard, UserWizardMode::RunInView);
         IUserWizardHost* host = userWizardHost();
         runner_->create(this, host ? host->wizardViewServices() : ViewServices{},
                         host ? host->wizardPageScripts() : WorkPageScriptMaker{});

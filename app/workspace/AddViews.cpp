@@ -238,10 +238,11 @@ bool runAddView(WorkPage& page, std::string_view operation, String* why)
     case Input::Objects:
         return addObjectViews(pickers, op->objects, session, &page, false, &page, why);
     case Input::Button: {
-        // The Add Button dialog offers the host's commands (none without a
-        // host).
+        // The Add Button dialog offers the host's wizards and commands (none
+        // without a host).
         IViewHost* host = page.viewServices().host;
-        return page.addButton({}, host ? host->commandIds() : std::vector<std::string>{}, why);
+        return page.addButton(host ? host->wizardIds() : std::vector<std::string>{},
+                              host ? host->commandIds() : std::vector<std::string>{}, why);
     }
     case Input::Wizard:
         if (!pickers.wizardTree) {

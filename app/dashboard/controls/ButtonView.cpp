@@ -327,6 +327,11 @@ void ButtonView::defineProperties(korr::PropertyModel& model)
         IViewHost* host = v ? v->viewHost() : nullptr;
         return host ? host->commandIds() : std::vector<std::string>();
     };
+    actionPolicy.wizardIds = [reach] {
+        ButtonView* v = reach();
+        IViewHost* host = v ? v->viewHost() : nullptr;
+        return host ? host->wizardIds() : std::vector<std::string>();
+    };
     auto action = korr::makeProperty(
         actionPolicy,
         describeProperty(String("action"), translate(String("Action")),

@@ -41,6 +41,8 @@
 #include "app/wizards/UserWizardDialog.h"
 #include "app/wizards/UserWizardModel.h"
 #include "app/wizards/UserWizardUI.h"
+#include "app/views/IViewHost.h"
+#include "app/workspace/ViewPickers.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
@@ -321,6 +323,48 @@ TEST_F(AppMainFrameTest, TheMenuBarHoldsItsElevenMenusInTheirOrder)
     korr::testing::pumpEvents();
     EXPECT_EQ(frame->wizardsMenuRebuilds(), before + 1);
     EXPECT_EQ(menus.wizards->GetMenuItemCount(), 2u);
+
+    // Five changes of the wizard tree: one rebuild, the wizards after the
+    // separator, a folder's as its submenu.
+    txcore::UserWizardModel* model = txcore::UserWizardModel::instance();
+    ASSERT_NE(model, nullptr);
+    const auto made = [](const char* title, const char* id) {
+        auto wizard = std::make_shared<txcore::UserWizard>();
+        wizard->title = korr::String(title);
+        wizard->script_id = id;
+        return wizard;
+    };
+    txcore::UserWizardNode* setup = model->addFolder(korr::String("Setup"));
+    model->addWizard(made("Idle", "idle"), setup);
+    model->addFolder(korr::String("Empty"));
+    model->addWizard(made("Boost", "boost"));
+    model->addWizard(made("Lambda", "lambda"));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(frame->wizardsMenuRebuilds(), before + 2);
+    ASSERT_EQ(menus.wizards->GetMenuItemCount(), 5u);
+    EXPECT_EQ(menus.wizards->FindItemByPosition(0)->GetId(),
+              actions.find("actions/wizardsManage")->id());
+    EXPECT_TRUE(menus.wizards->FindItemByPosition(1)->IsSeparator());
+    wxMenuItem* folder = menus.wizards->FindItemByPosition(2);
+    ASSERT_NE(folder->GetSubMenu(), nullptr);
+    EXPECT_EQ(folder->GetItemLabelText().utf8_string(), "Setup");
+    EXPECT_EQ(folder->GetSubMenu()->FindItemByPosition(0)->GetItemLabelText().utf8_string(), "Idle");
+    EXPECT_EQ(menus.wizards->FindItemByPosition(3)->GetItemLabelText().utf8_string(), "Boost");
+    EXPECT_EQ(menus.wizards->FindItemByPosition(4)->GetItemLabelText().utf8_string(), "Lambda");
+
+    // What the work pages learn of the wizards from the tree.
+    ASSERT_TRUE(frame->viewPickers() && frame->viewPickers()->wizardTree);
+    const txcore::Views::WizardTree tree = frame->viewPickers()->wizardTree();
+    EXPECT_EQ(tree.model, model);
+    EXPECT_EQ(tree.wizardId(model->indexOf(setup->child(0))), "idle");
+    EXPECT_EQ(tree.wizardId(model->indexOf(setup)), "");
+    txcore::IViewHost* host = frame->viewServices().host;
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->wizardName("boost"), korr::String("Boost"));
+    EXPECT_EQ(host->wizardName("absent"), korr::String());
+    EXPECT_EQ(host->wizardIds(), (std::vector<std::string>{"boost", "idle", "lambda"}));
+    model->clearTree();
+    korr::testing::pumpEvents();
 }
 
 TEST_F(AppMainFrameTest, TheUpdateTestEndsTheHelpMenuOnlyWithItsVariableSet)

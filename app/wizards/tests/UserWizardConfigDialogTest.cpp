@@ -1,8 +1,7 @@
-// The configuration dialog of a user wizard and the least wizard manager.
+// The configuration dialog of a user wizard.
 #include "app/wizards/UserWizard.h"
 #include "app/wizards/UserWizardConfigDialog.h"
 #include "app/wizards/UserWizardDialog.h"
-#include "app/wizards/UserWizardManagerDialog.h"
 #include "app/wizards/UserWizardModel.h"
 
 #include "core/runtime/settings/Settings.h"
@@ -14,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
-#include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/tglbtn.h>
 
@@ -125,55 +123,6 @@ TEST_F(ConfigDialogTest, AStepIsAddedByNameAndAnEmptyNameAddsNothing)
     EXPECT_EQ(dialog.steps().at(0).script_id, "step_one");
     EXPECT_TRUE(dialog.steps().at(0).prev.empty());
     EXPECT_TRUE(dialog.steps().at(0).show_in_list);
-}
-
-class ManagerTest : public ConfigDialogTest
-{
-protected:
-    void TearDown() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (dynamic_cast<UserWizardDialog*>(window) ||
-                dynamic_cast<UserWizardManagerDialog*>(window))
-                window->Destroy();
-        korr::testing::runPendingCalls();
-    }
-    korr::MemorySettings store_;
-    const korr::UserSettingsAccessorHook::Scope accessor_{
-        [this]() -> korr::ISettings* { return &store_; }};
-    UserWizardModel model_;
-};
-
-TEST_F(ManagerTest, AddWizardOpensTheEditorAndTheButtonsFollowTheSelection)
-{
-    auto* manager = new UserWizardManagerDialog(nullptr, model_);
-    EXPECT_FALSE(manager->editButton()->IsEnabled());
-    EXPECT_FALSE(manager->removeButton()->IsEnabled());
-    // Cancel adds nothing.
-    manager->runConfigDialog = [](UserWizardConfigDialog&) { return 5101; };
-    manager->addWizard();
-    EXPECT_TRUE(model_.isEmpty());
-    manager->runConfigDialog = [](UserWizardConfigDialog& dialog) {
-        dialog.titleEdit()->SetValue(String("Boost Check"));
-        return 5100;
-    };
-    manager->addWizard();
-    ASSERT_NE(model_.findWizard("boost_check"), nullptr);
-    EXPECT_EQ(manager->list()->GetCount(), 1u);
-    EXPECT_EQ(manager->list()->GetString(0).utf8_string(), "Boost Check (boost_check)");
-    EXPECT_TRUE(manager->editButton()->IsEnabled());
-    EXPECT_TRUE(manager->runButton()->IsEnabled());
-    const auto wizard = model_.findWizard("boost_check")->wizard;
-    ASSERT_NE(wizard->window(UserWizardMode::EditInDialog), nullptr);
-    EXPECT_EQ(wizard->window(UserWizardMode::EditInDialog)->GetTitle().utf8_string(),
-              "Editing Wizard: Boost Check (boost_check)");
-
-    manager->runWizard();
-    EXPECT_NE(wizard->window(UserWizardMode::RunInDialog), nullptr);
-    manager->removeWizard();
-    EXPECT_TRUE(model_.isEmpty());
-    EXPECT_EQ(manager->list()->GetCount(), 0u);
-    EXPECT_FALSE(manager->runButton()->IsEnabled());
 }
 
 } // namespace

@@ -64,9 +64,9 @@ std::string saved(UserWizardModel& model)
 std::vector<std::string> titles(const UserWizardModel& model)
 {
     std::vector<std::string> out;
-    for (const auto& child : model.root().children)
-        if (child->wizard)
-            out.push_back(child->wizard->title.toStdString());
+    for (const auto& child : model.root().children())
+        if (child->value.wizard)
+            out.push_back(child->value.wizard->title.toStdString());
     return out;
 }
 
@@ -176,7 +176,8 @@ TEST_F(UserWizardImportTest, AnImportedWizardIsStoredWholeAfterTheFolders)
         serializeWizardTree(layout, model_);
     }
     ASSERT_NE(model_.findWizard("inner"), nullptr);
-    EXPECT_EQ(model_.findWizard("inner")->parent->name.toStdString(), "Setup");
+    EXPECT_EQ(model_.nodeOfWizard(model_.findWizard("inner").get())->parent()->value.name,
+              korr::String(L"Setup"));
     EXPECT_EQ(model_.findWizard("absent"), nullptr);
 
     UserWizardImportRun run(model_, prompts_);
@@ -193,8 +194,8 @@ TEST_F(UserWizardImportTest, AnImportedWizardIsStoredWholeAfterTheFolders)
     // Replacing an inner wizard takes it out of its folder.
     prompts_.answers = {{Decision::Replace, false}};
     run.importFile(file("inner.korrwizard", wizardXml("Inner 2", "inner")));
-    EXPECT_TRUE(model_.root().children.front()->children.empty());
-    EXPECT_EQ(model_.findWizard("inner")->wizard->title.toStdString(), "Inner 2");
+    EXPECT_FALSE(model_.root().child(0)->hasChildren());
+    EXPECT_EQ(model_.findWizard("inner")->title.toStdString(), "Inner 2");
 }
 
 TEST(UserWizardImportPromptTest, TheQuestionOffersTheThreeChoicesAndTheBox)
@@ -244,10 +245,10 @@ TEST(UserWizardManagerButtonsTest, FollowTheSelection)
     };
     const Case cases[] = {
         {"nothing", {}, false, false, false},
-        {"a folder", {{false, false}}, true, false, false},
-        {"a wizard without script", {{true, false}}, true, true, false},
-        {"a wizard with script", {{true, true}}, true, true, true},
-        {"two wizards", {{true, true}, {true, true}}, true, false, false},
+        {"a folder", {{false}}, true, true, false},
+        {"a wizard", {{true}}, true, true, true},
+        {"two wizards", {{true}, {true}}, true, false, false},
+        {"a folder and a wizard", {{false}, {true}}, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -206,7 +206,7 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
     ASSERT_TRUE(ui) << "Manage Wizards... showed no manager\n" << program.lastSeen();
     focusWindow(*ui->topOfType("UserWizardManagerDialog"));
     drawnScreenshot("wizard-1-manager");
-    ASSERT_TRUE(clickButton("UserWizardManagerDialog", "Manage Wizards", "Button", "Add Wizard"));
+    ASSERT_TRUE(clickButton("UserWizardManagerDialog", "Wizard Manager", "Button", "Add Wizard"));
     ui = waitForWindow("UserWizardConfigDialog", seconds(60));
     ASSERT_TRUE(ui) << "Add Wizard showed no configuration dialog\n" << program.lastSeen();
     const JsonValue* config = topTitled(*ui, "UserWizardConfigDialog", "New Wizard");
@@ -562,7 +562,7 @@ TEST_F(WizardWalkTest, AWizardIsMadeEditedRunExportedAndRunByAButton)
         seconds(30)))
         << "the manager did not come up\n" << program.lastSeen();
     focusWindow(*program.ask()->topOfType("UserWizardManagerDialog"));
-    ASSERT_TRUE(clickButton("UserWizardManagerDialog", "Manage Wizards", "Button", "Import"));
+    ASSERT_TRUE(clickButton("UserWizardManagerDialog", "Wizard Manager", "Button", "Import"));
     ui = program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); }, seconds(60));
     ASSERT_TRUE(ui) << "Import showed no file chooser\n" << program.lastSeen();
     if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))

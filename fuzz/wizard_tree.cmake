@@ -1,0 +1,1 @@
+korr_fuzzer(wizard_tree DEPS app_wizards core_foundation_archivexml)

@@ -24,6 +24,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 
 #include <functional>
@@ -466,6 +467,32 @@ TEST_F(ManagerDialogTest, HandlersDoNothingOnceTheModelHasGone)
     manager->onRun();
     EXPECT_EQ(boxes, 0);
     manager->Destroy();
+}
+
+} // namespace
+} // namespace txcore
+
+namespace txcore {
+namespace {
+
+// The manager has no close button: Escape closes it, another key does not.
+TEST_F(ManagerDialogTest, EscapeClosesTheManager)
+{
+    manager_->Show();
+    wxWeakRef<wxWindow> alive(manager_);
+    const auto press = [&](int code) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = code;
+        key.SetEventObject(manager_);
+        manager_->ProcessWindowEvent(key);
+        korr::testing::runPendingCalls();
+        wxTheApp->ProcessIdle();
+    };
+    press('A');
+    ASSERT_TRUE(alive.get());
+    EXPECT_TRUE(manager_->IsShown());
+    press(WXK_ESCAPE);
+    EXPECT_TRUE(!alive.get() || !alive->IsShown());
 }
 
 } // namespace

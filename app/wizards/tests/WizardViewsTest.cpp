@@ -121,10 +121,10 @@ protected:
     }
     void TearDown() override
     {
-        for (UserWizardNode* node : {model.findWizard("idle"), model.findWizard("boost"),
-                                     model.findWizard("fuel")})
-            if (node && node->wizard)
-                if (UserWizardDialog* open = node->wizard->window(UserWizardMode::RunInDialog))
+        for (const std::shared_ptr<UserWizard>& wizard :
+             {model.findWizard("idle"), model.findWizard("boost"), model.findWizard("fuel")})
+            if (wizard)
+                if (UserWizardDialog* open = wizard->window(UserWizardMode::RunInDialog))
                     open->Destroy();
         frame->Destroy();
         wxTheApp->ProcessIdle();
@@ -146,8 +146,8 @@ protected:
 
     bool runs(const char* id)
     {
-        UserWizardNode* node = model.findWizard(id);
-        return node && node->wizard->window(UserWizardMode::RunInDialog) != nullptr;
+        const std::shared_ptr<UserWizard> wizard = model.findWizard(id);
+        return wizard && wizard->window(UserWizardMode::RunInDialog) != nullptr;
     }
 
     static std::vector<std::string> shownTitles(WizardListView& view)
@@ -329,7 +329,7 @@ TEST_F(WizardViewsTest, EnterRunsOnceOnReleaseAfterAPressOnTheList)
     for (const Case& c : cases) {
         for (const auto& [type, code] : c.keys)
             key(grid, type, code);
-        UserWizardDialog* open = model.findWizard("idle")->wizard->window(UserWizardMode::RunInDialog);
+        UserWizardDialog* open = model.findWizard("idle")->window(UserWizardMode::RunInDialog);
         EXPECT_EQ(open != nullptr, c.runs) << c.what;
         if (open)
             open->Destroy();
@@ -341,7 +341,7 @@ TEST_F(WizardViewsTest, EnterRunsOnceOnReleaseAfterAPressOnTheList)
     for (int i = 0; i < 3; ++i)
         key(grid, wxEVT_KEY_DOWN, WXK_RETURN);
     key(grid, wxEVT_KEY_UP, WXK_RETURN);
-    if (UserWizardDialog* open = model.findWizard("idle")->wizard->window(UserWizardMode::RunInDialog)) {
+    if (UserWizardDialog* open = model.findWizard("idle")->window(UserWizardMode::RunInDialog)) {
         ++opened;
         open->Destroy();
         wxTheApp->ProcessIdle();
@@ -526,12 +526,12 @@ TEST_F(WizardViewsTest, ARowKeepsItsTitleAndAsksTheModelForItsIcon)
 {
     auto* view = add<WizardListView>("addWizardListView");
     ASSERT_NE(view, nullptr);
-    model.findWizard("idle")->wizard->icon = gw::loadIcon("wizard.png");
+    model.findWizard("idle")->icon = gw::loadIcon("wizard.png");
     view->setItems({"idle"});
     korr::Model* shown = view->grid()->model();
     EXPECT_FALSE(shown->data(shown->index(0, 0), korr::ImageRole).isEmpty());
     // The wizard removed: the row stays with its title and without an icon.
-    model.removeNode(model.findWizard("idle"));
+    model.removeNode(model.nodeOfWizard(model.findWizard("idle").get()));
     EXPECT_EQ(shownTitles(*view), (std::vector<std::string>{"Idle"}));
     EXPECT_TRUE(shown->data(shown->index(0, 0), korr::ImageRole).isEmpty());
     view->grid()->selectRow(0);

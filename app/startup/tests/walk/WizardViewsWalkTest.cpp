@@ -227,10 +227,9 @@ void WizardViewsWalkTest::walk()
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ui = program.ask();
     ASSERT_TRUE(ui && ui->topOfType("UserWizardManagerDialog")) << program.lastSeen();
-    {
-        const JsonValue manager = *ui->topOfType("UserWizardManagerDialog");
-        ASSERT_TRUE(clickLabelled(manager, "Button", "Close", "the manager's Close"));
-    }
+    // The manager has no close button: Escape closes it.
+    focusWindow(*ui->topOfType("UserWizardManagerDialog"));
+    ASSERT_TRUE(program.input().key("Escape"));
     ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("UserWizardManagerDialog"); },
                                 seconds(30)));
 

@@ -499,28 +499,53 @@ TEST_F(IspWizardTest, RefusingTheSafetyQuestionAbortsOnTheErrorPage)
     EXPECT_EQ(w.pagePerformComms()->activeTransaction(), nullptr);
 }
 
-TEST_F(IspWizardTest, ProgramsTheUnitAndReadsItsCalibrationBack)
+TEST_F(IspWizardTest, ProgramsTheUnitWithTheChosenCalibration)
 {
-    IspWizard& w = make();
-    ASSERT_TRUE(choose(write("unit.fin", unitImage())));
-    w.pageSelectCal()->dontUploadRadio()->SetValue(true);
-    ASSERT_TRUE(w.goNext());
-    w.pageSelectSequence()->preClearCheck()->SetValue(false);
-    w.pageSelectSequence()->engineStoppedCheck()->SetValue(false);
-    w.pageSelectSequence()->updateSteps();
-    ASSERT_TRUE(w.goNext());
-    ASSERT_EQ(w.currentPage(), w.pagePerformComms());
-    txcore::IspPagePerformComms& perform = *w.pagePerformComms();
-    ASSERT_NE(perform.activeTransaction(), nullptr);
-    EXPECT_FALSE(mediator->isFirmwareProgrammingIdle());
-    const std::vector<String> titles = perform.chainTitles();
-    ASSERT_EQ(titles.size(), 4u);
-    EXPECT_EQ(titles[0], titles[2]); // the two connections
-    EXPECT_TRUE(
-        korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
-    EXPECT_EQ(perform.resultCode(), 0u) << perform.errorText();
-    EXPECT_EQ(w.currentPage(), w.pageSuccess());
-    EXPECT_TRUE(w.isLastPage());
+    struct Case
+    {
+        const char* what;
+        bool autoConvert;
+        bool preClear;
+        bool engineStopped;
+        std::size_t steps;
+    };
+    const Case cases[] = {
+        // connect, firmware, connect, read back
+        {"read back", false, false, false, 4},
+        // connect, engine, read, clear, firmware, connect, write converted;
+        // the unit is online from the run before.
+        {"converted", true, true, true, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IspWizard& w = make();
+        ASSERT_TRUE(choose(write("unit.fin", unitImage())));
+        if (c.autoConvert)
+            w.pageSelectCal()->autoConvertRadio()->SetValue(true);
+        else
+            w.pageSelectCal()->dontUploadRadio()->SetValue(true);
+        ASSERT_TRUE(w.goNext());
+        w.pageSelectSequence()->preClearCheck()->SetValue(c.preClear);
+        w.pageSelectSequence()->engineStoppedCheck()->SetValue(c.engineStopped);
+        w.pageSelectSequence()->updateSteps();
+        ASSERT_TRUE(w.goNext());
+        ASSERT_EQ(w.currentPage(), w.pagePerformComms());
+        txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+        ASSERT_NE(perform.activeTransaction(), nullptr);
+        EXPECT_FALSE(mediator->isFirmwareProgrammingIdle());
+        const std::vector<String> titles = perform.chainTitles();
+        ASSERT_EQ(titles.size(), c.steps);
+        EXPECT_TRUE(
+            korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
+        EXPECT_EQ(perform.resultCode(), 0u)
+            << perform.errorText() << mediator->errorText(perform.resultCode());
+        EXPECT_EQ(w.currentPage(), w.pageSuccess());
+        EXPECT_TRUE(w.isLastPage());
+        EXPECT_EQ(perform.converted(), c.autoConvert);
+        delete wizard;
+        wizard = nullptr;
+        korr::testing::pumpEvents();
+    }
 }
 
 } // namespace

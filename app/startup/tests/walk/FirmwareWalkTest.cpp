@@ -1,0 +1,257 @@
+// Programming the demo unit's firmware with real input alone. The
+// simulated unit takes a DEMO16 image as its in-system programming and
+// restarts on the installed definition of the ECU the image names.
+//
+// ECU > Program Firmware..., connected, a fuel map cell typed to 9.50 first:
+//   1. A file that starts as a calibration is typed into the firmware
+//      field: Next leads to the bad firmware page; Back.
+//   2. An image of a unit whose definition is not installed: the
+//      definition page; Back.
+//   3. The DEMO16 image: the title names DEMO16; Next leads to the
+//      calibration page; "Auto-convert Calibration in ECU" clicked, Next;
+//      the steps show "Program Converted Calibration"; Next.
+//   4. "No" to the safety question: the error page; Back to the steps and
+//      Next again, "Yes" this time, "Continue" on the ECU information; the
+//      working page runs to the success page.
+//   5. The typed cell survived the programming in the unit; Finish closes
+//      the wizard.
+// Each page is pictured as the walk passes it.
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/startup/tests/walk/UserWalkFixture.h"
+
+namespace userwalk {
+namespace {
+
+constexpr std::string_view kWizard = "IspWizard";
+
+class FirmwareWalkTest : public UserWalkFixture
+{
+protected:
+    // The labels the wizard shows, in the account's order.
+    static std::string pageTexts(const Ui& ui)
+    {
+        const JsonValue* top = ui.topOfType(kWizard);
+        std::string texts;
+        if (top)
+            for (const Found& f : ui.windows())
+                if (f.top == top && !rectOf(*f.window).empty())
+                    texts += textOf(*f.window, "label") + "\n";
+        return texts;
+    }
+    static bool wizardShows(const Ui& ui, const std::string& text)
+    {
+        return pageTexts(ui).find(text) != std::string::npos;
+    }
+    // A click on a shown control of the wizard with the label.
+    AssertionResult clickLabelled(const std::string& label)
+    {
+        const auto find = [&](const Ui& now) -> std::optional<Found> {
+            const JsonValue* top = now.topOfType(kWizard);
+            for (const Found& f : now.windows())
+                if (top && f.top == top && !rectOf(*f.window).empty() &&
+                    textOf(*f.window, "label") == label && flagOf(*f.window, "enabled"))
+                    return f;
+            return std::nullopt;
+        };
+        const std::optional<Ui> ui =
+            program.waitFor([&](const Ui& now) { return find(now).has_value(); }, seconds(30));
+        if (!ui)
+            return AssertionFailure() << "the wizard shows no enabled \"" << label << "\"\n"
+                                      << program.lastSeen();
+        return clickOn(*find(*ui), "the wizard's " + label);
+    }
+    // Next or Back, then the wizard's page has changed.
+    AssertionResult turn(const std::string& button)
+    {
+        const std::optional<Ui> ui = program.ask();
+        const std::string before = ui ? pageTexts(*ui) : std::string();
+        if (AssertionResult clicked = clickLabelled(button); !clicked)
+            return clicked;
+        if (!program.waitFor([&](const Ui& now) { return pageTexts(now) != before; }, seconds(30)))
+            return AssertionFailure() << button << " left the wizard on its page\n"
+                                      << program.lastSeen();
+        return AssertionSuccess();
+    }
+    // The path typed into the firmware field and Return.
+    AssertionResult typeFirmware(const fs::path& file)
+    {
+        std::optional<Ui> ui = program.ask();
+        const JsonValue* top = ui ? ui->topOfType(kWizard) : nullptr;
+        std::vector<Found> fields =
+            ui ? ui->findAll([](const JsonValue& w) { return isType(w, "TextEdit"); })
+               : std::vector<Found>();
+        fields.erase(std::remove_if(
+                         fields.begin(), fields.end(),
+                         [&](const Found& f) { return f.top != top || rectOf(*f.window).empty(); }),
+                     fields.end());
+        std::sort(fields.begin(), fields.end(), [](const Found& a, const Found& b) {
+            return rectOf(*a.window).y < rectOf(*b.window).y;
+        });
+        if (fields.empty())
+            return AssertionFailure() << "the firmware page has no field\n" << program.lastSeen();
+        if (AssertionResult clicked = clickOn(fields.front(), "the firmware field"); !clicked)
+            return clicked;
+        program.input().key("ctrl+a");
+        program.input().key("BackSpace");
+        program.input().type(file.string());
+        program.input().key("Return");
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* t = now.topOfType(kWizard);
+                    for (const Found& f : now.windows())
+                        if (t && f.top == t && isType(*f.window, "TextEdit") &&
+                            textOf(*f.window, "value") == file.string())
+                            return true;
+                    return false;
+                },
+                seconds(20)))
+            return AssertionFailure() << "the field does not show " << file << "\n"
+                                      << program.lastSeen();
+        return AssertionSuccess();
+    }
+    // A click on the button with the label of a top window other than the
+    // main frame and the wizard.
+    std::optional<Found> otherButton(const Ui& ui, const std::vector<std::string>& labels)
+    {
+        for (const JsonValue& top : ui.topWindows()) {
+            if (isType(top, kWizard) || isType(top, "AppMainFrame"))
+                continue;
+            for (const std::string& label : labels)
+                if (std::optional<Found> button = ui.findIn(top, "Button", label))
+                    return button;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
+{
+    const fs::path home = program.home();
+    const std::string demo = R"({"Name":"DEMO16","Version":"1.00"})";
+    const fs::path image = home / "DEMO16-update.fin";
+    korr::testing::writeFile(image, std::string(64, '\x5A') + demo + std::string(64, '\xA5'));
+    const fs::path calibrationLike = home / "not-firmware.fin";
+    korr::testing::writeFile(calibrationLike, "ZEPHRIN v2.00" + demo);
+    const fs::path other = home / "OTHER-1.00.fin";
+    korr::testing::writeFile(other, std::string(16, '\x5A') +
+                                        R"({"Name":"OTHER16","Version":"1.00"})" +
+                                        std::string(16, '\xA5'));
+
+    // ---- Connected, one cell typed ----
+    std::optional<Ui> ui = connect("firmware-0-");
+    ASSERT_TRUE(ui);
+    ui = waitForRest([&](const Ui& now) { return gridPlaces(fuelGrid(now)); }, seconds(60));
+    ASSERT_TRUE(ui) << "the Fuel page shows no grid at rest\n" << program.lastSeen();
+    const std::vector<int> base = fuelCells(*ui);
+    ASSERT_EQ(base.size(), map.cells);
+    ui = typeNinePointFiveInto(*ui, 3, 3, base);
+    ASSERT_TRUE(ui);
+    const std::vector<std::pair<int, int>> typed = changedCells(*ui, base);
+    ASSERT_EQ(typed.size(), 1u);
+
+    // ---- The wizard, and the pages a wrong file leads to ----
+    ASSERT_TRUE(chooseMenu({"ECU", "Program Firmware..."}));
+    ui = waitForWindow(kWizard, seconds(60));
+    ASSERT_TRUE(ui) << "the command showed no wizard\n" << program.lastSeen();
+    focusWindow(*ui->topOfType(kWizard));
+    EXPECT_EQ(textOf(*ui->topOfType(kWizard), "title"), "Program Firmware");
+    EXPECT_TRUE(wizardShows(*ui, "Select firmware file to upload:")) << pageTexts(*ui);
+    screenshot("firmware-1-select");
+
+    ASSERT_TRUE(typeFirmware(calibrationLike));
+    ASSERT_TRUE(turn("Next >"));
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(wizardShows(*ui, "The ECU name could not be found")) << pageTexts(*ui);
+    screenshot("firmware-2-bad-firmware");
+    ASSERT_TRUE(turn("< Back"));
+
+    ASSERT_TRUE(typeFirmware(other));
+    ASSERT_TRUE(turn("Next >"));
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(wizardShows(*ui, "OTHER16")) << pageTexts(*ui);
+    screenshot("firmware-3-definition");
+    ASSERT_TRUE(turn("< Back"));
+
+    // ---- The DEMO16 image, converting the unit's calibration ----
+    ASSERT_TRUE(typeFirmware(image));
+    EXPECT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* top = now.topOfType(kWizard);
+            return top && textOf(*top, "title") == "Program Firmware - DEMO16";
+        },
+        seconds(20)))
+        << program.lastSeen();
+    ASSERT_TRUE(turn("Next >"));
+    ASSERT_TRUE(clickLabelled("Auto-convert Calibration in ECU"));
+    screenshot("firmware-4-calibration");
+    ASSERT_TRUE(turn("Next >"));
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(wizardShows(*ui, "Program Converted Calibration")) << pageTexts(*ui);
+    screenshot("firmware-5-steps");
+
+    // ---- "No" to the safety question, then the run ----
+    ASSERT_TRUE(clickLabelled("Next >"));
+    ui = program.waitFor([&](const Ui& now) { return otherButton(now, {"No"}).has_value(); },
+                         seconds(30));
+    ASSERT_TRUE(ui) << "no safety question\n" << program.lastSeen();
+    screenshot("firmware-6-safety");
+    ASSERT_TRUE(clickOn(*otherButton(*ui, {"No"}), "No"));
+    ui = program.waitFor(
+        [](const Ui& now) { return wizardShows(now, "In System Programming failed."); },
+        seconds(30));
+    ASSERT_TRUE(ui) << "no error page\n" << program.lastSeen();
+    screenshot("firmware-7-aborted");
+    ASSERT_TRUE(turn("< Back"));
+    ASSERT_TRUE(clickLabelled("Next >"));
+
+    bool sawWorkingPage = false;
+    const auto done = [](const Ui& now) {
+        return wizardShows(now, "In System Programming was a success.") ||
+               wizardShows(now, "In System Programming failed.");
+    };
+    for (int answered = 0; answered < 8;) {
+        ui = program.waitFor(
+            [&](const Ui& now) {
+                return done(now) ||
+                       otherButton(now, {"Yes", "Continue", "I have reset the ECU"}).has_value();
+            },
+            seconds(240));
+        ASSERT_TRUE(ui) << "the programming did not end\n" << program.lastSeen();
+        if (done(*ui))
+            break;
+        if (!sawWorkingPage && wizardShows(*ui, "Running firmware upgrade procedure...")) {
+            screenshot("firmware-8-working");
+            sawWorkingPage = true;
+        }
+        ASSERT_TRUE(clickOn(*otherButton(*ui, {"Yes", "Continue", "I have reset the ECU"}),
+                            "the question's answer"));
+        ++answered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    screenshot("firmware-9-success");
+    ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
+
+    // ---- The typed cell is in the unit still ----
+    ui = program.waitFor([&](const Ui& now) { return changedCells(now, base) == typed; },
+                         seconds(60));
+    EXPECT_TRUE(ui) << "the typed cell did not survive the update\n" << program.lastSeen();
+    ASSERT_TRUE(clickLabelled("Finish"));
+    EXPECT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType(kWizard); }, seconds(60)))
+        << "Finish did not close the wizard\n"
+        << program.lastSeen();
+}
+
+} // namespace
+} // namespace userwalk

@@ -686,9 +686,11 @@ IspResultPage::IspResultPage(IspWizard* wizard) : TWizardPage(wizard) {}
 void IspResultPage::onEnter()
 {
     EcuMediator* mediator = owner()->mediator();
-    if (log_)
-        log_->ChangeValue(mediator ? statusMessagesText(mediator->statusMessages().messages())
-                                   : String());
+    if (!log_)
+        return;
+    log_->ChangeValue(mediator ? statusMessagesText(mediator->statusMessages().messages())
+                               : String());
+    log_->ShowPosition(log_->GetLastPosition());
 }
 
 IspPageSuccess::IspPageSuccess(IspWizard* wizard) : IspResultPage(wizard)

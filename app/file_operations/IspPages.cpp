@@ -644,6 +644,7 @@ IspPageSelectSequence::IspPageSelectSequence(IspWizard* wizard) : TWizardPage(wi
     preClearNote_ = new gw::Label(
         this, translate("This step is recommended to avoid unusual behaviour immediately after "
                         "the new firmware is programmed."));
+    preClearNote_->setWrap(true);
     programFirmware_ = new gw::CheckBox(this, translate("Program Firmware"));
     programFirmware_->SetValue(true);
     programFirmware_->Enable(false);

@@ -17,6 +17,7 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/AppMessageBox.h"
+#include "gui/windows/PageContainer.h"
 
 #include <wx/utils.h>
 
@@ -223,6 +224,16 @@ IspWizard::IspWizard(wxWindow* parent, EcuMediator* mediator, IIspWizardHost& ho
 
     setPage(firstPage());
     buildLayout();
+    // The tallest page (the warning on the firmware page) sets the size.
+    wxSize need(0, 0);
+    for (const auto& [page, id] : pages)
+        need.IncTo(page->GetBestSize());
+    const wxSize have = this->pages()->GetClientSize();
+    const wxSize grow(std::max(0, need.x - have.x), std::max(0, need.y - have.y));
+    if (grow.x > 0 || grow.y > 0) {
+        SetSize(GetSize() + grow);
+        CentreOnParent();
+    }
     nameWizardControl("IspWizard/backButton", backButton());
     nameWizardControl("IspWizard/nextButton", nextButton());
     nameWizardControl("IspWizard/cancelButton", cancelButton());

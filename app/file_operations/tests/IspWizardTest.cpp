@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -546,6 +547,81 @@ TEST_F(IspWizardTest, ProgramsTheUnitWithTheChosenCalibration)
         wizard = nullptr;
         korr::testing::pumpEvents();
     }
+}
+
+TEST_F(IspWizardTest, AnAutomaticRunHasTwoPagesAndNoWayBack)
+{
+    IspWizard& w = make();
+    vellora::IspRequest request;
+    request.firmwarePath = write("unit.fin", unitImage());
+    request.convertCalibration = true;
+    w.startAutomatic(request);
+    EXPECT_TRUE(w.automatic());
+    EXPECT_EQ(w.currentPage(), w.pageAuto());
+    EXPECT_EQ(w.pageAuto()->next(), w.pagePerformComms());
+    const String text(w.pageAuto()->label()->GetLabel());
+    EXPECT_TRUE(text.StartsWith("This will program new firmware to the ECU.\n- ")) << text;
+    EXPECT_TRUE(text.Contains(unit->name())) << text;
+    EXPECT_TRUE(text.Contains("The existing calibration in the ECU will be converted")) << text;
+    EXPECT_TRUE(text.EndsWith("Click 'Next' to continue.")) << text;
+    answer = [](wxDialog&, const String&) { return int(wxID_NO); };
+    EXPECT_TRUE(w.goNext());
+    EXPECT_EQ(w.currentPage(), w.pageError());
+    EXPECT_EQ(w.pagePerformComms()->previous(), nullptr);
+    EXPECT_EQ(w.pageError()->previous(), nullptr);
+    // Nothing of an automatic run goes into the recent files.
+    EXPECT_TRUE(txcore::IspFileHistory(*settings, "fin").entries().empty());
+}
+
+TEST_F(IspWizardTest, TheWorkingPageShowsTheRunsMessagesAndAsksBeforeCancelling)
+{
+    IspWizard& w = make();
+    txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+    struct Line
+    {
+        const char* text;
+        vellora::CommsMsgLevel level;
+        const char* first;
+        const char* second;
+    };
+    const Line lines[] = {
+        {"one", vellora::CommsMsgInfo, "one", ""},
+        {"detail", vellora::CommsMsgDetail, "one", "detail"},
+        {"warning", vellora::CommsMsgWarning, "warning", ""},
+        {"bad", vellora::CommsMsgError, "bad", ""},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.text);
+        perform.onStatusMessage(String(line.text), line.level);
+        EXPECT_EQ(String(perform.statusLabel()->GetLabel()), String(line.first));
+        EXPECT_EQ(String(perform.status2Label()->GetLabel()), String(line.second));
+    }
+    EXPECT_EQ(perform.errorText(), String("bad\n"));
+    // Progress beyond its range or not a number moves the bar no further.
+    for (double fraction : {0.5, 2.0, std::nan(""), 1.0})
+        perform.onProgress(fraction);
+
+    // A run in flight: Cancel asks, and No keeps the wizard.
+    ASSERT_TRUE(choose(write("unit.fin", unitImage())));
+    w.pageSelectCal()->dontUploadRadio()->SetValue(true);
+    ASSERT_TRUE(w.goNext());
+    ASSERT_TRUE(w.goNext());
+    ASSERT_NE(perform.activeTransaction(), nullptr);
+    shown.clear();
+    answer = [](wxDialog&, const String&) { return int(wxID_NO); };
+    EXPECT_FALSE(perform.canCancel());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], String("Are you sure you wish to abort the firmware programming procedure?"));
+    // Entering the page again while it runs starts nothing.
+    answer = nullptr;
+    shown.clear();
+    w.pageSelectSequence()->chain(w.pagePerformComms());
+    w.setPage(w.pageSelectSequence());
+    ASSERT_TRUE(w.goNext());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), String("A transaction already appears to be in progress."));
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return perform.complete(); },
+                                         std::chrono::seconds(90)));
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 //      working page runs to the success page.
 //   5. The typed cell survived the programming in the unit; Finish closes
 //      the wizard.
+//   6. Again with the same image, "Don't upload a calibration" and the
+//      pre-clear: the steps end with "Reset Calibration to Defaults" and the
+//      map holds its defaults.
 // Each page is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
@@ -118,6 +121,54 @@ protected:
                                       << program.lastSeen();
         return AssertionSuccess();
     }
+    // Next enabled on the wizard.
+    AssertionResult nextEnabled()
+    {
+        if (program.waitFor(
+                [](const Ui& now) {
+                    const JsonValue* top = now.topOfType(kWizard);
+                    const std::optional<Found> next =
+                        top ? now.findIn(*top, "Button", "Next >") : std::nullopt;
+                    return next && flagOf(*next->window, "enabled");
+                },
+                seconds(30)))
+            return AssertionSuccess();
+        return AssertionFailure() << "Next stays disabled\n" << program.lastSeen();
+    }
+    // Next on the steps, then every question of the run answered as one
+    // who means it (Yes, Continue on the ECU information, the reset done)
+    // until the wizard shows its result: the account then.
+    std::optional<Ui> runToTheEnd(const std::string& shot)
+    {
+        if (!clickLabelled("Next >"))
+            return std::nullopt;
+        const std::vector<std::string> answers{"Yes", "Continue", "I have reset the ECU"};
+        const auto done = [](const Ui& now) {
+            return wizardShows(now, "In System Programming was a success.") ||
+                   wizardShows(now, "In System Programming failed.");
+        };
+        bool pictured = false;
+        for (int answered = 0; answered < 8; ++answered) {
+            std::optional<Ui> ui = program.waitFor(
+                [&](const Ui& now) { return done(now) || otherButton(now, answers).has_value(); },
+                seconds(240));
+            if (!ui) {
+                ADD_FAILURE() << "the programming did not end\n" << program.lastSeen();
+                return std::nullopt;
+            }
+            if (done(*ui))
+                return ui;
+            if (!pictured && wizardShows(*ui, "Running firmware upgrade procedure...")) {
+                screenshot(shot);
+                pictured = true;
+            }
+            if (!clickOn(*otherButton(*ui, answers), "the question's answer"))
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ADD_FAILURE() << "the run kept asking\n" << program.lastSeen();
+        return std::nullopt;
+    }
     // A click on the button with the label of a top window other than the
     // main frame and the wizard.
     std::optional<Found> otherButton(const Ui& ui, const std::vector<std::string>& labels)
@@ -194,6 +245,7 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
         << program.lastSeen();
     ASSERT_TRUE(turn("Next >"));
     ASSERT_TRUE(clickLabelled("Auto-convert Calibration in ECU"));
+    ASSERT_TRUE(nextEnabled());
     screenshot("firmware-4-calibration");
     ASSERT_TRUE(turn("Next >"));
     ui = program.ask();
@@ -216,30 +268,8 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ASSERT_TRUE(turn("< Back"));
     ASSERT_TRUE(clickLabelled("Next >"));
 
-    bool sawWorkingPage = false;
-    const auto done = [](const Ui& now) {
-        return wizardShows(now, "In System Programming was a success.") ||
-               wizardShows(now, "In System Programming failed.");
-    };
-    for (int answered = 0; answered < 8;) {
-        ui = program.waitFor(
-            [&](const Ui& now) {
-                return done(now) ||
-                       otherButton(now, {"Yes", "Continue", "I have reset the ECU"}).has_value();
-            },
-            seconds(240));
-        ASSERT_TRUE(ui) << "the programming did not end\n" << program.lastSeen();
-        if (done(*ui))
-            break;
-        if (!sawWorkingPage && wizardShows(*ui, "Running firmware upgrade procedure...")) {
-            screenshot("firmware-8-working");
-            sawWorkingPage = true;
-        }
-        ASSERT_TRUE(clickOn(*otherButton(*ui, {"Yes", "Continue", "I have reset the ECU"}),
-                            "the question's answer"));
-        ++answered;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    ui = runToTheEnd("firmware-8-working");
+    ASSERT_TRUE(ui);
     screenshot("firmware-9-success");
     ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
 
@@ -251,6 +281,37 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     EXPECT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType(kWizard); }, seconds(60)))
         << "Finish did not close the wizard\n"
         << program.lastSeen();
+
+    // ---- Again, uploading nothing after the pre-clear: the defaults ----
+    ASSERT_TRUE(chooseMenu({"ECU", "Program Firmware..."}));
+    ui = waitForWindow(kWizard, seconds(60));
+    ASSERT_TRUE(ui) << "the command showed no wizard\n" << program.lastSeen();
+    focusWindow(*ui->topOfType(kWizard));
+    // The image chosen last is offered again.
+    ASSERT_TRUE(nextEnabled());
+    ASSERT_TRUE(turn("Next >"));
+    ASSERT_TRUE(clickLabelled("Don't upload a calibration"));
+    ASSERT_TRUE(turn("Next >"));
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(wizardShows(*ui, "Reset Calibration to Defaults")) << pageTexts(*ui);
+    screenshot("firmware-10-reset-steps");
+    ui = runToTheEnd("firmware-11-working");
+    ASSERT_TRUE(ui);
+    screenshot("firmware-12-success");
+    ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
+    // Every cell of the map holds its default: one value throughout.
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::vector<int> cells = fuelCells(now);
+            return cells.size() == base.size() &&
+                   std::all_of(cells.begin(), cells.end(),
+                               [&](int cell) { return cell == cells.front(); }) &&
+                   cells[std::size_t(typed.front().first)] != typed.front().second;
+        },
+        seconds(60));
+    EXPECT_TRUE(ui) << "the defaults did not come back\n" << program.lastSeen();
+    ASSERT_TRUE(clickLabelled("Finish"));
 }
 
 } // namespace

@@ -224,14 +224,14 @@ IspWizard::IspWizard(wxWindow* parent, EcuMediator* mediator, IIspWizardHost& ho
 
     setPage(firstPage());
     buildLayout();
-    // The tallest page (the warning on the firmware page) sets the size.
-    wxSize need(0, 0);
+    // The tallest page (the warning on the firmware page) sets the height;
+    // the long notes wrap to the width.
+    int need = 0;
     for (const auto& [page, id] : pages)
-        need.IncTo(page->GetBestSize());
-    const wxSize have = this->pages()->GetClientSize();
-    const wxSize grow(std::max(0, need.x - have.x), std::max(0, need.y - have.y));
-    if (grow.x > 0 || grow.y > 0) {
-        SetSize(GetSize() + grow);
+        need = std::max(need, page->GetBestSize().y);
+    const int grow = need - this->pages()->GetClientSize().y;
+    if (grow > 0) {
+        SetSize(GetSize() + wxSize(0, grow));
         CentreOnParent();
     }
     nameWizardControl("IspWizard/backButton", backButton());

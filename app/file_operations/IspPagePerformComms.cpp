@@ -13,8 +13,8 @@
 #include "ecu/calibration/CalibrationConverter.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/firmware/FirmwareFileInfo.h"
 #include "ecu/firmware/FirmwareImage.h"
-#include "ecu/firmware/KorrVersion.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuCalXfer.h"
 #include "ecu/transactions/EcuConnect.h"
@@ -65,11 +65,6 @@ void nameCommsControl(const char* id, wxWindow* window)
 String trimmedName(const String& text)
 {
     return text.trimmed();
-}
-
-bool nameStartsWith(const String& text, const char* prefix)
-{
-    return text.toStdWString().rfind(String(prefix).toStdWString(), 0) == 0;
 }
 
 } // namespace
@@ -330,22 +325,31 @@ void IspPagePerformComms::onConnected(EcuError code)
     const korr::GuardedPtr<IspPagePerformComms> self(this);
     CallAfter([self, code] {
         IspPagePerformComms* page = self.get();
-        if (!page || code != 0)
+        if (!page)
             return;
+        if (code != 0) {
+            // Nothing runs any more; the status lines keep the reason.
+            page->active_ = nullptr;
+            page->first_ = nullptr;
+            return;
+        }
         try {
             page->runChecks();
         } catch (const korr::Exception& error) {
             gw::showError(String::fromUtf8(error.what()), wxOK, page);
             if (page->active_)
                 page->active_->abort();
+            page->active_ = nullptr;
         } catch (const std::exception& error) {
             gw::showError(String::fromUtf8(error.what()), wxOK, page);
             if (page->active_)
                 page->active_->abort();
+            page->active_ = nullptr;
         } catch (...) {
             gw::showError(translate("Unspecified Exception"), wxOK, page);
             if (page->active_)
                 page->active_->abort();
+            page->active_ = nullptr;
         }
     });
 }
@@ -364,19 +368,12 @@ bool IspPagePerformComms::coProcessorAllows(const String& connectedName, bool& c
         return true;
     }
     coProImage = image.description.toStdWString().find(L"CoPro") != std::wstring::npos;
-    if (!nameStartsWith(connectedName, "ZR80") && !nameStartsWith(connectedName, "PXN80"))
-        return true;
     EcuMediator* mediator = wizard.mediator();
     vellora::Ecu* ecu = mediator ? mediator->ecu() : nullptr;
-    if (!ecu)
-        return true;
-    vellora::KorrVersion connected;
-    connected.parse(ecu->coProVersion().toUtf8());
-    vellora::KorrVersion newest, minimum, imageVersion;
-    newest.parse("02X00");
-    minimum.parse("00x35");
-    if (connected < newest || !imageVersion.tryParse(image.versionText.toUtf8()) ||
-        !(imageVersion < minimum))
+    // A malformed version of the unit's throws into the checks' guard.
+    if (!ecu ||
+        !vellora::coProcessorDowngradeRisk(connectedName.toUtf8(), ecu->coProVersion().toUtf8(),
+                                           image.versionText.toUtf8()))
         return true;
     gw::TaskDialogInfo info;
     info.title = translate("Warning");
@@ -429,8 +426,8 @@ void IspPagePerformComms::runChecks()
         bool coProImage = false;
         if (wizard.isBinFirmware())
             aborted = !coProcessorAllows(connectedName, coProImage);
-        if (!aborted && !coProImage && firmwareName != connectedName &&
-            !(firmwareName == String("HLM90") && connectedName == String("ZR90"))) {
+        if (!aborted && !coProImage &&
+            vellora::ecuTypeNeedsConfirmation(firmwareName.toUtf8(), connectedName.toUtf8())) {
             const String question =
                 String(translate("The ECU type in the firmware [%0] does not match the type of "
                                  "the connected ECU [%1].\nProgramming an incorrect firmware "

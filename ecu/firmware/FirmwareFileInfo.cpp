@@ -3,6 +3,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/files/MemoryMappedFile.h"
 #include "ecu/firmware/FirmwareImage.h"
+#include "ecu/firmware/KorrVersion.h"
 #include "ecu/firmware/PgmPackage.h"
 
 #include <cstring>
@@ -166,6 +167,42 @@ IspRoute decideIspRoute(const FirmwareFileInfo& firmware, const FirmwareFileInfo
     if (leavingInstall && route.page == IspRoutePage::InstallVdf && programAnyway)
         route.page = IspRoutePage::SelectCal;
     return route;
+}
+
+namespace {
+
+std::string trimmedText(const std::string& text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t first = 0, last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+} // namespace
+
+bool coProcessorDowngradeRisk(const std::string& connectedName, std::string_view connectedCoPro,
+                              std::string_view imageVersion)
+{
+    const std::string name = trimmedText(connectedName);
+    if (name.rfind("ZR80", 0) != 0 && name.rfind("PXN80", 0) != 0)
+        return false;
+    KorrVersion unit;
+    unit.parse(connectedCoPro);
+    KorrVersion newest, oldestSafe, image;
+    newest.parse("02X00");
+    oldestSafe.parse("00x35");
+    return !(unit < newest) && image.tryParse(imageVersion) && image < oldestSafe;
+}
+
+bool ecuTypeNeedsConfirmation(const std::string& firmwareName, const std::string& connectedName)
+{
+    const std::string firmware = trimmedText(firmwareName);
+    const std::string connected = trimmedText(connectedName);
+    return firmware != connected && !(firmware == "HLM90" && connected == "ZR90");
 }
 
 } // namespace vellora

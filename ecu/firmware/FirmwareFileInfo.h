@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace vellora {
 
@@ -102,5 +104,17 @@ struct IspRoute
 // the definition page is being left, with "program anyway" as ticked.
 IspRoute decideIspRoute(const FirmwareFileInfo& firmware, const FirmwareFileInfo* mainProcessor,
                         bool leavingInstall = false, bool programAnyway = false);
+
+// The checks of the connected unit before its firmware is replaced:
+// - the co-processor warning applies to a unit whose definition name starts
+//   with "ZR80" or "PXN80", whose co-processor runs "02X00" or later, given
+//   an image before "00x35" (separators are never compared); a malformed
+//   unit version throws KorrVersionParseException, a malformed image
+//   version never warns;
+// - the ECU type is asked about when the two names (blanks trimmed) differ,
+//   except firmware "HLM90" on a "ZR90" unit.
+bool coProcessorDowngradeRisk(const std::string& connectedName, std::string_view connectedCoPro,
+                              std::string_view imageVersion);
+bool ecuTypeNeedsConfirmation(const std::string& firmwareName, const std::string& connectedName);
 
 } // namespace vellora

@@ -201,8 +201,9 @@ TEST_F(IspWizardTest, TheFirmwareChoiceLeadsToItsPage)
         ASSERT_EQ(w.currentPage(), w.pageSelectFin());
         EXPECT_TRUE(choose(write(c.file, c.bytes)));
         EXPECT_EQ(w.currentPage(), c.page(w));
-        if (w.currentPage() != w.pageBadFin())
+        if (w.currentPage() != w.pageBadFin()) {
             EXPECT_EQ(w.pageSelectSequence()->calibrationStepsPossible(), c.calibrationSteps);
+        }
         // Back returns to the firmware page.
         EXPECT_TRUE(w.goBack());
         EXPECT_EQ(w.currentPage(), w.pageSelectFin());
@@ -611,7 +612,8 @@ TEST_F(IspWizardTest, TheWorkingPageShowsTheRunsMessagesAndAsksBeforeCancelling)
     answer = [](wxDialog&, const String&) { return int(wxID_NO); };
     EXPECT_FALSE(perform.canCancel());
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], String("Are you sure you wish to abort the firmware programming procedure?"));
+    EXPECT_EQ(shown[0],
+              String("Are you sure you wish to abort the firmware programming procedure?"));
     // Entering the page again while it runs starts nothing.
     answer = nullptr;
     shown.clear();
@@ -620,8 +622,8 @@ TEST_F(IspWizardTest, TheWorkingPageShowsTheRunsMessagesAndAsksBeforeCancelling)
     ASSERT_TRUE(w.goNext());
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), String("A transaction already appears to be in progress."));
-    EXPECT_TRUE(korr::testing::pumpUntil([&] { return perform.complete(); },
-                                         std::chrono::seconds(90)));
+    EXPECT_TRUE(
+        korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
 }
 
 } // namespace

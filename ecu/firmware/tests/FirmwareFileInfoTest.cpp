@@ -4,6 +4,7 @@
 #include "ecu/firmware/FirmwareFileInfo.h"
 
 #include "core/foundation/base/Exception.h"
+#include "ecu/firmware/KorrVersion.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -179,5 +180,42 @@ TEST(FirmwareFileInfo, TheRouteAfterTheFirmwareChoice)
         EXPECT_EQ(route.page, c.page);
         EXPECT_EQ(route.notice, c.notice);
         EXPECT_EQ(route.calibrationSteps, c.calibrationSteps);
+    }
+}
+
+TEST(FirmwareFileInfo, TheChecksOfTheConnectedUnit)
+{
+    struct CoPro
+    {
+        const char* unit;
+        const char* unitVersion;
+        const char* image;
+        bool warns;
+    };
+    const CoPro coPro[] = {
+        {"ZR80_A", "02X00", "00X34", true},  {"PXN80 ", "03S01", "00.10", true},
+        {"ZR80", "02X00", "00x35", false},   {"ZR80", "02X00", "00X35", false},
+        {"ZR80", "01X99", "00X10", false},   {"ZR90", "02X00", "00X10", false},
+        {"ZR80", "02X00", "garbage", false},
+    };
+    for (const CoPro& c : coPro) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.unitVersion + " " + c.image);
+        EXPECT_EQ(coProcessorDowngradeRisk(c.unit, c.unitVersion, c.image), c.warns);
+    }
+    EXPECT_THROW(coProcessorDowngradeRisk("ZR80", "2.0", "00X10"), KorrVersionParseException);
+
+    struct Type
+    {
+        const char* firmware;
+        const char* unit;
+        bool asks;
+    };
+    const Type types[] = {
+        {"DEMO16", "DEMO16", false}, {"DEMO16", " DEMO16 ", false}, {"HLM90", "ZR90", false},
+        {"ZR90", "HLM90", true},     {"DEMO16", "OTHER", true},
+    };
+    for (const Type& t : types) {
+        SCOPED_TRACE(std::string(t.firmware) + " on " + t.unit);
+        EXPECT_EQ(ecuTypeNeedsConfirmation(t.firmware, t.unit), t.asks);
     }
 }

@@ -513,11 +513,16 @@ IspPageSelectCal::IspPageSelectCal(IspWizard* wizard) : TWizardPage(wizard)
 
     file_->changed.connect(this, [this](const String&) { pickFile(); });
     convert_->clicked.connect([this] { onConvert(); });
-    for (gw::RadioButton* radio : {programFile_, autoConvert_, dontUpload_})
+    for (gw::RadioButton* radio : {programFile_, autoConvert_, dontUpload_}) {
         radio->valueChanged.connect(this, [this](bool) {
             updateStates();
             updateWizardButtons();
         });
+        radio->valueChangedByUser.connect(this, [this](bool) {
+            updateStates();
+            updateWizardButtons();
+        });
+    }
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         updateStates();
         event.Skip();

@@ -18,6 +18,8 @@
 //   6. Again with the same image, "Don't upload a calibration" and the
 //      pre-clear: the steps end with "Reset Calibration to Defaults" and the
 //      map holds its defaults.
+//   7. Again with the demo's calibration file typed into the calibration
+//      field: the unit holds the file's values.
 // Each page is pictured as the walk passes it.
 #include "testing/TestSupport.h"
 
@@ -84,7 +86,8 @@ protected:
                                       << program.lastSeen();
         return AssertionSuccess();
     }
-    // The path typed into the firmware field and Return.
+    // The path typed into the page's first field (the firmware, or the
+    // calibration file) and Return.
     AssertionResult typeFirmware(const fs::path& file)
     {
         std::optional<Ui> ui = program.ask();
@@ -266,8 +269,6 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ASSERT_TRUE(ui) << "no error page\n" << program.lastSeen();
     screenshot("firmware-7-aborted");
     ASSERT_TRUE(turn("< Back"));
-    ASSERT_TRUE(clickLabelled("Next >"));
-
     ui = runToTheEnd("firmware-8-working");
     ASSERT_TRUE(ui);
     screenshot("firmware-9-success");
@@ -311,6 +312,34 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
         },
         seconds(60));
     EXPECT_TRUE(ui) << "the defaults did not come back\n" << program.lastSeen();
+    ASSERT_TRUE(clickLabelled("Finish"));
+    ASSERT_TRUE(
+        program.waitFor([](const Ui& now) { return !now.topOfType(kWizard); }, seconds(60)));
+
+    // ---- Once more with the demo's calibration file: its values return ----
+    const fs::path calibration = home / "DEMO16-base.cal";
+    fs::copy_file(fs::path(korr::testing::inBuildTree(KORR_DEMO_FOLDER)) / "DEMO16.cal",
+                  calibration, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(chooseMenu({"ECU", "Program Firmware..."}));
+    ui = waitForWindow(kWizard, seconds(60));
+    ASSERT_TRUE(ui) << "the command showed no wizard\n" << program.lastSeen();
+    focusWindow(*ui->topOfType(kWizard));
+    ASSERT_TRUE(nextEnabled());
+    ASSERT_TRUE(turn("Next >"));
+    ASSERT_TRUE(clickLabelled("Program Calibration File"));
+    ASSERT_TRUE(typeFirmware(calibration));
+    ASSERT_TRUE(nextEnabled());
+    screenshot("firmware-13-calibration-file");
+    ASSERT_TRUE(turn("Next >"));
+    ui = program.ask();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(wizardShows(*ui, "Program Calibration")) << pageTexts(*ui);
+    ui = runToTheEnd("firmware-14-working");
+    ASSERT_TRUE(ui);
+    screenshot("firmware-15-success");
+    ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
+    ui = program.waitFor([&](const Ui& now) { return fuelCells(now) == base; }, seconds(60));
+    EXPECT_TRUE(ui) << "the file's values are not in the unit\n" << program.lastSeen();
     ASSERT_TRUE(clickLabelled("Finish"));
 }
 

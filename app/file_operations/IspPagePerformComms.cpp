@@ -138,6 +138,8 @@ void IspPagePerformComms::showResult(EcuError code)
 void IspPagePerformComms::abortRun()
 {
     active_ = nullptr;
+    // Nothing of the chain has run past the first connection.
+    rest_ = nullptr;
     if (EcuMediator* mediator = owner()->mediator())
         mediator->statusMessages().add(translate("Firmware programming aborted"),
                                        vellora::CommsMsgError);
@@ -564,6 +566,17 @@ void IspPagePerformComms::onClientComplete(EcuError code)
     active_ = nullptr;
     result_ = code;
     complete_ = true;
+    // The chain is let go once its completion has been delivered: the
+    // mediator then sees the programming over.
+    {
+        const korr::GuardedPtr<IspPagePerformComms> self(this);
+        CallAfter([self] {
+            if (IspPagePerformComms* page = self.get()) {
+                page->first_ = nullptr;
+                page->rest_ = nullptr;
+            }
+        });
+    }
     wizard.host().refreshMainFrame();
     showResult(code);
     EcuMediator* mediator = wizard.mediator();

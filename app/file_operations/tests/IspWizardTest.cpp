@@ -544,6 +544,14 @@ TEST_F(IspWizardTest, ProgramsTheUnitWithTheChosenCalibration)
         EXPECT_EQ(w.currentPage(), w.pageSuccess());
         EXPECT_TRUE(w.isLastPage());
         EXPECT_EQ(perform.converted(), c.autoConvert);
+        if (c.autoConvert) {
+            const String downloaded = perform.downloadedPath();
+            EXPECT_TRUE(downloaded.Contains("auto_isp/downloaded/")) << downloaded;
+            EXPECT_TRUE(downloaded.EndsWith(".cal")) << downloaded;
+        }
+        // Over: Program Firmware... is available again.
+        EXPECT_TRUE(
+            korr::testing::pumpUntil([&] { return mediator->isFirmwareProgrammingIdle(); }));
         delete wizard;
         wizard = nullptr;
         korr::testing::pumpEvents();

@@ -70,6 +70,8 @@ public:
     }
     std::shared_ptr<vellora::Calibration> loadCalibration(const String& path) override
     {
+        if (failDownloadedLoad && path.Contains("auto_isp"))
+            throw korr::Exception(String("unreadable download"));
         vellora::EcuIdentityList ids;
         if (!vellora::readCalibrationIdentity(path, ids))
             throw korr::Exception(String("unreadable"));
@@ -92,6 +94,7 @@ public:
 
     int definitionInstalls = 0;
     String converted;
+    bool failDownloadedLoad = false;
 
 private:
     vellora::EcuInstallHandler& store_;
@@ -632,6 +635,48 @@ TEST_F(IspWizardTest, TheWorkingPageShowsTheRunsMessagesAndAsksBeforeCancelling)
     EXPECT_EQ(shown.front(), String("A transaction already appears to be in progress."));
     EXPECT_TRUE(
         korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
+}
+
+TEST_F(IspWizardTest, AFailedConversionAbortsAndAnAutomaticRunOffersBackups)
+{
+    ispHost->failDownloadedLoad = true;
+    const String image = write("unit.fin", unitImage());
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "by hand");
+        IspWizard& w = make();
+        if (automatic) {
+            vellora::IspRequest request;
+            request.firmwarePath = image;
+            request.convertCalibration = true;
+            w.startAutomatic(request);
+        } else {
+            ASSERT_TRUE(choose(image));
+            w.pageSelectCal()->autoConvertRadio()->SetValue(true);
+            ASSERT_TRUE(w.goNext());
+        }
+        shown.clear();
+        answer = [](wxDialog&, const String& text) {
+            return text.StartsWith("Firmware Programming Failed.") ? int(wxID_NO) : int(wxID_YES);
+        };
+        ASSERT_TRUE(w.goNext());
+        txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+        EXPECT_TRUE(
+            korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
+        korr::testing::pumpEvents();
+        EXPECT_NE(perform.resultCode(), 0u);
+        EXPECT_EQ(w.currentPage(), w.pageError());
+        EXPECT_TRUE(perform.errorText().Contains(
+            "The calibration conversion failed - aborted firmware upload."))
+            << perform.errorText();
+        EXPECT_FALSE(perform.converted());
+        const bool offered = std::any_of(shown.begin(), shown.end(), [](const String& text) {
+            return text.StartsWith("Firmware Programming Failed.");
+        });
+        EXPECT_EQ(offered, automatic);
+        delete wizard;
+        wizard = nullptr;
+        korr::testing::pumpEvents();
+    }
 }
 
 } // namespace

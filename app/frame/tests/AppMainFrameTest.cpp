@@ -4,9 +4,12 @@
 // Cancel at the save prompt keeps it (from the close box and from File >
 // Exit alike), an accepted close runs the close and tear-down once, and the
 // destruction clears the pointer last.
+#include "app/file_operations/IspPages.h"
 #include "app/file_operations/IspWizard.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/EngineHistoryLogEcu.h"
+#include "app/frame/FrameFirmware.h"
+#include "app/frame/FramePackageInstallHost.h"
 
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
@@ -1351,6 +1354,52 @@ TEST_F(AppMainFrameTest, TheFirmwareWizardAndTheScannerOpenFromTheirCommands)
     EXPECT_EQ(txcore::IspWizard::currentFirmwareWizard(), wizard);
     EXPECT_EQ(wizard->firmwarePath(), image);
     EXPECT_EQ(korr::String(wizard->GetTitle()), korr::String("Program Firmware - UNIT"));
+    delete wizard;
+    korr::testing::pumpEvents();
+}
+
+// A package's firmware starts an automatic run of the firmware wizard: a
+// co-processor image is programmed, the main-processor image comes along.
+TEST_F(AppMainFrameTest, APackagesFirmwareStartsAnAutomaticRun)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        const char* programmed;
+        const char* mainProcessor;
+    };
+    const Case cases[] = {
+        {"/p/app.fin", "", "/p/app.fin", ""},
+        {"/p/app.fin", "/p/copro.bin", "/p/copro.bin", "/p/app.fin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        txcore::FirmwareUpdateRequest request;
+        request.firstFirmware = korr::String(c.first);
+        request.secondFirmware = korr::String(c.second);
+        request.passwords = {"secret"};
+        request.convert = true;
+        const vellora::IspRequest made = txcore::ispRequestOf(request);
+        EXPECT_EQ(made.firmwarePath, korr::String(c.programmed));
+        EXPECT_EQ(made.mainProcessorFirmwarePath, korr::String(c.mainProcessor));
+        EXPECT_EQ(made.passwords, std::vector<korr::String>{korr::String("secret")});
+        EXPECT_TRUE(made.convertCalibration);
+    }
+    make();
+    txcore::FramePackageInstallHost host(*frame);
+    EXPECT_TRUE(host.firmwareUpdateAvailable());
+    EXPECT_FALSE(host.firmwareUpdateRunning());
+    korr::testing::TempDir images;
+    korr::testing::writeFile(images / "unit.fin", R"(..{"Name":"UNIT","Version":"1.00"}..)");
+    txcore::FirmwareUpdateRequest request;
+    request.firstFirmware = korr::testing::pathText(images / "unit.fin");
+    host.startFirmwareUpdate(request);
+    txcore::IspWizard* wizard = txcore::IspWizard::currentFirmwareWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->automatic());
+    EXPECT_EQ(wizard->currentPage(), static_cast<gw::WizardPage*>(wizard->pageAuto()));
+    EXPECT_EQ(wizard->firmwarePath(), request.firstFirmware);
     delete wizard;
     korr::testing::pumpEvents();
 }

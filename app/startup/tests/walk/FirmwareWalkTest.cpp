@@ -21,6 +21,7 @@
 //   7. Again with the demo's calibration file typed into the calibration
 //      field: the unit holds the file's values.
 // Each page is pictured as the walk passes it.
+#include "app/installation/Package.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,62 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
     ui = program.waitFor([&](const Ui& now) { return fuelCells(now) == base; }, seconds(60));
     EXPECT_TRUE(ui) << "the file's values are not in the unit\n" << program.lastSeen();
+    ASSERT_TRUE(clickLabelled("Finish"));
+}
+
+// File > Package > Install Package... with a package that carries the
+// DEMO16 image: "Upgrade firmware" (ticked) hands it to the wizard, which
+// opens on its automatic page and programs the unit, converting its
+// calibration.
+TEST_F(FirmwareWalkTest, aPackagesFirmwareUpgradesTheUnitThroughRealInput)
+{
+    const fs::path home = program.home();
+    const fs::path image = home / "DEMO16-update.fin";
+    korr::testing::writeFile(image, std::string(64, '\x5A') +
+                                        R"({"Name":"DEMO16","Version":"1.00"})" +
+                                        std::string(64, '\xA5'));
+    const fs::path packageFile = home / "demo-firmware.txpkg";
+    {
+        txcore::Package package;
+        package.addFirmware(korr::String(image.string().c_str()));
+        package.setConvertCal(true);
+        package.create(korr::String(packageFile.string().c_str()));
+    }
+    std::optional<Ui> ui = connect("package-0-");
+    ASSERT_TRUE(ui);
+
+    ASSERT_TRUE(chooseMenu({"File", "Package", "Install Package..."}));
+    ui = program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); }, seconds(60));
+    ASSERT_TRUE(ui) << "Install Package... showed no file chooser\n" << program.lastSeen();
+    if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))
+        program.focus(window);
+    ASSERT_TRUE(program.input().key("ctrl+l"));
+    ASSERT_TRUE(program.input().type(packageFile.string()));
+    ASSERT_TRUE(program.input().key("Return"));
+    ui = waitForWindow("TxPackageInstallDialog", seconds(60));
+    ASSERT_TRUE(ui) << "no Install Package\n" << program.lastSeen();
+    focusWindow(*ui->topOfType("TxPackageInstallDialog"));
+    {
+        const JsonValue& dialog = *ui->topOfType("TxPackageInstallDialog");
+        const std::optional<Found> upgrade = ui->findIn(dialog, "CheckBox", "Upgrade firmware");
+        ASSERT_TRUE(upgrade) << "the package offers no firmware upgrade\n" << program.lastSeen();
+        EXPECT_TRUE(flagOf(*upgrade->window, "checked"));
+        screenshot("package-1-install");
+        const std::optional<Found> install = ui->findIn(dialog, "Button", "Install");
+        ASSERT_TRUE(install) << program.lastSeen();
+        ASSERT_TRUE(clickOn(*install, "Install"));
+    }
+    ui = waitForWindow(kWizard, seconds(60));
+    ASSERT_TRUE(ui) << "the package started no firmware wizard\n" << program.lastSeen();
+    focusWindow(*ui->topOfType(kWizard));
+    EXPECT_TRUE(wizardShows(*ui, "This will program new firmware to the ECU.")) << pageTexts(*ui);
+    EXPECT_TRUE(wizardShows(*ui, "The existing calibration in the ECU will be converted"))
+        << pageTexts(*ui);
+    screenshot("package-2-automatic");
+    ui = runToTheEnd("package-3-working");
+    ASSERT_TRUE(ui);
+    screenshot("package-4-success");
+    ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
     ASSERT_TRUE(clickLabelled("Finish"));
 }
 

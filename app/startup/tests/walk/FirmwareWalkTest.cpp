@@ -2,7 +2,8 @@
 // simulated unit takes a DEMO16 image as its in-system programming and
 // restarts on the installed definition of the ECU the image names.
 //
-// ECU > Program Firmware..., connected, a fuel map cell typed to 9.50 first:
+// ECU > Program Firmware..., connected, a fuel map cell typed to 9.50 and
+// "Idle Target" stepped by 10 with a key mode shortcut first:
 //   1. A file that starts as a calibration is typed into the firmware
 //      field: Next leads to the bad firmware page; Back.
 //   2. An image of a unit whose definition is not installed: the
@@ -13,8 +14,8 @@
 //   4. "No" to the safety question: the error page; Back to the steps and
 //      Next again, "Yes" this time, "Continue" on the ECU information; the
 //      working page runs to the success page.
-//   5. The typed cell survived the programming in the unit; Finish closes
-//      the wizard.
+//   5. The typed cell and the idle target survived the programming in the
+//      unit; Finish closes the wizard.
 //   6. Again with the same image, "Don't upload a calibration" and the
 //      pre-clear: the steps end with "Reset Calibration to Defaults" and the
 //      map holds its defaults.
@@ -173,6 +174,120 @@ protected:
         ADD_FAILURE() << "the run kept asking\n" << program.lastSeen();
         return std::nullopt;
     }
+    // The demo unit's "Idle Target": a little-endian u16 in its calibration.
+    static constexpr std::uint32_t kIdleTarget = 0x4320;
+    static int idleTarget(const Ui& ui)
+    {
+        const std::vector<std::uint8_t> bytes = ui.ecuBytes(kIdleTarget, 2);
+        return bytes.size() == 2 ? bytes[0] | bytes[1] << 8 : -1;
+    }
+    // The first window of the type in the top-level window of `topType`.
+    static std::optional<Found> inTop(const Ui& ui, std::string_view topType, std::string_view type,
+                                      std::string_view label = {})
+    {
+        const JsonValue* top = ui.topOfType(topType);
+        return top ? ui.findIn(*top, type, label) : std::nullopt;
+    }
+    // Configure > Key Mode Configuration...: a row stepping "Idle Target"
+    // by 10 on ctrl+shift+F10, then the key modes on and the shortcut
+    // pressed in the fuel grid.
+    AssertionResult stepIdleTarget(int from)
+    {
+        if (AssertionResult chosen = chooseMenu({"Configure", "Key Mode Configuration..."});
+            !chosen)
+            return chosen;
+        std::optional<Ui> ui = waitForWindow("KeyModeConfigDialog");
+        if (!ui)
+            return AssertionFailure() << "no Key Mode Configuration window\n" << program.lastSeen();
+        focusWindow(*ui->topOfType("KeyModeConfigDialog"));
+        if (AssertionResult clicked =
+                clickOn(*inTop(*ui, "KeyModeConfigDialog", "Button", "Add"), "Add");
+            !clicked)
+            return clicked;
+        ui = program.waitFor(
+            [](const Ui& now) {
+                return inTop(now, "KeyModeConfigDialog", "Button", "{shortcut}").has_value();
+            },
+            seconds(20));
+        if (!ui)
+            return AssertionFailure() << "Add made no row\n" << program.lastSeen();
+        if (AssertionResult clicked = clickOn(
+                *inTop(*ui, "KeyModeConfigDialog", "Button", "{shortcut}"), "the shortcut button");
+            !clicked)
+            return clicked;
+        ui = program.waitFor(
+            [&](const Ui& now) {
+                for (const JsonValue& top : now.topWindows())
+                    if (textOf(top, "title") == "Waiting For Key Sequence")
+                        return program.windowAt(rectOf(top), textOf(top, "title")) != 0;
+                return false;
+            },
+            seconds(20));
+        if (!ui)
+            return AssertionFailure() << "no key prompt\n" << program.lastSeen();
+        for (const JsonValue& top : ui->topWindows())
+            if (textOf(top, "title") == "Waiting For Key Sequence")
+                focusWindow(top);
+        program.input().key("ctrl+shift+F10");
+        ui = program.waitFor(
+            [](const Ui& now) {
+                return inTop(now, "KeyModeConfigDialog", "Button", "CTRL+SHIFT+F10").has_value();
+            },
+            seconds(20));
+        if (!ui)
+            return AssertionFailure() << "the row shows no shortcut\n" << program.lastSeen();
+        const std::optional<Found> field = inTop(*ui, "KeyModeConfigDialog", "TextEdit");
+        if (!field)
+            return AssertionFailure() << "the row has no object field";
+        if (AssertionResult clicked = clickOn(*field, "the object field"); !clicked)
+            return clicked;
+        program.input().type("Idle Target");
+        program.input().key("Tab");
+        const std::optional<Found> amount = inTop(*ui, "KeyModeConfigDialog", "DoubleEdit");
+        if (!amount)
+            return AssertionFailure() << "the row has no amount";
+        if (AssertionResult clicked = clickOn(*amount, "the amount"); !clicked)
+            return clicked;
+        program.input().key("ctrl+a");
+        program.input().type("10");
+        program.input().key("Tab");
+        ui = program.waitFor(
+            [](const Ui& now) {
+                const std::optional<Found> object = inTop(now, "KeyModeConfigDialog", "TextEdit");
+                const std::optional<Found> step = inTop(now, "KeyModeConfigDialog", "DoubleEdit");
+                return object && textOf(*object->window, "value") == "Idle Target" && step &&
+                       textOf(*step->window, "value") == "10";
+            },
+            seconds(20));
+        if (!ui)
+            return AssertionFailure() << "the row is not Idle Target by 10\n" << program.lastSeen();
+        if (AssertionResult clicked =
+                clickOn(*inTop(*ui, "KeyModeConfigDialog", "Button", "Ok"), "Ok");
+            !clicked)
+            return clicked;
+        ui = program.waitFor([](const Ui& now) { return !now.topOfType("KeyModeConfigDialog"); },
+                             seconds(20));
+        if (!ui)
+            return AssertionFailure() << "Ok did not close the window\n" << program.lastSeen();
+        if (AssertionResult chosen = chooseMenu({"Configure", "Toggle Key Mode Enable"}); !chosen)
+            return chosen;
+        const std::optional<Found> grid = fuelGrid(*ui);
+        if (!grid)
+            return AssertionFailure() << "no fuel grid";
+        const Rect cells = rectOf(*grid->window);
+        if (AssertionResult clicked =
+                clickInMain(cells.x + cells.width / 2, cells.y + cells.height / 2, "the fuel grid");
+            !clicked)
+            return clicked;
+        program.input().key("ctrl+shift+F10");
+        ui = program.waitFor([&](const Ui& now) { return idleTarget(now) == from + 10; },
+                             seconds(30));
+        if (!ui)
+            return AssertionFailure() << "the shortcut did not step \"Idle Target\"\n"
+                                      << program.lastSeen();
+        // Key modes off again: the keys type into the views as before.
+        return chooseMenu({"Configure", "Toggle Key Mode Enable"});
+    }
     // A click on the button with the label of a top window other than the
     // main frame and the wizard.
     std::optional<Found> otherButton(const Ui& ui, const std::vector<std::string>& labels)
@@ -212,6 +327,10 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ASSERT_TRUE(ui);
     const std::vector<std::pair<int, int>> typed = changedCells(*ui, base);
     ASSERT_EQ(typed.size(), 1u);
+    // "Idle Target" stepped by 10 with a key mode shortcut.
+    const int idle = idleTarget(*ui);
+    ASSERT_GE(idle, 0);
+    ASSERT_TRUE(stepIdleTarget(idle));
 
     // ---- The wizard, and the pages a wrong file leads to ----
     ASSERT_TRUE(chooseMenu({"ECU", "Program Firmware..."}));
@@ -276,9 +395,13 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
 
     // ---- The typed cell is in the unit still ----
-    ui = program.waitFor([&](const Ui& now) { return changedCells(now, base) == typed; },
-                         seconds(60));
-    EXPECT_TRUE(ui) << "the typed cell did not survive the update\n" << program.lastSeen();
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            return changedCells(now, base) == typed && idleTarget(now) == idle + 10;
+        },
+        seconds(60));
+    EXPECT_TRUE(ui) << "the typed cell or the stepped idle target did not survive the update\n"
+                    << program.lastSeen();
     ASSERT_TRUE(clickLabelled("Finish"));
     EXPECT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType(kWizard); }, seconds(60)))
         << "Finish did not close the wizard\n"
@@ -328,6 +451,18 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ASSERT_TRUE(nextEnabled());
     ASSERT_TRUE(turn("Next >"));
     ASSERT_TRUE(clickLabelled("Program Calibration File"));
+    // The file field follows the choice.
+    ASSERT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* top = now.topOfType(kWizard);
+            for (const Found& f : now.windows())
+                if (top && f.top == top && isType(*f.window, "TextEdit") &&
+                    !rectOf(*f.window).empty())
+                    return flagOf(*f.window, "enabled");
+            return false;
+        },
+        seconds(20)))
+        << program.lastSeen();
     ASSERT_TRUE(typeFirmware(calibration));
     ASSERT_TRUE(nextEnabled());
     screenshot("firmware-13-calibration-file");

@@ -133,7 +133,7 @@ IspFinVdfMap IspFinVdfMap::parse(const std::string& xml)
                 korr::transferElement(archive, kValue, value) && !key.empty())
                 map.entries[key] = value;
         }
-    } catch (const korr::Exception&) {
+    } catch (const std::exception&) {
         return IspFinVdfMap();
     }
     return map;

@@ -508,7 +508,13 @@ TEST_F(FirmwareWalkTest, aPackagesFirmwareUpgradesTheUnitThroughRealInput)
     ASSERT_TRUE(program.input().key("ctrl+l"));
     ASSERT_TRUE(program.input().type(packageFile.string()));
     ASSERT_TRUE(program.input().key("Return"));
-    ui = waitForWindow("TxPackageInstallDialog", seconds(60));
+    // The chooser's completion may take the first Return, as it takes a
+    // user's: a second one opens the file.
+    ui = waitForWindow("TxPackageInstallDialog", seconds(10));
+    if (!ui) {
+        ASSERT_TRUE(program.input().key("Return"));
+        ui = waitForWindow("TxPackageInstallDialog", seconds(60));
+    }
     ASSERT_TRUE(ui) << "no Install Package\n" << program.lastSeen();
     focusWindow(*ui->topOfType("TxPackageInstallDialog"));
     {

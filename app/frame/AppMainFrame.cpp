@@ -41,6 +41,7 @@
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
 #include "app/frame/FrameConversion.h"
+#include "app/frame/FrameFirmware.h"
 #include "app/mediator/windows/OutputConfigDialog.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/object_views/FuelUnits.h"
@@ -505,6 +506,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;
         calibrationBrowser_->install(*mediatorWindows_);
         installConvertWizard(*this, *mediatorWindows_);
+        installFirmwareWizard(*this, *mediatorWindows_);
         // A failed verification opens its comparison as a compare tab.
         mediatorWindows_->comparePanel = [this](const korr::String& title,
                                                 vellora::ICalibration* source,

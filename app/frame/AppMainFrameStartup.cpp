@@ -397,6 +397,13 @@ void AppMainFrame::openFiles(const std::vector<korr::String>& files)
         (void)installConversionTemplate(*this, path);
         return;
     }
+    // A firmware image goes to the firmware wizard (the open one when it
+    // still stands on its first page).
+    if (in({".fin", ".bin"})) {
+        if (mediator_)
+            mediator_->uploadFirmwareFile(path);
+        return;
+    }
     // A log plays in the log transport; firmware images are never taken
     // for logs. Packages, aspects, extensions, conversion templates and
     // firmware come with their installers.

@@ -171,4 +171,13 @@ void installConvertWizard(AppMainFrame& frame, MediatorWindows& windows)
     };
 }
 
+korr::String runConvertWizardFor(AppMainFrame& frame, wxWindow* parent,
+                                 const vellora::EcuIdentityList& targets)
+{
+    FrameConvertHost host(frame);
+    ConvertWizard wizard(parent ? parent : &frame, host);
+    wizard.setTargetIdentities(targets);
+    return wizard.run() == wxID_OK ? wizard.convertedFilePath() : korr::String();
+}
+
 } // namespace txcore

@@ -9,6 +9,9 @@
 // "conversion templates" folder, the one packages install theirs into.
 // Main thread only.
 #include "core/foundation/base/String.h"
+#include "ecu/definition/EcuIdentity.h"
+
+class wxWindow;
 
 namespace txcore {
 
@@ -32,5 +35,9 @@ void registerConversionDialogs();
 // The mediator windows' automatic conversion over the frame; the frame
 // outlives the windows' use of it.
 void installConvertWizard(AppMainFrame& frame, MediatorWindows& windows);
+// The conversion wizard over the frame with the identities as its target,
+// modal on `parent`: the converted file, empty unless it ended with OK.
+korr::String runConvertWizardFor(AppMainFrame& frame, wxWindow* parent,
+                                 const vellora::EcuIdentityList& targets);
 
 } // namespace txcore

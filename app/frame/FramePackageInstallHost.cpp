@@ -1,6 +1,7 @@
 #include "app/frame/FramePackageInstallHost.h"
 
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameFirmware.h"
 #include "app/installation/Package.h"
 #include "app/installation/windows/TxPackageInstallDialog.h"
 #include "app/mediator/EcuMediator.h"
@@ -10,6 +11,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/foundation/ui/SmartValue.h"
+#include "ecu/firmware/IspRequest.h"
 #include "ecu/install/EcuInstallHandler.h"
 
 #include <wx/app.h>
@@ -142,6 +144,23 @@ void FramePackageInstallHost::finishRestore()
     frame_.refreshPortCommands();
     frame_.rebuildRecentFilesMenu();
     frame_.loadWorkspace();
+}
+
+bool FramePackageInstallHost::firmwareUpdateAvailable() const
+{
+    return frame_.mediator() != nullptr;
+}
+
+bool FramePackageInstallHost::firmwareUpdateRunning() const
+{
+    const EcuMediator* mediator = frame_.mediator();
+    return mediator && !mediator->isFirmwareProgrammingIdle();
+}
+
+void FramePackageInstallHost::startFirmwareUpdate(const FirmwareUpdateRequest& request)
+{
+    if (EcuMediator* mediator = frame_.mediator())
+        mediator->programFirmwareWith(ispRequestOf(request));
 }
 
 RestoreFileOperations& FramePackageInstallHost::restoreOperations()

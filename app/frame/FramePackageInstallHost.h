@@ -7,8 +7,8 @@
 // buttons loaded again, and around a backup restore the offer to save the
 // calibration, and after it the definition store's list and the settings read
 // and applied again; a package's colour scheme loaded into the user settings,
-// which are then saved. The program has no firmware update to hand a
-// package's firmware to. Main thread.
+// which are then saved; a package's firmware handed to the firmware wizard
+// (an automatic run). Main thread.
 #include "app/frame/FramePackageHost.h"
 #include "app/installation/PackageInstallHost.h"
 
@@ -35,9 +35,10 @@ public:
     void reloadTabLayout() override;
     bool prepareRestore() override;
     void finishRestore() override;
-    bool firmwareUpdateAvailable() const override { return false; }
-    bool firmwareUpdateRunning() const override { return false; }
-    void startFirmwareUpdate(const FirmwareUpdateRequest&) override {}
+    bool firmwareUpdateAvailable() const override;
+    bool firmwareUpdateRunning() const override;
+    // An automatic run of the firmware wizard over the frame's mediator.
+    void startFirmwareUpdate(const FirmwareUpdateRequest& request) override;
     RestoreFileOperations& restoreOperations() override;
 
     // The operations every restore of the frame goes through (null: the

@@ -4,6 +4,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/session/Session.h"
+#include "app/settings/UserSettings.h"
 #include "app/views/CommandIds.h"
 #include "app/layout_model/LayoutModel.h"
 #include "app/layout_model/LayoutObjectRef.h"

@@ -5,16 +5,16 @@
 #include "gui/widgets/Action.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace txcore {
 
 namespace {
 
-// The commands whose windows come with later work: "Program Firmware..."
-// opens the firmware programming wizard. They show disabled rather than do
-// nothing; an id leaves this list when its window lands.
-constexpr CommandId kAwaitingTheirWindows[] = {cmd::programFirmware};
+// The commands whose windows come with later work. They show disabled rather
+// than do nothing; an id leaves this list when its window lands.
+constexpr std::array<CommandId, 0> kAwaitingTheirWindows{};
 
 } // namespace
 

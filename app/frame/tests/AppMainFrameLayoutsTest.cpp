@@ -8,6 +8,7 @@
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/file_browser/FileBrowserPanel.h"
+#include "app/file_operations/IspWizard.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/DefinitionDrop.h"
@@ -426,10 +427,16 @@ TEST_F(AppMainFrameLayoutsTest, FilesOpenByTheirKind)
     txcore::LogTransportPanel* transport = frame->showLogTransport(false);
     ASSERT_NE(transport, nullptr);
     EXPECT_EQ(transport->logFileName(), korr::testing::pathText(dir / "run"));
+    // The image goes to the firmware wizard instead (this one names no ECU:
+    // nothing to report until its page is left).
     shown = drop(dir / "image.BIN");
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("You cannot drop files of type '.bin' onto TXv4"), std::string::npos);
+    EXPECT_TRUE(shown.empty());
+    txcore::IspWizard* wizard = txcore::IspWizard::currentFirmwareWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->firmwarePath(), korr::testing::pathText(dir / "image.BIN"));
+    EXPECT_FALSE(wizard->firmware().nameFound);
     EXPECT_EQ(transport->logFileName(), korr::testing::pathText(dir / "run"));
+    delete wizard;
 }
 
 // A dropped extension file asks before it goes into the current

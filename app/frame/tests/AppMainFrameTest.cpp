@@ -4,8 +4,12 @@
 // Cancel at the save prompt keeps it (from the close box and from File >
 // Exit alike), an accepted close runs the close and tear-down once, and the
 // destruction clears the pointer last.
+#include "app/file_operations/IspPages.h"
+#include "app/file_operations/IspWizard.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/EngineHistoryLogEcu.h"
+#include "app/frame/FrameFirmware.h"
+#include "app/frame/FramePackageInstallHost.h"
 
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
@@ -1350,10 +1354,10 @@ TEST_F(AppMainFrameTest, TheFreezeCommandFollowsTheEcuObject)
     EXPECT_TRUE(frame->ecu()->isFrozen());
 }
 
-// Program Firmware... waits for its window (the firmware wizard): disabled
-// however the states are refreshed, online or not. Open Matching
-// Calibration... runs the scanner once a calibration is open.
-TEST_F(AppMainFrameTest, TheCommandsWithoutTheirWindowsStayDisabled)
+// Program Firmware... opens the firmware wizard, online or not, and a
+// dropped image opens it on that file. Open Matching Calibration... runs the
+// scanner once a calibration is open.
+TEST_F(AppMainFrameTest, TheFirmwareWizardAndTheScannerOpenFromTheirCommands)
 {
     make();
     frame->Show();
@@ -1368,8 +1372,8 @@ TEST_F(AppMainFrameTest, TheCommandsWithoutTheirWindowsStayDisabled)
         wxTheApp->ProcessIdle();
         gw::Action* firmware = frame->actions()->find("actions/programFirmware");
         ASSERT_NE(firmware, nullptr);
-        EXPECT_FALSE(frame->actions()->isBound(firmware));
-        EXPECT_FALSE(firmware->isEnabled());
+        EXPECT_TRUE(frame->actions()->isBound(firmware));
+        EXPECT_TRUE(firmware->isEnabled());
         gw::Action* matching = frame->actions()->find("actions/openMatchingCalibration");
         ASSERT_NE(matching, nullptr);
         EXPECT_TRUE(frame->actions()->isBound(matching));
@@ -1381,9 +1385,71 @@ TEST_F(AppMainFrameTest, TheCommandsWithoutTheirWindowsStayDisabled)
     frame->actions()->find("actions/openMatchingCalibration")->trigger(args);
     EXPECT_EQ(prompts, std::vector<std::string>{"Find Matching Calibration"});
     korr::testing::pumpEvents();
+
+    frame->actions()->find("actions/programFirmware")->trigger(args);
+    txcore::IspWizard* wizard = txcore::IspWizard::currentFirmwareWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->IsShown());
+    EXPECT_EQ(frame->mediator()->firmwareWizard(), wizard->windowView());
+    // A dropped image goes to the wizard standing on its first page.
+    korr::testing::TempDir images;
+    korr::testing::writeFile(images / "unit.fin", R"(..{"Name":"UNIT","Version":"1.00"}..)");
+    const korr::String image = korr::testing::pathText(images / "unit.fin");
+    frame->openFiles({image});
+    EXPECT_EQ(txcore::IspWizard::currentFirmwareWizard(), wizard);
+    EXPECT_EQ(wizard->firmwarePath(), image);
+    EXPECT_EQ(korr::String(wizard->GetTitle()), korr::String("Program Firmware - UNIT"));
+    delete wizard;
+    korr::testing::pumpEvents();
 }
 
-// Program Firmware... (once its wizard binds it) is enabled exactly while no
+// A package's firmware starts an automatic run of the firmware wizard: a
+// co-processor image is programmed, the main-processor image comes along.
+TEST_F(AppMainFrameTest, APackagesFirmwareStartsAnAutomaticRun)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        const char* programmed;
+        const char* mainProcessor;
+    };
+    const Case cases[] = {
+        {"/p/app.fin", "", "/p/app.fin", ""},
+        {"/p/app.fin", "/p/copro.bin", "/p/copro.bin", "/p/app.fin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        txcore::FirmwareUpdateRequest request;
+        request.firstFirmware = korr::String(c.first);
+        request.secondFirmware = korr::String(c.second);
+        request.passwords = {"secret"};
+        request.convert = true;
+        const vellora::IspRequest made = txcore::ispRequestOf(request);
+        EXPECT_EQ(made.firmwarePath, korr::String(c.programmed));
+        EXPECT_EQ(made.mainProcessorFirmwarePath, korr::String(c.mainProcessor));
+        EXPECT_EQ(made.passwords, std::vector<korr::String>{korr::String("secret")});
+        EXPECT_TRUE(made.convertCalibration);
+    }
+    make();
+    txcore::FramePackageInstallHost host(*frame);
+    EXPECT_TRUE(host.firmwareUpdateAvailable());
+    EXPECT_FALSE(host.firmwareUpdateRunning());
+    korr::testing::TempDir images;
+    korr::testing::writeFile(images / "unit.fin", R"(..{"Name":"UNIT","Version":"1.00"}..)");
+    txcore::FirmwareUpdateRequest request;
+    request.firstFirmware = korr::testing::pathText(images / "unit.fin");
+    host.startFirmwareUpdate(request);
+    txcore::IspWizard* wizard = txcore::IspWizard::currentFirmwareWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->automatic());
+    EXPECT_EQ(wizard->currentPage(), static_cast<gw::WizardPage*>(wizard->pageAuto()));
+    EXPECT_EQ(wizard->firmwarePath(), request.firstFirmware);
+    delete wizard;
+    korr::testing::pumpEvents();
+}
+
+// Program Firmware... is enabled exactly while no
 // firmware programming transaction of the mediator is alive.
 TEST_F(AppMainFrameTest, ProgramFirmwareWaitsForTheRunningProgramming)
 {
@@ -1391,8 +1457,6 @@ TEST_F(AppMainFrameTest, ProgramFirmwareWaitsForTheRunningProgramming)
     gw::Action* program = frame->actions()->find("actions/programFirmware");
     ASSERT_NE(program, nullptr);
     ASSERT_NE(frame->mediator(), nullptr);
-    ASSERT_TRUE(frame->actions()->bindHandler("actions/programFirmware",
-                                              [](bool, gw::ActionEventArgs&) {}));
     frame->refreshCommandStates();
     EXPECT_TRUE(program->isEnabled());
     vellora::EcuTransactionPtr running(new vellora::EcuEraseLog());

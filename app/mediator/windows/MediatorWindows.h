@@ -61,6 +61,17 @@ public:
     // What makes and shows the ECU log download window (its library sits
     // above this one); without it the mediator has no such window.
     std::function<IMediatorWindow*()> logDownloadWindow;
+    // What makes the firmware programming wizard for the mediator, not yet
+    // shown (its library sits above this one), and whether the program's
+    // other firmware window is open; without them the mediator has no
+    // wizard.
+    std::function<IFirmwareWindow*()> firmwareWizard;
+    std::function<bool()> otherFirmwareWindow;
+    IFirmwareWindow* createFirmwareWizard() override
+    {
+        return firmwareWizard ? firmwareWizard() : nullptr;
+    }
+    bool otherFirmwareWindowOpen() override { return otherFirmwareWindow && otherFirmwareWindow(); }
     // What runs the automatic conversion wizard into the calibration (its
     // library sits above this one); without it the conversion is cancelled.
     std::function<korr::DialogAnswer(int mode, vellora::Calibration* calibration)> convertWizard;

@@ -20,6 +20,7 @@
 #include "app/docking/model/DockComponent.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/editors/QuickKeyLists.h"
+#include "app/file_operations/ProcessLogDialog.h"
 #include "app/frame/CommandStateSnapshot.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/installation/InstalledEcuModels.h"
@@ -215,6 +216,8 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     add(cmd::ecuInfo, plain(&AppMainFrame::showEcuInfo),
         when([](const CommandStateSnapshot& s) { return s.hasCalibration(); }));
     add(cmd::installEcu, plain(&AppMainFrame::onInstallEcu));
+    // A raw internal log turned into a log file, against the open calibration.
+    add(cmd::processRawLog, [this](bool, Args&) { processRawLog(this, ecu(), userSettings()); });
     add(cmd::units, plain(&AppMainFrame::showUnitsDialog));
     add(cmd::resetChannelMinMax, plain(&AppMainFrame::onResetChannelMinMax));
     add(cmd::addDropdown, [this](bool c, Args& a) { onAddToolDropDown(c, a); });

@@ -20,7 +20,7 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-korr::String t(const char* text)
+korr::String processLogText(const char* text)
 {
     return korr::translate(korr::String(text));
 }
@@ -28,8 +28,8 @@ korr::String t(const char* text)
 } // namespace
 
 ProcessLogDialog::ProcessLogDialog(wxWindow* parent, korr::UserSettings& user)
-    : ProgressDialog(parent, t("Process Raw Log - ") + korr::String(korr::appName)), user_(user),
-      thread_(std::make_unique<vellora::ProcessLogThread>())
+    : ProgressDialog(parent, processLogText("Process Raw Log - ") + korr::String(korr::appName)),
+      user_(user), thread_(std::make_unique<vellora::ProcessLogThread>())
 {
     destroyOnClose = true;
     thread_->messageSignal.connect(this, [this](korr::String text) { addMessage(text); });
@@ -49,7 +49,7 @@ ProcessLogDialog::~ProcessLogDialog()
 
 void ProcessLogDialog::start(const korr::String& inputPath, vellora::ICalibration& calibration)
 {
-    addMessage(korr::String(t("Processing %1")).arg(inputPath));
+    addMessage(korr::String(processLogText("Processing %1")).arg(inputPath));
     Show();
     try {
         temporaryPath_ = korr::GenerateTemporaryFileName(korr::String("intlogprocessed"),
@@ -57,7 +57,8 @@ void ProcessLogDialog::start(const korr::String& inputPath, vellora::ICalibratio
         thread_->start(inputPath, temporaryPath_, calibration);
     } catch (const std::exception& e) {
         const korr::String text = korr::messageOf(e);
-        gw::showError(korr::String(t("Failed to process log file: %0")).arg(text), wxOK, this);
+        gw::showError(korr::String(processLogText("Failed to process log file: %0")).arg(text),
+                      wxOK, this);
         closeDialog();
     }
 }
@@ -78,14 +79,15 @@ void ProcessLogDialog::onFinished(vellora::EcuError code, const korr::String& te
         return;
     }
     if (code != vellora::ProcessLogThread::kStopped)
-        gw::showError(korr::String(t("Failed to process log file: %0")).arg(text), wxOK, this);
+        gw::showError(korr::String(processLogText("Failed to process log file: %0")).arg(text),
+                      wxOK, this);
     closeDialog();
 }
 
 void ProcessLogDialog::saveProcessedLog()
 {
-    gw::FileDialog chooser(this, t("Save Processed Log"), user_.logsFolder(), wxString(),
-                           stfLogFileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    gw::FileDialog chooser(this, processLogText("Save Processed Log"), user_.logsFolder(),
+                           wxString(), stfLogFileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (gw::runModalLoop(chooser, [&chooser] { return chooser.ShowModal(); }) != wxID_OK) {
         // The processed log stays in the temporary file.
         closeDialog();
@@ -93,7 +95,7 @@ void ProcessLogDialog::saveProcessedLog()
     }
     const korr::String target = chooser.path();
     if (!korr::moveFile(temporaryPath_, target, true)) {
-        gw::AppMessageBox(t("Failed to save file."), wxOK | wxICON_INFORMATION, this);
+        gw::AppMessageBox(processLogText("Failed to save file."), wxOK | wxICON_INFORMATION, this);
         closeDialog();
         return;
     }
@@ -112,13 +114,15 @@ void processRawLog(wxWindow* parent, vellora::Ecu* ecu, korr::UserSettings& user
 {
     if (!ecu || !ecu->calibration()) {
         gw::AppWarningMessageBox(
-            t("You must open an appropriate calibration before you can process an internal log."),
+            processLogText(
+                "You must open an appropriate calibration before you can process an internal log."),
             wxOK, parent);
         return;
     }
     korr::UserFolders& folders = user.folders();
-    gw::FileDialog chooser(parent, t("Process Raw Log"), folders.lastRawLog, wxString(),
-                           t("Internal Logs (*.bin)|*.bin|All Files (*.*)|*.*"),
+    gw::FileDialog chooser(parent, processLogText("Process Raw Log"), folders.lastRawLog,
+                           wxString(),
+                           processLogText("Internal Logs (*.bin)|*.bin|All Files (*.*)|*.*"),
                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (gw::runModalLoop(chooser, [&chooser] { return chooser.ShowModal(); }) != wxID_OK)
         return;

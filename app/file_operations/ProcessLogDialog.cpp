@@ -86,19 +86,27 @@ void ProcessLogDialog::onFinished(vellora::EcuError code, const korr::String& te
 
 void ProcessLogDialog::saveProcessedLog()
 {
-    gw::FileDialog chooser(this, processLogText("Save Processed Log"), user_.logsFolder(),
-                           wxString(), stfLogFileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (gw::runModalLoop(chooser, [&chooser] { return chooser.ShowModal(); }) != wxID_OK) {
+    // The chooser, a child of this dialog, is gone before the dialog is
+    // closed: a later modal loop deletes the closed dialog with its
+    // children.
+    korr::String target;
+    {
+        gw::FileDialog chooser(this, processLogText("Save Processed Log"), user_.logsFolder(),
+                               wxString(), stfLogFileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (gw::runModalLoop(chooser, [&chooser] { return chooser.ShowModal(); }) == wxID_OK)
+            target = chooser.path();
+    }
+    if (target.empty()) {
         // The processed log stays in the temporary file.
         closeDialog();
         return;
     }
-    const korr::String target = chooser.path();
     if (!korr::moveFile(temporaryPath_, target, true)) {
         gw::AppMessageBox(processLogText("Failed to save file."), wxOK | wxICON_INFORMATION, this);
         closeDialog();
         return;
     }
+    // Nothing of the dialog is touched once it is closed.
     wxWindow* parent = GetParent();
     closeDialog();
     showOpenLogDialog(parent, target);

@@ -133,11 +133,15 @@ protected:
         }
         if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
             boxes.push_back(box->GetMessage().utf8_string());
-        else if (auto* task = dynamic_cast<gw::TaskDialog*>(&dialog))
+        else if (auto* task = dynamic_cast<gw::TaskDialog*>(&dialog)) {
+            // A modal loop runs idle time, in which windows closed before
+            // are deleted.
+            wxTheApp->ProcessIdle();
             boxes.push_back(task->headingLabel ? task->headingLabel->GetLabel().utf8_string()
                                                : std::string());
-        else
+        } else {
             boxes.push_back(dialog.GetTitle().utf8_string());
+        }
         return int(wxID_CANCEL);
     }
 

@@ -770,7 +770,8 @@ RequestId Ecu::writeIspEnable(std::uint8_t code)
     Vdf* definition = vdf();
     if (!commsApi_.protocol() || !definition || definition->restrictedToIsp)
         return 0;
-    const ComType* object = definition->findValueObject(kIspEnableObjectName);
+    // Definitions name it "ISP Enable Code" as often as not.
+    const ComType* object = definition->findValueObject(kIspEnableObjectName, Vdf::kIgnoreCase);
     if (!object || !object->address().hasAddress())
         return 0;
     CommsCommand access;

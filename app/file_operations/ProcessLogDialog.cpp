@@ -66,13 +66,19 @@ void ProcessLogDialog::start(const korr::String& inputPath, vellora::ICalibratio
 void ProcessLogDialog::onAbort()
 {
     // The run flag cleared and the worker woken: it leaves at its next
-    // check, and the dialog closes without a word.
+    // check, and the dialog closes without a word. A result already on its
+    // way counts for nothing.
+    aborted_ = true;
     if (thread_)
         thread_->stop();
 }
 
 void ProcessLogDialog::onFinished(vellora::EcuError code, const korr::String& text)
 {
+    if (aborted_) {
+        closeDialog();
+        return;
+    }
     if (code == vellora::ProcessLogThread::kSucceeded) {
         finish();
         saveProcessedLog();

@@ -12,7 +12,8 @@
 // asked), moves the temporary file there and offers to open the log. A
 // cancelled save leaves the temporary file where it is; a move that fails
 // says "Failed to save file.". An aborted run closes the dialog without a
-// word; any other failure shows "Failed to process log file: %0".
+// word, also when the run had just ended and its result was on its way;
+// any other failure shows "Failed to process log file: %0".
 //
 // The dialog destroys itself when it closes. Main thread only: the
 // thread's signals arrive on it.
@@ -62,6 +63,8 @@ private:
     korr::UserSettings& user_;
     std::unique_ptr<vellora::ProcessLogThread> thread_;
     korr::String temporaryPath_;
+    // The user aborted: whatever the thread reports closes the dialog.
+    bool aborted_ = false;
 };
 
 // Logging > "Process Raw Internal Log...": without an ECU that holds a

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -270,18 +271,31 @@ TEST_F(ProcessLogDialogTest, FailuresAreShownAndCloseTheDialog)
 
 TEST_F(ProcessLogDialogTest, AbortClosesWithoutAWord)
 {
-    writeRawLog(dir / "raw" / "dump.bin", 2000);
-    chosen.push_back(pathText(dir / "raw" / "dump.bin"));
-    txcore::processRawLog(frame, &ecu, user);
-    txcore::ProcessLogDialog* dialog = openDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->GetTitle(), "Process Raw Log - TXv4");
-    EXPECT_TRUE(dialog->IsShown()) << "modeless, shown while it runs";
-    dialog->abort();
-    ASSERT_TRUE(korr::testing::pumpUntil([this] { return openDialog() == nullptr; }));
-    korr::testing::pumpEvents();
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(fileTitles.size(), 1u) << "nothing to save";
+    // Aborted while it runs, and aborted once the run has ended but before
+    // its success arrived: either way the dialog closes, asks nothing and
+    // saves nothing.
+    for (const bool finishFirst : {false, true}) {
+        SCOPED_TRACE(finishFirst ? "after the run" : "during the run");
+        fileTitles.clear();
+        boxes.clear();
+        writeRawLog(dir / "raw" / "dump.bin", finishFirst ? 20 : 2000);
+        chosen = {pathText(dir / "raw" / "dump.bin"), pathText(dir / "logs" / "aborted.stf")};
+        txcore::processRawLog(frame, &ecu, user);
+        txcore::ProcessLogDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetTitle(), "Process Raw Log - TXv4");
+        EXPECT_TRUE(dialog->IsShown()) << "modeless, shown while it runs";
+        if (finishFirst) {
+            ASSERT_TRUE(korr::testing::waitUntil([&] { return !dialog->thread()->isRunning(); },
+                                                 std::chrono::seconds(30)));
+        }
+        dialog->abort();
+        ASSERT_TRUE(korr::testing::pumpUntil([this] { return openDialog() == nullptr; }));
+        korr::testing::pumpEvents();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(fileTitles.size(), 1u) << "nothing to save";
+        EXPECT_FALSE(fs::exists(dir / "logs" / "aborted.stf"));
+    }
 }
 
 } // namespace processlogdialogtest

@@ -139,13 +139,18 @@ TEST_F(ReflashWalkTest, ARawInternalLogIsProcessedIntoALogThatOpens)
                                      {0x0017, 0, 1},
                                      {0x0018, 0, 1}});
     writer.startTag(0);
-    for (int frame = 0; frame < 200; ++frame)
+    // Long enough to watch the processing.
+    for (int frame = 0; frame < 40000; ++frame)
         writer.frame(0);
     writer.writeTo(raw.string());
     const fs::path processed = program.home() / "processed.stf";
 
     ASSERT_TRUE(chooseMenu({"Logging", "Process Raw Internal Log..."}));
     ASSERT_TRUE(typeIntoChooser(raw, "reflash-log-1-raw-file", false));
+    // The processing's own window, while it runs.
+    if (program.waitFor([](const Ui& now) { return now.topOfType("ProcessLogDialog"); },
+                        seconds(30)))
+        screenshot("reflash-log-1-processing");
     ASSERT_TRUE(typeIntoChooser(processed, "reflash-log-2-save", true));
     EXPECT_TRUE(korr::testing::waitUntil([&] { return fs::exists(processed); }, seconds(60)))
         << "the processed log was not saved\n"

@@ -271,6 +271,42 @@ TEST(InternalLoggingSetupFile, ChannelsKeepTheirWholeAddressUpToTheLastTheFormHo
     EXPECT_EQ(log.slotComcode(1).toDataRef(), (vellora::EcuDataRef{0xFFFFFE, 2}));
 }
 
+TEST(InternalLoggingSetupFile, ARecordWithoutAnIdentityObjectReadsAsTheLegacyIdentity)
+{
+    // The record's name and its five version bytes, blanks kept, make the
+    // identity when value 1135 is missing or holds no object. A matching
+    // identity keeps a slot whose parameter the definition lacks; another
+    // one reports it "Missing".
+    struct Case
+    {
+        const char* name;
+        const char* json; // null: no value 1135
+        const char* definitionVersion;
+        int errors;
+    };
+    const Case cases[] = {
+        {"no identity object, same version", nullptr, "1.2  ", 0},
+        {"a JSON array, same version", "[1,2]", "1.2  ", 0},
+        {"no identity object, another version", nullptr, "1.3  ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDefinition d(c.definitionVersion, 0x200, 2);
+        InternalLoggingSetup log = d.log();
+        const auto image = handMadeStore([&](Zephrin5::Item setup) {
+            Zephrin5::Item identity = setup.appendChild(kLsfIdentityItem);
+            ZP5_setUtf8(identity.handle(), kLsfName, "ECU");
+            identity.setBytes(Zephrin5::VID_VERSION, "1.2  ", 5);
+            if (c.json)
+                ZP5_setUtf8(identity.handle(), kLsfIdentity, c.json);
+            setSlotText(setup.appendChild(kLsfSlotItem), "gone", 0x01000300);
+        });
+        LogSetupChannelErrorModel errors;
+        importInternalLoggingSetupImage(log, image, errors, d.vdf);
+        EXPECT_EQ(errors.count(), c.errors);
+    }
+}
+
 TEST(InternalLoggingSetupFile, UnreadableFilesAndFailedSaves)
 {
     SetupDefinition d("1.00", 0x200, 2);

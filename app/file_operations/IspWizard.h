@@ -101,7 +101,6 @@ public:
 // Choices kept for the rest of the run of the program.
 struct IspSessionChoices
 {
-    bool showWarning = true;
     bool checkEngineStopped = true;
     bool preClear = true;
     bool calibrationStep = true;

@@ -520,6 +520,8 @@ constexpr CommandRow kCommands[] = {
     {"actions/context/verticalUnExpandAll", "Un-Expand All", "", "vertical-expand.png", Kind::View,
      0, ""}, // 250 onVerticalUnExpandAll
     {"actions/context/closeLog", "Close Log", "", "close.png", Kind::View, 0, ""}, // 251 onCloseLog
+    {"actions/updateEcuFirmware", "U&pdate ECU Firmware...", "", "program-firmware.png",
+     Kind::Frame, 0, ""}, // 252 StartReflashProcedure
 };
 
 bool carried(const std::string& icon)

@@ -20,6 +20,8 @@
 #include "app/docking/model/DockComponent.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/editors/QuickKeyLists.h"
+#include "app/file_operations/ProcessLogDialog.h"
+#include "app/file_operations/ReflashDialogs.h"
 #include "app/frame/CommandStateSnapshot.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/installation/InstalledEcuModels.h"
@@ -216,6 +218,14 @@ void AppMainFrame::registerFrameCommands(CommandRegistry& r)
     add(cmd::ecuInfo, plain(&AppMainFrame::showEcuInfo),
         when([](const CommandStateSnapshot& s) { return s.hasCalibration(); }));
     add(cmd::installEcu, plain(&AppMainFrame::onInstallEcu));
+    // A raw internal log turned into a log file, against the open calibration.
+    add(cmd::processRawLog, [this](bool, Args&) { processRawLog(this, ecu(), userSettings()); });
+    // The connected unit updated to the firmware an installed definition
+    // carries (connecting first when offline).
+    add(cmd::updateEcuFirmware, [this](bool, Args&) {
+        if (mediator_)
+            StartReflashProcedure(this, {*mediator_, userSettings(), installHandler()});
+    });
     add(cmd::units, plain(&AppMainFrame::showUnitsDialog));
     add(cmd::resetChannelMinMax, plain(&AppMainFrame::onResetChannelMinMax));
     add(cmd::addDropdown, [this](bool c, Args& a) { onAddToolDropDown(c, a); });
@@ -600,6 +610,7 @@ struct AppMainFrame::StateCommands
         extendedLimits = find(cmd::extendedLimitsMode);
         freeze = find(cmd::toggleFreeze);
         programFirmware = find(cmd::programFirmware);
+        updateEcuFirmware = find(cmd::updateEcuFirmware);
         views.push_back(lock);
         views.push_back(find(cmd::addDropdown));
         // The add commands from Map Graph to Log Map Target Slice.
@@ -644,6 +655,7 @@ struct AppMainFrame::StateCommands
     gw::Action* extendedLimits;
     gw::Action* freeze;
     gw::Action* programFirmware;
+    gw::Action* updateEcuFirmware;
     std::vector<gw::Action*> views;
     std::vector<gw::Action*> calibration;
     gw::Action* setupInternalLogging;
@@ -707,6 +719,9 @@ void AppMainFrame::refreshCommandStates()
     }
     // 4. Always.
     a.setEnabled(c.programFirmware, mediator_ && mediator_->isFirmwareProgrammingIdle());
+    // Beside Program Firmware, on the same rule.
+    a.setEnabled(c.updateEcuFirmware, mediator_ && mediator_->isFirmwareProgrammingIdle() &&
+                                          a.isBound(c.updateEcuFirmware));
     // PC logging's commands follow the logging state as the page's buttons
     // do: Start while stopped, Stop and Add Marker while a log runs.
     const bool logging = pcLoggingState() != 0;

@@ -363,7 +363,7 @@ MainMenus buildMainMenus(AppActions& actions, const MainMenuOptions& options)
     fill(actions, *ecu,
          {cmd::setupConnection, cmd::connect, cmd::disconnect, cmd::sendCalibration,
           cmd::sendCurrentCalibration, cmd::receiveCalibration, cmd::verifyCalibration,
-          cmd::programFirmware, cmd::ecuStoreChanges, cmd::autoStore, cmd::resetRTC, once,
+          cmd::programFirmware, cmd::updateEcuFirmware, cmd::ecuStoreChanges, cmd::autoStore, cmd::resetRTC, once,
           cmd::clearCalibration, once, cmd::liveTrimContol, cmd::ecuSimulator,
           cmd::ethernetEcuSimulator, once});
     fill(actions, *subMenu(*ecu, "Security", ""),

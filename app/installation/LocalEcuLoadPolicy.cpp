@@ -2,6 +2,7 @@
 
 #include "app/installation/InstallPrompts.h"
 
+#include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
@@ -10,6 +11,8 @@
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/xcp/XcpSeedAndKeyDLL.h"
+
+#include <exception>
 
 namespace txcore {
 
@@ -41,16 +44,41 @@ struct A2lImport
     CollectingReporter reporter;
     A2lMessageSink sink;
 
+    // Never throws: a failure of the import is one message of its own
+    // (code 1, no file or place) and no definition.
     std::shared_ptr<vellora::Vdf> load(const EcuLoadSource& source)
+    {
+        try {
+            return importSource(source);
+        } catch (const korr::Exception& e) {
+            fail(korr::translate(korr::String("An exception occurred: ")) + e.message());
+        } catch (const std::exception& e) {
+            fail(korr::String(korr::translate(korr::String("An exception occurred: %0")))
+                     .arg(korr::String::fromUtf8(e.what())));
+        } catch (...) {
+            fail(korr::translate(korr::String("An unknown exception occurred")));
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<vellora::Vdf> importSource(const EcuLoadSource& source)
     {
         vellora::LoaderA2L::Options options;
         options.reporter = &reporter;
         options.seedAndKeyFolder = seedAndKeyFolder;
         if (source.inMemory())
-            return vellora::importA2lBuffer(
-                source.path, reinterpret_cast<const char*>(source.buffer->data()),
-                source.buffer->size(), options);
+            return vellora::importA2lBuffer(source.path,
+                                            reinterpret_cast<const char*>(source.buffer->data()),
+                                            source.buffer->size(), options);
         return vellora::importA2lFile(source.path, options);
+    }
+
+    void fail(const korr::String& text)
+    {
+        A2lLoadMessage message;
+        message.code = 1;
+        message.text = text;
+        reporter.messages.push_back(std::move(message));
     }
 
     void deliver()
@@ -98,8 +126,7 @@ korr::String LocalEcuLoadPolicy::defaultTemporaryFolder()
     return korr::userDataPath(L"temp", false);
 }
 
-LocalEcuLoadPolicy LocalEcuLoadPolicy::make(InstallPrompts& parent,
-                                            const korr::ISettings& settings,
+LocalEcuLoadPolicy LocalEcuLoadPolicy::make(InstallPrompts& parent, const korr::ISettings& settings,
                                             const korr::String& temporaryFolder,
                                             A2lMessageSink sink)
 {

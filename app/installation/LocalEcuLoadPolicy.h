@@ -11,7 +11,9 @@
 // the A2L import with the seed-and-key folder of "xcp/seed_and_key_folder",
 // collects the import's messages and hands them to a message sink once the
 // request ends, also when it loaded nothing (the trace log unless the
-// application gives another sink). Main thread.
+// application gives another sink). The loader never throws: an import that
+// fails adds one message "An exception occurred: " and the reason (code 1,
+// no file or place) and loads nothing. Main thread.
 #include "app/installation/EcuFileType.h"
 #include "core/foundation/base/String.h"
 #include "ecu/definition/EcuIdentity.h"

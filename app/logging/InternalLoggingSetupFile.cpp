@@ -109,10 +109,34 @@ korr::String slotText(const vellora::InternalLoggingSetup& log, int slot, vellor
     return text + " [" + selector + "]";
 }
 
+// The stored code keeps 24 address bits: a channel above them would come
+// back pointing at other memory, so the setup is refused before anything is
+// written (the file already there stays as it was).
+void checkStorableAddresses(const vellora::InternalLoggingSetup& log,
+                            vellora::ICalibration* calibration)
+{
+    for (int slot = 0; slot < log.slotCount(); ++slot) {
+        const EcuComCode code = log.slotComcode(slot, calibration);
+        if (!code.isValid() || code.isEmpty() || code.address() <= 0xFFFFFFu)
+            continue;
+        vellora::Option* option = log.channel(slot);
+        const korr::String name =
+            option ? slotText(log, slot, *option, code, calibration) : korr::String();
+        throw korr::Exception(
+            korr::String(korr::translate("Channel %0 \"%1\" at address 0x%2 cannot be stored in a "
+                                         "logging setup file: its addresses end at 0xFFFFFF."))
+                .arg(slot + 1)
+                .arg(name)
+                .arg(korr::String::Format("%08X", unsigned(code.address())))
+                .str());
+    }
+}
+
 void fillStore(Zephrin5::Session& session, const vellora::InternalLoggingSetup& log)
 {
     const vellora::Vdf& vdf = *log.definition();
     vellora::ICalibration* calibration = vdf.calibration();
+    checkStorableAddresses(log, calibration);
     Zephrin5::Item root(ZP5_getRoot(session.handle()));
     Zephrin5::Item setup = append(root, kLsfSetupItem);
 
@@ -122,6 +146,13 @@ void fillStore(Zephrin5::Session& session, const vellora::InternalLoggingSetup& 
     identity.setBytes(Zephrin5::VID_VERSION, version.data(), version.size());
     if (const std::string json = vdf.identity().toJson(); !json.empty())
         setUtf8(identity, kLsfIdentity, json);
+
+    // Empty condition and slot items under the root, one per condition and
+    // per slot: part of the layout readers of the format expect.
+    if (!log.conditions().empty())
+        root.appendChildren(kLsfConditionItem, std::uint32_t(log.conditions().size()));
+    if (log.slotCount() > 0)
+        root.appendChildren(kLsfSlotItem, std::uint32_t(log.slotCount()));
 
     for (vellora::Option* option : log.conditions()) {
         Zephrin5::Item item = append(setup, kLsfConditionItem);

@@ -17,10 +17,20 @@
 //         value text (only when its raw value is not 0) and then one
 //         object item (100) per definition object overlapping the slot's
 //         memory: 1002 its stored name, 10031 the code of its whole memory.
+//   condition (179), one empty item per condition option (none without any)
+//   slot (181), one empty item per channel slot (none without any)
+//
+// A slot the definition declares no channel option for keeps its item, so
+// that later slots keep their places: its 10031 is the empty code, with
+// 1050 when the slot has a rate option, and nothing else.
 //
 // All numbers little-endian. The 32-bit form has no literal flag: a literal
 // goes out as its value in the address field, size 1, and comes back as a
-// one-byte address.
+// one-byte address. It keeps 24 address bits: a setup with a channel above
+// 0xFFFFFF is refused before anything is written, with a korr::Exception
+// naming the slot, its channel and its address (an existing file stays as
+// it was). An object in a slot's range of a size no code holds is recorded
+// with code 0.
 //
 // Import writes into the calibration attached to the definition, in one
 // batch: conditions by name (any letter case; the walk ends at the first

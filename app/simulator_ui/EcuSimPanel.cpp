@@ -20,6 +20,7 @@
 #include "ecu/comms/Port.h"
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/VdfFile.h"
+#include "ecu/install/DefinitionFiles.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/EcuString.h"
@@ -563,7 +564,15 @@ void EcuSimPanel::loadDefinition()
         // a definition belong to one ECU object, and the program's session
         // may hold the installed one. The engine runs on the installed one.
         try {
-            found = vellora::loadVdfFile(foundPath);
+            // A definition installed as an archive is loaded afresh from
+            // the store, which reads it out of the archive.
+            if (vellora::isVdfFile(foundPath))
+                found = vellora::loadVdfFile(foundPath);
+            else
+                found = services_.lookup(
+                    {vellora::EcuIdentity::legacy(name, state_->definitionVersion())});
+            if (found == installed)
+                found.reset();
         } catch (const korr::Exception& e) {
             korr::logging::logWarning("EcuSimPanel: ", e.what());
             found.reset();

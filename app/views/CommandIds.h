@@ -13,7 +13,7 @@
 // clang-format off
 namespace txcore::cmd {
 
-inline constexpr std::size_t kCount = 251;
+inline constexpr std::size_t kCount = 252;
 
 inline constexpr CommandId newCalibration{"actions/newCalibration", 0};
 inline constexpr CommandId openCalibration{"actions/openCalibration", 1};
@@ -197,6 +197,7 @@ inline constexpr CommandId safetyWarning{"actions/safetyWarning", 178};
 inline constexpr CommandId helpDiagnostics{"actions/helpDiagnostics", 179};
 inline constexpr CommandId checkForUpdate{"actions/checkForUpdate", 180};
 inline constexpr CommandId updateUseBetaChannel{"actions/updateUseBetaChannel", 182};
+inline constexpr CommandId updateEcuFirmware{"actions/updateEcuFirmware", 251};
 namespace context {
 inline constexpr CommandId rename{"actions/context/rename", 183};
 inline constexpr CommandId floatWindow{"actions/context/floatWindow", 184};
@@ -526,6 +527,7 @@ inline constexpr CommandId kAll[kCount] = {
     context::verticalExpandAll,
     context::verticalUnExpandAll,
     context::closeLog,
+    updateEcuFirmware,
 };
 
 } // namespace txcore::cmd

@@ -5,7 +5,6 @@
 #include "app/file_operations/IspWizard.h"
 #include "app/file_operations/IspPagePerformComms.h"
 #include "app/file_operations/IspPages.h"
-#include "app/file_operations/ReflashWarningDialog.h"
 
 #include "app/calibration_tools/CalibrationBrowse.h"
 #include "app/installation/windows/EcuInfoPanel.h"
@@ -438,47 +437,6 @@ TEST_F(IspWizardTest, APackageRunsNoCalibrationSteps)
     EXPECT_FALSE(w.pageSelectSequence()->engineStoppedCheck()->IsShown());
     EXPECT_FALSE(w.pageSelectSequence()->preClearCheck()->IsShown());
     EXPECT_FALSE(w.pageSelectSequence()->calibrationCheck()->IsShown());
-}
-
-TEST_F(IspWizardTest, TheWarningLetsOnlyAReadWarningPass)
-{
-    {
-        txcore::ReflashWarningDialog dialog(nullptr);
-        EXPECT_FALSE(dialog.okButton()->IsEnabled());
-        dialog.understoodCheck()->SetValue(true);
-        EXPECT_TRUE(dialog.okButton()->IsEnabled());
-        dialog.understoodCheck()->SetValue(false);
-        EXPECT_FALSE(dialog.okButton()->IsEnabled());
-        EXPECT_EQ(dialog.GetDefaultItem(), static_cast<wxWindow*>(dialog.cancelButton()));
-    }
-    struct Case
-    {
-        const char* what;
-        bool dontShow;
-        int button;
-        bool shownAgain;
-    };
-    const Case cases[] = {
-        {"cancelled", true, wxID_CANCEL, true},
-        {"accepted", false, wxID_OK, true},
-        {"accepted, not again", true, wxID_OK, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        txcore::IspSessionChoices::current().showWarning = true;
-        answer = [&c](wxDialog& dialog, const String&) {
-            auto& warning = dynamic_cast<txcore::ReflashWarningDialog&>(dialog);
-            warning.understoodCheck()->SetValue(true);
-            warning.dontShowAgainCheck()->SetValue(c.dontShow);
-            if (c.button == wxID_OK)
-                warning.accept();
-            return c.button;
-        };
-        EXPECT_EQ(txcore::showReflashWarning(nullptr), c.button);
-        shown.clear();
-        answer = nullptr;
-        EXPECT_EQ(txcore::showReflashWarning(nullptr) == wxID_OK && shown.empty(), !c.shownAgain);
-    }
 }
 
 TEST_F(IspWizardTest, RefusingTheSafetyQuestionAbortsOnTheErrorPage)

@@ -67,7 +67,7 @@ protected:
 TEST(CommandTable, HoldsItsRowsByKindAndPrefix)
 {
     const auto rows = txcore::commandTable();
-    ASSERT_EQ(rows.size(), 251u);
+    ASSERT_EQ(rows.size(), 252u);
     int top = 0, context = 0, fuel = 0, developer = 0;
     int frame = 0, frameArgs = 0, mediator = 0, view = 0, mapView = 0, local = 0;
     for (const CommandRow& row : rows) {
@@ -102,11 +102,11 @@ TEST(CommandTable, HoldsItsRowsByKindAndPrefix)
             break;
         }
     }
-    EXPECT_EQ(top, 182);
+    EXPECT_EQ(top, 183);
     EXPECT_EQ(context, 61);
     EXPECT_EQ(fuel, 7);
     EXPECT_EQ(developer, 1);
-    EXPECT_EQ(frame + frameArgs, 175);
+    EXPECT_EQ(frame + frameArgs, 176);
     EXPECT_EQ(frameArgs, 61);
     EXPECT_EQ(mediator, 5);
     EXPECT_EQ(view, 61);
@@ -132,9 +132,9 @@ TEST(CommandTable, HoldsItsRowsByKindAndPrefix)
 TEST_F(AppActionsTest, CommandsCarryTheirTextsShortcutsAndHelpTopics)
 {
     AppActions& a = make();
-    EXPECT_EQ(a.size(), 251u);
+    EXPECT_EQ(a.size(), 252u);
     EXPECT_EQ(a.ids().front(), "actions/newCalibration");
-    EXPECT_EQ(a.ids().back(), "actions/context/closeLog");
+    EXPECT_EQ(a.ids().back(), "actions/updateEcuFirmware");
 
     gw::Action* save = a.find("actions/saveCalibration");
     ASSERT_NE(save, nullptr);
@@ -208,7 +208,7 @@ TEST_F(AppActionsTest, TheNumberedFamiliesStayOutOfTheMap)
     EXPECT_EQ(third.shortcut().GetKeyCode(), '3');
     EXPECT_EQ(third.helpTopic(), String("layout_view_tabgroup_3"));
     EXPECT_EQ(a.recentFiles()[4].userData(), 4);
-    EXPECT_EQ(a.size(), 251u);
+    EXPECT_EQ(a.size(), 252u);
     for (const std::string& id : a.ids())
         EXPECT_NE(a.find(id), &tenth);
     // Without their handlers they are disabled.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -176,6 +177,134 @@ TEST(InternalLoggingSetupFile, HandMadeStores)
     EXPECT_EQ(log.slotComcode(1), EcuComCode::fromDataRef({0x210, 1}));
     EXPECT_EQ(log.linkedObject(1), d.tps);
     EXPECT_EQ(log.slotComcode(2), EcuComCode::fromDataRef({0x500, 1}));
+}
+
+// The store of an exported setup, open for reading.
+struct ExportedStore
+{
+    explicit ExportedStore(const std::vector<std::uint8_t>& bytes) : image(bytes)
+    {
+        EXPECT_EQ(session.open(Zephrin5::Location::memory(static_cast<const void*>(image.data()),
+                                                          image.size())),
+                  ZP5_OK);
+    }
+    Zephrin5::Item root() const { return Zephrin5::Item(ZP5_getRoot(session.handle())); }
+    Zephrin5::Item setup() const { return root().firstChild(kLsfSetupItem); }
+    std::vector<std::uint8_t> image;
+    Zephrin5::LegacySession session;
+};
+
+std::vector<std::uint8_t> valueOf(Zephrin5::Item item, std::uint16_t vid)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(ZP5_getValueSize(item.handle(), vid)));
+    if (!bytes.empty())
+        ZP5_getValue(item.handle(), vid, bytes.data(), bytes.size());
+    return bytes;
+}
+
+TEST(InternalLoggingSetupFile, ExportLayout)
+{
+    // Two conditions and three slots, the first with a rate; every slot's
+    // value 0.
+    SetupDefinition d("1.2", 0x200, 2);
+    const ExportedStore full(internalLoggingSetupImage(d.log()));
+    const std::string version = "1.2  ";
+    EXPECT_EQ(valueOf(full.setup().firstChild(kLsfIdentityItem), Zephrin5::VID_VERSION),
+              std::vector<std::uint8_t>(version.begin(), version.end()));
+    // The empty items under the root, one per condition and per slot.
+    EXPECT_EQ(full.root().childCount(kLsfConditionItem), 2u);
+    EXPECT_EQ(full.root().childCount(kLsfSlotItem), 3u);
+    for (std::uint16_t kind : {kLsfConditionItem, kLsfSlotItem})
+        for (Zephrin5::Item empty : Zephrin5::ItemChildren(full.root(), kind)) {
+            EXPECT_FALSE(empty.hasValue(kLsfName));
+            EXPECT_FALSE(empty.hasValue(kLsfCode));
+        }
+    // A slot of value 0: its code and, with a rate option, its rate; no
+    // text and no objects.
+    ASSERT_EQ(full.setup().childCount(kLsfSlotItem), 3u);
+    const Zephrin5::Item first = full.setup().childAt(kLsfSlotItem, 0);
+    EXPECT_EQ(valueOf(first, kLsfCode), std::vector<std::uint8_t>(4, 0));
+    EXPECT_EQ(valueOf(first, kLsfRate).size(), 1u);
+    EXPECT_FALSE(first.hasValue(kLsfName));
+    EXPECT_EQ(first.childCount(kLsfObjectItem), 0u);
+    EXPECT_FALSE(full.setup().childAt(kLsfSlotItem, 1).hasValue(kLsfRate))
+        << "past the end of the rate table";
+
+    // No conditions: no item 179 anywhere. Channel options 1 and 3 only: the
+    // slot between keeps its item, holding the empty code.
+    vellora::test::LogCodeDefinition sparse;
+    sparse.vdf.setIdentity(vellora::EcuIdentity::legacy(korr::String("ECU"), korr::String("1")));
+    sparse.option("log code 1", 3, 4, 0);
+    sparse.option("log code 3", 3, 4, 0);
+    const InternalLoggingSetup sparseLog = vellora::internalLoggingSetups(sparse.vdf).front();
+    ASSERT_EQ(sparseLog.slotCount(), 3);
+    const ExportedStore gaps(internalLoggingSetupImage(sparseLog));
+    EXPECT_EQ(gaps.root().childCount(kLsfConditionItem), 0u);
+    EXPECT_EQ(gaps.setup().childCount(kLsfConditionItem), 0u);
+    ASSERT_EQ(gaps.setup().childCount(kLsfSlotItem), 3u);
+    const Zephrin5::Item missing = gaps.setup().childAt(kLsfSlotItem, 1);
+    EXPECT_EQ(valueOf(missing, kLsfCode), std::vector<std::uint8_t>(4, 0));
+    EXPECT_FALSE(missing.hasValue(kLsfName));
+    EXPECT_FALSE(missing.hasValue(kLsfRate));
+}
+
+TEST(InternalLoggingSetupFile, ChannelsKeepTheirWholeAddressUpToTheLastTheFormHolds)
+{
+    SetupDefinition d("1.00", 0x200, 2);
+    InternalLoggingSetup log = d.log();
+    // A channel above 0xFFFFFF never reaches the setup: the file's form would
+    // record other memory.
+    EXPECT_FALSE(log.setSlotComcode(1, EcuComCode::fromDataRef({0x1000210, 2})));
+    // The last address the form holds goes out and comes back whole.
+    ASSERT_TRUE(log.setSlotComcode(1, EcuComCode::fromDataRef({0xFFFFFE, 2})));
+    const std::vector<std::uint8_t> image = internalLoggingSetupImage(log);
+    const ExportedStore store(image);
+    std::uint32_t stored = 0;
+    const std::vector<std::uint8_t> code =
+        valueOf(store.setup().childAt(kLsfSlotItem, 1), kLsfCode);
+    ASSERT_EQ(code.size(), 4u);
+    std::memcpy(&stored, code.data(), 4);
+    EXPECT_EQ(EcuComCode::decode32(stored).toDataRef(), (vellora::EcuDataRef{0xFFFFFE, 2}));
+    log.setSlotComcode(1, EcuComCode());
+    LogSetupChannelErrorModel errors;
+    importInternalLoggingSetupImage(log, image, errors, d.vdf);
+    EXPECT_EQ(log.slotComcode(1).toDataRef(), (vellora::EcuDataRef{0xFFFFFE, 2}));
+}
+
+TEST(InternalLoggingSetupFile, ARecordWithoutAnIdentityObjectReadsAsTheLegacyIdentity)
+{
+    // The record's name and its five version bytes, blanks kept, make the
+    // identity when value 1135 is missing or holds no object. A matching
+    // identity keeps a slot whose parameter the definition lacks; another
+    // one reports it "Missing".
+    struct Case
+    {
+        const char* name;
+        const char* json; // null: no value 1135
+        const char* definitionVersion;
+        int errors;
+    };
+    const Case cases[] = {
+        {"no identity object, same version", nullptr, "1.2  ", 0},
+        {"a JSON array, same version", "[1,2]", "1.2  ", 0},
+        {"no identity object, another version", nullptr, "1.3  ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDefinition d(c.definitionVersion, 0x200, 2);
+        InternalLoggingSetup log = d.log();
+        const auto image = handMadeStore([&](Zephrin5::Item setup) {
+            Zephrin5::Item identity = setup.appendChild(kLsfIdentityItem);
+            ZP5_setUtf8(identity.handle(), kLsfName, "ECU");
+            identity.setBytes(Zephrin5::VID_VERSION, "1.2  ", 5);
+            if (c.json)
+                ZP5_setUtf8(identity.handle(), kLsfIdentity, c.json);
+            setSlotText(setup.appendChild(kLsfSlotItem), "gone", 0x01000300);
+        });
+        LogSetupChannelErrorModel errors;
+        importInternalLoggingSetupImage(log, image, errors, d.vdf);
+        EXPECT_EQ(errors.count(), c.errors);
+    }
 }
 
 TEST(InternalLoggingSetupFile, UnreadableFilesAndFailedSaves)

@@ -260,3 +260,16 @@ TEST(EcuJob, ATransactionGoneWithoutAResultFailedForWaitToo)
     EXPECT_FALSE(job.wait());
     EXPECT_FALSE(EcuJob(nullptr).wait());
 }
+
+TEST(EcuJob, ATransactionEndedBeforeTheJobGivesItsResultAtOnce)
+{
+    for (const vellora::EcuError code : {vellora::EcuError(0), vellora::EcuError(15)}) {
+        korr::RefCountedGuardedPtr<ScriptedTransaction> transaction(new ScriptedTransaction);
+        transaction->complete(code);
+        EcuJob job(transaction.get());
+        EXPECT_TRUE(job.isCompleted()) << code;
+        EXPECT_EQ(job.isFailed(), code != 0) << code;
+        // The transaction lives on: the wait returns all the same.
+        EXPECT_EQ(job.wait(), code == 0) << code;
+    }
+}

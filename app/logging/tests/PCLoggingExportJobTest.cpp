@@ -126,7 +126,12 @@ TEST(PCLoggingExportJob, SuccessFailureAndExceptionTexts)
         job.completed.connect([&] { ++completions; });
         const korr::String output((dir / "good.stf").string());
         ASSERT_TRUE(startPCLoggingExport(job, settingsFor(good, output), 0, {}));
-        ASSERT_TRUE(pumpUntil([&] { return job.isCompleted(); }));
+        // The job has completed when its wait returns; the worker's own word
+        // of its end, arriving later, is not told again.
+        EXPECT_TRUE(job.wait());
+        EXPECT_TRUE(job.isCompleted());
+        EXPECT_EQ(completions, 1);
+        korr::testing::pumpEvents();
         EXPECT_EQ(completions, 1);
         EXPECT_FALSE(job.isFailed());
         EXPECT_EQ(job.errorString(), "");

@@ -1,15 +1,41 @@
 #include "app/automation/server/ComApplication.h"
 
+#include "app/automation/AutomationArguments.h"
 #include "app/automation/AutomationCall.h"
+#include "app/automation/ComEcuObject.h"
 #include "app/automation/ComFileOptions.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/ComScript.h"
+#include "app/automation/server/ComECU.h"
+#include "app/automation/server/ComPCLogging.h"
 #include "app/automation/server/ComPorts.h"
+#include "app/automation/server/ServerArguments.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/NewCalCreator.h"
 #include "app/scripting/IScriptHost.h"
 #include "app/settings/UserSettings.h"
+#include "core/foundation/paths/Paths.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/commsapi/Comms.h"
+#include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Category.h"
+#include "ecu/objects/EcuLogBuffer.h"
+#include "ecu/objects/EcuRegister.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/LogMap.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Table.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/windows/AppMessageBox.h"
+
+#include <wx/app.h>
+#include <wx/thread.h>
 
 namespace korr {
 namespace {
@@ -30,15 +56,153 @@ txcore::AsyncScriptSession frameScriptSession()
     return host ? host->scriptSession() : txcore::AsyncScriptSession();
 }
 
-// Hands `made` (one reference) to the caller as a dispatch result.
-template <class T>
-HRESULT asResult(HRESULT hr, T* made, automation::Variant& out)
+using AVariant = automation::Variant;
+using txcore::AppMainFrame;
+
+AppMainFrame* mainFrame()
 {
-    if (succeeded(hr) && made) {
-        out = automation::Variant::ofDispatch(made);
-        made->Release();
+    return AppMainFrame::instance();
+}
+
+EcuMediator* currentMediator()
+{
+    AppMainFrame* frame = mainFrame();
+    return frame ? frame->mediator() : nullptr;
+}
+
+vellora::Ecu* mediatorEcu()
+{
+    EcuMediator* mediator = currentMediator();
+    return mediator ? mediator->ecu() : nullptr;
+}
+
+// Runs `work` with the frame in an automation scope; E_POINTER without one.
+template <class Work>
+HRESULT withFrame(const char* fixedMessage, Work&& work,
+                  std::optional<unsigned> fileOptions = std::nullopt)
+{
+    return automation::automationCall(
+        fixedMessage,
+        [&] {
+            AppMainFrame* frame = mainFrame();
+            if (!frame)
+                return E_POINTER;
+            return work(*frame);
+        },
+        fileOptions);
+}
+
+// The current calibration, with "No ECU." or "No Calibration." when there
+// is none.
+vellora::Calibration* currentCalibration(AppMainFrame& frame)
+{
+    EcuMediator* mediator = frame.mediator();
+    vellora::Ecu* ecu = mediator ? mediator->ecu() : nullptr;
+    if (!ecu) {
+        setLastMessage(translate(String("No ECU.")));
+        return nullptr;
     }
-    return hr;
+    vellora::Calibration* calibration =
+        ecu->calibration() ? vellora::asCalibration(*ecu->calibration()) : nullptr;
+    if (!calibration)
+        setLastMessage(translate(String("No Calibration.")));
+    return calibration;
+}
+
+// The status message type of a severity: 1 error (3), 2 warning (2), 4
+// information (1), anything else plain (0).
+std::int32_t statusTypeOf(const korr::Variant& severity)
+{
+    if (severity.isNull() || severity.isEmpty())
+        return 0;
+    bool ok = false;
+    const std::int32_t value = severity.toInt(&ok);
+    if (!ok)
+        return 0;
+    switch (value) {
+    case 1:
+        return 3;
+    case 2:
+        return 2;
+    case 4:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The tab an argument designates: a null value the current tab, a number
+// its index, anything else its text (a view's script id, then a title).
+gui::wx::TabPage designatedTab(txcore::MainDocumentPanel& documents, const AVariant& tab)
+{
+    const AVariant* value = tab.dereferenced();
+    if (!value || value->vt == automation::VT_NULL)
+        return documents.currentPage();
+    const korr::Variant which = automation::toKorrVariant(*value);
+    // Only the null value means the current tab; an empty one is a text.
+    if (which.isEmpty() || which.isNull())
+        return documents.findPage(korr::Variant(which.toString()));
+    return documents.findPage(which);
+}
+
+// The object of the definition a type name and name designate; null when
+// the kind is known but nothing matches. `known` is false for a type name
+// outside the list.
+vellora::MetaObject* lookUpObject(const vellora::Vdf& vdf, const String& type, const String& name,
+                                  bool& known)
+{
+    using vellora::VdfObjectId;
+    known = true;
+    const std::wstring kind = type.ToStdWstring();
+    if (kind == L"ECU Register") {
+        for (int i = 0; i < vellora::Vdf::kRegisterCount; ++i)
+            if (vellora::EcuRegister* item = vdf.registerAt(i); item && item->name() == name)
+                return item;
+        return nullptr;
+    }
+    if (kind == L"Log Buffer")
+        return vdf.logBuffer();
+    if (kind == L"Option")
+        return vdf.findOption(name);
+    if (kind == L"Channel" || kind == L"Parameter")
+        return vdf.findParameterNoCase(name);
+    if (kind == L"Table")
+        return vdf.findTable(name);
+    if (kind == L"Map")
+        return vdf.findMap(name);
+    if (kind == L"String")
+        return vdf.find(VdfObjectId::EcuString, name);
+    if (kind == L"User Scalar")
+        return vdf.findUserScalar(name);
+    if (kind == L"Log Map")
+        return vdf.findLogMap(name);
+    if (kind == L"Log Map Target")
+        return vdf.find(VdfObjectId::LogMapTarget, name);
+    if (kind == L"Category")
+        return vdf.findCategory(name);
+    if (kind == L"Channel Table" || kind == L"Parameter Table")
+        return vdf.find(VdfObjectId::ParameterTable, name);
+    if (kind == L"Enumeration") {
+        for (int i = 0; i < vdf.enumerationCount(); ++i)
+            if (vellora::Enumeration* item = vdf.enumerationAt(i); item && item->name() == name)
+                return item;
+        return nullptr;
+    }
+    // Kinds the definition holds no objects of, to be looked up by name.
+    static const wchar_t* const kNotLookedUp[] = {
+        L"Title",       L"Calibration Name", L"Author",       L"Serial Number", L"Security",
+        L"Data Stream", L"Profile",          L"Feature Stat", L"Feature Ctrl",  L"Virtual Object"};
+    for (const wchar_t* other : kNotLookedUp)
+        if (kind == other)
+            return nullptr;
+    known = false;
+    return nullptr;
+}
+
+void yieldToPendingEvents()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->Yield(true);
 }
 
 } // namespace
@@ -46,11 +210,40 @@ HRESULT asResult(HRESULT hr, T* made, automation::Variant& out)
 ComApplication::ComApplication()
 {
     liveObjects.fetch_add(1);
+    cache_.max_load_factor(1.0f);
+    cache_.rehash(8);
 }
 
 ComApplication::~ComApplication()
 {
+    clearCache();
+    if (ecu_)
+        ecu_->Release();
+    if (pcLogging_)
+        pcLogging_->Release();
     liveObjects.fetch_sub(1);
+}
+
+std::uint32_t ComApplication::Release()
+{
+    const std::uint32_t left = ComDispatchObject<IComApplication>::Release();
+    // The object is gone: the main loop ends once the events pending now
+    // have run.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (left == 0 && app && wxThread::IsMain())
+        app->CallAfter([] {
+            if (wxAppConsole* running = wxAppConsole::GetInstance())
+                running->ExitMainLoop();
+        });
+    return left;
+}
+
+void ComApplication::clearCache()
+{
+    std::unordered_map<vellora::MetaObject*, ComEcuObject*> wrappers;
+    wrappers.swap(cache_);
+    for (auto& [object, wrapper] : wrappers)
+        wrapper->Release();
 }
 
 HRESULT ComApplication::QueryInterface(const Guid& iid, void** result)
@@ -126,39 +319,514 @@ HRESULT ComApplication::CreatePortList(ComPorts** ports)
     });
 }
 
+
+HRESULT ComApplication::get_Visible(std::int32_t* visible)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        if (!visible)
+            return E_INVALIDARG;
+        *visible = frame.IsShown() ? 1 : 0;
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::put_Visible(std::int32_t visible)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        frame.Show(visible != 0);
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::get_FullScreen(std::int32_t* on)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        if (!on)
+            return E_INVALIDARG;
+        *on = frame.IsFullScreen() ? 1 : 0;
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::put_FullScreen(std::int32_t on)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        frame.showFullScreen(on != 0);
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::get_Ecu(ComECU** ecu)
+{
+    return withFrame(nullptr, [&](AppMainFrame&) {
+        if (!ecu)
+            return E_INVALIDARG;
+        if (!ecu_)
+            ecu_ = new ComECU;
+        ecu_->AddRef();
+        *ecu = ecu_;
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::get_PCLogging(ComPCLogging** logging)
+{
+    return withFrame(nullptr, [&](AppMainFrame&) {
+        if (!logging)
+            return E_INVALIDARG;
+        if (!pcLogging_)
+            pcLogging_ = new ComPCLogging;
+        pcLogging_->AddRef();
+        *logging = pcLogging_;
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::notOffered(ComDispatch** object)
+{
+    return withFrame(nullptr, [&](AppMainFrame&) {
+        if (object)
+            *object = nullptr;
+        return E_NOTIMPL;
+    });
+}
+
+HRESULT ComApplication::OpenCalibration(const String& path, ITXv4FileOptions* options)
+{
+    return withFrame(
+        "Failed to open calibration file.",
+        [&](AppMainFrame& frame) {
+            EcuMediator* mediator = frame.mediator();
+            return mediator && mediator->open(path, false) ? S_OK : E_FAIL;
+        },
+        automation::fileOptionsWordOf(options));
+}
+
+HRESULT ComApplication::SaveCalibration(ITXv4FileOptions* options)
+{
+    return withFrame(
+        "Failed to save calibration.",
+        [&](AppMainFrame& frame) {
+            EcuMediator* mediator = frame.mediator();
+            return mediator && mediator->saveCalibration(mediator->fileName()) ? S_OK : E_FAIL;
+        },
+        automation::fileOptionsWordOf(options));
+}
+
+HRESULT ComApplication::SaveCalibrationAs(const String& path, ITXv4FileOptions* options)
+{
+    return withFrame(
+        "Failed to save project.",
+        [&](AppMainFrame& frame) {
+            if (!gui::wx::mayOverwriteFile(path))
+                return E_FAIL;
+            EcuMediator* mediator = frame.mediator();
+            return mediator && mediator->saveCalibration(path) ? S_OK : E_FAIL;
+        },
+        automation::fileOptionsWordOf(options));
+}
+
+HRESULT ComApplication::CloseCalibration(ITXv4FileOptions* options)
+{
+    const unsigned word = automation::fileOptionsWordOf(options);
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame& frame) {
+            return frame.closeCalibration((word & gui::wx::PromptSaveModified) != 0) ? S_OK
+                                                                                     : E_FAIL;
+        },
+        word);
+}
+
+HRESULT ComApplication::get_CalibrationNotes(String* notes)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        if (!notes)
+            return E_INVALIDARG;
+        notes->clear();
+        vellora::Calibration* calibration = currentCalibration(frame);
+        if (!calibration)
+            return E_FAIL;
+        *notes = calibration->notes();
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::put_CalibrationNotes(const String& notes)
+{
+    return withFrame("Failed to set notes.", [&](AppMainFrame& frame) {
+        vellora::Calibration* calibration = currentCalibration(frame);
+        if (!calibration)
+            return E_FAIL;
+        return calibration->setNotes(notes) ? S_OK : E_FAIL;
+    });
+}
+
+HRESULT ComApplication::NewCalibration(const String* identity, const AVariant& options)
+{
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame& frame) {
+            if (!identity)
+                return E_POINTER;
+            const bool setDefaults = automation::readBoolOption(options, L"set_defaults", true);
+            const std::string json = identity->utf8_string();
+            if (json.empty())
+                return E_INVALIDARG;
+            const vellora::EcuIdentity parsed = vellora::EcuIdentity::fromJson(json);
+            const vellora::EcuServices* services = frame.ecuServices();
+            std::shared_ptr<vellora::Vdf> definition;
+            if (services && services->findDefinition)
+                definition = services->findDefinition(vellora::EcuIdentityList{parsed});
+            EcuMediator* mediator = frame.mediator();
+            if (!definition || !mediator)
+                return E_INVALIDARG;
+            auto calibration = std::make_shared<vellora::Calibration>(definition);
+            if (setDefaults)
+                txcore::NewCalCreator::setDefaultValues(*calibration);
+            // The one open goes first, offered for saving.
+            frame.closeCalibration(true);
+            mediator->setCal(String(), calibration);
+            return S_OK;
+        },
+        automation::readFileOptionsWord(options));
+}
+
+HRESULT ComApplication::InstallEcu(const String& path)
+{
+    return automation::automationCall(
+        nullptr,
+        [&] {
+            AppMainFrame* frame = mainFrame();
+            vellora::EcuInstallHandler* store = frame ? frame->installHandler() : nullptr;
+            if (!store)
+                return E_POINTER;
+            vellora::InstalledEcu installed(path);
+            installed.install(*store);
+            if (EcuMediator* mediator = frame->mediator())
+                mediator->onInstallationsChanged();
+            return S_OK;
+        },
+        std::nullopt, automation::OwnExceptions::Fail);
+}
+
+HRESULT ComApplication::ConnectEcu()
+{
+    return withFrame(nullptr, [](AppMainFrame& frame) {
+        if (EcuMediator* mediator = frame.mediator())
+            mediator->doConnect();
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::DisconnectEcu()
+{
+    return withFrame(nullptr, [](AppMainFrame& frame) {
+        if (EcuMediator* mediator = frame.mediator())
+            mediator->closeConnection();
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::get_IsEcuConnected(std::int32_t* connected)
+{
+    if (!connected)
+        return E_INVALIDARG;
+    return withFrame(nullptr, [&](AppMainFrame&) {
+        vellora::Ecu* ecu = mediatorEcu();
+        if (!ecu)
+            return E_POINTER;
+        const vellora::CommsApi& comms = ecu->commsApi();
+        *connected =
+            comms.protocol() && (comms.statusWord() & vellora::Comms::kStatusConnected) ? 1 : 0;
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::get_HasActiveTransactions(std::int32_t* active)
+{
+    if (!active)
+        return E_INVALIDARG;
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        EcuMediator* mediator = frame.mediator();
+        if (!mediator)
+            return E_POINTER;
+        *active = mediator->activeTransactionCount() > 0 ? 1 : 0;
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::get_CurrentBaudRate(std::uint32_t* rate)
+{
+    if (!rate)
+        return E_INVALIDARG;
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        if (!mediatorEcu())
+            return E_POINTER;
+        *rate = frame.mediator()->currentBaudRate();
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::put_CurrentBaudRate(std::uint32_t rate)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        if (!mediatorEcu())
+            return E_POINTER;
+        frame.mediator()->changeBaudRate(rate);
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::ClearEcuStatus(const AVariant&)
+{
+    return withFrame(nullptr, [](AppMainFrame& frame) {
+        if (EcuMediator* mediator = frame.mediator())
+            mediator->statusMessages().clear();
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::AppendEcuStatus(const String& text, const AVariant& options)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        const std::int32_t type = statusTypeOf(automation::readValueOption(options, L"severity"));
+        const bool show = automation::readBoolOption(options, L"show", true);
+        if (EcuMediator* mediator = frame.mediator())
+            mediator->statusMessages().addMessage(text, type);
+        if (show)
+            frame.showStatusPanel();
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::GetObject(const String* type, const String* name, const AVariant&,
+                                  ComEcuObject** object)
+{
+    return withFrame(nullptr, [&](AppMainFrame&) {
+        if (!type || !name || !object)
+            return E_INVALIDARG;
+        *object = nullptr;
+        vellora::Ecu* ecu = mediatorEcu();
+        vellora::Vdf* vdf = ecu ? ecu->vdf() : nullptr;
+        if (!vdf)
+            return E_POINTER;
+        if (cacheDefinition_.get() != vdf) {
+            clearCache();
+            cacheDefinition_ = GuardedPtr<vellora::Vdf>(vdf);
+        }
+        bool known = false;
+        vellora::MetaObject* found = lookUpObject(*vdf, *type, *name, known);
+        if (!known)
+            return E_INVALIDARG;
+        if (!found)
+            return S_OK;
+        ComEcuObject*& wrapper = cache_[found];
+        if (!wrapper)
+            wrapper = new ComEcuObject(found);
+        wrapper->AddRef();
+        *object = wrapper;
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::get_TabCountTotal(std::uint32_t* count)
+{
+    if (!count)
+        return E_INVALIDARG;
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        txcore::MainDocumentPanel* documents = frame.documentPanel();
+        *count = documents ? std::uint32_t(documents->pageCount()) : 0u;
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::ShowTab(const AVariant& tab)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        yieldToPendingEvents();
+        txcore::MainDocumentPanel* documents = frame.documentPanel();
+        if (!documents)
+            return S_FALSE;
+        const gui::wx::TabPage page = designatedTab(*documents, tab);
+        if (page.isNull())
+            return S_FALSE;
+        documents->selectPage(page);
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::CloseTab(const AVariant& tab)
+{
+    return withFrame(nullptr, [&](AppMainFrame& frame) {
+        txcore::MainDocumentPanel* documents = frame.documentPanel();
+        if (!documents)
+            return S_FALSE;
+        const gui::wx::TabPage page = designatedTab(*documents, tab);
+        if (page.isNull())
+            return S_FALSE;
+        documents->closePage(page);
+        return S_OK;
+    });
+}
+
+HRESULT ComApplication::LoadLayout(const String& path, const AVariant& options)
+{
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame& frame) {
+            const bool append = automation::readBoolOption(options, L"append", false);
+            if (!pathExists(path))
+                return E_INVALIDARG;
+            if (!append)
+                if (txcore::MainDocumentPanel* documents = frame.documentPanel())
+                    documents->clearPages();
+            frame.loadLayoutFiles({path}, false);
+            return S_OK;
+        },
+        automation::readFileOptionsWord(options));
+}
+
+HRESULT ComApplication::SaveLayout(const String& path, const AVariant& options)
+{
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame& frame) {
+            const bool current = automation::readBoolOption(options, L"current", false);
+            const bool saved =
+                current ? frame.saveCurrentTabFile(path) : frame.saveLayoutFile(path);
+            return saved ? S_OK : S_FALSE;
+        },
+        automation::readFileOptionsWord(options));
+}
+
 HRESULT ComApplication::invokeMember(automation::MemberCall& call)
 {
-    automation::Variant& out = call.result;
-    switch (call.member->id) {
-    case 3: {
-        String text;
-        const HRESULT hr = get_LastErrorString(&text);
+    const auto& args = call.args;
+    AVariant& out = call.result;
+    const bool put = call.member->kind == automation::MemberKind::PropertyPut;
+    std::int32_t flag = 0;
+    std::uint32_t number = 0;
+    String text;
+    const auto withFlag = [&](HRESULT hr) {
         if (succeeded(hr))
-            out = automation::Variant::ofBstr(std::move(text));
+            out = AVariant::ofI4(flag);
         return hr;
+    };
+    const auto withNumber = [&](HRESULT hr) {
+        if (succeeded(hr)) {
+            out.vt = automation::VT_UINT;
+            out.uintVal = number;
+        }
+        return hr;
+    };
+    const auto withText = [&](HRESULT hr) {
+        if (succeeded(hr))
+            out = AVariant::ofBstr(text);
+        return hr;
+    };
+    const auto textAt = [&](std::size_t i) { return automation::textArgument(args.at(i)); };
+    switch (call.member->id) {
+    case 1:
+        return put ? put_Visible(args.at(0).lVal) : withFlag(get_Visible(&flag));
+    case 2:
+        return put ? put_FullScreen(args.at(0).lVal) : withFlag(get_FullScreen(&flag));
+    case 3: {
+        const HRESULT hr = get_LastErrorString(&text);
+        return withText(hr);
     }
     case 4: {
         ComFileOptions* made = nullptr;
-        const HRESULT hr = CreateFileOptions(&made);
-        return asResult(hr, made, out);
+        return automation::dispatchResult(CreateFileOptions(&made), made, out);
     }
     case 5: {
         ComScript* made = nullptr;
-        const HRESULT hr = CreateScript(&made);
-        return asResult(hr, made, out);
+        return automation::dispatchResult(CreateScript(&made), made, out);
     }
     case 6: {
         ComPorts* made = nullptr;
-        const HRESULT hr = CreatePortList(&made);
-        return asResult(hr, made, out);
+        return automation::dispatchResult(CreatePortList(&made), made, out);
     }
+    case 7:
+    case 8:
+    case 11:
+    case 12: {
+        ComDispatch* none = nullptr;
+        return notOffered(&none);
+    }
+    case 9: {
+        ComECU* made = nullptr;
+        return automation::dispatchResult(get_Ecu(&made), made, out);
+    }
+    case 10: {
+        ComPCLogging* made = nullptr;
+        return automation::dispatchResult(get_PCLogging(&made), made, out);
+    }
+    case 13: {
+        automation::FileOptionsArgument options(args.at(1));
+        return OpenCalibration(textAt(0), options.get());
+    }
+    case 14: {
+        automation::FileOptionsArgument options(args.at(0));
+        return SaveCalibration(options.get());
+    }
+    case 15: {
+        automation::FileOptionsArgument options(args.at(1));
+        return SaveCalibrationAs(textAt(0), options.get());
+    }
+    case 16: {
+        automation::FileOptionsArgument options(args.at(0));
+        return CloseCalibration(options.get());
+    }
+    case 17:
+        if (put)
+            return put_CalibrationNotes(textAt(0));
+        return withText(get_CalibrationNotes(&text));
+    case 18:
+        return InstallEcu(textAt(0));
+    case 19:
+        return ConnectEcu();
+    case 20:
+        return DisconnectEcu();
+    case 21:
+        return withFlag(get_IsEcuConnected(&flag));
+    case 22:
+        return withNumber(get_TabCountTotal(&number));
+    case 23:
+        if (put)
+            return put_CurrentBaudRate(args.at(0).uintVal);
+        return withNumber(get_CurrentBaudRate(&number));
     case 24: {
         ComOptionsMap* made = nullptr;
-        const HRESULT hr = CreateOptionsMap(&made);
-        return asResult(hr, made, out);
+        return automation::dispatchResult(CreateOptionsMap(&made), made, out);
+    }
+    case 35:
+        return LoadLayout(textAt(0), args.at(1));
+    case 36:
+        return SaveLayout(textAt(0), args.at(1));
+    case 37:
+        return ShowTab(args.at(0));
+    case 38:
+        return CloseTab(args.at(0));
+    case 41:
+        return withFlag(get_HasActiveTransactions(&flag));
+    case 44:
+        return ClearEcuStatus(args.at(0));
+    case 45:
+        return AppendEcuStatus(textAt(0), args.at(1));
+    case 46:
+        return NewCalibration(automation::nullableText(args.at(0)), args.at(1));
+    case 47: {
+        ComEcuObject* made = nullptr;
+        const HRESULT hr = GetObject(automation::nullableText(args.at(0)),
+                                     automation::nullableText(args.at(1)), args.at(2), &made);
+        // Nothing of that name: a null object.
+        if (succeeded(hr) && !made)
+            out = AVariant::ofDispatch(nullptr);
+        return automation::dispatchResult(hr, made, out);
     }
     default:
-        // The members that drive the frame and the ECU come later.
+        // Actions, input, windows and the simulator come later.
         return E_NOTIMPL;
     }
 }

@@ -6,6 +6,8 @@
 #include "app/automation/ComFileOptions.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/ComScript.h"
+#include "app/automation/KeyStrokes.h"
+#include "app/frame/AppActions.h"
 #include "app/automation/server/ComECU.h"
 #include "app/automation/server/ComPCLogging.h"
 #include "app/automation/server/ComPorts.h"
@@ -32,9 +34,13 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Button.h"
 #include "gui/windows/AppMessageBox.h"
 
 #include <wx/app.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 #include <wx/thread.h>
 
 namespace korr {
@@ -197,6 +203,44 @@ vellora::MetaObject* lookUpObject(const vellora::Vdf& vdf, const String& type, c
             return nullptr;
     known = false;
     return nullptr;
+}
+
+
+// The window the options name: "id" (a number), "label" or "name", the
+// first given; null for none.
+wxWindow* targetWindow(const AVariant& options)
+{
+    korr::Variant id;
+    if (automation::readValueOption(options, L"id", id) && !id.isNull() && !id.isEmpty()) {
+        const auto kind = static_cast<std::uint32_t>(id.kind());
+        bool ok = false;
+        const std::int32_t number = id.toInt(&ok);
+        return kind >= 3 && kind <= 11 && ok ? wxWindow::FindWindowById(number) : nullptr;
+    }
+    const String label = automation::readTextOption(options, L"label");
+    if (!label.empty())
+        return wxWindow::FindWindowByLabel(label);
+    const String name = automation::readTextOption(options, L"name");
+    if (!name.empty())
+        return wxWindow::FindWindowByName(name);
+    return nullptr;
+}
+
+// An option's value when the options hold it.
+std::optional<korr::Variant> presentOption(const AVariant& options, const wchar_t* name)
+{
+    korr::Variant value;
+    if (!automation::readValueOption(options, name, value))
+        return std::nullopt;
+    return value;
+}
+
+std::int32_t intOption(const AVariant& options, const wchar_t* name, std::int32_t fallback)
+{
+    const std::optional<korr::Variant> value = presentOption(options, name);
+    bool ok = false;
+    const std::int32_t number = value ? value->toInt(&ok) : 0;
+    return ok ? number : fallback;
 }
 
 void yieldToPendingEvents()
@@ -700,6 +744,144 @@ HRESULT ComApplication::SaveLayout(const String& path, const AVariant& options)
         automation::readFileOptionsWord(options));
 }
 
+HRESULT ComApplication::InvokeAction(const String& actionId, const AVariant& options)
+{
+    const unsigned word = automation::readFileOptionsWord(options);
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame& frame) {
+            const std::string id = actionId.utf8_string();
+            if (!frame.actions() || !frame.actions()->find(id))
+                return E_INVALIDARG;
+            const bool deferred = automation::readBoolOption(options, L"deferred", false);
+            const std::optional<korr::Variant> toggle = presentOption(options, L"toggle");
+            const bool setState = toggle && toggle->kind() == korr::Variant::Kind::Bool;
+            const bool state = setState && toggle->toBool();
+            // Found again when it runs: the table may have changed meanwhile.
+            return automation::runOrDefer(
+                deferred,
+                [id, setState, state] {
+                    AppMainFrame* now = mainFrame();
+                    gui::wx::Action* action =
+                        now && now->actions() ? now->actions()->find(id) : nullptr;
+                    if (!action)
+                        return S_OK;
+                    if (action->isCheckable() && setState) {
+                        action->setChecked(state);
+                    } else {
+                        gui::wx::ActionEventArgs args;
+                        args.action = action;
+                        action->trigger(args);
+                    }
+                    return S_OK;
+                },
+                word);
+        },
+        word);
+}
+
+HRESULT ComApplication::Click(const AVariant& options)
+{
+    const unsigned word = automation::readFileOptionsWord(options);
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame&) {
+            wxWindow* target = targetWindow(options);
+            if (!target)
+                return E_INVALIDARG;
+            const bool deferred = automation::readBoolOption(options, L"deferred", false);
+            const int x = intOption(options, L"x", 1);
+            const int y = intOption(options, L"y", 1);
+            const int button = intOption(options, L"button", 1);
+            const std::optional<korr::Variant> press = presentOption(options, L"press");
+            const bool pressed = press && press->toBool();
+            const bool twice = automation::readBoolOption(options, L"double", false);
+            const bool moveOnly = automation::readBoolOption(options, L"move_only", false);
+            const bool always = automation::readBoolOption(options, L"always_simulate", false);
+            const wxWeakRef<wxWindow> weak(target);
+            return automation::runOrDefer(
+                deferred,
+                [=] {
+                    wxWindow* window = weak.get();
+                    if (!window)
+                        return S_OK;
+                    auto* own = dynamic_cast<gui::wx::Button*>(window);
+                    if (own && !moveOnly && !twice && !press && button == 1 && !always) {
+                        wxCommandEvent clicked(wxEVT_BUTTON, own->GetId());
+                        clicked.SetEventObject(own);
+                        own->ProcessWindowEvent(clicked);
+                    } else {
+                        wxUIActionSimulator input;
+                        input.MouseMove(window->ClientToScreen(wxPoint(x, y)));
+                        if (!moveOnly) {
+                            if (twice)
+                                input.MouseDblClick(button);
+                            else if (press)
+                                pressed ? input.MouseDown(button) : input.MouseUp(button);
+                            else
+                                input.MouseClick(button);
+                        }
+                    }
+                    yieldToPendingEvents();
+                    return S_OK;
+                },
+                word, [weak] { return weak.get() != nullptr; });
+        },
+        word);
+}
+
+HRESULT ComApplication::Keyboard(const AVariant& options)
+{
+    const unsigned word = automation::readFileOptionsWord(options);
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame&) {
+            wxWindow* target = targetWindow(options);
+            if (!target)
+                return E_INVALIDARG;
+            const bool deferred = automation::readBoolOption(options, L"deferred", false);
+            std::optional<bool> pressed;
+            if (const std::optional<korr::Variant> value = presentOption(options, L"pressed"))
+                pressed = value->toBool();
+            std::vector<automation::KeyStroke> strokes;
+            if (const std::optional<korr::Variant> key = presentOption(options, L"key")) {
+                if (key->kind() == korr::Variant::Kind::String) {
+                    const auto parsed = automation::acceleratorStrokes(key->toString(), pressed);
+                    if (!parsed)
+                        return E_INVALIDARG;
+                    strokes = *parsed;
+                } else {
+                    strokes = automation::keyCodeStrokes(key->toInt(), pressed);
+                }
+            }
+            const std::optional<korr::Variant> typed = presentOption(options, L"text");
+            const std::string text = typed ? typed->toString().utf8_string() : std::string();
+            const std::optional<korr::Variant> select = presentOption(options, L"select");
+            const String item = select ? select->toString() : String();
+            const bool selecting = select.has_value();
+            const wxWeakRef<wxWindow> weak(target);
+            return automation::runOrDefer(
+                deferred,
+                [=] {
+                    wxWindow* window = weak.get();
+                    if (!window)
+                        return S_OK;
+                    window->SetFocus();
+                    wxUIActionSimulator input;
+                    for (const automation::KeyStroke& stroke : strokes)
+                        stroke.down ? input.KeyDown(stroke.code) : input.KeyUp(stroke.code);
+                    if (!text.empty())
+                        input.Text(text.c_str());
+                    if (selecting)
+                        input.Select(item);
+                    yieldToPendingEvents();
+                    return S_OK;
+                },
+                word, [weak] { return weak.get() != nullptr; });
+        },
+        word);
+}
+
 HRESULT ComApplication::invokeMember(automation::MemberCall& call)
 {
     const auto& args = call.args;
@@ -800,6 +982,8 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
         ComOptionsMap* made = nullptr;
         return automation::dispatchResult(CreateOptionsMap(&made), made, out);
     }
+    case 25:
+        return InvokeAction(textAt(0), args.at(1));
     case 35:
         return LoadLayout(textAt(0), args.at(1));
     case 36:
@@ -810,6 +994,10 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
         return CloseTab(args.at(0));
     case 41:
         return withFlag(get_HasActiveTransactions(&flag));
+    case 42:
+        return Click(args.at(0));
+    case 43:
+        return Keyboard(args.at(0));
     case 44:
         return ClearEcuStatus(args.at(0));
     case 45:
@@ -826,7 +1014,7 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
         return automation::dispatchResult(hr, made, out);
     }
     default:
-        // Actions, input, windows and the simulator come later.
+        // Windows, views, screenshots and the simulator come later.
         return E_NOTIMPL;
     }
 }

@@ -34,6 +34,12 @@
 // information, else plain) and show the status window unless "show" is
 // false.
 //
+// InvokeAction runs a frame command ("toggle" sets a checkable one's state);
+// Click and Keyboard simulate input on a window named by the options (a
+// plain click on one of the program's buttons is delivered as its click,
+// everything else goes through the system's input); each may be "deferred"
+// to after the call, and does nothing when its window went meanwhile.
+//
 // The last Release on the main thread ends the program's main loop (once
 // the events pending then have run): a process started for a client ends
 // when its last client lets go.
@@ -134,6 +140,14 @@ public:
     HRESULT CloseTab(const automation::Variant& tab);
     HRESULT LoadLayout(const String& path, const automation::Variant& options);
     HRESULT SaveLayout(const String& path, const automation::Variant& options);
+
+    // A command of the frame's action table by its id; E_INVALIDARG for none.
+    HRESULT InvokeAction(const String& actionId, const automation::Variant& options);
+    // Input on the target window ("id", "label" or "name"; none by default:
+    // E_INVALIDARG). A key text that does not parse is E_INVALIDARG with
+    // nothing sent.
+    HRESULT Click(const automation::Variant& options);
+    HRESULT Keyboard(const automation::Variant& options);
 
     // Objects alive now (tests and diagnostics).
     static int liveCount();

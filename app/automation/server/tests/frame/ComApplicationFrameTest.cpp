@@ -15,6 +15,10 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/EcuIdentity.h"
 
+#include "gui/widgets/Button.h"
+
+#include <wx/frame.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 namespace korr {
@@ -40,6 +44,16 @@ protected:
     {
         ComOptionsMap* map = new ComOptionsMap;
         map->SetProperty(String(name), value);
+        AVariant options = AVariant::ofDispatch(map);
+        map->Release();
+        return options;
+    }
+    // An options map of several values.
+    static AVariant optionsOf(std::vector<std::pair<const wchar_t*, AVariant>> values)
+    {
+        ComOptionsMap* map = new ComOptionsMap;
+        for (const auto& [name, value] : values)
+            map->SetProperty(String(name), value);
         AVariant options = AVariant::ofDispatch(map);
         map->Release();
         return options;
@@ -197,6 +211,67 @@ TEST_F(ComApplicationFrameTest, CalibrationsCloseUnpromptedAndComeNewOnlyForAnIn
                   .hr,
               S_OK);
     EXPECT_EQ(get(application, L"CalibrationNotes").result.bstrVal, String("made by a client"));
+}
+
+TEST_F(ComApplicationFrameTest, ActionsClicksAndKeysReachTheirWindows)
+{
+    // A frame command, now and after the call.
+    EXPECT_EQ(call(application, L"InvokeAction", {text("actions/noSuchCommand"), AVariant()}).hr,
+              E_INVALIDARG);
+    const AVariant coarse = text(std::string(txcore::cmd::toggleCoarseEdit.id()));
+    const bool before = frame->coarseEdit();
+    ASSERT_EQ(call(application, L"InvokeAction", {coarse, AVariant()}).hr, S_OK);
+    EXPECT_NE(frame->coarseEdit(), before);
+    ASSERT_EQ(call(application, L"InvokeAction",
+                   {coarse, optionsOf({{L"deferred", AVariant::ofBool(true)}})})
+                  .hr,
+              S_OK);
+    EXPECT_NE(frame->coarseEdit(), before) << "not yet";
+    korr::testing::pumpEvents();
+    EXPECT_EQ(frame->coarseEdit(), before);
+
+    auto* probe = new wxFrame(frame, wxID_ANY, "probe", wxPoint(40, 40), wxSize(300, 120));
+    auto* edit = new wxTextCtrl(probe, wxID_ANY, "", wxPoint(0, 0), wxSize(200, 30), 0,
+                                wxDefaultValidator, "probeText");
+    auto* button = new gui::wx::Button(probe, String("Probe"));
+    button->SetName("probeButton");
+    button->SetPosition(wxPoint(0, 50));
+    int clicks = 0;
+    button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
+    probe->Show();
+    korr::testing::pumpEvents();
+
+    // A plain click on the program's button is its click.
+    EXPECT_EQ(call(application, L"Click", {optionsOf({{L"name", text("probeButton")}})}).hr, S_OK);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(call(application, L"Click", {optionsOf({{L"name", text("nowhere")}})}).hr,
+              E_INVALIDARG);
+    EXPECT_EQ(call(application, L"Click", {AVariant()}).hr, E_INVALIDARG) << "no default window";
+
+    // Typing through the system's input; a key that does not parse sends
+    // nothing.
+    ASSERT_EQ(call(application, L"Keyboard",
+                   {optionsOf({{L"name", text("probeText")}, {L"text", text("ab1")}})})
+                  .hr,
+              S_OK);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return edit->GetValue() == "ab1"; }))
+        << edit->GetValue();
+    EXPECT_EQ(call(application, L"Keyboard",
+                   {optionsOf({{L"name", text("probeText")}, {L"key", text("Ctrl+Nonsense")}})})
+                  .hr,
+              E_INVALIDARG);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(edit->GetValue(), "ab1");
+
+    // A deferred click whose window went before it ran does nothing.
+    ASSERT_EQ(call(application, L"Click",
+                   {optionsOf({{L"name", text("probeButton")}, {L"deferred", AVariant::ofBool(true)}})})
+                  .hr,
+              S_OK);
+    button->Destroy();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(clicks, 1);
+    probe->Destroy();
 }
 
 TEST(ComApplicationLoop, TheLastReleaseEndsTheMainLoop)

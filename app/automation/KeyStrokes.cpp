@@ -25,8 +25,14 @@ std::vector<KeyStroke> strokesOf(const std::vector<int>& codes, std::optional<bo
 std::optional<std::vector<KeyStroke>> acceleratorStrokes(const String& text,
                                                          std::optional<bool> pressed)
 {
+    // The parser asserts on control characters, which no key description
+    // holds.
+    if (text.empty() || std::any_of(text.begin(), text.end(), [](wxUniChar c) {
+            return c.GetValue() < 0x20 || c.GetValue() == 0x7F;
+        }))
+        return std::nullopt;
     wxAcceleratorEntry entry;
-    if (text.empty() || !entry.FromString(text) || entry.GetKeyCode() == 0)
+    if (!entry.FromString(text) || entry.GetKeyCode() == 0)
         return std::nullopt;
     std::vector<int> codes;
     const int flags = entry.GetFlags();

@@ -5,7 +5,8 @@
 // (306), in this order where the text names them, then the key; they go down
 // in that order and up in the reverse one. A number is one key code. Without
 // `pressed` each key goes down and up; with it only down (true) or only up
-// (false). Strokes carry no modifier flags of their own.
+// (false). Strokes carry no modifier flags of their own. A text holding a
+// control character is no key description.
 //
 // Pure functions; any thread.
 #include "core/foundation/base/String.h"

@@ -18,6 +18,9 @@
 #include "app/mediator/NewCalCreator.h"
 #include "app/scripting/IScriptHost.h"
 #include "app/settings/UserSettings.h"
+#include "app/simulator/EcuSimPanelState.h"
+#include "app/simulator_ui/EcuSimFrame.h"
+#include "app/simulator_ui/EcuSimPanel.h"
 #include "core/foundation/paths/Paths.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/Comms.h"
@@ -39,9 +42,12 @@
 #include "gui/windows/AppMessageBox.h"
 
 #include <wx/app.h>
-#include <wx/uiaction.h>
-#include <wx/weakref.h>
 #include <wx/thread.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <chrono>
 
 namespace korr {
 namespace {
@@ -241,6 +247,17 @@ std::int32_t intOption(const AVariant& options, const wchar_t* name, std::int32_
     bool ok = false;
     const std::int32_t number = value ? value->toInt(&ok) : 0;
     return ok ? number : fallback;
+}
+
+// The simulator window of the kind, shown; null while none can be made.
+txcore::EcuSimPanel* shownSimulator(bool ethernet)
+{
+    txcore::EcuSimFrameImpl* window = ethernet
+                                          ? static_cast<txcore::EcuSimFrameImpl*>(
+                                                txcore::showEthernetEcuSimulator())
+                                          : static_cast<txcore::EcuSimFrameImpl*>(
+                                                txcore::showEcuSimulator());
+    return window ? window->panel() : nullptr;
 }
 
 void yieldToPendingEvents()
@@ -882,6 +899,120 @@ HRESULT ComApplication::Keyboard(const AVariant& options)
         word);
 }
 
+HRESULT ComApplication::SimulateEcu(const AVariant& options)
+{
+    const unsigned word = automation::readFileOptionsWord(options);
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame& frame) {
+            const bool ethernet = automation::readBoolOption(options, L"ethernet", false);
+            const bool start = automation::readBoolOption(options, L"start", false);
+            const bool connect = automation::readBoolOption(options, L"connect", false);
+            const bool upload = automation::readBoolOption(options, L"upload_current_cal", false);
+            txcore::EcuSimPanel* panel = shownSimulator(ethernet);
+            if (!panel)
+                return E_FAIL;
+            const korr::GuardedPtr<txcore::EcuSimPanel> live(panel);
+            panel->setRunning(false);
+            yieldToPendingEvents();
+            if (!live)
+                return E_FAIL;
+
+            vellora::EcuIdentityList identities;
+            const String identity = automation::readTextOption(options, L"identity");
+            if (!identity.empty()) {
+                identities.push_back(vellora::EcuIdentity::fromJson(identity.utf8_string()));
+            } else if (vellora::EcuInstallHandler* store = frame.installHandler()) {
+                const std::string name = automation::readTextOption(options, L"name").utf8_string();
+                const std::string version =
+                    automation::readTextOption(options, L"version").utf8_string();
+                for (const vellora::InstalledEcu& installed : store->installations())
+                    if (installed.identity.name() == name &&
+                        installed.identity.version() == version) {
+                        identities.push_back(installed.identity);
+                        break;
+                    }
+            }
+            panel->selectEcu(identities);
+            if (start || connect)
+                panel->setRunning(true);
+            if (!connect)
+                return S_OK;
+
+            // The simulator's port appears once it runs: looked for again
+            // and again, for 2 s at most.
+            ComPorts* ports = nullptr;
+            if (failed(CreatePortList(&ports)) || !ports)
+                return E_FAIL;
+            const String kinds(ethernet ? L"Ethernet" : L"Simulator");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+            bool selected = false;
+            while (!selected && std::chrono::steady_clock::now() < deadline) {
+                yieldToPendingEvents();
+                ports->Refresh(&kinds);
+                const PortListEntry* chosen = nullptr;
+                for (const char* host : {"127.0.0.1", "localhost"}) {
+                    for (const PortListEntry& entry : ports->entries())
+                        if (entry.type == PortEthernet && entry.dev.Contains(host)) {
+                            chosen = &entry;
+                            break;
+                        }
+                    if (chosen)
+                        break;
+                }
+                if (!chosen)
+                    for (const PortListEntry& entry : ports->entries())
+                        if (entry.type == PortSimulator) {
+                            chosen = &entry;
+                            break;
+                        }
+                if (chosen) {
+                    std::int32_t found = 0;
+                    const String device = chosen->dev;
+                    selected = succeeded(ports->SelectPort(chosen->type, &device, &found)) &&
+                               found != 0;
+                }
+                if (!selected)
+                    wxMilliSleep(20);
+            }
+            ports->Release();
+            if (!selected)
+                return S_FALSE;
+            AppMainFrame* now = mainFrame();
+            EcuMediator* mediator = now ? now->mediator() : nullptr;
+            if (!mediator)
+                return E_POINTER;
+            if (upload)
+                mediator->uploadCurrentCalibration();
+            else
+                mediator->doConnect();
+            return S_OK;
+        },
+        word);
+}
+
+HRESULT ComApplication::SetSimulationProperty(const AVariant& options)
+{
+    const unsigned word = automation::readFileOptionsWord(options);
+    return withFrame(
+        nullptr,
+        [&](AppMainFrame&) {
+            const bool ethernet = automation::readBoolOption(options, L"ethernet", false);
+            txcore::EcuSimPanel* panel = shownSimulator(ethernet);
+            if (!panel)
+                return S_OK;
+            const String channel = automation::readTextOption(options, L"channel");
+            const String property = automation::readTextOption(options, L"prop");
+            const korr::Variant value = automation::readValueOption(options, L"value");
+            if (!channel.empty())
+                panel->setChannelValue(channel, value);
+            else if (!property.empty())
+                panel->state().setSimulationProperty(property, value);
+            return S_OK;
+        },
+        word);
+}
+
 HRESULT ComApplication::invokeMember(automation::MemberCall& call)
 {
     const auto& args = call.args;
@@ -992,6 +1123,10 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
         return ShowTab(args.at(0));
     case 38:
         return CloseTab(args.at(0));
+    case 39:
+        return SimulateEcu(args.at(0));
+    case 40:
+        return SetSimulationProperty(args.at(0));
     case 41:
         return withFlag(get_HasActiveTransactions(&flag));
     case 42:
@@ -1014,7 +1149,7 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
         return automation::dispatchResult(hr, made, out);
     }
     default:
-        // Windows, views, screenshots and the simulator come later.
+        // Windows, views and screenshots come later.
         return E_NOTIMPL;
     }
 }

@@ -148,6 +148,10 @@ public:
     // nothing sent.
     HRESULT Click(const automation::Variant& options);
     HRESULT Keyboard(const automation::Variant& options);
+    // The built-in simulator: shown, given a unit, run, and connected to
+    // when asked; S_FALSE when its port did not appear within 2 s.
+    HRESULT SimulateEcu(const automation::Variant& options);
+    HRESULT SetSimulationProperty(const automation::Variant& options);
 
     // Objects alive now (tests and diagnostics).
     static int liveCount();

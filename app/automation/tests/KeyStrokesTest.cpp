@@ -51,6 +51,11 @@ TEST(KeyStrokes, TextsThatAreNoAcceleratorGiveNone)
 {
     for (const char* text : {"", "Ctrl+", "Ctrl+Nonsense", "Shift+Alt+"})
         EXPECT_FALSE(acceleratorStrokes(String(text), std::nullopt)) << text;
+    // Control characters, at which the parser would stop.
+    const String nul(wxString(wxUniChar(0)));
+    for (const String& text : {nul, String("Ctrl+") + nul + "A", String("Ctrl+\tA"),
+                               String("A") + String(wxString(wxUniChar(0x7F)))})
+        EXPECT_FALSE(acceleratorStrokes(text, std::nullopt));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "app/automation/server/ComApplication.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/logging/windows/PCLoggingPanel.h"
+#include "app/simulator_ui/EcuSimFrame.h"
+#include "app/simulator_ui/EcuSimPanel.h"
 #include "app/views/CommandIds.h"
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "ecu/calibration/Calibration.h"
@@ -272,6 +274,51 @@ TEST_F(ComApplicationFrameTest, ActionsClicksAndKeysReachTheirWindows)
     korr::testing::pumpEvents();
     EXPECT_EQ(clicks, 1);
     probe->Destroy();
+}
+
+TEST_F(ComApplicationFrameTest, TheSimulatorRunsAndItsPortIsLookedForAWhile)
+{
+    // No simulator windows: nothing to run.
+    EXPECT_EQ(call(application, L"SimulateEcu", {optionsOf({{L"start", AVariant::ofBool(true)}})})
+                  .hr,
+              E_FAIL);
+    txcore::EcuSimPanelServices simulator;
+    simulator.settings = &user;
+    simulator.lookup = store->definitionLookup();
+    simulator.store = store.get();
+    simulator.folder = korr::testing::pathText(dir.path());
+    std::shared_ptr<void> windows = txcore::registerEcuSimulatorWindows(simulator);
+
+    // The installed unit by name and version, run.
+    ASSERT_EQ(call(application, L"SimulateEcu",
+                   {optionsOf({{L"name", AVariant::ofBstr(unit->name())},
+                               {L"version", AVariant::ofBstr(unit->version())},
+                               {L"start", AVariant::ofBool(true)}})})
+                  .hr,
+              S_OK)
+        << lastMessage();
+    txcore::EcuSimFrame* shown = txcore::showEcuSimulator();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return shown->panel()->isEngineRunning(); }));
+    EXPECT_EQ(call(application, L"SetSimulationProperty",
+                   {optionsOf({{L"channel", text("RPM")}, {L"value", AVariant::ofI4(1200)}})})
+                  .hr,
+              S_OK);
+
+    // The serial simulator's port is listed in help generation only: asked to
+    // connect, it is not found, and nothing connects.
+    ASSERT_EQ(call(application, L"SimulateEcu",
+                   {optionsOf({{L"name", AVariant::ofBstr(unit->name())},
+                               {L"version", AVariant::ofBstr(unit->version())},
+                               {L"connect", AVariant::ofBool(true)}})})
+                  .hr,
+              S_FALSE);
+    EXPECT_EQ(frame->mediator()->activeTransactionCount(), 0u);
+    shown->panel()->setRunning(false);
+    if (vellora::Ecu* ecu = frame->ecu())
+        ecu->commsApi().destroyProtocol();
+    windows.reset();
+    korr::testing::pumpEvents();
 }
 
 TEST(ComApplicationLoop, TheLastReleaseEndsTheMainLoop)

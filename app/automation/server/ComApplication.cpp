@@ -7,11 +7,11 @@
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/ComScript.h"
 #include "app/automation/KeyStrokes.h"
-#include "app/frame/AppActions.h"
 #include "app/automation/server/ComECU.h"
 #include "app/automation/server/ComPCLogging.h"
 #include "app/automation/server/ComPorts.h"
 #include "app/automation/server/ServerArguments.h"
+#include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/mediator/EcuMediator.h"
@@ -91,7 +91,8 @@ vellora::Ecu* mediatorEcu()
 // Runs `work` with the frame in an automation scope; E_POINTER without one.
 template <class Work>
 HRESULT withFrame(const char* fixedMessage, Work&& work,
-                  std::optional<unsigned> fileOptions = std::nullopt)
+                  std::optional<unsigned> fileOptions = std::nullopt,
+                  automation::OwnExceptions own = automation::OwnExceptions::Unexpected)
 {
     return automation::automationCall(
         fixedMessage,
@@ -101,7 +102,7 @@ HRESULT withFrame(const char* fixedMessage, Work&& work,
                 return E_POINTER;
             return work(*frame);
         },
-        fileOptions);
+        fileOptions, own);
 }
 
 // The current calibration, with "No ECU." or "No Calibration." when there
@@ -211,7 +212,6 @@ vellora::MetaObject* lookUpObject(const vellora::Vdf& vdf, const String& type, c
     return nullptr;
 }
 
-
 // The window the options name: "id" (a number), "label" or "name", the
 // first given; null for none.
 wxWindow* targetWindow(const AVariant& options)
@@ -252,11 +252,9 @@ std::int32_t intOption(const AVariant& options, const wchar_t* name, std::int32_
 // The simulator window of the kind, shown; null while none can be made.
 txcore::EcuSimPanel* shownSimulator(bool ethernet)
 {
-    txcore::EcuSimFrameImpl* window = ethernet
-                                          ? static_cast<txcore::EcuSimFrameImpl*>(
-                                                txcore::showEthernetEcuSimulator())
-                                          : static_cast<txcore::EcuSimFrameImpl*>(
-                                                txcore::showEcuSimulator());
+    txcore::EcuSimFrameImpl* window =
+        ethernet ? static_cast<txcore::EcuSimFrameImpl*>(txcore::showEthernetEcuSimulator())
+                 : static_cast<txcore::EcuSimFrameImpl*>(txcore::showEcuSimulator());
     return window ? window->panel() : nullptr;
 }
 
@@ -379,7 +377,6 @@ HRESULT ComApplication::CreatePortList(ComPorts** ports)
         return S_OK;
     });
 }
-
 
 HRESULT ComApplication::get_Visible(std::int32_t* visible)
 {
@@ -945,7 +942,8 @@ HRESULT ComApplication::SimulateEcu(const AVariant& options)
             if (failed(CreatePortList(&ports)) || !ports)
                 return E_FAIL;
             const String kinds(ethernet ? L"Ethernet" : L"Simulator");
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
             bool selected = false;
             while (!selected && std::chrono::steady_clock::now() < deadline) {
                 yieldToPendingEvents();
@@ -969,8 +967,8 @@ HRESULT ComApplication::SimulateEcu(const AVariant& options)
                 if (chosen) {
                     std::int32_t found = 0;
                     const String device = chosen->dev;
-                    selected = succeeded(ports->SelectPort(chosen->type, &device, &found)) &&
-                               found != 0;
+                    selected =
+                        succeeded(ports->SelectPort(chosen->type, &device, &found)) && found != 0;
                 }
                 if (!selected)
                     wxMilliSleep(20);
@@ -988,7 +986,7 @@ HRESULT ComApplication::SimulateEcu(const AVariant& options)
                 mediator->doConnect();
             return S_OK;
         },
-        word);
+        word, automation::OwnExceptions::Fail);
 }
 
 HRESULT ComApplication::SetSimulationProperty(const AVariant& options)
@@ -1010,7 +1008,7 @@ HRESULT ComApplication::SetSimulationProperty(const AVariant& options)
                 panel->state().setSimulationProperty(property, value);
             return S_OK;
         },
-        word);
+        word, automation::OwnExceptions::Fail);
 }
 
 HRESULT ComApplication::invokeMember(automation::MemberCall& call)

@@ -188,11 +188,11 @@ HRESULT ComECU::EraseLog(ComJob** job)
 }
 
 HRESULT ComECU::ProgramGpsBeaconStartLine(double startLongitude, double startLatitude,
-                                          double endLongitude, double endLatitude,
-                                          double heading, ComJob** job)
+                                          double endLongitude, double endLatitude, double heading,
+                                          ComJob** job)
 {
-    const vellora::GpsBeaconStartLine line{startLongitude, startLatitude, endLongitude,
-                                           endLatitude, heading};
+    const vellora::GpsBeaconStartLine line{startLongitude, startLatitude, endLongitude, endLatitude,
+                                           heading};
     return mediatorJob(job, [&](EcuMediator& m) { return m.programGpsBeaconStartLine(line); });
 }
 
@@ -361,10 +361,10 @@ HRESULT ComECU::invokeMember(automation::MemberCall& call)
     case 18:
         return automation::dispatchResult(EraseLog(&job), job, out);
     case 19:
-        return automation::dispatchResult(ProgramGpsBeaconStartLine(args.at(0).dblVal, args.at(1).dblVal,
-                                                   args.at(2).dblVal, args.at(3).dblVal,
-                                                   args.at(4).dblVal, &job),
-                         job, out);
+        return automation::dispatchResult(
+            ProgramGpsBeaconStartLine(args.at(0).dblVal, args.at(1).dblVal, args.at(2).dblVal,
+                                      args.at(3).dblVal, args.at(4).dblVal, &job),
+            job, out);
     default:
         return DISP_E_MEMBERNOTFOUND;
     }

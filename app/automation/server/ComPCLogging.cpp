@@ -419,8 +419,7 @@ HRESULT ComPCLoggingExport::SetChannelExportRate(std::uint32_t index, std::int32
     });
 }
 
-HRESULT ComPCLoggingExport::Export(const String* filename, ITXv4FileOptions* options,
-                                   ComJob** job)
+HRESULT ComPCLoggingExport::Export(const String* filename, ITXv4FileOptions* options, ComJob** job)
 {
     return automation::automationCall(
         nullptr,

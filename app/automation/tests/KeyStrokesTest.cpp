@@ -42,8 +42,7 @@ TEST(KeyStrokes, ModifiersGoDownFirstAndUpLast)
         ASSERT_TRUE(strokes) << c.text;
         EXPECT_EQ(*strokes, c.strokes) << c.text;
     }
-    EXPECT_EQ(keyCodeStrokes(13, std::nullopt),
-              (std::vector<KeyStroke>{{13, true}, {13, false}}));
+    EXPECT_EQ(keyCodeStrokes(13, std::nullopt), (std::vector<KeyStroke>{{13, true}, {13, false}}));
     EXPECT_EQ(keyCodeStrokes(13, false), (std::vector<KeyStroke>{{13, false}}));
 }
 

@@ -1,8 +1,8 @@
 // The ECU object as a client reaches it, by name through Invoke, without a
 // main frame: every operation is E_POINTER; and a job that has nothing to
 // follow has ended, failed, so that waiting on it returns.
-#include "app/automation/ComFileOptions.h"
 #include "app/automation/server/ComECU.h"
+#include "app/automation/ComFileOptions.h"
 #include "app/automation/server/ComJob.h"
 #include "app/logging/Job.h"
 #include "gui/windows/AppMessageBox.h"
@@ -88,8 +88,8 @@ TEST(ComECU, WithoutAFrameEveryOperationIsEPointer)
         {L"ReadEHL", {text("a.ehl")}, E_NOTIMPL},
     };
     for (const Case& c : cases) {
-        const bool property = std::wstring(c.name) == L"IsConnected" ||
-                              std::wstring(c.name) == L"Definition";
+        const bool property =
+            std::wstring(c.name) == L"IsConnected" || std::wstring(c.name) == L"Definition";
         const Answer answer =
             call(ecu, c.name, c.args, property ? DISPATCH_PROPERTYGET : DISPATCH_METHOD);
         EXPECT_EQ(answer.hr, c.hr) << String(c.name);

@@ -1,8 +1,8 @@
 // PC logging without a main frame or a page: the tab cannot open (no frame
 // to hold it), Running answers 0, and an exporter's list refuses indices
 // past its end and exports nowhere.
-#include "app/automation/server/ComJob.h"
 #include "app/automation/server/ComPCLogging.h"
+#include "app/automation/server/ComJob.h"
 #include "gui/windows/AppMessageBox.h"
 
 #include <gtest/gtest.h>

@@ -188,7 +188,8 @@ TEST_F(ComApplicationFrameTest, CalibrationsCloseUnpromptedAndComeNewOnlyForAnIn
     ASSERT_NE(connected, nullptr);
 
     // An identity of a unit not installed: refused, the calibration kept.
-    const std::string unknown = vellora::EcuIdentity::legacy(String("NOSUCH"), String("9.99")).toJson();
+    const std::string unknown =
+        vellora::EcuIdentity::legacy(String("NOSUCH"), String("9.99")).toJson();
     EXPECT_EQ(call(application, L"NewCalibration", {text(unknown)}).hr, E_INVALIDARG);
     EXPECT_EQ(call(application, L"NewCalibration", {text("")}).hr, E_INVALIDARG);
     EXPECT_EQ(call(application, L"NewCalibration", {AVariant::ofNullBstr()}).hr, E_POINTER);
@@ -208,10 +209,9 @@ TEST_F(ComApplicationFrameTest, CalibrationsCloseUnpromptedAndComeNewOnlyForAnIn
     EXPECT_TRUE(frame->mediator()->fileName().empty());
     Answer notes = get(application, L"CalibrationNotes");
     EXPECT_EQ(notes.hr, S_OK);
-    ASSERT_EQ(call(application, L"CalibrationNotes", {text("made by a client")},
-                   DISPATCH_PROPERTYPUT)
-                  .hr,
-              S_OK);
+    ASSERT_EQ(
+        call(application, L"CalibrationNotes", {text("made by a client")}, DISPATCH_PROPERTYPUT).hr,
+        S_OK);
     EXPECT_EQ(get(application, L"CalibrationNotes").result.bstrVal, String("made by a client"));
 }
 
@@ -266,10 +266,11 @@ TEST_F(ComApplicationFrameTest, ActionsClicksAndKeysReachTheirWindows)
     EXPECT_EQ(edit->GetValue(), "ab1");
 
     // A deferred click whose window went before it ran does nothing.
-    ASSERT_EQ(call(application, L"Click",
-                   {optionsOf({{L"name", text("probeButton")}, {L"deferred", AVariant::ofBool(true)}})})
-                  .hr,
-              S_OK);
+    ASSERT_EQ(
+        call(application, L"Click",
+             {optionsOf({{L"name", text("probeButton")}, {L"deferred", AVariant::ofBool(true)}})})
+            .hr,
+        S_OK);
     button->Destroy();
     korr::testing::pumpEvents();
     EXPECT_EQ(clicks, 1);
@@ -279,9 +280,9 @@ TEST_F(ComApplicationFrameTest, ActionsClicksAndKeysReachTheirWindows)
 TEST_F(ComApplicationFrameTest, TheSimulatorRunsAndItsPortIsLookedForAWhile)
 {
     // No simulator windows: nothing to run.
-    EXPECT_EQ(call(application, L"SimulateEcu", {optionsOf({{L"start", AVariant::ofBool(true)}})})
-                  .hr,
-              E_FAIL);
+    EXPECT_EQ(
+        call(application, L"SimulateEcu", {optionsOf({{L"start", AVariant::ofBool(true)}})}).hr,
+        E_FAIL);
     txcore::EcuSimPanelServices simulator;
     simulator.settings = &user;
     simulator.lookup = store->definitionLookup();
@@ -304,6 +305,13 @@ TEST_F(ComApplicationFrameTest, TheSimulatorRunsAndItsPortIsLookedForAWhile)
                    {optionsOf({{L"channel", text("RPM")}, {L"value", AVariant::ofI4(1200)}})})
                   .hr,
               S_OK);
+
+    // Run without a unit: the simulator's own failure, with its text.
+    clearLastMessage();
+    EXPECT_EQ(call(application, L"SimulateEcu", {optionsOf({{L"start", AVariant::ofBool(true)}})})
+                  .hr,
+              E_FAIL);
+    EXPECT_FALSE(lastMessage().empty());
 
     // The serial simulator's port is listed in help generation only: asked to
     // connect, it is not found, and nothing connects.

@@ -42,8 +42,8 @@ inline Answer call(korr::ComDispatch* object, const wchar_t* name, std::vector<A
         params.namedCount = 1;
     }
     korr::ExcepInfo exception;
-    answer.hr = object->Invoke(id, korr::IID_NULL, 0, flags, &params, &answer.result, &exception,
-                               nullptr);
+    answer.hr =
+        object->Invoke(id, korr::IID_NULL, 0, flags, &params, &answer.result, &exception, nullptr);
     if (answer.hr == korr::DISP_E_EXCEPTION)
         answer.hr = exception.scode;
     return answer;
@@ -104,9 +104,8 @@ protected:
     }
     bool shown(const std::string& part) const
     {
-        return std::any_of(dialogs.begin(), dialogs.end(), [&](const std::string& d) {
-            return d.find(part) != std::string::npos;
-        });
+        return std::any_of(dialogs.begin(), dialogs.end(),
+                           [&](const std::string& d) { return d.find(part) != std::string::npos; });
     }
     std::string path(const char* name) const
     {

@@ -288,8 +288,10 @@ std::uint32_t ComApplication::Release()
     const std::uint32_t left = ComDispatchObject<IComApplication>::Release();
     // The object is gone: the main loop ends once the events pending now
     // have run.
+    // Only a running main loop has anything to end (start-up's own object
+    // goes after it ended).
     wxAppConsole* app = wxAppConsole::GetInstance();
-    if (left == 0 && app && wxThread::IsMain())
+    if (left == 0 && app && wxThread::IsMain() && wxAppConsole::IsMainLoopRunning())
         app->CallAfter([] {
             if (wxAppConsole* running = wxAppConsole::GetInstance())
                 running->ExitMainLoop();

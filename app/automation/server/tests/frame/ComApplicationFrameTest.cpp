@@ -90,6 +90,14 @@ TEST_F(ComApplicationFrameTest, OneEcuAndPCLoggingObjectAndOneWrapperPerObject)
     EXPECT_EQ(get(fuel.result.pdispVal, L"name").result.bstrVal, String("fuel"));
     Answer again = call(application, L"GetObject", {text("Map"), text("fuel")});
     EXPECT_EQ(again.result.pdispVal, fuel.result.pdispVal) << "one wrapper per object";
+    // Another definition: its objects get wrappers of their own.
+    std::shared_ptr<vellora::Vdf> other = store->definitionLookup()({unit->identity()});
+    ASSERT_TRUE(other);
+    frame->mediator()->setVdf(other);
+    ASSERT_EQ(frame->ecu()->vdf(), other.get());
+    Answer renewed = call(application, L"GetObject", {text("Map"), text("fuel")});
+    ASSERT_EQ(renewed.hr, S_OK);
+    EXPECT_NE(renewed.result.pdispVal, fuel.result.pdispVal);
 
     struct Case
     {
@@ -308,9 +316,9 @@ TEST_F(ComApplicationFrameTest, TheSimulatorRunsAndItsPortIsLookedForAWhile)
 
     // Run without a unit: the simulator's own failure, with its text.
     clearLastMessage();
-    EXPECT_EQ(call(application, L"SimulateEcu", {optionsOf({{L"start", AVariant::ofBool(true)}})})
-                  .hr,
-              E_FAIL);
+    EXPECT_EQ(
+        call(application, L"SimulateEcu", {optionsOf({{L"start", AVariant::ofBool(true)}})}).hr,
+        E_FAIL);
     EXPECT_FALSE(lastMessage().empty());
 
     // The serial simulator's port is listed in help generation only: asked to

@@ -102,5 +102,34 @@ TEST_F(ComECUFrameTest, WithoutAPortTheConnectionCheckFails)
     EXPECT_EQ(get(ecu, L"IsConnected").result.lVal, 0);
 }
 
+TEST_F(ComECUFrameTest, TransactionsOfItsOwnRunWithoutADialogAndTellTheirEnd)
+{
+    // The log download connects first, then runs at once.
+    Answer log = call(ecu, L"ReadLog", {text(path("unit.log"))});
+    ASSERT_EQ(log.hr, S_OK) << lastMessage();
+    ComDispatch* job = objectOf(log);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(waitFailed(job), 0) << get(job, L"Error").result.bstrVal;
+    job->Release();
+    EXPECT_TRUE(std::filesystem::exists(dir / "unit.log"));
+
+    // An ECU file the simulated unit does not serve: the job fails with the
+    // unit's reason, which a wait leaves as the last error text; no progress
+    // dialog comes up for it.
+    const std::size_t dialogsBefore = frame->mediator()->progressDialogCount();
+    Answer file = call(ecu, L"ReadEcuFile", {AVariant::ofI4(1), text(path("unit.bin"))});
+    ASSERT_EQ(file.hr, S_OK);
+    job = objectOf(file);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(waitFailed(job), 1);
+    const String reason = get(job, L"Error").result.bstrVal;
+    EXPECT_FALSE(reason.empty());
+    clearLastMessage();
+    EXPECT_EQ(call(job, L"Wait").hr, E_FAIL);
+    EXPECT_EQ(lastMessage(), reason);
+    job->Release();
+    EXPECT_EQ(frame->mediator()->progressDialogCount(), dialogsBefore);
+}
+
 } // namespace
 } // namespace korr

@@ -50,9 +50,11 @@ inline const String* nullableText(const Variant& value)
 }
 
 // Hands `made` (one reference, or null) to the caller as the result when
-// the call succeeded, and lets the reference go.
+// the call succeeded, and lets the reference go. `made` is taken by
+// reference, so that it is read only after the call that fills it has run,
+// whatever order the arguments are evaluated in.
 template <class T>
-HRESULT dispatchResult(HRESULT hr, T* made, Variant& out)
+HRESULT dispatchResult(HRESULT hr, T*& made, Variant& out)
 {
     if (made) {
         if (succeeded(hr))

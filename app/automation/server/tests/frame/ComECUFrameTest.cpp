@@ -89,6 +89,13 @@ TEST_F(ComECUFrameTest, OnLineOperationsAskNothingAndAnUnknownFirmwareStartsNoth
     EXPECT_EQ(firmware.result.vt, automation::VT_EMPTY);
     EXPECT_EQ(frame->mediator()->activeTransactionCount(), running);
     EXPECT_TRUE(frame->mediator()->isFirmwareProgrammingIdle());
+
+    // A firmware file that is not there: a failure, no job, and no upload
+    // for the frame's Program Firmware... to wait for.
+    Answer missing = call(ecu, L"ProgramFirmware", {text(path("missing.fin"))});
+    EXPECT_TRUE(failed(missing.hr));
+    EXPECT_EQ(missing.result.vt, automation::VT_EMPTY);
+    EXPECT_TRUE(frame->mediator()->isFirmwareProgrammingIdle());
 }
 
 TEST_F(ComECUFrameTest, WithoutAPortTheConnectionCheckFails)

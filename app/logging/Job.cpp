@@ -20,6 +20,10 @@ EcuJob::EcuJob(vellora::EcuTransaction* transaction) : transaction_(transaction)
 {
     if (!transaction)
         return;
+    // A transaction that has ended already reports nothing more: its result
+    // is the job's.
+    if (!transaction->isPending())
+        result_ = transaction->resultCode();
     transaction->completedSignal.connect(this, &EcuJob::onTransactionCompleted);
     transaction->messageSignal.connect(this, &EcuJob::onTransactionMessage);
 }

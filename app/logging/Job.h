@@ -8,7 +8,8 @@
 // txcore::EcuJob: the job of one ECU transaction. It follows the
 // transaction through a guarded pointer (the transaction may die first) and
 // collects its log messages ("[Warning] " and "[Error] " in front of levels
-// 2 and 3).
+// 2 and 3). A transaction that has ended before the job was made gives its
+// result at once.
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"

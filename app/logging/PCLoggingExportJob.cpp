@@ -85,6 +85,9 @@ void PCLoggingExportJob::startExporter(std::unique_ptr<PCLoggingExporter> export
 
 void PCLoggingExportJob::onExporterFinished()
 {
+    // A wait may have ended the job already.
+    if (completed_)
+        return;
     completed_ = true;
     completed();
 }
@@ -129,7 +132,11 @@ bool PCLoggingExportJob::wait()
     while (exporter_->isRunning())
         processJobEvents(10);
     exporter_->join();
-    return exporter_->result() == 1;
+    // The worker's end reaches the main thread later: the job has completed
+    // when its wait returns.
+    const bool succeeded = exporter_->result() == 1;
+    onExporterFinished();
+    return succeeded;
 }
 
 bool PCLoggingExportJob::cancelAndWait()

@@ -82,19 +82,20 @@ std::shared_ptr<CommsFactory> EcuConnection::commsFactory()
     return txcore::connectFactoryOrSelect(settings, [this] { return dialogs_.selectPortModal(); });
 }
 
-void EcuConnection::doConnect()
+bool EcuConnection::doConnect()
 {
     korr::logging::logInfo("EcuMediator::doConnect");
     if (!host_.checkAndPromptSave())
-        return;
+        return false;
     host_.closeConnection();
-    if (disconnecting_)
+    if (disconnecting_) {
         reconnectPending_ = true;
-    else
-        startConnect();
+        return true;
+    }
+    return startConnect();
 }
 
-void EcuConnection::startConnect()
+bool EcuConnection::startConnect()
 {
     if (services_.clearCommsCapture)
         services_.clearCommsCapture();
@@ -107,7 +108,7 @@ void EcuConnection::startConnect()
     // newest of the list belongs to an earlier run and has its hook already.
     const auto& dialogs = state_.progressDialogs;
     const std::vector<korr::GuardedPtr<IEcuProgressView>> earlier = dialogs;
-    host_.runWithProgress(connect.get(), korr::String("Connecting to ECU"));
+    const bool started = host_.runWithProgress(connect.get(), korr::String("Connecting to ECU"));
     IEcuProgressView* made = dialogs.empty() ? nullptr : dialogs.back().get();
     for (const auto& dialog : earlier)
         if (dialog.get() == made)
@@ -115,6 +116,7 @@ void EcuConnection::startConnect()
     if (made)
         if (korr::Signal<>* clicked = made->changeConnectionClicked())
             clicked->connect(this, &EcuConnection::onChangeConnection);
+    return started;
 }
 
 void EcuConnection::reconnect()

@@ -112,8 +112,10 @@ public:
     // none is configured; null when the user chose none.
     std::shared_ptr<vellora::CommsFactory> commsFactory();
     // Connects with the selected port after offering to save (deferred
-    // while a disconnect is under way).
-    void doConnect();
+    // while a disconnect is under way). True when the connect was started
+    // or is to start once the disconnect has ended; false when the save
+    // check was cancelled or the connect transaction refused to start.
+    bool doConnect();
     // Connects again at once, without a save prompt or a synchronise.
     void reconnect();
     // Aborts the running transactions and asks the comms layer to
@@ -169,7 +171,7 @@ public:
     const korr::String& serialNumber() const { return serialNumber_; }
 
 private:
-    void startConnect();
+    bool startConnect();
     void onChangeConnection();
     void showWentOffline();
     void showEpkFailure();

@@ -179,7 +179,10 @@ public:
     void onSettingsChanged();
 
     // ---- The connection (EcuConnection) ----
-    void doConnect() { connection_.doConnect(); }
+    // True when the connect was started (or is to start once a disconnect
+    // has ended); false when the save check was cancelled or the connect
+    // refused to start (no port, for one).
+    bool doConnect() { return connection_.doConnect(); }
     void reconnect() { connection_.reconnect(); }
     void closeConnectionAndWait() { connection_.closeConnectionAndWait(); }
     void detectBaudRate() { connection_.detectBaudRate(); }

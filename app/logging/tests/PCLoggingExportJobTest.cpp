@@ -126,7 +126,12 @@ TEST(PCLoggingExportJob, SuccessFailureAndExceptionTexts)
         job.completed.connect([&] { ++completions; });
         const korr::String output((dir / "good.stf").string());
         ASSERT_TRUE(startPCLoggingExport(job, settingsFor(good, output), 0, {}));
-        ASSERT_TRUE(pumpUntil([&] { return job.isCompleted(); }));
+        // The job has completed when its wait returns; the worker's own word
+        // of its end, arriving later, is not told again.
+        EXPECT_TRUE(job.wait());
+        EXPECT_TRUE(job.isCompleted());
+        EXPECT_EQ(completions, 1);
+        korr::testing::pumpEvents();
         EXPECT_EQ(completions, 1);
         EXPECT_FALSE(job.isFailed());
         EXPECT_EQ(job.errorString(), "");
@@ -259,4 +264,17 @@ TEST(EcuJob, ATransactionGoneWithoutAResultFailedForWaitToo)
     EXPECT_TRUE(job.isFailed());
     EXPECT_FALSE(job.wait());
     EXPECT_FALSE(EcuJob(nullptr).wait());
+}
+
+TEST(EcuJob, ATransactionEndedBeforeTheJobGivesItsResultAtOnce)
+{
+    for (const vellora::EcuError code : {vellora::EcuError(0), vellora::EcuError(15)}) {
+        korr::RefCountedGuardedPtr<ScriptedTransaction> transaction(new ScriptedTransaction);
+        transaction->complete(code);
+        EcuJob job(transaction.get());
+        EXPECT_TRUE(job.isCompleted()) << code;
+        EXPECT_EQ(job.isFailed(), code != 0) << code;
+        // The transaction lives on: the wait returns all the same.
+        EXPECT_EQ(job.wait(), code == 0) << code;
+    }
 }

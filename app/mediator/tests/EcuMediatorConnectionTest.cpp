@@ -46,8 +46,9 @@ TEST_F(EcuMediatorConnectionTest, ConnectDuringADisconnectWaitsForDisconnected)
     ASSERT_TRUE(mediator.isDisconnecting());
     ASSERT_EQ(factory->record->disconnects, 1);
 
-    // The engine reports "Disconnected" only later.
-    mediator.doConnect();
+    // The engine reports "Disconnected" only later; the connect is to start
+    // then, which counts as started.
+    EXPECT_TRUE(mediator.doConnect());
     EXPECT_TRUE(mediator.reconnectPending());
     EXPECT_TRUE(dialogs.messages.empty()) << "nothing starts while disconnecting";
     EXPECT_EQ(host.captureClears, 0);

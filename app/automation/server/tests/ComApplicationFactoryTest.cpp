@@ -100,18 +100,21 @@ TEST(ComApplication, TheLastErrorTextIsTheSuppressedBoxes)
         EXPECT_EQ(text, String("Calibration file not found"));
     }
     EXPECT_EQ(object->get_LastErrorString(nullptr), E_POINTER);
-    // A member that fails through Invoke is described by that text.
-    const wchar_t* name = L"visible";
+    // A member that fails through Invoke is described by the text it left
+    // (here without a main frame to open the file in).
+    const wchar_t* name = L"openCalibration";
     DISPID id = 0;
     ASSERT_EQ(object->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
     automation::Variant result;
     ExcepInfo exception;
-    DispParams none;
-    EXPECT_EQ(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, &exception,
+    automation::Variant args[2] = {automation::Variant(),
+                                   automation::Variant::ofBstr(String("a.cal"))};
+    DispParams params{args, nullptr, 2, 0};
+    EXPECT_EQ(object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception,
                              nullptr),
               DISP_E_EXCEPTION);
-    EXPECT_EQ(exception.scode, E_NOTIMPL);
-    EXPECT_EQ(exception.description, String("Calibration file not found"));
+    EXPECT_EQ(exception.scode, E_POINTER);
+    EXPECT_EQ(exception.description, String("Failed to open calibration file."));
     clearLastMessage();
     object->Release();
 }

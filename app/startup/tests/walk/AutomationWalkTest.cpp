@@ -5,8 +5,10 @@
 // name "createoptionsmap" keeps a value, a script made by the object reads
 // the connected unit through its `ecu` global, an ECU object over the fuel
 // map sets the cell at [3, 4], which the ECU and the fuel map's grid then
-// show, and a job over a verify of the calibration ends without failure. The
-// picture is the fuel map's grid holding the cell.
+// show, and a job over a verify of the calibration ends without failure;
+// then its ECU object reads the calibration into a file, its PC logging logs
+// the engine speed and exports the log, and a frame command runs by its id.
+// The pictures are the fuel map's grid holding the cell and the frame.
 #include "app/automation/ComEcuObject.h"
 #include "app/automation/server/ComApplicationFactory.h"
 #include "app/automation/server/ComJob.h"
@@ -48,6 +50,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -260,6 +263,59 @@ TEST_F(AutomationWalkTest, TheProgramsOwnObjectDrivesTheConnectedUnitByName)
                                             .result.bstrVal.ToStdString();
     picture(frame, "automation-2-verified.png");
 
+    // 5. Through the object's own ECU: the calibration read into a file.
+    const korr::testing::TempDir files;
+    Answer ecuObject = invoke(application, L"Ecu", korr::DISPATCH_PROPERTYGET);
+    ASSERT_EQ(ecuObject.hr, korr::S_OK);
+    ASSERT_EQ(ecuObject.result.vt, korr::automation::VT_DISPATCH);
+    const std::string calPath = (files.path() / "read-by-client.cal").string();
+    Answer readCal = call(ecuObject.result.pdispVal, L"ReadCalibration",
+                       {Variant::ofBstr(String::FromUTF8(calPath.c_str())), Variant()});
+    ASSERT_EQ(readCal.hr, korr::S_OK) << korr::lastMessage().ToStdString();
+    ASSERT_EQ(readCal.result.vt, korr::automation::VT_DISPATCH);
+    EXPECT_EQ(call(readCal.result.pdispVal, L"Wait").hr, korr::S_OK);
+    EXPECT_EQ(invoke(readCal.result.pdispVal, L"Failed", korr::DISPATCH_PROPERTYGET).result.lVal, 0);
+    EXPECT_TRUE(std::filesystem::exists(calPath));
+
+    // 6. PC logging of the engine speed: started, marked, stopped, exported.
+    Answer logging = invoke(application, L"PCLogging", korr::DISPATCH_PROPERTYGET);
+    ASSERT_EQ(logging.result.vt, korr::automation::VT_DISPATCH);
+    korr::ComDispatch* pc = logging.result.pdispVal;
+    ASSERT_EQ(call(pc, L"CreateTab", {Variant::ofI4(1)}).hr, korr::S_OK);
+    ASSERT_EQ(call(pc, L"ClearChannelList").hr, korr::S_OK);
+    EXPECT_EQ(call(pc, L"AppendChannel", {Variant::ofBstr("Engine Speed")}).result.lVal, 1);
+    const Answer started = call(pc, L"Start", {Variant::ofBstr("unused")});
+    ASSERT_EQ(started.hr, korr::S_OK) << korr::lastMessage().ToStdString();
+    EXPECT_EQ(call(pc, L"AddMarker").hr, korr::S_OK);
+    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const Answer stopped = call(pc, L"Stop");
+    EXPECT_EQ(stopped.result.bstrVal, started.result.bstrVal);
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return invoke(pc, L"Running", korr::DISPATCH_PROPERTYGET).result.lVal == 0; },
+        std::chrono::seconds(30)));
+    Answer exporter = call(pc, L"CreateExporter", {Variant::ofBstr(started.result.bstrVal)});
+    ASSERT_EQ(exporter.hr, korr::S_OK) << korr::lastMessage().ToStdString();
+    const std::string stfPath = (files.path() / "client.stf").string();
+    Answer exported = call(exporter.result.pdispVal, L"Export",
+                           {Variant::ofBstr(String::FromUTF8(stfPath.c_str())), Variant()});
+    ASSERT_EQ(exported.hr, korr::S_OK) << korr::lastMessage().ToStdString();
+    EXPECT_EQ(call(exported.result.pdispVal, L"Wait").hr, korr::S_OK);
+    EXPECT_TRUE(std::filesystem::exists(stfPath));
+
+    // 7. A frame command by its id.
+    const bool coarse = frame->coarseEdit();
+    EXPECT_EQ(
+        call(application, L"InvokeAction", {Variant::ofBstr("actions/toggleCoarseEdit"), Variant()})
+            .hr,
+        korr::S_OK);
+    EXPECT_NE(frame->coarseEdit(), coarse);
+    picture(frame, "automation-3-pc-logging.png");
+
+    exported.result.clear();
+    exporter.result.clear();
+    logging.result.clear();
+    readCal.result.clear();
+    ecuObject.result.clear();
     job->Release();
     fuelObject->Release();
     map.result.clear();

@@ -1,0 +1,1 @@
+korr_fuzzer(automation_inputs DEPS app_automation app_ports ecu_model core_foundation_base korr_wx_gui)

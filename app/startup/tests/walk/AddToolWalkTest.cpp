@@ -72,25 +72,45 @@ TEST_F(AddToolWalkTest, theAddToolsListAndButtonAndTheInstallationsDialog)
         seconds(60));
     ASSERT_TRUE(ui) << "the tool bar has no enabled Add tool (\"Add Map Graph...\")\n"
                     << program.lastSeen();
+    // The tool bar lays itself out as the page fills: the tool where it rests.
+    ui = waitForRest(
+        [](const Ui& now) {
+            const JsonValue* add = tool(now, "Add Map Graph");
+            return add ? std::vector<Rect>{rectOf(*add)} : std::vector<Rect>{};
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "the Add tool never stood still\n" << program.lastSeen();
     const Rect place = rectOf(*tool(*ui, "Add Map Graph"));
     const int before = optionLists(*ui);
 
     // ---- 1. The arrow: the list, a choice from it ----
-    ASSERT_TRUE(clickInMain(place.x + place.width - 4, place.centreY(), "the Add tool's arrow"));
     const JsonValue* list = nullptr;
     const JsonValue* item = nullptr;
-    ui = program.waitFor(
-        [&](const Ui& now) {
-            for (const JsonValue& m : now.menus())
-                for (const JsonValue& entry : arrayOf(m, "items"))
-                    if (startsWith(textOf(entry, "text"), kOptionList)) {
-                        list = &m;
-                        item = &entry;
-                        return true;
-                    }
-            return false;
-        },
-        seconds(30));
+    const auto listShown = [&](const Ui& now) {
+        for (const JsonValue& m : now.menus())
+            for (const JsonValue& entry : arrayOf(m, "items"))
+                if (startsWith(textOf(entry, "text"), kOptionList)) {
+                    list = &m;
+                    item = &entry;
+                    return true;
+                }
+        return false;
+    };
+    ASSERT_TRUE(clickInMain(place.x + place.width - 4, place.centreY(), "the Add tool's arrow"));
+    ui = program.waitFor(listShown, seconds(15));
+    if (!ui) {
+        // A press the tool bar did not take (nothing opened, nothing was
+        // added) is given again, as a person clicks the arrow once more.
+        const std::optional<Ui> now = program.ask();
+        ASSERT_TRUE(now && now->menus().empty() && optionLists(*now) == before &&
+                    !now->topOfType("VdfObjectSelectDialog"))
+            << "the arrow's click did something else\n"
+            << program.lastSeen();
+        std::fprintf(stderr, "the arrow's click opened nothing; clicked again\n");
+        ASSERT_TRUE(
+            clickInMain(place.x + place.width - 4, place.centreY(), "the Add tool's arrow"));
+        ui = program.waitFor(listShown, seconds(30));
+    }
     ASSERT_TRUE(ui) << "the arrow showed no list with \"" << kOptionList << "\"\n"
                     << program.lastSeen();
     {

@@ -15,156 +15,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/startup/tests/walk/UserWalkFixture.h"
+#include "app/startup/tests/walk/SequencerWalkFixture.h"
 
 namespace userwalk {
 namespace {
 
 constexpr std::uint32_t kIdleTargetAddress = 0x4320;
 
-class SequencerValuesWalkTest : public UserWalkFixture
+class SequencerValuesWalkTest : public SequencerWalkFixture
 {
 protected:
-    static std::optional<Found> view(const Ui& ui)
-    {
-        return ui.find([](const JsonValue& w) { return isType(w, "SequencerView"); });
-    }
-    static std::optional<Found> grid(const Ui& ui)
-    {
-        return ui.find([](const JsonValue& w) { return isType(w, "SequencerTreeGrid"); });
-    }
-    static std::string status(const Ui& ui)
-    {
-        const std::optional<Found> label =
-            ui.find([](const JsonValue& w) { return textOf(w, "name") == "statusLabel"; });
-        return label ? textOf(*label->window, "label") : std::string();
-    }
-    static const JsonValue* stepCell(const Ui& ui, int row, int column)
-    {
-        const std::optional<Found> shown = grid(ui);
-        if (!shown)
-            return nullptr;
-        for (const JsonValue& c : arrayOf(*shown->window, "cells"))
-            if (numberOf(c, "row") == row && numberOf(c, "column") == column)
-                return &c;
-        return nullptr;
-    }
-    static int stepCount(const Ui& ui)
-    {
-        const std::optional<Found> shown = grid(ui);
-        int rows = 0;
-        if (shown)
-            for (const JsonValue& c : arrayOf(*shown->window, "cells"))
-                rows = std::max(rows, int(numberOf(c, "row")) + 1);
-        return rows;
-    }
-    // The property pane's value cell of the property of that title.
-    static const JsonValue* propertyValue(const Ui& ui, const std::string& title)
-    {
-        const std::optional<Found> shown = view(ui);
-        for (const Found& pane :
-             ui.findAll([](const JsonValue& w) { return isType(w, "PropertyGrid"); })) {
-            if (!shown || pane.top != shown->top)
-                continue;
-            int row = -1;
-            for (const JsonValue& cell : arrayOf(*pane.window, "cells"))
-                if (numberOf(cell, "column") == 0 && textOf(cell, "text") == title)
-                    row = int(numberOf(cell, "row"));
-            for (const JsonValue& cell : arrayOf(*pane.window, "cells"))
-                if (row >= 0 && numberOf(cell, "row") == row && numberOf(cell, "column") == 1)
-                    return &cell;
-        }
-        return nullptr;
-    }
-
-    AssertionResult selectStep(int row)
-    {
-        const std::optional<Ui> ui = program.ask();
-        const JsonValue* cell = ui ? stepCell(*ui, row, 1) : nullptr;
-        if (!cell)
-            return AssertionFailure() << "the sequencer shows no row " << row << "\n"
-                                      << program.lastSeen();
-        const Rect place = rectOf(*cell);
-        if (AssertionResult clicked = clickInMain(place.centreX(), place.centreY(), "a step");
-            !clicked)
-            return clicked;
-        if (!program.waitFor(
-                [&](const Ui& now) {
-                    const JsonValue* c = stepCell(now, row, 1);
-                    return c && flagOf(*c, "selected") && propertyValue(now, "Name");
-                },
-                seconds(30)))
-            return AssertionFailure() << "the click selected no step\n" << program.lastSeen();
-        return AssertionSuccess();
-    }
-
-    // Right click in the steps' grid, "Add Item...", the row of that caption
-    // (the End key brings the lower rows into view), OK.
-    AssertionResult addStep(const std::string& caption)
-    {
-        std::optional<Ui> ui = program.ask();
-        const std::optional<Found> shown = ui ? grid(*ui) : std::nullopt;
-        if (!shown)
-            return AssertionFailure() << "no steps' grid\n" << program.lastSeen();
-        const int before = stepCount(*ui);
-        const Rect place = rectOf(*shown->window);
-        if (AssertionResult chosen = chooseFromContextMenu(
-                place.x + place.width / 2, place.y + place.height - 12, {"Add Item..."});
-            !chosen)
-            return chosen;
-        ui = waitForWindow("SeqItemTypeDialog", seconds(60));
-        if (!ui)
-            return AssertionFailure() << "Add Item... opened no dialog\n" << program.lastSeen();
-        const JsonValue& dialog = *ui->topOfType("SeqItemTypeDialog");
-        focusWindow(dialog);
-        const auto rowOf = [&](const Ui& now) -> const JsonValue* {
-            const JsonValue* top = now.topOfType("SeqItemTypeDialog");
-            for (const Found& f : now.windows())
-                if (top && f.top == top && isType(*f.window, "StandardItemGrid"))
-                    for (const JsonValue& c : arrayOf(*f.window, "cells"))
-                        if (textOf(c, "text") == caption)
-                            return &c;
-            return nullptr;
-        };
-        const Window window = program.windowAt(rectOf(dialog), textOf(dialog, "title"));
-        const JsonValue* row = rowOf(*ui);
-        if (!row) {
-            program.input().key("End");
-            ui = program.waitFor([&](const Ui& now) { return bool(rowOf(now)); }, seconds(30));
-            row = ui ? rowOf(*ui) : nullptr;
-        }
-        if (!row)
-            return AssertionFailure() << "the dialog lists no \"" << caption << "\"\n"
-                                      << program.lastSeen();
-        if (AssertionResult clicked = clickAt(rectOf(*row).centreX(), rectOf(*row).centreY(),
-                                              window, "\"" + caption + "\"", 1, false);
-            !clicked)
-            return clicked;
-        if (!program.waitFor(
-                [&](const Ui& now) {
-                    const JsonValue* r = rowOf(now);
-                    return r && flagOf(*r, "selected");
-                },
-                seconds(30)))
-            return AssertionFailure() << "the click chose no \"" << caption << "\"\n"
-                                      << program.lastSeen();
-        ui = program.ask();
-        const JsonValue* top = ui ? ui->topOfType("SeqItemTypeDialog") : nullptr;
-        const std::optional<Found> ok = top ? ui->findIn(*top, "Button", "OK") : std::nullopt;
-        if (!ok)
-            return AssertionFailure() << "the dialog has no OK\n" << program.lastSeen();
-        if (AssertionResult clicked = clickOn(*ok, "the Add Item dialog's OK"); !clicked)
-            return clicked;
-        if (!program.waitFor(
-                [&](const Ui& now) {
-                    return !now.topOfType("SeqItemTypeDialog") && stepCount(now) == before + 1;
-                },
-                seconds(60)))
-            return AssertionFailure() << "OK added no \"" << caption << "\" step\n"
-                                      << program.lastSeen();
-        return AssertionSuccess();
-    }
-
     // The property pane scrolled by the wheel until the property shows.
     std::optional<Ui> reveal(const std::string& title)
     {

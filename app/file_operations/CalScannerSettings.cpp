@@ -29,27 +29,6 @@ std::optional<bool> switchOf(const korr::String& text)
     return std::nullopt;
 }
 
-// The file's bytes when it is a regular file of at most the limit.
-std::optional<std::string> readSmallFile(const korr::String& path)
-{
-    if (path.empty())
-        return std::nullopt;
-    const std::filesystem::path file(path.toUtf8());
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(CalScannerSettings::kMaxFileBytes + 1, '\0');
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    const auto got = std::size_t(in.gcount());
-    if (got > CalScannerSettings::kMaxFileBytes)
-        return std::nullopt;
-    bytes.resize(got);
-    return bytes;
-}
-
 } // namespace
 
 korr::String CalScannerSettings::filePath()
@@ -85,7 +64,7 @@ CalScannerSettings CalScannerSettings::parse(const korr::String& xml)
 
 CalScannerSettings CalScannerSettings::read(const korr::String& path)
 {
-    const std::optional<std::string> bytes = readSmallFile(path);
+    const std::optional<std::string> bytes = korr::readFileUpTo(path, CalScannerSettings::kMaxFileBytes);
     if (!bytes)
         return CalScannerSettings();
     return parse(korr::String::fromUtf8(*bytes));

@@ -50,24 +50,6 @@ const wchar_t* const kItem = L"item";
 const wchar_t* const kKey = L"key";
 const wchar_t* const kValue = L"value";
 
-std::optional<std::string> readMapFile(const String& path, std::size_t limit)
-{
-    const std::filesystem::path file(path.toUtf8());
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(limit + 1, '\0');
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    const auto got = std::size_t(in.gcount());
-    if (got > limit)
-        return std::nullopt;
-    bytes.resize(got);
-    return bytes;
-}
-
 } // namespace
 
 // ---- Choices of the run, histories, the definition map ----
@@ -141,7 +123,7 @@ IspFinVdfMap IspFinVdfMap::parse(const std::string& xml)
 
 IspFinVdfMap IspFinVdfMap::read(const String& path)
 {
-    const std::optional<std::string> bytes = readMapFile(path, kMaxFileBytes);
+    const std::optional<std::string> bytes = korr::readFileUpTo(path, kMaxFileBytes);
     return bytes ? parse(*bytes) : IspFinVdfMap();
 }
 

@@ -1536,4 +1536,10 @@ void AppMainFrame::showEthernetError(const korr::String& text)
         ethernetNotices_->onError(text);
 }
 
+vellora::EcuInstallHandler& AppMainFrame::installStore() const
+{
+    return services_.installHandler ? *services_.installHandler
+                                    : vellora::EcuInstallHandler::instance();
+}
+
 } // namespace txcore

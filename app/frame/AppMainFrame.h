@@ -519,6 +519,8 @@ public:
     const PortPanelOptions& portPanelOptions() const { return services_.portPanelOptions; }
     // The definition store the frame was given; null: the program's own.
     vellora::EcuInstallHandler* installHandler() const { return services_.installHandler; }
+    // The store the frame works with: the one given, else the program's own.
+    vellora::EcuInstallHandler& installStore() const;
     // "Install ECU definition file?": on Install the file goes into the
     // store of installed definitions; Cancel installs nothing.
     void promptInstallEcuDefinition(const korr::String& path);

@@ -449,9 +449,7 @@ void AppMainFrame::promptInstallEcuDefinition(const korr::String& path)
     if (answer != 5100)
         return;
     try {
-        vellora::EcuInstallHandler& store = services_.installHandler
-                                                ? *services_.installHandler
-                                                : vellora::EcuInstallHandler::instance();
+        vellora::EcuInstallHandler& store = installStore();
         // A dropped A2L file is read through the application's selection
         // first, so that what its reading reports shows in "A2L Messages"
         // (also when the store then refuses it).

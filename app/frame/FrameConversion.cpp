@@ -28,13 +28,6 @@ namespace txcore {
 
 namespace {
 
-// The frame's store of installed definitions, else the process-wide one.
-vellora::EcuInstallHandler& installsOf(AppMainFrame& frame)
-{
-    return frame.installHandler() ? *frame.installHandler()
-                                  : vellora::EcuInstallHandler::instance();
-}
-
 class FrameConvertHost : public IConvertWizardHost
 {
 public:
@@ -65,7 +58,7 @@ public:
         if (!frame_ || ids.empty())
             return nullptr;
         try {
-            return installsOf(*frame_).loadDefinition(ids);
+            return frame_->installStore().loadDefinition(ids);
         } catch (const korr::Exception&) {
             return nullptr;
         }
@@ -90,7 +83,7 @@ public:
         return automatic ? korr::programDataPath(korr::String("AutoConversion"), true)
                          : korr::programDataPath(korr::String("calibrations"), false);
     }
-    vellora::EcuInstallHandler* store() override { return frame_ ? &installsOf(*frame_) : nullptr; }
+    vellora::EcuInstallHandler* store() override { return frame_ ? &frame_->installStore() : nullptr; }
     const korr::ISettings* settings() override { return userSettings(); }
     korr::UserSettings* userSettings() override
     {
@@ -138,7 +131,7 @@ void registerConversionDialogs()
 ConvTemplateBuilderFrame* openConversionTemplateBuilder(AppMainFrame& frame)
 {
     ConvTemplateBuilderContext context;
-    vellora::EcuInstallHandler* installs = &installsOf(frame);
+    vellora::EcuInstallHandler* installs = &frame.installStore();
     context.store = installs;
     context.lookup = [installs](const vellora::EcuIdentityList& ids) {
         return installs->loadDefinition(ids);

@@ -21,16 +21,10 @@ namespace txcore {
 
 namespace {
 
-vellora::EcuInstallHandler& storeOf(AppMainFrame& frame)
-{
-    return frame.installHandler() ? *frame.installHandler()
-                                  : vellora::EcuInstallHandler::instance();
-}
-
 class FrameIspHost : public IIspWizardHost
 {
 public:
-    explicit FrameIspHost(AppMainFrame& frame) : frame_(&frame), store_(storeOf(frame)) {}
+    explicit FrameIspHost(AppMainFrame& frame) : frame_(&frame), store_(frame.installStore()) {}
 
     vellora::EcuInstallHandler& store() override { return store_; }
     korr::UserSettings& userSettings() override { return frame_->userSettings(); }

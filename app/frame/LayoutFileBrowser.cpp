@@ -677,34 +677,10 @@ wxRect clampWindowGeometry(wxRect rect, const wxRect& area, const wxSize& minSiz
     return rect;
 }
 
-namespace {
-
-// The file's bytes when it is a regular file of at most `limit` bytes.
-std::optional<std::string> readSmallFile(const korr::String& path, std::size_t limit)
-{
-    const fs::path file = pathOf(path);
-    std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    // One byte more than the limit tells a file that is too large.
-    std::string bytes(limit + 1, '\0');
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    const auto got = std::size_t(in.gcount());
-    if (got > limit)
-        return std::nullopt;
-    bytes.resize(got);
-    return bytes;
-}
-
-} // namespace
-
 void LayoutFileBrowser::loadState()
 {
     const std::optional<std::string> bytes =
-        readSmallFile(stateFilePath(), kMaxLayoutBrowserStateBytes);
+        korr::readFileUpTo(stateFilePath(), kMaxLayoutBrowserStateBytes);
     if (!bytes)
         return;
     const FileBrowserPanel::Options now = browser_->options();

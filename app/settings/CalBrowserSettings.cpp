@@ -46,30 +46,11 @@ std::optional<Keys> parseKeys(const String& xml)
     return keys;
 }
 
-// The file's bytes when it is a regular file of at most the limit.
-std::optional<std::string> readSmallFile(const String& path)
-{
-    const std::filesystem::path file(path.toUtf8());
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(CalBrowserSettings::kMaxFileBytes + 1, '\0');
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    const auto got = std::size_t(in.gcount());
-    if (got > CalBrowserSettings::kMaxFileBytes)
-        return std::nullopt;
-    bytes.resize(got);
-    return bytes;
-}
-
 // The keys the file's "settings" holds, as texts; empty when the file, the
 // element or its reading is missing.
 Keys readKeys(const String& path)
 {
-    const std::optional<std::string> bytes = readSmallFile(path);
+    const std::optional<std::string> bytes = korr::readFileUpTo(path, CalBrowserSettings::kMaxFileBytes);
     if (!bytes)
         return {};
     return parseKeys(String::fromUtf8(*bytes)).value_or(Keys());
@@ -176,7 +157,7 @@ std::optional<CalBrowserViewState> CalBrowserSettings::parseViewState(const Stri
 
 std::optional<CalBrowserViewState> CalBrowserSettings::readViewState(const String& path)
 {
-    const std::optional<std::string> bytes = readSmallFile(path);
+    const std::optional<std::string> bytes = korr::readFileUpTo(path, CalBrowserSettings::kMaxFileBytes);
     if (!bytes)
         return std::nullopt;
     return parseViewState(String::fromUtf8(*bytes));

@@ -328,6 +328,27 @@ bool isLocalDiskPath(const String& p)
     return type == driveRemovable || type == driveFixed || type == driveRamDisk;
 }
 
+std::optional<std::string> readFileUpTo(const String& p, std::size_t limit)
+{
+    if (p.empty())
+        return std::nullopt;
+    const std::filesystem::path file(p.toUtf8());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    // One byte more than the limit tells a file that is too large.
+    std::string bytes(limit + 1, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    const auto got = std::size_t(in.gcount());
+    if (got > limit)
+        return std::nullopt;
+    bytes.resize(got);
+    return bytes;
+}
+
 bool filesEqual(const String& a, const String& b)
 {
     std::ifstream fa(toPath(a), std::ios::binary), fb(toPath(b), std::ios::binary);

@@ -12,7 +12,9 @@
 #include "platform/hooks/GlobalHook.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,10 @@ unsigned pathDriveType(const String& p);
 // On a removable, fixed or RAM disk (not a network share or an optical disc).
 bool isLocalDiskPath(const String& p);
 bool filesEqual(const String& a, const String& b);
+// The bytes of a regular file of at most `limit` bytes; none for an empty
+// path, a path that is no regular file, a file that does not open or one
+// larger than the limit (read no further than one byte past it).
+std::optional<std::string> readFileUpTo(const String& p, std::size_t limit);
 bool diskSpace(const String& folder, DiskSpace& out);
 // "12.50 GB of 250.00 GB", or "Error, " and the system's message.
 String diskSpaceText(const String& folder);

@@ -883,3 +883,18 @@ TEST(Files, NamesThatAreNoUtf8KeepTheirBytesThroughRenamesAndMoves)
     for (const String& path : scanned)
         EXPECT_TRUE(fs::is_regular_file(korr::nativeBytesOfPath(path)));
 }
+
+// A small file read whole: up to the limit, nothing past it, nothing for
+// what is no regular file.
+TEST(Files, ReadFileUpToItsLimit)
+{
+    korr::testing::TempDir dir;
+    const std::filesystem::path file = dir.path() / "five";
+    korr::testing::writeFile(file, "12345");
+    const korr::String path(file.wstring());
+    EXPECT_EQ(korr::readFileUpTo(path, 5), std::optional<std::string>("12345"));
+    EXPECT_EQ(korr::readFileUpTo(path, 4), std::nullopt);
+    EXPECT_EQ(korr::readFileUpTo(korr::String(dir.path().wstring()), 100), std::nullopt);
+    EXPECT_EQ(korr::readFileUpTo(korr::String((dir.path() / "none").wstring()), 100), std::nullopt);
+    EXPECT_EQ(korr::readFileUpTo(korr::String(), 100), std::nullopt);
+}

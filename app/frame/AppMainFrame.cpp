@@ -556,7 +556,6 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         return picked;
     };
     viewPickers_->selectObject = &korr::selectObjectInDialog;
-    viewPickers_->wizardTree = makeWizardChooser();
     viewPickers_->channels = [](IViewSession* viewSession, wxWindow* parent) {
         std::vector<vellora::MetaObject*> picked;
         std::vector<vellora::Parameter*> channels;

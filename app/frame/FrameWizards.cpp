@@ -113,30 +113,6 @@ std::shared_ptr<void> registerWizardWindows()
     });
 }
 
-std::shared_ptr<void> installWizardTree(const std::shared_ptr<ViewPickers>& held,
-                                        UserWizardModel& model)
-{
-    if (!held)
-        return nullptr;
-    ViewPickers& pickers = *held;
-    const korr::GuardedPtr<UserWizardModel> live(&model);
-    auto before = pickers.wizardTree;
-    pickers.wizardTree = [live]() -> Views::WizardTree {
-        UserWizardModel* tree = live.get();
-        if (!tree)
-            return {};
-        Views::WizardTree out;
-        out.model = tree;
-        out.wizardId = [live](const korr::ModelIndex& row) {
-            UserWizardModel* m = live.get();
-            UserWizardNode* node = m && !row.isRoot() ? m->node(row) : nullptr;
-            return node && node->value.wizard ? node->value.wizard->script_id : std::string();
-        };
-        return out;
-    };
-    return std::shared_ptr<void>(nullptr, [held, before](void*) { held->wizardTree = before; });
-}
-
 korr::String wizardTitleOf(const UserWizardModel* model, const std::string& id)
 {
     const std::shared_ptr<UserWizard> wizard = model ? model->findWizard(id) : nullptr;

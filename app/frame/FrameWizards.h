@@ -29,10 +29,6 @@ std::unique_ptr<IUserWizardHost> makeFrameWizardHost(AppMainFrame& frame,
 // back.
 std::shared_ptr<void> registerWizardWindows();
 
-// Gives the pickers' wizard chooser the model's tree (a folder row names no
-// wizard); the guard takes it back.
-std::shared_ptr<void> installWizardTree(const std::shared_ptr<ViewPickers>& pickers,
-                                        UserWizardModel& model);
 // The title of the wizard the id finds; empty without one (or a model).
 korr::String wizardTitleOf(const UserWizardModel* model, const std::string& id);
 // The ids that find a wizard, sorted.

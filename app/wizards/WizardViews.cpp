@@ -486,22 +486,28 @@ void WizardView::addContextMenuItems(gw::MenuPopup& menu, MenuStyle style,
 
 // ---- registration ----
 
-std::function<Views::WizardTree()> makeWizardChooser()
+std::shared_ptr<void> installWizardTree(const std::shared_ptr<ViewPickers>& held,
+                                        UserWizardModel& model)
 {
-    auto rows = std::make_shared<WizardListViewModel>();
-    return [rows] {
-        std::vector<WizardListItem> made;
-        if (UserWizardModel* model = UserWizardModel::instance())
-            for (const auto& [id, wizard] : indexedWizards(*model))
-                made.push_back(WizardListItem{wizard->title, id});
-        rows->setRows(made);
-        Views::WizardTree tree;
-        tree.model = rows.get();
-        tree.wizardId = [rows](const korr::ModelIndex& index) {
-            return rows->isValidRow(index.row()) ? rows->at(index.row()).id : std::string();
+    if (!held)
+        return nullptr;
+    ViewPickers& pickers = *held;
+    const korr::GuardedPtr<UserWizardModel> live(&model);
+    auto before = pickers.wizardTree;
+    pickers.wizardTree = [live]() -> Views::WizardTree {
+        UserWizardModel* tree = live.get();
+        if (!tree)
+            return {};
+        Views::WizardTree out;
+        out.model = tree;
+        out.wizardId = [live](const korr::ModelIndex& row) {
+            UserWizardModel* m = live.get();
+            UserWizardNode* node = m && !row.isRoot() ? m->node(row) : nullptr;
+            return node && node->value.wizard ? node->value.wizard->script_id : std::string();
         };
-        return tree;
+        return out;
     };
+    return std::shared_ptr<void>(nullptr, [held, before](void*) { held->wizardTree = before; });
 }
 
 void registerWizardViews()

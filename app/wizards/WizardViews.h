@@ -220,9 +220,11 @@ private:
     korr::GuardedPtr<korr::Property> idProperty_;
 };
 
-// What "Add Wizard View..." chooses among: the indexed wizards in a list of
-// its own (a row's id is its wizard's), refilled on each call.
-std::function<Views::WizardTree()> makeWizardChooser();
+// Gives the pickers' wizard chooser (what "Add Wizard View..." and the
+// "Wizard ID" editor choose among) the model's tree (a folder row names no
+// wizard); the guard takes the chooser before it back.
+std::shared_ptr<void> installWizardTree(const std::shared_ptr<ViewPickers>& pickers,
+                                        UserWizardModel& model);
 
 // Enters "WizardListView" and "WizardView" in the view registry.
 void registerWizardViews();

@@ -463,7 +463,7 @@ TEST_F(WizardViewsTest, TheWizardIdEditorChoosesWizardsAndAFolderEmptiesIt)
 
 TEST_F(WizardViewsTest, ThePageLayoutKeepsTheListAndTheView)
 {
-    pickers->wizardTree = makeWizardChooser();
+    const std::shared_ptr<void> tree = installWizardTree(pickers, model);
     auto* list = add<WizardListView>("addWizardListView");
     ASSERT_NE(list, nullptr);
     list->setItems({"idle", "gone", "boost"});

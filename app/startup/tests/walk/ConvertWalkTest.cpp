@@ -245,9 +245,20 @@ protected:
             if (AssertionResult next = clickButton(kWizard, "Next >"); !next)
                 return next;
             // The next page, before anything on it is looked at (an account
-            // taken too early still shows the page left, and its Next).
-            if (!program.waitFor([&](const Ui& now) { return pageTexts(now) != before; },
-                                 seconds(30)))
+            // taken too early still shows the page left, and its Next), and
+            // whole: the same texts in two looks (a page still filling in may
+            // not show yet that it is the save page).
+            std::string last;
+            if (!program.waitFor(
+                    [&](const Ui& now) {
+                        const std::string shown = pageTexts(now);
+                        const bool settled = shown != before && shown == last;
+                        last = shown;
+                        if (!settled)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        return settled;
+                    },
+                    seconds(30)))
                 return AssertionFailure() << "Next > left the wizard on its page\n"
                                           << program.lastSeen();
         }

@@ -73,47 +73,6 @@ protected:
         const JsonValue* top = ui.topOfType(topType);
         return top ? ui.findIn(*top, type, label) : std::nullopt;
     }
-    static std::optional<Found> explorerTree(const Ui& ui)
-    {
-        const std::optional<Found> panel = ui.findType("ViewsPanel");
-        if (!panel)
-            return std::nullopt;
-        for (const Found& f : ui.windows())
-            if (f.top == panel->top && isType(*f.window, "ViewItemTreeGrid") &&
-                !arrayOf(*f.window, "cells").empty() && !rectOf(*f.window).empty())
-                return f;
-        return std::nullopt;
-    }
-    static const JsonValue* row(const Ui& ui, const std::string& text,
-                                const std::string& after = std::string())
-    {
-        const std::optional<Found> tree = explorerTree(ui);
-        if (!tree)
-            return nullptr;
-        bool passed = after.empty();
-        for (const JsonValue& c : arrayOf(*tree->window, "cells")) {
-            if (!passed) {
-                passed = textOf(c, "text") == after;
-                continue;
-            }
-            if (textOf(c, "text") == text && !rectOf(c).empty())
-                return &c;
-        }
-        return nullptr;
-    }
-    AssertionResult clickRowAndPress(const JsonValue& cell, const std::string& what,
-                                     const std::string& key)
-    {
-        const Rect place = rectOf(cell);
-        if (AssertionResult clicked =
-                clickAt(place.x + std::min(place.width / 3, 60), place.centreY(), mainWindow, what);
-            !clicked)
-            return clicked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (!program.input().key(key))
-            return AssertionFailure() << "the display took no " << key << " key";
-        return AssertionSuccess();
-    }
     // ---- The ECU Simulator's list ----
     static std::optional<Found> simulatorList(const Ui& ui)
     {
@@ -152,7 +111,7 @@ protected:
     AssertionResult dragIntoSimulator(const std::string& channel)
     {
         std::optional<Ui> ui = program.ask();
-        const JsonValue* from = ui ? row(*ui, channel, "Channels") : nullptr;
+        const JsonValue* from = ui ? explorerRow(*ui, channel, "Channels") : nullptr;
         const std::optional<Found> list = ui ? simulatorList(*ui) : std::nullopt;
         if (!from || !list)
             return AssertionFailure() << "no explorer row " << channel << " or no simulator list\n"
@@ -259,15 +218,16 @@ TEST_F(ControllersWalkTest, LiveTrimProgramsTheHeldSiteLinkedControllersAndPotBo
     // ---- 1. The engine held on one site of the fuel map ----
     ASSERT_TRUE(chooseMenu({"View", "View Explorer"}));
     std::optional<Ui> ui = program.waitFor(
-        [](const Ui& now) { return row(now, "Channels", "All") && simulatorList(now); },
+        [](const Ui& now) { return explorerRow(now, "Channels", "All") && simulatorList(now); },
         seconds(60));
     ASSERT_TRUE(ui) << "View Explorer showed no \"Channels\" beside the simulator's list\n"
                     << program.lastSeen();
-    ASSERT_TRUE(clickRowAndPress(*row(*ui, "Channels", "All"), "the explorer's Channels", "Right"));
+    ASSERT_TRUE(unfoldExplorerRow("Channels", "All", "Engine Speed", "the explorer's Channels"))
+        << "\"Channels\" did not open on Right\n" << program.lastSeen();
     ASSERT_TRUE(program.waitFor(
         [](const Ui& now) {
-            return row(now, "Engine Speed", "Channels") &&
-                   row(now, "Manifold Pressure", "Channels");
+            return explorerRow(now, "Engine Speed", "Channels") &&
+                   explorerRow(now, "Manifold Pressure", "Channels");
         },
         seconds(30)))
         << "\"Channels\" did not open on Right\n"

@@ -224,6 +224,37 @@ protected:
                     texts += textOf(*f.window, "label") + "\n";
         return texts;
     }
+    // Next > on the wizard's page, and the page after it, before anything
+    // on it is looked at (an account taken too early still shows the page
+    // left, and its Next: a second click would then land on the page after,
+    // unseen), and whole: the same texts in two looks (a page still filling
+    // in may not show yet that it is the save page).
+    AssertionResult nextPage()
+    {
+        const std::optional<Ui> ui = program.ask();
+        const JsonValue* top = ui ? ui->topOfType(kWizard) : nullptr;
+        const std::optional<Found> button =
+            top ? ui->findIn(*top, "Button", "Next >") : std::nullopt;
+        if (!button)
+            return AssertionFailure() << "the wizard has no \"Next >\"\n" << program.lastSeen();
+        const std::string before = pageTexts(*ui);
+        if (AssertionResult clicked = clickOn(*button, "the wizard's Next >"); !clicked)
+            return clicked;
+        std::string last;
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const std::string shown = pageTexts(now);
+                    const bool settled = shown != before && shown == last;
+                    last = shown;
+                    if (!settled)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    return settled;
+                },
+                seconds(30)))
+            return AssertionFailure() << "Next > left the wizard on its page\n"
+                                      << program.lastSeen();
+        return AssertionSuccess();
+    }
     AssertionResult convertToTheEnd(const std::string& shots, bool open,
                                     const std::function<AssertionResult()>& unassigned = {})
     {
@@ -241,26 +272,8 @@ protected:
             if (unassigned && ui->shows("Copy unassigned items."))
                 if (AssertionResult done = unassigned(); !done)
                     return done;
-            const std::string before = pageTexts(*ui);
-            if (AssertionResult next = clickButton(kWizard, "Next >"); !next)
+            if (AssertionResult next = nextPage(); !next)
                 return next;
-            // The next page, before anything on it is looked at (an account
-            // taken too early still shows the page left, and its Next), and
-            // whole: the same texts in two looks (a page still filling in may
-            // not show yet that it is the save page).
-            std::string last;
-            if (!program.waitFor(
-                    [&](const Ui& now) {
-                        const std::string shown = pageTexts(now);
-                        const bool settled = shown != before && shown == last;
-                        last = shown;
-                        if (!settled)
-                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                        return settled;
-                    },
-                    seconds(30)))
-                return AssertionFailure() << "Next > left the wizard on its page\n"
-                                          << program.lastSeen();
         }
         std::optional<Ui> ui = program.waitFor(onSavePage, seconds(60));
         if (!ui)
@@ -458,7 +471,7 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
     ASSERT_TRUE(clickCell(kWizard, "DEMO16"));
     ASSERT_TRUE(clickCell(kWizard, "1.01", true));
     screenshot("manual-2-version");
-    ASSERT_TRUE(clickButton(kWizard, "Next >"));
+    ASSERT_TRUE(nextPage());
     ASSERT_TRUE(convertToTheEnd("manual-", false, [&]() -> AssertionResult {
         if (AssertionResult clicked = clickCell(kWizard, "Rev Limiter", true); !clicked)
             return clicked;
@@ -569,7 +582,7 @@ TEST_F(ConvertWalkTest, TheBuilderSavesATemplateBetweenTwoVersions)
     ASSERT_TRUE(ui);
     ASSERT_TRUE(clickCell(kWizard, "Demo 1.00 to 1.01", true));
     screenshot("convert-2-template");
-    ASSERT_TRUE(clickButton(kWizard, "Next >"));
+    ASSERT_TRUE(nextPage());
     ASSERT_TRUE(convertToTheEnd("convert-", true));
     EXPECT_TRUE(korr::testing::waitUntil(
         [&] {

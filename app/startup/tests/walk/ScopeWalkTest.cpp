@@ -78,44 +78,6 @@ protected:
     {
         return int(ui.findAll([](const JsonValue& w) { return isType(w, "Scope"); }).size());
     }
-    // The view explorer's row showing that text, the first below the row
-    // that shows `after`.
-    static const JsonValue* explorerRow(const Ui& ui, const std::string& text,
-                                        const std::string& after)
-    {
-        const std::optional<Found> panel = ui.findType("ViewsPanel");
-        if (!panel)
-            return nullptr;
-        for (const Found& f : ui.windows()) {
-            if (f.top != panel->top || !isType(*f.window, "ViewItemTreeGrid") ||
-                rectOf(*f.window).empty())
-                continue;
-            bool passed = false;
-            for (const JsonValue& c : arrayOf(*f.window, "cells")) {
-                if (!passed) {
-                    passed = textOf(c, "text") == after;
-                    continue;
-                }
-                if (textOf(c, "text") == text && !rectOf(c).empty())
-                    return &c;
-            }
-        }
-        return nullptr;
-    }
-    // A click on the explorer's row (it takes the keyboard), then the key.
-    AssertionResult clickRowAndPress(const JsonValue& cell, const std::string& what,
-                                     const std::string& key)
-    {
-        const Rect place = rectOf(cell);
-        if (AssertionResult clicked =
-                clickAt(place.x + std::min(place.width / 3, 60), place.centreY(), mainWindow, what);
-            !clicked)
-            return clicked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (!program.input().key(key))
-            return AssertionFailure() << "the display took no " << key << " key";
-        return AssertionSuccess();
-    }
     // A picture once the scope has painted what the account shows.
     void drawnScreenshot(const std::string& name)
     {
@@ -327,19 +289,12 @@ TEST_F(ScopeWalkTest, theCataloguesScopeEntryOfTheEngineSpeed)
     ui = program.waitFor([](const Ui& now) { return explorerRow(now, "Channels", "All"); },
                          seconds(60));
     ASSERT_TRUE(ui) << "View Explorer showed no \"Channels\" under \"All\"\n" << program.lastSeen();
-    ASSERT_TRUE(clickRowAndPress(*explorerRow(*ui, "Channels", "All"),
-                                 "the explorer's \"Channels\"", "Right"));
-    ui = program.waitFor([](const Ui& now) { return explorerRow(now, "Engine Speed", "Channels"); },
-                         seconds(30));
+    ui = unfoldExplorerRow("Channels", "All", "Engine Speed", "the explorer's \"Channels\"");
     ASSERT_TRUE(ui) << "\"Channels\" did not open on Right\n" << program.lastSeen();
-    ASSERT_TRUE(clickRowAndPress(*explorerRow(*ui, "Engine Speed", "Channels"),
-                                 "the explorer's \"Engine Speed\"", "Right"));
-    ui = program.waitFor([](const Ui& now) { return explorerRow(now, "Scope", "Engine Speed"); },
-                         seconds(30));
+    ui = unfoldExplorerRow("Engine Speed", "Channels", "Scope", "the explorer's \"Engine Speed\"");
     ASSERT_TRUE(ui) << "\"Engine Speed\" shows no \"Scope\" entry\n" << program.lastSeen();
     drawnScreenshot("scope-catalogue-2-entry");
-    ASSERT_TRUE(clickRowAndPress(*explorerRow(*ui, "Scope", "Engine Speed"),
-                                 "the engine speed's \"Scope\"", "Return"));
+    ASSERT_TRUE(pressOnExplorerRow("Scope", "Engine Speed", "the engine speed's \"Scope\"", "Return"));
     ui = program.waitFor(
         [&](const Ui& now) {
             if (scopes(now) != before + 1)

@@ -307,6 +307,88 @@ protected:
         return clickAt(place.centreX(), place.centreY(), target, what, button);
     }
 
+    // ---- The View Explorer ----
+
+    // The explorer's tree, when it shows rows.
+    static std::optional<Found> explorerTree(const Ui& ui)
+    {
+        const std::optional<Found> panel = ui.findType("ViewsPanel");
+        if (!panel)
+            return std::nullopt;
+        for (const Found& f : ui.windows())
+            if (f.top == panel->top && isType(*f.window, "ViewItemTreeGrid") &&
+                !arrayOf(*f.window, "cells").empty() && !rectOf(*f.window).empty())
+                return f;
+        return std::nullopt;
+    }
+    // The explorer's row showing that text, the first below the row that
+    // shows `after` when given.
+    static const JsonValue* explorerRow(const Ui& ui, const std::string& text,
+                                        const std::string& after = std::string())
+    {
+        const std::optional<Found> tree = explorerTree(ui);
+        if (!tree)
+            return nullptr;
+        bool passed = after.empty();
+        for (const JsonValue& c : arrayOf(*tree->window, "cells")) {
+            if (!passed) {
+                passed = textOf(c, "text") == after;
+                continue;
+            }
+            if (textOf(c, "text") == text && !rectOf(c).empty())
+                return &c;
+        }
+        return nullptr;
+    }
+    // A click on the explorer's row `text` (below `after`), on its text,
+    // clear of the expander; the row takes the keyboard once it shows
+    // selected, then the key.
+    AssertionResult pressOnExplorerRow(const std::string& text, const std::string& after,
+                                       const std::string& what, const std::string& key)
+    {
+        const std::optional<Ui> ui = program.waitFor(
+            [&](const Ui& now) { return explorerRow(now, text, after) != nullptr; }, seconds(30));
+        if (!ui)
+            return AssertionFailure() << "the explorer shows no " << what << "\n"
+                                      << program.lastSeen();
+        const Rect place = rectOf(*explorerRow(*ui, text, after));
+        if (AssertionResult clicked = clickAt(place.x + std::min(place.width / 3, 60),
+                                              place.centreY(), mainWindow, what);
+            !clicked)
+            return clicked;
+        if (!program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* row = explorerRow(now, text, after);
+                    return row && flagOf(*row, "selected");
+                },
+                seconds(10)))
+            return AssertionFailure() << "a click left " << what << " unselected\n"
+                                      << program.lastSeen();
+        if (!program.input().key(key))
+            return AssertionFailure() << "the display took no " << key << " key";
+        return AssertionSuccess();
+    }
+    // The explorer's row `text` (below `after`) unfolded with Right until
+    // `child` shows below it: the explorer may fill in again meanwhile and
+    // fold it, and a click may land while it does; then again.
+    std::optional<Ui> unfoldExplorerRow(const std::string& text, const std::string& after,
+                                        const std::string& child, const std::string& what)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            std::optional<Ui> ui = program.ask();
+            if (ui && explorerRow(*ui, child, text))
+                return ui;
+            if (!pressOnExplorerRow(text, after, what, "Right"))
+                continue;
+            ui = program.waitFor(
+                [&](const Ui& now) { return explorerRow(now, child, text) != nullptr; },
+                seconds(10));
+            if (ui)
+                return ui;
+        }
+        return std::nullopt;
+    }
+
     // Opens the menus along `path` with the pointer, the first in the menu
     // bar, each further one from the last: a submenu opens as the pointer
     // rests on it, the last item is clicked. The menus then close.

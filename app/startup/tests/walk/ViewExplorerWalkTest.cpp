@@ -30,36 +30,6 @@ namespace {
 class ViewExplorerWalkTest : public UserWalkFixture
 {
 protected:
-    static std::optional<Found> explorerTree(const Ui& ui)
-    {
-        const std::optional<Found> panel = ui.findType("ViewsPanel");
-        if (!panel)
-            return std::nullopt;
-        for (const Found& f : ui.windows())
-            if (f.top == panel->top && isType(*f.window, "ViewItemTreeGrid") &&
-                !arrayOf(*f.window, "cells").empty() && !rectOf(*f.window).empty())
-                return f;
-        return std::nullopt;
-    }
-    // The explorer's row showing that text, the first below the row that
-    // shows `after` when given.
-    static const JsonValue* row(const Ui& ui, const std::string& text,
-                                const std::string& after = std::string())
-    {
-        const std::optional<Found> tree = explorerTree(ui);
-        if (!tree)
-            return nullptr;
-        bool passed = after.empty();
-        for (const JsonValue& c : arrayOf(*tree->window, "cells")) {
-            if (!passed) {
-                passed = textOf(c, "text") == after;
-                continue;
-            }
-            if (textOf(c, "text") == text && !rectOf(c).empty())
-                return &c;
-        }
-        return nullptr;
-    }
     // The calibration grids that show cells.
     static int shownGrids(const Ui& ui)
     {
@@ -69,21 +39,6 @@ protected:
             if (!arrayOf(*grid.window, "cells").empty())
                 ++count;
         return count;
-    }
-    // A click on the row (it takes the keyboard), then the key.
-    AssertionResult clickRowAndPress(const JsonValue& cell, const std::string& what,
-                                     const std::string& key)
-    {
-        const Rect place = rectOf(cell);
-        // The text's start: clear of the expander at the row's left.
-        if (AssertionResult clicked =
-                clickAt(place.x + std::min(place.width / 3, 60), place.centreY(), mainWindow, what);
-            !clicked)
-            return clicked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (!program.input().key(key))
-            return AssertionFailure() << "the display took no " << key << " key";
-        return AssertionSuccess();
     }
     void drawnScreenshot(const std::string& name)
     {
@@ -102,38 +57,29 @@ TEST_F(ViewExplorerWalkTest, EnterOnTheFuelMapsGridOpensItOnThePage)
 
     // 1.
     ASSERT_TRUE(chooseMenu({"View", "View Explorer"}));
-    ui = program.waitFor([](const Ui& now) { return row(now, "All") && row(now, "Maps", "All"); },
+    ui = program.waitFor([](const Ui& now) { return explorerRow(now, "All") && explorerRow(now, "Maps", "All"); },
                          seconds(60));
     ASSERT_TRUE(ui) << "View Explorer showed no catalogue with \"All\" open\n"
                     << program.lastSeen();
-    EXPECT_TRUE(row(*ui, "Categorised"));
+    EXPECT_TRUE(explorerRow(*ui, "Categorised"));
     drawnScreenshot("explorer-1-opened");
 
     // 2.
-    {
-        const JsonValue* maps = row(*ui, "Maps", "All");
-        ASSERT_TRUE(clickRowAndPress(*maps, "the explorer's \"Maps\"", "Right"));
-    }
-    ui = program.waitFor([](const Ui& now) { return row(now, "Fuel Map", "Maps"); }, seconds(30));
+    ui = unfoldExplorerRow("Maps", "All", "Fuel Map", "the explorer's \"Maps\"");
     ASSERT_TRUE(ui) << "\"Maps\" did not open on Right\n" << program.lastSeen();
-    {
-        const JsonValue* fuel = row(*ui, "Fuel Map", "Maps");
-        ASSERT_TRUE(clickRowAndPress(*fuel, "the explorer's \"Fuel Map\"", "Right"));
-    }
+    ASSERT_TRUE(unfoldExplorerRow("Fuel Map", "Maps", "Graph", "the explorer's \"Fuel Map\""))
+        << "\"Fuel Map\" did not open on Right\n" << program.lastSeen();
     ui = program.waitFor(
         [](const Ui& now) {
-            return row(now, "Graph", "Fuel Map") && row(now, "Grid", "Fuel Map") &&
-                   row(now, "Site Target", "Fuel Map") && row(now, "Slice", "Fuel Map");
+            return explorerRow(now, "Graph", "Fuel Map") && explorerRow(now, "Grid", "Fuel Map") &&
+                   explorerRow(now, "Site Target", "Fuel Map") && explorerRow(now, "Slice", "Fuel Map");
         },
         seconds(30));
     ASSERT_TRUE(ui) << "the fuel map's entry did not show its views\n" << program.lastSeen();
     drawnScreenshot("explorer-2-fuel-map-views");
 
     // 3.
-    {
-        const JsonValue* grid = row(*ui, "Grid", "Fuel Map");
-        ASSERT_TRUE(clickRowAndPress(*grid, "the fuel map's \"Grid\"", "Return"));
-    }
+    ASSERT_TRUE(pressOnExplorerRow("Grid", "Fuel Map", "the fuel map's \"Grid\"", "Return"));
     ui = program.waitFor([&](const Ui& now) { return shownGrids(now) == gridsBefore + 1; },
                          seconds(60));
     ASSERT_TRUE(ui) << "Enter on \"Grid\" put no new grid on the page\n" << program.lastSeen();
@@ -190,18 +136,14 @@ TEST_F(ViewExplorerWalkTest, ASiteTargetOfAMissingMapSaysSo)
     std::optional<Ui> ui = connect("missing-map-");
     ASSERT_TRUE(ui);
     ASSERT_TRUE(chooseMenu({"View", "View Explorer"}));
-    ui = program.waitFor([](const Ui& now) { return row(now, "Maps", "All"); }, seconds(60));
+    ui = program.waitFor([](const Ui& now) { return explorerRow(now, "Maps", "All"); }, seconds(60));
     ASSERT_TRUE(ui) << "View Explorer showed no \"Maps\"\n" << program.lastSeen();
-    ASSERT_TRUE(clickRowAndPress(*row(*ui, "Maps", "All"), "the explorer's \"Maps\"", "Right"));
-    ui = program.waitFor([](const Ui& now) { return row(now, "Fuel Map", "Maps"); }, seconds(30));
+    ui = unfoldExplorerRow("Maps", "All", "Fuel Map", "the explorer's \"Maps\"");
     ASSERT_TRUE(ui) << "\"Maps\" did not open on Right\n" << program.lastSeen();
-    ASSERT_TRUE(
-        clickRowAndPress(*row(*ui, "Fuel Map", "Maps"), "the explorer's \"Fuel Map\"", "Right"));
-    ui = program.waitFor([](const Ui& now) { return row(now, "Site Target", "Fuel Map"); },
-                         seconds(30));
+    ui = unfoldExplorerRow("Fuel Map", "Maps", "Site Target", "the explorer's \"Fuel Map\"");
     ASSERT_TRUE(ui) << "the fuel map's entry did not show its views\n" << program.lastSeen();
-    ASSERT_TRUE(clickRowAndPress(*row(*ui, "Site Target", "Fuel Map"),
-                                 "the fuel map's \"Site Target\"", "Return"));
+    ASSERT_TRUE(pressOnExplorerRow("Site Target", "Fuel Map", "the fuel map's \"Site Target\"",
+                                   "Return"));
     ui = program.waitFor([](const Ui& now) { return bool(now.findType("MapSiteTargetView")); },
                          seconds(60));
     ASSERT_TRUE(ui) << "Enter on \"Site Target\" put no site target on the page\n"

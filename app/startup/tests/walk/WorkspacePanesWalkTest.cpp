@@ -224,16 +224,59 @@ TEST_F(WorkspacePanesWalkTest, notesStatusHierarchyAndChecker)
     ui = program.waitFor([&](const Ui& now) { return notesCell(now, "Ungrouped") != nullptr; },
                          seconds(60));
     ASSERT_TRUE(ui) << "the hierarchy lists no tab group\n" << program.lastSeen();
-    if (!notesCell(*ui, "Notes")) {
-        // Opened elsewhere: the group and the page unfolded with the keys.
-        const Rect group = rectOf(*notesCell(*ui, "Ungrouped"));
+    // Opened elsewhere: the group and its page unfolded as a user does,
+    // each step seen before the next (the hierarchy may fill in again and
+    // fold meanwhile: then from the start).
+    const auto cellInRow = [](const Ui& now, int row) -> const JsonValue* {
+        for (const Found& f : now.windows())
+            if (isType(*f.window, "TreeGridAuto"))
+                for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                    if (int(numberOf(c, "row")) == row && numberOf(c, "column") == 0)
+                        return &c;
+        return nullptr;
+    };
+    for (int attempt = 0; attempt < 4 && !notesCell(*ui, "Notes"); ++attempt) {
+        const JsonValue* group = notesCell(*ui, "Ungrouped");
+        ASSERT_NE(group, nullptr) << "the hierarchy lists no tab group\n" << program.lastSeen();
+        const int groupRow = int(numberOf(*group, "row"));
         const std::optional<Found> panel = ui->findType("LayoutHierarchyPanel");
+        ASSERT_TRUE(panel) << program.lastSeen();
         const Window tree = program.windowAt(rectOf(*panel->top), textOf(*panel->top, "title"));
-        ASSERT_TRUE(clickAt(group.x + group.width / 2, group.centreY(), tree,
-                            "the hierarchy's \"Ungrouped\""));
-        for (const char* key : {"Right", "Down", "Right"}) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ASSERT_TRUE(program.input().key(key));
+        // One row, clicked until it is the selected one.
+        const auto select = [&](const JsonValue& cell, const std::string& what) {
+            const Rect place = rectOf(cell);
+            if (!clickAt(place.x + place.width / 2, place.centreY(), tree, what))
+                return false;
+            const int row = int(numberOf(cell, "row"));
+            ui = program.waitFor(
+                [&](const Ui& now) {
+                    const JsonValue* c = cellInRow(now, row);
+                    return c && flagOf(*c, "selected");
+                },
+                seconds(10));
+            return bool(ui);
+        };
+        // Right on a selected row, until the row below it shows.
+        const auto unfold = [&](int row) {
+            if (!program.input().key("Right"))
+                return false;
+            ui = program.waitFor(
+                [&](const Ui& now) { return cellInRow(now, row + 1) != nullptr || notesCell(now, "Notes"); },
+                seconds(10));
+            return bool(ui);
+        };
+        if (!select(*group, "the hierarchy's \"Ungrouped\"") || !unfold(groupRow)) {
+            ui = program.ask();
+            ASSERT_TRUE(ui);
+            continue;
+        }
+        if (notesCell(*ui, "Notes"))
+            break;
+        const JsonValue* page = cellInRow(*ui, groupRow + 1);
+        if (!page || !select(*page, "the group's page") || !unfold(groupRow + 1)) {
+            ui = program.ask();
+            ASSERT_TRUE(ui);
+            continue;
         }
     }
     ui = program.waitFor([&](const Ui& now) { return notesCell(now, "Notes") != nullptr; },

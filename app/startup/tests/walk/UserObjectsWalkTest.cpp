@@ -101,34 +101,6 @@ protected:
                         return &cell;
         return nullptr;
     }
-    static std::optional<Found> explorerTree(const Ui& ui)
-    {
-        const std::optional<Found> panel = ui.findType("ViewsPanel");
-        if (!panel)
-            return std::nullopt;
-        for (const Found& f : ui.windows())
-            if (f.top == panel->top && isType(*f.window, "ViewItemTreeGrid") &&
-                !arrayOf(*f.window, "cells").empty() && !rectOf(*f.window).empty())
-                return f;
-        return std::nullopt;
-    }
-    static const JsonValue* explorerRow(const Ui& ui, const std::string& text,
-                                        const std::string& after = std::string())
-    {
-        const std::optional<Found> tree = explorerTree(ui);
-        if (!tree)
-            return nullptr;
-        bool passed = after.empty();
-        for (const JsonValue& c : arrayOf(*tree->window, "cells")) {
-            if (!passed) {
-                passed = textOf(c, "text") == after;
-                continue;
-            }
-            if (textOf(c, "text") == text && !rectOf(c).empty())
-                return &c;
-        }
-        return nullptr;
-    }
     static std::vector<std::string> tabCaptions(const Ui& ui)
     {
         std::vector<std::string> captions;
@@ -313,16 +285,8 @@ TEST_F(UserObjectsWalkTest, LogMapAndFunctionMadeRenamedDeletedAndViewsOpenedInA
         [](const Ui& now) { return explorerRow(now, "Maps", "All") != nullptr; }, seconds(60));
     ASSERT_TRUE(ui) << "the explorer shows no \"Maps\" in \"All\"\n" << program.lastSeen();
     for (const char* group : {"Tables", "Maps"}) {
-        ui = program.ask();
-        const JsonValue* row = explorerRow(*ui, group, "All");
-        ASSERT_NE(row, nullptr) << group << "\n" << program.lastSeen();
-        ASSERT_TRUE(clickRow(*row, mainWindow, group));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ASSERT_TRUE(program.input().key("Right"));
         const std::string first = std::string(group) == "Maps" ? "Fuel Map" : "Warm-up Enrichment";
-        ASSERT_TRUE(program.waitFor(
-            [&](const Ui& now) { return explorerRow(now, first, group) != nullptr; },
-            seconds(30)))
+        ASSERT_TRUE(unfoldExplorerRow(group, "All", first, group))
             << group << " did not open\n"
             << program.lastSeen();
     }

@@ -131,17 +131,21 @@ void SeqItemSetVariable::run()
         fail(korr::translate("Macro processing failed."));
         return;
     }
-    Variant value;
-    int line = 0, column = 0;
-    if (!parseValue(expanded, value, line, column)) {
-        fail(String(korr::translate("Parse failure of variable value.  Line %0, col %1"))
-                 .arg(line)
-                 .arg(column)
-                 .str());
-        return;
+    if (!hasRead_ || expanded != readText_) {
+        hasRead_ = false;
+        int line = 0, column = 0;
+        if (!parseValue(expanded, readValue_, line, column)) {
+            fail(String(korr::translate("Parse failure of variable value.  Line %0, col %1"))
+                     .arg(line)
+                     .arg(column)
+                     .str());
+            return;
+        }
+        readText_ = expanded;
+        hasRead_ = true;
     }
     if (environment)
-        environment->setVariable(variableName_, value);
+        environment->setVariable(variableName_, readValue_);
     pass();
 }
 

@@ -4,6 +4,7 @@
 // object) stored in the sequencer variable of its name. It passes or fails
 // within its start.
 #include "app/sequencer/SeqItem.h"
+#include "core/foundation/values/Variant.h"
 
 namespace txcore {
 
@@ -35,6 +36,11 @@ private:
 
     korr::String variableName_;
     korr::String valueText_;
+    // The value read last and the expanded text it was read from: a step
+    // run again with the same text (a loop, a repeat) reads it once.
+    korr::String readText_;
+    korr::Variant readValue_;
+    bool hasRead_ = false;
 };
 
 } // namespace txcore

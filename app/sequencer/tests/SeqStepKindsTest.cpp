@@ -88,6 +88,39 @@ TEST(SeqItemSetVariableTest, StoresOneJsonValue)
     }
 }
 
+// A step run again reads its text again only when the text changed: what
+// it stores follows its macros, its own text and a failure in between.
+TEST(SeqItemSetVariableTest, ARunAgainStoresWhatItsTextNowSays)
+{
+    Sequence s;
+    auto* set = s.add<SeqItemSetVariable>("set");
+    set->setVariableName("v");
+    set->setValueText("[$(x)]");
+    const struct
+    {
+        const char* x;    // the macro's variable before the run
+        const char* text; // the step's text, when it changes
+        const char* json; // stored; empty: the step fails
+    } runs[] = {
+        {"1", nullptr, "[1]"}, {"2", nullptr, "[2]"}, {"2", nullptr, "[2]"},
+        {"}", nullptr, ""},    {"2", nullptr, "[2]"}, {"3", "{\"a\": $(x)}", "{\"a\":3}"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.x);
+        s.env.setVariable("x", Variant(String(run.x)));
+        if (run.text)
+            set->setValueText(run.text);
+        s.env.setVariable("v", Variant());
+        s.controller.runAll();
+        if (*run.json) {
+            EXPECT_EQ(set->state(), SeqItemState::Passed);
+            EXPECT_EQ(s.env.variable("v").toJson(), String(run.json));
+        } else {
+            EXPECT_EQ(set->state(), SeqItemState::Failed);
+        }
+    }
+}
+
 TEST(SeqItemSetVariableTest, DescribesItsAssignment)
 {
     Sequence s;

@@ -7,6 +7,7 @@
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/ComScript.h"
 #include "app/automation/KeyStrokes.h"
+#include "app/automation/server/AutomationTarget.h"
 #include "app/automation/server/ComECU.h"
 #include "app/automation/server/ComPCLogging.h"
 #include "app/automation/server/ComPorts.h"
@@ -209,26 +210,6 @@ vellora::MetaObject* lookUpObject(const vellora::Vdf& vdf, const String& type, c
         if (kind == other)
             return nullptr;
     known = false;
-    return nullptr;
-}
-
-// The window the options name: "id" (a number), "label" or "name", the
-// first given; null for none.
-wxWindow* targetWindow(const AVariant& options)
-{
-    korr::Variant id;
-    if (automation::readValueOption(options, L"id", id) && !id.isNull() && !id.isEmpty()) {
-        const auto kind = static_cast<std::uint32_t>(id.kind());
-        bool ok = false;
-        const std::int32_t number = id.toInt(&ok);
-        return kind >= 3 && kind <= 11 && ok ? wxWindow::FindWindowById(number) : nullptr;
-    }
-    const String label = automation::readTextOption(options, L"label");
-    if (!label.empty())
-        return wxWindow::FindWindowByLabel(label);
-    const String name = automation::readTextOption(options, L"name");
-    if (!name.empty())
-        return wxWindow::FindWindowByName(name);
     return nullptr;
 }
 
@@ -802,7 +783,7 @@ HRESULT ComApplication::Click(const AVariant& options)
     return withFrame(
         nullptr,
         [&](AppMainFrame&) {
-            wxWindow* target = targetWindow(options);
+            wxWindow* target = automation::automationTargetOr(options, nullptr);
             if (!target)
                 return E_INVALIDARG;
             const bool deferred = automation::readBoolOption(options, L"deferred", false);
@@ -852,7 +833,7 @@ HRESULT ComApplication::Keyboard(const AVariant& options)
     return withFrame(
         nullptr,
         [&](AppMainFrame&) {
-            wxWindow* target = targetWindow(options);
+            wxWindow* target = automation::automationTargetOr(options, nullptr);
             if (!target)
                 return E_INVALIDARG;
             const bool deferred = automation::readBoolOption(options, L"deferred", false);
@@ -1115,6 +1096,28 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
     }
     case 25:
         return InvokeAction(textAt(0), args.at(1));
+    case 26:
+    case 27: {
+        // Written to a file, the result is not touched.
+        const bool toFile = !automation::readTextOption(args.at(0), L"outputFile").empty();
+        const HRESULT hr = call.member->id == 26 ? GenerateHelpInfo(args.at(0), &text)
+                                                 : EnumerateWindows(args.at(0), &text);
+        return toFile ? hr : withText(hr);
+    }
+    case 28:
+        return TakeScreenShot(args.at(0));
+    case 29:
+        return CloseWindow(args.at(0), &out);
+    case 30:
+        return FocusWindow(args.at(0));
+    case 31:
+        return SetProperties(args.at(0), args.at(1));
+    case 32:
+        return GetProperties(args.at(0), &out);
+    case 33:
+        return SetProperty(args.at(0), textAt(1), args.at(2));
+    case 34:
+        return GetProperty(args.at(0), textAt(1), &out);
     case 35:
         return LoadLayout(textAt(0), args.at(1));
     case 36:
@@ -1149,7 +1152,6 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
         return automation::dispatchResult(hr, made, out);
     }
     default:
-        // Windows, views and screenshots come later.
         return E_NOTIMPL;
     }
 }

@@ -6,6 +6,7 @@
 #include "app/automation/ComFileOptions.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/ComScript.h"
+#include "app/automation/Designations.h"
 #include "app/automation/KeyStrokes.h"
 #include "app/automation/server/AutomationTarget.h"
 #include "app/automation/server/ComECU.h"
@@ -149,14 +150,15 @@ std::int32_t statusTypeOf(const korr::Variant& severity)
 // its index, anything else its text (a view's script id, then a title).
 gui::wx::TabPage designatedTab(txcore::MainDocumentPanel& documents, const AVariant& tab)
 {
-    const AVariant* value = tab.dereferenced();
-    if (!value || value->vt == automation::VT_NULL)
+    const automation::TabDesignation which = automation::tabDesignationOf(tab);
+    switch (which.kind) {
+    case automation::TabDesignation::Kind::Current:
         return documents.currentPage();
-    const korr::Variant which = automation::toKorrVariant(*value);
-    // Only the null value means the current tab; an empty one is a text.
-    if (which.isEmpty() || which.isNull())
-        return documents.findPage(korr::Variant(which.toString()));
-    return documents.findPage(which);
+    case automation::TabDesignation::Kind::Index:
+        return documents.pageAt(which.index);
+    default:
+        return documents.findPage(korr::Variant(which.text));
+    }
 }
 
 // The object of the definition a type name and name designate; null when

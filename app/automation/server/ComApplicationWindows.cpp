@@ -3,6 +3,7 @@
 // of views and the state of single controls.
 #include "app/automation/AutomationArguments.h"
 #include "app/automation/AutomationCall.h"
+#include "app/automation/Designations.h"
 #include "app/automation/server/AutomationTarget.h"
 #include "app/automation/server/ComApplication.h"
 #include "app/automation/server/ViewPropertiesJson.h"
@@ -40,29 +41,9 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include <cstdlib>
-#include <cwchar>
 
 namespace korr {
 namespace automation {
-
-namespace {
-
-// A whole decimal integer, or none.
-std::optional<long> decimalOf(const String& text)
-{
-    const std::wstring digits = text.ToStdWstring();
-    if (digits.empty())
-        return std::nullopt;
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long value = std::wcstol(digits.c_str(), &end, 10);
-    if (errno != 0 || !end || *end != L'\0' || end == digits.c_str())
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 std::optional<wxWindow*> automationTarget(const Variant& options)
 {
@@ -80,7 +61,7 @@ std::optional<wxWindow*> automationTarget(const Variant& options)
         }
         const String text = id.toString();
         if (!text.empty()) {
-            const std::optional<long> number = decimalOf(text);
+            const std::optional<std::int32_t> number = automation::windowIdOfText(text);
             return number ? wxWindow::FindWindowById(*number) : nullptr;
         }
     }

@@ -84,6 +84,14 @@ EcuMediator* currentMediator()
     return frame ? frame->mediator() : nullptr;
 }
 
+// The frame's store of installed units: its own, else the process-wide one
+// (a frame made without one uses that).
+vellora::EcuInstallHandler* frameStore(AppMainFrame& frame)
+{
+    vellora::EcuInstallHandler* own = frame.installHandler();
+    return own ? own : &vellora::EcuInstallHandler::instance();
+}
+
 vellora::Ecu* mediatorEcu()
 {
     EcuMediator* mediator = currentMediator();
@@ -541,7 +549,7 @@ HRESULT ComApplication::InstallEcu(const String& path)
         nullptr,
         [&] {
             AppMainFrame* frame = mainFrame();
-            vellora::EcuInstallHandler* store = frame ? frame->installHandler() : nullptr;
+            vellora::EcuInstallHandler* store = frame ? frameStore(*frame) : nullptr;
             if (!store)
                 return E_POINTER;
             vellora::InstalledEcu installed(path);
@@ -904,7 +912,7 @@ HRESULT ComApplication::SimulateEcu(const AVariant& options)
             const String identity = automation::readTextOption(options, L"identity");
             if (!identity.empty()) {
                 identities.push_back(vellora::EcuIdentity::fromJson(identity.utf8_string()));
-            } else if (vellora::EcuInstallHandler* store = frame.installHandler()) {
+            } else if (vellora::EcuInstallHandler* store = frameStore(frame)) {
                 const std::string name = automation::readTextOption(options, L"name").utf8_string();
                 const std::string version =
                     automation::readTextOption(options, L"version").utf8_string();

@@ -15,6 +15,7 @@
 #include "app/frame/UiDescription.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/preferences/PreferencesDialog.h"
+#include "app/settings/UserSettings.h"
 #include "app/value_editors/KnobDialog.h"
 #include "app/views/AppView.h"
 #include "app/workspace/WorkPage.h"
@@ -25,10 +26,12 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/AbstractGrid.h"
+#include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/PageContainer.h"
 #include "gui/windows/TabControl.h"
 
 #include <wx/app.h>
@@ -487,13 +490,36 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
         return S_OK;
     }
     if (key == L"current_tab_id") {
-        auto* tabs = dynamic_cast<gui::wx::TabControl*>(&target);
-        if (!tabs)
-            return E_INVALIDARG;
-        wxWindow* page = childWithId(*tabs, value);
-        if (!page)
-            return E_INVALIDARG;
-        tabs->selectPage(page);
+        if (auto* tabs = dynamic_cast<gui::wx::TabControl*>(&target)) {
+            wxWindow* page = childWithId(*tabs, value);
+            if (!page)
+                return E_INVALIDARG;
+            tabs->selectPage(page);
+            return S_OK;
+        }
+        if (auto* pages = dynamic_cast<gui::wx::PageContainer*>(&target)) {
+            wxWindow* page = childWithId(*pages, value);
+            if (!page)
+                return E_INVALIDARG;
+            pages->setCurrentPage(page);
+            return S_OK;
+        }
+        return E_INVALIDARG;
+    }
+    if (key == L"path") {
+        if (auto* edit = dynamic_cast<gui::wx::AbstractFileBrowseEdit*>(&target)) {
+            const String path = value.toString();
+            edit->setFileName(path);
+            edit->changed.emit(path);
+        }
+        return S_OK;
+    }
+    if (key == L"suppress_status_popup") {
+        frame.userSettings().setSuppressStatusPopup(value.toBool());
+        return S_OK;
+    }
+    if (key == L"show_status_in_default_workspace") {
+        frame.userSettings().setShowStatusInDefaultWorkspace(value.toBool());
         return S_OK;
     }
     if (key == L"preferences_page_id") {
@@ -517,7 +543,6 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
         }
         return E_INVALIDARG;
     }
-    (void)frame;
     return E_INVALIDARG;
 }
 

@@ -14,10 +14,12 @@
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/models/model/StandardItemModel.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/NativeWidgets.h"
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -138,6 +140,28 @@ TEST_F(ComApplicationWindowsFrameTest, ScreenshotsOfAWindowAreSavedByTheirEnding
     wxImage image;
     ASSERT_TRUE(image.LoadFile(String::fromUtf8(shot), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(image.GetSize(), probe->GetScreenRect().GetSize());
+
+    // Grown on every side, over the matte: what lies around the window is
+    // the white matte, opaque (no translucent shadow on this display), and
+    // no matte is left behind.
+    const std::string grown = path("grown.png");
+    ASSERT_EQ(call(application, L"TakeScreenShot",
+                   {optionsOf({{L"name", text("probe")}, {L"expand", AVariant::ofI4(4)},
+                               {L"outputFile", text(grown)}})})
+                  .hr,
+              S_OK);
+    wxImage around;
+    ASSERT_TRUE(around.LoadFile(String::fromUtf8(grown), wxBITMAP_TYPE_PNG));
+    const int grow = 4 * gui::wx::dpiPercent(probe) / 100;
+    EXPECT_EQ(around.GetSize(), probe->GetScreenRect().GetSize() + wxSize(2 * grow, 2 * grow));
+    EXPECT_EQ(int(around.GetRed(0, 0)), 255);
+    EXPECT_EQ(int(around.GetBlue(0, 0)), 255);
+    if (around.HasAlpha())
+        EXPECT_EQ(int(around.GetAlpha(0, 0)), 255);
+    EXPECT_TRUE(korr::testing::pumpUntil([] {
+        wxTheApp->ProcessIdle();
+        return wxWindow::FindWindowByName("matte") == nullptr;
+    }));
 
     // The window by its id as a text; a text that is no number finds nothing.
     const std::string byId = path("grid.bmp");
@@ -303,6 +327,17 @@ TEST_F(ComApplicationWindowsFrameTest, PropertiesOfTheFrameAndOfAGrid)
             .hr,
         E_INVALIDARG);
     EXPECT_EQ(call(application, L"SetProperty", {named("probeText"), text("selection"), AVariant::ofI4(1)})
+                  .hr,
+              E_INVALIDARG);
+
+    // The frame's user settings, on any target (the frame by default).
+    const bool popup = frame->userSettings().suppressStatusPopup();
+    ASSERT_EQ(call(application, L"SetProperty",
+                   {AVariant(), text("suppress_status_popup"), AVariant::ofBool(!popup)})
+                  .hr,
+              S_OK);
+    EXPECT_EQ(frame->userSettings().suppressStatusPopup(), !popup);
+    EXPECT_EQ(call(application, L"SetProperty", {AVariant(), text("no_such_name"), AVariant::ofI4(1)})
                   .hr,
               E_INVALIDARG);
 }

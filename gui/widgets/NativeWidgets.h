@@ -5,9 +5,10 @@
 // with their items, where the menu bar's titles are, and the native
 // top-level windows (message boxes, file choosers) with their buttons,
 // labels, text fields and check buttons. These are read only, never
-// changed, except that an open menu can be closed (popDownNativeMenu). Rectangles are in screen pixels; only what is mapped (on the
-// screen) is listed. Without the GTK library (another back end) every list
-// is empty and every rectangle is empty.
+// changed, except that an open menu can be closed (popDownNativeMenu).
+// Rectangles are in screen pixels; only what is mapped (on the screen) is
+// listed. Without the GTK library (another back end) every list is empty
+// and every rectangle is empty.
 //
 // Main thread only.
 #include "core/foundation/base/String.h"

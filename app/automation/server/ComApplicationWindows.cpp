@@ -24,8 +24,8 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/graphics/DcDpi.h"
-#include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/AbstractGrid.h"
+#include "gui/grids/AbstractModelGrid.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/NativeWidgets.h"
@@ -43,7 +43,6 @@
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
-
 
 namespace korr {
 namespace automation {
@@ -359,9 +358,8 @@ wxWindow* childWithId(wxWindow& root, const korr::Variant& value)
 // The geometry names of SetProperty: size and position, scaled or in pixels.
 bool setGeometry(wxWindow& window, const std::wstring& name, const korr::Variant& value)
 {
-    static const wchar_t* const kNames[] = {L"width_dp",  L"height_dp",  L"width_px",
-                                            L"height_px", L"pos_x_dp",   L"pos_y_dp",
-                                            L"pos_x_px",  L"pos_y_px"};
+    static const wchar_t* const kNames[] = {L"width_dp", L"height_dp", L"width_px", L"height_px",
+                                            L"pos_x_dp", L"pos_y_dp",  L"pos_x_px", L"pos_y_px"};
     int which = -1;
     for (int i = 0; i < 8; ++i)
         if (name == kNames[i])
@@ -434,8 +432,8 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
     if (key == L"scroll_x" || key == L"scroll_y") {
         const bool horizontal = key == L"scroll_x";
         if (auto* grid = dynamic_cast<gui::wx::AbstractGrid*>(&target)) {
-            const wxRect cell = horizontal ? grid->cellRect(0, value.toInt())
-                                           : grid->cellRect(value.toInt(), 0);
+            const wxRect cell =
+                horizontal ? grid->cellRect(0, value.toInt()) : grid->cellRect(value.toInt(), 0);
             int x = 0;
             int y = 0;
             grid->GetViewStart(&x, &y);

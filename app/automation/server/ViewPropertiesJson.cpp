@@ -58,7 +58,8 @@ void forEachViewProperty(const PropertyModel& model, const std::function<void(Pr
             continue;
         }
         for (const auto& child : node->children)
-            if (Property* inner = child ? child->property.get() : nullptr; inner && !inner->isCategory())
+            if (Property* inner = child ? child->property.get() : nullptr;
+                inner && !inner->isCategory())
                 visit(*inner);
     }
 }

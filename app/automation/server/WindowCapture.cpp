@@ -20,9 +20,12 @@ void ensureImageHandlers()
 
 std::optional<MattePixel> recoverMattePixel(const MattePixel& white, const MattePixel& black)
 {
-    const auto part = [](std::uint8_t b, std::uint8_t w) { return (double(b) - double(w)) / 255.0 + 1.0; };
-    const double m =
-        (part(black.red, white.red) + part(black.green, white.green) + part(black.blue, white.blue)) / 3.0;
+    const auto part = [](std::uint8_t b, std::uint8_t w) {
+        return (double(b) - double(w)) / 255.0 + 1.0;
+    };
+    const double m = (part(black.red, white.red) + part(black.green, white.green) +
+                      part(black.blue, white.blue)) /
+                     3.0;
     if (!(m > 0.0))
         return std::nullopt;
     const auto channel = [m](std::uint8_t w) {
@@ -86,7 +89,8 @@ wxBitmapType imageTypeForFileName(const String& path)
     const int slash = lower.Find('/', true);
     if (dot == wxNOT_FOUND || dot < slash)
         return wxBITMAP_TYPE_INVALID;
-    wxImageHandler* handler = wxImage::FindHandler(lower.Mid(std::size_t(dot) + 1), wxBITMAP_TYPE_ANY);
+    wxImageHandler* handler =
+        wxImage::FindHandler(lower.Mid(std::size_t(dot) + 1), wxBITMAP_TYPE_ANY);
     return handler ? handler->GetType() : wxBITMAP_TYPE_INVALID;
 }
 

@@ -9,9 +9,8 @@ namespace {
 TEST(Designations, WindowIdsAreWholeDecimalsOfTheIdRange)
 {
     const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
-        {"12", 12},       {"-31999", -31999},       {" 7", 7},
-        {"12x", {}},      {"0x10", {}},             {"", {}},
-        {"abc", {}},      {"2147483648", {}},       {"1.5", {}},
+        {"12", 12}, {"-31999", -31999}, {" 7", 7},          {"12x", {}}, {"0x10", {}},
+        {"", {}},   {"abc", {}},        {"2147483648", {}}, {"1.5", {}},
     };
     for (const auto& [text, id] : cases)
         EXPECT_EQ(windowIdOfText(String(text)), id) << text;

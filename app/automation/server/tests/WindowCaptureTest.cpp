@@ -2,8 +2,8 @@
 // white and a black capture, the image type a file name asks for, and the
 // saving that leaves an earlier file alone when it fails; and the text of a
 // view's properties as one JSON object.
-#include "app/automation/server/ViewPropertiesJson.h"
 #include "app/automation/server/WindowCapture.h"
+#include "app/automation/server/ViewPropertiesJson.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -76,8 +76,8 @@ TEST(WindowCapture, OnlyPixelsOutsideTheWindowThatDifferAreRecovered)
 TEST(WindowCapture, TheFileTypeFollowsTheLowerCasedEnding)
 {
     const std::pair<const char*, wxBitmapType> cases[] = {
-        {"/tmp/shot.PNG", wxBITMAP_TYPE_PNG},   {"/tmp/shot.Bmp", wxBITMAP_TYPE_BMP},
-        {"/tmp/shot.jpg", wxBITMAP_TYPE_JPEG},  {"/tmp/shot.JPEG", wxBITMAP_TYPE_JPEG},
+        {"/tmp/shot.PNG", wxBITMAP_TYPE_PNG},     {"/tmp/shot.Bmp", wxBITMAP_TYPE_BMP},
+        {"/tmp/shot.jpg", wxBITMAP_TYPE_JPEG},    {"/tmp/shot.JPEG", wxBITMAP_TYPE_JPEG},
         {"/tmp/shot.xyz", wxBITMAP_TYPE_INVALID}, {"/tmp/a.png/shot", wxBITMAP_TYPE_INVALID},
     };
     for (const auto& [name, type] : cases)
@@ -109,7 +109,8 @@ TEST(WindowCapture, SavingWritesTheFormatOrLeavesTheFileAlone)
 TEST(ViewPropertiesJson, ValuesAreNumbersOrTexts)
 {
     const std::pair<double, const char*> numbers[] = {
-        {2.5, "2.5"}, {3.0, "3.0"}, {0.1, "0.1"}, {-1.25, "-1.25"}, {0.0, "0.0"}, {1e20, "100000000000000000000.0"},
+        {2.5, "2.5"},     {3.0, "3.0"}, {0.1, "0.1"},
+        {-1.25, "-1.25"}, {0.0, "0.0"}, {1e20, "100000000000000000000.0"},
     };
     for (const auto& [value, shown] : numbers)
         EXPECT_EQ(propertyNumberText(value), shown) << value;

@@ -349,8 +349,8 @@ Variant optionsOf(korr::ComDispatch* application,
     Variant made;
     korr::DispParams none{nullptr, nullptr, 0, 0};
     if (korr::failed(application->GetIDsOfNames(korr::IID_NULL, &name, 1, 0, &id)) ||
-        korr::failed(application->Invoke(id, korr::IID_NULL, 0, korr::DISPATCH_METHOD, &none,
-                                         &made, nullptr, nullptr)) ||
+        korr::failed(application->Invoke(id, korr::IID_NULL, 0, korr::DISPATCH_METHOD, &none, &made,
+                                         nullptr, nullptr)) ||
         made.vt != korr::automation::VT_DISPATCH)
         return Variant();
     for (auto& [key, value] : values) {
@@ -374,9 +374,9 @@ bool menuOpen()
 TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFrameByName)
 {
     void* own = nullptr;
-    ASSERT_EQ(korr::ComApplicationFactory::instance().CreateInstance(nullptr, korr::IID_IDispatch,
-                                                                     &own),
-              korr::S_OK);
+    ASSERT_EQ(
+        korr::ComApplicationFactory::instance().CreateInstance(nullptr, korr::IID_IDispatch, &own),
+        korr::S_OK);
     auto* application = static_cast<korr::ComDispatch*>(own);
     const std::unique_ptr<korr::ComDispatch, void (*)(korr::ComDispatch*)> release(
         application, [](korr::ComDispatch* object) { object->Release(); });
@@ -405,8 +405,8 @@ TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFram
     ASSERT_EQ(call(application, L"ConnectEcu").hr, korr::S_OK);
     ASSERT_TRUE(korr::testing::pumpUntil(
         [&] {
-            return frame->session() && frame->session()->isConnected() &&
-                   frame->session()->vdf() && frame->ecu() && frame->ecu()->synchronised();
+            return frame->session() && frame->session()->isConnected() && frame->session()->vdf() &&
+                   frame->ecu() && frame->ecu()->synchronised();
         },
         std::chrono::seconds(60)))
         << [&] {
@@ -439,8 +439,8 @@ TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFram
     ASSERT_TRUE(korr::testing::pumpUntil(
         [&] {
             txcore::IWorkPage* current = documents->currentWorkPage();
-            panel = current ? dynamic_cast<korr::MapGridPanel*>(txcore::Views::findView(
-                                  String("MapGridPanel"), map, current))
+            panel = current ? dynamic_cast<korr::MapGridPanel*>(
+                                  txcore::Views::findView(String("MapGridPanel"), map, current))
                             : nullptr;
             return panel != nullptr;
         },
@@ -455,12 +455,13 @@ TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFram
 
     // 4. The frame pictured by the object.
     const Variant frameId = Variant::ofBstr(String(std::to_string(frame->GetId())));
-    ASSERT_EQ(call(application, L"TakeScreenShot", {options({{L"outputFile", fileText("frame.png")}})})
-                  .hr,
-              korr::S_OK);
+    ASSERT_EQ(
+        call(application, L"TakeScreenShot", {options({{L"outputFile", fileText("frame.png")}})})
+            .hr,
+        korr::S_OK);
     wxImage framePicture;
-    ASSERT_TRUE(framePicture.LoadFile(korr::testing::pathText(files / "frame.png"),
-                                      wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(
+        framePicture.LoadFile(korr::testing::pathText(files / "frame.png"), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(framePicture.GetSize(), frame->GetScreenRect().GetSize());
     std::filesystem::copy_file(files / "frame.png",
                                korr::testing::screenshotPath("automation-4-frame.png"),
@@ -474,19 +475,20 @@ TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFram
     ASSERT_FALSE(title.IsEmpty());
     const wxPoint at = title.GetPosition() + wxPoint(title.width / 2, title.height / 2) -
                        frame->ClientToScreen(wxPoint(0, 0));
-    ASSERT_EQ(call(application, L"Click",
-                   {options({{L"id", frameId}, {L"x", Variant::ofI4(at.x)},
-                             {L"y", Variant::ofI4(at.y)}})})
-                  .hr,
-              korr::S_OK);
+    ASSERT_EQ(
+        call(
+            application, L"Click",
+            {options({{L"id", frameId}, {L"x", Variant::ofI4(at.x)}, {L"y", Variant::ofI4(at.y)}})})
+            .hr,
+        korr::S_OK);
     ASSERT_TRUE(korr::testing::pumpUntil(menuOpen, std::chrono::seconds(10)))
         << "the click opened no menu";
     korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
-    ASSERT_EQ(call(application, L"TakeScreenShot",
-                   {options({{L"menu", Variant::ofBool(true)},
-                             {L"outputFile", fileText("menu.PNG")}})})
-                  .hr,
-              korr::S_OK);
+    ASSERT_EQ(
+        call(application, L"TakeScreenShot",
+             {options({{L"menu", Variant::ofBool(true)}, {L"outputFile", fileText("menu.PNG")}})})
+            .hr,
+        korr::S_OK);
     wxImage menuPicture;
     ASSERT_TRUE(
         menuPicture.LoadFile(korr::testing::pathText(files / "menu.PNG"), wxBITMAP_TYPE_PNG));

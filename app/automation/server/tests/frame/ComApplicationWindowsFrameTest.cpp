@@ -2,8 +2,9 @@
 // through Invoke: the window tree and help catalogue into the result or a
 // file, screenshots of a window and of an open pop-up menu (PNG by an upper
 // case ending, failures before and after the capture), closing a dialog
-// with a code and the open menu, and the properties of a view and of single
-// controls (a grid's cells and rows, a text field, the preferences' pages).
+// with a code and the open menu, bringing a window forward and moving it,
+// and the properties of a view and of single controls (a grid's cells and
+// rows, a text field, the preferences' pages, the frame's settings).
 #include "app/automation/server/tests/frame/FrameClient.h"
 
 #include "app/automation/ComOptionsMap.h"
@@ -146,7 +147,8 @@ TEST_F(ComApplicationWindowsFrameTest, ScreenshotsOfAWindowAreSavedByTheirEnding
     // no matte is left behind.
     const std::string grown = path("grown.png");
     ASSERT_EQ(call(application, L"TakeScreenShot",
-                   {optionsOf({{L"name", text("probe")}, {L"expand", AVariant::ofI4(4)},
+                   {optionsOf({{L"name", text("probe")},
+                               {L"expand", AVariant::ofI4(4)},
                                {L"outputFile", text(grown)}})})
                   .hr,
               S_OK);
@@ -179,12 +181,12 @@ TEST_F(ComApplicationWindowsFrameTest, ScreenshotsOfAWindowAreSavedByTheirEnding
         HRESULT hr;
     };
     const Case cases[] = {
-        {"no window of that name", optionsOf({{L"name", text("nowhere")}, {L"outputFile", text(shot)}}),
-         E_INVALIDARG},
+        {"no window of that name",
+         optionsOf({{L"name", text("nowhere")}, {L"outputFile", text(shot)}}), E_INVALIDARG},
         {"an id that is no number", optionsOf({{L"id", text("12x")}, {L"outputFile", text(shot)}}),
          E_INVALIDARG},
-        {"no menu open", optionsOf({{L"menu", AVariant::ofBool(true)}, {L"outputFile", text(shot)}}),
-         E_INVALIDARG},
+        {"no menu open",
+         optionsOf({{L"menu", AVariant::ofBool(true)}, {L"outputFile", text(shot)}}), E_INVALIDARG},
         {"nowhere to put it", named("probe"), E_INVALIDARG},
         {"a folder that is not there",
          optionsOf({{L"name", text("probe")}, {L"outputFile", text(path("none/x.png"))}}), S_FALSE},
@@ -212,10 +214,12 @@ TEST_F(ComApplicationWindowsFrameTest, TheOpenMenuIsCapturedAndClosed)
         if (!seenOpen)
             return;
         act.Stop();
-        captured = call(application, L"TakeScreenShot",
-                        {optionsOf({{L"menu", AVariant::ofBool(true)}, {L"outputFile", text(shot)}})})
-                       .hr;
-        closed = call(application, L"CloseWindow", {optionsOf({{L"menu", AVariant::ofBool(true)}})}).hr;
+        captured =
+            call(application, L"TakeScreenShot",
+                 {optionsOf({{L"menu", AVariant::ofBool(true)}, {L"outputFile", text(shot)}})})
+                .hr;
+        closed =
+            call(application, L"CloseWindow", {optionsOf({{L"menu", AVariant::ofBool(true)}})}).hr;
     });
     act.Start(50);
     wxTimer fallback;
@@ -232,8 +236,9 @@ TEST_F(ComApplicationWindowsFrameTest, TheOpenMenuIsCapturedAndClosed)
     EXPECT_GT(image.GetWidth(), 20);
     korr::testing::pumpEvents();
     EXPECT_TRUE(gui::wx::shownNativeMenus().empty());
-    EXPECT_EQ(call(application, L"CloseWindow", {optionsOf({{L"menu", AVariant::ofBool(true)}})}).hr,
-              E_INVALIDARG);
+    EXPECT_EQ(
+        call(application, L"CloseWindow", {optionsOf({{L"menu", AVariant::ofBool(true)}})}).hr,
+        E_INVALIDARG);
 }
 
 TEST_F(ComApplicationWindowsFrameTest, CloseWindowEndsADialogWithTheCodeGiven)
@@ -265,6 +270,24 @@ TEST_F(ComApplicationWindowsFrameTest, CloseWindowEndsADialogWithTheCodeGiven)
     probe = nullptr;
 }
 
+TEST_F(ComApplicationWindowsFrameTest, FocusWindowMovesWhatItNamesAndNothingElse)
+{
+    const wxPoint before = probe->GetPosition();
+    ASSERT_EQ(
+        call(application, L"FocusWindow",
+             {optionsOf({{L"name", text("probe")}, {L"movex", AVariant::ofI4(before.x + 30)}})})
+            .hr,
+        S_OK);
+    EXPECT_EQ(probe->GetPosition(), wxPoint(before.x + 30, before.y)) << "y kept";
+    // A name that matches nothing is no window, not the main frame.
+    const wxPoint framePosition = frame->GetPosition();
+    EXPECT_EQ(call(application, L"FocusWindow",
+                   {optionsOf({{L"name", text("nowhere")}, {L"movey", AVariant::ofI4(5)}})})
+                  .hr,
+              E_INVALIDARG);
+    EXPECT_EQ(frame->GetPosition(), framePosition);
+}
+
 TEST_F(ComApplicationWindowsFrameTest, PropertiesOfTheFrameAndOfAGrid)
 {
     Answer title = call(application, L"GetProperty", {AVariant(), text("applicationTitle")});
@@ -276,14 +299,14 @@ TEST_F(ComApplicationWindowsFrameTest, PropertiesOfTheFrameAndOfAGrid)
 
     // Cells of a grid, by row and column.
     const wxRect cell = grid->cellRect(1, 0);
-    Answer width = call(application, L"GetProperty",
-                        {optionsOf({{L"name", text("probeGrid")}, {L"row", AVariant::ofI4(1)}}),
-                         text("cell_w")});
+    Answer width = call(
+        application, L"GetProperty",
+        {optionsOf({{L"name", text("probeGrid")}, {L"row", AVariant::ofI4(1)}}), text("cell_w")});
     ASSERT_EQ(width.hr, S_OK);
     EXPECT_EQ(width.result.llVal, cell.width);
-    Answer found = call(application, L"GetProperty",
-                        {optionsOf({{L"name", text("probeGrid")}, {L"text", text("GA")}}),
-                         text("gridFindText")});
+    Answer found = call(
+        application, L"GetProperty",
+        {optionsOf({{L"name", text("probeGrid")}, {L"text", text("GA")}}), text("gridFindText")});
     EXPECT_EQ(found.result.bstrVal, String("gamma"));
 
     struct Case
@@ -319,14 +342,16 @@ TEST_F(ComApplicationWindowsFrameTest, PropertiesOfTheFrameAndOfAGrid)
         << "no row shows \"1\"";
 
     // A text field takes its text; what does not apply is refused.
-    ASSERT_EQ(call(application, L"SetProperty", {named("probeText"), text("text"), text("typed")}).hr,
-              S_OK);
+    ASSERT_EQ(
+        call(application, L"SetProperty", {named("probeText"), text("text"), text("typed")}).hr,
+        S_OK);
     EXPECT_EQ(edit->GetValue(), "typed");
-    EXPECT_EQ(
-        call(application, L"SetProperty", {named("probeText"), text("checked"), AVariant::ofBool(true)})
-            .hr,
-        E_INVALIDARG);
-    EXPECT_EQ(call(application, L"SetProperty", {named("probeText"), text("selection"), AVariant::ofI4(1)})
+    EXPECT_EQ(call(application, L"SetProperty",
+                   {named("probeText"), text("checked"), AVariant::ofBool(true)})
+                  .hr,
+              E_INVALIDARG);
+    EXPECT_EQ(call(application, L"SetProperty",
+                   {named("probeText"), text("selection"), AVariant::ofI4(1)})
                   .hr,
               E_INVALIDARG);
 
@@ -337,9 +362,9 @@ TEST_F(ComApplicationWindowsFrameTest, PropertiesOfTheFrameAndOfAGrid)
                   .hr,
               S_OK);
     EXPECT_EQ(frame->userSettings().suppressStatusPopup(), !popup);
-    EXPECT_EQ(call(application, L"SetProperty", {AVariant(), text("no_such_name"), AVariant::ofI4(1)})
-                  .hr,
-              E_INVALIDARG);
+    EXPECT_EQ(
+        call(application, L"SetProperty", {AVariant(), text("no_such_name"), AVariant::ofI4(1)}).hr,
+        E_INVALIDARG);
 }
 
 TEST_F(ComApplicationWindowsFrameTest, AViewsPropertiesOneByOneAndAsOneObject)
@@ -356,8 +381,9 @@ TEST_F(ComApplicationWindowsFrameTest, AViewsPropertiesOneByOneAndAsOneObject)
     EXPECT_EQ(json, "{\"title\":\"First title\",\"id\":\"\",\"tooltip\":\"\"}");
     EXPECT_EQ(call(application, L"GetProperties", {named("probeText")}).hr, E_INVALIDARG);
 
-    ASSERT_EQ(call(application, L"SetProperty", {named("probeView"), text("title"), text("Second")}).hr,
-              S_OK);
+    ASSERT_EQ(
+        call(application, L"SetProperty", {named("probeView"), text("title"), text("Second")}).hr,
+        S_OK);
     EXPECT_EQ(view->title(), String("Second"));
     EXPECT_EQ(call(application, L"GetProperty", {named("probeView"), text("title")}).result.bstrVal,
               String("Second"));

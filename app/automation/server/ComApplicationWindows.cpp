@@ -8,6 +8,7 @@
 #include "app/automation/server/ComApplication.h"
 #include "app/automation/server/ViewPropertiesJson.h"
 #include "app/automation/server/WindowCapture.h"
+#include "app/calibration_tools/CalBrowser.h"
 #include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/frame/AppMainFrame.h"
@@ -509,6 +510,18 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
             const String path = value.toString();
             edit->setFileName(path);
             edit->changed.emit(path);
+        }
+        return S_OK;
+    }
+    if (key == L"file_name" || key == L"name_filter" || key == L"version_filter") {
+        if (auto* browser = dynamic_cast<txcore::CalBrowser*>(&target)) {
+            const String text = value.toString();
+            if (key == L"file_name")
+                browser->setFileName(text);
+            else if (key == L"name_filter")
+                browser->setEcuName(text);
+            else
+                browser->setEcuVersion(text);
         }
         return S_OK;
     }

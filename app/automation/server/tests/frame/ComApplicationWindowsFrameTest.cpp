@@ -9,6 +9,8 @@
 
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/server/ComApplication.h"
+#include "app/calibration_tools/CalBrowser.h"
+#include "app/file_browser/FileBrowserPanel.h"
 #include "app/frame/UiDescriptionWriter.h"
 #include "app/preferences/PreferencesDialog.h"
 #include "app/settings/windows/SimplePropertyPanel.h"
@@ -354,6 +356,16 @@ TEST_F(ComApplicationWindowsFrameTest, PropertiesOfTheFrameAndOfAGrid)
                    {named("probeText"), text("selection"), AVariant::ofI4(1)})
                   .hr,
               E_INVALIDARG);
+
+    // A calibration browser's file name field.
+    {
+        txcore::CalBrowser browser(frame, String("Save"), txcore::CalBrowser::Calibration, true,
+                                   korr::testing::pathText(dir.path()), &user);
+        const AVariant byId = optionsOf({{L"id", AVariant::ofI4(browser.GetId())}});
+        ASSERT_EQ(call(application, L"SetProperty", {byId, text("file_name"), text("typed")}).hr,
+                  S_OK);
+        EXPECT_EQ(browser.panel()->nameEdit()->GetValue(), "typed");
+    }
 
     // The frame's user settings, on any target (the frame by default).
     const bool popup = frame->userSettings().suppressStatusPopup();

@@ -1,11 +1,15 @@
-// Untrusted texts an automation client hands in, chosen by the first byte:
+// Untrusted input an automation client hands in, chosen by the first byte:
 // an ECU identity in JSON (a new calibration's), a key description
-// (Keyboard's accelerator) or a port memento. Reading never crashes or
-// hangs; what an identity read writes reads back without an error, key
-// strokes come down and up in mirrored order, and a memento read writes and
-// reads back to the same fields.
+// (Keyboard's accelerator), a port memento, a tab designation (ShowTab's and
+// CloseTab's value of any type) or a window id given as text. Reading never
+// crashes or hangs; what an identity read writes reads back without an
+// error, key strokes come down and up in mirrored order, a memento read
+// writes and reads back to the same fields, only the null value means the
+// current tab and only numbers an index, and a window id read back from its
+// decimal text is the same id.
 #include "WxFuzzSetup.h"
 
+#include "app/automation/Designations.h"
 #include "app/automation/KeyStrokes.h"
 #include "app/ports/PortMemento.h"
 #include "ecu/definition/EcuIdentity.h"
@@ -15,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -62,6 +67,71 @@ void memento(const korr::String& text)
         again.type == fields.type && again.name == fields.name && again.dev == fields.dev);
 }
 
+// The value's type from the first byte, its payload from the rest.
+void tab(std::string_view bytes)
+{
+    using korr::automation::Variant;
+    using Kind = korr::automation::TabDesignation::Kind;
+    if (bytes.empty())
+        return;
+    const std::string_view payload = bytes.substr(1);
+    const auto number = [&]<class T>(T) {
+        T value{};
+        std::memcpy(&value, payload.data(), std::min(sizeof value, payload.size()));
+        return value;
+    };
+    Variant value;
+    bool numeric = true;
+    switch (std::uint8_t(bytes[0]) % 9) {
+    case 0:
+        value = Variant::ofNull();
+        numeric = false;
+        break;
+    case 1:
+        numeric = false; // VT_EMPTY: a text, the empty one
+        break;
+    case 2:
+        value = Variant::ofI4(number(std::int32_t()));
+        break;
+    case 3:
+        value = Variant::ofR8(number(double()));
+        break;
+    case 4:
+        value = Variant::ofBool(number(std::uint8_t()) != 0);
+        break;
+    case 5:
+        value = Variant::ofI8(number(std::int64_t()));
+        break;
+    case 6:
+        value = Variant::ofUI8(number(std::uint64_t()));
+        break;
+    case 7:
+        value = Variant::ofNullBstr();
+        numeric = false;
+        break;
+    default:
+        value = Variant::ofBstr(korr::String::FromUTF8(payload.data(), payload.size()));
+        numeric = false;
+        break;
+    }
+    const korr::automation::TabDesignation which = korr::automation::tabDesignationOf(value);
+    const bool isNull = value.vt == korr::automation::VT_NULL;
+    fuzzwx::require((which.kind == Kind::Current) == isNull);
+    fuzzwx::require((which.kind == Kind::Index) == numeric);
+    if (which.kind != Kind::Text)
+        fuzzwx::require(which.text.empty());
+}
+
+void windowId(const korr::String& text)
+{
+    const std::optional<std::int32_t> id = korr::automation::windowIdOfText(text);
+    if (!id)
+        return;
+    const std::optional<std::int32_t> again =
+        korr::automation::windowIdOfText(korr::String(std::to_string(*id)));
+    fuzzwx::require(again && *again == *id);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -79,15 +149,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t selector = data[0];
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const korr::String text = korr::String::FromUTF8(rest.data(), rest.size());
-    switch (selector % 3) {
+    switch (selector % 5) {
     case 0:
         identity(rest);
         break;
     case 1:
-        keys(text, std::uint8_t(selector / 3));
+        keys(text, std::uint8_t(selector / 5));
+        break;
+    case 2:
+        memento(text);
+        break;
+    case 3:
+        tab(rest);
         break;
     default:
-        memento(text);
+        windowId(text);
         break;
     }
     return 0;

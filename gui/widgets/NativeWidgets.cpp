@@ -296,6 +296,29 @@ std::vector<NativeMenu> shownNativeMenus()
     return menus;
 }
 
+bool popDownNativeMenu()
+{
+    const ToolkitCalls& c = toolkitCalls();
+    if (!c.ok)
+        return false;
+    static void (*const deactivate)(Widget*) = [] {
+        void (*call)(Widget*) = nullptr;
+        if (void* gtk = platform::loadLibrary("libgtk-3.so.0"))
+            platform::bindSymbol(gtk, "gtk_menu_shell_deactivate", call);
+        return call;
+    }();
+    if (!deactivate)
+        return false;
+    for (Widget* window : mappedToplevels(c)) {
+        Widget* menu = c.binChild(window);
+        if (isA(c, menu, c.menuType) && c.mapped(menu)) {
+            deactivate(menu);
+            return true;
+        }
+    }
+    return false;
+}
+
 wxRect menuTitleScreenRect(const wxMenu& menu)
 {
     const ToolkitCalls& c = toolkitCalls();

@@ -5,9 +5,10 @@
 // with their items, where the menu bar's titles are, and the native
 // top-level windows (message boxes, file choosers) with their buttons,
 // labels, text fields and check buttons. These are read only, never
-// changed. Rectangles are in screen pixels; only what is mapped (on the
-// screen) is listed. Without the GTK library (another back end) every list
-// is empty and every rectangle is empty.
+// changed, except that an open menu can be closed (popDownNativeMenu).
+// Rectangles are in screen pixels; only what is mapped (on the screen) is
+// listed. Without the GTK library (another back end) every list is empty
+// and every rectangle is empty.
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
@@ -65,6 +66,11 @@ const char* nativeKindName(NativeWidget::Kind kind);
 
 // The menus on the screen, in the order the toolkit lists its windows.
 std::vector<NativeMenu> shownNativeMenus();
+
+// Closes the first of shownNativeMenus as the toolkit closes a menu the
+// user leaves (its menu shell deactivated: a pop-up menu's wait ends, a menu
+// bar's menu and the submenus it opened go); false when none is open.
+bool popDownNativeMenu();
 
 // Where the menu bar shows the title of `menu`, one of its menus; empty
 // when that title is not on the screen.

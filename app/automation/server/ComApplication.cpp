@@ -6,7 +6,9 @@
 #include "app/automation/ComFileOptions.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/ComScript.h"
+#include "app/automation/Designations.h"
 #include "app/automation/KeyStrokes.h"
+#include "app/automation/server/AutomationTarget.h"
 #include "app/automation/server/ComECU.h"
 #include "app/automation/server/ComPCLogging.h"
 #include "app/automation/server/ComPorts.h"
@@ -82,6 +84,14 @@ EcuMediator* currentMediator()
     return frame ? frame->mediator() : nullptr;
 }
 
+// The frame's store of installed units: its own, else the process-wide one
+// (a frame made without one uses that).
+vellora::EcuInstallHandler* frameStore(AppMainFrame& frame)
+{
+    vellora::EcuInstallHandler* own = frame.installHandler();
+    return own ? own : &vellora::EcuInstallHandler::instance();
+}
+
 vellora::Ecu* mediatorEcu()
 {
     EcuMediator* mediator = currentMediator();
@@ -148,14 +158,15 @@ std::int32_t statusTypeOf(const korr::Variant& severity)
 // its index, anything else its text (a view's script id, then a title).
 gui::wx::TabPage designatedTab(txcore::MainDocumentPanel& documents, const AVariant& tab)
 {
-    const AVariant* value = tab.dereferenced();
-    if (!value || value->vt == automation::VT_NULL)
+    const automation::TabDesignation which = automation::tabDesignationOf(tab);
+    switch (which.kind) {
+    case automation::TabDesignation::Kind::Current:
         return documents.currentPage();
-    const korr::Variant which = automation::toKorrVariant(*value);
-    // Only the null value means the current tab; an empty one is a text.
-    if (which.isEmpty() || which.isNull())
-        return documents.findPage(korr::Variant(which.toString()));
-    return documents.findPage(which);
+    case automation::TabDesignation::Kind::Index:
+        return documents.pageAt(which.index);
+    default:
+        return documents.findPage(korr::Variant(which.text));
+    }
 }
 
 // The object of the definition a type name and name designate; null when
@@ -209,26 +220,6 @@ vellora::MetaObject* lookUpObject(const vellora::Vdf& vdf, const String& type, c
         if (kind == other)
             return nullptr;
     known = false;
-    return nullptr;
-}
-
-// The window the options name: "id" (a number), "label" or "name", the
-// first given; null for none.
-wxWindow* targetWindow(const AVariant& options)
-{
-    korr::Variant id;
-    if (automation::readValueOption(options, L"id", id) && !id.isNull() && !id.isEmpty()) {
-        const auto kind = static_cast<std::uint32_t>(id.kind());
-        bool ok = false;
-        const std::int32_t number = id.toInt(&ok);
-        return kind >= 3 && kind <= 11 && ok ? wxWindow::FindWindowById(number) : nullptr;
-    }
-    const String label = automation::readTextOption(options, L"label");
-    if (!label.empty())
-        return wxWindow::FindWindowByLabel(label);
-    const String name = automation::readTextOption(options, L"name");
-    if (!name.empty())
-        return wxWindow::FindWindowByName(name);
     return nullptr;
 }
 
@@ -558,7 +549,7 @@ HRESULT ComApplication::InstallEcu(const String& path)
         nullptr,
         [&] {
             AppMainFrame* frame = mainFrame();
-            vellora::EcuInstallHandler* store = frame ? frame->installHandler() : nullptr;
+            vellora::EcuInstallHandler* store = frame ? frameStore(*frame) : nullptr;
             if (!store)
                 return E_POINTER;
             vellora::InstalledEcu installed(path);
@@ -802,7 +793,7 @@ HRESULT ComApplication::Click(const AVariant& options)
     return withFrame(
         nullptr,
         [&](AppMainFrame&) {
-            wxWindow* target = targetWindow(options);
+            wxWindow* target = automation::automationTargetOr(options, nullptr);
             if (!target)
                 return E_INVALIDARG;
             const bool deferred = automation::readBoolOption(options, L"deferred", false);
@@ -852,7 +843,7 @@ HRESULT ComApplication::Keyboard(const AVariant& options)
     return withFrame(
         nullptr,
         [&](AppMainFrame&) {
-            wxWindow* target = targetWindow(options);
+            wxWindow* target = automation::automationTargetOr(options, nullptr);
             if (!target)
                 return E_INVALIDARG;
             const bool deferred = automation::readBoolOption(options, L"deferred", false);
@@ -921,7 +912,7 @@ HRESULT ComApplication::SimulateEcu(const AVariant& options)
             const String identity = automation::readTextOption(options, L"identity");
             if (!identity.empty()) {
                 identities.push_back(vellora::EcuIdentity::fromJson(identity.utf8_string()));
-            } else if (vellora::EcuInstallHandler* store = frame.installHandler()) {
+            } else if (vellora::EcuInstallHandler* store = frameStore(frame)) {
                 const std::string name = automation::readTextOption(options, L"name").utf8_string();
                 const std::string version =
                     automation::readTextOption(options, L"version").utf8_string();
@@ -1115,6 +1106,28 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
     }
     case 25:
         return InvokeAction(textAt(0), args.at(1));
+    case 26:
+    case 27: {
+        // Written to a file, the result is not touched.
+        const bool toFile = !automation::readTextOption(args.at(0), L"outputFile").empty();
+        const HRESULT hr = call.member->id == 26 ? GenerateHelpInfo(args.at(0), &text)
+                                                 : EnumerateWindows(args.at(0), &text);
+        return toFile ? hr : withText(hr);
+    }
+    case 28:
+        return TakeScreenShot(args.at(0));
+    case 29:
+        return CloseWindow(args.at(0), &out);
+    case 30:
+        return FocusWindow(args.at(0));
+    case 31:
+        return SetProperties(args.at(0), args.at(1));
+    case 32:
+        return GetProperties(args.at(0), &out);
+    case 33:
+        return SetProperty(args.at(0), textAt(1), args.at(2));
+    case 34:
+        return GetProperty(args.at(0), textAt(1), &out);
     case 35:
         return LoadLayout(textAt(0), args.at(1));
     case 36:
@@ -1149,7 +1162,6 @@ HRESULT ComApplication::invokeMember(automation::MemberCall& call)
         return automation::dispatchResult(hr, made, out);
     }
     default:
-        // Windows, views and screenshots come later.
         return E_NOTIMPL;
     }
 }

@@ -34,6 +34,13 @@
 // information, else plain) and show the status window unless "show" is
 // false.
 //
+// Windows: the window tree and help catalogue as JSON, screenshots (a
+// window, with the shadow of a top-level one recovered over a white and a
+// black matte, or the open menu), closing and focusing windows, a view's
+// properties one by one or all at once as JSON, and the state of single
+// controls (grids, combo boxes, text fields, check boxes, spin boxes, tab
+// controls, the preferences' pages, the unit picker, the knob).
+//
 // InvokeAction runs a frame command ("toggle" sets a checkable one's state);
 // Click and Keyboard simulate input on a window named by the options (a
 // plain click on one of the program's buttons is delivered as its click,
@@ -152,6 +159,28 @@ public:
     // when asked; S_FALSE when its port did not appear within 2 s.
     HRESULT SimulateEcu(const automation::Variant& options);
     HRESULT SetSimulationProperty(const automation::Variant& options);
+
+    // Windows, screenshots and view properties. The target window is chosen
+    // by "lastCreatedView", then "id", "label" or "name" (automationTarget);
+    // FocusWindow, SetProperty and TakeScreenShot default to the main frame,
+    // the others to none (E_INVALIDARG).
+    // The window tree or the help catalogue as JSON, into "outputFile" or
+    // `result` (E_INVALIDARG with neither).
+    HRESULT EnumerateWindows(const automation::Variant& options, String* result);
+    HRESULT GenerateHelpInfo(const automation::Variant& options, String* result);
+    // A window (or, with "menu", the open menu) captured from the screen,
+    // put on the clipboard or saved to "outputFile" (S_FALSE when the file
+    // could not be written).
+    HRESULT TakeScreenShot(const automation::Variant& options);
+    // `closed` (may be null) tells whether a rule closed the window.
+    HRESULT CloseWindow(const automation::Variant& options, automation::Variant* closed);
+    HRESULT FocusWindow(const automation::Variant& options);
+    HRESULT GetProperty(const automation::Variant& options, const String& name,
+                        automation::Variant* result);
+    HRESULT SetProperty(const automation::Variant& options, const String& name,
+                        const automation::Variant& value);
+    HRESULT GetProperties(const automation::Variant& options, automation::Variant* result);
+    HRESULT SetProperties(const automation::Variant& options, const automation::Variant& props);
 
     // Objects alive now (tests and diagnostics).
     static int liveCount();

@@ -35,6 +35,15 @@ TEST(ComApplication, WithoutAFrameTheMembersThatDriveItAreEPointer)
         {"TabCountTotal", application->get_TabCountTotal(&number)},
         {"ShowTab", application->ShowTab(none)},
         {"LoadLayout", application->LoadLayout(name, none)},
+        {"EnumerateWindows", application->EnumerateWindows(none, &text)},
+        {"GenerateHelpInfo", application->GenerateHelpInfo(none, &text)},
+        {"TakeScreenShot", application->TakeScreenShot(none)},
+        {"CloseWindow", application->CloseWindow(none, nullptr)},
+        {"FocusWindow", application->FocusWindow(none)},
+        {"GetProperty", application->GetProperty(none, name, nullptr)},
+        {"SetProperty", application->SetProperty(none, name, none)},
+        {"GetProperties", application->GetProperties(none, nullptr)},
+        {"SetProperties", application->SetProperties(none, none)},
     };
     for (const auto& [member, hr] : results)
         EXPECT_EQ(hr, E_POINTER) << member;

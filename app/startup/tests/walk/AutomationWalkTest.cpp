@@ -9,13 +9,22 @@
 // then its ECU object reads the calibration into a file, its PC logging logs
 // the engine speed and exports the log, and a frame command runs by its id.
 // The pictures are the fuel map's grid holding the cell and the frame.
+//
+// A second walk starts unconnected and goes by names alone further: the
+// object's simulator runs the demo unit and the object connects to it,
+// GetObject hands out the fuel map, whose site it sets; the window tree
+// names the fuel map's grid; the object pictures the frame; then a click on
+// the first menu's title opens that menu, which the object pictures and
+// closes, and the menu bar's key opens it again.
 #include "app/automation/ComEcuObject.h"
+#include "app/automation/ComOptionsMap.h"
 #include "app/automation/server/ComApplicationFactory.h"
 #include "app/automation/server/ComJob.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
+#include "app/frame/UiDescriptionWriter.h"
 #include "app/grids/GridPanels.h"
 #include "app/grids/MetaGrid2.h"
 #include "app/logging/Job.h"
@@ -29,16 +38,19 @@
 #include "app/status_panes/CommsStatePane.h"
 #include "app/workspace/Views.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/Map.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/NativeWidgets.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +58,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
@@ -109,8 +122,12 @@ protected:
             params.namedIds = &put;
             params.namedCount = 1;
         }
+        korr::ExcepInfo exception;
         answer.hr = object->Invoke(id, korr::IID_NULL, 0, flags, &params, &answer.result,
-                                   nullptr, nullptr);
+                                   &exception, nullptr);
+        // A member's failure comes as an exception: its own code.
+        if (answer.hr == korr::DISP_E_EXCEPTION)
+            answer.hr = exception.scode;
         return answer;
     }
     static Answer call(korr::ComDispatch* object, const wchar_t* name,
@@ -321,6 +338,184 @@ TEST_F(AutomationWalkTest, TheProgramsOwnObjectDrivesTheConnectedUnitByName)
     map.result.clear();
     script.result.clear();
     application->Release();
+}
+
+// An options map of the values, made by name as a client makes one.
+Variant optionsOf(korr::ComDispatch* application,
+                  std::vector<std::pair<const wchar_t*, Variant>> values)
+{
+    korr::DISPID id = 0;
+    const wchar_t* name = L"CreateOptionsMap";
+    Variant made;
+    korr::DispParams none{nullptr, nullptr, 0, 0};
+    if (korr::failed(application->GetIDsOfNames(korr::IID_NULL, &name, 1, 0, &id)) ||
+        korr::failed(application->Invoke(id, korr::IID_NULL, 0, korr::DISPATCH_METHOD, &none, &made,
+                                         nullptr, nullptr)) ||
+        made.vt != korr::automation::VT_DISPATCH)
+        return Variant();
+    for (auto& [key, value] : values) {
+        const wchar_t* set = L"SetProperty";
+        korr::DISPID setId = 0;
+        made.pdispVal->GetIDsOfNames(korr::IID_NULL, &set, 1, 0, &setId);
+        Variant args[] = {value, Variant::ofBstr(String(key))};
+        korr::DispParams params{args, nullptr, 2, 0};
+        Variant ignored;
+        made.pdispVal->Invoke(setId, korr::IID_NULL, 0, korr::DISPATCH_METHOD, &params, &ignored,
+                              nullptr, nullptr);
+    }
+    return made;
+}
+
+bool menuOpen()
+{
+    return !gw::shownNativeMenus().empty();
+}
+
+TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFrameByName)
+{
+    void* own = nullptr;
+    ASSERT_EQ(
+        korr::ComApplicationFactory::instance().CreateInstance(nullptr, korr::IID_IDispatch, &own),
+        korr::S_OK);
+    auto* application = static_cast<korr::ComDispatch*>(own);
+    const std::unique_ptr<korr::ComDispatch, void (*)(korr::ComDispatch*)> release(
+        application, [](korr::ComDispatch* object) { object->Release(); });
+    const auto options = [&](std::vector<std::pair<const wchar_t*, Variant>> values) {
+        return optionsOf(application, std::move(values));
+    };
+    const korr::testing::TempDir files;
+    const auto fileText = [&](const char* name) {
+        return Variant::ofBstr(korr::testing::pathText(files / name));
+    };
+
+    // 1. The simulator runs the demo unit and the program connects to it.
+    // The demo unit by name and version, as the program's store has it.
+    const std::vector<vellora::InstalledEcu> units =
+        vellora::EcuInstallHandler::instance().installations();
+    ASSERT_FALSE(units.empty());
+    const vellora::EcuIdentity& unit = units.front().identity;
+    const Answer simulated =
+        call(application, L"SimulateEcu",
+             {options({{L"name", Variant::ofBstr(String::FromUTF8(unit.name().c_str()))},
+                       {L"version", Variant::ofBstr(String::FromUTF8(unit.version().c_str()))},
+                       {L"start", Variant::ofBool(true)}})});
+    ASSERT_EQ(simulated.hr, korr::S_OK) << korr::lastMessage().ToStdString();
+    // The demo's port is the built-in simulator's, which a port list shows
+    // in help generation only: the object's own connect reaches it.
+    ASSERT_EQ(call(application, L"ConnectEcu").hr, korr::S_OK);
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            return frame->session() && frame->session()->isConnected() && frame->session()->vdf() &&
+                   frame->ecu() && frame->ecu()->synchronised();
+        },
+        std::chrono::seconds(60)))
+        << [&] {
+               std::string all;
+               for (const std::string& prompt : prompts)
+                   all += "[" + prompt + "] ";
+               for (const auto& message : frame->mediator()->statusMessages().messages())
+                   all += "{" + message.text.ToStdString() + "} ";
+               return all;
+           }();
+    EXPECT_EQ(invoke(application, L"IsEcuConnected", korr::DISPATCH_PROPERTYGET).result.lVal, 1);
+
+    // 2. The fuel map by kind and name: a site set through it reads back.
+    Answer fuel = call(application, L"GetObject",
+                       {Variant::ofBstr("Map"), Variant::ofBstr("Fuel Map"), Variant()});
+    ASSERT_EQ(fuel.hr, korr::S_OK);
+    ASSERT_EQ(fuel.result.vt, korr::automation::VT_DISPATCH);
+    ASSERT_NE(fuel.result.pdispVal, nullptr);
+    const Variant site =
+        Variant::ofArray(SafeArray::ofVariants({Variant::ofI4(2), Variant::ofI4(5)}));
+    ASSERT_EQ(call(fuel.result.pdispVal, L"SetReal", {Variant::ofR8(6.25), site}).hr, korr::S_OK)
+        << korr::lastMessage().ToStdString();
+    EXPECT_NEAR(call(fuel.result.pdispVal, L"GetReal", {site}).result.dblVal, 6.25, 1e-9);
+
+    // 3. The window tree names the fuel map's grid.
+    vellora::Map* map = frame->ecu()->vdf()->findMap(String("Fuel Map"));
+    ASSERT_NE(map, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    korr::MapGridPanel* panel = nullptr;
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            txcore::IWorkPage* current = documents->currentWorkPage();
+            panel = current ? dynamic_cast<korr::MapGridPanel*>(
+                                  txcore::Views::findView(String("MapGridPanel"), map, current))
+                            : nullptr;
+            return panel != nullptr;
+        },
+        std::chrono::seconds(30)));
+    const Answer windows = call(application, L"EnumerateWindows", {Variant()});
+    ASSERT_EQ(windows.hr, korr::S_OK);
+    const std::string tree = windows.result.bstrVal.utf8_string();
+    const std::string gridType = txcore::UiDescriptionWriter::typeName(*panel->grid());
+    EXPECT_NE(tree.find("\"id\": " + std::to_string(panel->grid()->GetId()) + ","),
+              std::string::npos);
+    EXPECT_NE(tree.find("\"type\": \"" + gridType + "\""), std::string::npos) << gridType;
+
+    // 4. The frame pictured by the object.
+    const Variant frameId = Variant::ofBstr(String(std::to_string(frame->GetId())));
+    ASSERT_EQ(
+        call(application, L"TakeScreenShot", {options({{L"outputFile", fileText("frame.png")}})})
+            .hr,
+        korr::S_OK);
+    wxImage framePicture;
+    ASSERT_TRUE(
+        framePicture.LoadFile(korr::testing::pathText(files / "frame.png"), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(framePicture.GetSize(), frame->GetScreenRect().GetSize());
+    std::filesystem::copy_file(files / "frame.png",
+                               korr::testing::screenshotPath("automation-4-frame.png"),
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // 5. A click on the first menu's title opens it; the object pictures the
+    // open menu and closes it.
+    wxMenu* first = frame->GetMenuBar() ? frame->GetMenuBar()->GetMenu(0) : nullptr;
+    ASSERT_NE(first, nullptr);
+    const wxRect title = gw::menuTitleScreenRect(*first);
+    ASSERT_FALSE(title.IsEmpty());
+    const wxPoint at = title.GetPosition() + wxPoint(title.width / 2, title.height / 2) -
+                       frame->ClientToScreen(wxPoint(0, 0));
+    ASSERT_EQ(
+        call(
+            application, L"Click",
+            {options({{L"id", frameId}, {L"x", Variant::ofI4(at.x)}, {L"y", Variant::ofI4(at.y)}})})
+            .hr,
+        korr::S_OK);
+    ASSERT_TRUE(korr::testing::pumpUntil(menuOpen, std::chrono::seconds(10)))
+        << "the click opened no menu";
+    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_EQ(
+        call(application, L"TakeScreenShot",
+             {options({{L"menu", Variant::ofBool(true)}, {L"outputFile", fileText("menu.PNG")}})})
+            .hr,
+        korr::S_OK);
+    wxImage menuPicture;
+    ASSERT_TRUE(
+        menuPicture.LoadFile(korr::testing::pathText(files / "menu.PNG"), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(menuPicture.GetSize(), gw::shownNativeMenus().front().screen.GetSize());
+    std::filesystem::copy_file(files / "menu.PNG",
+                               korr::testing::screenshotPath("automation-5-open-menu.png"),
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(call(application, L"CloseWindow", {options({{L"menu", Variant::ofBool(true)}})}).hr,
+              korr::S_OK);
+    EXPECT_TRUE(korr::testing::pumpUntil([] { return !menuOpen(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(call(application, L"CloseWindow", {options({{L"menu", Variant::ofBool(true)}})}).hr,
+              korr::E_INVALIDARG)
+        << "no menu is open";
+
+    // 6. A key on the frame: the menu bar's key opens the first menu, which
+    // the object closes again.
+    ASSERT_EQ(call(application, L"Keyboard",
+                   {options({{L"id", frameId}, {L"key", Variant::ofBstr("F10")}})})
+                  .hr,
+              korr::S_OK);
+    EXPECT_TRUE(korr::testing::pumpUntil(menuOpen, std::chrono::seconds(10)))
+        << "F10 opened no menu";
+    EXPECT_EQ(call(application, L"CloseWindow", {options({{L"menu", Variant::ofBool(true)}})}).hr,
+              korr::S_OK);
+    EXPECT_TRUE(korr::testing::pumpUntil([] { return !menuOpen(); }, std::chrono::seconds(10)));
+
+    fuel.result.clear();
 }
 
 } // namespace automationwalktest

@@ -122,9 +122,11 @@ HRESULT ComPorts::Refresh(const String* typeList)
                         .arg(ecu.version.trimmed())
                         .arg(static_cast<unsigned long long>(ecu.serial))
                         .arg(host),
+                    // The port its beacons came from, as the notice of a
+                    // found unit connects to it (0: the usual one, on selection).
                     String(L"%0;%1;%2")
                         .arg(host)
-                        .arg(static_cast<unsigned long long>(kEthernetPort))
+                        .arg(static_cast<unsigned long long>(ecu.senderPort))
                         .arg(static_cast<unsigned long long>(ecu.serial)));
             }
         return S_OK;

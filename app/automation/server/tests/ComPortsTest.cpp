@@ -65,6 +65,7 @@ struct Fixture
             ecu.version = String(L"1.00 ");
             ecu.serial = 4711;
             ecu.deviceAddress = 0xC0A80105; // 192.168.1.5
+            ecu.senderPort = 40123;
             return std::vector<vellora::ZEthernetBroadcast>{ecu};
         };
         return new ComPorts(store, std::move(sources));
@@ -135,7 +136,7 @@ TEST(ComPorts, EntriesNameTheirDevices)
         {L"PotBox (00417)", L"00417"},
         {L"PCAN-USB 1", L"81"},
         {L"Simulator", L"sim"},
-        {L"DEMO16 1.00, #4711 on 192.168.1.5", L"192.168.1.5;37373;4711"},
+        {L"DEMO16 1.00, #4711 on 192.168.1.5", L"192.168.1.5;40123;4711"},
     };
     ASSERT_EQ(ports->entries().size(), std::size(rows));
     for (std::uint32_t i = 0; i < std::size(rows); ++i) {

@@ -77,6 +77,9 @@ protected:
     // the same in two looks.
     void pictureWizard(const std::string& name, bool standsStill = true)
     {
+        // The hand off the windows: no tip of what it rested on covers the
+        // page.
+        program.input().moveTo(5, DisplayHeight(program.display(), 0) - 5);
         std::vector<std::uint8_t> before;
         std::string undrawn;
         const bool drawn =

@@ -1,7 +1,8 @@
 // The firmware update wizard over the real mediator and the simulated unit:
 // the route after the firmware choice, the firmware page's refusals, the
 // calibration and step choices, the recent-file lists and the remembered
-// definitions, the safety warning, and the programming sequence itself.
+// definitions, the safety warning, the programming sequence itself, and the
+// pages' look at 150 % in both themes.
 #include "app/file_operations/IspWizard.h"
 #include "app/file_operations/IspPagePerformComms.h"
 #include "app/file_operations/IspPages.h"
@@ -16,19 +17,26 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/RadioButton.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/CustomDialog.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
+#include "app/file_operations/tests/LayoutFit.h"
+
 #include <gtest/gtest.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 
 #include <cmath>
@@ -631,6 +639,100 @@ TEST_F(IspWizardTest, AFailedConversionAbortsAndAnAutomaticRunOffersBackups)
             return text.StartsWith("Firmware Programming Failed.");
         });
         EXPECT_EQ(offered, automatic);
+        delete wizard;
+        wizard = nullptr;
+        korr::testing::pumpEvents();
+    }
+}
+
+// Every page at 150 %, in the light and the dark theme, pictured as the
+// user reaches it: no text of a page or of the wizard's buttons is cut or
+// covered.
+TEST_F(IspWizardTest, EveryPageShowsItsTextsWholeAtOneAndAHalfTimesTheSize)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const String image = write("unit.fin", unitImage());
+    const String calibrationLike = write("cal.fin", "ZEPHRIN v2" + unitImage());
+    const String other = write("other.fin", imageFor("OTHER", "1.00"));
+    for (const int theme : {0, 1}) {
+        const std::string look = theme ? "dark" : "light";
+        korr::testing::ThemeScope themed(theme);
+        korr::testing::DisplayScale scaled(150);
+        const auto look_at = [&](const std::string& page) {
+            SCOPED_TRACE(page);
+            wizard->Layout();
+            wizard->Update();
+            korr::testing::settle(5);
+            ASSERT_NE(wizard->currentPage(), nullptr);
+            fitcheck::expectTextsFit(wizard->currentPage(), page + ", " + look);
+            fitcheck::expectTextsFit(wizard, "wizard, " + page + ", " + look);
+            wxBitmap shot;
+            gw::renderWindowToBitmap(wizard, shot, 24);
+            ASSERT_TRUE(shot.IsOk());
+            EXPECT_TRUE(shot.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath("isp-wizard-" + page + "-" + look + "-150.png")
+                    .string(),
+                wxBITMAP_TYPE_PNG));
+        };
+
+        IspWizard& w = make();
+        w.Move(20, 20);
+        w.Show();
+        look_at("select");
+        ASSERT_TRUE(choose(calibrationLike));
+        ASSERT_EQ(w.currentPage(), w.pageBadFin());
+        look_at("bad-firmware");
+        ASSERT_TRUE(w.goBack());
+        ASSERT_TRUE(choose(other));
+        ASSERT_EQ(w.currentPage(), w.pageInstallVdf());
+        look_at("definition");
+        ASSERT_TRUE(w.goBack());
+        ASSERT_TRUE(choose(image));
+        ASSERT_EQ(w.currentPage(), w.pageSelectCal());
+        w.pageSelectCal()->autoConvertRadio()->SetValue(true);
+        look_at("calibration");
+        ASSERT_TRUE(w.goNext());
+        ASSERT_EQ(w.currentPage(), w.pageSelectSequence());
+        look_at("steps");
+        // No to the safety question: the error page.
+        answer = [](wxDialog&, const String&) { return int(wxID_NO); };
+        ASSERT_TRUE(w.goNext());
+        ASSERT_EQ(w.currentPage(), w.pageError());
+        look_at("error");
+        ASSERT_TRUE(w.goBack());
+        // The run, Yes to every question: the working page with its
+        // messages, then the success page.
+        answer = nullptr;
+        w.pageSelectCal()->dontUploadRadio()->SetValue(true);
+        w.pageSelectSequence()->updateSteps();
+        ASSERT_TRUE(w.goNext());
+        ASSERT_EQ(w.currentPage(), w.pagePerformComms());
+        txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+        ASSERT_TRUE(korr::testing::pumpUntil(
+            [&] { return perform.complete() || !perform.statusLabel()->GetLabel().empty(); },
+            std::chrono::seconds(30)));
+        if (!perform.complete())
+            look_at("working");
+        ASSERT_TRUE(
+            korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
+        ASSERT_EQ(w.currentPage(), w.pageSuccess());
+        look_at("success");
+        ASSERT_TRUE(
+            korr::testing::pumpUntil([&] { return mediator->isFirmwareProgrammingIdle(); }));
+        delete wizard;
+        wizard = nullptr;
+        korr::testing::pumpEvents();
+
+        // The automatic run's first page.
+        IspWizard& automatic = make();
+        vellora::IspRequest request;
+        request.firmwarePath = image;
+        request.convertCalibration = true;
+        automatic.startAutomatic(request);
+        automatic.Move(20, 20);
+        automatic.Show();
+        look_at("automatic");
         delete wizard;
         wizard = nullptr;
         korr::testing::pumpEvents();

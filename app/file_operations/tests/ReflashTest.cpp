@@ -3,7 +3,7 @@
 // the calibration question, the backup made before anything is programmed
 // and written back after the reconnect, the reset without a backup, the
 // refusals, the warning's boxes and its switch for the run, the version
-// choice's OK and the connect when offline.
+// choice's OK, the connect when offline, and both dialogs' look at 150 %.
 #include "app/file_operations/ReflashDialogs.h"
 #include "app/file_operations/ReflashEcu.h"
 
@@ -17,13 +17,19 @@
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuDefArchive.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
+
+#include "app/file_operations/tests/LayoutFit.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +40,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 
 namespace reflashtest {
@@ -397,6 +404,43 @@ TEST_F(ReflashTest, OfflineTheProcedureConnectsFirst)
     EXPECT_EQ(finishLast(), 0u);
     EXPECT_TRUE(korr::testing::pumpUntil([this] { return !asked.empty(); }));
     EXPECT_EQ(asked, std::vector<std::string>{"warning"});
+}
+
+// The warning and the version choice at 150 %, in the light and the dark
+// theme, pictured: no text of theirs is cut or covered.
+TEST_F(ReflashTest, TheDialogsShowTheirTextsWholeAtOneAndAHalfTimesTheSize)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_EQ(connect(), 0u);
+    const txcore::ReflashServices services{*mediator, user, store.get()};
+    for (const int theme : {0, 1}) {
+        const std::string look = theme ? "dark" : "light";
+        korr::testing::ThemeScope themed(theme);
+        korr::testing::DisplayScale scaled(150);
+        const auto look_at = [&](wxDialog* dialog, const std::string& name) {
+            dialog->Move(20, 20);
+            dialog->Show();
+            dialog->Layout();
+            dialog->Update();
+            korr::testing::settle(5);
+            fitcheck::expectTextsFit(dialog, name + ", " + look);
+            wxBitmap shot;
+            gw::renderWindowToBitmap(dialog, shot, 24);
+            ASSERT_TRUE(shot.IsOk());
+            EXPECT_TRUE(shot.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath("reflash-" + name + "-" + look + "-150.png")
+                    .string(),
+                wxBITMAP_TYPE_PNG));
+        };
+        auto* warning = new txcore::ReflashWarningDialog(frame);
+        look_at(warning, "warning");
+        warning->Destroy();
+        auto* choice = new txcore::ReflashSelectEcu(frame, unit->identity(), services);
+        look_at(choice, "version-choice");
+        choice->Destroy();
+        settle();
+    }
 }
 
 } // namespace reflashtest

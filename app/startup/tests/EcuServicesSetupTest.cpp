@@ -6,6 +6,8 @@
 #include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/XcpSeedAndKeyDLL.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using txcore::makeEcuServices;
@@ -49,4 +51,38 @@ TEST(EcuServicesSetup, TheEntriesComeFromTheirSettings)
     key.fill(0xAA);
     EXPECT_EQ(services->definitionArchiveKeys.at(vellora::EcuDefArchive::kDefaultKeyId), key);
     EXPECT_EQ(services->flashLibraryFolder, korr::String("/opt/vendor"));
+}
+
+// An A2L file declares the identity its import gives, so that it can be
+// installed; a file that is no A2L declares none.
+TEST(EcuServicesSetup, AnA2lFileDeclaresTheIdentityOfItsModule)
+{
+    const auto services = makeEcuServices(korr::Settings());
+    ASSERT_TRUE(services->readA2lIdentities);
+    korr::testing::TempDir dir;
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a module", "ASAP2_VERSION 1 71\n/begin PROJECT walk \"\"\n/begin MODULE engine \"\"\n"
+                     "/end MODULE\n/end PROJECT\n",
+         true},
+        {"no project", "not an A2L file", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = dir.path() / "unit.a2l";
+        korr::testing::writeFile(file.string(), c.text);
+        vellora::EcuIdentityList ids;
+        EXPECT_EQ(services->readA2lIdentities(korr::String(file.string()), ids), c.read);
+        ASSERT_EQ(ids.size(), c.read ? 1u : 0u);
+        if (c.read) {
+            EXPECT_TRUE(ids.front().isA2lIdentity()) << ids.front().toJson();
+            EXPECT_FALSE(ids.front().name().empty()) << ids.front().toJson();
+        }
+    }
 }

@@ -8,9 +8,9 @@
 //   3. A click on the "Engine Speed" link: the panel explains the channel;
 //      the Back tool brings the fuel map back, Forward the channel again.
 //   4. ECU > Installations..., "Install...", a faulty A2L file typed into
-//      the file chooser: once installed and read, "A2L Messages" lists the
-//      reading's messages; a double click on one opens the file's source
-//      viewer at its line.
+//      the file chooser: it is read and installed, its progress closing by
+//      itself, and "A2L Messages" lists the reading's messages; a double
+//      click on one opens the file's source viewer at its line.
 // Each step leaves a screenshot in the test's output folder.
 #include "testing/TestSupport.h"
 
@@ -238,32 +238,22 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
                          seconds(120));
     ASSERT_TRUE(ui) << "the reading's messages did not reach \"A2L Messages\"\n"
                     << program.lastSeen();
-    EXPECT_EQ(textOf(*messageCell(*ui, 0, 1), "text"), "faulty-engine.a2l");
+    // The file read, or the installed copy of it (named after the file and
+    // its contents' hash), which the load after the installation reads.
+    const auto namesTheFile = [](const std::string& name) {
+        return name.rfind("faulty-engine", 0) == 0 && name.size() > 4 &&
+               name.compare(name.size() - 4, 4, ".a2l") == 0;
+    };
+    EXPECT_TRUE(namesTheFile(textOf(*messageCell(*ui, 0, 1), "text")))
+        << textOf(*messageCell(*ui, 0, 1), "text");
     drawnScreenshot("describe-4-progress");
-    // The installation's progress ends with its OK.
-    for (const char* button : {"OK"}) {
-        ui = program.waitFor(
-            [&](const Ui& now) {
-                return now.find([&](const JsonValue& w) {
-                    return isType(w, "Button") && textOf(w, "label") == button;
-                }) != std::nullopt;
-            },
-            seconds(60));
-        ASSERT_TRUE(ui) << "no " << button << " button\n" << program.lastSeen();
-        ASSERT_TRUE(clickOn(*ui->find([&](const JsonValue& w) {
-            return isType(w, "Button") && textOf(w, "label") == button;
-        }),
-                            std::string("the ") + button + " button"));
-        ASSERT_TRUE(program.waitFor(
-            [&](const Ui& now) {
-                return now.find([&](const JsonValue& w) {
-                    return isType(w, "Button") && textOf(w, "label") == button;
-                }) == std::nullopt;
-            },
-            seconds(30)))
-            << "the " << button << " button stayed\n"
-            << program.lastSeen();
-    }
+    // The file declares its identity, so the installation succeeds, its
+    // messages notwithstanding: its progress closes by itself.
+    ASSERT_TRUE(
+        program.waitFor([](const Ui& now) { return !now.topOfType("ProgressDialog"); }, seconds(60)))
+        << "the installation's progress stayed\n"
+        << program.lastSeen();
+    EXPECT_FALSE(program.ask()->shows("Installation Failed")) << program.lastSeen();
     ui = program.waitFor([](const Ui& now) { return messageCell(now, 0, 2) != nullptr; },
                          seconds(30));
     ASSERT_TRUE(ui) << program.lastSeen();
@@ -286,7 +276,8 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
         seconds(30));
     ASSERT_TRUE(ui) << "the double click opened no source viewer at line " << line << "\n"
                     << program.lastSeen();
-    EXPECT_EQ(textOf(*ui->topOfType("ParserScriptDialog"), "title"), "faulty-engine.a2l");
+    const std::string title = textOf(*ui->topOfType("ParserScriptDialog"), "title");
+    EXPECT_TRUE(namesTheFile(title)) << title;
     drawnScreenshot("describe-4-viewer");
 }
 

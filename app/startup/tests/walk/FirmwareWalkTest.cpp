@@ -21,7 +21,9 @@
 //      map holds its defaults.
 //   7. Again with the demo's calibration file typed into the calibration
 //      field: the unit holds the file's values.
-// Each page is pictured as the walk passes it.
+// Each page is pictured as the walk passes it. The walks run in the dark
+// theme, then again in the light one, where the run's questions are the
+// toolkit's own boxes, answered by clicking their buttons all the same.
 #include "app/installation/Package.h"
 #include "testing/TestSupport.h"
 
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -43,6 +46,79 @@ constexpr std::string_view kWizard = "IspWizard";
 class FirmwareWalkTest : public UserWalkFixture
 {
 protected:
+    // The light theme instead of the dark one the walks start in: the
+    // questions of the run are then the toolkit's own boxes.
+    bool light = false;
+    void prepareSettings(korr::UserSettings&) override
+    {
+        if (light)
+            korr::ThemeSettings(korr::String((program.dataFolder() / "theme.xml").string()))
+                .setDark(false);
+    }
+    void picture(const std::string& name)
+    {
+        screenshot(light ? "light-" + name : name);
+    }
+    // Whether the pixels show something drawn on their ground: a few of
+    // them stand clearly apart from the first.
+    static bool inked(const std::vector<std::uint8_t>& rgb)
+    {
+        int apart = 0;
+        for (std::size_t i = 3; i + 2 < rgb.size() && apart < 8; i += 3)
+            if (std::abs(rgb[i] - rgb[0]) + std::abs(rgb[i + 1] - rgb[1]) +
+                    std::abs(rgb[i + 2] - rgb[2]) >
+                96)
+                ++apart;
+        return apart >= 8;
+    }
+    // The picture once the wizard's page is on the screen as a user sees
+    // it: every text of the page drawn where the account places it, and
+    // (but for the working page, whose progress moves) the wizard's pixels
+    // the same in two looks.
+    void pictureWizard(const std::string& name, bool standsStill = true)
+    {
+        // The hand off the windows: no tip of what it rested on covers the
+        // page.
+        program.input().moveTo(5, DisplayHeight(program.display(), 0) - 5);
+        std::vector<std::uint8_t> before;
+        std::string undrawn;
+        const bool drawn =
+            program
+                .waitFor(
+                    [&](const Ui& now) {
+                        const JsonValue* top = now.topOfType(kWizard);
+                        if (!top)
+                            return false;
+                        for (const Found& f : now.windows()) {
+                            const std::string label = textOf(*f.window, "label");
+                            if (f.top != top || f.window == top || rectOf(*f.window).empty() ||
+                                label.find_first_not_of(" \n") == std::string::npos)
+                                continue;
+                            if (!inked(screenPixels(program.display(), rectOf(*f.window)))) {
+                                undrawn = label;
+                                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                return false;
+                            }
+                        }
+                        if (!standsStill)
+                            return true;
+                        std::vector<std::uint8_t> pixels =
+                            screenPixels(program.display(), rectOf(*top));
+                        const bool still = pixels == before;
+                        before = std::move(pixels);
+                        if (!still)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        return still;
+                    },
+                    seconds(30))
+                .has_value();
+        EXPECT_TRUE(drawn) << name << ": the wizard's page is not drawn (\"" << undrawn
+                           << "\" shows nothing)\n"
+                           << program.lastSeen();
+        picture(name);
+    }
+    void walkTheUpdates();
+    void walkThePackage();
     // The labels the wizard shows, in the account's order.
     static std::string pageTexts(const Ui& ui)
     {
@@ -164,10 +240,10 @@ protected:
             if (done(*ui))
                 return ui;
             if (!pictured && wizardShows(*ui, "Running firmware upgrade procedure...")) {
-                screenshot(shot);
+                pictureWizard(shot, false);
                 pictured = true;
             }
-            if (!clickOn(*otherButton(*ui, answers), "the question's answer"))
+            if (!clickAnswer(*otherButton(*ui, answers)))
                 return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
@@ -288,22 +364,49 @@ protected:
         // Key modes off again: the keys type into the views as before.
         return chooseMenu({"Configure", "Toggle Key Mode Enable"});
     }
-    // A click on the button with the label of a top window other than the
-    // main frame and the wizard.
-    std::optional<Found> otherButton(const Ui& ui, const std::vector<std::string>& labels)
+    // A button with one of the labels on a window other than the main
+    // frame and the wizard: the program's own question box, or the
+    // toolkit's one the light theme shows.
+    struct Answer
+    {
+        std::string label;
+        Rect place;
+        Rect top;
+        std::string title;
+    };
+    static std::optional<Answer> otherButton(const Ui& ui, const std::vector<std::string>& labels)
     {
         for (const JsonValue& top : ui.topWindows()) {
             if (isType(top, kWizard) || isType(top, "AppMainFrame"))
                 continue;
             for (const std::string& label : labels)
-                if (std::optional<Found> button = ui.findIn(top, "Button", label))
-                    return button;
+                if (std::optional<Found> button = ui.findIn(top, "Button", label);
+                    button && !rectOf(*button->window).empty())
+                    return Answer{label, rectOf(*button->window), rectOf(top), textOf(top, "title")};
         }
+        for (const JsonValue& native : ui.nativeWindows())
+            for (const std::string& label : labels)
+                for (const JsonValue& widget : arrayOf(native, "widgets"))
+                    if (textOf(widget, "text") == label && flagOf(widget, "enabled") &&
+                        !rectOf(widget, "screen").empty())
+                        return Answer{label, rectOf(widget, "screen"), rectOf(native),
+                                      textOf(native, "title")};
         return std::nullopt;
+    }
+    AssertionResult clickAnswer(const Answer& answer)
+    {
+        Window window = 0;
+        for (const auto until = Clock::now() + seconds(30); !window && Clock::now() < until;) {
+            window = program.windowAt(answer.top, answer.title);
+            if (!window)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return clickAt(answer.place.centreX(), answer.place.centreY(), window,
+                       "the question's " + answer.label);
     }
 };
 
-TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
+void FirmwareWalkTest::walkTheUpdates()
 {
     const fs::path home = program.home();
     const std::string demo = R"({"Name":"DEMO16","Version":"1.00"})";
@@ -339,14 +442,14 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     focusWindow(*ui->topOfType(kWizard));
     EXPECT_EQ(textOf(*ui->topOfType(kWizard), "title"), "Program Firmware");
     EXPECT_TRUE(wizardShows(*ui, "Select firmware file to upload:")) << pageTexts(*ui);
-    screenshot("firmware-1-select");
+    pictureWizard("firmware-1-select");
 
     ASSERT_TRUE(typeFirmware(calibrationLike));
     ASSERT_TRUE(turn("Next >"));
     ui = program.ask();
     ASSERT_TRUE(ui);
     EXPECT_TRUE(wizardShows(*ui, "The ECU name could not be found")) << pageTexts(*ui);
-    screenshot("firmware-2-bad-firmware");
+    pictureWizard("firmware-2-bad-firmware");
     ASSERT_TRUE(turn("< Back"));
 
     ASSERT_TRUE(typeFirmware(other));
@@ -354,7 +457,7 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ui = program.ask();
     ASSERT_TRUE(ui);
     EXPECT_TRUE(wizardShows(*ui, "OTHER16")) << pageTexts(*ui);
-    screenshot("firmware-3-definition");
+    pictureWizard("firmware-3-definition");
     ASSERT_TRUE(turn("< Back"));
 
     // ---- The DEMO16 image, converting the unit's calibration ----
@@ -369,29 +472,29 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ASSERT_TRUE(turn("Next >"));
     ASSERT_TRUE(clickLabelled("Auto-convert Calibration in ECU"));
     ASSERT_TRUE(nextEnabled());
-    screenshot("firmware-4-calibration");
+    pictureWizard("firmware-4-calibration");
     ASSERT_TRUE(turn("Next >"));
     ui = program.ask();
     ASSERT_TRUE(ui);
     EXPECT_TRUE(wizardShows(*ui, "Program Converted Calibration")) << pageTexts(*ui);
-    screenshot("firmware-5-steps");
+    pictureWizard("firmware-5-steps");
 
     // ---- "No" to the safety question, then the run ----
     ASSERT_TRUE(clickLabelled("Next >"));
     ui = program.waitFor([&](const Ui& now) { return otherButton(now, {"No"}).has_value(); },
                          seconds(30));
     ASSERT_TRUE(ui) << "no safety question\n" << program.lastSeen();
-    screenshot("firmware-6-safety");
-    ASSERT_TRUE(clickOn(*otherButton(*ui, {"No"}), "No"));
+    pictureWizard("firmware-6-safety");
+    ASSERT_TRUE(clickAnswer(*otherButton(*ui, {"No"})));
     ui = program.waitFor(
         [](const Ui& now) { return wizardShows(now, "In System Programming failed."); },
         seconds(30));
     ASSERT_TRUE(ui) << "no error page\n" << program.lastSeen();
-    screenshot("firmware-7-aborted");
+    pictureWizard("firmware-7-aborted");
     ASSERT_TRUE(turn("< Back"));
     ui = runToTheEnd("firmware-8-working");
     ASSERT_TRUE(ui);
-    screenshot("firmware-9-success");
+    pictureWizard("firmware-9-success");
     ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
 
     // ---- The typed cell is in the unit still ----
@@ -420,10 +523,10 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
     ui = program.ask();
     ASSERT_TRUE(ui);
     EXPECT_TRUE(wizardShows(*ui, "Reset Calibration to Defaults")) << pageTexts(*ui);
-    screenshot("firmware-10-reset-steps");
+    pictureWizard("firmware-10-reset-steps");
     ui = runToTheEnd("firmware-11-working");
     ASSERT_TRUE(ui);
-    screenshot("firmware-12-success");
+    pictureWizard("firmware-12-success");
     ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
     // Every cell of the map holds its default: one value throughout.
     ui = program.waitFor(
@@ -465,25 +568,41 @@ TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
         << program.lastSeen();
     ASSERT_TRUE(typeFirmware(calibration));
     ASSERT_TRUE(nextEnabled());
-    screenshot("firmware-13-calibration-file");
+    pictureWizard("firmware-13-calibration-file");
     ASSERT_TRUE(turn("Next >"));
     ui = program.ask();
     ASSERT_TRUE(ui);
     EXPECT_TRUE(wizardShows(*ui, "Program Calibration")) << pageTexts(*ui);
     ui = runToTheEnd("firmware-14-working");
     ASSERT_TRUE(ui);
-    screenshot("firmware-15-success");
+    pictureWizard("firmware-15-success");
     ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
     ui = program.waitFor([&](const Ui& now) { return fuelCells(now) == base; }, seconds(60));
     EXPECT_TRUE(ui) << "the file's values are not in the unit\n" << program.lastSeen();
     ASSERT_TRUE(clickLabelled("Finish"));
 }
 
+class FirmwareLightWalkTest : public FirmwareWalkTest
+{
+protected:
+    FirmwareLightWalkTest() { light = true; }
+};
+
+TEST_F(FirmwareWalkTest, aFirmwareUpdateKeepsTheCalibrationThroughRealInput)
+{
+    walkTheUpdates();
+}
+
+TEST_F(FirmwareLightWalkTest, TheSameInTheLightTheme)
+{
+    walkTheUpdates();
+}
+
 // File > Package > Install Package... with a package that carries the
 // DEMO16 image: "Upgrade firmware" (ticked) hands it to the wizard, which
 // opens on its automatic page and programs the unit, converting its
 // calibration.
-TEST_F(FirmwareWalkTest, aPackagesFirmwareUpgradesTheUnitThroughRealInput)
+void FirmwareWalkTest::walkThePackage()
 {
     const fs::path home = program.home();
     const fs::path image = home / "DEMO16-update.fin";
@@ -522,7 +641,7 @@ TEST_F(FirmwareWalkTest, aPackagesFirmwareUpgradesTheUnitThroughRealInput)
         const std::optional<Found> upgrade = ui->findIn(dialog, "CheckBox", "Upgrade firmware");
         ASSERT_TRUE(upgrade) << "the package offers no firmware upgrade\n" << program.lastSeen();
         EXPECT_TRUE(flagOf(*upgrade->window, "checked"));
-        screenshot("package-1-install");
+        picture("package-1-install");
         const std::optional<Found> install = ui->findIn(dialog, "Button", "Install");
         ASSERT_TRUE(install) << program.lastSeen();
         ASSERT_TRUE(clickOn(*install, "Install"));
@@ -533,12 +652,22 @@ TEST_F(FirmwareWalkTest, aPackagesFirmwareUpgradesTheUnitThroughRealInput)
     EXPECT_TRUE(wizardShows(*ui, "This will program new firmware to the ECU.")) << pageTexts(*ui);
     EXPECT_TRUE(wizardShows(*ui, "The existing calibration in the ECU will be converted"))
         << pageTexts(*ui);
-    screenshot("package-2-automatic");
+    pictureWizard("package-2-automatic");
     ui = runToTheEnd("package-3-working");
     ASSERT_TRUE(ui);
-    screenshot("package-4-success");
+    pictureWizard("package-4-success");
     ASSERT_TRUE(wizardShows(*ui, "In System Programming was a success.")) << pageTexts(*ui);
     ASSERT_TRUE(clickLabelled("Finish"));
+}
+
+TEST_F(FirmwareWalkTest, aPackagesFirmwareUpgradesTheUnitThroughRealInput)
+{
+    walkThePackage();
+}
+
+TEST_F(FirmwareLightWalkTest, aPackageInTheLightTheme)
+{
+    walkThePackage();
 }
 
 } // namespace

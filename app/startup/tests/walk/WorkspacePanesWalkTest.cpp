@@ -12,11 +12,21 @@
 //   6. the page's "Select Tab Icon" opens the icon dialog, closed by its
 //      Cancel.
 // Each step leaves a screenshot.
+//
+// The checker on a definition with extended limits, offline: ECU >
+// Installations..., "Install..." and an A2L file typed into the chooser,
+// whose two values carry extended limits; File > New Calibration... on that
+// definition, its values starting at raw 0 ("Initialize with default
+// values" unticked); View > Calibration Checker lists the value that 0 puts
+// below its extended lower limit, "No" on a red row with its limits, and
+// hides the one inside its limits (valid rows are hidden from the start).
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -397,6 +407,262 @@ TEST_F(WorkspacePanesWalkTest, notesStatusHierarchyAndChecker)
     ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("IconDialog"); },
                                 seconds(30)))
         << "the icon dialog stayed open\n" << program.lastSeen();
+}
+
+// Two calibration values with extended limits: "idle_target" (600 to 1200)
+// lies below its lower limit at raw 0, "fan_delay" (0 to 250) inside.
+const char* const kLimitedA2l = R"(ASAP2_VERSION 1 71
+/begin PROJECT checker ""
+  /begin MODULE limits ""
+    /begin MOD_COMMON "" BYTE_ORDER MSB_LAST /end MOD_COMMON
+    /begin MOD_PAR ""
+      /begin MEMORY_SEGMENT cal "" DATA FLASH INTERN 0x4000 0x100 -1 -1 -1 -1 -1
+      /end MEMORY_SEGMENT
+    /end MOD_PAR
+    /begin RECORD_LAYOUT rw FNC_VALUES 1 UWORD ROW_DIR DIRECT /end RECORD_LAYOUT
+    /begin CHARACTERISTIC idle_target "Idle target" VALUE 0x4000 rw 0 NO_COMPU_METHOD 700 1100
+      EXTENDED_LIMITS 600 1200
+    /end CHARACTERISTIC
+    /begin CHARACTERISTIC fan_delay "Fan delay" VALUE 0x4002 rw 0 NO_COMPU_METHOD 0 100
+      EXTENDED_LIMITS 0 250
+    /end CHARACTERISTIC
+  /end MODULE
+/end PROJECT
+)";
+
+class CheckerLimitsWalkTest : public WorkspacePanesWalkTest
+{
+protected:
+    // The rows the checker's grid shows: each its cells' texts, "|"
+    // between them, in the order shown.
+    static std::vector<std::string> checkerRows(const Ui& ui)
+    {
+        std::vector<std::string> rows;
+        const std::optional<Found> pane = ui.findType("ValidateCalPane");
+        if (!pane)
+            return rows;
+        const Rect area = rectOf(*pane->window);
+        for (const Found& f : ui.windows()) {
+            if (!isType(*f.window, "ModelGridAuto"))
+                continue;
+            const Rect r = rectOf(*f.window);
+            if (r.x < area.x || r.y < area.y || r.x + r.width > area.x + area.width ||
+                r.y + r.height > area.y + area.height)
+                continue;
+            std::map<int, std::map<int, std::string>> cells;
+            for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                if (textOf(c, "area") == "values" || !memberOf(c, "area"))
+                    cells[int(numberOf(c, "row"))][int(numberOf(c, "column"))] =
+                        textOf(c, "text");
+            for (const auto& [row, columns] : cells) {
+                std::string line;
+                for (const auto& [column, text] : columns)
+                    line += (column ? "|" : "") + text;
+                rows.push_back(line);
+            }
+        }
+        return rows;
+    }
+    // The place of the checker's cell showing `text`.
+    static std::optional<Rect> checkerCell(const Ui& ui, const std::string& text)
+    {
+        const std::optional<Found> pane = ui.findType("ValidateCalPane");
+        if (!pane)
+            return std::nullopt;
+        for (const Found& f : ui.windows())
+            if (isType(*f.window, "ModelGridAuto") && f.top == pane->top)
+                for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                    if (textOf(c, "text") == text && !rectOf(c).empty())
+                        return rectOf(c);
+        return std::nullopt;
+    }
+    // The texts of every grid cell in the top window of the type, "|"
+    // between the columns of a row.
+    static std::vector<std::string> gridTexts(const Ui& ui, std::string_view topType)
+    {
+        std::vector<std::string> rows;
+        const JsonValue* top = ui.topOfType(topType);
+        if (!top)
+            return rows;
+        for (const Found& f : ui.windows()) {
+            if (f.top != top || arrayOf(*f.window, "cells").empty())
+                continue;
+            std::map<int, std::map<int, std::string>> cells;
+            for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                cells[int(numberOf(c, "row"))][int(numberOf(c, "column"))] = textOf(c, "text");
+            for (const auto& [row, columns] : cells) {
+                std::string line = textOf(*f.window, "type") + ":";
+                for (const auto& [column, text] : columns)
+                    line += (column ? "|" : "") + text;
+                rows.push_back(line);
+            }
+        }
+        return rows;
+    }
+    static std::string joined(const std::vector<std::string>& rows)
+    {
+        std::string out;
+        for (const std::string& row : rows)
+            out += "\n  " + row;
+        return out;
+    }
+    AssertionResult clickButton(const std::string& label, std::string_view top = {})
+    {
+        const auto find = [&](const Ui& now) {
+            return now.find([&](const JsonValue& w) {
+                return isType(w, "Button") && textOf(w, "label") == label &&
+                       flagOf(w, "enabled") && !rectOf(w).empty();
+            });
+        };
+        const std::optional<Ui> ui = program.waitFor(
+            [&](const Ui& now) {
+                const std::optional<Found> b = find(now);
+                return b && (top.empty() || isType(*b->top, top));
+            },
+            seconds(60));
+        if (!ui)
+            return AssertionFailure() << "no enabled \"" << label << "\"\n" << program.lastSeen();
+        return clickOn(*find(*ui), "\"" + label + "\"");
+    }
+};
+
+TEST_F(CheckerLimitsWalkTest, theCheckerListsTheValueBeyondItsExtendedLimits)
+{
+    const fs::path file = program.home() / "limits.a2l";
+    korr::testing::writeFile(file.string(), kLimitedA2l);
+
+    // ---- The definition installed ----
+    ASSERT_TRUE(chooseMenu({"ECU", "Installations..."}));
+    ASSERT_TRUE(clickButton("Install..."));
+    std::optional<Ui> ui =
+        program.waitFor([](const Ui& now) { return !now.nativeWindows().empty(); }, seconds(60));
+    ASSERT_TRUE(ui) << "Install... showed no file chooser\n" << program.lastSeen();
+    if (const Window window = program.windowAt(rectOf(ui->nativeWindows().front())))
+        program.focus(window);
+    ASSERT_TRUE(program.input().key("ctrl+l"));
+    ASSERT_TRUE(program.input().type(file.string()));
+    ASSERT_TRUE(program.input().key("Return"));
+    ui = program.waitFor([](const Ui& now) { return now.nativeWindows().empty(); }, seconds(10));
+    if (!ui) {
+        // The chooser's completion took the first Return, as it takes a
+        // user's: a second one opens the file.
+        ASSERT_TRUE(program.input().key("Return"));
+    }
+    // Installed, the list of installations shows it.
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const std::vector<std::string> rows = gridTexts(now, "InstalledEcuDialog");
+            return !now.topOfType("ProgressDialog") &&
+                   std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+                       return row.size() > 7 && row.compare(row.size() - 7, 7, ":limits") == 0;
+                   });
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the installation ended with no entry \"limits\":"
+                    << joined(gridTexts(*program.ask(), "InstalledEcuDialog")) << "\n"
+                    << program.lastSeen();
+    screenshot("checker-1-installed");
+    ASSERT_TRUE(clickButton("Close", "InstalledEcuDialog"));
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("InstalledEcuDialog"); },
+                                seconds(30)));
+
+    // ---- A new calibration on it ----
+    ASSERT_TRUE(chooseMenu({"File", "New Calibration..."}));
+    ui = waitForWindow("NewCalWizard", seconds(60));
+    ASSERT_TRUE(ui) << "New Calibration... showed no wizard\n" << program.lastSeen();
+    focusWindow(*ui->topOfType("NewCalWizard"));
+    {
+        const auto unitCell = [](const Ui& now) -> std::optional<Rect> {
+            const JsonValue* top = now.topOfType("NewCalWizard");
+            for (const Found& f : now.windows())
+                if (top && f.top == top)
+                    for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                        if (textOf(c, "text") == "limits" && !rectOf(c).empty())
+                            return rectOf(c);
+            return std::nullopt;
+        };
+        ui = program.waitFor([&](const Ui& now) { return unitCell(now).has_value(); },
+                             seconds(30));
+        ASSERT_TRUE(ui) << "the wizard lists no \"limits\"\n" << program.lastSeen();
+        const Rect cell = *unitCell(*ui);
+        const JsonValue& wizard = *ui->topOfType("NewCalWizard");
+        ASSERT_TRUE(clickAt(cell.centreX(), cell.centreY(),
+                            program.windowAt(rectOf(wizard), textOf(wizard, "title")),
+                            "the wizard's \"limits\""));
+    }
+    // Its version, listed once the unit is chosen.
+    {
+        const auto versionCell = [](const Ui& now) -> std::optional<Rect> {
+            const JsonValue* top = now.topOfType("NewCalWizard");
+            for (const Found& f : now.windows())
+                if (top && f.top == top)
+                    for (const JsonValue& c : arrayOf(*f.window, "cells"))
+                        if (textOf(c, "text") == "limits.a2l" && !rectOf(c).empty())
+                            return rectOf(c);
+            return std::nullopt;
+        };
+        ui = program.waitFor([&](const Ui& now) { return versionCell(now).has_value(); },
+                             seconds(30));
+        ASSERT_TRUE(ui) << "choosing \"limits\" listed no version of it\n"
+                        << joined(gridTexts(*program.ask(), "NewCalWizard")) << program.lastSeen();
+        const Rect cell = *versionCell(*ui);
+        const JsonValue& wizard = *ui->topOfType("NewCalWizard");
+        ASSERT_TRUE(clickAt(cell.centreX(), cell.centreY(),
+                            program.windowAt(rectOf(wizard), textOf(wizard, "title")),
+                            "the version of \"limits\""));
+    }
+    ASSERT_TRUE(clickButton("Next >", "NewCalWizard"));
+    ui = program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* top = now.topOfType("NewCalWizard");
+            const std::optional<Found> box =
+                top ? now.findIn(*top, "CheckBox", "Initialize with default values") : std::nullopt;
+            return box && !rectOf(*box->window).empty();
+        },
+        seconds(30));
+    ASSERT_TRUE(ui) << "Next showed no options\n" << program.lastSeen();
+    {
+        const std::optional<Found> box = ui->findIn(*ui->topOfType("NewCalWizard"), "CheckBox",
+                                                    "Initialize with default values");
+        if (flagOf(*box->window, "checked"))
+            ASSERT_TRUE(clickOn(*box, "\"Initialize with default values\""));
+    }
+    ASSERT_TRUE(program.waitFor(
+        [](const Ui& now) {
+            const JsonValue* top = now.topOfType("NewCalWizard");
+            const std::optional<Found> box =
+                top ? now.findIn(*top, "CheckBox", "Initialize with default values") : std::nullopt;
+            return box && !flagOf(*box->window, "checked");
+        },
+        seconds(20)))
+        << program.lastSeen();
+    screenshot("checker-2-new-calibration");
+    ASSERT_TRUE(clickButton("Finish", "NewCalWizard"));
+    ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("NewCalWizard"); },
+                                seconds(60)))
+        << "Finish left the wizard open\n"
+        << program.lastSeen();
+
+    // ---- The checker: the value below its limit, red; the other hidden ----
+    ASSERT_TRUE(chooseMenu({"View", "Calibration Checker"}));
+    // The row as the screen shows it: its name cell mostly red.
+    const auto redRow = [&](const Ui& now) {
+        const std::optional<Rect> cell = checkerCell(now, "idle_target");
+        if (!cell)
+            return false;
+        const std::vector<std::uint8_t> rgb = screenPixels(program.display(), *cell);
+        std::size_t red = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+            red += rgb[i] > rgb[i + 1] + 60 && rgb[i] > rgb[i + 2] + 60;
+        return !rgb.empty() && red * 3 * 2 > rgb.size();
+    };
+    ui = program.waitFor(redRow, seconds(60));
+    ASSERT_TRUE(ui) << "the checker shows no red \"idle_target\" row:"
+                    << joined(checkerRows(*program.ask())) << "\n"
+                    << program.lastSeen();
+    EXPECT_EQ(checkerRows(*ui), std::vector<std::string>{"idle_target|Option|No|600|1200"})
+        << "\"fan_delay\" lies inside its limits: hidden";
+    screenshot("checker-3-invalid");
 }
 
 } // namespace

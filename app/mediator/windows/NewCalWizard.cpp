@@ -100,7 +100,10 @@ NewCalWizard::NewCalWizard(wxWindow* parent, INewCalHost& host, vellora::EcuInst
     setPage(selectPage_);
     buildLayout();
 
-    SetSize(gw::scaleByDpi(this, kWidth, kHeight));
+    // Wide enough for its longest option's text whole.
+    wxSize size = gw::scaleByDpi(this, kWidth, kHeight);
+    size.IncTo(wxSize(GetBestSize().x, 0));
+    SetSize(size);
     Centre(wxBOTH);
 
     settings_.push_back(gw::GeometrySetting(korr::String("NewCalibration/geometry"), this));

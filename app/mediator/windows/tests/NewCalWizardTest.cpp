@@ -157,7 +157,10 @@ TEST_F(WizardFixture, OpensOnTheFramesDefinitionWithTheOptionsAsTheyStart)
     EXPECT_EQ(korr::String(wizard->GetTitle()), korr::String("Create New Calibration"));
     EXPECT_TRUE(wizard->HasFlag(wxRESIZE_BORDER));
     EXPECT_TRUE(wizard->HasFlag(wxCLOSE_BOX));
-    EXPECT_EQ(wizard->GetSize(), gw::scaleByDpi(wizard, 480, 480));
+    // 480 x 480, wider where an option's text would be cut.
+    const wxSize least = gw::scaleByDpi(wizard, 480, 480);
+    EXPECT_EQ(wizard->GetSize().y, least.y);
+    EXPECT_GE(wizard->GetSize().x, least.x);
     EXPECT_EQ(wizard->currentPage(), wizard->selectPage());
     EXPECT_EQ(selectedVersion(), std::optional<std::string>("2"));
     EXPECT_TRUE(wizard->nextButton()->IsEnabled());
@@ -174,6 +177,10 @@ TEST_F(WizardFixture, OpensOnTheFramesDefinitionWithTheOptionsAsTheyStart)
     // Activating an entry moves on.
     wizard->selectPage()->panel()->activated(identityOf("2"));
     EXPECT_EQ(wizard->currentPage(), wizard->optionsPage());
+    // Its longest option shows whole.
+    wizard->Layout();
+    options->Layout();
+    EXPECT_GE(options->erasedFillBox()->GetSize().x, options->erasedFillBox()->GetBestSize().x);
     EXPECT_TRUE(results.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/settings/Settings.h"
+#include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/calibration/EngineHistoryLog.h"
 #include "ecu/install/EcuDefArchive.h"
 #include "ecu/services/PortOptions.h"
@@ -13,6 +14,9 @@ std::shared_ptr<vellora::EcuServices> makeEcuServices(const korr::ISettings& set
 {
     auto services = std::make_shared<vellora::EcuServices>();
     services->identityFilterPadding = true;
+    // The install search tells an A2L file by the identity its import
+    // would give it.
+    services->readA2lIdentities = vellora::readA2lFileIdentities;
     // A key setting that is not 64 hexadecimal digits is logged and leaves
     // the built-in key.
     korr::logging::logInfo("Startup: EcuDefArchive::applyKeySetting");

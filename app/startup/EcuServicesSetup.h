@@ -6,7 +6,8 @@
 // key ("ehl/cipher_key"), the definition archives' default key
 // ("ecudef/default_key"), and the external flash library's folder (the
 // seed-and-key folder, "xcp/seed_and_key_folder"). The identity filters of
-// file names also list the blank-padded forms of older definitions. Each
+// file names also list the blank-padded forms of older definitions; A2L
+// files are told by the identity an import of them gives. Each
 // setting applied writes an Info line "Startup: <name>". Main thread.
 #include "ecu/services/EcuServices.h"
 

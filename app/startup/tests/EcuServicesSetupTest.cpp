@@ -2,9 +2,12 @@
 
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/EngineHistoryLog.h"
+#include "ecu/install/DefinitionFiles.h"
 #include "ecu/install/EcuDefArchive.h"
 #include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/XcpSeedAndKeyDLL.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +52,35 @@ TEST(EcuServicesSetup, TheEntriesComeFromTheirSettings)
     key.fill(0xAA);
     EXPECT_EQ(services->definitionArchiveKeys.at(vellora::EcuDefArchive::kDefaultKeyId), key);
     EXPECT_EQ(services->flashLibraryFolder, korr::String("/opt/vendor"));
+}
+
+// The install search asks the services for the identity of each A2L file it
+// gathers: the program's services read it, so an A2L file serves the unit
+// that names its module and version, and no other.
+TEST(EcuServicesSetup, AnA2lFileIsToldByTheIdentityItDeclares)
+{
+    const auto services = makeEcuServices(korr::Settings());
+    ASSERT_TRUE(services->readA2lIdentities);
+    korr::testing::TempDir dir;
+    korr::testing::writeFile(dir / "engine.a2l",
+                             "ASAP2_VERSION 1 71\n/begin PROJECT proj \"\"\n/begin MODULE mod \"\"\n"
+                             "/begin MOD_PAR \"\" VERSION \"MV1\" /end MOD_PAR\n"
+                             "/end MODULE\n/end PROJECT\n");
+    korr::testing::writeFile(dir / "letter.a2l", "Hello\n");
+    const korr::String engine = korr::testing::pathText(dir / "engine.a2l");
+    const korr::String letter = korr::testing::pathText(dir / "letter.a2l");
+
+    const vellora::EcuIdentityList found = vellora::identitiesOfFile(engine, *services);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name(), "mod");
+    EXPECT_EQ(found[0].version(), "MV1");
+    EXPECT_TRUE(vellora::identitiesOfFile(letter, *services).empty());
+
+    const auto unit = vellora::EcuIdentity::fromJson(
+        R"({"DefinitionType":"a2l","Name":"mod","ModuleVersion":"MV1"})");
+    const auto other = vellora::EcuIdentity::fromJson(
+        R"({"DefinitionType":"a2l","Name":"mod","ModuleVersion":"MV2"})");
+    EXPECT_TRUE(vellora::fileMatchesIdentity(engine, unit, *services));
+    EXPECT_FALSE(vellora::fileMatchesIdentity(engine, other, *services));
+    EXPECT_FALSE(vellora::fileMatchesIdentity(letter, unit, *services));
 }

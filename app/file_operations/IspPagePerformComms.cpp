@@ -259,6 +259,8 @@ void IspPagePerformComms::start()
         const String firmwarePath = wizard.firmwarePath();
         switch (wizard.firmware().kind) {
         case vellora::FirmwareFileInfo::Fin:
+            // The rate after programming stays unset: a definition's port
+            // records hold the protocol and its frame sizes, no baud rate.
             append(new vellora::EcuUploadFirmware(firmwarePath));
             break;
         case vellora::FirmwareFileInfo::Finx:

@@ -857,4 +857,37 @@ TEST_F(IspWizardCoProTest, TheWarningIsAnsweredBothWays)
     }
 }
 
+// The rest of the chain cannot start when the unit was lost while the
+// warning asked and its port can no longer be opened: the result page
+// shows 17.
+TEST_F(IspWizardCoProTest, ARestThatCannotStartEndsOnSeventeen)
+{
+    IspWizard& w = make();
+    vellora::IspRequest request;
+    request.firmwarePath = write("copro.bin", coProImage());
+    request.mainProcessorFirmwarePath =
+        write("unit.fin", imageFor(unit->identity().name(), unit->identity().version()));
+    w.startAutomatic(request);
+    bool asked = false;
+    answer = [&](wxDialog& dialog, const String&) {
+        if (dynamic_cast<gw::TaskDialog*>(&dialog)) {
+            asked = true;
+            mediator->closeConnectionAndWait();
+            txcore::PortSettings(host.settings).selectedType().setValue(korr::PortNone);
+        }
+        return int(wxID_YES);
+    };
+    ASSERT_TRUE(w.goNext());
+    txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return perform.complete(); },
+                                         std::chrono::seconds(90)));
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(perform.resultCode(), 17u);
+    EXPECT_EQ(w.currentPage(), w.pageError());
+    EXPECT_EQ(String(w.pageError()->errorLabel()->GetLabel()), mediator->errorText(17));
+    EXPECT_EQ(perform.activeTransaction(), nullptr);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return mediator->isFirmwareProgrammingIdle(); }));
+}
+
 } // namespace

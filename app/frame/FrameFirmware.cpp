@@ -1,7 +1,7 @@
 #include "app/frame/FrameFirmware.h"
 
-#include "app/file_operations/IspWizard.h"
 #include "app/conversion/ConversionTemplate.h"
+#include "app/file_operations/IspWizard.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameConversion.h"
 #include "app/installation/EcuDefinitionInstall.h"
@@ -76,9 +76,9 @@ public:
     // The installed templates from the old calibration's definition to the
     // new one (the user picks under `parent` when several fit), over the
     // frame's store and the embedded definitions' key of its settings.
-    std::shared_ptr<vellora::Calibration> convertByTemplate(wxWindow* parent,
-                                                            vellora::Calibration& old,
-                                                            const vellora::EcuIdentity& target) override
+    std::shared_ptr<vellora::Calibration>
+    convertByTemplate(wxWindow* parent, vellora::Calibration& old,
+                      const vellora::EcuIdentity& target) override
     {
         if (!frame_)
             return nullptr;

@@ -716,8 +716,8 @@ TEST_F(IspWizardTest, TheBackupSaveDialogsOfAFailedAutomaticRun)
             EXPECT_EQ(korr::testing::readFile(backups / c.target),
                       korr::testing::readFile(std::filesystem::path(downloaded.toStdWString())));
         const bool errorShown = std::any_of(shown.begin(), shown.end(), [&](const String& text) {
-            return text == String("Failed to save calibration to \"") + String(target) +
-                               String("\"");
+            return text ==
+                   String("Failed to save calibration to \"") + String(target) + String("\"");
         });
         EXPECT_EQ(errorShown, c.error) << [&] {
             std::string all;
@@ -802,7 +802,8 @@ protected:
 TEST_F(IspWizardCoProTest, TheWarningIsAnsweredBothWays)
 {
     const String coPro = write("copro.bin", coProImage());
-    const String main = write("unit.fin", imageFor(unit->identity().name(), unit->identity().version()));
+    const String main =
+        write("unit.fin", imageFor(unit->identity().name(), unit->identity().version()));
     struct Case
     {
         const char* what;
@@ -831,9 +832,12 @@ TEST_F(IspWizardCoProTest, TheWarningIsAnsweredBothWays)
         ASSERT_TRUE(w.goNext());
         txcore::IspPagePerformComms& perform = *w.pagePerformComms();
         ASSERT_TRUE(korr::testing::pumpUntil(
-            [&] { return !headings.empty() || perform.complete() || w.currentPage() == w.pageError(); },
+            [&] {
+                return !headings.empty() || perform.complete() || w.currentPage() == w.pageError();
+            },
             std::chrono::seconds(90)));
-        ASSERT_EQ(headings, std::vector<String>{String("CoPro Version Incompatibility - Continue?")});
+        ASSERT_EQ(headings,
+                  std::vector<String>{String("CoPro Version Incompatibility - Continue?")});
         EXPECT_TRUE(texts[0].StartsWith("Programming CoPro version prior to 00x35 into ZR80"))
             << texts[0];
         if (c.runs) {
@@ -879,8 +883,8 @@ TEST_F(IspWizardCoProTest, ARestThatCannotStartEndsOnSeventeen)
     };
     ASSERT_TRUE(w.goNext());
     txcore::IspPagePerformComms& perform = *w.pagePerformComms();
-    ASSERT_TRUE(korr::testing::pumpUntil([&] { return perform.complete(); },
-                                         std::chrono::seconds(90)));
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
     korr::testing::pumpEvents();
     EXPECT_TRUE(asked);
     EXPECT_EQ(perform.resultCode(), 17u);

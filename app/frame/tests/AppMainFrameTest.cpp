@@ -6,13 +6,13 @@
 // destruction clears the pointer last.
 #include "app/file_operations/IspPages.h"
 #include "app/file_operations/IspWizard.h"
-#include "app/conversion/ConvTemplate.h"
-#include "app/conversion/ConversionTemplate.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/EngineHistoryLogEcu.h"
 #include "app/frame/FrameFirmware.h"
 #include "app/frame/FramePackageInstallHost.h"
 
+#include "app/conversion/ConvTemplate.h"
+#include "app/conversion/ConversionTemplate.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockingKinds.h"
@@ -1431,7 +1431,8 @@ TEST_F(AppMainFrameTest, TheFirmwareWizardConvertsByAnInstalledTemplate)
     };
     const std::shared_ptr<vellora::Vdf> oldUnit = makeUnit("1.00");
     const std::shared_ptr<vellora::Vdf> newUnit = makeUnit("2.00");
-    for (const auto& [unit, name] : {std::pair{oldUnit, "old.vdf"}, std::pair{newUnit, "new.vdf"}}) {
+    for (const auto& [unit, name] :
+         {std::pair{oldUnit, "old.vdf"}, std::pair{newUnit, "new.vdf"}}) {
         const korr::String file = korr::testing::pathText(dir / name);
         vellora::saveVdfFile(*unit, file, 35);
         vellora::InstalledEcu(file).install(store);

@@ -62,10 +62,10 @@ TEST(EcuServicesSetup, AnA2lFileIsToldByTheIdentityItDeclares)
     const auto services = makeEcuServices(korr::Settings());
     ASSERT_TRUE(services->readA2lIdentities);
     korr::testing::TempDir dir;
-    korr::testing::writeFile(dir / "engine.a2l",
-                             "ASAP2_VERSION 1 71\n/begin PROJECT proj \"\"\n/begin MODULE mod \"\"\n"
-                             "/begin MOD_PAR \"\" VERSION \"MV1\" /end MOD_PAR\n"
-                             "/end MODULE\n/end PROJECT\n");
+    korr::testing::writeFile(
+        dir / "engine.a2l", "ASAP2_VERSION 1 71\n/begin PROJECT proj \"\"\n/begin MODULE mod \"\"\n"
+                            "/begin MOD_PAR \"\" VERSION \"MV1\" /end MOD_PAR\n"
+                            "/end MODULE\n/end PROJECT\n");
     korr::testing::writeFile(dir / "letter.a2l", "Hello\n");
     const korr::String engine = korr::testing::pathText(dir / "engine.a2l");
     const korr::String letter = korr::testing::pathText(dir / "letter.a2l");

@@ -856,8 +856,9 @@ TEST(A2lImportEntry, TheIdentityReadIsTheOneTheImportGives)
         bool read;
     };
     const Case cases[] = {
-        {"unit.a2l", inModule("/begin MEASUREMENT rpm \"\" UWORD NO_COMPU_METHOD 0 0 0 10000 "
-                              "ECU_ADDRESS 0x1000 /end MEASUREMENT"),
+        {"unit.a2l",
+         inModule("/begin MEASUREMENT rpm \"\" UWORD NO_COMPU_METHOD 0 0 0 10000 "
+                  "ECU_ADDRESS 0x1000 /end MEASUREMENT"),
          true},
         {"letter.a2l", "Hello\nthis is a letter\n", false},
         {"nomodule.a2l", "ASAP2_VERSION 1 71\n/begin PROJECT p \"\"\n/end PROJECT\n", false},

@@ -8,14 +8,15 @@
 //   3. A click on the "Engine Speed" link: the panel explains the channel;
 //      the Back tool brings the fuel map back, Forward the channel again.
 //   4. ECU > Installations..., "Install...", a faulty A2L file typed into
-//      the file chooser: once installed and read, "A2L Messages" lists the
-//      reading's messages; a double click on one opens the file's source
-//      viewer at its line.
+//      the file chooser: once read and installed (the installations list
+//      its module), "A2L Messages" lists the reading's messages; a double
+//      click on one opens the file's source viewer at its line.
 // Each step leaves a screenshot in the test's output folder.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -240,30 +241,27 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
                     << program.lastSeen();
     EXPECT_EQ(textOf(*messageCell(*ui, 0, 1), "text"), "faulty-engine.a2l");
     drawnScreenshot("describe-4-progress");
-    // The installation's progress ends with its OK.
-    for (const char* button : {"OK"}) {
-        ui = program.waitFor(
-            [&](const Ui& now) {
-                return now.find([&](const JsonValue& w) {
-                    return isType(w, "Button") && textOf(w, "label") == button;
-                }) != std::nullopt;
-            },
-            seconds(60));
-        ASSERT_TRUE(ui) << "no " << button << " button\n" << program.lastSeen();
-        ASSERT_TRUE(clickOn(*ui->find([&](const JsonValue& w) {
-            return isType(w, "Button") && textOf(w, "label") == button;
-        }),
-                            std::string("the ") + button + " button"));
-        ASSERT_TRUE(program.waitFor(
-            [&](const Ui& now) {
-                return now.find([&](const JsonValue& w) {
-                    return isType(w, "Button") && textOf(w, "label") == button;
-                }) == std::nullopt;
-            },
-            seconds(30)))
-            << "the " << button << " button stayed\n"
-            << program.lastSeen();
-    }
+    // The file declares its identity (its module): the installation
+    // succeeds, its progress closes by itself and the installations list
+    // the module beside the demo's definition.
+    const auto listed = [](const Ui& now) {
+        std::vector<std::string> names;
+        const JsonValue* dialog = now.topOfType("InstalledEcuDialog");
+        for (const Found& f : now.windows())
+            if (dialog && f.top == dialog &&
+                textOf(*f.window, "name") == "InstalledEcuPanel/namesGrid")
+                for (const JsonValue& cell : arrayOf(*f.window, "cells"))
+                    names.push_back(textOf(cell, "text"));
+        return names;
+    };
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::vector<std::string> names = listed(now);
+            return std::find(names.begin(), names.end(), "engine") != names.end();
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the installations do not list the A2L file's module\n"
+                    << program.lastSeen();
     ui = program.waitFor([](const Ui& now) { return messageCell(now, 0, 2) != nullptr; },
                          seconds(30));
     ASSERT_TRUE(ui) << program.lastSeen();
@@ -286,7 +284,11 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
         seconds(30));
     ASSERT_TRUE(ui) << "the double click opened no source viewer at line " << line << "\n"
                     << program.lastSeen();
-    EXPECT_EQ(textOf(*ui->topOfType("ParserScriptDialog"), "title"), "faulty-engine.a2l");
+    // The messages last shown are those of the installed copy's reading
+    // (the file's name and its digest).
+    const std::string title = textOf(*ui->topOfType("ParserScriptDialog"), "title");
+    EXPECT_EQ(title.rfind("faulty-engine", 0), 0u) << title;
+    EXPECT_TRUE(title.size() > 4 && title.compare(title.size() - 4, 4, ".a2l") == 0) << title;
     drawnScreenshot("describe-4-viewer");
 }
 

@@ -239,7 +239,14 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
                          seconds(120));
     ASSERT_TRUE(ui) << "the reading's messages did not reach \"A2L Messages\"\n"
                     << program.lastSeen();
-    EXPECT_EQ(textOf(*messageCell(*ui, 0, 1), "text"), "faulty-engine.a2l");
+    // The file read, or the store's copy of it once it is installed (its
+    // name and its digest): the messages of either reading are the same.
+    const auto isTheFile = [](const std::string& name) {
+        return name.rfind("faulty-engine", 0) == 0 && name.size() > 4 &&
+               name.compare(name.size() - 4, 4, ".a2l") == 0;
+    };
+    EXPECT_TRUE(isTheFile(textOf(*messageCell(*ui, 0, 1), "text")))
+        << textOf(*messageCell(*ui, 0, 1), "text");
     drawnScreenshot("describe-4-progress");
     // The file declares its identity (its module): the installation
     // succeeds, its progress closes by itself and the installations list
@@ -284,11 +291,8 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
         seconds(30));
     ASSERT_TRUE(ui) << "the double click opened no source viewer at line " << line << "\n"
                     << program.lastSeen();
-    // The messages last shown are those of the installed copy's reading
-    // (the file's name and its digest).
     const std::string title = textOf(*ui->topOfType("ParserScriptDialog"), "title");
-    EXPECT_EQ(title.rfind("faulty-engine", 0), 0u) << title;
-    EXPECT_TRUE(title.size() > 4 && title.compare(title.size() - 4, 4, ".a2l") == 0) << title;
+    EXPECT_TRUE(isTheFile(title)) << title;
     drawnScreenshot("describe-4-viewer");
 }
 

@@ -138,7 +138,10 @@ void IspPagePerformComms::showResult(EcuError code)
 void IspPagePerformComms::abortRun()
 {
     active_ = nullptr;
-    // Nothing of the chain has run past the first connection.
+    // Nothing of the chain has run past the first connection, which is over:
+    // the chain is let go, so that the mediator no longer sees a
+    // programming under way.
+    first_ = nullptr;
     rest_ = nullptr;
     if (EcuMediator* mediator = owner()->mediator())
         mediator->statusMessages().add(translate("Firmware programming aborted"),
@@ -256,6 +259,8 @@ void IspPagePerformComms::start()
         const String firmwarePath = wizard.firmwarePath();
         switch (wizard.firmware().kind) {
         case vellora::FirmwareFileInfo::Fin:
+            // The rate after programming stays unset: a definition's port
+            // records hold the protocol and its frame sizes, no baud rate.
             append(new vellora::EcuUploadFirmware(firmwarePath));
             break;
         case vellora::FirmwareFileInfo::Finx:

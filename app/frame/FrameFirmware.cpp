@@ -1,10 +1,12 @@
 #include "app/frame/FrameFirmware.h"
 
+#include "app/conversion/ConversionTemplate.h"
 #include "app/file_operations/IspWizard.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameConversion.h"
 #include "app/installation/EcuDefinitionInstall.h"
 #include "app/installation/PackageInstallHost.h"
+#include "app/installation/windows/WxConversionPrompts.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/MediatorWindows.h"
@@ -70,6 +72,19 @@ public:
                                        const vellora::EcuIdentityList& targets) override
     {
         return frame_ ? runConvertWizardFor(*frame_, parent, targets) : korr::String();
+    }
+    // The installed templates from the old calibration's definition to the
+    // new one (the user picks under `parent` when several fit), over the
+    // frame's store and the embedded definitions' key of its settings.
+    std::shared_ptr<vellora::Calibration>
+    convertByTemplate(wxWindow* parent, vellora::Calibration& old,
+                      const vellora::EcuIdentity& target) override
+    {
+        if (!frame_)
+            return nullptr;
+        WxConversionPrompts prompts(parent);
+        return convertAutomatically(old, target, prompts, store_.definitionLookup(),
+                                    &frame_->userSettings());
     }
     void refreshMainFrame() override
     {

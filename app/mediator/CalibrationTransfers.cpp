@@ -288,7 +288,10 @@ EcuTransactionPtr CalibrationTransfers::clearCalibration(ClearMode mode)
             image->setFilePath(korr::String());
     host_.setFileName(korr::String());
     frame_.refreshTitle();
-    host_.runWithProgress(transaction.get(), korr::String("Clearing calibration in ECU"));
+    // A reset to defaults hands the Ecu the image it wrote: taken in as a
+    // read's image is, it is no edit of the user's.
+    host_.runWithProgress(transaction.get(), korr::String("Clearing calibration in ECU"),
+                          [this](EcuError, EcuTransaction*) { syncAfterTransfer(); });
     return transaction;
 }
 

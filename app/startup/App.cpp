@@ -652,7 +652,7 @@ void App::loadUserSettingsAndApply()
     txcore::setArchiveExtension(ecuServices_->definitionArchiveExtension);
     installPrompts_ = std::make_unique<txcore::WxInstallPrompts>(nullptr);
     guards_->searchRunner.reset();
-    guards_->searchRunner.emplace(txcore::definitionSearchWizardRunner());
+    guards_->searchRunner.emplace(txcore::definitionSearchWizardRunner(ecuServices_));
     guards_->pickerRunner.reset();
     guards_->pickerRunner.emplace(txcore::installedEcuPickerDialogRunner());
     definitionLookup_ = std::make_unique<txcore::DefinitionLookupHook>([this] {

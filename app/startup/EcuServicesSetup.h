@@ -6,10 +6,9 @@
 // key ("ehl/cipher_key"), the definition archives' default key
 // ("ecudef/default_key"), and the external flash library's folder (the
 // seed-and-key folder, "xcp/seed_and_key_folder"). The identity filters of
-// file names also list the blank-padded forms of older definitions, and an
-// A2L file declares the identity its import gives (readA2lFileIdentities),
-// so that it can be installed. Each setting applied writes an Info line
-// "Startup: <name>". Main thread.
+// file names also list the blank-padded forms of older definitions; A2L
+// files are told by the identity an import of them gives. Each
+// setting applied writes an Info line "Startup: <name>". Main thread.
 #include "ecu/services/EcuServices.h"
 
 #include <memory>
@@ -21,10 +20,5 @@ class ISettings;
 namespace txcore {
 
 std::shared_ptr<vellora::EcuServices> makeEcuServices(const korr::ISettings& settings);
-
-// The identity the import of the A2L file at `path` gives, appended to
-// `out`; false (and an Error line in the log) when the file cannot be
-// imported or gives none. The import's messages are not shown.
-bool readA2lFileIdentities(const korr::String& path, vellora::EcuIdentityList& out);
 
 } // namespace txcore

@@ -555,6 +555,10 @@ bool EcuClearCal::transfer()
             // One change set for the whole reset.
             defaults_->retain();
             resetToDefaults(*defaults_);
+            // The unit stores its own checksums as it programs the image
+            // in: the image carries the same, so that it is what the unit
+            // holds afterwards.
+            defaults_->updateChecksums();
             defaults_->release();
         }
         id = e->writeCalibration(defaults_.get(), true);
@@ -572,9 +576,18 @@ void EcuClearCal::onCleared(EcuError code)
                 .arg(secondsText())
                 .str(),
             CommsMsgInfo);
-        if (Ecu* e = ecu())
+        if (Ecu* e = ecu()) {
+            // The unit now holds the whole defaults image: it becomes the
+            // calibration held for it, as a read's image does, so that no
+            // window goes on showing the values the unit no longer has.
+            if (toDefaults && defaults_) {
+                defaults_->keepAsBaseline();
+                e->attachCalibration(defaults_);
+            }
             e->setSynchronised(true);
+        }
     }
+    defaults_.reset();
     transferResult_ = code;
     if (!programEe())
         complete(code);

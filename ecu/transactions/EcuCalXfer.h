@@ -181,6 +181,9 @@ private:
     void onRead(EcuError code);
 };
 
+// A successful reset to defaults makes the defaults image it wrote the
+// Ecu's calibration (the unit holds the whole of it); either clear sets the
+// synchronised mark.
 class EcuClearCal : public EcuCalXfer
 {
 public:

@@ -36,10 +36,13 @@
 #include "app/file_operations/tests/LayoutFit.h"
 
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -643,6 +646,260 @@ TEST_F(IspWizardTest, AFailedConversionAbortsAndAnAutomaticRunOffersBackups)
         wizard = nullptr;
         korr::testing::pumpEvents();
     }
+}
+
+// An automatic run whose conversion failed offers the backups, and each save
+// dialog decides where the backup goes: a chosen file gets the downloaded
+// calibration, a cancelled dialog writes nothing, a file that cannot be
+// written says so (its partial file stands in the way).
+TEST_F(IspWizardTest, TheBackupSaveDialogsOfAFailedAutomaticRun)
+{
+    ispHost->failDownloadedLoad = true;
+    const String image = write("unit.fin", unitImage());
+    struct Case
+    {
+        const char* what;
+        bool chosen;
+        const char* target; // in the test folder's "backups"
+        bool written;
+        bool error;
+    };
+    const Case cases[] = {
+        {"saved", true, "saved.cal", true, false},
+        {"cancelled", false, "cancelled.cal", false, false},
+        {"cannot be written", true, "blocked.cal", false, true},
+    };
+    const std::filesystem::path backups = dir / "backups";
+    std::filesystem::create_directories(backups / "blocked.cal.part");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IspWizard& w = make();
+        vellora::IspRequest request;
+        request.firmwarePath = image;
+        request.convertCalibration = true;
+        w.startAutomatic(request);
+        const wxString target = korr::testing::pathText(backups / c.target);
+        std::vector<String> titles;
+        shown.clear();
+        answer = [&](wxDialog& dialog, const String&) {
+            auto* save = dynamic_cast<wxFileDialog*>(&dialog);
+            // The offer of backups, and every other question: yes.
+            if (!save)
+                return int(wxID_YES);
+            titles.emplace_back(save->GetMessage());
+            EXPECT_TRUE(save->HasFlag(wxFD_SAVE));
+            EXPECT_TRUE(save->HasFlag(wxFD_OVERWRITE_PROMPT));
+            if (!c.chosen)
+                return int(wxID_CANCEL);
+            // GTK's chooser gives its path only once it has shown: it is
+            // answered once it shows holding the file (set until it does).
+            save->SetPath(target);
+            wxTimer timer;
+            int tries = 0;
+            timer.Bind(wxEVT_TIMER, [save, &target, &tries](wxTimerEvent&) {
+                if (!save->IsShown() || !save->IsModal())
+                    return;
+                if (save->GetPath() == target)
+                    save->EndModal(wxID_OK);
+                else if (++tries > 200)
+                    save->EndModal(wxID_CANCEL);
+                else
+                    save->SetPath(target);
+            });
+            timer.Start(50);
+            return save->wxFileDialog::ShowModal();
+        };
+        ASSERT_TRUE(w.goNext());
+        txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+        ASSERT_TRUE(
+            korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return !titles.empty(); }));
+        korr::testing::pumpEvents();
+        // Only the downloaded calibration is held: the conversion failed.
+        EXPECT_EQ(titles, std::vector<String>{String("Save Backup of Downloaded Calibration")});
+        const String downloaded = perform.downloadedPath();
+        ASSERT_TRUE(korr::pathExists(downloaded));
+        EXPECT_EQ(std::filesystem::is_regular_file(backups / c.target), c.written);
+        if (c.written)
+            EXPECT_EQ(korr::testing::readFile(backups / c.target),
+                      korr::testing::readFile(std::filesystem::path(downloaded.toStdWString())));
+        const bool errorShown = std::any_of(shown.begin(), shown.end(), [&](const String& text) {
+            return text ==
+                   String("Failed to save calibration to \"") + String(target) + String("\"");
+        });
+        EXPECT_EQ(errorShown, c.error) << [&] {
+            std::string all;
+            for (const String& text : shown)
+                all += text.toUtf8() + " | ";
+            return all;
+        }();
+        delete wizard;
+        wizard = nullptr;
+        korr::testing::pumpEvents();
+    }
+}
+
+// Once the sequence has changed the unit, Cancel warns of the consequences
+// (the line added once, to the question asked before anything changed).
+TEST_F(IspWizardTest, CancelAfterTheUnitChangedWarnsOnce)
+{
+    IspWizard& w = make();
+    ASSERT_TRUE(choose(write("unit.fin", unitImage())));
+    w.pageSelectCal()->dontUploadRadio()->SetValue(true);
+    ASSERT_TRUE(w.goNext());
+    w.pageSelectSequence()->preClearCheck()->SetValue(true);
+    w.pageSelectSequence()->updateSteps();
+    ASSERT_TRUE(w.goNext());
+    txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return perform.ecuChanged() || perform.complete(); },
+                                         std::chrono::seconds(90)));
+    ASSERT_FALSE(perform.complete()) << "the run ended before it could be cancelled";
+    const String question =
+        String("Are you sure you wish to abort the firmware programming procedure?") +
+        String("\r\nThis is not advisable and may result in the ECU becoming unusable.");
+    for (int asked = 0; asked < 2; ++asked) {
+        shown.clear();
+        answer = [](wxDialog&, const String&) { return int(wxID_NO); };
+        ASSERT_NE(perform.activeTransaction(), nullptr);
+        EXPECT_FALSE(perform.canCancel());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], question);
+    }
+    answer = nullptr;
+    EXPECT_TRUE(
+        korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
+}
+
+// A unit of the co-processor rule ("ZR80", its co-processor on "02X10")
+// given a co-processor image before "00x35": the warning asks, Abort is the
+// answer it falls back on, and the answer decides whether the rest runs.
+class IspWizardCoProTest : public IspWizardTest
+{
+protected:
+    class Front : public ISimulatorFront
+    {
+    public:
+        explicit Front(std::shared_ptr<vellora::Vdf> vdf) : inner_(vdf) {}
+        void showAndRun(EcuSimulation& sim) override
+        {
+            inner_.showAndRun(sim);
+            const std::string version = "02X10";
+            simtest::pokeMemory(sim, simtest::kCoProAddress,
+                                simtest::Bytes(version.begin(), version.end()));
+        }
+
+    private:
+        mediatortest::SimulatorFront inner_;
+    };
+    void SetUp() override
+    {
+        unit->setName(String("ZR80"));
+        IspWizardTest::SetUp();
+        frontGuard.reset();
+        frontGuard.emplace(std::make_shared<Front>(unit));
+    }
+    // The co-processor image: its marker names it, the version comes last.
+    std::string coProImage()
+    {
+        return std::string(16, '\x5A') + "KORR FIRMWARE CoPro 00.20" + std::string(1, '\0') +
+               R"({"Name":")" + unit->identity().name() + R"(","Version":")" +
+               unit->identity().version() + R"("})" + std::string(64, '\xA5');
+    }
+};
+
+TEST_F(IspWizardCoProTest, TheWarningIsAnsweredBothWays)
+{
+    const String coPro = write("copro.bin", coProImage());
+    const String main =
+        write("unit.fin", imageFor(unit->identity().name(), unit->identity().version()));
+    struct Case
+    {
+        const char* what;
+        int reply;
+        bool runs;
+    };
+    const Case cases[] = {{"Abort", wxID_NO, false}, {"Program Anyway", wxID_YES, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IspWizard& w = make();
+        vellora::IspRequest request;
+        request.firmwarePath = coPro;
+        request.mainProcessorFirmwarePath = main;
+        w.startAutomatic(request);
+        ASSERT_TRUE(w.isBinFirmware());
+        std::vector<String> headings, texts;
+        answer = [&](wxDialog& dialog, const String&) {
+            if (auto* task = dynamic_cast<gw::TaskDialog*>(&dialog)) {
+                headings.emplace_back(task->headingLabel ? task->headingLabel->GetLabel()
+                                                         : wxString());
+                texts.emplace_back(task->textLabel ? task->textLabel->GetLabel() : wxString());
+                return c.reply;
+            }
+            return int(wxID_YES);
+        };
+        ASSERT_TRUE(w.goNext());
+        txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+        ASSERT_TRUE(korr::testing::pumpUntil(
+            [&] {
+                return !headings.empty() || perform.complete() || w.currentPage() == w.pageError();
+            },
+            std::chrono::seconds(90)));
+        ASSERT_EQ(headings,
+                  std::vector<String>{String("CoPro Version Incompatibility - Continue?")});
+        EXPECT_TRUE(texts[0].StartsWith("Programming CoPro version prior to 00x35 into ZR80"))
+            << texts[0];
+        if (c.runs) {
+            EXPECT_FALSE(mediator->isFirmwareProgrammingIdle()) << "the rest of the chain runs";
+            EXPECT_TRUE(korr::testing::pumpUntil([&] { return perform.complete(); },
+                                                 std::chrono::seconds(90)));
+            EXPECT_NE(perform.resultCode(), 8u);
+        } else {
+            korr::testing::pumpEvents();
+            EXPECT_EQ(w.currentPage(), w.pageError());
+            EXPECT_EQ(String(w.pageError()->errorLabel()->GetLabel()), mediator->errorText(8));
+            const StatusMessage* last = mediator->statusMessages().lastMessage();
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->text, String("Firmware programming aborted"));
+            EXPECT_TRUE(mediator->isFirmwareProgrammingIdle());
+        }
+        delete wizard;
+        wizard = nullptr;
+        korr::testing::pumpUntil([&] { return mediator->isFirmwareProgrammingIdle(); });
+        korr::testing::pumpEvents();
+    }
+}
+
+// The rest of the chain cannot start when the unit was lost while the
+// warning asked and its port can no longer be opened: the result page
+// shows 17.
+TEST_F(IspWizardCoProTest, ARestThatCannotStartEndsOnSeventeen)
+{
+    IspWizard& w = make();
+    vellora::IspRequest request;
+    request.firmwarePath = write("copro.bin", coProImage());
+    request.mainProcessorFirmwarePath =
+        write("unit.fin", imageFor(unit->identity().name(), unit->identity().version()));
+    w.startAutomatic(request);
+    bool asked = false;
+    answer = [&](wxDialog& dialog, const String&) {
+        if (dynamic_cast<gw::TaskDialog*>(&dialog)) {
+            asked = true;
+            mediator->closeConnectionAndWait();
+            txcore::PortSettings(host.settings).selectedType().setValue(korr::PortNone);
+        }
+        return int(wxID_YES);
+    };
+    ASSERT_TRUE(w.goNext());
+    txcore::IspPagePerformComms& perform = *w.pagePerformComms();
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return perform.complete(); }, std::chrono::seconds(90)));
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(perform.resultCode(), 17u);
+    EXPECT_EQ(w.currentPage(), w.pageError());
+    EXPECT_EQ(String(w.pageError()->errorLabel()->GetLabel()), mediator->errorText(17));
+    EXPECT_EQ(perform.activeTransaction(), nullptr);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return mediator->isFirmwareProgrammingIdle(); }));
 }
 
 // Every page at 150 %, in the light and the dark theme, pictured as the

@@ -11,6 +11,8 @@
 #include "app/frame/FrameFirmware.h"
 #include "app/frame/FramePackageInstallHost.h"
 
+#include "app/conversion/ConvTemplate.h"
+#include "app/conversion/ConversionTemplate.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockingKinds.h"
@@ -50,13 +52,16 @@
 #include "gui/grids/TreeGridAuto.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/runtime/files/Files.h"
 #include "core/runtime/files/TempFiles.h"
 #include "core/runtime/system/RegistryKey.h"
 #include "core/runtime/system/VdfEditor.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
@@ -1399,6 +1404,77 @@ TEST_F(AppMainFrameTest, TheFirmwareWizardAndTheScannerOpenFromTheirCommands)
     EXPECT_EQ(txcore::IspWizard::currentFirmwareWizard(), wizard);
     EXPECT_EQ(wizard->firmwarePath(), image);
     EXPECT_EQ(korr::String(wizard->GetTitle()), korr::String("Program Firmware - UNIT"));
+    delete wizard;
+    korr::testing::pumpEvents();
+}
+
+// The firmware wizard's calibration conversion over the frame takes the
+// installed template from the old calibration's definition to the new one;
+// for a target no template leads to it has none (and converts by name).
+TEST_F(AppMainFrameTest, TheFirmwareWizardConvertsByAnInstalledTemplate)
+{
+    const auto makeUnit = [](const char* version) {
+        auto unit = std::make_shared<vellora::Vdf>();
+        unit->setName("TPLU");
+        unit->setIdentity(vellora::EcuIdentity::legacy("TPLU", version));
+        vellora::Region* region = unit->createRegion();
+        region->setName("CAL");
+        region->setKind(0);
+        region->setPresent(true);
+        region->setRange(0x4000, 0x100);
+        vellora::Option* idle = unit->createOption();
+        idle->setName("Idle");
+        idle->setAddress(0x4000, 2);
+        idle->setDataType(7);
+        unit->finishLoading();
+        return unit;
+    };
+    const std::shared_ptr<vellora::Vdf> oldUnit = makeUnit("1.00");
+    const std::shared_ptr<vellora::Vdf> newUnit = makeUnit("2.00");
+    for (const auto& [unit, name] :
+         {std::pair{oldUnit, "old.vdf"}, std::pair{newUnit, "new.vdf"}}) {
+        const korr::String file = korr::testing::pathText(dir / name);
+        vellora::saveVdfFile(*unit, file, 35);
+        vellora::InstalledEcu(file).install(store);
+    }
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir / "roaming"));
+    const korr::DocumentsOverrideScope documents(korr::testing::pathText(dir / "docs"));
+    const korr::String folder =
+        korr::combinePath(korr::userDataFolder(), korr::String("conversion templates"));
+    korr::createDirectories(folder);
+    {
+        // The template doubles "Idle": a conversion by name would copy it.
+        txcore::ConvTemplate document(store.definitionLookup());
+        document.create(oldUnit, newUnit);
+        document.assignFunction(txcore::cvt::kOptionRecord, 0, 0, korr::String("x*2"));
+        ASSERT_TRUE(document.saveAs(korr::combinePath(folder, korr::String("TPLU 1 to 2.cvt"))));
+    }
+    auto old = std::make_shared<vellora::Calibration>(oldUnit);
+    oldUnit->optionAt(0)->setRaw(vellora::Var::ofUInt32(21), 0, old.get());
+
+    make();
+    frame->Show();
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/programFirmware")->trigger(args);
+    txcore::IspWizard* wizard = txcore::IspWizard::currentFirmwareWizard();
+    ASSERT_NE(wizard, nullptr);
+    prompts.clear();
+    const std::shared_ptr<vellora::Calibration> converted =
+        wizard->host().convertByTemplate(wizard, *old, newUnit->identity());
+    ASSERT_NE(converted, nullptr);
+    ASSERT_NE(converted->definition(), nullptr);
+    EXPECT_TRUE(
+        vellora::EcuIdentity::matches(converted->definition()->identity(), newUnit->identity()));
+    EXPECT_EQ(converted->definition()->optionAt(0)->getRaw(0, nullptr, converted.get()).toDouble(),
+              42.0);
+    EXPECT_NE(converted->notes().utf8_string().find("automatically converted using template"),
+              std::string::npos)
+        << converted->notes().utf8_string();
+    EXPECT_TRUE(prompts.empty()) << "one template fits: nobody is asked";
+
+    EXPECT_EQ(wizard->host().convertByTemplate(wizard, *old,
+                                               vellora::EcuIdentity::legacy("TPLU", "3.00")),
+              nullptr);
     delete wizard;
     korr::testing::pumpEvents();
 }

@@ -112,15 +112,16 @@ InstallEcuSearchFlow* currentInstallEcuSearchFlow()
     return currentFlow().get();
 }
 
-DefinitionSearchRunner definitionSearchWizardRunner()
+DefinitionSearchRunner definitionSearchWizardRunner(vellora::EcuServicesPtr services)
 {
     DefinitionSearchRunner runner;
     runner.isOpen = [] { return currentInstallEcuSearchFlow() != nullptr; };
-    runner.run = [](wxWindow* parent, const vellora::EcuIdentity& identity, bool skipSettings,
-                    korr::String& chosenFile) {
+    runner.run = [services](wxWindow* parent, const vellora::EcuIdentity& identity,
+                            bool skipSettings, korr::String& chosenFile) {
         // Deleted at once rather than later, so that the next request finds
         // no wizard open.
-        std::unique_ptr<InstallEcuSearchFlow> flow(new InstallEcuSearchFlow(parent));
+        std::unique_ptr<InstallEcuSearchFlow> flow(
+            new InstallEcuSearchFlow(parent, nullptr, korr::String(), services));
         int result = 0;
         if (skipSettings) {
             result = flow->runForIdentity(identity);

@@ -93,8 +93,9 @@ private:
 InstallEcuSearchFlow* currentInstallEcuSearchFlow();
 
 // The search runner of WxInstallPrompts that runs this wizard for the
-// installation flow's searches; start-up installs it through a guard of
-// DefinitionSearchRunnerHook.
-DefinitionSearchRunner definitionSearchWizardRunner();
+// installation flow's searches, reading files with `services` (the defaults
+// when null); start-up installs it through a guard of
+// DefinitionSearchRunnerHook with the program's services.
+DefinitionSearchRunner definitionSearchWizardRunner(vellora::EcuServicesPtr services = nullptr);
 
 } // namespace txcore

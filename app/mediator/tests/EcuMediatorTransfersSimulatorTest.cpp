@@ -116,4 +116,33 @@ TEST_F(EcuMediatorTransfersSimulatorTest, WrittenFileBecomesTheCalibrationItsNam
     EXPECT_EQ(dialogs.information, std::vector<korr::String>{korr::String("No Differences")});
 }
 
+TEST_F(EcuMediatorTransfersSimulatorTest, ResetToDefaultsLeavesTheCalibrationHoldingWhatTheEcuHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(connectAndRead());
+    // On line: the ECU and the PC both hold 9, the definition's default is 5.
+    ASSERT_TRUE(trim()->writeRaw(Var::ofDouble(9), SiteIndex{}, 0, mediator->ecu()));
+    trim()->setDefault(Var::ofDouble(5));
+    ASSERT_TRUE(mediator->saveCalibration(pathText(dir / "before-reset.cal")));
+    int resets = 0;
+    struct Disconnect
+    {
+        korr::SignalConnectionTemporary connection;
+        ~Disconnect() { connection.disconnect(); }
+    } held{mediator->ecu()->calibrationReset.connect([&] { ++resets; })};
+
+    dialogs.clearTicked = true;
+    dialogs.clearAnswer = korr::DialogAnswer::Yes;
+    ASSERT_TRUE(mediator->clearCalibration(ClearMode::Command));
+    ASSERT_EQ(finishLast(), 0u);
+    EXPECT_EQ(trimValue(), 5.0) << "the PC's image shows the defaults the ECU was given";
+    EXPECT_GE(resets, 1) << "the windows following the calibration are told it changed";
+    EXPECT_FALSE(mediator->isModified()) << "taking the unit's image in is no edit";
+    EXPECT_TRUE(mediator->fileName().empty());
+
+    mediator->verifyCalibration();
+    EXPECT_EQ(finishLast(), 0u);
+    EXPECT_EQ(dialogs.information, std::vector<korr::String>{korr::String("No Differences")});
+    EXPECT_TRUE(dialogs.warnings.empty());
+}
+
 } // namespace

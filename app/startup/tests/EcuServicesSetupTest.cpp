@@ -2,10 +2,11 @@
 
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/EngineHistoryLog.h"
+#include "ecu/install/DefinitionFiles.h"
 #include "ecu/install/EcuDefArchive.h"
 #include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/XcpSeedAndKeyDLL.h"
-
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,36 +54,33 @@ TEST(EcuServicesSetup, TheEntriesComeFromTheirSettings)
     EXPECT_EQ(services->flashLibraryFolder, korr::String("/opt/vendor"));
 }
 
-// An A2L file declares the identity its import gives, so that it can be
-// installed; a file that is no A2L declares none.
-TEST(EcuServicesSetup, AnA2lFileDeclaresTheIdentityOfItsModule)
+// The install search asks the services for the identity of each A2L file it
+// gathers: the program's services read it, so an A2L file serves the unit
+// that names its module and version, and no other.
+TEST(EcuServicesSetup, AnA2lFileIsToldByTheIdentityItDeclares)
 {
     const auto services = makeEcuServices(korr::Settings());
     ASSERT_TRUE(services->readA2lIdentities);
     korr::testing::TempDir dir;
-    struct Case
-    {
-        const char* what;
-        std::string text;
-        bool read;
-    };
-    const Case cases[] = {
-        {"a module", "ASAP2_VERSION 1 71\n/begin PROJECT walk \"\"\n/begin MODULE engine \"\"\n"
-                     "/end MODULE\n/end PROJECT\n",
-         true},
-        {"no project", "not an A2L file", false},
-        {"empty", "", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::filesystem::path file = dir.path() / "unit.a2l";
-        korr::testing::writeFile(file.string(), c.text);
-        vellora::EcuIdentityList ids;
-        EXPECT_EQ(services->readA2lIdentities(korr::String(file.string()), ids), c.read);
-        ASSERT_EQ(ids.size(), c.read ? 1u : 0u);
-        if (c.read) {
-            EXPECT_TRUE(ids.front().isA2lIdentity()) << ids.front().toJson();
-            EXPECT_FALSE(ids.front().name().empty()) << ids.front().toJson();
-        }
-    }
+    korr::testing::writeFile(
+        dir / "engine.a2l", "ASAP2_VERSION 1 71\n/begin PROJECT proj \"\"\n/begin MODULE mod \"\"\n"
+                            "/begin MOD_PAR \"\" VERSION \"MV1\" /end MOD_PAR\n"
+                            "/end MODULE\n/end PROJECT\n");
+    korr::testing::writeFile(dir / "letter.a2l", "Hello\n");
+    const korr::String engine = korr::testing::pathText(dir / "engine.a2l");
+    const korr::String letter = korr::testing::pathText(dir / "letter.a2l");
+
+    const vellora::EcuIdentityList found = vellora::identitiesOfFile(engine, *services);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name(), "mod");
+    EXPECT_EQ(found[0].version(), "MV1");
+    EXPECT_TRUE(vellora::identitiesOfFile(letter, *services).empty());
+
+    const auto unit = vellora::EcuIdentity::fromJson(
+        R"({"DefinitionType":"a2l","Name":"mod","ModuleVersion":"MV1"})");
+    const auto other = vellora::EcuIdentity::fromJson(
+        R"({"DefinitionType":"a2l","Name":"mod","ModuleVersion":"MV2"})");
+    EXPECT_TRUE(vellora::fileMatchesIdentity(engine, unit, *services));
+    EXPECT_FALSE(vellora::fileMatchesIdentity(engine, other, *services));
+    EXPECT_FALSE(vellora::fileMatchesIdentity(letter, unit, *services));
 }

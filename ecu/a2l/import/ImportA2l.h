@@ -15,6 +15,7 @@
 // Main thread (the caller's); locks nothing.
 #include "core/foundation/base/String.h"
 #include "ecu/a2l/import/LoaderA2L.h"
+#include "ecu/definition/EcuIdentity.h"
 
 #include <cstddef>
 #include <memory>
@@ -38,6 +39,13 @@ struct A2lImportResult
 A2lImportResult importA2lFile(const korr::String& path, const LoaderA2L::Options& options);
 A2lImportResult importA2lBuffer(const korr::String& path, const char* text, std::size_t length,
                                 const LoaderA2L::Options& options);
+
+// The identity an A2L file declares, appended to `out`: the one an import
+// of the file gives its definition (its PROJECT and first MODULE, the digest
+// of the bytes parsed), read without importing any object. False, with
+// nothing appended, for a file that cannot be read or parsed or that holds
+// no PROJECT with a MODULE; never throws.
+bool readA2lFileIdentities(const korr::String& path, EcuIdentityList& out);
 
 // The SHA-1 of bytes as 40 lower-case hexadecimal digits.
 std::string sha1Text(const void* bytes, std::size_t length);

@@ -82,8 +82,9 @@ void importInOrder(const A2L::List<T>& objects, const A2L::TokenList* tokens,
     positions.expect(nullptr, 0);
 }
 
-// The identity facts of the document.
-EcuIdentity::A2lSource identitySource(const A2L::File& file)
+} // namespace
+
+EcuIdentity::A2lSource a2lIdentitySource(const A2L::File& file)
 {
     EcuIdentity::A2lSource source;
     const A2L::PROJECT* project = file.PROJECT.object();
@@ -112,8 +113,6 @@ EcuIdentity::A2lSource identitySource(const A2L::File& file)
     }
     return source;
 }
-
-} // namespace
 
 // ---- DeleteVisitor ----
 
@@ -291,7 +290,7 @@ std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
     vdf.setEndianMode(EndianMode::LittleEndian);
     vdf.isFromA2l = true;
 
-    const EcuIdentity identity = EcuIdentity::fromA2l(path, identitySource(document), fileSha1);
+    const EcuIdentity identity = EcuIdentity::fromA2l(path, a2lIdentitySource(document), fileSha1);
     vdf.setName(loaderText(identity.name()));
     vdf.setVersion(loaderText(identity.version()));
     vdf.setIdentity(identity);

@@ -72,6 +72,7 @@
 #include "ecu/a2l/import/A2lModuleLookup.h"
 #include "ecu/a2l/import/A2lObjectReferences.h"
 #include "ecu/a2l/import/A2lSourcePositions.h"
+#include "ecu/definition/EcuIdentity.h"
 #include "ecu/values/EndianMode.h"
 
 #include <memory>
@@ -274,5 +275,10 @@ private:
     struct Importers;
     std::unique_ptr<Importers> importers_;
 };
+
+// The identity facts of a parsed document: PROJECT's name, long identifier
+// and HEADER VERSION, the first MODULE's name and long identifier and its
+// MOD_PAR's EPK, ECU, VERSION and first ADDR_EPK, each when given.
+EcuIdentity::A2lSource a2lIdentitySource(const A2L::File& file);
 
 } // namespace vellora

@@ -406,24 +406,48 @@ TEST_F(CalXferTest, VerifyWhileDisconnectedFailsWithoutConnecting)
     EXPECT_TRUE(host.removed.empty()); // no connect ran
 }
 
-TEST_F(CalXferTest, ClearToDefaultsWritesAFullImageThenProgramsEe)
+TEST(CalXferClearTest, ClearToDefaultsWritesAFullImageAndTheEcuHoldsItAfterwards)
 {
-    auto t = make<EcuClearCal>(true, 0);
-    host.runImmediately(t.get(), client.signals);
-    ASSERT_EQ(engine().count("writeCal"), 1);
-    EXPECT_EQ(engine().count("clearCal"), 0);
-    engine().script("writeCal", {Reply(0)});
-    engine().script("programControl", {Reply(0)});
-    engine().pump();
-    EXPECT_EQ(engine().count("programControl"), 1);
-    EXPECT_EQ(t->resultCode(), 0u);
-    EXPECT_TRUE(host.ecu()->synchronised());
-    EXPECT_EQ(client.only("log 0 Cleared").size(), 1u);
-
-    // The image written holds the defaults (900 in "Idle").
-    Calibration image(*definition);
-    EcuClearCal::resetToDefaults(image);
-    EXPECT_EQ(byteAt(image, 0x4000) | byteAt(image, 0x4001) << 8, 900);
+    struct Case
+    {
+        const char* name;
+        EcuError code;
+    };
+    const Case cases[] = {{"success", 0}, {"failed write", ecuerror::kWriteFailed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalXferFixture f;
+        // The PC's image holds an edit the defaults do not.
+        Calibration earlier(*f.definition);
+        const std::uint8_t edit = 0x33;
+        earlier.writeBytes(EcuDataRef{0x4000, 1, 0}, &edit, 0, 0);
+        f.host.ecu()->setCalibration(&earlier);
+        f.host.ecu()->setSynchronised(false);
+        auto t = f.make<EcuClearCal>(true, 0);
+        f.host.runImmediately(t.get(), f.client.signals);
+        ASSERT_EQ(f.engine().count("writeCal"), 1);
+        EXPECT_EQ(f.engine().count("clearCal"), 0);
+        f.engine().script("writeCal", {Reply(c.code)});
+        f.engine().script("programControl", {Reply(0)});
+        f.engine().pump();
+        EXPECT_EQ(t->resultCode(), c.code);
+        ICalibration* held = f.host.ecu()->calibration();
+        ASSERT_NE(held, nullptr);
+        if (c.code == 0) {
+            EXPECT_EQ(f.engine().count("programControl"), 1);
+            EXPECT_EQ(f.client.only("log 0 Cleared").size(), 1u);
+            // What the unit was given (900 in "Idle") is what the PC holds.
+            EXPECT_NE(held, &earlier);
+            EXPECT_EQ(byteAt(*held, 0x4000) | byteAt(*held, 0x4001) << 8, 900);
+            EXPECT_TRUE(f.host.ecu()->synchronised());
+        } else {
+            // A write that failed leaves the image the user had.
+            EXPECT_EQ(held, &earlier);
+            EXPECT_EQ(byteAt(*held, 0x4000), edit);
+            EXPECT_FALSE(f.host.ecu()->synchronised());
+        }
+        f.host.ecu()->setCalibration(nullptr);
+    }
 }
 
 TEST_F(CalXferTest, PlainClearSendsOnlyTheClearRequestAndOffersAReset)

@@ -538,6 +538,43 @@ TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)
     EXPECT_FALSE(prompts.searchFlowOpen());
 }
 
+// The runner's wizard reads files with the services it was given (the
+// program's: they tell A2L files by their identity), or the defaults.
+TEST_F(FlowFixture, TheRunnersWizardSearchesWithTheRunnersServices)
+{
+    auto services = std::make_shared<vellora::EcuServices>();
+    services->readA2lIdentities = [](const String&, vellora::EcuIdentityList& out) {
+        out.push_back(a2lIdentity("KX9"));
+        return true;
+    };
+    struct Case
+    {
+        const char* what;
+        vellora::EcuServicesPtr given;
+        vellora::EcuServicesPtr used;
+    };
+    const Case cases[] = {
+        {"given", services, services},
+        {"none", nullptr, vellora::EcuServices::defaults()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DefinitionSearchRunner runner = definitionSearchWizardRunner(c.given);
+        std::vector<vellora::EcuServicesPtr> seen;
+        const korr::gui::wx::ModalRunnerHook::Scope modal([&](wxDialog& dialog) {
+            if (auto* shown = dynamic_cast<InstallEcuSearchFlow*>(&dialog))
+                seen.push_back(shown->services());
+            return int(wxID_CANCEL);
+        });
+        String chosen;
+        EXPECT_EQ(runner.run(owner, a2lIdentity("KX9"), true, chosen), int(wxID_CANCEL));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], c.used);
+        EXPECT_TRUE(chosen.empty());
+        korr::testing::pumpEvents();
+    }
+}
+
 // The windows prompts installing into a store of the test's own.
 class StorePrompts : public WxInstallPrompts
 {

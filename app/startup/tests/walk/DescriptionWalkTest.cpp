@@ -8,14 +8,15 @@
 //   3. A click on the "Engine Speed" link: the panel explains the channel;
 //      the Back tool brings the fuel map back, Forward the channel again.
 //   4. ECU > Installations..., "Install...", a faulty A2L file typed into
-//      the file chooser: it is read and installed, its progress closing by
-//      itself, and "A2L Messages" lists the reading's messages; a double
+//      the file chooser: once read and installed (the installations list
+//      its module), "A2L Messages" lists the reading's messages; a double
 //      click on one opens the file's source viewer at its line.
 // Each step leaves a screenshot in the test's output folder.
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -238,22 +239,36 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
                          seconds(120));
     ASSERT_TRUE(ui) << "the reading's messages did not reach \"A2L Messages\"\n"
                     << program.lastSeen();
-    // The file read, or the installed copy of it (named after the file and
-    // its contents' hash), which the load after the installation reads.
-    const auto namesTheFile = [](const std::string& name) {
+    // The file read, or the store's copy of it once it is installed (its
+    // name and its digest): the messages of either reading are the same.
+    const auto isTheFile = [](const std::string& name) {
         return name.rfind("faulty-engine", 0) == 0 && name.size() > 4 &&
                name.compare(name.size() - 4, 4, ".a2l") == 0;
     };
-    EXPECT_TRUE(namesTheFile(textOf(*messageCell(*ui, 0, 1), "text")))
+    EXPECT_TRUE(isTheFile(textOf(*messageCell(*ui, 0, 1), "text")))
         << textOf(*messageCell(*ui, 0, 1), "text");
     drawnScreenshot("describe-4-progress");
-    // The file declares its identity, so the installation succeeds, its
-    // messages notwithstanding: its progress closes by itself.
-    ASSERT_TRUE(
-        program.waitFor([](const Ui& now) { return !now.topOfType("ProgressDialog"); }, seconds(60)))
-        << "the installation's progress stayed\n"
-        << program.lastSeen();
-    EXPECT_FALSE(program.ask()->shows("Installation Failed")) << program.lastSeen();
+    // The file declares its identity (its module): the installation
+    // succeeds, its progress closes by itself and the installations list
+    // the module beside the demo's definition.
+    const auto listed = [](const Ui& now) {
+        std::vector<std::string> names;
+        const JsonValue* dialog = now.topOfType("InstalledEcuDialog");
+        for (const Found& f : now.windows())
+            if (dialog && f.top == dialog &&
+                textOf(*f.window, "name") == "InstalledEcuPanel/namesGrid")
+                for (const JsonValue& cell : arrayOf(*f.window, "cells"))
+                    names.push_back(textOf(cell, "text"));
+        return names;
+    };
+    ui = program.waitFor(
+        [&](const Ui& now) {
+            const std::vector<std::string> names = listed(now);
+            return std::find(names.begin(), names.end(), "engine") != names.end();
+        },
+        seconds(60));
+    ASSERT_TRUE(ui) << "the installations do not list the A2L file's module\n"
+                    << program.lastSeen();
     ui = program.waitFor([](const Ui& now) { return messageCell(now, 0, 2) != nullptr; },
                          seconds(30));
     ASSERT_TRUE(ui) << program.lastSeen();
@@ -277,7 +292,7 @@ TEST_F(DescriptionWalkTest, aFaultyA2lFileListsItsMessagesAndOneOpensItsLine)
     ASSERT_TRUE(ui) << "the double click opened no source viewer at line " << line << "\n"
                     << program.lastSeen();
     const std::string title = textOf(*ui->topOfType("ParserScriptDialog"), "title");
-    EXPECT_TRUE(namesTheFile(title)) << title;
+    EXPECT_TRUE(isTheFile(title)) << title;
     drawnScreenshot("describe-4-viewer");
 }
 

@@ -844,4 +844,43 @@ TEST(A2lImportEntry, FileDigestIsThatOfTheBytesParsed)
         korr::ArchiveException);
 }
 
+// Reading the identity of a file gives what its import gives the definition,
+// or nothing (false) for a file with nothing to import, and never throws.
+TEST(A2lImportEntry, TheIdentityReadIsTheOneTheImportGives)
+{
+    korr::testing::TempDir dir;
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // none: the file does not exist
+        bool read;
+    };
+    const Case cases[] = {
+        {"unit.a2l",
+         inModule("/begin MEASUREMENT rpm \"\" UWORD NO_COMPU_METHOD 0 0 0 10000 "
+                  "ECU_ADDRESS 0x1000 /end MEASUREMENT"),
+         true},
+        {"letter.a2l", "Hello\nthis is a letter\n", false},
+        {"nomodule.a2l", "ASAP2_VERSION 1 71\n/begin PROJECT p \"\"\n/end PROJECT\n", false},
+        {"broken.a2l", "/begin PROJECT p \"\" /begin MODULE m \"\" /end PROJECT", false},
+        {"missing.a2l", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const korr::String path = korr::String::fromUtf8((dir / c.name).string());
+        if (std::string(c.name) != "missing.a2l")
+            korr::testing::writeFile(dir / c.name, c.bytes);
+        vellora::EcuIdentityList read{vellora::EcuIdentity()};
+        bool answered = false;
+        EXPECT_NO_THROW(answered = vellora::readA2lFileIdentities(path, read));
+        EXPECT_EQ(answered, c.read);
+        ASSERT_EQ(read.size(), c.read ? 2u : 1u) << "appended to what the list held";
+        if (!c.read)
+            continue;
+        std::shared_ptr<vellora::Vdf> vdf = vellora::importA2lFile(path, {});
+        EXPECT_EQ(read[1].toJson(), vdf->identity().toJson());
+        EXPECT_TRUE(vellora::EcuIdentity::matches(read[1], vdf->identity()));
+    }
+}
+
 } // namespace

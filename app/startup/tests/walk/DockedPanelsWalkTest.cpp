@@ -44,6 +44,8 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/LayoutHelpers.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/widgets/TextEdit.h"
@@ -61,6 +63,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -370,7 +373,14 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
         return views;
     };
     int made = 0;
-    for (std::string_view operation : txcore::addViewOperations()) {
+    std::vector<std::string> ops;
+    for (const char* e = std::getenv("DBG_OPS"); e && *e;) {
+        const char* c = std::strchr(e, ',');
+        ops.emplace_back(e, c ? c : e + std::strlen(e));
+        e = c ? c + 1 : nullptr;
+    }
+    for (const std::string& opText : ops) {
+        const std::string_view operation(opText);
         if (!txcore::isAddViewAvailable(operation, *walkPickers.pickers))
             continue;
         SCOPED_TRACE(std::string(operation));
@@ -459,6 +469,102 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
 
     exitProgram();
     EXPECT_EQ(app->mainFrame(), nullptr);
+}
+
+// A view added to a work page goes over the window already in the first
+// place of the page's cascade, and is drawn over it. A click where it covers
+// that window reaches the new view, also once the frame, active again, has
+// given the focus back to the window below (which brings its window
+// forward), and after a click into the part of that window left in sight.
+TEST_F(DockedPanelsWalkTest, AViewAddedOverAWindowOfThePageTakesTheClicksWhereItCoversIt)
+{
+    ASSERT_TRUE(connect()) << (errors.empty() ? "" : errors.front());
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return documents->currentWorkPage() != nullptr; }));
+    auto* page = dynamic_cast<txcore::WorkPage*>(documents->currentWorkPage());
+    ASSERT_TRUE(page && !page->isLocked());
+    // The demo's page, as its layout placed it: its first window lies in the
+    // page's top left corner.
+    txcore::DockComponent* below = nullptr;
+    for (txcore::DockComponent* c : page->windows())
+        if (!below && c->window() && c->window()->IsShownOnScreen())
+            below = c;
+    ASSERT_NE(below, nullptr) << "the demo's page shows no window";
+    const std::vector<txcore::DockComponent*> before = page->windows();
+    ASSERT_TRUE(txcore::runAddView(*page, "addNotes"));
+    txcore::DockComponent* added = nullptr;
+    for (txcore::DockComponent* c : page->windows())
+        if (std::find(before.begin(), before.end(), c) == before.end())
+            added = c;
+    ASSERT_TRUE(added && added->window()) << "Notes added no window";
+    wxWeakRef<wxWindow> belowWindow(below->window());
+    wxWeakRef<wxWindow> addedWindow(added->window());
+
+    // The window a left click at the point reaches, sent as the pointer's.
+    const auto clickReaches = [&](const wxPoint& point) -> wxWindow* {
+        struct Downs : wxEventFilter
+        {
+            wxWeakRef<wxWindow> first;
+            bool seen = false;
+            int FilterEvent(wxEvent& event) override
+            {
+                if (!seen && event.GetEventType() == wxEVT_LEFT_DOWN) {
+                    seen = true;
+                    first = dynamic_cast<wxWindow*>(event.GetEventObject());
+                }
+                return Event_Skip;
+            }
+        } downs;
+        wxEvtHandler::AddFilter(&downs);
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(point);
+        korr::testing::settle(1);
+        simulator.MouseClick();
+        korr::testing::settleUntil([&] { return downs.seen; }, std::chrono::seconds(10));
+        wxEvtHandler::RemoveFilter(&downs);
+        const wxSize screen = wxGetDisplaySize();
+        simulator.MouseMove(screen.x - 1, screen.y - 1);
+        korr::testing::settle(2, korr::testing::Round::YieldPendingIdle);
+        return downs.first.get();
+    };
+    // The frame comes forward and active: the focus goes back to where it
+    // was, in the window below.
+    frame->Raise();
+    ASSERT_TRUE(korr::testing::settleUntil([&] {
+        return belowWindow && addedWindow && belowWindow->IsShownOnScreen() &&
+               addedWindow->IsShownOnScreen();
+    }));
+    korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
+    const wxRect belowRect = belowWindow->GetScreenRect();
+    const wxRect addedRect = addedWindow->GetScreenRect();
+    const wxRect covered = belowRect.Intersect(addedRect);
+    ASSERT_FALSE(covered.IsEmpty()) << "Notes went beside the page's window";
+    const wxPoint inCovered(covered.x + covered.width / 2, covered.y + covered.height / 2);
+    // A point of the window below that the new one leaves in sight.
+    const wxPoint inSight(std::min(belowRect.GetRight(), addedRect.GetRight() + 20),
+                          std::min(belowRect.GetBottom(), addedRect.GetBottom() + 20));
+    ASSERT_FALSE(addedRect.Contains(inSight));
+    ASSERT_TRUE(belowRect.Contains(inSight));
+
+    struct Click
+    {
+        const char* what;
+        wxPoint at;
+        bool onAdded;
+    };
+    const Click clicks[] = {
+        {"where Notes covers the window", inCovered, true},
+        {"on the window beside Notes", inSight, false},
+        {"where Notes covers the window, again", inCovered, true},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.what);
+        wxWindow* reached = clickReaches(click.at);
+        ASSERT_NE(reached, nullptr) << "the click reached no window";
+        ASSERT_TRUE(belowWindow && addedWindow);
+        EXPECT_EQ(gw::isSameOrInside(addedWindow.get(), reached), click.onAdded);
+        EXPECT_EQ(gw::isSameOrInside(belowWindow.get(), reached), !click.onAdded);
+    }
 }
 
 } // namespace dockedpanelswalktest

@@ -7,7 +7,9 @@
 // has a command for is opened through its menu item, closed the same way
 // and opened again; then the program exits with all of them docked.
 // Nothing may crash or touch freed memory on the way (run it in the
-// sanitizer build too).
+// sanitizer build too). A view added over a window of the demo's page takes
+// the clicks where it covers that window. On a first start (light and dark)
+// Log Playback docks the log transport above the work area.
 #include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/docking/DockButton.h"
@@ -22,10 +24,12 @@
 #include "app/frame/StatusBar.h"
 #include "app/grids/GridPanels.h"
 #include "app/grids/MetaGrid2.h"
+#include "app/logging/windows/LogTransportPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/object_views/SetValuePopupWindow.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/Session.h"
+#include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/startup/App.h"
@@ -57,13 +61,14 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -103,6 +108,7 @@ protected:
     {
         const std::string prepared = home.prepare();
         ASSERT_TRUE(prepared.empty()) << prepared;
+        prepareHome(home.folder() / "data" / "KORR" / "TXv4");
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
         noSleep.emplace([](int) {});
@@ -126,6 +132,8 @@ protected:
         frame->SetSize(wxRect(display.GetTopLeft(), display.GetSize() - wxSize(8, 8)));
         korr::testing::pumpEvents();
     }
+    // What a test changes in the user data folder before the program starts.
+    virtual void prepareHome(const fs::path& /*dataFolder*/) {}
     void TearDown() override
     {
         exitProgram();
@@ -566,5 +574,68 @@ TEST_F(DockedPanelsWalkTest, AViewAddedOverAWindowOfThePageTakesTheClicksWhereIt
         EXPECT_EQ(gw::isSameOrInside(belowWindow.get(), reached), !click.onAdded);
     }
 }
+
+// The first start, light and dark: the default tool windows around the work
+// area, and Logging > Log Playback docks the log transport above the work
+// area, across its width and 300 pixels high, the work area keeping the
+// rest. A picture of the frame.
+class FirstStartWalkTest : public DockedPanelsWalkTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    // No workspace yet, and the theme the user chose.
+    void prepareHome(const fs::path& dataFolder) override
+    {
+        std::error_code error;
+        fs::remove(dataFolder / "workspace.xml", error);
+        korr::ThemeSettings(String((dataFolder / "theme.xml").string())).setDark(GetParam() != 0);
+    }
+};
+
+TEST_P(FirstStartWalkTest, LogPlaybackDocksTheTransportAboveTheWorkArea)
+{
+    for (std::string_view command : {"actions/viewSelector", "actions/viewProperties",
+                                     "actions/calibrationChecker", "actions/descriptions"}) {
+        wxWindow* panel = frame->toolPanel(command);
+        EXPECT_TRUE(panel && frame->dockArea()->findByWindow(panel)) << command;
+    }
+    wxWindow* work = frame->documentPanel();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return work->IsShownOnScreen(); }));
+    korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
+    const wxRect workBefore = work->GetScreenRect();
+    ASSERT_EQ(txcore::LogTransportPanel::instance(), nullptr);
+
+    ASSERT_TRUE(choose("actions/playbackLog"));
+    txcore::LogTransportPanel* transport = txcore::LogTransportPanel::instance();
+    ASSERT_NE(transport, nullptr) << "Log Playback showed no transport";
+    txcore::DockComponent* docked = frame->dockArea()->findByWindow(transport);
+    ASSERT_TRUE(docked && docked->window());
+    EXPECT_EQ(docked->title(), String("Log Transport"));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return transport->IsShownOnScreen(); }));
+    korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
+    const wxRect placed = docked->window()->GetScreenRect();
+    const wxRect workAfter = work->GetScreenRect();
+    const int slack = frame->FromDIP(8);
+    EXPECT_LE(std::abs(placed.GetTop() - workBefore.GetTop()), slack) << "at the work area's top";
+    EXPECT_LE(std::abs(placed.GetLeft() - workBefore.GetLeft()), slack);
+    EXPECT_LE(std::abs(placed.GetRight() - workBefore.GetRight()), slack);
+    EXPECT_LT(placed.GetBottom(), workAfter.GetTop()) << "above the work area";
+    EXPECT_LE(std::abs(placed.height - frame->FromDIP(300)), frame->FromDIP(24));
+    EXPECT_LE(std::abs(workAfter.GetBottom() - workBefore.GetBottom()), slack);
+    EXPECT_GE(workAfter.height, frame->FromDIP(150)) << "the work area keeps the rest";
+
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxBitmap picture;
+    gw::renderWindowToBitmap(frame, picture, 24);
+    const std::string name =
+        std::string("first-start-log-transport-") + (GetParam() ? "dark" : "light") + ".png";
+    EXPECT_TRUE(picture.ConvertToImage().SaveFile(korr::testing::screenshotPath(name).string(),
+                                                  wxBITMAP_TYPE_PNG));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, FirstStartWalkTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param ? "Dark" : "Light");
+                         });
 
 } // namespace dockedpanelswalktest

@@ -344,4 +344,3 @@ TEST_F(AppMainFrameDockedPanelsTest, TheLogTransportDocksAboveTheDocumentAtItsSi
 }
 
 } // namespace
-

@@ -49,10 +49,10 @@
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/LayoutHelpers.h"
-#include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
@@ -61,8 +61,8 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
-#include <wx/image.h>
 #include <wx/display.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -381,14 +381,7 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
         return views;
     };
     int made = 0;
-    std::vector<std::string> ops;
-    for (const char* e = std::getenv("DBG_OPS"); e && *e;) {
-        const char* c = std::strchr(e, ',');
-        ops.emplace_back(e, c ? c : e + std::strlen(e));
-        e = c ? c + 1 : nullptr;
-    }
-    for (const std::string& opText : ops) {
-        const std::string_view operation(opText);
+    for (std::string_view operation : txcore::addViewOperations()) {
         if (!txcore::isAddViewAvailable(operation, *walkPickers.pickers))
             continue;
         SCOPED_TRACE(std::string(operation));

@@ -82,9 +82,9 @@ public:
     PCLoggingPanel* showPcLogging(bool select);
     // The log transport, made and docked above the document on first use
     // (laid out at once: it has its size when this returns); a live one is
-    // brought out of its auto-hide strip or its tab group, and stays where
-    // it is. `select` reveals it and gives it the focus. Null without a
-    // dock area.
+    // left where it is. With `select` the panel is brought forward: out of
+    // its auto-hide strip, its tab to the front of its group. Null without
+    // a dock area.
     LogTransportPanel* showLogTransport(bool select);
     // Shows the log transport and opens the file in it.
     void playbackLogFile(const korr::String& path);

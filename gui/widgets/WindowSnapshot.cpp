@@ -143,10 +143,6 @@ void forgetEarlierReads(wxScreenDC& screen)
             calls.surfaceMarkDirty(surface);
 }
 
-// The position of each child in the platform's stacking order, topmost
-// first. Children without a native window of their own draw in their
-// parent's and so lie below every child that has one; they keep the order
-// in which they were made.
 // The place of each child that has a native window of its own in the
 // platform's stacking order (0 topmost); children without one have none.
 std::map<wxWindow*, int> stackingRanks(wxWindow* parent, const std::vector<wxWindow*>& children)
@@ -169,6 +165,10 @@ std::map<wxWindow*, int> stackingRanks(wxWindow* parent, const std::vector<wxWin
     return rank;
 }
 
+// The position of each child in the platform's stacking order, topmost
+// first. Children without a native window of their own draw in their
+// parent's and so lie below every child that has one; they keep the order
+// in which they were made.
 std::vector<wxWindow*> byStacking(wxWindow* parent, std::vector<wxWindow*> children)
 {
     const std::map<wxWindow*, int> rank = stackingRanks(parent, children);

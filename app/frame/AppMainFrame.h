@@ -543,8 +543,8 @@ public:
     void onRevertToLastWorkingLayout();
     void onDeleteWorkingLayout();
     void onViewReset();
-    // The log transport as a tab of the document panel ("Log Transport"),
-    // made on first use; null while no tab can be made (FrameLogging).
+    // The log transport ("Log Transport"), made on first use and docked
+    // above the document; null without a dock area (FrameLogging).
     LogTransportPanel* showLogTransport(bool select = true);
     // Shows the log transport and opens the file in it (also "Log Playback"
     // of the open-with choices, while this frame lives).

@@ -1,6 +1,11 @@
 #include "app/frame/FrameLogging.h"
 
 #include "app/calmodel/ModelManager.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockComponent.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowInfo.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
@@ -17,6 +22,8 @@
 #include "app/status_panes/StatePanes.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/windows/TabPage.h"
+
+#include <wx/wupdlock.h>
 
 namespace txcore {
 
@@ -76,23 +83,47 @@ void FrameLogging::onState(int state)
 
 LogTransportPanel* FrameLogging::showLogTransport(bool select)
 {
-    MainDocumentPanel* documents = host_.documentPanel();
-    if (!documents || !documents->canCreateTabs())
+    WorkspaceDockArea* area = host_.dockArea();
+    if (!area || !area->areaWindow())
         return nullptr;
-    LogTransportPanel* panel = nullptr;
-    {
-        const LogTransportPanel::CreationScope creating;
-        const bool made = LogTransportPanel::instance() == nullptr;
-        panel = LogTransportPanel::obtain(documents);
-        if (made) {
-            panel->setSession(host_.currentSession().get());
-            sessionChanged_.connect(panel,
-                                    [panel](Session* session) { panel->setSession(session); });
-        }
-        documents->addPage(korr::gui::wx::TabPage::ofWindow(panel),
-                           korr::translate("Log Transport"), korr::gui::wx::loadIcon("play.png"),
-                           select);
+    const LogTransportPanel::CreationScope creating;
+    if (LogTransportPanel* live = LogTransportPanel::instance()) {
+        // Shown again: out of its strip or to the front of its group, and
+        // left where the user put it.
+        if (select)
+            (void)area->showWindow(live, true);
+        return live;
     }
+    LogTransportPanel* panel = LogTransportPanel::obtain(area->areaWindow());
+    panel->setSession(host_.currentSession().get());
+    sessionChanged_.connect(panel, [panel](Session* session) { panel->setSession(session); });
+
+    // Above the document, 300 pixels high; above everything when the
+    // document is not docked.
+    MainDocumentPanel* documents = host_.documentPanel();
+    DockComponent* workArea = documents ? area->findByWindow(documents) : nullptr;
+    // The height goes in as the tab's best size: a new pane beside the
+    // document takes its best length.
+    const wxSize size(panel->GetBestSize().x, parent_.FromDIP(300));
+    DockComponentPtr docked(new DockedWindow(
+        new DockedWindowInfo(panel, korr::translate("Log Transport"),
+                             korr::gui::wx::loadIcon("play.png"), 0, size.x, size.y)));
+    docked->setRect(0, 0, size.x, size.y, DockLayoutMode::Layout);
+    bool added = false;
+    {
+        const wxWindowUpdateLocker frozen(area);
+        added = area->add(docked.get(), int(DockPosition::Above), workArea) ||
+                (workArea && area->add(docked.get(), int(DockPosition::Above), nullptr));
+    }
+    if (!added) {
+        panel->Destroy();
+        return nullptr;
+    }
+    // The docking laid the area out: the panel has its size now, before a
+    // log opened in it lays its lanes out.
+    host_.updateTitle();
+    if (select)
+        (void)area->showWindow(panel, true);
     return panel;
 }
 

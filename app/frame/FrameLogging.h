@@ -1,8 +1,10 @@
 #pragma once
-// FrameLogging: the main frame's part of logging. The PC logging page and
-// the log transport live in tabs of the document panel ("PC Logging", "Log
-// Transport"), each made on first use, given the current session (and the
-// mediator's status lines) and following the frame's sessions. The state
+// FrameLogging: the main frame's part of logging. The PC logging page lives
+// in a tab of the document panel ("PC Logging"), the log transport in a
+// docked tool window of the workspace above the document ("Log Transport",
+// 300 pixels high at 96 DPI); each is made on first use, given the current
+// session (and the mediator's status lines) and follows the frame's
+// sessions. The state
 // every PC logging page announces reaches the frame's signal while the part
 // follows it; the status bar's pane and the commands' states follow each
 // change until the frame is torn down. The logging commands are bound to the
@@ -13,8 +15,9 @@
 // The frame owns it and forwards showPcLogging, showLogTransport and
 // playbackLogFile to it. What it works with comes in its Context: the window
 // its dialogs open over, the frame's session and PC logging state signals and
-// its Host, through which it reaches the document panel, the session, the
-// mediator, the status bar and the commands' states. Main thread only.
+// its Host, through which it reaches the document panel, the workspace's
+// dock area, the session, the mediator, the status bar, the frame's title
+// and the commands' states. Main thread only.
 #include "app/logging/windows/PCLoggingStateHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -38,6 +41,7 @@ class MediatorWindows;
 class PCLoggingPanel;
 class Session;
 class StatusBar;
+class WorkspaceDockArea;
 
 class FrameLogging : public korr::GuardedObject
 {
@@ -53,6 +57,10 @@ public:
         virtual EcuMediator* mediator() = 0;
         virtual StatusBar* statusBar() = 0;
         virtual void refreshCommandStates() = 0;
+        // The workspace's dock area, or null; the frame's title and current
+        // page brought up to date.
+        virtual WorkspaceDockArea* dockArea() = 0;
+        virtual void updateTitle() = 0;
     };
 
     // What the logging part works with; each referred object outlives it.
@@ -72,8 +80,11 @@ public:
     // The PC logging page as a tab, made on first use; null while no tab can
     // be made.
     PCLoggingPanel* showPcLogging(bool select);
-    // The log transport as a tab, made on first use; null while no tab can
-    // be made.
+    // The log transport, made and docked above the document on first use
+    // (laid out at once: it has its size when this returns); a live one is
+    // left where it is. With `select` the panel is brought forward: out of
+    // its auto-hide strip, its tab to the front of its group. Null without
+    // a dock area.
     LogTransportPanel* showLogTransport(bool select);
     // Shows the log transport and opens the file in it.
     void playbackLogFile(const korr::String& path);

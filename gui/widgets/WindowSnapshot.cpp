@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -142,11 +143,9 @@ void forgetEarlierReads(wxScreenDC& screen)
             calls.surfaceMarkDirty(surface);
 }
 
-// The position of each child in the platform's stacking order, topmost
-// first. Children without a native window of their own draw in their
-// parent's and so lie below every child that has one; they keep the order
-// in which they were made.
-std::vector<wxWindow*> byStacking(wxWindow* parent, std::vector<wxWindow*> children)
+// The place of each child that has a native window of its own in the
+// platform's stacking order (0 topmost); children without one have none.
+std::map<wxWindow*, int> stackingRanks(wxWindow* parent, const std::vector<wxWindow*>& children)
 {
     const NativeCalls& calls = nativeCalls();
     std::map<wxWindow*, int> rank;
@@ -163,6 +162,16 @@ std::vector<wxWindow*> byStacking(wxWindow* parent, std::vector<wxWindow*> child
                 rank[child] = it->second;
         }
     }
+    return rank;
+}
+
+// The position of each child in the platform's stacking order, topmost
+// first. Children without a native window of their own draw in their
+// parent's and so lie below every child that has one; they keep the order
+// in which they were made.
+std::vector<wxWindow*> byStacking(wxWindow* parent, std::vector<wxWindow*> children)
+{
+    const std::map<wxWindow*, int> rank = stackingRanks(parent, children);
     // Without a rank: below the ranked ones, the one made last topmost.
     std::vector<wxWindow*> result = children;
     std::stable_sort(result.begin(), result.end(), [&](wxWindow* a, wxWindow* b) {
@@ -467,6 +476,32 @@ std::vector<wxWindow*> childrenInStackingOrder(wxWindow* parent)
         if (!child->IsTopLevel())
             children.push_back(child);
     return byStacking(parent, std::move(children));
+}
+
+void stackChildrenAsDrawn(wxWindow* parent)
+{
+    if (!parent)
+        return;
+    std::vector<wxWindow*> children;
+    for (wxWindow* child : parent->GetChildren())
+        if (!child->IsTopLevel() && !child->IsBeingDeleted())
+            children.push_back(child);
+    const std::map<wxWindow*, int> rank = stackingRanks(parent, children);
+    // In order already: each ranked child lies above the ranked ones before
+    // it in the list.
+    int above = std::numeric_limits<int>::max();
+    bool ordered = true;
+    for (wxWindow* child : children)
+        if (const auto it = rank.find(child); it != rank.end()) {
+            ordered = ordered && it->second < above;
+            above = it->second;
+        }
+    if (ordered)
+        return;
+    // Each raised in turn: the last of the list ends on top.
+    for (wxWindow* child : children)
+        if (rank.contains(child))
+            child->Raise();
 }
 
 } // namespace korr::gui::wx

@@ -65,6 +65,15 @@ bool layoutPending(wxWindow* window);
 // own below those with one, the one made last topmost).
 std::vector<wxWindow*> childrenInStackingOrder(wxWindow* parent);
 
+// Stacks the native windows of the parent's children (not top-level ones) in
+// the order of the parent's child list, the last on top. The toolkit draws
+// the children of a window in that order whatever their stacking, while a
+// click goes to the native window on top: a child raised above one that came
+// after it (wxWindow::Raise) still shows below it, yet takes the clicks where
+// the other covers it. Does nothing when the stacking already follows the
+// list (or cannot be read).
+void stackChildrenAsDrawn(wxWindow* parent);
+
 // Renders the window into `target`, the window's origin at (0, 0), as
 // renderWindowToBitmap draws it.
 void renderWindowToDc(wxWindow* window, wxDC& target, int depth = 32);

@@ -15,6 +15,7 @@
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/LayoutHelpers.h"
+#include "gui/widgets/WindowSnapshot.h"
 
 #include <wx/app.h>
 #include <wx/sizer.h>
@@ -1226,7 +1227,11 @@ void DockedWindow::raise()
     wxWindow* p = panelWindow();
     if (!p)
         return;
-    p->Raise();
+    // Siblings are drawn in the order they came to their parent; raising the
+    // panel's own native window above one that came later would leave it
+    // drawn below that window yet taking the clicks where that window covers
+    // it. The clicks follow the drawing instead.
+    korr::gui::wx::stackChildrenAsDrawn(p->GetParent());
     if (DockArea* a = area())
         a->raiseOverlays();
 }

@@ -234,10 +234,16 @@ TEST_F(PlacedArea, DockedWindowsShowOnTheHostAndHitTestsFindTheTopOne)
     EXPECT_EQ(a->window()->GetPosition(), wxPoint(40, 60));
     ASSERT_TRUE(a->contains(60, 80));
     ASSERT_TRUE(b->contains(60, 80));
-    // b was raised last when it was dropped.
+    // b came last: it is drawn over a, and stays the one on top when a is
+    // raised (the clicks follow the drawing).
     EXPECT_EQ(area->hitTest(60, 80, nullptr), b.get());
     a->raise();
+    EXPECT_EQ(area->hitTest(60, 80, nullptr), b.get());
+    // A raise of a's native window alone, and a's raise puts b back on top.
+    a->window()->Raise();
     EXPECT_EQ(area->hitTest(60, 80, nullptr), a.get());
+    a->raise();
+    EXPECT_EQ(area->hitTest(60, 80, nullptr), b.get());
     area->clear();
 }
 

@@ -1,8 +1,10 @@
 // The workspace's panels in the real main frame: the status pane takes the
 // status messages and comes out for errors, the calibration notes go into
-// the saved file, the layout hierarchy starts at the focused window, and a
-// reset of the workspace docks the default tool windows.
+// the saved file, the layout hierarchy starts at the focused window, a
+// reset of the workspace docks the default tool windows, and the log
+// transport docks above the document.
 #include "app/docking/DockAutoHideStrip.h"
+#include "app/docking/DockedWindowPanel.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockComponent.h"
@@ -10,6 +12,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
+#include "app/logging/windows/LogTransportPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/StatusMessageModel.h"
 #include "app/settings/UserSettings.h"
@@ -252,5 +255,92 @@ TEST_F(AppMainFrameWorkspacePanelsTest, AFirstStartDocksTheDefaultToolWindows)
     EXPECT_TRUE(prompts.empty()) << prompts.front();
 }
 
-} // namespace
+// The log transport, asked for on a first start's workspace: docked above
+// the document across its whole width, 300 pixels high less its caption, and
+// at that size when the command returns (the export that opens a log in it
+// lays the log's lanes out at once). Asked again, it stays where it is, and
+// comes out of its strip when hidden there.
+class AppMainFrameDockedPanelsTest : public AppMainFrameWorkspacePanelsTest
+{
+protected:
+    // The docked windows' chrome, as start-up installs it: their panels
+    // size the views they hold.
+    AppMainFrameDockedPanelsTest() { txcore::installDockedWindowChrome(services.dockHooks); }
+};
 
+TEST_F(AppMainFrameDockedPanelsTest, TheLogTransportDocksAboveTheDocumentAtItsSizeAtOnce)
+{
+    std::error_code error;
+    std::filesystem::remove(AppMainFrame::workspaceFilePath().toUtf8(), error);
+    // The first start's size.
+    frame->SetSize(frame->FromDIP(wxSize(1280, 800)));
+    frame->loadWorkspace();
+    korr::testing::pumpEvents();
+    txcore::WorkspaceDockArea* area = frame->dockArea();
+    wxWindow* document = frame->documentPanel();
+    // Where a window lies in the area, as the toolkit has just been told.
+    const auto inArea = [area](wxWindow* window) {
+        wxRect rect(window->GetPosition(), window->GetSize());
+        for (wxWindow* up = window->GetParent(); up && up != area; up = up->GetParent())
+            rect.Offset(up->GetPosition() + up->GetClientAreaOrigin());
+        return rect;
+    };
+    const wxRect workBefore = inArea(document);
+    ASSERT_EQ(txcore::LogTransportPanel::instance(), nullptr);
+
+    trigger("actions/playbackLog");
+    txcore::LogTransportPanel* transport = txcore::LogTransportPanel::instance();
+    ASSERT_NE(transport, nullptr);
+    txcore::DockComponent* docked = dockedOf(transport);
+    ASSERT_NE(docked, nullptr);
+    EXPECT_EQ(docked->title(), String("Log Transport"));
+    EXPECT_NE(dockedOf(document), docked) << "a tab beside the document";
+    {
+        SCOPED_TRACE("at once");
+        const wxRect placed = inArea(transport);
+        const wxRect work = inArea(document);
+        const int slack = frame->FromDIP(8);
+        EXPECT_LE(std::abs(placed.GetLeft() - workBefore.GetLeft()), slack);
+        EXPECT_LE(std::abs(placed.GetRight() - workBefore.GetRight()), slack);
+        EXPECT_LE(placed.GetBottom(), work.GetTop());
+        EXPECT_LE(std::abs(placed.GetTop() - workBefore.GetTop()), frame->FromDIP(40))
+            << "its caption above it";
+        EXPECT_GE(placed.height, frame->FromDIP(240));
+        EXPECT_LE(placed.height, frame->FromDIP(300));
+        EXPECT_LE(std::abs(work.GetBottom() - workBefore.GetBottom()), slack)
+            << "the document keeps the rest";
+        EXPECT_TRUE(transport->IsShown());
+    }
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    const wxRect settled = inArea(transport);
+    EXPECT_GE(settled.height, frame->FromDIP(240));
+
+    // Asked again: the same panel in the same place.
+    trigger("actions/playbackLog");
+    EXPECT_EQ(txcore::LogTransportPanel::instance(), transport);
+    EXPECT_EQ(dockedOf(transport), docked);
+    EXPECT_EQ(inArea(transport), settled);
+
+    // Hidden in its strip, the command brings it out.
+    ASSERT_TRUE(frame->dockArea()->setAutoHidden(docked, true, txcore::DockState::Docked));
+    frame->dockArea()->hideFlyout(false);
+    korr::testing::pumpEvents();
+    ASSERT_TRUE(inStrip(transport));
+    trigger("actions/playbackLog");
+    EXPECT_NE(frame->dockArea()->flyout(), nullptr);
+    EXPECT_TRUE(transport->IsShownOnScreen());
+    EXPECT_EQ(txcore::LogTransportPanel::instance(), transport);
+
+    // After a reset of the workspace the command docks it again.
+    answers = {wxID_YES};
+    trigger("actions/viewReset");
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    trigger("actions/playbackLog");
+    ASSERT_NE(txcore::LogTransportPanel::instance(), nullptr);
+    EXPECT_NE(dockedOf(txcore::LogTransportPanel::instance()), nullptr);
+    EXPECT_TRUE(txcore::LogTransportPanel::instance()->IsShownOnScreen());
+}
+
+} // namespace

@@ -1,8 +1,8 @@
 // The frame's logging part on its own: the states the PC logging pages
 // announce reach the frame's signal, the status bar's pane and the command
 // states only while the part follows them (a page destroyed during the
-// tear-down says it stopped, and nothing of the frame may hear it), and the
-// logging tabs need a document panel that can take tabs.
+// tear-down says it stopped, and nothing of the frame may hear it), the PC
+// logging tab needs a document panel and the log transport a dock area.
 #include "app/frame/FrameLogging.h"
 #include "app/frame/StatusBar.h"
 #include "app/logging/windows/PCLoggingStateHook.h"
@@ -28,6 +28,8 @@ public:
     EcuMediator* mediator() override { return nullptr; }
     txcore::StatusBar* statusBar() override { return bar; }
     void refreshCommandStates() override { ++refreshes; }
+    txcore::WorkspaceDockArea* dockArea() override { return nullptr; }
+    void updateTitle() override {}
 
     txcore::StatusBar* bar = nullptr;
     int refreshes = 0;
@@ -102,7 +104,7 @@ TEST_F(FrameLoggingTest, TheStatesReachTheFrameOnlyWhileFollowed)
     EXPECT_FALSE(txcore::PCLoggingStateHook::get());
 }
 
-TEST_F(FrameLoggingTest, NoTabWithoutADocumentPanel)
+TEST_F(FrameLoggingTest, NoPageWithoutADocumentPanelOrADockArea)
 {
     FrameLogging logging({*window, sessionChanged, signalled, host});
     EXPECT_EQ(logging.showPcLogging(true), nullptr);

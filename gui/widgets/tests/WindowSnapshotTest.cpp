@@ -106,6 +106,21 @@ TEST_F(Snapshot, ChildrenInStackingOrder)
     EXPECT_EQ(at(image, 65, 65), *wxBLUE);
 }
 
+// Children stacked as they are drawn: one raised above those made after it
+// goes back below them, in the order of the child list.
+TEST_F(Snapshot, ChildrenAreStackedInTheOrderOfTheirList)
+{
+    auto* green = new Swatch(root_, *wxGREEN, wxRect(10, 10, 40, 40));
+    auto* blue = new Swatch(root_, *wxBLUE, wxRect(30, 30, 40, 40));
+    auto* red = new Swatch(root_, *wxRED, wxRect(50, 50, 40, 40));
+    show();
+    green->Raise();
+    korr::testing::pumpEvents();
+    ASSERT_EQ(childrenInStackingOrder(root_), (std::vector<wxWindow*>{green, red, blue}));
+    stackChildrenAsDrawn(root_);
+    EXPECT_EQ(childrenInStackingOrder(root_), (std::vector<wxWindow*>{red, blue, green}));
+}
+
 TEST_F(Snapshot, ChildrenAreClippedToTheirParents)
 {
     auto* parent = new Swatch(root_, *wxBLUE, wxRect(10, 10, 50, 50));

@@ -19,8 +19,10 @@
 #include "app/analysis_views/windows/LogViewPanel.h"
 #include "app/analysis_views/windows/Ruler.h"
 #include "app/calibration_tools/CalBrowser.h"
+#include "app/docking/DockedWindowPanel.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockComponent.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/file_browser/FileBrowserPanel.h"
 #include "app/frame/AppActions.h"
@@ -895,6 +897,11 @@ TEST_F(MainFrameWalkTest, ThePcLogExportedToStfPlaysInTheLogTransportsView)
     lumo::LogContextImpl program(lumo::makeAnalysisServices());
     const lumo::LogViewContextHook::Scope programContext(&program);
     txcore::storeExportAfterLogging(true);
+    // The docked windows' chrome, as start-up installs it: the transport's
+    // window sizes the panel it holds.
+    closeFrame();
+    txcore::installDockedWindowChrome(services.dockHooks);
+    makeFrame();
 
     frame->SetSize(wxSize(1100, 700));
     ASSERT_TRUE(connectByToolBar());
@@ -935,7 +942,8 @@ TEST_F(MainFrameWalkTest, ThePcLogExportedToStfPlaysInTheLogTransportsView)
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return exportDialog() != nullptr; }));
 
     // Export with "Open in: Log Playback": the progress closes and the STF
-    // opens in the log transport, a tab of its own.
+    // opens in the log transport, docked above the document at its size
+    // from the start.
     txcore::PCLoggingExportDialog* exporting = exportDialog();
     const String stf = korr::testing::pathText(dir / "play.stf");
     exporting->openInCheck()->SetValue(true);
@@ -944,14 +952,33 @@ TEST_F(MainFrameWalkTest, ThePcLogExportedToStfPlaysInTheLogTransportsView)
     exporting->openInChoice()->SetSelection(playback);
     exporting->outputEdit()->setValue(stf);
     exporting->onOk();
-    ASSERT_TRUE(korr::testing::pumpUntil([] { return txcore::LogTransportPanel::instance(); },
-                                         std::chrono::seconds(60)));
+    wxSize madeAt;
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            if (txcore::LogTransportPanel* made = txcore::LogTransportPanel::instance();
+                made && madeAt == wxSize())
+                madeAt = made->GetSize();
+            return txcore::LogTransportPanel::instance() != nullptr;
+        },
+        std::chrono::seconds(60)));
     txcore::LogTransportPanel* transport = txcore::LogTransportPanel::instance();
+    EXPECT_GT(madeAt.y, frame->FromDIP(200)) << "the transport's first height";
     ASSERT_TRUE(korr::testing::pumpUntil(
         [&] { return transport->logFile() != nullptr && transport->currentLogPath() == stf; },
         std::chrono::seconds(30)));
-    const std::vector<std::string> tabs = titles();
-    EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Log Transport"), tabs.end());
+    {
+        const std::vector<std::string> tabs = titles();
+        EXPECT_EQ(std::find(tabs.begin(), tabs.end(), "Log Transport"), tabs.end());
+        txcore::DockComponent* docked = frame->dockArea()->findByWindow(transport);
+        ASSERT_NE(docked, nullptr);
+        EXPECT_EQ(docked->title(), String("Log Transport"));
+        const wxRect placed = transport->GetScreenRect();
+        const wxRect work = frame->documentPanel()->GetScreenRect();
+        EXPECT_LE(placed.GetBottom(), work.GetTop()) << "above the document";
+        EXPECT_LE(std::abs(placed.GetLeft() - work.GetLeft()), frame->FromDIP(8));
+        EXPECT_LE(std::abs(placed.GetRight() - work.GetRight()), frame->FromDIP(8));
+        EXPECT_TRUE(transport->IsShownOnScreen());
+    }
     // The STF's "trim" samples (its ticks before the first logged sample
     // carry 0, the logged value after).
     std::vector<std::uint8_t> exported;

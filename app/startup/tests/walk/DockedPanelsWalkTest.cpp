@@ -7,7 +7,9 @@
 // has a command for is opened through its menu item, closed the same way
 // and opened again; then the program exits with all of them docked.
 // Nothing may crash or touch freed memory on the way (run it in the
-// sanitizer build too).
+// sanitizer build too). A view added over a window of the demo's page takes
+// the clicks where it covers that window. On a first start (light and dark)
+// Log Playback docks the log transport above the work area.
 #include "app/calibration_tools/UserScalarConfigDialog.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/docking/DockButton.h"
@@ -22,10 +24,12 @@
 #include "app/frame/StatusBar.h"
 #include "app/grids/GridPanels.h"
 #include "app/grids/MetaGrid2.h"
+#include "app/logging/windows/LogTransportPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/object_views/SetValuePopupWindow.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/Session.h"
+#include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/startup/App.h"
@@ -44,9 +48,11 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/LayoutHelpers.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
@@ -56,10 +62,12 @@
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -100,6 +108,7 @@ protected:
     {
         const std::string prepared = home.prepare();
         ASSERT_TRUE(prepared.empty()) << prepared;
+        prepareHome(home.folder() / "data" / "KORR" / "TXv4");
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
         noSleep.emplace([](int) {});
@@ -123,6 +132,8 @@ protected:
         frame->SetSize(wxRect(display.GetTopLeft(), display.GetSize() - wxSize(8, 8)));
         korr::testing::pumpEvents();
     }
+    // What a test changes in the user data folder before the program starts.
+    virtual void prepareHome(const fs::path& /*dataFolder*/) {}
     void TearDown() override
     {
         exitProgram();
@@ -460,5 +471,164 @@ TEST_F(DockedPanelsWalkTest, TheDemosWindowsOpenCloseAndStayDockedThroughTheExit
     exitProgram();
     EXPECT_EQ(app->mainFrame(), nullptr);
 }
+
+// A view added to a work page goes over the window already in the first
+// place of the page's cascade, and is drawn over it. A click where it covers
+// that window reaches the new view, also once the frame, active again, has
+// given the focus back to the window below (which brings its window
+// forward), and after a click into the part of that window left in sight.
+TEST_F(DockedPanelsWalkTest, AViewAddedOverAWindowOfThePageTakesTheClicksWhereItCoversIt)
+{
+    ASSERT_TRUE(connect()) << (errors.empty() ? "" : errors.front());
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return documents->currentWorkPage() != nullptr; }));
+    auto* page = dynamic_cast<txcore::WorkPage*>(documents->currentWorkPage());
+    ASSERT_TRUE(page && !page->isLocked());
+    // The demo's page, as its layout placed it: its first window lies in the
+    // page's top left corner.
+    txcore::DockComponent* below = nullptr;
+    for (txcore::DockComponent* c : page->windows())
+        if (!below && c->window() && c->window()->IsShownOnScreen())
+            below = c;
+    ASSERT_NE(below, nullptr) << "the demo's page shows no window";
+    const std::vector<txcore::DockComponent*> before = page->windows();
+    ASSERT_TRUE(txcore::runAddView(*page, "addNotes"));
+    txcore::DockComponent* added = nullptr;
+    for (txcore::DockComponent* c : page->windows())
+        if (std::find(before.begin(), before.end(), c) == before.end())
+            added = c;
+    ASSERT_TRUE(added && added->window()) << "Notes added no window";
+    wxWeakRef<wxWindow> belowWindow(below->window());
+    wxWeakRef<wxWindow> addedWindow(added->window());
+
+    // The window a left click at the point reaches, sent as the pointer's.
+    const auto clickReaches = [&](const wxPoint& point) -> wxWindow* {
+        struct Downs : wxEventFilter
+        {
+            wxWeakRef<wxWindow> first;
+            bool seen = false;
+            int FilterEvent(wxEvent& event) override
+            {
+                if (!seen && event.GetEventType() == wxEVT_LEFT_DOWN) {
+                    seen = true;
+                    first = dynamic_cast<wxWindow*>(event.GetEventObject());
+                }
+                return Event_Skip;
+            }
+        } downs;
+        wxEvtHandler::AddFilter(&downs);
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(point);
+        korr::testing::settle(1);
+        simulator.MouseClick();
+        korr::testing::settleUntil([&] { return downs.seen; }, std::chrono::seconds(10));
+        wxEvtHandler::RemoveFilter(&downs);
+        const wxSize screen = wxGetDisplaySize();
+        simulator.MouseMove(screen.x - 1, screen.y - 1);
+        korr::testing::settle(2, korr::testing::Round::YieldPendingIdle);
+        return downs.first.get();
+    };
+    // The frame comes forward and active: the focus goes back to where it
+    // was, in the window below.
+    frame->Raise();
+    ASSERT_TRUE(korr::testing::settleUntil([&] {
+        return belowWindow && addedWindow && belowWindow->IsShownOnScreen() &&
+               addedWindow->IsShownOnScreen();
+    }));
+    korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
+    const wxRect belowRect = belowWindow->GetScreenRect();
+    const wxRect addedRect = addedWindow->GetScreenRect();
+    const wxRect covered = belowRect.Intersect(addedRect);
+    ASSERT_FALSE(covered.IsEmpty()) << "Notes went beside the page's window";
+    const wxPoint inCovered(covered.x + covered.width / 2, covered.y + covered.height / 2);
+    // A point of the window below that the new one leaves in sight.
+    const wxPoint inSight(std::min(belowRect.GetRight(), addedRect.GetRight() + 20),
+                          std::min(belowRect.GetBottom(), addedRect.GetBottom() + 20));
+    ASSERT_FALSE(addedRect.Contains(inSight));
+    ASSERT_TRUE(belowRect.Contains(inSight));
+
+    struct Click
+    {
+        const char* what;
+        wxPoint at;
+        bool onAdded;
+    };
+    const Click clicks[] = {
+        {"where Notes covers the window", inCovered, true},
+        {"on the window beside Notes", inSight, false},
+        {"where Notes covers the window, again", inCovered, true},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.what);
+        wxWindow* reached = clickReaches(click.at);
+        ASSERT_NE(reached, nullptr) << "the click reached no window";
+        ASSERT_TRUE(belowWindow && addedWindow);
+        EXPECT_EQ(gw::isSameOrInside(addedWindow.get(), reached), click.onAdded);
+        EXPECT_EQ(gw::isSameOrInside(belowWindow.get(), reached), !click.onAdded);
+    }
+}
+
+// The first start, light and dark: the default tool windows around the work
+// area, and Logging > Log Playback docks the log transport above the work
+// area, across its width and 300 pixels high, the work area keeping the
+// rest. A picture of the frame.
+class FirstStartWalkTest : public DockedPanelsWalkTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    // No workspace yet, and the theme the user chose.
+    void prepareHome(const fs::path& dataFolder) override
+    {
+        std::error_code error;
+        fs::remove(dataFolder / "workspace.xml", error);
+        korr::ThemeSettings(String((dataFolder / "theme.xml").string())).setDark(GetParam() != 0);
+    }
+};
+
+TEST_P(FirstStartWalkTest, LogPlaybackDocksTheTransportAboveTheWorkArea)
+{
+    for (std::string_view command : {"actions/viewSelector", "actions/viewProperties",
+                                     "actions/calibrationChecker", "actions/descriptions"}) {
+        wxWindow* panel = frame->toolPanel(command);
+        EXPECT_TRUE(panel && frame->dockArea()->findByWindow(panel)) << command;
+    }
+    wxWindow* work = frame->documentPanel();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return work->IsShownOnScreen(); }));
+    korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
+    const wxRect workBefore = work->GetScreenRect();
+    ASSERT_EQ(txcore::LogTransportPanel::instance(), nullptr);
+
+    ASSERT_TRUE(choose("actions/playbackLog"));
+    txcore::LogTransportPanel* transport = txcore::LogTransportPanel::instance();
+    ASSERT_NE(transport, nullptr) << "Log Playback showed no transport";
+    txcore::DockComponent* docked = frame->dockArea()->findByWindow(transport);
+    ASSERT_TRUE(docked && docked->window());
+    EXPECT_EQ(docked->title(), String("Log Transport"));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return transport->IsShownOnScreen(); }));
+    korr::testing::settle(3, korr::testing::Round::YieldPendingIdle);
+    const wxRect placed = docked->window()->GetScreenRect();
+    const wxRect workAfter = work->GetScreenRect();
+    const int slack = frame->FromDIP(8);
+    EXPECT_LE(std::abs(placed.GetTop() - workBefore.GetTop()), slack) << "at the work area's top";
+    EXPECT_LE(std::abs(placed.GetLeft() - workBefore.GetLeft()), slack);
+    EXPECT_LE(std::abs(placed.GetRight() - workBefore.GetRight()), slack);
+    EXPECT_LT(placed.GetBottom(), workAfter.GetTop()) << "above the work area";
+    EXPECT_LE(std::abs(placed.height - frame->FromDIP(300)), frame->FromDIP(24));
+    EXPECT_LE(std::abs(workAfter.GetBottom() - workBefore.GetBottom()), slack);
+    EXPECT_GE(workAfter.height, frame->FromDIP(150)) << "the work area keeps the rest";
+
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxBitmap picture;
+    gw::renderWindowToBitmap(frame, picture, 24);
+    const std::string name =
+        std::string("first-start-log-transport-") + (GetParam() ? "dark" : "light") + ".png";
+    EXPECT_TRUE(picture.ConvertToImage().SaveFile(korr::testing::screenshotPath(name).string(),
+                                                  wxBITMAP_TYPE_PNG));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, FirstStartWalkTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param ? "Dark" : "Light");
+                         });
 
 } // namespace dockedpanelswalktest

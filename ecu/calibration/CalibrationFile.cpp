@@ -3,12 +3,34 @@
 #include "core/foundation/base/Exception.h"
 #include "platform/zephrin5/Zephrin5.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vellora {
 
 using namespace calfile;
+
+namespace {
+
+// An open file, closed at the end of its scope.
+struct ClosingDescriptor
+{
+    explicit ClosingDescriptor(int descriptor) : fd(descriptor) {}
+    ClosingDescriptor(const ClosingDescriptor&) = delete;
+    ClosingDescriptor& operator=(const ClosingDescriptor&) = delete;
+    ~ClosingDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    const int fd;
+};
+
+} // namespace
 
 CalibrationFile::CalibrationFile() = default;
 
@@ -21,28 +43,39 @@ CalibrationFile::~CalibrationFile()
 void CalibrationFile::open(const korr::String& path)
 {
     path_ = path;
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    if (!in)
+    // One descriptor serves the recognition and the store: both read the
+    // same file, opened once.
+    const std::string name = path.toStdString();
+    const ClosingDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = file.fd;
+    if (fd < 0)
         throw BadCalibration(
             korr::String(korr::translate("Failed to open file \"%1\"")).arg(path));
     std::uint8_t header[256];
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    const std::size_t got = std::size_t(in.gcount());
-    if (in.bad())
-        throw BadCalibration(
-            korr::String(korr::translate("Failed to read file header from \"%1\"")).arg(path));
+    std::size_t got = 0;
+    while (got < sizeof header) {
+        const ssize_t n = ::pread(fd, header + got, sizeof header - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw BadCalibration(
+                korr::String(korr::translate("Failed to read file header from \"%1\"")).arg(path));
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
     recognise(header, got);
     if (!isXml()) {
         session_ = ZP5_newSession();
         if (!session_)
             throw korr::Exception(korr::String("Failed to create session"));
         ZP5_addRefCount(session_);
-        const std::u16string wide = path.toUtf16();
         // Streamed: large values (the region blocks) stay in the file until
-        // they are read, straight into the calibration.
+        // they are read, straight into the calibration. The store holds a
+        // descriptor of its own.
         ZP5_IoOptions options{};
-        options.flags = ZP5_IO_PATH | ZP5_IO_STREAMED;
-        options.path = wide.c_str();
+        options.flags = ZP5_IO_FILE | ZP5_IO_STREAMED;
+        options.fd = fd;
         if (ZP5_open(session_, &options) != ZP5_OK)
             throw BadCalibration(
                 korr::String(korr::translate("Failed to load calibration: \"%1\"")).arg(path));

@@ -1,13 +1,10 @@
 #include "ecu/calibration/CalibrationFile.h"
 
 #include "core/foundation/base/Exception.h"
+#include "platform/fileio/FileIo.h"
 #include "platform/zephrin5/Zephrin5.h"
 
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vellora {
 
@@ -24,7 +21,7 @@ struct ClosingDescriptor
     ~ClosingDescriptor()
     {
         if (fd >= 0)
-            ::close(fd);
+            korr::platform::closeFile(fd);
     }
 
     const int fd;
@@ -44,27 +41,20 @@ void CalibrationFile::open(const korr::String& path)
 {
     path_ = path;
     // One descriptor serves the recognition and the store: both read the
-    // same file, opened once.
-    const std::string name = path.toStdString();
-    const ClosingDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-    const int fd = file.fd;
-    if (fd < 0)
+    // same file, opened once. Regular files only: a pipe under a
+    // calibration's name would hold the reader until someone writes to it.
+    korr::platform::FileOpenOptions options;
+    options.regularOnly = true;
+    const ClosingDescriptor file(korr::platform::openFile(path.toStdString(), options));
+    if (file.fd < 0)
         throw BadCalibration(
             korr::String(korr::translate("Failed to open file \"%1\"")).arg(path));
     std::uint8_t header[256];
-    std::size_t got = 0;
-    while (got < sizeof header) {
-        const ssize_t n = ::pread(fd, header + got, sizeof header - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw BadCalibration(
-                korr::String(korr::translate("Failed to read file header from \"%1\"")).arg(path));
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    recognise(header, got);
+    const long got = korr::platform::readFullyAt(file.fd, 0, header, sizeof header);
+    if (got < 0)
+        throw BadCalibration(
+            korr::String(korr::translate("Failed to read file header from \"%1\"")).arg(path));
+    recognise(header, std::size_t(got));
     if (!isXml()) {
         session_ = ZP5_newSession();
         if (!session_)
@@ -73,10 +63,10 @@ void CalibrationFile::open(const korr::String& path)
         // Streamed: large values (the region blocks) stay in the file until
         // they are read, straight into the calibration. The store holds a
         // descriptor of its own.
-        ZP5_IoOptions options{};
-        options.flags = ZP5_IO_FILE | ZP5_IO_STREAMED;
-        options.fd = fd;
-        if (ZP5_open(session_, &options) != ZP5_OK)
+        ZP5_IoOptions store{};
+        store.flags = ZP5_IO_FILE | ZP5_IO_STREAMED;
+        store.fd = file.fd;
+        if (ZP5_open(session_, &store) != ZP5_OK)
             throw BadCalibration(
                 korr::String(korr::translate("Failed to load calibration: \"%1\"")).arg(path));
         readContainer();

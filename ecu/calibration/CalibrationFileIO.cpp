@@ -788,9 +788,6 @@ void Calibration::loadLogMaps(ZP5_Item* root, std::vector<korr::String>& warning
 
 namespace calfile_io {
 
-// The calibration shares `shared` when given (an installed definition, which
-// the loaded calibration can then be attached to), else holds a copy of the
-// definition; it is made with the services.
 // BadCalibration for an XML file; for a file of another identity
 // IncorrectCalibration, or false with `tryOnly`.
 bool matchesDefinition(const CalibrationFile& file, const Vdf& definition, bool tryOnly,
@@ -812,6 +809,9 @@ bool matchesDefinition(const CalibrationFile& file, const Vdf& definition, bool 
             .arg(definition.identity().displayNameOrUnknown()));
 }
 
+// The calibration shares `shared` when given (an installed definition, which
+// the loaded calibration can then be attached to), else holds a copy of the
+// definition; it is made with the services.
 std::unique_ptr<Calibration> loadMatching(CalibrationFile& file, const Vdf& definition,
                                           std::vector<korr::String>& warnings, bool tryOnly,
                                           const EcuServicesPtr& services,

@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace calibration_file_test {
 
 namespace fs = std::filesystem;
@@ -818,6 +820,8 @@ TEST_F(CalibrationFiles, TheDataReaderAnswersAsAFullLoad)
     }
     fs::create_directory(dir_ / "folder.cal");
     paths.push_back(dir_ / "folder.cal");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.cal").c_str(), 0600), 0);
+    paths.push_back(dir_ / "pipe.cal");
     paths.push_back(dir_ / "missing.cal");
 
     // What a read gives: the error's text, or the calibration read.

@@ -2,9 +2,9 @@
 // 64 KB calibration region each (100 of them hold the unit's data, the others
 // differ in one byte), beside listing the folder, reading each file whole and
 // comparing the region's bytes with memcmp. The scanner side is the whole scan as the
-// dialog runs it: the walk of the folder on the scanner's thread, each file
-// loaded against the snapshot's definition and compared region by region,
-// the matches posted to the main thread. Counter "ratio" is scanner time /
+// dialog runs it: the walk of the folder on the scanner's thread, each file's
+// region data read into the one calibration the scan keeps and compared
+// region by region, the matches posted to the main thread. Counter "ratio" is scanner time /
 // baseline time, "aim_ratio" its aim (1.5). The two sides take turns at
 // running first; the files (made once, before the timing) go to $TMPDIR and
 // are removed at the end. With KORR_BENCH_ONCE the folder holds 200 files.

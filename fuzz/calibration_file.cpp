@@ -4,7 +4,8 @@
 // so mutations reach the calibration loader instead of stopping at a
 // checksum. Bad input gives BadCalibration, IncorrectCalibration or warnings;
 // never a crash, a hang or a huge allocation. A loaded calibration must save
-// again.
+// again. The data reader (one calibration for every input) must answer as
+// the full load: the same error, or the same region data.
 #include "fuzz/Zephrin5Input.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Region.h"
@@ -50,16 +51,35 @@ std::shared_ptr<vellora::Vdf> fuzzDefinition()
     return vdf;
 }
 
-void load(const vellora::Vdf& vdf, const std::uint8_t* data, std::size_t size)
+// The error's kind and text; empty when the input read.
+korr::String failure(const vellora::CalibrationException& error)
+{
+    const bool incorrect = dynamic_cast<const vellora::IncorrectCalibration*>(&error) != nullptr;
+    return korr::String(incorrect ? "incorrect: " : "bad: ") + error.message();
+}
+
+void load(const vellora::Vdf& vdf, vellora::CalibrationDataReader& reader,
+          const std::uint8_t* data, std::size_t size)
 {
     std::vector<korr::String> warnings;
+    korr::String fastFailure;
+    const vellora::Calibration* fast = nullptr;
+    try {
+        fast = &reader.readBuffer(data, size, warnings);
+    } catch (const vellora::CalibrationException& error) {
+        fastFailure = failure(error);
+    }
     std::unique_ptr<vellora::Calibration> cal;
     try {
         cal = vellora::loadCalibrationBuffer(data, size, vdf, warnings);
-    } catch (const vellora::CalibrationException&) {
+    } catch (const vellora::CalibrationException& error) {
+        if (fast || failure(error) != fastFailure)
+            std::abort();
         return;
     }
     if (!cal || cal->filePath() != korr::String("buffer"))
+        std::abort();
+    if (!fast || !fast->sameData(*cal))
         std::abort();
     std::vector<std::uint8_t> image;
     if (cal->saveToBuffer(image, warnings) != 0)
@@ -71,9 +91,10 @@ void load(const vellora::Vdf& vdf, const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::shared_ptr<vellora::Vdf> vdf = fuzzDefinition();
-    load(*vdf, data, size);
+    static vellora::CalibrationDataReader reader(*vdf);
+    load(*vdf, reader, data, size);
     const std::vector<std::uint8_t> fixed = zephrin5fuzz::consistent(data, size);
     if (!fixed.empty())
-        load(*vdf, fixed.data(), fixed.size());
+        load(*vdf, reader, fixed.data(), fixed.size());
     return 0;
 }

@@ -148,25 +148,33 @@ void CalScanner::run()
     }
     candidates_ = std::move(listed);
     progress_.store(0, std::memory_order_release);
+    // One calibration over one copy of the definition takes every file's
+    // data in turn.
+    std::unique_ptr<vellora::CalibrationDataReader> reader;
+    try {
+        reader = std::make_unique<vellora::CalibrationDataReader>(*snapshot_->vdf(),
+                                                                  snapshot_->servicesPtr());
+    } catch (const std::exception&) {
+        // Nothing to read into: no file matches.
+    }
     while (keepGoing_.load(std::memory_order_acquire)) {
         if (next_ >= candidates_.size()) {
             finish();
             return;
         }
-        checkFile(candidates_[next_]);
+        if (reader)
+            checkFile(*reader, candidates_[next_]);
         ++next_;
         progress_.store(progressAfter(next_, candidates_.size()), std::memory_order_release);
     }
 }
 
-void CalScanner::checkFile(const korr::String& path)
+void CalScanner::checkFile(vellora::CalibrationDataReader& reader, const korr::String& path)
 {
     bool same = false;
     try {
         std::vector<korr::String> warnings;
-        const std::unique_ptr<vellora::Calibration> loaded = vellora::loadCalibrationFile(
-            path, *snapshot_->vdf(), warnings, snapshot_->servicesPtr());
-        same = loaded && loaded->vdf() && loaded->sameData(*snapshot_);
+        same = reader.readFile(path, warnings).sameData(*snapshot_);
     } catch (const std::exception&) {
         // Another unit's file, a damaged or an unreadable one: not a match.
         return;

@@ -13,7 +13,8 @@
 // is loaded against the snapshot's definition; it matches when both have the
 // same regions and every region that holds calibration data has the same
 // bytes. Files of another definition, damaged or unreadable ones are
-// skipped without a word.
+// skipped without a word. Only the files' region data are read, into one
+// calibration the walk keeps for all of them.
 //
 // Progress is one atomic number: -1 while the files are listed, then the
 // share of files checked times kProgressFull, kProgressFull once finished.
@@ -39,6 +40,7 @@
 
 namespace vellora {
 class Calibration;
+class CalibrationDataReader;
 class ICalibration;
 class Vdf;
 } // namespace vellora
@@ -80,7 +82,7 @@ protected:
 
 private:
     void reset();
-    void checkFile(const korr::String& path);
+    void checkFile(vellora::CalibrationDataReader& reader, const korr::String& path);
     void finish();
     // Hands the emission to the main thread, for this scan only.
     template <class... Args>

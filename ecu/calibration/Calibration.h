@@ -300,6 +300,16 @@ public:
     // when the source is no container. Throws BadCalibration for an XML
     // source.
     bool load(CalibrationFile& file, std::vector<korr::String>& warnings);
+    // Reads only the region data of an opened container into the blocks,
+    // as load reads them: bytes the file does not hold read 0, every other
+    // part of the file stays unread, the states, baselines and everything
+    // else of the calibration stay as they were, and no change is
+    // announced. For holding many files of one definition against another
+    // calibration (sameData) one after the other, in one calibration whose
+    // buffers serve every file. Problems with the contents are warnings;
+    // false when the source is no container. Throws BadCalibration for an
+    // XML source.
+    bool loadRegionData(CalibrationFile& file, std::vector<korr::String>& warnings);
 
     // Writes the container form to the path; throws korr::Exception when
     // the store cannot be written. Nothing reaches the target on failure.
@@ -345,8 +355,20 @@ private:
     };
 
     void buildRegions();
-    void loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>& warnings);
-    void loadRegionsByName(ZP5_Item* root, std::vector<korr::String>& warnings);
+    // What a load reads of each region: its data, states and baseline, or
+    // its data alone.
+    enum class RegionParts
+    {
+        All,
+        DataOnly,
+    };
+    // Throws BadCalibration for an XML source; false without a container.
+    bool checkContainer(CalibrationFile& file) const;
+    // By address when every region item has one, else by name.
+    void loadRegions(ZP5_Item* root, std::vector<korr::String>& warnings, RegionParts parts);
+    void loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>& warnings,
+                              RegionParts parts);
+    void loadRegionsByName(ZP5_Item* root, std::vector<korr::String>& warnings, RegionParts parts);
     void loadLogMaps(ZP5_Item* root, std::vector<korr::String>& warnings);
     void writeLogMaps(ZP5_Item* root, std::vector<korr::String>& warnings);
     // The block serving the address: present region blocks only.

@@ -1,14 +1,33 @@
 #include "ecu/calibration/CalibrationFile.h"
 
 #include "core/foundation/base/Exception.h"
+#include "platform/fileio/FileIo.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace vellora {
 
 using namespace calfile;
+
+namespace {
+
+// An open file, closed at the end of its scope.
+struct ClosingDescriptor
+{
+    explicit ClosingDescriptor(int descriptor) : fd(descriptor) {}
+    ClosingDescriptor(const ClosingDescriptor&) = delete;
+    ClosingDescriptor& operator=(const ClosingDescriptor&) = delete;
+    ~ClosingDescriptor()
+    {
+        if (fd >= 0)
+            korr::platform::closeFile(fd);
+    }
+
+    const int fd;
+};
+
+} // namespace
 
 CalibrationFile::CalibrationFile() = default;
 
@@ -21,29 +40,33 @@ CalibrationFile::~CalibrationFile()
 void CalibrationFile::open(const korr::String& path)
 {
     path_ = path;
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    if (!in)
+    // One descriptor serves the recognition and the store: both read the
+    // same file, opened once. Regular files only: a pipe under a
+    // calibration's name would hold the reader until someone writes to it.
+    korr::platform::FileOpenOptions options;
+    options.regularOnly = true;
+    const ClosingDescriptor file(korr::platform::openFile(path.toStdString(), options));
+    if (file.fd < 0)
         throw BadCalibration(
             korr::String(korr::translate("Failed to open file \"%1\"")).arg(path));
     std::uint8_t header[256];
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    const std::size_t got = std::size_t(in.gcount());
-    if (in.bad())
+    const long got = korr::platform::readFullyAt(file.fd, 0, header, sizeof header);
+    if (got < 0)
         throw BadCalibration(
             korr::String(korr::translate("Failed to read file header from \"%1\"")).arg(path));
-    recognise(header, got);
+    recognise(header, std::size_t(got));
     if (!isXml()) {
         session_ = ZP5_newSession();
         if (!session_)
             throw korr::Exception(korr::String("Failed to create session"));
         ZP5_addRefCount(session_);
-        const std::u16string wide = path.toUtf16();
         // Streamed: large values (the region blocks) stay in the file until
-        // they are read, straight into the calibration.
-        ZP5_IoOptions options{};
-        options.flags = ZP5_IO_PATH | ZP5_IO_STREAMED;
-        options.path = wide.c_str();
-        if (ZP5_open(session_, &options) != ZP5_OK)
+        // they are read, straight into the calibration. The store holds a
+        // descriptor of its own.
+        ZP5_IoOptions store{};
+        store.flags = ZP5_IO_FILE | ZP5_IO_STREAMED;
+        store.fd = file.fd;
+        if (ZP5_open(session_, &store) != ZP5_OK)
             throw BadCalibration(
                 korr::String(korr::translate("Failed to load calibration: \"%1\"")).arg(path));
         readContainer();

@@ -418,15 +418,20 @@ int Calibration::saveToBuffer(std::vector<std::uint8_t>& bytes,
 
 // ---- Load ----
 
-bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warnings)
+bool Calibration::checkContainer(CalibrationFile& file) const
 {
     if (file.isXml())
         throw BadCalibration(
             korr::String(korr::translate("This file does not appear to be a %0 calibration file"))
                 .arg(programStrings().product));
-    ZP5_Item* root = file.root();
-    if (!root)
+    return file.root() != nullptr;
+}
+
+bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warnings)
+{
+    if (!checkContainer(file))
         return false;
+    ZP5_Item* root = file.root();
     writerStrings_.product = CalibrationFile::utf16Value(root, VID_PRODUCT);
     writerStrings_.version = CalibrationFile::utf16Value(root, VID_PROGRAM_VERSION);
     writerStrings_.vendor = CalibrationFile::utf16Value(root, VID_VENDOR);
@@ -443,17 +448,7 @@ bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warning
             layout_ = korr::String::fromUtf8(bytes);
     }
 
-    bool allAddressed = true;
-    const std::uint32_t regionItems = CalibrationFile::itemCount(root, TID_REGION);
-    for (std::uint32_t i = 0; i < regionItems; ++i) {
-        ZP5_Item* item = CalibrationFile::itemAt(root, TID_REGION, i);
-        if (CalibrationFile::isValid(item) && ZP5_valueHandle(item, VID_ADDRESS) == nullptr)
-            allAddressed = false;
-    }
-    if (allAddressed)
-        loadRegionsByAddress(root, warnings);
-    else
-        loadRegionsByName(root, warnings);
+    loadRegions(root, warnings, RegionParts::All);
 
     description_.clear();
     if (ZP5_Item* description = CalibrationFile::itemAt(root, TID_DESCRIPTION, 0);
@@ -501,8 +496,38 @@ bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warning
     return true;
 }
 
-void Calibration::loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>& warnings)
+bool Calibration::loadRegionData(CalibrationFile& file, std::vector<korr::String>& warnings)
 {
+    if (!checkContainer(file))
+        return false;
+    for (Block& block : blocks_)
+        std::fill(block.data.begin(), block.data.end(), std::uint8_t(0));
+    loadRegions(file.root(), warnings, RegionParts::DataOnly);
+    dataHash_.clear();
+    ++changeCount_;
+    return true;
+}
+
+void Calibration::loadRegions(ZP5_Item* root, std::vector<korr::String>& warnings,
+                              RegionParts parts)
+{
+    bool allAddressed = true;
+    const std::uint32_t regionItems = CalibrationFile::itemCount(root, TID_REGION);
+    for (std::uint32_t i = 0; i < regionItems; ++i) {
+        ZP5_Item* item = CalibrationFile::itemAt(root, TID_REGION, i);
+        if (CalibrationFile::isValid(item) && ZP5_valueHandle(item, VID_ADDRESS) == nullptr)
+            allAddressed = false;
+    }
+    if (allAddressed)
+        loadRegionsByAddress(root, warnings, parts);
+    else
+        loadRegionsByName(root, warnings, parts);
+}
+
+void Calibration::loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>& warnings,
+                                       RegionParts parts)
+{
+    const bool all = parts == RegionParts::All;
     std::vector<Span> wanted;
     std::vector<Span> found;
     for (const Block& block : blocks_)
@@ -521,9 +546,12 @@ void Calibration::loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>
         const std::int64_t dataLength = checkedDataLength(dataItem);
         if (dataLength < 0)
             continue;
-        ZP5_Item* stateItem = CalibrationFile::itemAt(item, TID_STATE_FULL, 0);
-        if (!CalibrationFile::isValid(stateItem))
-            stateItem = CalibrationFile::itemAt(item, TID_STATE, 0);
+        ZP5_Item* stateItem = nullptr;
+        if (all) {
+            stateItem = CalibrationFile::itemAt(item, TID_STATE_FULL, 0);
+            if (!CalibrationFile::isValid(stateItem))
+                stateItem = CalibrationFile::itemAt(item, TID_STATE, 0);
+        }
         const std::int64_t stateLength =
             CalibrationFile::isValid(stateItem) ? checkedDataLength(stateItem) : -1;
         const bool haveStates = stateLength >= 0;
@@ -561,9 +589,10 @@ void Calibration::loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>
             removeSpan(found, extension, from, to);
         }
     }
-    for (Block& block : blocks_)
-        if (block.dataRegion)
-            block.baseline = block.data;
+    if (all)
+        for (Block& block : blocks_)
+            if (block.dataRegion)
+                block.baseline = block.data;
     for (const Span& span : wanted)
         warnings.push_back(
             korr::String(korr::translate(
@@ -582,8 +611,10 @@ void Calibration::loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>
                 .arg(korr::String(std::to_string(span.end - span.start))));
 }
 
-void Calibration::loadRegionsByName(ZP5_Item* root, std::vector<korr::String>& warnings)
+void Calibration::loadRegionsByName(ZP5_Item* root, std::vector<korr::String>& warnings,
+                                    RegionParts parts)
 {
+    const bool all = parts == RegionParts::All;
     std::map<korr::String, std::size_t> byName;
     for (std::size_t i = 0; i < blocks_.size(); ++i)
         if (const Region* region = vdf_->regionAt(std::int64_t(i)))
@@ -615,6 +646,8 @@ void Calibration::loadRegionsByName(ZP5_Item* root, std::vector<korr::String>& w
         const std::uint64_t length = std::min<std::uint64_t>(std::uint64_t(dataLength),
                                                              block.data.size());
         readDataRange(dataItem, 0, block.data.data(), length);
+        if (!all)
+            return;
         block.baseline = block.data;
         ZP5_Item* stateItem = CalibrationFile::itemAt(item, TID_STATE_FULL, 0);
         if (!CalibrationFile::isValid(stateItem))
@@ -755,6 +788,27 @@ void Calibration::loadLogMaps(ZP5_Item* root, std::vector<korr::String>& warning
 
 namespace calfile_io {
 
+// BadCalibration for an XML file; for a file of another identity
+// IncorrectCalibration, or false with `tryOnly`.
+bool matchesDefinition(const CalibrationFile& file, const Vdf& definition, bool tryOnly,
+                       const EcuServicesPtr& services)
+{
+    if (file.isXml())
+        throw BadCalibration(
+            korr::String(korr::translate("This file does not appear to be a %0 calibration file"))
+                .arg(servicesOrDefaults(services)->programStrings.product));
+    const EcuIdentity fileIdentity =
+        file.identities().empty() ? EcuIdentity() : file.identities().front();
+    if (EcuIdentity::matches(fileIdentity, definition.identity()))
+        return true;
+    if (tryOnly)
+        return false;
+    throw IncorrectCalibration(
+        korr::String(korr::translate("Incorrect Calibration: loading %0 for %1"))
+            .arg(fileIdentity.displayNameOrUnknown())
+            .arg(definition.identity().displayNameOrUnknown()));
+}
+
 // The calibration shares `shared` when given (an installed definition, which
 // the loaded calibration can then be attached to), else holds a copy of the
 // definition; it is made with the services.
@@ -763,20 +817,8 @@ std::unique_ptr<Calibration> loadMatching(CalibrationFile& file, const Vdf& defi
                                           const EcuServicesPtr& services,
                                           std::shared_ptr<Vdf> shared = nullptr)
 {
-    if (file.isXml())
-        throw BadCalibration(
-            korr::String(korr::translate("This file does not appear to be a %0 calibration file"))
-                .arg(servicesOrDefaults(services)->programStrings.product));
-    const EcuIdentity fileIdentity =
-        file.identities().empty() ? EcuIdentity() : file.identities().front();
-    if (!EcuIdentity::matches(fileIdentity, definition.identity())) {
-        if (tryOnly)
-            return nullptr;
-        throw IncorrectCalibration(
-            korr::String(korr::translate("Incorrect Calibration: loading %0 for %1"))
-                .arg(fileIdentity.displayNameOrUnknown())
-                .arg(definition.identity().displayNameOrUnknown()));
-    }
+    if (!matchesDefinition(file, definition, tryOnly, services))
+        return nullptr;
     auto calibration = shared ? std::make_unique<Calibration>(std::move(shared), services)
                               : std::make_unique<Calibration>(definition, services);
     if (!calibration->load(file, warnings))
@@ -848,6 +890,40 @@ std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(const std::uint8
     if (!installed)
         return nullptr;
     return loadMatching(file, *installed, warnings, false, services, installed);
+}
+
+CalibrationDataReader::CalibrationDataReader(const Vdf& definition,
+                                             const EcuServicesPtr& services)
+    : calibration_(std::make_unique<Calibration>(definition, services))
+{}
+
+CalibrationDataReader::~CalibrationDataReader() = default;
+
+const Calibration& CalibrationDataReader::readFile(const korr::String& path,
+                                                   std::vector<korr::String>& warnings)
+{
+    CalibrationFile file;
+    file.open(path);
+    return read(file, warnings);
+}
+
+const Calibration& CalibrationDataReader::readBuffer(const std::uint8_t* buffer,
+                                                     std::size_t length,
+                                                     std::vector<korr::String>& warnings)
+{
+    CalibrationFile file;
+    file.openBuffer(buffer, length);
+    return read(file, warnings);
+}
+
+const Calibration& CalibrationDataReader::read(CalibrationFile& file,
+                                               std::vector<korr::String>& warnings)
+{
+    matchesDefinition(file, *calibration_->vdf(), false, calibration_->servicesPtr());
+    if (!calibration_->loadRegionData(file, warnings))
+        throw BadCalibration(
+            korr::String(korr::translate("Failed to load calibration: \"%1\"")).arg(file.path()));
+    return *calibration_;
 }
 
 std::unique_ptr<Calibration> copyCalibration(ICalibration& source, const EcuServicesPtr& services)

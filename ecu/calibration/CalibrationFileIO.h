@@ -49,6 +49,35 @@ std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(const std::uint8
                                                                 std::size_t length,
                                                                 std::vector<korr::String>& warnings,
                                                                 const EcuServicesPtr& services);
+// Reads the region data of calibration files of one definition, one file
+// after the other, into one calibration of its own (made once, over a copy
+// of the definition, with the services given): for holding many files
+// against a calibration (Calibration::sameData) without a calibration for
+// each. A file is checked as loadCalibrationFile checks it and raises the
+// same errors; its region data read as that load reads them; nothing else
+// of the file is read. One thread at a time.
+class CalibrationDataReader
+{
+public:
+    explicit CalibrationDataReader(const Vdf& definition,
+                                   const EcuServicesPtr& services = nullptr);
+    ~CalibrationDataReader();
+    CalibrationDataReader(const CalibrationDataReader&) = delete;
+    CalibrationDataReader& operator=(const CalibrationDataReader&) = delete;
+
+    // The reader's calibration holding the file's region data, until the
+    // next read.
+    const Calibration& readFile(const korr::String& path, std::vector<korr::String>& warnings);
+    // The same from a memory image.
+    const Calibration& readBuffer(const std::uint8_t* buffer, std::size_t length,
+                                  std::vector<korr::String>& warnings);
+
+private:
+    const Calibration& read(CalibrationFile& file, std::vector<korr::String>& warnings);
+
+    std::unique_ptr<Calibration> calibration_;
+};
+
 // A file calibration made from any calibration holder: a copy of its own
 // calibration (with its services), else one for the installed definition of
 // its identity filled region by region; null when no definition is found.

@@ -98,12 +98,23 @@ bool stopped(const ScanFolderOptions& o)
     return o.keepGoing && !o.keepGoing->load();
 }
 
-// Lists the files (or the folders) of `folder`, which ends with a separator,
-// in name order. False when the folder is missing or the scan was stopped.
-bool listFolder(const ScanFolderOptions& o, const String& folder, bool folders,
-                std::vector<String>& found)
+// Lists the files and, when asked, the folders of `folder`, which ends with
+// a separator, in name order (a link counts as what it leads to; one that
+// leads nowhere is left out). False when the folder is missing or the scan
+// was stopped.
+bool listFolder(const ScanFolderOptions& o, const String& folder, std::vector<String>& files,
+                std::vector<String>* folders)
 {
-    std::vector<std::string> names;
+    // What the listing tells of an entry: the file system names the type of
+    // most entries with their names, and only links and entries of no named
+    // type need a status of their own.
+    enum class Kind
+    {
+        File,
+        Folder,
+        Unknown,
+    };
+    std::vector<std::pair<std::string, Kind>> names;
     std::error_code ec;
     fs::directory_iterator it(toPath(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -111,7 +122,14 @@ bool listFolder(const ScanFolderOptions& o, const String& folder, bool folders,
             o.progress(o.progressArgument);
         if (stopped(o))
             return false;
-        names.push_back(it->path().filename().native());
+        Kind kind = Kind::Unknown;
+        std::error_code typeError;
+        if (!it->is_symlink(typeError) && !typeError) {
+            const bool isFolder = it->is_directory(typeError);
+            if (!typeError)
+                kind = isFolder ? Kind::Folder : Kind::File;
+        }
+        names.emplace_back(it->path().filename().native(), kind);
     }
     if (ec) {
         const String search = folder + L"*";
@@ -131,17 +149,25 @@ bool listFolder(const ScanFolderOptions& o, const String& folder, bool folders,
                       .arg(winErrorText(code)));
     }
     std::sort(names.begin(), names.end());
-    // Each entry's status is a call to the file system of its own (slow on a
-    // network folder), so a stop is heard here as in the listing.
-    for (const std::string& name : names) {
+    // An entry's own status is a call to the file system of its own (slow on
+    // a network folder), so a stop is heard here as in the listing.
+    for (const auto& [name, kind] : names) {
         if (o.progress)
             o.progress(o.progressArgument);
         if (stopped(o))
             return false;
         String path = folder + pathFromNativeBytes(name);
-        platform::FileStatus st;
-        if (platform::fileStatus(native(path), st) && st.isDirectory == folders)
-            found.push_back(path);
+        bool isFolder = kind == Kind::Folder;
+        if (kind == Kind::Unknown) {
+            platform::FileStatus st;
+            if (!platform::fileStatus(native(path), st))
+                continue;
+            isFolder = st.isDirectory;
+        }
+        if (!isFolder)
+            files.push_back(std::move(path));
+        else if (folders)
+            folders->push_back(std::move(path));
     }
     return true;
 }
@@ -159,12 +185,10 @@ bool scanImpl(const ScanFolderOptions& o, String folder, const WildcardList& fil
     if (!folder.endsWith(String(L"/")))
         folder += L'/';
     std::vector<String> files;
-    if (!listFolder(o, folder, false, files))
+    std::vector<String> subFolders;
+    if (!listFolder(o, folder, files, o.recursive ? &subFolders : nullptr))
         return false;
     if (o.recursive) {
-        std::vector<String> subFolders;
-        if (!listFolder(o, folder, true, subFolders))
-            return false;
         platform::FileStatus self;
         bool known = platform::fileStatus(native(folder), self);
         if (known)

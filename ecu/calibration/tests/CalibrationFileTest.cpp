@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace calibration_file_test {
 
@@ -759,6 +762,118 @@ TEST_F(CalibrationFiles, StatesShorterThanTheirDataAreAnOverrun)
     ASSERT_TRUE(cal->readBytes({0x4000, 1, 0}, &data, &state));
     EXPECT_EQ(data, 1) << "the data still loads";
     EXPECT_EQ(state, 0) << "no state is taken from a short block";
+}
+
+// The data reader keeps one calibration for every file: each file must read
+// as a full load of it reads, whatever file came before (a short file after a
+// full one reads zeros where it holds nothing), and a file that does not load
+// must fail with the same error.
+TEST_F(CalibrationFiles, TheDataReaderAnswersAsAFullLoad)
+{
+    auto vdf = fileDefinition();
+    auto other = fileDefinition();
+    other->setIdentity(vellora::EcuIdentity::legacy("OTHER", "1.00"));
+    const auto imageOf = [](Calibration& cal) {
+        std::vector<std::uint8_t> image;
+        Warnings warnings;
+        EXPECT_EQ(cal.saveToBuffer(image, warnings), 0);
+        return image;
+    };
+    const std::unique_ptr<Calibration> reference = fullCalibration(vdf);
+    const std::unique_ptr<Calibration> changed = fullCalibration(vdf);
+    const std::uint8_t one = 0x77;
+    ASSERT_TRUE(changed->writeBytes({0x40FF, 1, 0}, &one, 1, 0));
+    const std::unique_ptr<Calibration> live = fullCalibration(vdf);
+    ASSERT_TRUE(live->writeBytes({0x8000, 1, 0}, &one, 1, 0));
+    std::vector<std::uint8_t> cut = imageOf(*reference);
+    cut.resize(cut.size() / 2);
+    std::vector<std::uint8_t> flipped = imageOf(*reference);
+    flipped[flipped.size() - 20] ^= 0x10;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"matching", imageOf(*reference)},
+        {"one byte apart", imageOf(*changed)},
+        {"apart in the live region only", imageOf(*live)},
+        {"empty calibration", imageOf(*vellora::newCalibration(*vdf))},
+        {"half of CAL by address", regionFile({{0x4000, 0, 0x80}})},
+        {"by name and position", regionFile({{0, 0, 0x180, false, u"CAL"},
+                                             {0, 0, 0x10, false, u"OLDNAME"}})},
+        {"short states", regionFile({{0x4000, 0, 0x100, true, u"CAL", 0x80}})},
+        {"identity alone", regionFile({})},
+        {"another definition", imageOf(*vellora::newCalibration(*other))},
+        {"cut in half", cut},
+        {"damaged tree", flipped},
+        {"too short", {'Z', 'E'}},
+        {"no calibration", {'t', 'e', 'x', 't', ' ', 'f', 'i', 'l', 'e', '.'}},
+        {"xml", {' ', '<', '?', 'x', 'm', 'l', ' ', '?', '>', '<', 'a', '/', '>'}},
+    };
+    std::vector<fs::path> paths;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        paths.push_back(dir_ / (std::to_string(i) + ".cal"));
+        korr::testing::writeFile(paths.back(),
+                                 std::string(cases[i].bytes.begin(), cases[i].bytes.end()));
+    }
+    fs::create_directory(dir_ / "folder.cal");
+    paths.push_back(dir_ / "folder.cal");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.cal").c_str(), 0600), 0);
+    paths.push_back(dir_ / "pipe.cal");
+    paths.push_back(dir_ / "missing.cal");
+
+    // What a read gives: the error's text, or the calibration read.
+    struct Outcome
+    {
+        std::string error;
+        const Calibration* calibration = nullptr;
+    };
+    const auto outcome = [](const std::function<const Calibration&()>& read) {
+        Outcome result;
+        try {
+            result.calibration = &read();
+        } catch (const vellora::IncorrectCalibration& error) {
+            result.error = "incorrect: " + error.message().toUtf8();
+        } catch (const vellora::BadCalibration& error) {
+            result.error = "bad: " + error.message().toUtf8();
+        }
+        return result;
+    };
+
+    vellora::CalibrationDataReader reader(*reference->vdf());
+    std::vector<std::size_t> order(paths.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    // Forwards and backwards, so that each file follows a different one.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::size_t i : order) {
+            const korr::String path = pathText(paths[i]);
+            SCOPED_TRACE(i < cases.size() ? cases[i].name : paths[i].filename().string());
+            std::unique_ptr<Calibration> loaded;
+            Warnings warnings;
+            const Outcome full = outcome([&]() -> const Calibration& {
+                loaded = vellora::loadCalibrationFile(path, *vdf, warnings);
+                return *loaded;
+            });
+            const Outcome fast =
+                outcome([&]() -> const Calibration& { return reader.readFile(path, warnings); });
+            EXPECT_EQ(fast.error, full.error);
+            ASSERT_EQ(fast.calibration != nullptr, full.calibration != nullptr);
+            if (full.calibration) {
+                EXPECT_EQ(fast.calibration->sameData(*reference),
+                          full.calibration->sameData(*reference));
+                EXPECT_TRUE(fast.calibration->sameData(*full.calibration));
+            }
+        }
+        std::reverse(order.begin(), order.end());
+    }
+    const std::vector<std::uint8_t> image = imageOf(*changed);
+    Warnings warnings;
+    EXPECT_FALSE(reader.readBuffer(image.data(), image.size(), warnings).sameData(*reference));
+    EXPECT_TRUE(reader.readBuffer(cases[0].bytes.data(), cases[0].bytes.size(), warnings)
+                    .sameData(*reference));
 }
 
 TEST_F(CalibrationFiles, MoreThan65535LogMapsCannotBeSaved)

@@ -668,6 +668,8 @@ TEST_F(ScanFolder, WithoutFollowingLinksTheRecursionStaysInsideTheFolder)
     writeFile(outside / "e.cal", "");
     fs::create_directory_symlink(outside.path(), dir_ / "sub" / "out");
     fs::create_symlink(outside / "e.cal", dir_ / "linked.cal");
+    // A link to nothing is neither a file nor a folder.
+    fs::create_symlink(outside / "gone.cal", dir_ / "dangling.cal");
     const String root = pathText(dir_.path());
     EXPECT_EQ(scan(root, "*.cal", true), (V{"sub/deeper/d.cal", "sub/out/e.cal", "sub/c.cal",
                                             "B.CAL", "a.cal", "linked.cal"}));

@@ -164,11 +164,28 @@ protected:
                         row = &cell;
         ASSERT_NE(row, nullptr) << "the selector lists no \"" << kWizardTitle << "\"\n"
                                 << program.lastSeen();
-        ASSERT_TRUE(clickAt(rectOf(*row).centreX(), rectOf(*row).centreY(),
-                            program.windowAt(rectOf(*dialog), textOf(*dialog, "title")),
-                            "the selector's row"));
-        drawnScreenshot(picture);
+        const Rect place = rectOf(*row);
         const JsonValue shownDialog = *dialog;
+        // The row is seen selected before Ok is clicked; a click that
+        // selected nothing is made again.
+        const auto selected = [](const Ui& now) {
+            const JsonValue* top = now.topOfType("WizardSelectorDialog");
+            for (const Found& f : now.windows())
+                if (top && f.top == top)
+                    for (const JsonValue& cell : arrayOf(*f.window, "cells"))
+                        if (textOf(cell, "text") == kWizardTitle && flagOf(cell, "selected"))
+                            return true;
+            return false;
+        };
+        bool on = false;
+        for (int attempt = 0; attempt < 3 && !on; ++attempt) {
+            ASSERT_TRUE(clickAt(place.centreX(), place.centreY(),
+                                program.windowAt(rectOf(shownDialog), textOf(shownDialog, "title")),
+                                "the selector's row"));
+            on = program.waitFor(selected, seconds(10)).has_value();
+        }
+        ASSERT_TRUE(on) << "a click on the selector's row selected nothing\n" << program.lastSeen();
+        drawnScreenshot(picture);
         ASSERT_TRUE(clickLabelled(shownDialog, "Button", "Ok", "the selector's Ok"));
         ASSERT_TRUE(program.waitFor([](const Ui& now) { return !now.topOfType("WizardSelectorDialog"); },
                                     seconds(30)))
@@ -288,11 +305,22 @@ void WizardViewsWalkTest::walk()
                     if (textOf(cell, "text") == kWizardTitle)
                         row = &cell;
         ASSERT_NE(row, nullptr) << program.lastSeen();
-        ASSERT_TRUE(clickAt(rectOf(*row).centreX(), rectOf(*row).centreY(),
-                            program.windowAt(rectOf(*picker), textOf(*picker, "title")),
-                            "the chooser's row"));
+        const Rect place = rectOf(*row);
         const JsonValue shown = *picker;
-        ASSERT_TRUE(clickLabelled(shown, "Button", "OK", "the chooser's OK"));
+        // OK comes on once the click on the row has chosen it: OK is clicked
+        // then; a click that chose nothing (the list still filling in) is
+        // made again.
+        AssertionResult ok = AssertionFailure();
+        for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+            ASSERT_TRUE(clickAt(place.centreX(), place.centreY(),
+                                program.windowAt(rectOf(shown), textOf(shown, "title")),
+                                "the chooser's row"));
+            for (const auto until = Clock::now() + seconds(10); !ok && Clock::now() < until;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                ok = clickLabelled(shown, "Button", "OK", "the chooser's OK");
+            }
+        }
+        ASSERT_TRUE(ok);
     }
     ui = program.waitFor(
         [](const Ui& now) {

@@ -317,6 +317,11 @@ public:
     // ---- Safety prompts (asked by the transactions) ----
     bool requestEngineStop() override;
     bool promptResetEcu(vellora::ResetPrompt kind) override;
+    // Suppressing the reset prompt (an automation client's switch): the
+    // prompt is not shown and the transaction goes on as if the user had
+    // reset the unit.
+    void setSuppressResetPrompt(bool on) { suppressResetPrompt_ = on; }
+    bool suppressesResetPrompt() const { return suppressResetPrompt_; }
     bool validateLogList() override;
     vellora::IgnoreCorruptBlocks requestIgnoreCorruptedLogBlocks() override;
 
@@ -375,6 +380,7 @@ private:
     void pause(int ms) const;
 
     const AppServices services_;
+    bool suppressResetPrompt_ = false;
     IMediatorFrameHost& frame_;
     IMediatorDialogs& dialogs_;
     Clock clock_;

@@ -153,6 +153,10 @@ bool EcuMediator::promptResetEcu(ResetPrompt kind)
 {
     if (kind != ResetPrompt::WhileWaiting && kind != ResetPrompt::AfterSecuredClear)
         return true;
+    if (suppressResetPrompt_) {
+        korr::logging::logInfo("EcuMediator::promptResetEcu suppressed");
+        return true;
+    }
     IMediatorDialogs::TaskPrompt prompt;
     prompt.title = korr::String("Reset ECU");
     prompt.heading = korr::String("Reset ECU");

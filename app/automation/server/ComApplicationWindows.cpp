@@ -15,6 +15,7 @@
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/UiDescription.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/mediator/EcuMediator.h"
 #include "app/preferences/PreferencesDialog.h"
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/KnobDialog.h"
@@ -523,6 +524,11 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
             else
                 browser->setEcuVersion(text);
         }
+        return S_OK;
+    }
+    if (key == L"ecu_reset_supress_popup") {
+        if (::EcuMediator* mediator = frame.mediator())
+            mediator->setSuppressResetPrompt(value.toBool());
         return S_OK;
     }
     if (key == L"suppress_status_popup") {

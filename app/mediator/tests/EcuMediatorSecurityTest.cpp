@@ -177,6 +177,15 @@ TEST_F(EcuMediatorSecurityTest, OnlyWaitingForTheEcuAndASecuredClearOfferTheRese
         EXPECT_EQ(mediator.promptResetEcu(c.kind), c.result);
     }
     ASSERT_EQ(dialogs.tasks.size(), 4u);
+    // Suppressed, neither asks and both go on; switched back, they ask again.
+    mediator.setSuppressResetPrompt(true);
+    dialogs.taskAnswer = DialogAnswer::Cancel;
+    EXPECT_TRUE(mediator.promptResetEcu(ResetPrompt::WhileWaiting));
+    EXPECT_TRUE(mediator.promptResetEcu(ResetPrompt::AfterSecuredClear));
+    EXPECT_EQ(dialogs.tasks.size(), 4u);
+    mediator.setSuppressResetPrompt(false);
+    EXPECT_FALSE(mediator.promptResetEcu(ResetPrompt::WhileWaiting));
+    ASSERT_EQ(dialogs.tasks.size(), 5u);
     const IMediatorDialogs::TaskPrompt& prompt = dialogs.tasks[0];
     EXPECT_EQ(prompt.title, String("Reset ECU"));
     EXPECT_EQ(prompt.heading, String("Reset ECU"));

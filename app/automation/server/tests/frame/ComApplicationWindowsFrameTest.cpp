@@ -374,6 +374,15 @@ TEST_F(ComApplicationWindowsFrameTest, PropertiesOfTheFrameAndOfAGrid)
                   .hr,
               S_OK);
     EXPECT_EQ(frame->userSettings().suppressStatusPopup(), !popup);
+    // The mediator's switch for the reset prompt, on and off again.
+    ASSERT_NE(frame->mediator(), nullptr);
+    for (const bool on : {true, false}) {
+        ASSERT_EQ(call(application, L"SetProperty",
+                       {AVariant(), text("ecu_reset_supress_popup"), AVariant::ofBool(on)})
+                      .hr,
+                  S_OK);
+        EXPECT_EQ(frame->mediator()->suppressesResetPrompt(), on);
+    }
     EXPECT_EQ(
         call(application, L"SetProperty", {AVariant(), text("no_such_name"), AVariant::ofI4(1)}).hr,
         E_INVALIDARG);

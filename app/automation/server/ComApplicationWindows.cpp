@@ -531,6 +531,15 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
             mediator->setSuppressResetPrompt(value.toBool());
         return S_OK;
     }
+    if (key == L"useDefaultSettings") {
+        // The standard file, or the one in the user's data folder (made
+        // when missing); the settings are then read again from it.
+        const String file = value.toBool()
+                                ? Settings::defaultPath()
+                                : combinePath(programFolder(1, true), L"user_settings.xml");
+        frame.userSettings().reloadFrom(file);
+        return S_OK;
+    }
     if (key == L"suppress_status_popup") {
         frame.userSettings().setSuppressStatusPopup(value.toBool());
         return S_OK;

@@ -16,6 +16,8 @@
 #include "app/settings/windows/SimplePropertyPanel.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/settings/Settings.h"
 #include "core/models/model/StandardItemModel.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGrid.h"
@@ -29,6 +31,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -424,6 +427,45 @@ TEST_F(ComApplicationWindowsFrameTest, AViewsPropertiesOneByOneAndAsOneObject)
               S_OK);
     EXPECT_EQ(view->scriptId(), "probe_id");
     EXPECT_EQ(view->title(), String("Second"));
+}
+
+TEST_F(ComApplicationWindowsFrameTest, TheUserSettingsMoveToTheStandardFileOrTheUsersDataFolder)
+{
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir / "appdata"));
+    const UserSettings::MachineFolderScope machine(korr::testing::pathText(dir / "machine"));
+    const std::filesystem::path standard = dir / "standard" / "user_settings.xml";
+    std::filesystem::create_directories(standard.parent_path());
+    std::ofstream(standard, std::ios::binary)
+        << "<?xml version=\"1.0\"?><user_settings><options suppress_status_popup=\"1\"/>"
+           "</user_settings>";
+    const korr::Settings::DefaultPathScope standardPath(korr::testing::pathText(standard));
+    const String own = combinePath(programFolder(1, false), L"user_settings.xml");
+    UserSettings& settings = frame->userSettings();
+    settings.setSuppressStatusPopup(false);
+
+    struct Step
+    {
+        bool useDefault;
+        String file;
+        bool popup; // as the file read gives it
+    };
+    const Step steps[] = {
+        // Not there yet: made with the values held.
+        {false, own, false},
+        {true, korr::testing::pathText(standard), true},
+        // Read back: what the first step wrote, not what the store held.
+        {false, own, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.file.utf8_string());
+        ASSERT_EQ(call(application, L"SetProperty",
+                       {AVariant(), text("useDefaultSettings"), AVariant::ofBool(step.useDefault)})
+                      .hr,
+                  S_OK);
+        EXPECT_EQ(settings.filePath(), step.file);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(step.file.ToStdWstring())));
+        EXPECT_EQ(settings.suppressStatusPopup(), step.popup);
+    }
 }
 
 TEST_F(ComApplicationWindowsFrameTest, ThePreferencesTurnToThePageOfAWindowId)

@@ -507,6 +507,16 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
         return E_INVALIDARG;
     }
     if (key == L"path") {
+        if (auto* browser = dynamic_cast<txcore::CalBrowser*>(&target)) {
+            const String folder = value.toString();
+            if (!browser->setFolder(folder)) {
+                String message(translate(String("The folder \"%1\" does not exist.")));
+                message.Replace("%1", folder);
+                setLastMessage(message);
+                return E_INVALIDARG;
+            }
+            return S_OK;
+        }
         if (auto* edit = dynamic_cast<gui::wx::AbstractFileBrowseEdit*>(&target)) {
             const String path = value.toString();
             edit->setFileName(path);

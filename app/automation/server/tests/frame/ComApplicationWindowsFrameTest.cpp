@@ -7,6 +7,7 @@
 // rows, a text field, the preferences' pages, the frame's settings).
 #include "app/automation/server/tests/frame/FrameClient.h"
 
+#include "app/automation/AutomationCall.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/server/ComApplication.h"
 #include "app/calibration_tools/CalBrowser.h"
@@ -23,6 +24,8 @@
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/NativeWidgets.h"
+#include "gui/windows/FileListGrid.h"
+#include "gui/windows/FileListModel.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -427,6 +430,60 @@ TEST_F(ComApplicationWindowsFrameTest, AViewsPropertiesOneByOneAndAsOneObject)
               S_OK);
     EXPECT_EQ(view->scriptId(), "probe_id");
     EXPECT_EQ(view->title(), String("Second"));
+}
+
+TEST_F(ComApplicationWindowsFrameTest, TheCalibrationBrowserGoesToTheFolderNamedWhenItExists)
+{
+    const std::filesystem::path start = dir / "start";
+    const std::filesystem::path chosen = dir / "chosen";
+    std::filesystem::create_directories(start);
+    std::filesystem::create_directories(chosen / "inner");
+    korr::testing::writeFile(chosen / "tune.cal", "x");
+    txcore::CalBrowser browser(frame, String("Open"), txcore::CalBrowser::Calibration, false,
+                               korr::testing::pathText(start), &user);
+    const AVariant byId = optionsOf({{L"id", AVariant::ofI4(browser.GetId())}});
+    const String file = korr::testing::pathText(chosen / "tune.cal");
+    gui::wx::FileListGrid& list = *browser.panel()->fileList();
+    const auto listed = [&] {
+        for (int at = 0; at < list.fileModel()->rowCount(); ++at)
+            if (list.fileModel()->pathAt(at).fileSystemPath() == file)
+                return true;
+        return false;
+    };
+
+    ASSERT_EQ(call(application, L"SetProperty",
+                   {byId, text("path"), text(korr::testing::pathText(chosen).utf8_string())})
+                  .hr,
+              S_OK);
+    EXPECT_EQ(browser.folder(), korr::testing::pathText(chosen));
+    EXPECT_TRUE(korr::testing::pumpUntil(listed, std::chrono::seconds(10)))
+        << "the list shows the folder's files";
+    // Below the folder shown, as typed into the browser.
+    ASSERT_EQ(call(application, L"SetProperty", {byId, text("path"), text("inner")}).hr, S_OK);
+    EXPECT_EQ(browser.folder(), korr::testing::pathText(chosen / "inner"));
+
+    // What names no folder changes nothing and says why.
+    const std::string missing = korr::testing::pathText(dir / "missing").utf8_string();
+    struct Case
+    {
+        const char* what;
+        std::string path;
+    };
+    const Case refused[] = {
+        {"a missing folder", missing},
+        {"a file", file.utf8_string()},
+        {"nothing", ""},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        korr::clearLastMessage();
+        EXPECT_EQ(call(application, L"SetProperty", {byId, text("path"), text(c.path)}).hr,
+                  E_INVALIDARG);
+        EXPECT_EQ(browser.folder(), korr::testing::pathText(chosen / "inner"));
+        EXPECT_NE(automation::lastErrorText().utf8_string().find("does not exist"),
+                  std::string::npos);
+        EXPECT_NE(automation::lastErrorText().utf8_string().find(c.path), std::string::npos);
+    }
 }
 
 TEST_F(ComApplicationWindowsFrameTest, TheUserSettingsMoveToTheStandardFileOrTheUsersDataFolder)

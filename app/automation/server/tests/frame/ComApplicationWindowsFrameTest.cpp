@@ -17,15 +17,16 @@
 #include "app/settings/windows/SimplePropertyPanel.h"
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/models/model/StandardItemModel.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/settings/Settings.h"
-#include "core/models/model/StandardItemModel.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/FileListModel.h"
+#include "platform/cursorimage/CursorImage.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -33,6 +34,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -430,6 +432,60 @@ TEST_F(ComApplicationWindowsFrameTest, AViewsPropertiesOneByOneAndAsOneObject)
               S_OK);
     EXPECT_EQ(view->scriptId(), "probe_id");
     EXPECT_EQ(view->title(), String("Second"));
+}
+
+TEST_F(ComApplicationWindowsFrameTest, TheCursorIsDrawnWhereThePointerIsOnlyWhenAsked)
+{
+    // The arrow a desktop shows (the bare test display's own is a cross).
+    probe->SetCursor(wxCursor(wxCURSOR_ARROW));
+    const wxRect screen = grid->GetScreenRect();
+    const wxPoint pointer = screen.GetPosition() + wxPoint(40, 30);
+    wxUIActionSimulator().MouseMove(pointer);
+    std::optional<platform::CursorImage> cursor;
+    const bool arrived = korr::testing::pumpUntil([&] {
+        cursor = platform::currentCursorImage();
+        return cursor && wxPoint(cursor->pointerX, cursor->pointerY) == pointer;
+    });
+    if (!cursor)
+        GTEST_SKIP() << "the display tells no cursor";
+    ASSERT_TRUE(arrived);
+
+    const auto shot = [&](bool withCursor) {
+        const std::string file = path(withCursor ? "with.png" : "without.png");
+        EXPECT_EQ(call(application, L"TakeScreenShot",
+                       {optionsOf({{L"name", text("probeGrid")},
+                                   {L"cursor", AVariant::ofBool(withCursor)},
+                                   {L"outputFile", text(file)}})})
+                      .hr,
+                  S_OK);
+        wxImage image;
+        EXPECT_TRUE(image.LoadFile(String::fromUtf8(file), wxBITMAP_TYPE_PNG));
+        return image;
+    };
+    const wxImage without = shot(false);
+    const wxImage with = shot(true);
+    ASSERT_TRUE(without.IsOk() && with.IsOk());
+    ASSERT_EQ(with.GetSize(), screen.GetSize());
+    with.SaveFile(
+        String(korr::testing::screenshotPath("automation-screenshot-cursor.png").wstring()),
+        wxBITMAP_TYPE_PNG);
+
+    // The cursor's picture, its hot spot on the pointer, in the capture's
+    // coordinates: the only place the two pictures differ.
+    const wxRect drawn(pointer - screen.GetPosition() - wxPoint(cursor->hotX, cursor->hotY),
+                       wxSize(cursor->width, cursor->height));
+    int differing = 0;
+    for (int y = 0; y < with.GetHeight(); ++y)
+        for (int x = 0; x < with.GetWidth(); ++x) {
+            const bool same = with.GetRed(x, y) == without.GetRed(x, y) &&
+                              with.GetGreen(x, y) == without.GetGreen(x, y) &&
+                              with.GetBlue(x, y) == without.GetBlue(x, y);
+            if (same)
+                continue;
+            ++differing;
+            EXPECT_TRUE(drawn.Contains(x, y)) << x << "," << y << " lies outside the cursor";
+        }
+    EXPECT_GT(differing, 0) << "the cursor was drawn";
 }
 
 TEST_F(ComApplicationWindowsFrameTest, TheCalibrationBrowserGoesToTheFolderNamedWhenItExists)

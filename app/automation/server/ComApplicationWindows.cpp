@@ -35,7 +35,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/TabControl.h"
-#include "platform/cursorimage/CursorImage.h"
+#include "platform/cursor/CursorImage.h"
 
 #include <wx/app.h>
 #include <wx/caret.h>

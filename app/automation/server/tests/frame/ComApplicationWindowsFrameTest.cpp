@@ -26,7 +26,7 @@
 #include "gui/widgets/NativeWidgets.h"
 #include "gui/windows/FileListGrid.h"
 #include "gui/windows/FileListModel.h"
-#include "platform/cursorimage/CursorImage.h"
+#include "platform/cursor/CursorImage.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

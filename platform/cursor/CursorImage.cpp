@@ -1,4 +1,4 @@
-#include "platform/cursorimage/CursorImage.h"
+#include "platform/cursor/CursorImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>

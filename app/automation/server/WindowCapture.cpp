@@ -90,11 +90,11 @@ void drawCursor(wxImage& image, const std::vector<std::uint32_t>& argb, int widt
         return static_cast<unsigned char>(value > 255u ? 255u : value);
     };
     for (int y = 0; y < height; ++y) {
-        const long long row = (long long)at.y + y;
+        const long long row = static_cast<long long>(at.y) + y;
         if (row < 0 || row >= imageHeight)
             continue;
         for (int x = 0; x < width; ++x) {
-            const long long column = (long long)at.x + x;
+            const long long column = static_cast<long long>(at.x) + x;
             if (column < 0 || column >= imageWidth)
                 continue;
             const std::uint32_t pixel = argb[std::size_t(y) * std::size_t(width) + std::size_t(x)];

@@ -332,6 +332,24 @@ String CalBrowser::folder() const
     return panel_->currentFolder();
 }
 
+bool CalBrowser::setFolder(const String& folder)
+{
+    const String trimmed = folder.trimmed();
+    if (trimmed.empty())
+        return false;
+    fs::path path = pathOf(trimmed);
+    if (path.is_relative()) {
+        const String shown = panel_->currentFolder();
+        if (shown.empty())
+            return false;
+        path = pathOf(shown) / path;
+    }
+    const String wanted = text(path);
+    if (!isFolder(wanted))
+        return false;
+    return panel_->navigate(wanted, false, false);
+}
+
 String CalBrowser::notes() const
 {
     return notesEdit_ ? notesEdit_->text() : String();

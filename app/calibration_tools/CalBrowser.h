@@ -85,6 +85,11 @@ public:
     void setEcuName(const korr::String& name);
     void setEcuVersion(const korr::String& version);
     void setFileName(const korr::String& name);
+    // Shows the folder as choosing it in the browser does: its files in the
+    // list, the folder in the tree, the address bar and the history, kept as
+    // folder(). A relative path is taken below the folder shown. False, and
+    // nothing changed, when it names no existing folder.
+    bool setFolder(const korr::String& folder);
 
     bool saving() const { return saving_; }
     int kind() const { return kind_; }

@@ -251,6 +251,13 @@ public:
     void load() override;
     // Logs "UserSettings::save", then writes the user's file.
     void save() override;
+    // Makes `path` the user's file and reads the settings again as load()
+    // does: changes not saved yet go to the file held so far first; a
+    // missing file is written with the values held at once. The windows are
+    // told as after any read. korr::ArchiveException when the file held so
+    // far cannot be written (the store keeps it) or the new one cannot be
+    // (the store keeps the new path).
+    void reloadFrom(const String& path);
     // Reads the file, then clears the dirty flag; the path is not kept.
     void loadFrom(const String& path) override;
     // Clears the dirty flag, then writes the file through a temporary file;

@@ -180,6 +180,18 @@ void UserSettings::load()
         std::rethrow_exception(machineFailure);
 }
 
+void UserSettings::reloadFrom(const String& path)
+{
+    // What was changed belongs to the file it was changed for.
+    if (isDirty() && hasOwnFile())
+        save();
+    setFilePath(path);
+    load();
+    // A first start writes its file only when the read changed something.
+    if (!pathExists(path))
+        save();
+}
+
 void UserSettings::save()
 {
     logging::logInfo("UserSettings::save");

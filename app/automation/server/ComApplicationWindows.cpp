@@ -35,6 +35,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/TabControl.h"
+#include "platform/cursor/CursorImage.h"
 
 #include <wx/app.h>
 #include <wx/caret.h>
@@ -210,7 +211,8 @@ wxRect expanded(wxRect rect, int expand, const wxWindow* scaledBy)
 
 // The window captured from the screen: the steps that settle it, then one
 // capture, or two over a white and a black matte for a top-level window.
-wxImage captureWindow(wxWindow* window, const AVariant& options)
+// `area` becomes the screen rectangle the picture shows.
+wxImage captureWindow(wxWindow* window, const AVariant& options, wxRect& area)
 {
     const bool focus = automation::readBoolOption(options, L"focus", true);
     const bool print = automation::readBoolOption(options, L"print", false);
@@ -231,6 +233,7 @@ wxImage captureWindow(wxWindow* window, const AVariant& options)
     hideCarets(window);
     refreshAndUpdate(window);
     const wxRect own = window->GetScreenRect();
+    area = own;
 
     if (print) {
         wxBitmap bitmap;
@@ -241,6 +244,7 @@ wxImage captureWindow(wxWindow* window, const AVariant& options)
     const wxRect rect = expanded(own, expand, window);
     if (rect.width < 1 || rect.height < 1)
         return wxImage();
+    area = rect;
     wxFrame* matte = nullptr;
     if (window->IsTopLevel()) {
         wxWindow* parent = window->GetParent();
@@ -507,6 +511,16 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
         return E_INVALIDARG;
     }
     if (key == L"path") {
+        if (auto* browser = dynamic_cast<txcore::CalBrowser*>(&target)) {
+            const String folder = value.toString();
+            if (!browser->setFolder(folder)) {
+                String message(translate(String("The folder \"%1\" does not exist.")));
+                message.Replace("%1", folder);
+                setLastMessage(message);
+                return E_INVALIDARG;
+            }
+            return S_OK;
+        }
         if (auto* edit = dynamic_cast<gui::wx::AbstractFileBrowseEdit*>(&target)) {
             const String path = value.toString();
             edit->setFileName(path);
@@ -529,6 +543,15 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
     if (key == L"ecu_reset_supress_popup") {
         if (::EcuMediator* mediator = frame.mediator())
             mediator->setSuppressResetPrompt(value.toBool());
+        return S_OK;
+    }
+    if (key == L"useDefaultSettings") {
+        // The standard file, or the one in the user's data folder (made
+        // when missing); the settings are then read again from it.
+        const String file = value.toBool()
+                                ? Settings::defaultPath()
+                                : combinePath(programFolder(1, true), L"user_settings.xml");
+        frame.userSettings().reloadFrom(file);
         return S_OK;
     }
     if (key == L"suppress_status_popup") {
@@ -605,10 +628,17 @@ HRESULT ComApplication::TakeScreenShot(const AVariant& options)
                 wxWindow* window = automation::automationTargetOr(options, &frame);
                 if (!window)
                     return E_INVALIDARG;
-                image = captureWindow(window, options);
+                wxRect area;
+                image = captureWindow(window, options, area);
+                // The cursor the pointer shows, where it shows it; a display
+                // that cannot tell leaves the picture without it.
+                if (image.IsOk() && automation::readBoolOption(options, L"cursor", false))
+                    if (const std::optional<platform::CursorImage> cursor =
+                            platform::currentCursorImage())
+                        automation::drawCursor(image, cursor->argb, cursor->width, cursor->height,
+                                               wxPoint(cursor->pointerX - cursor->hotX - area.x,
+                                                       cursor->pointerY - cursor->hotY - area.y));
             }
-            // The pointer's cursor is not drawn: the toolkit gives no
-            // picture of a cursor to draw ("cursor" is read and ignored).
             if (automation::readBoolOption(options, L"clipboard", false)) {
                 if (image.IsOk() && wxTheClipboard->Open()) {
                     wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));

@@ -74,6 +74,45 @@ void recoverMatte(wxImage& white, const wxImage& black, const wxRect& window)
         }
 }
 
+void drawCursor(wxImage& image, const std::vector<std::uint32_t>& argb, int width, int height,
+                const wxPoint& at)
+{
+    if (!image.IsOk() || width <= 0 || height <= 0 ||
+        argb.size() != std::size_t(width) * std::size_t(height))
+        return;
+    const int imageWidth = image.GetWidth();
+    const int imageHeight = image.GetHeight();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+    // source over destination, the source premultiplied
+    const auto over = [](unsigned source, unsigned destination, unsigned coverage) {
+        const unsigned value = source + (destination * (255u - coverage) + 127u) / 255u;
+        return static_cast<unsigned char>(value > 255u ? 255u : value);
+    };
+    for (int y = 0; y < height; ++y) {
+        const long long row = static_cast<long long>(at.y) + y;
+        if (row < 0 || row >= imageHeight)
+            continue;
+        for (int x = 0; x < width; ++x) {
+            const long long column = static_cast<long long>(at.x) + x;
+            if (column < 0 || column >= imageWidth)
+                continue;
+            const std::uint32_t pixel = argb[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            const unsigned a = (pixel >> 24) & 0xffu;
+            if (a == 0 && (pixel & 0xffffffu) == 0)
+                continue;
+            const std::size_t index =
+                std::size_t(row) * std::size_t(imageWidth) + std::size_t(column);
+            unsigned char* p = rgb + index * 3;
+            p[0] = over((pixel >> 16) & 0xffu, p[0], a);
+            p[1] = over((pixel >> 8) & 0xffu, p[1], a);
+            p[2] = over(pixel & 0xffu, p[2], a);
+            if (alpha)
+                alpha[index] = over(a, alpha[index], a);
+        }
+    }
+}
+
 wxBitmapType imageTypeForFileName(const String& path)
 {
     ensureImageHandlers();

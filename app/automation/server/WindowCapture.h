@@ -1,7 +1,8 @@
 #pragma once
 // The pieces of the automation object's screenshots that need no screen:
 // the shadow recovery from two captures over a white and a black matte, the
-// image type a file name asks for, and the saving of a capture.
+// pointer's cursor laid over a capture, the image type a file name asks for,
+// and the saving of a capture.
 //
 // Shadow recovery: a top-level window is captured twice, once over a white
 // and once over a black window laid behind it. A pixel outside the window's
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -40,6 +42,17 @@ std::optional<MattePixel> recoverMattePixel(const MattePixel& white, const Matte
 // (in the image's coordinates) that differs from `black`. Images of
 // different sizes leave `white` opaque and otherwise untouched.
 void recoverMatte(wxImage& white, const wxImage& black, const wxRect& window);
+
+// Draws a cursor picture into the image with the picture's top-left pixel
+// at `at` (image coordinates, either may be negative): `argb` holds width ×
+// height pixels, rows top down, each 0xAARRGGBB with the colour
+// premultiplied by its alpha. Each pixel is laid over the image's (the
+// picture's colour plus the image's scaled by 255 - alpha, rounded, at most
+// 255); what falls outside the image is left out. An image with an alpha
+// channel gains the picture's coverage the same way. A picture whose pixel
+// count does not match its size draws nothing.
+void drawCursor(wxImage& image, const std::vector<std::uint32_t>& argb, int width, int height,
+                const wxPoint& at);
 
 // The type a file name asks for, by its lower-cased ending: "png", "bmp",
 // "jpg" or "jpeg"; otherwise the type of the GUI library's handler for the

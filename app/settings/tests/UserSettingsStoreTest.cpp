@@ -627,3 +627,34 @@ TEST_F(StoreTest, TheDefaultPasswordIsStoredEnciphered)
         EXPECT_NE(other.defaultPassword(), String("secret"));
     }
 }
+
+TEST_F(StoreTest, AnotherFileTakesOverAfterThePendingChangesWentToTheOldOne)
+{
+    writeFile(userFile(), document(R"({"port/migrated_legacy":true,"a":1})", ""));
+    const fs::path other = dir / "other" / "user_settings.xml";
+    writeFile(other, document(R"({"port/migrated_legacy":true,"b":2})", R"(keymode_enabled="1")"));
+    Counted s(pathText(userFile()));
+    s.store.load();
+    s.store.setValue(String("pending"), 7); // its save not run yet
+
+    broadcasts = 0;
+    s.store.reloadFrom(pathText(other));
+    EXPECT_EQ(s.store.filePath(), pathText(other));
+    EXPECT_EQ(mapText(s.store), "b=2;");
+    EXPECT_TRUE(s.store.options().keymodeEnabled);
+    EXPECT_GE(broadcasts, 1) << "the windows read the new values";
+    EXPECT_EQ(UserSettings(pathText(userFile())).value(String("pending")).toInt(), 7)
+        << "the change reached the file it was made for";
+
+    // A file that is not there yet is written with what the store holds; later
+    // changes go to it.
+    const fs::path fresh = dir / "fresh" / "user_settings.xml";
+    fs::create_directories(fresh.parent_path());
+    s.store.reloadFrom(pathText(fresh));
+    ASSERT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(UserSettings(pathText(fresh)).options().keymodeEnabled);
+    s.store.setValue(String("later"), 3);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(UserSettings(pathText(fresh)).value(String("later")).toInt(), 3);
+    EXPECT_TRUE(UserSettings(pathText(other)).value(String("later")).isEmpty());
+}

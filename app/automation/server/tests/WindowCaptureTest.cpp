@@ -1,7 +1,7 @@
 // The screenshot pieces that need no screen: the shadow recovered from a
-// white and a black capture, the image type a file name asks for, and the
-// saving that leaves an earlier file alone when it fails; and the text of a
-// view's properties as one JSON object.
+// white and a black capture, the cursor laid over a capture, the image type
+// a file name asks for, and the saving that leaves an earlier file alone
+// when it fails; and the text of a view's properties as one JSON object.
 #include "app/automation/server/WindowCapture.h"
 #include "app/automation/server/ViewPropertiesJson.h"
 #include "testing/PathText.h"
@@ -71,6 +71,75 @@ TEST(WindowCapture, OnlyPixelsOutsideTheWindowThatDifferAreRecovered)
     recoverMatte(other, wxImage(2, 2), wxRect());
     EXPECT_EQ(int(other.GetRed(0, 0)), 9);
     EXPECT_EQ(int(other.GetAlpha(0, 0)), 255);
+}
+
+TEST(WindowCapture, TheCursorIsLaidOverTheCaptureClippedAtItsEdges)
+{
+    // 2 x 2: opaque red, half-covering white (premultiplied), nothing, opaque blue.
+    const std::vector<std::uint32_t> cursor = {0xffff0000u, 0x80808080u, 0x00000000u, 0xff0000ffu};
+    struct Pixel
+    {
+        int x;
+        int y;
+        int red;
+        int green;
+        int blue;
+        int alpha; // checked on an image with alpha
+    };
+    struct Case
+    {
+        const char* what;
+        wxPoint at;
+        bool withAlpha;
+        std::vector<Pixel> changed; // every other pixel keeps grey 100, alpha 0
+        std::size_t pixels = 4;     // the picture's pixel count as handed in
+    };
+    // Half white over grey 100: 128 + 100 * 127 / 255 rounded = 178.
+    const Case cases[] = {
+        {"inside",
+         {1, 1},
+         false,
+         {{1, 1, 255, 0, 0, 0}, {2, 1, 178, 178, 178, 0}, {2, 2, 0, 0, 255, 0}}},
+        {"over the top left corner: only its last pixel", {-1, -1}, false, {{0, 0, 0, 0, 255, 0}}},
+        {"over the bottom right corner: only its first", {3, 2}, false, {{3, 2, 255, 0, 0, 0}}},
+        {"over the left edge", {-1, 0}, false, {{0, 0, 178, 178, 178, 0}, {0, 1, 0, 0, 255, 0}}},
+        {"wholly outside", {4, 0}, false, {}},
+        {"far outside", {-100000, 100000}, false, {}},
+        {"the capture's alpha gains the coverage",
+         {0, 0},
+         true,
+         {{0, 0, 255, 0, 0, 255}, {1, 0, 178, 178, 178, 128}, {1, 1, 0, 0, 255, 255}}},
+        {"a picture that does not fill its size", {0, 0}, false, {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxImage image(4, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                image.SetRGB(x, y, 100, 100, 100);
+        if (c.withAlpha) {
+            image.InitAlpha();
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 4; ++x)
+                    image.SetAlpha(x, y, 0);
+        }
+        const std::vector<std::uint32_t> picture(cursor.begin(),
+                                                 cursor.begin() + std::ptrdiff_t(c.pixels));
+        drawCursor(image, picture, 2, 2, c.at);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                Pixel want{x, y, 100, 100, 100, 0};
+                for (const Pixel& p : c.changed)
+                    if (p.x == x && p.y == y)
+                        want = p;
+                EXPECT_EQ(int(image.GetRed(x, y)), want.red) << x << "," << y;
+                EXPECT_EQ(int(image.GetGreen(x, y)), want.green) << x << "," << y;
+                EXPECT_EQ(int(image.GetBlue(x, y)), want.blue) << x << "," << y;
+                if (c.withAlpha)
+                    EXPECT_EQ(int(image.GetAlpha(x, y)), want.alpha) << x << "," << y;
+            }
+        EXPECT_EQ(image.HasAlpha(), c.withAlpha);
+    }
 }
 
 TEST(WindowCapture, TheFileTypeFollowsTheLowerCasedEnding)

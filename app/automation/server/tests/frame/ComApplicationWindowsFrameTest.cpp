@@ -7,6 +7,7 @@
 // rows, a text field, the preferences' pages, the frame's settings).
 #include "app/automation/server/tests/frame/FrameClient.h"
 
+#include "app/automation/AutomationCall.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/server/ComApplication.h"
 #include "app/calibration_tools/CalBrowser.h"
@@ -17,10 +18,15 @@
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/models/model/StandardItemModel.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/settings/Settings.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/NativeWidgets.h"
+#include "gui/windows/FileListGrid.h"
+#include "gui/windows/FileListModel.h"
+#include "platform/cursor/CursorImage.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -28,7 +34,9 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -424,6 +432,153 @@ TEST_F(ComApplicationWindowsFrameTest, AViewsPropertiesOneByOneAndAsOneObject)
               S_OK);
     EXPECT_EQ(view->scriptId(), "probe_id");
     EXPECT_EQ(view->title(), String("Second"));
+}
+
+TEST_F(ComApplicationWindowsFrameTest, TheCursorIsDrawnWhereThePointerIsOnlyWhenAsked)
+{
+    // The arrow a desktop shows (the bare test display's own is a cross).
+    probe->SetCursor(wxCursor(wxCURSOR_ARROW));
+    const wxRect screen = grid->GetScreenRect();
+    const wxPoint pointer = screen.GetPosition() + wxPoint(40, 30);
+    wxUIActionSimulator().MouseMove(pointer);
+    std::optional<platform::CursorImage> cursor;
+    const bool arrived = korr::testing::pumpUntil([&] {
+        cursor = platform::currentCursorImage();
+        return cursor && wxPoint(cursor->pointerX, cursor->pointerY) == pointer;
+    });
+    if (!cursor)
+        GTEST_SKIP() << "the display tells no cursor";
+    ASSERT_TRUE(arrived);
+
+    const auto shot = [&](bool withCursor) {
+        const std::string file = path(withCursor ? "with.png" : "without.png");
+        EXPECT_EQ(call(application, L"TakeScreenShot",
+                       {optionsOf({{L"name", text("probeGrid")},
+                                   {L"cursor", AVariant::ofBool(withCursor)},
+                                   {L"outputFile", text(file)}})})
+                      .hr,
+                  S_OK);
+        wxImage image;
+        EXPECT_TRUE(image.LoadFile(String::fromUtf8(file), wxBITMAP_TYPE_PNG));
+        return image;
+    };
+    const wxImage without = shot(false);
+    const wxImage with = shot(true);
+    ASSERT_TRUE(without.IsOk() && with.IsOk());
+    ASSERT_EQ(with.GetSize(), screen.GetSize());
+    with.SaveFile(
+        String(korr::testing::screenshotPath("automation-screenshot-cursor.png").wstring()),
+        wxBITMAP_TYPE_PNG);
+
+    // The cursor's picture, its hot spot on the pointer, in the capture's
+    // coordinates: the only place the two pictures differ.
+    const wxRect drawn(pointer - screen.GetPosition() - wxPoint(cursor->hotX, cursor->hotY),
+                       wxSize(cursor->width, cursor->height));
+    int differing = 0;
+    for (int y = 0; y < with.GetHeight(); ++y)
+        for (int x = 0; x < with.GetWidth(); ++x) {
+            const bool same = with.GetRed(x, y) == without.GetRed(x, y) &&
+                              with.GetGreen(x, y) == without.GetGreen(x, y) &&
+                              with.GetBlue(x, y) == without.GetBlue(x, y);
+            if (same)
+                continue;
+            ++differing;
+            EXPECT_TRUE(drawn.Contains(x, y)) << x << "," << y << " lies outside the cursor";
+        }
+    EXPECT_GT(differing, 0) << "the cursor was drawn";
+}
+
+TEST_F(ComApplicationWindowsFrameTest, TheCalibrationBrowserGoesToTheFolderNamedWhenItExists)
+{
+    const std::filesystem::path start = dir / "start";
+    const std::filesystem::path chosen = dir / "chosen";
+    std::filesystem::create_directories(start);
+    std::filesystem::create_directories(chosen / "inner");
+    korr::testing::writeFile(chosen / "tune.cal", "x");
+    txcore::CalBrowser browser(frame, String("Open"), txcore::CalBrowser::Calibration, false,
+                               korr::testing::pathText(start), &user);
+    const AVariant byId = optionsOf({{L"id", AVariant::ofI4(browser.GetId())}});
+    const String file = korr::testing::pathText(chosen / "tune.cal");
+    gui::wx::FileListGrid& list = *browser.panel()->fileList();
+    const auto listed = [&] {
+        for (int at = 0; at < list.fileModel()->rowCount(); ++at)
+            if (list.fileModel()->pathAt(at).fileSystemPath() == file)
+                return true;
+        return false;
+    };
+
+    ASSERT_EQ(call(application, L"SetProperty",
+                   {byId, text("path"), text(korr::testing::pathText(chosen).utf8_string())})
+                  .hr,
+              S_OK);
+    EXPECT_EQ(browser.folder(), korr::testing::pathText(chosen));
+    EXPECT_TRUE(korr::testing::pumpUntil(listed, std::chrono::seconds(10)))
+        << "the list shows the folder's files";
+    // Below the folder shown, as typed into the browser.
+    ASSERT_EQ(call(application, L"SetProperty", {byId, text("path"), text("inner")}).hr, S_OK);
+    EXPECT_EQ(browser.folder(), korr::testing::pathText(chosen / "inner"));
+
+    // What names no folder changes nothing and says why.
+    const std::string missing = korr::testing::pathText(dir / "missing").utf8_string();
+    struct Case
+    {
+        const char* what;
+        std::string path;
+    };
+    const Case refused[] = {
+        {"a missing folder", missing},
+        {"a file", file.utf8_string()},
+        {"nothing", ""},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        korr::clearLastMessage();
+        EXPECT_EQ(call(application, L"SetProperty", {byId, text("path"), text(c.path)}).hr,
+                  E_INVALIDARG);
+        EXPECT_EQ(browser.folder(), korr::testing::pathText(chosen / "inner"));
+        EXPECT_NE(automation::lastErrorText().utf8_string().find("does not exist"),
+                  std::string::npos);
+        EXPECT_NE(automation::lastErrorText().utf8_string().find(c.path), std::string::npos);
+    }
+}
+
+TEST_F(ComApplicationWindowsFrameTest, TheUserSettingsMoveToTheStandardFileOrTheUsersDataFolder)
+{
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir / "appdata"));
+    const UserSettings::MachineFolderScope machine(korr::testing::pathText(dir / "machine"));
+    const std::filesystem::path standard = dir / "standard" / "user_settings.xml";
+    std::filesystem::create_directories(standard.parent_path());
+    std::ofstream(standard, std::ios::binary)
+        << "<?xml version=\"1.0\"?><user_settings><options suppress_status_popup=\"1\"/>"
+           "</user_settings>";
+    const korr::Settings::DefaultPathScope standardPath(korr::testing::pathText(standard));
+    const String own = combinePath(programFolder(1, false), L"user_settings.xml");
+    UserSettings& settings = frame->userSettings();
+    settings.setSuppressStatusPopup(false);
+
+    struct Step
+    {
+        bool useDefault;
+        String file;
+        bool popup; // as the file read gives it
+    };
+    const Step steps[] = {
+        // Not there yet: made with the values held.
+        {false, own, false},
+        {true, korr::testing::pathText(standard), true},
+        // Read back: what the first step wrote, not what the store held.
+        {false, own, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.file.utf8_string());
+        ASSERT_EQ(call(application, L"SetProperty",
+                       {AVariant(), text("useDefaultSettings"), AVariant::ofBool(step.useDefault)})
+                      .hr,
+                  S_OK);
+        EXPECT_EQ(settings.filePath(), step.file);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(step.file.ToStdWstring())));
+        EXPECT_EQ(settings.suppressStatusPopup(), step.popup);
+    }
 }
 
 TEST_F(ComApplicationWindowsFrameTest, ThePreferencesTurnToThePageOfAWindowId)

@@ -30,9 +30,9 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/logging/Job.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/ports/PortSettings.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/Session.h"
-#include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/simulator/EthernetEcuSimulator.h"
@@ -184,7 +184,6 @@ protected:
     }
 
     std::optional<simhooks::TransportFactoryHook::Scope> transport;
-
 };
 
 TEST_F(AutomationWalkTest, TheProgramsOwnObjectDrivesTheConnectedUnitByName)
@@ -439,8 +438,9 @@ TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFram
     announced.version = unit.version();
     announced.serial = 1;
     other.sendBeacon(announced);
-    ASSERT_TRUE(korr::testing::pumpUntil(
-        [&] { return frame->ethernetListener()->beacons().size() == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return frame->ethernetListener()->beacons().size() == 1; },
+                                 std::chrono::seconds(10)));
     const Answer simulated =
         call(application, L"SimulateEcu",
              {options({{L"name", Variant::ofBstr(String::FromUTF8(unit.name().c_str()))},

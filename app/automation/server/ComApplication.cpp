@@ -21,6 +21,8 @@
 #include "app/scripting/IScriptHost.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimPanelState.h"
+#include "app/simulator/EcuSimulation.h"
+#include "app/simulator/EthernetEcuSimulator.h"
 #include "app/simulator_ui/EcuSimFrame.h"
 #include "app/simulator_ui/EcuSimPanel.h"
 #include "core/foundation/paths/Paths.h"
@@ -50,6 +52,9 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace korr {
 namespace {
@@ -238,6 +243,48 @@ std::int32_t intOption(const AVariant& options, const wchar_t* name, std::int32_
     bool ok = false;
     const std::int32_t number = value ? value->toInt(&ok) : 0;
     return ok ? number : fallback;
+}
+
+// The port the program's own Ethernet simulator announces itself from
+// while it answers on 127.0.0.1 (0 while its socket is not open yet);
+// nullopt when the window's engine is no such simulator.
+std::optional<std::uint16_t> ownLoopbackSimulatorPort(txcore::EcuSimPanel& panel)
+{
+    EcuSimulation* simulation = panel.simulation();
+    const auto* transport =
+        simulation ? dynamic_cast<const EthernetEcuSimulator*>(simulation->ethernetTransport())
+                   : nullptr;
+    if (!transport || transport->listenAddress() != 0x7F000001)
+        return std::nullopt;
+    return transport->localPort();
+}
+
+// The port part of an Ethernet entry's device text "host;port;serial"; 0
+// when it has none.
+unsigned long ethernetDevicePort(const String& dev)
+{
+    const wxString port = dev.AfterFirst(L';').BeforeFirst(L';');
+    unsigned long value = 0;
+    return port.ToULong(&value) ? value : 0;
+}
+
+// The simulator's entry of a port list: the first Ethernet unit on
+// 127.0.0.1, else on "localhost", else the serial simulator. Other
+// programs' simulators on this machine announce themselves on 127.0.0.1
+// too: with the own one's port known, only its entry is taken (none while
+// it is not listed yet).
+const PortListEntry* simulatorPortEntry(const std::vector<PortListEntry>& entries,
+                                        std::optional<std::uint16_t> ownPort)
+{
+    for (const char* host : {"127.0.0.1", "localhost"})
+        for (const PortListEntry& entry : entries)
+            if (entry.type == PortEthernet && entry.dev.Contains(host) &&
+                (!ownPort || (*ownPort != 0 && ethernetDevicePort(entry.dev) == *ownPort)))
+                return &entry;
+    for (const PortListEntry& entry : entries)
+        if (entry.type == PortSimulator)
+            return &entry;
+    return nullptr;
 }
 
 // The simulator window of the kind, shown; null while none can be made.
@@ -930,7 +977,8 @@ HRESULT ComApplication::SimulateEcu(const AVariant& options)
                 return S_OK;
 
             // The simulator's port appears once it runs: looked for again
-            // and again, for 2 s at most.
+            // and again, for 2 s at most. The panel may go while events
+            // are yielded to.
             ComPorts* ports = nullptr;
             if (failed(CreatePortList(&ports)) || !ports)
                 return E_FAIL;
@@ -940,23 +988,11 @@ HRESULT ComApplication::SimulateEcu(const AVariant& options)
             bool selected = false;
             while (!selected && std::chrono::steady_clock::now() < deadline) {
                 yieldToPendingEvents();
+                if (!live)
+                    break;
                 ports->Refresh(&kinds);
-                const PortListEntry* chosen = nullptr;
-                for (const char* host : {"127.0.0.1", "localhost"}) {
-                    for (const PortListEntry& entry : ports->entries())
-                        if (entry.type == PortEthernet && entry.dev.Contains(host)) {
-                            chosen = &entry;
-                            break;
-                        }
-                    if (chosen)
-                        break;
-                }
-                if (!chosen)
-                    for (const PortListEntry& entry : ports->entries())
-                        if (entry.type == PortSimulator) {
-                            chosen = &entry;
-                            break;
-                        }
+                const PortListEntry* chosen = simulatorPortEntry(
+                    ports->entries(), ethernet ? ownLoopbackSimulatorPort(*panel) : std::nullopt);
                 if (chosen) {
                     std::int32_t found = 0;
                     const String device = chosen->dev;

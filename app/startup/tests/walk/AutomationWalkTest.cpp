@@ -11,11 +11,12 @@
 // The pictures are the fuel map's grid holding the cell and the frame.
 //
 // A second walk starts unconnected and goes by names alone further: the
-// object's simulator runs the demo unit and the object connects to it,
-// GetObject hands out the fuel map, whose site it sets; the window tree
-// names the fuel map's grid; the object pictures the frame; then a click on
-// the first menu's title opens that menu, which the object pictures and
-// closes, and the menu bar's key opens it again.
+// object's Ethernet simulator runs the demo unit and the object's own
+// connect reaches it, not another program's demo unit announced before it;
+// GetObject hands out the fuel map, whose site it sets in that simulator;
+// the window tree names the fuel map's grid; the object pictures the frame;
+// then a click on the first menu's title opens that menu, which the object
+// pictures and closes, and the menu bar's key opens it again.
 #include "app/automation/ComEcuObject.h"
 #include "app/automation/ComOptionsMap.h"
 #include "app/automation/server/ComApplicationFactory.h"
@@ -29,15 +30,21 @@
 #include "app/grids/MetaGrid2.h"
 #include "app/logging/Job.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/ports/PortSettings.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/session/Session.h"
+#include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
+#include "app/simulator/EthernetEcuSimulator.h"
 #include "app/startup/App.h"
 #include "app/startup/tests/walk/DemoHome.h"
 #include "app/startup/tests/walk/InProcessDemo.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/workspace/Views.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/testsupport/ZEthernetEcu.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/Map.h"
@@ -104,6 +111,30 @@ protected:
     void TearDown() override
     {
         stopDemo();
+        transport.reset();
+    }
+    // The frame's discovery listens on a port of its own, where its own
+    // Ethernet simulator announces itself: other programs' simulators on
+    // this machine, which announce themselves on the usual port, are not
+    // heard (only one listener there hears what is sent to 127.0.0.1).
+    void amendHooks(txcore::StartupHooks& hooks) override
+    {
+        hooks.makeMainFrame = [](const txcore::FrameServices& services) -> wxFrame* {
+            txcore::FrameServices own = services;
+            own.ethernetListener.bindAddress = "127.0.0.1";
+            own.ethernetListener.port = 0;
+            return new txcore::AppMainFrame(own);
+        };
+        transport.emplace([this]() -> std::unique_ptr<ISimDeviceTransport> {
+            EthernetEcuSimulator::Options options;
+            options.beaconPort = listeningPort();
+            return EthernetEcuSimulator::ethernetInstanceTransport(options)();
+        });
+    }
+    std::uint16_t listeningPort() const
+    {
+        vellora::ZEthernetBroadcastListener* listener = frame ? frame->ethernetListener() : nullptr;
+        return listener ? listener->service()->thread().localPort() : 0;
     }
 
     // A member by name, its arguments in declaration order.
@@ -152,6 +183,7 @@ protected:
                                        wxBITMAP_TYPE_PNG);
     }
 
+    std::optional<simhooks::TransportFactoryHook::Scope> transport;
 };
 
 TEST_F(AutomationWalkTest, TheProgramsOwnObjectDrivesTheConnectedUnitByName)
@@ -388,21 +420,35 @@ TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFram
         return Variant::ofBstr(korr::testing::pathText(files / name));
     };
 
-    // 1. The simulator runs the demo unit and the program connects to it.
-    // The demo unit by name and version, as the program's store has it.
+    // 1. The Ethernet simulator runs the demo unit and the object's own
+    // connect reaches it. The demo unit by name and version, as the
+    // program's store has it.
     const std::vector<vellora::InstalledEcu> units =
         vellora::EcuInstallHandler::instance().installations();
     ASSERT_FALSE(units.empty());
     const vellora::EcuIdentity& unit = units.front().identity;
+    // Another program's demo unit on this machine is listed first.
+    const std::uint16_t listening = listeningPort();
+    ASSERT_NE(listening, 0);
+    vellora::test::ZEthernetEcuOptions elsewhere;
+    elsewhere.beaconPort = listening;
+    vellora::test::ZEthernetEcu other(elsewhere);
+    vellora::test::ZEthernetBeaconFields announced;
+    announced.name = unit.name();
+    announced.version = unit.version();
+    announced.serial = 1;
+    other.sendBeacon(announced);
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return frame->ethernetListener()->beacons().size() == 1; },
+                                 std::chrono::seconds(10)));
     const Answer simulated =
         call(application, L"SimulateEcu",
              {options({{L"name", Variant::ofBstr(String::FromUTF8(unit.name().c_str()))},
                        {L"version", Variant::ofBstr(String::FromUTF8(unit.version().c_str()))},
-                       {L"start", Variant::ofBool(true)}})});
+                       {L"ethernet", Variant::ofBool(true)},
+                       {L"start", Variant::ofBool(true)},
+                       {L"connect", Variant::ofBool(true)}})});
     ASSERT_EQ(simulated.hr, korr::S_OK) << korr::lastMessage().ToStdString();
-    // The demo's port is the built-in simulator's, which a port list shows
-    // in help generation only: the object's own connect reaches it.
-    ASSERT_EQ(call(application, L"ConnectEcu").hr, korr::S_OK);
     ASSERT_TRUE(korr::testing::pumpUntil(
         [&] {
             return frame->session() && frame->session()->isConnected() && frame->session()->vdf() &&
@@ -418,8 +464,21 @@ TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFram
                return all;
            }();
     EXPECT_EQ(invoke(application, L"IsEcuConnected", korr::DISPATCH_PROPERTYGET).result.lVal, 1);
+    EcuSimulation* simulator = EcuSimulation::instance(EcuSimulation::Mode::Ethernet);
+    ASSERT_NE(simulator, nullptr);
+    const auto* answering =
+        dynamic_cast<const EthernetEcuSimulator*>(simulator->ethernetTransport());
+    ASSERT_NE(answering, nullptr);
+    EXPECT_EQ(txcore::PortSettings(korr::UserSettings::instance())
+                  .integer(txcore::portkey::ZethernetPort)
+                  .value(),
+              int(answering->localPort()));
+    EXPECT_EQ(other.receivedCount(), 0u) << "the other program's unit was spoken to";
 
-    // 2. The fuel map by kind and name: a site set through it reads back.
+    // 2. The fuel map by kind and name: a site set through it reads back,
+    // and the program's own simulator holds it.
+    vellora::Map* map = frame->ecu()->vdf()->findMap(String("Fuel Map"));
+    ASSERT_NE(map, nullptr);
     Answer fuel = call(application, L"GetObject",
                        {Variant::ofBstr("Map"), Variant::ofBstr("Fuel Map"), Variant()});
     ASSERT_EQ(fuel.hr, korr::S_OK);
@@ -430,10 +489,17 @@ TEST_F(AutomationWalkTest, TheObjectSimulatesConnectsDescribesAndPicturesTheFram
     ASSERT_EQ(call(fuel.result.pdispVal, L"SetReal", {Variant::ofR8(6.25), site}).hr, korr::S_OK)
         << korr::lastMessage().ToStdString();
     EXPECT_NEAR(call(fuel.result.pdispVal, L"GetReal", {site}).result.dblVal, 6.25, 1e-9);
+    const std::uint32_t cell = map->baseAddress() + 2 * std::uint32_t(map->siteOffset({2, 5}));
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            std::uint8_t bytes[2] = {};
+            simulator->readMemory(cell, 0, bytes, 2);
+            return (bytes[0] | (bytes[1] << 8)) == 625;
+        },
+        std::chrono::seconds(30)))
+        << "the program's own simulator does not hold the value";
 
     // 3. The window tree names the fuel map's grid.
-    vellora::Map* map = frame->ecu()->vdf()->findMap(String("Fuel Map"));
-    ASSERT_NE(map, nullptr);
     txcore::MainDocumentPanel* documents = frame->documentPanel();
     korr::MapGridPanel* panel = nullptr;
     ASSERT_TRUE(korr::testing::pumpUntil(

@@ -10,12 +10,19 @@
 #include "app/automation/server/ComApplication.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/logging/windows/PCLoggingPanel.h"
+#include "app/ports/PortSettings.h"
+#include "app/settings/UserSettings.h"
+#include "app/simulator/EcuSimulation.h"
+#include "app/simulator/EthernetEcuSimulator.h"
 #include "app/simulator_ui/EcuSimFrame.h"
 #include "app/simulator_ui/EcuSimPanel.h"
 #include "app/views/CommandIds.h"
 #include "app/workspace/panels/WorkspacePanels.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/testsupport/ZEthernetEcu.h"
 
 #include "gui/widgets/Button.h"
 
@@ -331,6 +338,74 @@ TEST_F(ComApplicationFrameTest, TheSimulatorRunsAndItsPortIsLookedForAWhile)
               S_FALSE);
     EXPECT_EQ(frame->mediator()->activeTransactionCount(), 0u);
     shown->panel()->setRunning(false);
+    if (vellora::Ecu* ecu = frame->ecu())
+        ecu->commsApi().destroyProtocol();
+    windows.reset();
+    korr::testing::pumpEvents();
+}
+
+// Other programs' simulators on the same machine announce themselves on
+// 127.0.0.1 as well: of the units listed there, the connect takes the one
+// the program's own simulator is, and none while that one is not listed.
+TEST_F(ComApplicationFrameTest, TheEthernetSimulatorsConnectTakesTheProgramsOwnUnit)
+{
+    txcore::EcuSimPanelServices simulator;
+    simulator.settings = &user;
+    simulator.lookup = store->definitionLookup();
+    simulator.store = store.get();
+    simulator.folder = korr::testing::pathText(dir.path());
+    std::shared_ptr<void> windows = txcore::registerEcuSimulatorWindows(simulator);
+    vellora::ZEthernetBroadcastListener* listener = frame->ethernetListener();
+    ASSERT_NE(listener, nullptr);
+    const std::uint16_t listening = listener->service()->thread().localPort();
+    ASSERT_NE(listening, 0);
+
+    // Another program's unit, listed first.
+    vellora::test::ZEthernetEcuOptions elsewhere;
+    elsewhere.beaconPort = listening;
+    vellora::test::ZEthernetEcu other(elsewhere);
+    vellora::test::ZEthernetBeaconFields announced;
+    announced.serial = 4242;
+    other.sendBeacon(announced);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return listener->beacons().size() == 1; }));
+
+    // The own simulator's beacons go where the listener does not hear them
+    // until told otherwise.
+    std::uint16_t beaconPort = other.port();
+    const simhooks::TransportFactoryHook::Scope transport([&] {
+        EthernetEcuSimulator::Options options;
+        options.beaconPort = beaconPort;
+        options.coProImagePath = korr::testing::pathText(dir / "SimCoProISP.bin");
+        return EthernetEcuSimulator::ethernetInstanceTransport(options)();
+    });
+    txcore::PortSettings ports(UserSettings::instance());
+    const int typeBefore = ports.selectedType().value();
+    const auto connect = [&] {
+        return call(application, L"SimulateEcu",
+                    {optionsOf({{L"ethernet", AVariant::ofBool(true)},
+                                {L"name", AVariant::ofBstr(unit->name())},
+                                {L"version", AVariant::ofBstr(unit->version())},
+                                {L"connect", AVariant::ofBool(true)}})})
+            .hr;
+    };
+    EXPECT_EQ(connect(), S_FALSE) << "the other program's unit was taken";
+    EXPECT_EQ(ports.selectedType().value(), typeBefore);
+    EXPECT_EQ(frame->mediator()->activeTransactionCount(), 0u);
+
+    beaconPort = listening;
+    EXPECT_EQ(connect(), S_OK) << lastMessage();
+    EcuSimulation* engine = EcuSimulation::instance(EcuSimulation::Mode::Ethernet);
+    const auto* own =
+        engine ? dynamic_cast<const EthernetEcuSimulator*>(engine->ethernetTransport()) : nullptr;
+    ASSERT_NE(own, nullptr);
+    EXPECT_GE(listener->beacons().size(), 2u);
+    EXPECT_EQ(ports.selectedType().value(), PortEthernet);
+    EXPECT_EQ(ports.integer(txcore::portkey::ZethernetPort).value(), int(own->localPort()));
+    EXPECT_NE(ports.integer(txcore::portkey::ZethernetPort).value(), int(other.port()));
+
+    ports.selectedType().setValue(typeBefore);
+    if (txcore::EthernetEcuSimFrame* shown = txcore::showEthernetEcuSimulator())
+        shown->panel()->setRunning(false);
     if (vellora::Ecu* ecu = frame->ecu())
         ecu->commsApi().destroyProtocol();
     windows.reset();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -31,6 +32,16 @@ struct ProgramRun
     bool display = false;                 // keep DISPLAY
     std::filesystem::path program;        // empty: the workbench
 };
+
+// The workbench the tests start: this build's, or the one
+// "KORR_WALK_PROGRAM" names (the test command names its optimised build's,
+// the program a user runs, so that the walks through the whole program cost
+// a sanitized program's time only where they run in the test's own process).
+inline std::string workbenchProgram()
+{
+    const char* other = std::getenv("KORR_WALK_PROGRAM");
+    return other && *other ? std::string(other) : korr::testing::inBuildTree(KORR_TXV4_PATH);
+}
 
 inline std::vector<std::string> programEnvironment(const std::filesystem::path& home,
                                                    const ProgramRun& run)
@@ -64,8 +75,7 @@ inline pid_t startProgram(const std::filesystem::path& home, const ProgramRun& r
                           const std::filesystem::path& errPath,
                           const std::filesystem::path& outPath = {})
 {
-    const std::string program =
-        run.program.empty() ? korr::testing::inBuildTree(KORR_TXV4_PATH) : run.program.string();
+    const std::string program = run.program.empty() ? workbenchProgram() : run.program.string();
     std::vector<std::string> arguments = run.arguments;
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;

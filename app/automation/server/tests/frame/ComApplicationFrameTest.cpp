@@ -67,6 +67,17 @@ protected:
         map->Release();
         return options;
     }
+    // The simulator windows over the frame's unit store, for as long as the
+    // answer is kept.
+    std::shared_ptr<void> registerSimulatorWindows()
+    {
+        txcore::EcuSimPanelServices simulator;
+        simulator.settings = &user;
+        simulator.lookup = store->definitionLookup();
+        simulator.store = store.get();
+        simulator.folder = korr::testing::pathText(dir.path());
+        return txcore::registerEcuSimulatorWindows(simulator);
+    }
     vellora::ICalibration* calibration() const
     {
         return frame->ecu() ? frame->ecu()->calibration() : nullptr;
@@ -298,12 +309,7 @@ TEST_F(ComApplicationFrameTest, TheSimulatorRunsAndItsPortIsLookedForAWhile)
     EXPECT_EQ(
         call(application, L"SimulateEcu", {optionsOf({{L"start", AVariant::ofBool(true)}})}).hr,
         E_FAIL);
-    txcore::EcuSimPanelServices simulator;
-    simulator.settings = &user;
-    simulator.lookup = store->definitionLookup();
-    simulator.store = store.get();
-    simulator.folder = korr::testing::pathText(dir.path());
-    std::shared_ptr<void> windows = txcore::registerEcuSimulatorWindows(simulator);
+    std::shared_ptr<void> windows = registerSimulatorWindows();
 
     // The installed unit by name and version, run.
     ASSERT_EQ(call(application, L"SimulateEcu",
@@ -349,12 +355,7 @@ TEST_F(ComApplicationFrameTest, TheSimulatorRunsAndItsPortIsLookedForAWhile)
 // the program's own simulator is, and none while that one is not listed.
 TEST_F(ComApplicationFrameTest, TheEthernetSimulatorsConnectTakesTheProgramsOwnUnit)
 {
-    txcore::EcuSimPanelServices simulator;
-    simulator.settings = &user;
-    simulator.lookup = store->definitionLookup();
-    simulator.store = store.get();
-    simulator.folder = korr::testing::pathText(dir.path());
-    std::shared_ptr<void> windows = txcore::registerEcuSimulatorWindows(simulator);
+    std::shared_ptr<void> windows = registerSimulatorWindows();
     vellora::ZEthernetBroadcastListener* listener = frame->ethernetListener();
     ASSERT_NE(listener, nullptr);
     const std::uint16_t listening = listener->service()->thread().localPort();

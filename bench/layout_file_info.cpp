@@ -4,7 +4,9 @@
 // without their properties, and views as the frame writes them (the docked
 // window's size, the info with the view's window and properties inside,
 // indented); LAYOUT_FILES sets how many (default 50). The main prints the
-// scan's time as a fraction of the parse's for each form (aim: at most 0.1).
+// scan's time as a fraction of the parse's for each form (aim: at most 0.1),
+// and two floors: a plain read of the files, and that read with every '<'
+// found.
 // Then the layout browser's worker reads the written form's files while the
 // main loop turns and a pinger posts to it every millisecond: the longest
 // wait of a ping is printed (aim: below 50 ms).
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -208,9 +211,38 @@ int main(int, char**)
                 roots += root.entered() ? 1 : 0;
             }
         });
+        // The floors under any scan: the files read into one kept buffer, as
+        // the scan reads them, and that read with every '<' found (the least
+        // a reader that looks at each tag does).
+        std::vector<char> buffer;
+        std::size_t tags = 0;
+        const auto readAll = [&](bool findTags) {
+            for (const korr::String& path : paths) {
+                std::ifstream in(path.toUtf8(), std::ios::binary);
+                in.seekg(0, std::ios::end);
+                const auto size = std::size_t(in.tellg());
+                in.seekg(0);
+                if (buffer.size() < size)
+                    buffer.resize(size);
+                in.read(buffer.data(), std::streamsize(size));
+                if (!findTags)
+                    continue;
+                const char* p = buffer.data();
+                const char* const end = p + size;
+                while ((p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p))))) {
+                    ++tags;
+                    ++p;
+                }
+            }
+        };
+        const double read = bestSeconds([&] { readAll(false); });
+        const double readTags = bestSeconds([&] { readAll(true); });
         std::printf("layout files (%s): %d of %zu bytes; scan %.3f s, full parse %.3f s, ratio "
                     "%.3f (aim <= 0.1); %zu items, %zu roots\n",
                     form.name, files, bytes, scan, parse, scan / parse, items, roots);
+        std::printf("  floors: plain read %.4f s (%.3f of the parse), read and find every '<' "
+                    "%.4f s (%.3f of the parse; %zu tags); scan over the read and find %.2f\n",
+                    read, read / parse, readTags, readTags / parse, tags / 5, scan / readTags);
     }
     {
         wxInitializer wx;

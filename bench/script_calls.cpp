@@ -19,7 +19,10 @@
 // - BM_EcuMemberInScriptLoop: ecu.isAnyWritePending() called 1,000,000
 //   times from a script loop, results summed, beside
 //   BM_PlainFunctionInScriptLoop (the same loop calling a plain script
-//   function of like work in the same context; aim: at most 5x).
+//   function of like work in the same context; aim: at most 5x), and
+//   beside BM_BareFlagCallbackInScriptLoop (the same loop calling a bare
+//   callback of no arguments returning a boolean: the engine's own cost of
+//   any application callback, the floor under the member).
 #include "RatioReporter.h"
 
 #include "app/scripting/EcuDefinitionScript.h"
@@ -128,6 +131,38 @@ void BM_PlainFunctionInScriptLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEcuCalls);
 }
 BENCHMARK(BM_PlainFunctionInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the ECU member: the same loop calling a bare callback of
+// no arguments that returns a boolean, on a plain object named "ecu". What
+// the engine spends entering and leaving any application callback, which a
+// plain script function, inlined into the loop, never pays.
+bool g_pending = false; // read at run time, as the member's answer is
+
+void bareFlagCallback(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    info.GetReturnValue().Set(g_pending);
+}
+
+void BM_BareFlagCallbackInScriptLoop(benchmark::State& state)
+{
+    ScriptBench bench;
+    v8::Local<v8::Object> holder = v8::Object::New(bench.isolate);
+    holder
+        ->Set(bench.local(), v8::String::NewFromUtf8Literal(bench.isolate, "isAnyWritePending"),
+              v8::FunctionTemplate::New(bench.isolate, bareFlagCallback)
+                  ->GetFunction(bench.local())
+                  .ToLocalChecked())
+        .Check();
+    bench.local()
+        ->Global()
+        ->Set(bench.local(), v8::String::NewFromUtf8Literal(bench.isolate, "ecu"), holder)
+        .Check();
+    v8::Local<v8::Script> loop = bench.compile(ecuLoop("ecu.isAnyWritePending()"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.run(loop));
+    state.SetItemsProcessed(state.iterations() * kEcuCalls);
+}
+BENCHMARK(BM_BareFlagCallbackInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the bound member does at the engine's side, the way a plain callback
 // does it: argument 0 through the engine's int32 conversion, a double back.
@@ -423,6 +458,10 @@ int main(int argc, char** argv)
                    "bound_member_over_virtual_call", 100);
         printRatio(reporter, "BM_EcuMemberInScriptLoop", "BM_PlainFunctionInScriptLoop",
                    "ecu_member_over_plain_function", 5);
+        printRatio(reporter, "BM_BareFlagCallbackInScriptLoop", "BM_PlainFunctionInScriptLoop",
+                   "bare_callback_floor_over_plain_function", 5);
+        printRatio(reporter, "BM_EcuMemberInScriptLoop", "BM_BareFlagCallbackInScriptLoop",
+                   "ecu_member_over_bare_callback_floor", 2);
         printRatio(reporter, "BM_ArrayRoundTrip_Host", "BM_ArrayRoundTrip_Hand",
                    "array_round_trip_over_hand_loop", 2);
         printRatio(reporter, "BM_NewContext_Host", "BM_NewContext_Bare",

@@ -5,6 +5,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/MainThreadQueue.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 
@@ -89,6 +90,36 @@ void RecentFileList::load(const String& path)
     changed.emit();
 }
 
+bool RecentFileList::stampOf(const String& path, FileStamp& out)
+{
+    platform::FileStatus status;
+    if (path.empty() || !platform::fileStatus(nativeBytesOfPath(path), status))
+        return false;
+    out.path = path;
+    out.device = status.device;
+    out.file = status.fileIndex;
+    out.size = status.size;
+    out.lastWrite = status.lastWrite;
+    out.created = status.created;
+    return true;
+}
+
+void RecentFileList::loadIfChanged(const String& path)
+{
+    FileStamp now;
+    if (!stampOf(path, now)) {
+        // Gone: a file made at this path later is read.
+        stamp_ = FileStamp();
+        return;
+    }
+    if (now == stamp_)
+        return;
+    // Taken before the read: a version that cannot be read is reported once,
+    // and a change made while reading is read next time.
+    stamp_ = now;
+    load(path);
+}
+
 void RecentFileList::save()
 {
     if (!modified_)
@@ -97,6 +128,9 @@ void RecentFileList::save()
     archive.setPretty(true);
     serialize(archive);
     archive.commit();
+    // The file now holds this list: no need to read it back.
+    if (!stampOf(path(), stamp_))
+        stamp_ = FileStamp();
 }
 
 void RecentFileList::serialize(Archive& archive)
@@ -349,10 +383,10 @@ RecentFileList& Settings::recentFiles(const String& name, const String& path)
     if (!list)
         list = std::make_unique<RecentFileList>();
     list->setPath(path);
-    if (pathExists(path)) {
+    {
         // A list that cannot be read starts empty: registering it never fails.
         try {
-            list->load(path);
+            list->loadIfChanged(path);
         } catch (const ArchiveException& e) {
             logging::logError("Recent files \"", path, "\" could not be read: ", e.message());
         }

@@ -14,6 +14,7 @@
 #include "core/foundation/values/Variant.h"
 #include "platform/hooks/GlobalHook.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,12 @@ public:
     // Reads the list from `path`, then emits changed. A file that cannot be
     // read raises korr::ArchiveException and leaves the list as it was.
     void load(const String& path);
+    // load(path) unless the file is the one this list last read or wrote
+    // (the same file, size, write and creation times): a list asked for again and
+    // again reads its file once, and again only after another program
+    // changed it. A missing file leaves the list as it is. A file that
+    // cannot be read raises as load() does, once for each version of it.
+    void loadIfChanged(const String& path);
     // Writes the list to its file once add() has changed it.
     void save();
     void serialize(Archive& archive);
@@ -74,10 +81,24 @@ public:
     Signal0 changed;
 
 private:
+    // The file as this list last read or wrote it; all zero when it did not.
+    struct FileStamp
+    {
+        String path;
+        std::uint64_t device = 0;
+        std::uint64_t file = 0;
+        std::uint64_t size = 0;
+        std::uint64_t lastWrite = 0;
+        std::uint64_t created = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static bool stampOf(const String& path, FileStamp& out);
+
     String lastFile_;
     std::vector<String> files_;
     bool modified_ = false;
     String path_;
+    FileStamp stamp_;
 };
 
 class Settings : public GuardedObject, public ISettings
@@ -130,8 +151,9 @@ public:
     const std::map<String, Variant>& changes() const { return changes_; }
 
     // The list stored under `name`, its file set to `path` and loaded from it
-    // when it exists (a file that cannot be read is logged and gives an empty
-    // list). The reference lives as long as the store.
+    // when it exists and changed since the list last read or wrote it (a file
+    // that cannot be read is logged and gives an empty list). The reference
+    // lives as long as the store.
     RecentFileList& recentFiles(const String& name, const String& path);
 
     // Queued after the first change of a burst; runs saveIfDirty.

@@ -4,10 +4,12 @@
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <vector>
 
 using namespace korr;
 using korr::testing::pathText;
@@ -276,6 +278,77 @@ TEST_F(SettingsTest, RecentFilesMostRecentFirstAtMostTen)
     const std::string text = readFile(dir / "recent.xml");
     EXPECT_NE(text.find("<recent_files last_file=\"/f5\">"), std::string::npos) << text;
     EXPECT_NE(text.find("<files length=\"10\">"), std::string::npos) << text;
+}
+
+TEST_F(SettingsTest, ARecentFilesListIsReadOnceAndAgainWhenAnotherProgramChangesIt)
+{
+    korr::testing::TempDir dir;
+    const auto file = dir / "recent.xml";
+    const String listPath = pathText(file);
+    const auto listText = [](std::initializer_list<const char*> files) {
+        std::string text = "<recent_files last_file=\"" + std::string(*files.begin()) +
+                           "\"><files length=\"" + std::to_string(files.size()) + "\">";
+        for (const char* f : files)
+            text += std::string("<item>") + f + "</item>";
+        return text + "</files></recent_files>";
+    };
+    // Another program writes the file as this one does: a new file renamed
+    // over the old one.
+    const auto writeByAnotherProgram = [&](const std::string& text) {
+        std::ofstream(dir / "other.tmp") << text;
+        std::filesystem::rename(dir / "other.tmp", file);
+    };
+    const auto files = [](const RecentFileList& list) {
+        std::vector<String> out;
+        for (int i = 0; i < list.count(); ++i)
+            out.push_back(list.fileAt(i));
+        return out;
+    };
+
+    writeByAnotherProgram(listText({"/a"}));
+    Settings store;
+    RecentFileList& list = store.recentFiles(L"cal", listPath);
+    ASSERT_EQ(files(list), std::vector<String>{L"/a"});
+    int reads = 0;
+    list.changed.connect([&] { ++reads; });
+
+    // Asked for again, the list is not read again: what it holds in memory
+    // stays.
+    list.setLastFile(L"/unsaved");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(&store.recentFiles(L"cal", listPath), &list);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(list.lastFile(), L"/unsaved");
+
+    // A new file from another program is read.
+    writeByAnotherProgram(listText({"/b", "/a"}));
+    store.recentFiles(L"cal", listPath);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(files(list), (std::vector<String>{L"/b", L"/a"}));
+    EXPECT_EQ(list.lastFile(), L"/b");
+
+    // So is the same file written over in place with text of the same length.
+    std::ofstream(file, std::ios::trunc) << listText({"/c", "/a"});
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) +
+                                               std::chrono::seconds(5));
+    store.recentFiles(L"cal", listPath);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(files(list), (std::vector<String>{L"/c", L"/a"}));
+
+    // The list's own save is not read back.
+    list.add(L"/d");
+    reads = 0;
+    store.recentFiles(L"cal", listPath);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(files(list), (std::vector<String>{L"/d", L"/c", L"/a"}));
+
+    // A removed file leaves the list as it was; a file made there later is read.
+    std::filesystem::remove(file);
+    store.recentFiles(L"cal", listPath);
+    EXPECT_EQ(files(list), (std::vector<String>{L"/d", L"/c", L"/a"}));
+    writeByAnotherProgram(listText({"/e"}));
+    store.recentFiles(L"cal", listPath);
+    EXPECT_EQ(files(list), std::vector<String>{L"/e"});
 }
 
 TEST_F(SettingsTest, ARecentFilesListThatCannotBeReadChangesNothing)

@@ -14,6 +14,10 @@
 //     newest 8 due samples of each channel and cycle turned into the
 //     parameter's bytes and dispatched to the same listeners;
 //   - x_floor: playback against that floor;
+//   - paced_floor_cpu_per_log_s, x_paced_floor: the floor's loop paced as
+//     playback is, each cycle at its time in real time with the thread
+//     asleep in between (a sleeping core's caches go cold), and playback
+//     against it;
 //   - sliced_cpu_per_log_s: for comparison, the same reading in playback's
 //     order (every channel up to each cycle's time in turn);
 //   - latency_p50_ms, latency_p99_ms: for every delivered sample, the wall
@@ -45,6 +49,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -198,7 +203,7 @@ vellora::DataListener listenerOf(int channel, Latencies& latencies)
 
 // The floor: what every playback does for the same log and listeners, as a
 // plain loop. Returns the samples dispatched.
-std::size_t floorPass(Fixture& f, Latencies& latencies)
+std::size_t floorPass(Fixture& f, Latencies& latencies, bool paced)
 {
     vellora::DataListenerRegistry registry;
     for (int c = 0; c < kChannels; ++c)
@@ -223,6 +228,8 @@ std::size_t floorPass(Fixture& f, Latencies& latencies)
     const TimeValue cycle = txcore::LogPlaybackHandler::kCycleMs * kMs;
     for (TimeValue until = cycle; until < kLogLength + cycle; until += cycle) {
         latencies.now = latencies.start + std::chrono::nanoseconds(until);
+        if (paced)
+            std::this_thread::sleep_until(latencies.now);
         for (Lane& lane : lanes) {
             std::size_t n = 0;
             while (!lane.cursor.isExhausted() && lane.cursor.time() < until) {
@@ -316,15 +323,19 @@ void BM_Playback(benchmark::State& state)
     const double sliced = (processCpuSeconds() - sliced0) / (double(kLogLength) / 1e9);
     // The floor, with a listener that keeps the delays as the playback's.
     double floor = 0;
+    double pacedFloor = 0;
     std::size_t floorSamples = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         Latencies latencies;
         latencies.start = Clock::now();
         latencies.ms.reserve(f.samples);
         const double floor0 = processCpuSeconds();
-        floorSamples = floorPass(f, latencies);
+        floorSamples = floorPass(f, latencies, pass == 2);
         const double spent = (processCpuSeconds() - floor0) / (double(kLogLength) / 1e9);
-        floor = pass == 0 ? spent : std::min(floor, spent);
+        if (pass == 2)
+            pacedFloor = spent;
+        else
+            floor = pass == 0 ? spent : std::min(floor, spent);
     }
     std::sort(all.begin(), all.end());
     auto pct = [&](double p) {
@@ -338,6 +349,8 @@ void BM_Playback(benchmark::State& state)
     state.counters["floor_cpu_per_log_s"] = floor;
     state.counters["floor_samples"] = double(floorSamples);
     state.counters["x_floor"] = floor > 0 ? perLogSecond / floor : 0;
+    state.counters["paced_floor_cpu_per_log_s"] = pacedFloor;
+    state.counters["x_paced_floor"] = pacedFloor > 0 ? perLogSecond / pacedFloor : 0;
     state.counters["latency_p50_ms"] = pct(0.50);
     state.counters["latency_p99_ms"] = pct(0.99);
     state.counters["delivered"] = double(all.size());

@@ -237,7 +237,6 @@ void LogPlaybackHandler::deliver(LogPlaybackChannel& channel, const LogChannelMa
     if (!target || !listeners)
         return;
     const vellora::EcuDataRef reference = target->address();
-    const std::uint32_t rawType = target->rawType();
     const std::size_t count = channel.delivery.size();
     const std::size_t first = count > kDeliveredPerChannel ? count - kDeliveredPerChannel : 0;
     for (std::size_t i = first; i < count && i < channel.delivery.size(); ++i) {
@@ -324,18 +323,13 @@ void LogPlaybackHandler::readAhead(lumo::LogSampleCursor& cursor,
     // Of the samples due, only the newest few can reach the registry (the
     // delivery keeps the newest 8 of a hand-over), so once a channel has
     // more due than that, the older ones of the stretch are stepped over
-    // (a search for the time) instead of read one by one. A channel with a
-    // period shows it after its first sample; any other after `keep` reads.
+    // (a search for the time) instead of read one by one.
     const std::size_t keep = kDeliveredPerChannel + 1;
-    const lumo::TimeValue span = cursor.period() * lumo::TimeValue(keep);
     std::size_t read = 0;
     while ((queue.empty() || queue.back().time < until) && !cursor.isExhausted()) {
         queue.push_back(sampleOf(cursor));
         cursor.next();
-        ++read;
-        if (cursor.isExhausted() || cursor.time() >= until)
-            continue;
-        if (read != keep && (read != 1 || span <= 0 || until - cursor.time() <= span))
+        if (++read != keep || cursor.isExhausted() || cursor.time() >= until)
             continue;
         const std::int64_t here = cursor.index();
         // The search lands on a due sample no later than the last one due

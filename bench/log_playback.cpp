@@ -185,9 +185,8 @@ void onSample(void* o, const vellora::DataListenerRecord& r, std::uint32_t, std:
     auto* lat = static_cast<Latencies*>(o);
     const unsigned index = unsigned(r.data[0]) | unsigned(r.data[1]) << 8;
     const TimeValue due = TimeValue(index) * periodOf(int(r.serial));
-    const double late =
-        std::chrono::duration<double, std::milli>(lat->now - lat->start).count() -
-        double(due) / 1e6;
+    const double late = std::chrono::duration<double, std::milli>(lat->now - lat->start).count() -
+                        double(due) / 1e6;
     lat->ms.push_back(late);
 }
 
@@ -238,14 +237,11 @@ std::size_t floorPass(Fixture& f, Latencies& latencies, bool paced)
             }
             const vellora::EcuDataRef reference = lane.target->address();
             for (std::size_t i = n > keep ? n - keep : 0; i < n; ++i) {
-                const vellora::Var physical = lane.mapping->scaling.apply(
-                    vellora::Var::fromTypedNumber(due[i % keep]));
-                const vellora::Var raw =
-                    lane.target->scaledToRaw(physical, vellora::SiteIndex{});
-                const vellora::EcuRaw bytes =
-                    lane.target->encodeRaw(raw, lane.target->rawType());
-                registry.dispatch(reference, bytes.data.data(), std::uint32_t(until / 1000),
-                                  0);
+                const vellora::Var physical =
+                    lane.mapping->scaling.apply(vellora::Var::fromTypedNumber(due[i % keep]));
+                const vellora::Var raw = lane.target->scaledToRaw(physical, vellora::SiteIndex{});
+                const vellora::EcuRaw bytes = lane.target->encodeRaw(raw, lane.target->rawType());
+                registry.dispatch(reference, bytes.data.data(), std::uint32_t(until / 1000), 0);
                 ++dispatched;
             }
         }
@@ -279,8 +275,9 @@ void BM_Playback(benchmark::State& state)
         latencies.start = Clock::now();
         handler.start(f.source.get(),
                       {&f.session, korr::GuardedPtr<korr::GuardedObject>(&f.session)});
-        queue.runUntil(Clock::now() + std::chrono::milliseconds(kLogLength / kMs + 2000),
-                       [&] { return ended; }, latencies.now);
+        queue.runUntil(
+            Clock::now() + std::chrono::milliseconds(kLogLength / kMs + 2000),
+            [&] { return ended; }, latencies.now);
         cpu += processCpuSeconds() - cpu0;
         logSeconds += double(kLogLength) / 1e9;
         api.removeCommsHandler(&handler);

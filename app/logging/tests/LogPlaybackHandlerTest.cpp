@@ -384,6 +384,62 @@ TEST_F(Playback, OnlyTheNewestEightSamplesOfADeliveryAndOneNoticeInFlight)
     EXPECT_EQ(valuesAt(0x5000), (std::vector<std::uint64_t>{22, 23, 24, 25, 26, 27, 28, 29}));
 }
 
+TEST_F(Playback, EachHandOverOfAnEvenChannelDeliversTheNewestEightDue)
+{
+    // Stretches shorter and longer than eight, one longer than a block of
+    // the cursor, one that ends on a sample's time.
+    struct Case
+    {
+        int periodMs;
+        std::vector<std::uint32_t> advances;
+    };
+    const Case cases[] = {
+        {1, {5, 9, 700, 1, 8, 300}},
+        {3, {2, 30, 27, 1200, 3}},
+        {7, {100, 7, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.periodMs);
+        handler = std::make_unique<LogPlaybackHandler>(
+            [this](std::function<void()> call) {
+                std::lock_guard g(postLock);
+                posted.push_back(std::move(call));
+            },
+            [this] { return clock.load(); });
+        mappings.clear();
+        lumo::test::MemoryLog log;
+        std::vector<double> values;
+        for (int i = 0; i < 4000; ++i)
+            values.push_back(i);
+        log.addEvenly("Speed", "", c.periodMs * kMs, values);
+        log.updateDuration();
+        openLog(log);
+        map("Speed", "Speed");
+        start();
+        ASSERT_TRUE(waitFor([&] { return postedCount() == 0; }));
+        received.clear();
+        std::uint32_t played = 0;
+        for (std::uint32_t step : c.advances) {
+            SCOPED_TRACE(step);
+            // Due in this step: the samples from the last play time on to
+            // the first not before the new one.
+            const std::uint32_t period = std::uint32_t(c.periodMs);
+            const std::uint64_t from = (played + period - 1) / period;
+            played += step;
+            const std::uint64_t to = (played + period - 1) / period;
+            std::vector<std::uint64_t> expected;
+            for (std::uint64_t i = to > from + 8 ? to - 8 : from; i < to; ++i)
+                expected.push_back(i);
+            advance(step);
+            ASSERT_TRUE(waitFor([&] { return valuesAt(0x5000).size() >= expected.size(); }));
+            EXPECT_EQ(valuesAt(0x5000), expected);
+            received.clear();
+        }
+        api.removeCommsHandler(handler.get());
+        handler->stop();
+    }
+}
+
 TEST_F(Playback, ALongStretchDueAtOnceDeliversItsNewestEight)
 {
     // Uneven times, several samples sharing one time: sample i at

@@ -552,8 +552,11 @@ std::int64_t SampleCursor::readBulk(std::int64_t first, std::size_t count, doubl
             break;
         const std::size_t n = std::min(static_cast<std::size_t>(got), count - done);
         if (!timed && times) {
+            // The rate in locals: the stores cannot then reach it.
+            const TimeValue period = period_, start = startTime_;
+            TimeValue* out = times + done;
             for (std::size_t k = 0; k < n; ++k)
-                times[done + k] = period_ * (at + static_cast<std::int64_t>(k)) + startTime_;
+                out[k] = period * (at + static_cast<std::int64_t>(k)) + start;
         }
         if (!conversion_.isIdentity()) {
             for (std::size_t k = 0; k < n; ++k)

@@ -269,18 +269,14 @@ void percentWalk(MetaObjectModel& model, const WeightGrid& weights, double perce
         return;
     model.refreshValues();
     const double factor = percent / 100.0;
-    if (relative)
-        walkWeighted(
-            model, weights,
-            [factor](double value, float weight) {
+    walkWeighted(
+        model, weights,
+        [factor, relative](double value, float weight) {
+            if (relative)
                 return value + (value * factor - value) * weight;
-            },
-            bySite, true);
-    else
-        walkWeighted(
-            model, weights,
-            [factor](double value, float weight) { return value + value * factor * weight; },
-            bySite, true);
+            return value + value * factor * weight;
+        },
+        bySite, true);
 }
 
 } // namespace

@@ -552,8 +552,12 @@ std::int64_t SampleCursor::readBulk(std::int64_t first, std::size_t count, doubl
             break;
         const std::size_t n = std::min(static_cast<std::size_t>(got), count - done);
         if (!timed && times) {
-            for (std::size_t k = 0; k < n; ++k)
-                times[done + k] = period_ * (at + static_cast<std::int64_t>(k)) + startTime_;
+            // period * index + start, a period more each step.
+            const TimeValue period = period_;
+            TimeValue t = period * at + startTime_;
+            TimeValue* out = times + done;
+            for (std::size_t k = 0; k < n; ++k, t += period)
+                out[k] = t;
         }
         if (!conversion_.isIdentity()) {
             for (std::size_t k = 0; k < n; ++k)

@@ -301,6 +301,7 @@ void LogMapAccumulator::accumulate(std::int64_t count)
     chunkX_.resize(kChunk);
     chunkY_.resize(kChunk);
     chunkFilters_.resize(filters_.size() * kChunk);
+    chunkPlaced_.resize(kChunk);
     bool end = false;
     while (count > 0 && !end) {
         const std::size_t want = std::size_t(std::min<std::int64_t>(count, std::int64_t(kChunk)));
@@ -324,6 +325,7 @@ void LogMapAccumulator::accumulate(std::int64_t count)
             filters_[f].values.atEach(chunkShifted_.data(), m, &chunkFilters_[f * kChunk]);
         x_.atEach(chunkShifted_.data(), m, chunkX_.data());
         y_.atEach(chunkShifted_.data(), m, chunkY_.data());
+        std::size_t placed = 0;
         for (std::size_t k = 0; k < m; ++k) {
             const TimeValue shifted = chunkShifted_[k];
             if (shifted < 0)
@@ -365,7 +367,11 @@ void LogMapAccumulator::accumulate(std::int64_t count)
             const double d = double(next - own) / kNsPerMs;
             if (!(d > 0.0))
                 continue;
-            addAround(lx, ly, d, value);
+            chunkPlaced_[placed++] = {lx, ly, d, value};
+        }
+        for (std::size_t i = 0; i < placed; ++i) {
+            const Placed& p = chunkPlaced_[i];
+            addAround(p.lx, p.ly, p.weight, p.value);
         }
         takenBefore_ = takenAt(index, m - 1);
         taken_ = takenAt(index, m);

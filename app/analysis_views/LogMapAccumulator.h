@@ -120,11 +120,11 @@ private:
     // time of the sample before it (kNoTime for none).
     TimeValue endOfLast(TimeValue own, TimeValue before) const;
     TimeValue takenAt(std::int64_t first, std::size_t k) const;
-    void addToSite(std::size_t index, double weight, double value);
+    [[gnu::always_inline]] inline void addToSite(std::size_t index, double weight, double value);
     // The weight shared out over the four sites around the point, each by
     // its bilinear share (corners of no share left out).
-    void addAround(const SiteAxisLookup& lx, const SiteAxisLookup& ly, double weight,
-                   double value);
+    [[gnu::always_inline]] inline void addAround(const SiteAxisLookup& lx, const SiteAxisLookup& ly,
+                                                 double weight, double value);
 
     SiteAxis xAxis_;
     SiteAxis yAxis_;
@@ -154,6 +154,14 @@ private:
     std::vector<double> chunkX_;
     std::vector<double> chunkY_;
     std::vector<double> chunkFilters_;
+    // The samples of a chunk that reach the sites, added once the chunk's
+    // samples are taken (the adding loop then holds little else).
+    struct Placed
+    {
+        SiteAxisLookup lx, ly;
+        double weight, value;
+    };
+    std::vector<Placed> chunkPlaced_;
 };
 
 } // namespace lumo

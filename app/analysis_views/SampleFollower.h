@@ -44,8 +44,24 @@ public:
     // at() for each of `count` times in turn, into `out`.
     void atEach(const TimeValue* times, std::size_t count, double* out)
     {
-        for (std::size_t k = 0; k < count; ++k)
-            out[k] = follow(times[k]);
+        std::size_t k = 0;
+        while (k < count) {
+            const TimeValue time = times[k];
+            out[k++] = follow(time);
+            // The times that follow one to one the chunk's next samples (each
+            // later than the one before) take their values as they stand:
+            // what follow would answer for each.
+            if (first_ < 0 || pos_ >= count_ || times_[pos_] != time || cursor_.isConstant())
+                continue;
+            std::size_t p = pos_;
+            while (k < count && p + 1 < count_ && times_[p + 1] == times[k] &&
+                   times_[p + 1] > times_[p])
+                out[k++] = values_[++p];
+            if (p != pos_) {
+                pos_ = p;
+                last_ = times_[p];
+            }
+        }
     }
 
 private:

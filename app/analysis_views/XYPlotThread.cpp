@@ -52,6 +52,60 @@ TimeValue toSampleTime(TimeValue t, const LayerAlignment& a)
     return t + a.lapStart + a.timeOffset;
 }
 
+// Where the points of the density image land: the scales, the image and
+// the reach around it that is looked at, the time range.
+struct DensityFrame
+{
+    double x0, y0, sx, sy, top, reach;
+    int width, height;
+    TimeValue from, to;
+};
+
+// The density points of a chunk of samples: the cell (row-major) and time
+// of each one in [from, to) whose X and Y are numbers and whose cell lies
+// in the image, in order, into `cells` and `cellTimes`; `found` their
+// number. `end` is set at the first time at or past `to`. Answers the
+// index after the last sample looked at (the number of samples in the time
+// range, those before `from` left out, is `looked`).
+std::size_t densityCells(const DensityFrame& f, const double* __restrict xs,
+                         const double* __restrict ys, const TimeValue* __restrict ts, std::size_t n,
+                         std::uint32_t* __restrict cells, TimeValue* __restrict cellTimes,
+                         std::size_t& found, std::size_t& looked, bool& end)
+{
+    const double x0 = f.x0, y0 = f.y0, sx = f.sx, sy = f.sy, top = f.top;
+    const int W = f.width;
+    // px > -reach, px < width + reach and the cell's column below the
+    // width; the same for py and the height.
+    const double low = 0.5 - f.reach;
+    const double right = std::min(double(f.width), double(f.width) + f.reach + 0.5);
+    const double bottom = std::min(double(f.height), double(f.height) + f.reach + 0.5);
+    const TimeValue from = f.from, to = f.to;
+    std::size_t out = 0, seen = 0, k = 0;
+    for (; k < n; ++k) {
+        const TimeValue t = ts[k];
+        if (t < from)
+            continue;
+        if (t >= to) {
+            end = true;
+            break;
+        }
+        ++seen;
+        // The point (px, py) within the reach around the image and its
+        // rounded cell in the image, compared on u = px + 0.5 and
+        // v = py + 0.5 alone: a NaN or an infinity fails the comparisons.
+        const double u = (xs[k] - x0) * sx + 0.5;
+        const double v = top - (ys[k] - y0) * sy + 0.5;
+        if (u >= 0.0 && u > low && u < right && v >= 0.0 && v > low && v < bottom) {
+            cells[out] = std::uint32_t(std::size_t(int(v)) * std::size_t(W) + std::size_t(int(u)));
+            cellTimes[out] = t;
+            ++out;
+        }
+    }
+    found = out;
+    looked = seen;
+    return k;
+}
+
 } // namespace
 
 std::uint32_t XYPlotImage::pixel(int x, int y) const
@@ -579,6 +633,8 @@ void XYPlotThread::plotLayer(std::size_t index)
         // The same points as nextPoint and acceptPoint give, a chunk of X
         // at a time with Y read at its times in one go.
         std::vector<double> yValues(kChunk);
+        std::vector<std::uint32_t> chunkCells;
+        std::vector<TimeValue> chunkTimes;
         for (bool end = false; !end;) {
             chunkCount = xReader.readDoubles(nextIndex, kChunk, xValues.data(), xTimes.data());
             nextIndex += std::int64_t(chunkCount);
@@ -587,41 +643,41 @@ void XYPlotThread::plotLayer(std::size_t index)
                 break;
             yReader.atEach(xTimes.data(), chunkCount, yValues.data());
             if (counts && !regression) {
-                // Density alone: only the cells the points land on, in a
-                // loop of its own.
-                const double x0 = xr.min, y0 = yr.min, top = double(H - 1);
-                const double left = -reach, right = W + reach, bottom = H + reach;
-                const TimeValue from = whole ? std::numeric_limits<TimeValue>::min() : rangeStart;
-                const TimeValue to = whole ? std::numeric_limits<TimeValue>::max() : rangeEnd;
-                const std::size_t n = chunkCount;
-                std::size_t k = 0;
-                for (; k < n; ++k) {
-                    const TimeValue t = xTimes[k];
-                    if (t < from)
-                        continue;
-                    if (t >= to) {
-                        end = true;
-                        break;
-                    }
-                    const double x = xValues[k], y = yValues[k];
-                    if (!std::isnan(x) && !std::isnan(y)) {
-                        const double px = (x - x0) * sx;
-                        const double py = top - (y - y0) * sy;
-                        if (px > left && px < right && py > left && py < bottom) {
-                            const int c = int(px + 0.5);
-                            const int r = int(py + 0.5);
-                            if (px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H)
-                                cells.emplace_back(
-                                    std::uint32_t(std::size_t(r) * std::size_t(W) + std::size_t(c)),
-                                    t);
-                        }
-                    }
-                    if ((++points & 0xfff) == 0 || pending_.load(std::memory_order_relaxed)) {
-                        chunkPos = k + 1;
-                        p.time = t;
-                        --points;
-                        if (!goOn())
-                            return;
+                // Density alone: the cells the chunk's points land on, found
+                // in a loop of their own, then counted; a new request or the
+                // progress looked at once a chunk.
+                const DensityFrame frame{xr.min,
+                                         yr.min,
+                                         sx,
+                                         sy,
+                                         double(H - 1),
+                                         reach,
+                                         W,
+                                         H,
+                                         whole ? std::numeric_limits<TimeValue>::min() : rangeStart,
+                                         whole ? std::numeric_limits<TimeValue>::max() : rangeEnd};
+                chunkCells.resize(kChunk);
+                chunkTimes.resize(kChunk);
+                std::size_t found = 0, looked = 0;
+                const std::size_t stop =
+                    densityCells(frame, xValues.data(), yValues.data(), xTimes.data(), chunkCount,
+                                 chunkCells.data(), chunkTimes.data(), found, looked, end);
+                for (std::size_t i = 0; i < found; ++i) {
+                    const std::uint32_t cell = chunkCells[i];
+                    counts[cell] += 1.0f;
+                    if (times[cell] < 0)
+                        times[cell] = chunkTimes[i];
+                }
+                if (looked > 0) {
+                    const std::uint32_t before = points;
+                    points += std::uint32_t(looked);
+                    chunkPos = stop;
+                    p.time = xTimes[stop - 1];
+                    if (pending_.load(std::memory_order_relaxed))
+                        return;
+                    if ((before >> 12) != (points >> 12)) {
+                        reportProgress(position());
+                        maybePublishPartial();
                     }
                 }
                 continue;

@@ -177,6 +177,11 @@ public:
     // forEachElement with any callable, called inline.
     template <class Visit>
     bool walkElements(Visit&& visit);
+    // walkElements by columns of elements: visit(values, column, rows,
+    // element) with the cached values of the column's `rows` cells, whose
+    // elements follow from `element`.
+    template <class Visit>
+    bool walkElementColumns(Visit&& visit);
     // Buffers for runs of elements (the cache refill, the editing walks),
     // lent to one run at a time: a run takes them and gives them back, and
     // one that finds them lent out starts with empty ones. Once grown to
@@ -322,6 +327,23 @@ bool MetaObjectModel::walkElements(Visit&& visit)
             visit(valueCache_[std::size_t(element)], sites, row, column, element);
         }
     }
+    return true;
+}
+
+template <class Visit>
+bool MetaObjectModel::walkElementColumns(Visit&& visit)
+{
+    if (valuesDirty_)
+        refreshValues();
+    if (!holder_ || !object_ || valueCache_.empty() || resetting_)
+        return false;
+    if (dynamicAxes_ && shapeChanged())
+        return false;
+    if (!cellsAreElements())
+        return false;
+    for (int column = 0; column < columns_; ++column)
+        visit(valueCache_.data() + std::size_t(column) * std::size_t(rows_), column, rows_,
+              column * rows_);
     return true;
 }
 

@@ -10,7 +10,9 @@
 
 #include "ecu/objects/ICalibration.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace korr {
@@ -67,6 +69,77 @@ inline bool sameRaw(const vellora::Var& raw, const vellora::Var& current)
 // `bySite` takes the walk by axes whatever the shape; `justRefreshed`
 // says that the caller refreshed the model's values right before, so that
 // the raws that refresh read are the current ones.
+// A `newValue` of the value and the weight alone (it never chooses a raw)
+// takes the run a column of elements at a time, without the axes.
+template <class NewValue>
+bool walkValuesByElements(MetaObjectModel& model, const WeightGrid& weights,
+                          const NewValue& newValue, bool justRefreshed)
+{
+    vellora::MetaObject* object = model.getObject();
+    vellora::ICalibration* calibration = model.holder();
+    MetaObjectModel::RunBuffers run = model.takeRunBuffers();
+    std::vector<vellora::Var>& current = run.raws;
+    std::vector<int>& edited = run.elements;
+    std::vector<double>& values = run.values;
+    const bool rawsKnown = justRefreshed && run.rawsAreElements;
+    run.rawsAreElements = false;
+    const float* grid = weights.weights().data();
+    const std::size_t stride = weights.stride();
+    const int gridRows = int(weights.rows());
+    std::size_t edits = 0;
+    bool first = true;
+    const NewValue change = newValue;
+    const bool walked =
+        model.walkElementColumns([&](double* cells, int column, int rows, int element) {
+            if (first) {
+                first = false;
+                const std::size_t count =
+                    std::size_t(model.rowCount()) * std::size_t(model.columnCount());
+                if (!rawsKnown || current.size() != count) {
+                    current.resize(count);
+                    object->getRaws(0, int(count), current.data(), nullptr, calibration);
+                }
+                edited.resize(count);
+                values.resize(count);
+            }
+            // Cells outside the grid weigh nothing.
+            if (std::size_t(column) >= stride)
+                return;
+            const int covered = std::min(rows, gridRows);
+            int* editedOut = edited.data() + edits;
+            double* valuesOut = values.data() + edits;
+            std::size_t n = 0;
+            for (int row = 0; row < covered; ++row) {
+                const float weight = grid[std::size_t(row) * stride + std::size_t(column)];
+                if (std::fabs(weight) < kLeastEditWeight)
+                    continue;
+                const double value = change(cells[row], weight);
+                cells[row] = value;
+                editedOut[n] = element + row;
+                valuesOut[n] = value;
+                ++n;
+            }
+            edits += n;
+        });
+    if (walked && edits > 0) {
+        std::vector<vellora::Var>& converted = run.converted;
+        converted.resize(edits);
+        object->rawsFromReals(values.data(), converted.data(), int(edits), calibration);
+        const int rows = model.rowCount();
+        for (std::size_t i = 0; i < edits; ++i) {
+            const vellora::Var& raw = converted[i];
+            const int element = edited[i];
+            if (raw.isUndefined() || sameRaw(raw, current[std::size_t(element)]))
+                continue;
+            calibration->writeElement(*object, raw, element,
+                                      model.cellAxes(element % rows, element / rows),
+                                      ValueState::Changed);
+        }
+    }
+    model.giveBackRunBuffers(std::move(run));
+    return walked;
+}
+
 template <class NewValue>
 void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& newValue,
                   bool bySite = false, bool justRefreshed = false)
@@ -74,7 +147,12 @@ void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& 
     vellora::MetaObject* object = model.getObject();
     vellora::ICalibration* calibration = model.holder();
     HolderBatch batch(calibration);
-    if (!bySite) {
+    constexpr bool valueOnly = std::is_invocable_r_v<double, NewValue, double, float>;
+    if constexpr (valueOnly) {
+        if (!bySite && walkValuesByElements(model, weights, newValue, justRefreshed))
+            return;
+    }
+    if (!bySite && !valueOnly) {
         MetaObjectModel::RunBuffers run = model.takeRunBuffers();
         // The current raws by element; the edited elements in walk order,
         // their new values, and the raws of their own some of them chose
@@ -107,7 +185,10 @@ void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& 
                 if (std::fabs(weight) < kLeastEditWeight)
                     return;
                 vellora::Var raw;
-                value = newValue(value, weight, current[std::size_t(element)], axes, raw);
+                if constexpr (valueOnly)
+                    value = newValue(value, weight);
+                else
+                    value = newValue(value, weight, current[std::size_t(element)], axes, raw);
                 if (raw.isDefined()) {
                     if (ownRaws.empty())
                         ownRaws.resize(current.size());
@@ -148,7 +229,10 @@ void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& 
         // The new scaled value goes into the cache; the new raw value
         // (none: convert the scaled one) is written when it differs.
         vellora::Var raw;
-        value = newValue(value, weight, current, axes, raw);
+        if constexpr (valueOnly)
+            value = newValue(value, weight);
+        else
+            value = newValue(value, weight, current, axes, raw);
         if (raw.isUndefined())
             raw = object->scaledToRaw(vellora::Var::ofDouble(value), axes, calibration);
         if (raw == current)
@@ -165,16 +249,14 @@ void MetaObjectModel::offsetByWeights(const WeightGrid& weights, float offset)
         return;
     const double minimum = getMinimum();
     const double maximum = getMaximum();
-    walkWeighted(*this, weights,
-                 [&](double value, float weight, const vellora::Var&, const vellora::SiteIndex&,
-                     vellora::Var&) {
-                     double next = value + double(weight * offset);
-                     if (next < minimum)
-                         next = minimum;
-                     else if (next > maximum)
-                         next = maximum;
-                     return next;
-                 });
+    walkWeighted(*this, weights, [&](double value, float weight) {
+        double next = value + double(weight * offset);
+        if (next < minimum)
+            next = minimum;
+        else if (next > maximum)
+            next = maximum;
+        return next;
+    });
     emitReset();
 }
 
@@ -189,8 +271,7 @@ void percentWalk(MetaObjectModel& model, const WeightGrid& weights, double perce
     const double factor = percent / 100.0;
     walkWeighted(
         model, weights,
-        [&](double value, float weight, const vellora::Var&, const vellora::SiteIndex&,
-            vellora::Var&) {
+        [factor, relative](double value, float weight) {
             if (relative)
                 return value + (value * factor - value) * weight;
             return value + value * factor * weight;
@@ -263,9 +344,9 @@ void MetaObjectModel::setByWeights(const WeightGrid& weights, double target)
 {
     if (!canEditCells(*this))
         return;
-    walkWeighted(*this, weights,
-                 [&](double value, float weight, const vellora::Var&, const vellora::SiteIndex&,
-                     vellora::Var&) { return (target - value) * weight + value; });
+    walkWeighted(*this, weights, [target](double value, float weight) {
+        return (target - value) * weight + value;
+    });
     refreshValues();
 }
 

@@ -419,6 +419,38 @@ struct ComTypeConversion
         }
     }
 
+    // readRun's loop: Mode 0 the identity, 1 the rounded and 2 the plain
+    // double linear scaling.
+    template <bool Signed, int Mode>
+    static void readRunOf(ComType& o, ComType::Converter convert, std::uint32_t type,
+                          const Var* raws, double* reals, int count)
+    {
+        const double undefined = Var().toDouble();
+        const double m = o.mDouble_, c = o.cDouble_;
+        for (int i = 0; i < count; ++i) {
+            const Var& raw = raws[i];
+            if (raw.code() != type) [[unlikely]] {
+                // Not of the raw code (undefined, or to be converted first).
+                if (raw.isUndefined()) {
+                    reals[i] = undefined;
+                } else {
+                    Var typed = raw;
+                    typed.convertTo(type);
+                    reals[i] = convert(o, typed, -1, o.calibration()).toDouble();
+                }
+                continue;
+            }
+            // Var::toDouble of an integer code.
+            const double x = Signed ? double(std::int64_t(raw.payload())) : double(raw.payload());
+            if constexpr (Mode == 0)
+                reals[i] = x;
+            else if constexpr (Mode == 1)
+                reals[i] = korr::round(x * m + c);
+            else
+                reals[i] = x * m + c;
+        }
+    }
+
     // The read members of a run that come to plain double arithmetic: the
     // identity and the double linear scaling, unmasked, without a user
     // scalar, on raws of a plain integer code. Answers false for others.
@@ -438,31 +470,66 @@ struct ComTypeConversion
         if (!identity && !linear)
             return false;
         const bool isSignedCode = (type & VarType::SignedBit) != 0;
-        const double undefined = Var().toDouble();
-        for (int i = 0; i < count; ++i) {
-            const Var& raw = raws[i];
-            if (raw.code() != type) {
-                // Not of the raw code (undefined, or to be converted first).
-                if (raw.isUndefined()) {
-                    reals[i] = undefined;
-                } else {
-                    Var typed = raw;
-                    typed.convertTo(type);
-                    reals[i] = convert(o, typed, -1, o.calibration()).toDouble();
-                }
-                continue;
-            }
-            // Var::toDouble of an integer code.
-            const double x =
-                isSignedCode ? double(std::int64_t(raw.payload())) : double(raw.payload());
-            if (identity)
-                reals[i] = x;
-            else if (linearRounded)
-                reals[i] = korr::round(linearOfDouble(o, x));
-            else
-                reals[i] = linearOfDouble(o, x);
-        }
+        // The run's choices made once: one loop each.
+        const auto run = [&]<bool Signed, int Mode>() {
+            readRunOf<Signed, Mode>(o, convert, type, raws, reals, count);
+        };
+        const int mode = identity ? 0 : linearRounded ? 1 : 2;
+        if (isSignedCode)
+            mode == 0   ? run.operator()<true, 0>()
+            : mode == 1 ? run.operator()<true, 1>()
+                        : run.operator()<true, 2>();
+        else
+            mode == 0   ? run.operator()<false, 0>()
+            : mode == 1 ? run.operator()<false, 1>()
+                        : run.operator()<false, 2>();
         return true;
+    }
+
+    // writeRun's loop, the conversion and the tail chosen for the run.
+    template <bool Identity, bool UnsignedTail>
+    static void writeRunOf(ComType& o, std::uint32_t type, const double* reals, Var* raws,
+                           int count)
+    {
+        const Var maximum = Var::typeMaximum(type);
+        const Var minimum = Var::typeMinimum(type);
+        const double high = maximum.toDouble();
+        const double low = minimum.toDouble();
+        const std::int64_t highest = std::int64_t(high), lowest = std::int64_t(low);
+        const std::uint64_t maximumPayload = maximum.payload(), minimumPayload = minimum.payload();
+        const double m = o.mDouble_, c = o.cDouble_;
+        const RawField field = o.rawField();
+        for (int i = 0; i < count; ++i) {
+            double r = Identity ? reals[i] : (reals[i] - c) / m;
+            std::uint64_t payload = 0;
+            if (std::fabs(r) < 4.0e18) [[likely]] {
+                // korr::round's floor(r + 0.5) or ceil(r - 0.5) is the
+                // truncation of the same sum, which is exact in 64 bits here
+                // (the codes' limits are far inside).
+                const std::int64_t rounded = std::int64_t(r >= 0.0 ? r + 0.5 : r - 0.5);
+                payload = rounded > highest  ? maximumPayload
+                          : rounded < lowest ? minimumPayload
+                                             : std::uint64_t(rounded);
+                // The unsigned tail holds negative values at 0.
+                if (UnsignedTail && r < 0.0)
+                    payload = 0;
+            } else if (UnsignedTail && r < 0.0) {
+                payload = 0;
+            } else {
+                r = korr::round(r);
+                if (std::isnan(r)) {
+                    raws[i] = Var();
+                    continue;
+                }
+                if (r > high)
+                    payload = maximumPayload;
+                else if (r < low)
+                    payload = minimumPayload;
+                else
+                    payload = std::uint64_t(std::int64_t(r));
+            }
+            raws[i] = Var(field.fit(payload), type);
+        }
     }
 
     // The write members of a run that come to plain double arithmetic: the
@@ -489,42 +556,13 @@ struct ComTypeConversion
             return false;
         identity = convert == member(Kind::Identity, Tail::UnsignedRaw) ||
                    convert == member(Kind::Identity, Tail::SignedRaw);
-        const Var maximum = Var::typeMaximum(type);
-        const Var minimum = Var::typeMinimum(type);
-        const double high = maximum.toDouble();
-        const double low = minimum.toDouble();
-        const RawField& field = o.rawField();
-        for (int i = 0; i < count; ++i) {
-            double r = identity ? reals[i] : (reals[i] - o.cDouble_) / o.mDouble_;
-            std::uint64_t payload = 0;
-            if (unsignedTail && r < 0.0) {
-                payload = 0;
-            } else if (std::fabs(r) < 4.0e18) {
-                // korr::round's floor(r + 0.5) or ceil(r - 0.5) is the
-                // truncation of the same sum, which is exact in 64 bits here
-                // (the codes' limits are far inside).
-                const std::int64_t rounded = std::int64_t(r >= 0.0 ? r + 0.5 : r - 0.5);
-                if (rounded > std::int64_t(high))
-                    payload = maximum.payload();
-                else if (rounded < std::int64_t(low))
-                    payload = minimum.payload();
-                else
-                    payload = std::uint64_t(rounded);
-            } else {
-                r = korr::round(r);
-                if (std::isnan(r)) {
-                    raws[i] = Var();
-                    continue;
-                }
-                if (r > high)
-                    payload = maximum.payload();
-                else if (r < low)
-                    payload = minimum.payload();
-                else
-                    payload = std::uint64_t(std::int64_t(r));
-            }
-            raws[i] = Var(field.fit(payload), type);
-        }
+        const auto run = [&]<bool Identity, bool UnsignedTail>() {
+            writeRunOf<Identity, UnsignedTail>(o, type, reals, raws, count);
+        };
+        if (identity)
+            unsignedTail ? run.operator()<true, true>() : run.operator()<true, false>();
+        else
+            unsignedTail ? run.operator()<false, true>() : run.operator()<false, false>();
         return true;
     }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -318,10 +319,14 @@ TEST(WeightedEditingTest, PercentByElementsAgreesWithPercentByAxesOnRandomObject
         ASSERT_TRUE(a->cellsAreElements()) << "the walk by elements is taken";
         const int rows = a->rowCount(), columns = a->columnCount();
         std::mt19937 random(seed * 7919u);
-        WeightGrid weights{std::uint32_t(columns), std::uint32_t(rows)};
+        // A grid of the object's size, a row or column short of it (the
+        // cells outside weigh nothing) or one wider.
+        const int gridColumns = std::max(1, columns + int(seed % 3) - 1);
+        const int gridRows = std::max(1, rows + int(seed / 3 % 3) - 1);
+        WeightGrid weights{std::uint32_t(gridColumns), std::uint32_t(gridRows)};
         const float choices[] = {0.0f, 1.0f, 1.0f, 0.3f, -0.5f, 2.0f, 1e-9f};
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < gridRows; ++r)
+            for (int c = 0; c < gridColumns; ++c)
                 weights.setWeight(r, c, choices[random() % std::size(choices)]);
         const double percent = double(int(random() % 201) - 100) / 4.0;
         const bool relative = random() % 2;

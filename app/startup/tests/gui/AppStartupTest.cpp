@@ -106,7 +106,6 @@ struct StartupFixture : ::testing::Test
         // the applications of the tests never own it.
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
-        noSleep.emplace([](int) {});
         boxesShown.emplace(gw::ExceptionBoxes{
             [this](const String& title, const String& text) {
                 boxes.push_back("warn " + title.ToStdString() + ": " + text.ToStdString());
@@ -120,7 +119,6 @@ struct StartupFixture : ::testing::Test
     ~StartupFixture() override
     {
         boxesShown.reset();
-        noSleep.reset();
         for (const auto& [name, value] : saved) {
             if (value)
                 setenv(name, value->c_str(), 1);
@@ -153,7 +151,6 @@ struct StartupFixture : ::testing::Test
     korr::testing::ThemeScope theme;
     korr::testing::TempDir home;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<gw::ExceptionBoxesHook::Scope> boxesShown;
     std::vector<std::string> boxes;
     std::vector<std::string> errors;
@@ -185,6 +182,10 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     EXPECT_EQ(app->themeMode(), 1);
     ASSERT_NE(app->splashFrame(), nullptr);
     const korr::GuardedPtr<gw::SplashFrame> splash(app->splashFrame());
+    // The main frame was made while the splash fades in: the start did not
+    // wait for the fade.
+    EXPECT_TRUE(splash->fading());
+    EXPECT_NE(app->mainFrame(), nullptr);
     // The picture shows: the dark background in a corner. The splash may
     // not go before the exit removes it.
     wxImage shot;

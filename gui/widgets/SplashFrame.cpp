@@ -111,6 +111,16 @@ void SplashFrame::fadeOutAndDestroy()
     }
 }
 
+void SplashFrame::closeAtOnce()
+{
+    tickConnection_.disconnect();
+    destroying_ = true;
+    fadeTimer_.Stop();
+    fading_ = false;
+    setOpacity(0.0);
+    finishClose();
+}
+
 void SplashFrame::finishClose()
 {
     if (closeDone_)

@@ -6,9 +6,10 @@
 //
 // A splash lives at least two seconds: Destroy before then only records the
 // request and returns false, and the animation timer's tick carries it out
-// once the two seconds are over. fadeOutAndClose() ends it at once whatever
-// the time (the message boxes use it through App::hideSplash). Either way the
-// window fades out, emits `closed` and is destroyed.
+// once the two seconds are over. fadeOutAndClose() ends it whatever the time
+// (the message boxes use it through App::hideSplash). Either way the window
+// fades out, emits `closed` and is destroyed; closeAtOnce() does the same
+// without the fade.
 //
 // Opacity goes through the GUI library's window transparency. A display
 // without a compositor cannot show it: the window then stays opaque and the
@@ -62,6 +63,10 @@ public:
     // Fades out, then emits `closed` and destroys the window, whatever the
     // minimum time.
     void fadeOutAndClose();
+
+    // Emits `closed` and destroys the window without a fade, whatever the
+    // minimum time: the program ends with its main frame.
+    void closeAtOnce();
 
     // Starts a fade and returns: opacity from 0 (in) or 1 (out) over 0.2 s,
     // then 1 or 0. A fade-out ends with `closed` and the destruction.

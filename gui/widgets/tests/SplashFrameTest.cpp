@@ -212,11 +212,13 @@ TEST_F(SplashFixture, FadeOutAndCloseEndsTheSplashAtOnce)
 
 // In the main loop a close in the middle of the fade-in fades out from
 // full opacity, whatever the minimum time; asked again meanwhile it does not
-// start over, and once the loop is gone (the program's exit) it ends at once.
+// start over. Once the loop is gone (the program's exit) it ends at once, and
+// so it does when the main frame goes (closeAtOnce).
 TEST_F(SplashFixture, FadeOutAndCloseInTheMainLoopFadesOutByTimer)
 {
-    for (const bool loopEnds : {false, true}) {
-        SCOPED_TRACE(loopEnds ? "the loop ends meanwhile" : "the loop runs on");
+    enum class Then { loopRunsOn, loopEnds, closeAtOnce };
+    for (const Then then : {Then::loopRunsOn, Then::loopEnds, Then::closeAtOnce}) {
+        SCOPED_TRACE(int(then));
         closedAlphas.clear();
         {
             std::optional<RunningLoop> loop(std::in_place);
@@ -232,12 +234,15 @@ TEST_F(SplashFixture, FadeOutAndCloseInTheMainLoopFadesOutByTimer)
             frame->fadeOutAndClose();
             EXPECT_FALSE(destroyed());
             EXPECT_TRUE(closedAlphas.empty());
-            if (!loopEnds) {
+            if (then == Then::loopRunsOn) {
                 stepFade();
                 EXPECT_EQ(stepAlphas.size(), 20u) << "the second request started over";
+            } else if (then == Then::closeAtOnce) {
+                frame->closeAtOnce();
+                EXPECT_FALSE(frame->fading());
             }
         }
-        if (loopEnds)
+        if (then == Then::loopEnds)
             frame->fadeOutAndClose();
         EXPECT_TRUE(destroyed());
         EXPECT_EQ(frame->alpha(), 0);

@@ -55,6 +55,7 @@
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/tooltip.h>
@@ -291,6 +292,9 @@ TEST_F(StartupFixture, aMainFrameClosedEarlyTakesTheSplashWithIt)
         GTEST_SKIP() << "the start took longer than the splash's minimum time";
     std::optional<bool> waitedOut;
     splash->closed.connect([&] { waitedOut = splash->minimumTimeReached(); });
+    // In the main loop, where a fade-out would run by its timer.
+    wxGUIEventLoop loop;
+    const wxEventLoopActivator active(&loop);
     delete app->mainFrame();
     ASSERT_TRUE(waitedOut.has_value()) << "the splash stayed";
     wxYield();

@@ -10,8 +10,11 @@
 // one of its corners no longer shows the backdrop below it: before the runs
 // this program lays a full-screen window of one colour (magenta) under every
 // window that comes, and a window that has drawn nothing yet shows it. The
-// resident memory of both at idle (three seconds after that paint) is
-// printed as a ratio too.
+// first paint of txv4's frame shows its bars but not yet its layout, which
+// comes at its first idle time: the row that counts is the time of the last
+// change of its picture before it stays the same for half a second (the
+// layout painted). The resident memory of both at idle (three seconds after
+// that) is printed as a ratio too.
 #include "RatioReporter.h"
 #include "app/settings/UserSettings.h"
 
@@ -163,6 +166,23 @@ bool windowPainted(Display* display, Window window, const XWindowAttributes& att
     return false;
 }
 
+// What eight rows across the window show (a hash of their pixels), for
+// telling when its picture has settled; 0 when they could not be read.
+std::size_t windowRows(Display* display, Window window, const XWindowAttributes& attributes)
+{
+    std::size_t hash = 0;
+    for (int row = 1; row <= 8; ++row) {
+        XImage* image = XGetImage(display, window, 0, attributes.height * row / 9,
+                                  static_cast<unsigned>(attributes.width), 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        for (int x = 0; x < attributes.width; ++x)
+            hash = hash * 1099511628211u + XGetPixel(image, x, 0);
+        XDestroyImage(image);
+    }
+    return hash;
+}
+
 // The resident memory of a process in kilobytes (VmRSS), or 0.
 long residentKilobytes(pid_t pid)
 {
@@ -179,6 +199,9 @@ long residentKilobytes(pid_t pid)
 // seen within ten seconds).
 long idleResidentKilobytes = 0;
 double firstPaintSeconds = 0;
+// The seconds from exec to the last change of the main frame's picture
+// before it stayed the same for half a second (its layout painted).
+double settledSeconds = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -200,14 +223,32 @@ bool closeMainWindow(pid_t pid, bool measureIdle = false, Clock::time_point star
     }
     if (window && measureIdle) {
         firstPaintSeconds = 0;
+        settledSeconds = 0;
+        XWindowAttributes attributes{};
         for (int i = 0; i < 10000; ++i) {
-            XWindowAttributes attributes;
             if (XGetWindowAttributes(display, window, &attributes) &&
                 windowPainted(display, window, attributes)) {
                 firstPaintSeconds = std::chrono::duration<double>(Clock::now() - started).count();
                 break;
             }
             usleep(500);
+        }
+        // Then until its picture stays the same for half a second (at most
+        // five seconds): the time of its last change.
+        if (firstPaintSeconds > 0) {
+            std::size_t seen = windowRows(display, window, attributes);
+            Clock::time_point changed = Clock::now();
+            const Clock::time_point limit = changed + std::chrono::seconds(5);
+            while (Clock::now() - changed < std::chrono::milliseconds(500) &&
+                   Clock::now() < limit) {
+                usleep(2000);
+                const std::size_t now = windowRows(display, window, attributes);
+                if (now != seen) {
+                    seen = now;
+                    changed = Clock::now();
+                }
+            }
+            settledSeconds = std::chrono::duration<double>(changed - started).count();
         }
         sleep(3);
         idleResidentKilobytes = residentKilobytes(pid);
@@ -304,10 +345,11 @@ void BM_MinimalWxProgram(benchmark::State& state)
 }
 BENCHMARK(BM_MinimalWxProgram)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// From exec to the first paint of the main frame (then three seconds of
-// idle, the resident memory read, and the close).
+// From exec to the first paint of the main frame (then until its picture
+// settles, three seconds of idle, the resident memory read, and the close);
+// the settled time is a counter.
 void firstPaint(benchmark::State& state, const char* path, const std::vector<std::string>& args,
-                const fs::path& home, long& residentKilobytes)
+                const fs::path& home, long& residentKilobytes, double& settled)
 {
     for (auto _ : state) {
         firstPaintSeconds = 0;
@@ -318,22 +360,45 @@ void firstPaint(benchmark::State& state, const char* path, const std::vector<std
             state.SkipWithError("no paint of the main frame seen");
         state.SetIterationTime(firstPaintSeconds);
         residentKilobytes = idleResidentKilobytes;
+        settled = settledSeconds;
     }
+    state.counters["settled_ms"] = settled * 1000.0;
 }
 
+double demoSettledSeconds = 0;
+double demoFirstSettledSeconds = 0;
+double minimalSettledSeconds = 0;
+// A copy of the demo's home as its set-up program left it, for a first start.
+fs::path demoFirstHome;
+
 long demoResidentKilobytes = 0;
+long demoFirstResidentKilobytes = 0;
 long minimalResidentKilobytes = 0;
+
+// The demo's first start (its layout made from the unit's template).
+void BM_DemoFirstStartToFirstPaint(benchmark::State& state)
+{
+    firstPaint(state, korr::testing::inBuildTree(KORR_TXV4_PATH), {}, demoFirstHome,
+               demoFirstResidentKilobytes, demoFirstSettledSeconds);
+}
+BENCHMARK(BM_DemoFirstStartToFirstPaint)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A later start of the demo (after the start of BM_DemoToMainFrame).
 
 void BM_DemoToFirstPaint(benchmark::State& state)
 {
     firstPaint(state, korr::testing::inBuildTree(KORR_TXV4_PATH), {}, demoHome,
-               demoResidentKilobytes);
+               demoResidentKilobytes, demoSettledSeconds);
 }
 BENCHMARK(BM_DemoToFirstPaint)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MinimalToFirstPaint(benchmark::State& state)
 {
-    firstPaint(state, selfPath.c_str(), {"--minimal-open"}, home, minimalResidentKilobytes);
+    firstPaint(state, selfPath.c_str(), {"--minimal-open"}, home, minimalResidentKilobytes,
+               minimalSettledSeconds);
 }
 BENCHMARK(BM_MinimalToFirstPaint)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -380,6 +445,13 @@ int main(int argc, char** argv)
         korr::UserSettings settings(korr::String(file.string()));
         settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
         settings.saveTo(korr::String(file.string()));
+        demoFirstHome = demoHome.string() + "-first";
+        std::error_code failed;
+        fs::copy(demoHome, demoFirstHome, fs::copy_options::recursive, failed);
+        if (failed) {
+            std::printf("app_start: the demo's home could not be copied\n");
+            return 2;
+        }
     }
     benchmark::Initialize(&argc, argv);
     // The backdrop that shows where a window has not drawn yet.
@@ -399,24 +471,45 @@ int main(int argc, char** argv)
         std::printf("demo: txv4 to its main frame %.0f ms / minimal wx program: %.2f (aim at "
                     "most 3)\n",
                     demo * 1000.0, demo / minimal);
-    const double demoPaint = reporter.seconds["BM_DemoToFirstPaint/iterations:1/manual_time"];
     const double minimalPaint =
         reporter.seconds["BM_MinimalToFirstPaint/iterations:1/manual_time"];
-    if (demoPaint > 0 && minimalPaint > 0)
-        std::printf("demo: first paint of the main frame %.0f ms / minimal wx program %.0f ms: "
-                    "%.2f (aim at most 3)\n",
-                    demoPaint * 1000.0, minimalPaint * 1000.0, demoPaint / minimalPaint);
-    // Resident memory at idle, three seconds after the first paint.
-    if (demoResidentKilobytes > 0 && minimalResidentKilobytes > 0)
-        std::printf("demo: resident memory at idle %.1f MB (aim at most 150) / minimal wx "
-                    "program %.1f MB: %.2f\n",
-                    double(demoResidentKilobytes) / 1024.0,
-                    double(minimalResidentKilobytes) / 1024.0,
-                    double(demoResidentKilobytes) / double(minimalResidentKilobytes));
+    struct Start
+    {
+        const char* name;
+        double paint;
+        double settled;
+        long kilobytes;
+    };
+    const Start starts[] = {
+        {"first start",
+         reporter.seconds["BM_DemoFirstStartToFirstPaint/iterations:1/manual_time"],
+         demoFirstSettledSeconds, demoFirstResidentKilobytes},
+        {"later start", reporter.seconds["BM_DemoToFirstPaint/iterations:1/manual_time"],
+         demoSettledSeconds, demoResidentKilobytes}};
+    for (const Start& start : starts) {
+        if (start.paint > 0 && minimalPaint > 0)
+            std::printf("demo, %s: first paint of the main frame %.0f ms / minimal wx program "
+                        "%.0f ms: %.2f\n",
+                        start.name, start.paint * 1000.0, minimalPaint * 1000.0,
+                        start.paint / minimalPaint);
+        if (start.settled > 0 && minimalSettledSeconds > 0)
+            std::printf("demo, %s: main frame painted with its layout (settled) %.0f ms / "
+                        "minimal wx program %.0f ms: %.2f (aim at most 3)\n",
+                        start.name, start.settled * 1000.0, minimalSettledSeconds * 1000.0,
+                        start.settled / minimalSettledSeconds);
+        // Resident memory at idle, three seconds after the picture settled.
+        if (start.kilobytes > 0 && minimalResidentKilobytes > 0)
+            std::printf("demo, %s: resident memory at idle %.1f MB (aim at most 150) / minimal "
+                        "wx program %.1f MB: %.2f\n",
+                        start.name, double(start.kilobytes) / 1024.0,
+                        double(minimalResidentKilobytes) / 1024.0,
+                        double(start.kilobytes) / double(minimalResidentKilobytes));
+    }
     if (backdrop)
         XCloseDisplay(backdrop);
     std::error_code ignored;
     fs::remove_all(home, ignored);
     fs::remove_all(demoHome, ignored);
+    fs::remove_all(demoFirstHome, ignored);
     return 0;
 }

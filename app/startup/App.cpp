@@ -853,13 +853,13 @@ void App::createMainFrame()
         guards_->keyModes->attach(*main);
     if (mainFrame_) {
         // A main frame closed within the splash's minimum time takes the
-        // splash with it: nothing of the program stays on the screen, and
-        // the program ends with its window.
+        // splash with it at once, without a fade: nothing of the program
+        // stays on the screen, and the program ends with its window.
         wxFrame* frame = mainFrame_.get();
         frame->Bind(wxEVT_DESTROY,
                     [this, frame, life = std::weak_ptr<int>(life_)](wxWindowDestroyEvent& event) {
-                        if (event.GetEventObject() == frame && !life.expired())
-                            destroySplash();
+                        if (event.GetEventObject() == frame && !life.expired() && splash)
+                            splash->closeAtOnce();
                         event.Skip();
                     });
         // An automation client shows it when COM started the process.

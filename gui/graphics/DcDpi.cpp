@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/window.h>
 
 namespace korr::gui::wx {
@@ -41,6 +42,13 @@ int windowDpi(const wxWindow* window)
         return screenDpi();
     if (DpiSource* source = DpiSourceHook::get())
         return source->windowDpi(*window);
+    // With one display every window is on it: its resolution needs no
+    // look-up of where the window is, a round trip to the display server
+    // that start-up made thousands of times.
+    if (wxDisplay::GetCount() == 1) {
+        if (const int dpi = wxDisplay(0u).GetPPI().x; dpi > 0)
+            return dpi;
+    }
     // The resolution of the display the window is on; the screen's while the
     // GUI library knows none for it (a window not yet shown).
     const int dpi = window->GetDPI().x;

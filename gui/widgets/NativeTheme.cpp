@@ -30,10 +30,19 @@ struct ToolkitSettings
     using ObjectGet = void (*)(void*, const char*, ...);
     using ObjectNotify = void (*)(void*, const char*);
 
+    using TypeFromName = unsigned long (*)(const char*);
+    using SignalLookup = unsigned (*)(const char*, unsigned long);
+    using QuarkFromString = std::uint32_t (*)(const char*);
+    using HandlerPending = int (*)(void*, unsigned, std::uint32_t, int);
+
     void* settings = nullptr;
     ObjectSet set = nullptr;
     ObjectGet get = nullptr;
     ObjectNotify notify = nullptr;
+    TypeFromName typeFromName = nullptr;
+    SignalLookup signalLookup = nullptr;
+    QuarkFromString quark = nullptr;
+    HandlerPending handlerPending = nullptr;
 
     static ToolkitSettings find()
     {
@@ -44,11 +53,32 @@ struct ToolkitSettings
         found.set = reinterpret_cast<ObjectSet>(platform::processSymbol("g_object_set"));
         found.get = reinterpret_cast<ObjectGet>(platform::processSymbol("g_object_get"));
         found.notify = reinterpret_cast<ObjectNotify>(platform::processSymbol("g_object_notify"));
+        found.typeFromName =
+            reinterpret_cast<TypeFromName>(platform::processSymbol("g_type_from_name"));
+        found.signalLookup =
+            reinterpret_cast<SignalLookup>(platform::processSymbol("g_signal_lookup"));
+        found.quark =
+            reinterpret_cast<QuarkFromString>(platform::processSymbol("g_quark_from_string"));
+        found.handlerPending = reinterpret_cast<HandlerPending>(
+            platform::processSymbol("g_signal_has_handler_pending"));
         if (getDefault && found.set && found.get && found.notify)
             found.settings = getDefault();
         return found;
     }
     bool usable() const { return settings != nullptr; }
+    // Whether anyone listens to changes of the property (connected to
+    // "notify" for it, or for every property); true when that cannot be
+    // told.
+    bool listened(const char* property) const
+    {
+        if (!typeFromName || !signalLookup || !quark || !handlerPending)
+            return true;
+        const unsigned long objectType = typeFromName("GObject");
+        const unsigned notifySignal = objectType ? signalLookup("notify", objectType) : 0;
+        if (notifySignal == 0)
+            return true;
+        return handlerPending(settings, notifySignal, quark(property), 1) != 0;
+    }
 };
 
 const char* const kPreferDark = "gtk-application-prefer-dark-theme";
@@ -94,7 +124,10 @@ bool setToolkitDarkTheme(bool dark)
     gtk.set(gtk.settings, kPreferDark, int(dark ? 1 : 0), static_cast<const char*>(nullptr));
     // GTK loads the variant at once, but the GUI library keeps the system
     // colours it read until it hears of a new theme name: it is told so.
-    gtk.notify(gtk.settings, "gtk-theme-name");
+    // It listens only once it has read a colour; before then nobody needs
+    // telling, and each notification has GTK load its whole theme again.
+    if (gtk.listened("gtk-theme-name"))
+        gtk.notify(gtk.settings, "gtk-theme-name");
     return true;
 }
 

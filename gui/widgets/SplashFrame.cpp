@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <wx/dcclient.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -15,12 +16,10 @@ namespace korr::gui::wx {
 
 namespace {
 
-void fadeSleep(int milliseconds)
+// Timer events come only while an event loop runs.
+bool eventLoopRuns()
 {
-    if (const auto& hook = SplashFrame::SleepHook::get())
-        hook(milliseconds);
-    else
-        wxMilliSleep(static_cast<unsigned long>(milliseconds));
+    return wxEventLoopBase::GetActive() != nullptr;
 }
 
 } // namespace
@@ -28,8 +27,9 @@ void fadeSleep(int milliseconds)
 SplashFrame::SplashFrame(const wxBitmap& picture, const wxRect& area, const String& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, picture.GetSize(),
               wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR, "frame"),
-      picture_(picture)
+      picture_(picture), fadeTimer_(this)
 {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { fadeStep(); }, fadeTimer_.GetId());
     pictureDc_.SelectObject(picture_);
     // The picture is painted on a child the picture's size: GTK shrinks a
     // top-level window without content to nothing when it is shown.
@@ -51,6 +51,7 @@ SplashFrame::SplashFrame(const wxBitmap& picture, const wxRect& area, const Stri
 
 SplashFrame::~SplashFrame()
 {
+    fadeTimer_.Stop();
     tickConnection_.disconnect();
     pictureDc_.SelectObject(wxNullBitmap);
 }
@@ -71,23 +72,60 @@ void SplashFrame::setOpacity(double a)
 
 void SplashFrame::fade(bool in)
 {
-    MicroStopWatch watch;
-    watch.restart();
-    for (double t = watch.elapsed(); t < kFadeTime; t = watch.elapsed()) {
-        setOpacity(in ? t / kFadeTime : 1.0 - t / kFadeTime);
-        Update();
-        fadeSleep(kFadeStepMs);
+    fadingIn_ = in;
+    fading_ = true;
+    fadeWatch_.restart();
+    setOpacity(in ? 0.0 : 1.0);
+    fadeTimer_.Start(kFadeStepMs);
+}
+
+void SplashFrame::fadeStep()
+{
+    if (!fading_)
+        return;
+    const double t = fadeWatch_.elapsed();
+    if (t < kFadeTime) {
+        setOpacity(fadingIn_ ? t / kFadeTime : 1.0 - t / kFadeTime);
+        return;
     }
-    setOpacity(in ? 1.0 : 0.0);
+    fadeTimer_.Stop();
+    fading_ = false;
+    setOpacity(fadingIn_ ? 1.0 : 0.0);
+    if (!fadingIn_)
+        finishClose();
 }
 
 void SplashFrame::fadeOutAndDestroy()
 {
-    if (destroying_)
-        return;
-    destroying_ = true;
-    fade(false);
     tickConnection_.disconnect();
+    if (!destroying_) {
+        destroying_ = true;
+        fade(false);
+    }
+    // Without an event loop no step would come: the fade ends here.
+    if (!eventLoopRuns() && !closeDone_) {
+        fadeTimer_.Stop();
+        fading_ = false;
+        setOpacity(0.0);
+        finishClose();
+    }
+}
+
+void SplashFrame::closeAtOnce()
+{
+    tickConnection_.disconnect();
+    destroying_ = true;
+    fadeTimer_.Stop();
+    fading_ = false;
+    setOpacity(0.0);
+    finishClose();
+}
+
+void SplashFrame::finishClose()
+{
+    if (closeDone_)
+        return;
+    closeDone_ = true;
     // A receiver may drop its last pointer to the splash: the window itself
     // goes only with the GUI library's deferred deletion below.
     closed.emit();

@@ -6,16 +6,19 @@
 //
 // A splash lives at least two seconds: Destroy before then only records the
 // request and returns false, and the animation timer's tick carries it out
-// once the two seconds are over. fadeOutAndClose() ends it at once whatever
-// the time (the message boxes use it through App::hideSplash). Either way the
-// window fades out, emits `closed` and is destroyed.
+// once the two seconds are over. fadeOutAndClose() ends it whatever the time
+// (the message boxes use it through App::hideSplash). Either way the window
+// fades out, emits `closed` and is destroyed; closeAtOnce() does the same
+// without the fade.
 //
 // Opacity goes through the GUI library's window transparency. A display
 // without a compositor cannot show it: the window then stays opaque and the
-// opacity value is still kept. The fades block the main thread for 0.2 s;
-// their waits go through a replaceable hook so that tests drive the clock
-// (platform::timeGetTime) instead of sleeping. Main thread only.
-#include "platform/hooks/GlobalHook.h"
+// opacity value is still kept. A fade takes 0.2 s and never blocks: a timer
+// steps it every 10 ms on the main thread while the program goes on (start-up
+// builds the main frame meanwhile), each step setting the opacity from the
+// time since the fade began (platform::timeGetTime, which tests pin). While
+// no event loop runs (before the main loop, after it) no step can come: a
+// fade-out then ends at once. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -31,6 +34,7 @@
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/timer.h>
 
 class wxPaintEvent;
 
@@ -56,12 +60,21 @@ public:
     Signal0 closed;
 
     void fadeIn() { fade(true); }
-    // Fades out, emits `closed` and destroys the window at once, whatever
-    // the minimum time.
+    // Fades out, then emits `closed` and destroys the window, whatever the
+    // minimum time.
     void fadeOutAndClose();
 
-    // Opacity from 0 (in) or 1 (out) over 0.2 s, then 1 or 0.
+    // Emits `closed` and destroys the window without a fade, whatever the
+    // minimum time: the program ends with its main frame.
+    void closeAtOnce();
+
+    // Starts a fade and returns: opacity from 0 (in) or 1 (out) over 0.2 s,
+    // then 1 or 0. A fade-out ends with `closed` and the destruction.
     void fade(bool in);
+    // One step of the running fade (the fade timer's): the opacity of the
+    // time since the fade began; at 0.2 s the end value, and the fade is over.
+    void fadeStep();
+    bool fading() const { return fading_; }
     // 0 to 1; the window gets a x 255, truncated.
     void setOpacity(double a);
     double opacity() const { return opacity_; }
@@ -78,14 +91,10 @@ public:
     double elapsed() const { return shownAt_.elapsed(); }
     const wxBitmap& picture() const { return picture_; }
 
-    // The wait between two fade steps, in milliseconds: a real sleep unless
-    // a guard of the hook replaces it.
-    struct SleepTag;
-    using SleepHook = korr::GlobalHook<SleepTag, void(int milliseconds)>;
-
 private:
     void onPaint(wxPaintEvent& event);
     void fadeOutAndDestroy();
+    void finishClose();
 
     wxBitmap picture_;
     wxWindow* canvas_ = nullptr;
@@ -93,9 +102,14 @@ private:
     bool closeRequested_ = false;
     bool minimumTimeReached_ = false;
     bool destroying_ = false;
+    bool closeDone_ = false;
+    bool fading_ = false;
+    bool fadingIn_ = false;
     double opacity_ = 0.0;
     int alpha_ = 0;
     MicroStopWatch shownAt_;
+    MicroStopWatch fadeWatch_;
+    wxTimer fadeTimer_;
     SignalConnectionTemporary tickConnection_;
 };
 

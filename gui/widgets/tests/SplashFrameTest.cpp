@@ -5,12 +5,14 @@
 #include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 
 using namespace korr;
@@ -35,25 +37,16 @@ wxBitmap halfTransparentPicture(int width, int height, const wxColour& colour)
     return picture(width, height, colour, 128);
 }
 
-// Pins the millisecond timer; the fades' waits move it on instead of
-// sleeping and note the opacity reached at each step.
+// Pins the millisecond timer; the test moves it on and steps the fade as
+// its timer would, noting the opacity of each step.
 struct SplashFixture : ::testing::Test
 {
     korr::platform::PinnedTick pinnedTick;
-    SplashFixture()
-    {
-        pinnedTick.set(now);
-        sleep.emplace([this](int ms) {
-            if (frame)
-                stepAlphas.push_back(frame->alpha());
-            advanceMs(static_cast<std::uint32_t>(ms));
-        });
-    }
+    SplashFixture() { pinnedTick.set(now); }
     ~SplashFixture() override
     {
-        sleep.reset();
         pinnedTick.release();
-        if (frame && !wxPendingDelete.Member(frame))
+        if (guard && !wxPendingDelete.Member(frame))
             frame->fadeOutAndClose();
         wxTheApp->ProcessIdle();
     }
@@ -68,6 +61,15 @@ struct SplashFixture : ::testing::Test
         const std::uint32_t target = shownAt + static_cast<std::uint32_t>(seconds * 1000);
         advanceMs(target - now);
         frame->onTick();
+    }
+    // The fade's steps every 10 ms while it runs (at most `limit`).
+    void stepFade(int limit = 100)
+    {
+        for (int i = 0; i < limit && guard && frame->fading(); ++i) {
+            advanceMs(SplashFrame::kFadeStepMs);
+            frame->fadeStep();
+            stepAlphas.push_back(frame->alpha());
+        }
     }
     void show()
     {
@@ -87,12 +89,19 @@ struct SplashFixture : ::testing::Test
 
     std::uint32_t now = 100000;
     std::uint32_t shownAt = 0;
-    std::optional<SplashFrame::SleepHook::Scope> sleep;
     SplashFrame* frame = nullptr;
     GuardedPtr<SplashFrame> guard;
     std::vector<int> stepAlphas;
     std::vector<int> closedAlphas;
     bool closedWhileDestroyed = false;
+};
+
+// While it is active the fades run by their timer, as in the program's main
+// loop; without it a fade-out ends at once.
+struct RunningLoop
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active{&loop};
 };
 
 } // namespace
@@ -114,42 +123,67 @@ TEST_F(SplashFixture, ShowsCentredBorderlessAndInvisibleThenFadesIn)
     EXPECT_EQ(frame->alpha(), 0);
     EXPECT_TRUE(frame->ticking());
 
+    // The fade-in returns at once; its steps follow the clock.
     frame->fadeIn();
-    // One step per 10 ms over 0.2 s: opacity t / 0.2, alpha truncated.
+    EXPECT_TRUE(frame->fading());
+    EXPECT_EQ(frame->alpha(), 0);
+    stepFade();
+    // One step per 10 ms over 0.2 s: opacity t / 0.2, alpha truncated; the
+    // twentieth step ends it at exactly 1.
     ASSERT_EQ(stepAlphas.size(), 20u);
-    EXPECT_EQ(stepAlphas[0], 0);
-    EXPECT_EQ(stepAlphas[1], 12); // 0.05 x 255 = 12.75
-    EXPECT_EQ(stepAlphas[3], 38); // 0.15 x 255 = 38.25
+    EXPECT_EQ(stepAlphas[0], 12); // 0.05 x 255 = 12.75
+    EXPECT_EQ(stepAlphas[2], 38); // 0.15 x 255 = 38.25
     for (std::size_t i = 1; i < stepAlphas.size(); ++i)
         EXPECT_GT(stepAlphas[i], stepAlphas[i - 1]);
-    EXPECT_LT(stepAlphas.back(), 255);
-    EXPECT_EQ(frame->alpha(), 255);
+    EXPECT_EQ(stepAlphas[18], 242); // 0.95 x 255 = 242.25
+    EXPECT_EQ(stepAlphas.back(), 255);
+    EXPECT_FALSE(frame->fading());
     EXPECT_DOUBLE_EQ(frame->opacity(), 1.0);
+    EXPECT_FALSE(destroyed());
 }
 
+// The tick at two seconds carries out a request made before: in the main
+// loop by a fade-out of 0.2 s, without a loop at once. Either way the splash
+// reports its close once, faded out, before it is destroyed.
 TEST_F(SplashFixture, ADestroyRequestBeforeTwoSecondsWaitsForTheTick)
 {
-    show();
-    frame->fadeIn();
-    tickAt(0.5);
-    EXPECT_FALSE(frame->Destroy());
-    EXPECT_TRUE(frame->closeRequested());
-    EXPECT_FALSE(destroyed());
-    tickAt(1.99);
-    EXPECT_FALSE(destroyed());
-    EXPECT_TRUE(frame->ticking());
+    for (const bool loopRuns : {true, false}) {
+        SCOPED_TRACE(loopRuns ? "main loop" : "no loop");
+        std::optional<RunningLoop> loop;
+        if (loopRuns)
+            loop.emplace();
+        closedAlphas.clear();
+        show();
+        frame->fadeIn();
+        stepFade();
+        tickAt(0.5);
+        EXPECT_FALSE(frame->Destroy());
+        EXPECT_TRUE(frame->closeRequested());
+        EXPECT_FALSE(destroyed());
+        tickAt(1.99);
+        EXPECT_FALSE(destroyed());
+        EXPECT_TRUE(frame->ticking());
 
-    stepAlphas.clear();
-    tickAt(2.0);
-    EXPECT_TRUE(destroyed());
-    EXPECT_FALSE(frame->ticking());
-    // It faded out on the way, in 20 steps of 10 ms, ending at 0, and
-    // reported its close once, faded out, before it was destroyed.
-    EXPECT_EQ(stepAlphas.front(), 255);
-    EXPECT_EQ(stepAlphas.size(), 20u);
-    EXPECT_EQ(frame->alpha(), 0);
-    EXPECT_EQ(closedAlphas, (std::vector<int>{0}));
-    EXPECT_FALSE(closedWhileDestroyed);
+        stepAlphas.clear();
+        tickAt(2.0);
+        EXPECT_FALSE(frame->ticking());
+        EXPECT_EQ(destroyed(), !loopRuns);
+        if (loopRuns) {
+            EXPECT_EQ(frame->alpha(), 255);
+            EXPECT_TRUE(closedAlphas.empty());
+            stepFade();
+            // 20 steps of 10 ms falling to 0.
+            ASSERT_EQ(stepAlphas.size(), 20u);
+            EXPECT_EQ(stepAlphas[0], 242);
+            for (std::size_t i = 1; i < stepAlphas.size(); ++i)
+                EXPECT_LT(stepAlphas[i], stepAlphas[i - 1]);
+        }
+        EXPECT_TRUE(destroyed());
+        EXPECT_EQ(frame->alpha(), 0);
+        EXPECT_EQ(closedAlphas, (std::vector<int>{0}));
+        EXPECT_FALSE(closedWhileDestroyed);
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST_F(SplashFixture, AfterTwoSecondsTheTickStopsAndDestroyActsAtOnce)
@@ -174,6 +208,73 @@ TEST_F(SplashFixture, FadeOutAndCloseEndsTheSplashAtOnce)
     EXPECT_EQ(frame->alpha(), 0);
     EXPECT_EQ(closedAlphas, (std::vector<int>{0}));
     EXPECT_FALSE(frame->ticking());
+}
+
+// In the main loop a close in the middle of the fade-in fades out from
+// full opacity, whatever the minimum time; asked again meanwhile it does not
+// start over. Once the loop is gone (the program's exit) it ends at once, and
+// so it does when the main frame goes (closeAtOnce).
+TEST_F(SplashFixture, FadeOutAndCloseInTheMainLoopFadesOutByTimer)
+{
+    enum class Then { loopRunsOn, loopEnds, closeAtOnce };
+    for (const Then then : {Then::loopRunsOn, Then::loopEnds, Then::closeAtOnce}) {
+        SCOPED_TRACE(int(then));
+        closedAlphas.clear();
+        {
+            std::optional<RunningLoop> loop(std::in_place);
+            show();
+            frame->fadeIn();
+            stepFade(5);
+            frame->fadeOutAndClose();
+            EXPECT_FALSE(frame->ticking());
+            EXPECT_TRUE(frame->fading());
+            EXPECT_EQ(frame->alpha(), 255);
+            stepAlphas.clear();
+            stepFade(10);
+            frame->fadeOutAndClose();
+            EXPECT_FALSE(destroyed());
+            EXPECT_TRUE(closedAlphas.empty());
+            if (then == Then::loopRunsOn) {
+                stepFade();
+                EXPECT_EQ(stepAlphas.size(), 20u) << "the second request started over";
+            } else if (then == Then::closeAtOnce) {
+                frame->closeAtOnce();
+                EXPECT_FALSE(frame->fading());
+            }
+        }
+        if (then == Then::loopEnds)
+            frame->fadeOutAndClose();
+        EXPECT_TRUE(destroyed());
+        EXPECT_EQ(frame->alpha(), 0);
+        EXPECT_EQ(closedAlphas, (std::vector<int>{0}));
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// The fade's own timer steps it while the loop runs, with the real clock.
+TEST_F(SplashFixture, TheFadeTimerStepsTheFades)
+{
+    pinnedTick.release();
+    const RunningLoop loop;
+    show();
+    frame->fadeIn();
+    EXPECT_EQ(frame->alpha(), 0);
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            return !frame->fading();
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(frame->alpha(), 255);
+    frame->fadeOutAndClose();
+    EXPECT_FALSE(destroyed());
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            return destroyed();
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(closedAlphas, (std::vector<int>{0}));
 }
 
 // On a half transparent and on a transparent picture: the version's glyphs

@@ -55,6 +55,7 @@
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/tooltip.h>
@@ -106,7 +107,6 @@ struct StartupFixture : ::testing::Test
         // the applications of the tests never own it.
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
-        noSleep.emplace([](int) {});
         boxesShown.emplace(gw::ExceptionBoxes{
             [this](const String& title, const String& text) {
                 boxes.push_back("warn " + title.ToStdString() + ": " + text.ToStdString());
@@ -120,7 +120,6 @@ struct StartupFixture : ::testing::Test
     ~StartupFixture() override
     {
         boxesShown.reset();
-        noSleep.reset();
         for (const auto& [name, value] : saved) {
             if (value)
                 setenv(name, value->c_str(), 1);
@@ -153,7 +152,6 @@ struct StartupFixture : ::testing::Test
     korr::testing::ThemeScope theme;
     korr::testing::TempDir home;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<gw::ExceptionBoxesHook::Scope> boxesShown;
     std::vector<std::string> boxes;
     std::vector<std::string> errors;
@@ -185,6 +183,9 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     EXPECT_EQ(app->themeMode(), 1);
     ASSERT_NE(app->splashFrame(), nullptr);
     const korr::GuardedPtr<gw::SplashFrame> splash(app->splashFrame());
+    // The main frame's step ran while the splash still fades in: the start
+    // did not wait for the fade.
+    EXPECT_TRUE(splash->fading());
     // The picture shows: the dark background in a corner. The splash may
     // not go before the exit removes it.
     wxImage shot;
@@ -290,6 +291,9 @@ TEST_F(StartupFixture, aMainFrameClosedEarlyTakesTheSplashWithIt)
         GTEST_SKIP() << "the start took longer than the splash's minimum time";
     std::optional<bool> waitedOut;
     splash->closed.connect([&] { waitedOut = splash->minimumTimeReached(); });
+    // In the main loop, where a fade-out would run by its timer.
+    wxGUIEventLoop loop;
+    const wxEventLoopActivator active(&loop);
     delete app->mainFrame();
     ASSERT_TRUE(waitedOut.has_value()) << "the splash stayed";
     wxYield();

@@ -111,7 +111,6 @@ protected:
         prepareHome(home.folder() / "data" / "KORR" / "TXv4");
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
-        noSleep.emplace([](int) {});
         // The first connect's safety warning (and any other box) accepted.
         runner.emplace([](wxDialog&) { return int(wxID_OK); });
         txcore::StartupHooks hooks;
@@ -143,7 +142,6 @@ protected:
         EcuSimulation::shutdown();
         startupHooks.reset();
         runner.reset();
-        noSleep.reset();
     }
     // The frame closes as at the user's exit (nothing left to save).
     void exitProgram()
@@ -252,7 +250,6 @@ protected:
 
     korr::testing::ThemeScope theme;
     demowalk::DemoHome home;
-    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<gw::ModalRunnerHook::Scope> runner;
     std::optional<txcore::StartupHooksHook::Scope> startupHooks;
     std::vector<std::string> errors;

@@ -55,7 +55,6 @@ protected:
     {
         if (!::mainJavaScriptIsolate())
             ::initJavaScriptPlatform();
-        noSleep.emplace([](int) {});
         runner.emplace(std::move(answer));
         txcore::StartupHooks hooks;
         hooks.showError = [this](const korr::String& text) {
@@ -91,7 +90,6 @@ protected:
         EcuSimulation::shutdown();
         startupHooks.reset();
         runner.reset();
-        noSleep.reset();
     }
     // A walk's own start-up hooks, before the program starts.
     virtual void amendHooks(txcore::StartupHooks&) {}
@@ -110,7 +108,6 @@ protected:
 
     korr::testing::ThemeScope theme;
     DemoHome home;
-    std::optional<korr::gui::wx::SplashFrame::SleepHook::Scope> noSleep;
     std::optional<korr::gui::wx::ModalRunnerHook::Scope> runner;
     std::optional<txcore::StartupHooksHook::Scope> startupHooks;
     // What the walk's answer kept of the boxes it answered.

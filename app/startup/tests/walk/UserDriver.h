@@ -438,14 +438,33 @@ inline std::vector<std::uint8_t> screenPixels(Display* display, const Rect& area
                               unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
     if (!image)
         return rgb;
-    rgb.reserve(std::size_t(area.width) * area.height * 3);
-    for (int y = 0; y < area.height; ++y)
+    // Written through a plain pointer, and read straight from the image's
+    // rows in the usual 32-bit form: the tests are built without
+    // optimisation, where a vector's push_back per byte and a call per
+    // pixel made these reads most of a walk's processor time.
+    rgb.resize(std::size_t(area.width) * std::size_t(area.height) * 3);
+    std::uint8_t* out = rgb.data();
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                       image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                       image->blue_mask == 0xFF;
+    for (int y = 0; y < area.height; ++y) {
+        if (plain) {
+            const auto* row =
+                reinterpret_cast<const std::uint8_t*>(image->data) + std::ptrdiff_t(y) * image->bytes_per_line;
+            for (const std::uint8_t* end = row + std::ptrdiff_t(area.width) * 4; row != end; row += 4) {
+                *out++ = row[2];
+                *out++ = row[1];
+                *out++ = row[0];
+            }
+            continue;
+        }
         for (int x = 0; x < area.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            rgb.push_back(std::uint8_t((pixel & image->red_mask) >> 16));
-            rgb.push_back(std::uint8_t((pixel & image->green_mask) >> 8));
-            rgb.push_back(std::uint8_t(pixel & image->blue_mask));
+            *out++ = std::uint8_t((pixel & image->red_mask) >> 16);
+            *out++ = std::uint8_t((pixel & image->green_mask) >> 8);
+            *out++ = std::uint8_t(pixel & image->blue_mask);
         }
+    }
     XDestroyImage(image);
     return rgb;
 }

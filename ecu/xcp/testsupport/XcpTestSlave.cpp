@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <unordered_map>
 
@@ -872,7 +874,16 @@ XcpTestSlave::XcpTestSlave(const XcpTestSlaveOptions& options) : state_(std::mak
         ok = s.foreign.open() && s.foreign.bind(0);
     s.running = ok;
     if (ok)
-        s.thread = std::thread([&s] { s.serve(); });
+        s.thread = std::thread([&s] {
+            if (s.options.processor >= 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(s.options.processor, &set);
+                // A processor the process may not use leaves it where it is.
+                pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+            }
+            s.serve();
+        });
 }
 
 XcpTestSlave::~XcpTestSlave()

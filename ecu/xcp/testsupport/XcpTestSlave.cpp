@@ -4,6 +4,7 @@
 #include "ecu/xcp/XcpFrameReassembler.h"
 #include "platform/errors/WinError.h"
 #include "platform/tcp/TcpSocket.h"
+#include "platform/thread/ThreadId.h"
 #include "platform/udp/UdpSocket.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
 #include <thread>
 #include <unordered_map>
 
@@ -875,13 +874,9 @@ XcpTestSlave::XcpTestSlave(const XcpTestSlaveOptions& options) : state_(std::mak
     s.running = ok;
     if (ok)
         s.thread = std::thread([&s] {
-            if (s.options.processor >= 0) {
-                cpu_set_t set;
-                CPU_ZERO(&set);
-                CPU_SET(s.options.processor, &set);
-                // A processor the process may not use leaves it where it is.
-                pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-            }
+            // A processor the process may not use leaves it where it is.
+            if (s.options.processor >= 0)
+                korr::platform::runCurrentThreadOn(s.options.processor);
             s.serve();
         });
 }

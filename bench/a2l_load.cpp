@@ -34,6 +34,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -259,6 +261,107 @@ void BM_ReadAndSplitWithMemchr(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndSplitWithMemchr)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// Where the second thread pays: files of about 1 to 31 MB (thousands of
+// MEASUREMENTs: first argument) loaded with the MODULE read on two threads
+// where the program would (second argument 0) and on one (1), wall time and
+// the process's processor time side by side. The main prints, for each
+// size, one thread's wall time over two threads' and two threads'
+// processor time over one's.
+const BenchFile& sizedFile(int thousands)
+{
+    static std::map<int, std::unique_ptr<BenchFile>> files;
+    std::unique_ptr<BenchFile>& file = files[thousands];
+    if (!file) {
+        A2L::A2lGeneratorOptions options;
+        options.seed = 11;
+        options.measurements = thousands * 1000;
+        options.characteristics = thousands * 1000 / 3;
+        options.compuMethods = std::max(1, thousands * 1000 / 15);
+        file = std::make_unique<BenchFile>(options);
+    }
+    return *file;
+}
+
+constexpr int kSizes[] = {3, 6, 12, 24, 36, 48, 60, 70, 81, 100};
+
+void BM_A2lThreadsBySize(benchmark::State& state)
+{
+    const BenchFile& file = sizedFile(static_cast<int>(state.range(0)));
+    const bool oneThread = state.range(1) != 0;
+    bool tookAhead = false;
+    std::uint32_t tokens = 0;
+    for (auto _ : state) {
+        A2L::File a2l;
+        if (oneThread)
+            a2l.setParallelReadTokens(A2L::File::kNoParallelRead);
+        if (a2l.load(file.path.string()) != 0 || !a2l.PROJECT)
+            state.SkipWithError("load failed");
+        tookAhead = a2l.tookChildrenReadAhead() || a2l.tookTokensReadAhead();
+        tokens = a2l.document().tokens().count();
+    }
+    state.counters["two_threads"] = tookAhead ? 1 : 0;
+    state.counters["file_MB"] = static_cast<double>(file.size) / 1e6;
+    state.counters["tokens"] = tokens;
+}
+void sizeCases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"thousands", "one_thread"});
+    for (int thousands : kSizes)
+        for (int one : {0, 1})
+            b->Args({thousands, one});
+    b->Unit(benchmark::kMillisecond)->MinTime(1.5)->UseRealTime()->MeasureProcessCPUTime();
+}
+BENCHMARK(BM_A2lThreadsBySize)->Apply(sizeCases);
+
+// Keeps the wall and processor time of each run by name.
+class ThreadsReporter : public benchmark::ConsoleReporter
+{
+public:
+    struct Times
+    {
+        double wall = 0;
+        double cpu = 0;
+        double tokens = 0;
+        double megabytes = 0;
+    };
+    std::map<std::string, Times> times;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            Times& t = times[run.benchmark_name()];
+            t.wall = run.real_accumulated_time / static_cast<double>(run.iterations);
+            t.cpu = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            if (auto c = run.counters.find("tokens"); c != run.counters.end())
+                t.tokens = c->second;
+            if (auto c = run.counters.find("file_MB"); c != run.counters.end())
+                t.megabytes = c->second;
+        }
+    }
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    ThreadsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int thousands : kSizes) {
+        const std::string name = "BM_A2lThreadsBySize/thousands:" + std::to_string(thousands);
+        const auto two = reporter.times.find(name + "/one_thread:0/min_time:1.500/process_time/real_time");
+        const auto one = reporter.times.find(name + "/one_thread:1/min_time:1.500/process_time/real_time");
+        if (two == reporter.times.end() || one == reporter.times.end() || two->second.wall <= 0)
+            continue;
+        std::printf("%6.1f MB, %9.0f tokens: one thread's wall time / two threads' %.3f "
+                    "(%.1f / %.1f ms), two threads' processor time / one's %.3f\n",
+                    two->second.megabytes, two->second.tokens, one->second.wall / two->second.wall,
+                    one->second.wall * 1e3, two->second.wall * 1e3,
+                    two->second.cpu / one->second.cpu);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

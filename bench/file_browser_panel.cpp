@@ -29,12 +29,15 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -139,18 +142,27 @@ Browser& browser()
 }
 
 // Runs the main thread's events until the list holds `rows` rows; false
-// after ten seconds.
+// after ten seconds. Between events the thread waits in the event loop, as
+// the program's does, instead of spinning: on one core a spinning main
+// thread took half the processor from the listing threads.
 bool waitForRows(korr::gui::wx::FileListGrid& list, int rows)
 {
     const auto until = Clock::now() + std::chrono::seconds(10);
-    while (list.fileModel()->rowCount() != rows) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> own;
+    if (!loop) {
+        own.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = own.get();
+    }
+    const wxEventLoopActivator active(loop);
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        if (list.fileModel()->rowCount() == rows)
+            return true;
         if (Clock::now() > until)
             return false;
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        std::this_thread::yield();
+        loop->DispatchTimeout(5);
     }
-    return true;
 }
 
 void askFirstScreen(korr::gui::wx::FileListGrid& list)

@@ -31,6 +31,9 @@
 //                  GET_STATUS round trip: what an UPLOAD of MAX_CTO - 1 bytes
 //                  costs beyond a GET_STATUS, on both sides of the link.
 // A request's time runs from its posting to its completion event.
+// KORR_XCP_SLAVE_CPU=n runs the slave's serving thread on processor n; run
+// the program pinned to another (taskset -c m), so that the slave keeps a
+// processor of its own.
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpCommandSlot.h"
 #include "ecu/xcp/XcpCommands.h"
@@ -56,6 +59,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -231,6 +235,10 @@ test::XcpTestSlaveOptions slaveOptions(test::XcpSlaveMedium medium)
 {
     test::XcpTestSlaveOptions o;
     o.medium = medium;
+    // KORR_XCP_SLAVE_CPU=n runs the slave's thread on processor n, off the
+    // master's (run the program pinned to another one).
+    if (const char* cpu = std::getenv("KORR_XCP_SLAVE_CPU"); cpu && *cpu)
+        o.processor = std::atoi(cpu);
     o.maxCto = kMaxCto;
     o.maxDto = kMaxCto;
     return o;

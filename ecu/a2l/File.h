@@ -96,8 +96,12 @@ public:
     Token unreadToken() const { return unread_; }
 
     // The fewest tokens whose MODULE is read on two threads (see above);
-    // kNoParallelRead: never.
-    static constexpr std::uint32_t kDefaultParallelReadTokens = 1u << 16;
+    // kNoParallelRead: never. By default about a million tokens (a file of
+    // some 4 to 5 MB): below that the second thread's start, its own arena
+    // and the hand-over took what it saved (measured: 0.9 to 1.1 times one
+    // thread's wall time at 1.4 to 1.7 times its processor time on 2 to
+    // 4.5 MB), from about 9 MB on it saves a tenth to a third of the wall time.
+    static constexpr std::uint32_t kDefaultParallelReadTokens = 1u << 20;
     static constexpr std::uint32_t kNoParallelRead = 0xFFFFFFFFu;
     std::uint32_t parallelReadTokens() const { return parallelReadTokens_; }
     void setParallelReadTokens(std::uint32_t tokens) { parallelReadTokens_ = tokens; }

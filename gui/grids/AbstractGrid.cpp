@@ -16,6 +16,7 @@
 #include "gui/grids/axes/GridAxisVariable.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/EventTypeLists.h"
+#include "platform/textline/TextLine.h"
 
 #include <algorithm>
 #include <cmath>

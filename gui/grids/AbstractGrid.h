@@ -61,6 +61,10 @@ class wxSysColourChangedEvent;
 class wxMouseCaptureLostEvent;
 class wxEraseEvent;
 
+namespace korr::platform {
+class TextLineMemo;
+} // namespace korr::platform
+
 namespace korr {
 class Model;
 
@@ -194,6 +198,9 @@ public:
 
     virtual void drawCell(GridCellRenderInfo& info);
     virtual wxRect contentRect(GridCellRenderInfo& info);
+    // The lines the cells' text shaping keeps for one paint (the shortened
+    // forms the cells of a row share); let go at the start of each draw.
+    platform::TextLineMemo& textLineMemo();
 
 protected:
     virtual void onSysColourChanged(wxSysColourChangedEvent& event);
@@ -545,6 +552,7 @@ protected:
     wxBitmap spareBuffer_;
     std::unique_ptr<wxMemoryDC> bufferDC_;
     std::unique_ptr<wxMemoryDC> spareDC_;
+    std::unique_ptr<platform::TextLineMemo> textLineMemo_;
     // What present copies, in viewport coordinates; empty: the viewport.
     wxRect presentArea_;
     int bufferWidth_ = 0;

@@ -15,6 +15,7 @@
 #include "gui/grids/GridHeader.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/axes/GridAxis.h"
+#include "platform/textline/TextLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,8 +149,17 @@ void applyStyle(wxDC& dc, const DcStyle& style)
 
 } // namespace
 
+platform::TextLineMemo& AbstractGrid::textLineMemo()
+{
+    if (!textLineMemo_)
+        textLineMemo_ = std::make_unique<platform::TextLineMemo>();
+    return *textLineMemo_;
+}
+
 void AbstractGrid::draw(wxDC&)
 {
+    if (textLineMemo_)
+        textLineMemo_->clear();
     const wxPoint start = viewStart();
     const wxSize size = viewport_->GetClientSize();
     const int vx = start.x;

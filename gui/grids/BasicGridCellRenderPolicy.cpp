@@ -1,6 +1,7 @@
 #include "gui/grids/BasicGridCellRenderPolicy.h"
 
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/AbstractGrid.h"
 #include "gui/grids/BoldFont.h"
 #include "gui/grids/GridCheckBox.h"
 #include "platform/textline/TextLine.h"
@@ -73,20 +74,32 @@ bool BasicGridCellRenderPolicy::drawShapedOnce(GridCellRenderInfo& info, int hor
     if (!context || context->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || !native ||
         !native->description)
         return false;
-    platform::TextLine line(context->GetNativeContext(), native->description);
+    void* cairo = context->GetNativeContext();
+    platform::TextLine line(cairo, native->description);
     // The shortening measures the way the ordinary one does, through the
     // line: each text it tries is shaped into the line, and the last one
-    // measured is the one drawn. A text without a UTF-8 form is the
+    // measured is the one drawn. The shortened forms it tries come from the
+    // grid's memo of this paint, where the other cells of the row that begin
+    // alike shaped them already. A text without a UTF-8 form is the
     // library's to handle.
+    platform::TextLineMemo* memo = info.grid ? &info.grid->textLineMemo() : nullptr;
     String shaped;
     bool measured = true;
+    const platform::TextLineMemo::Line* kept = nullptr;
     const TextExtent extent = [&](const String& text) {
         if (measured && (shaped.empty() || text != shaped)) {
             const wxScopedCharBuffer utf8 = text.utf8_str();
-            measured = utf8.length() > 0 && line.setText(utf8.data(), int(utf8.length()));
+            measured = utf8.length() > 0;
+            kept = nullptr;
+            if (measured && memo && text != info.text) {
+                kept = memo->line(cairo, native->description, utf8.data(), int(utf8.length()));
+                measured = kept != nullptr;
+            } else if (measured) {
+                measured = line.setText(utf8.data(), int(utf8.length()));
+            }
             shaped = text;
         }
-        return wxSize(line.width(), line.height());
+        return kept ? wxSize(kept->width, kept->height) : wxSize(line.width(), line.height());
     };
     const CellTextFit fit =
         fitCellText(info.text, info.contentRect, horizontal, vertical, ellipsize, extent);
@@ -100,8 +113,14 @@ bool BasicGridCellRenderPolicy::drawShapedOnce(GridCellRenderInfo& info, int hor
         return false;
     info.text = fit.text;
     info.contentRect = fit.placement.box;
-    line.draw(fit.origin.x, fit.origin.y, colour.Red() / 255.0, colour.Green() / 255.0,
-              colour.Blue() / 255.0, colour.Alpha() / 255.0);
+    const double red = colour.Red() / 255.0;
+    const double green = colour.Green() / 255.0;
+    const double blue = colour.Blue() / 255.0;
+    const double alpha = colour.Alpha() / 255.0;
+    if (kept)
+        memo->draw(*kept, fit.origin.x, fit.origin.y, red, green, blue, alpha);
+    else
+        line.draw(fit.origin.x, fit.origin.y, red, green, blue, alpha);
     return true;
 }
 

@@ -261,11 +261,13 @@ std::uint64_t fileTimeFromPosix(std::int64_t seconds, std::int64_t nanoseconds)
     return ticks < 0 ? 0 : static_cast<std::uint64_t>(ticks);
 }
 
-bool fileStatus(const std::string& path, FileStatus& out)
+namespace {
+
+bool statusAt(int folder, const char* path, const std::string& name, FileStatus& out)
 {
     struct statx sx
     {};
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (statx(folder, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return fail();
     out = FileStatus{};
     out.isDirectory = S_ISDIR(sx.stx_mode);
@@ -275,7 +277,6 @@ bool fileStatus(const std::string& path, FileStatus& out)
         out.attributes |= FILE_ATTRIBUTE_DIRECTORY;
     if (!(sx.stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
         out.attributes |= FILE_ATTRIBUTE_READONLY;
-    std::string name = nameOf(path);
     if (!name.empty() && name[0] == '.' && name != "." && name != "..")
         out.attributes |= FILE_ATTRIBUTE_HIDDEN;
     const struct statx_timestamp& born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
@@ -285,6 +286,36 @@ bool fileStatus(const std::string& path, FileStatus& out)
     out.device = (std::uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     out.fileIndex = sx.stx_ino;
     return true;
+}
+
+} // namespace
+
+bool fileStatus(const std::string& path, FileStatus& out)
+{
+    return statusAt(AT_FDCWD, path.c_str(), nameOf(path), out);
+}
+
+OpenFolder::OpenFolder(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    if (fd_ < 0)
+        fail();
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool OpenFolder::status(const std::string& name, FileStatus& out) const
+{
+    // An empty name would be the folder itself, a separator another path.
+    if (fd_ < 0 || name.empty() || name.find('/') != std::string::npos) {
+        errno = ENOENT;
+        return fail();
+    }
+    return statusAt(fd_, name.c_str(), name, out);
 }
 
 bool sameFile(const std::string& a, const std::string& b)
@@ -419,6 +450,36 @@ bool ensurePrivateFolder(const std::string& path)
 unsigned currentUserId()
 {
     return unsigned(geteuid());
+}
+
+bool readFolderEntries(const std::string& path, std::vector<FolderEntry>& out)
+{
+    out.clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+        return errno == EACCES;
+    const int fd = dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        FolderEntry e;
+        e.name = name;
+        if (entry->d_type == DT_DIR) {
+            e.isFolder = true;
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st
+            {};
+            e.isFolder = fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // last error (platform/errors) from errno.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korr::platform {
 
@@ -50,6 +51,41 @@ std::uint64_t fileTimeFromPosix(std::int64_t seconds, std::int64_t nanoseconds);
 
 // Status of a path, following symbolic links.
 bool fileStatus(const std::string& path, FileStatus& out);
+
+// One entry of a folder: its name's bytes and whether it is a folder (a
+// link counts as what it leads to, as fileStatus tells; a broken link is
+// none).
+struct FolderEntry
+{
+    std::string name;
+    bool isFolder = false;
+};
+
+// The entries of a folder without "." and "..", in the order the system
+// gives them. A folder the user may not read lists nothing and answers
+// true; any other folder that cannot be opened answers false; an error
+// partway keeps what was read.
+bool readFolderEntries(const std::string& path, std::vector<FolderEntry>& out);
+
+// A folder held open, for the status of many of its entries by name: each
+// query looks the name up in the folder only, not the whole path again.
+// Not ok() when the folder cannot be opened.
+class OpenFolder
+{
+public:
+    explicit OpenFolder(const std::string& path);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    // fileStatus of the folder's entry `name` (a plain name), following
+    // symbolic links.
+    bool status(const std::string& name, FileStatus& out) const;
+
+private:
+    int fd_ = -1;
+};
 
 // Both paths name the same file (device and inode).
 bool sameFile(const std::string& a, const std::string& b);

@@ -23,6 +23,8 @@
 // The public face takes the Pango and Cairo objects as plain pointers, so
 // callers need no Pango headers. Main thread only (the context belongs to a
 // paint).
+#include <memory>
+
 namespace korr::platform {
 
 class TextLine
@@ -56,6 +58,48 @@ private:
     void* layout_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+};
+
+// Lines shaped during one paint, found again by their text. The cells of a
+// row whose texts share a beginning try the same shortened forms ("R500000
+// C…", "R500000 …"); each is shaped once here and every cell that shows it
+// draws from that shape. Every look-up brings the memo up to date with the
+// Cairo context, the text resolution and the font, and lets the kept lines
+// go when the shaping changed (another transformation or font options, as
+// Pango counts them) or the font differs, so a line found measures and draws
+// as a TextLine of the same text would. Holds at most kCapacity lines (the
+// oldest go first). Main thread only.
+class TextLineMemo
+{
+public:
+    static constexpr int kCapacity = 64;
+
+    // A kept line: its size as TextLine's, and its layout for draw.
+    struct Line
+    {
+        int width = 0;
+        int height = 0;
+        void* layout = nullptr;
+    };
+
+    TextLineMemo();
+    ~TextLineMemo();
+    TextLineMemo(const TextLineMemo&) = delete;
+    TextLineMemo& operator=(const TextLineMemo&) = delete;
+
+    // The line of `length` bytes of UTF-8 `text` for the context and font,
+    // found or shaped now; null for a null context, font or text. Valid until
+    // the next call or clear.
+    const Line* line(void* cairoContext, const void* fontDescription, const char* text, int length);
+    // Draws a line of this memo on its context, as TextLine::draw.
+    void draw(const Line& line, double x, double y, double red, double green, double blue,
+              double alpha) const;
+    // Lets every kept line go.
+    void clear();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace korr::platform

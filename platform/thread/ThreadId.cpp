@@ -1,6 +1,7 @@
 #include "platform/thread/ThreadId.h"
 
 #include <fstream>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -35,6 +36,16 @@ bool setThreadName(std::uint32_t threadId, const std::string& name)
 void yieldThread()
 {
     ::sched_yield();
+}
+
+bool runCurrentThreadOn(int processor)
+{
+    if (processor < 0 || processor >= CPU_SETSIZE)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
 }
 
 } // namespace korr::platform

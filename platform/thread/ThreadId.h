@@ -20,4 +20,8 @@ bool setThreadName(std::uint32_t threadId, const std::string& name);
 // Gives up the rest of the time slice.
 void yieldThread();
 
+// Keeps the calling thread on one processor (for measurements); false when
+// the processor does not exist or the process may not use it.
+bool runCurrentThreadOn(int processor);
+
 } // namespace korr::platform

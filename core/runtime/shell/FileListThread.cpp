@@ -29,17 +29,32 @@ constexpr std::uint32_t kAttrStream = 0x00400000u;
 constexpr std::size_t kParallelListingItems = 2048;
 constexpr std::size_t kListingThreads = 4;
 
+void copyStatus(const platform::FileStatus& st, FileInfo& out)
+{
+    out.attributes = st.attributes;
+    out.size = st.size;
+    out.created = st.created;
+    out.lastWrite = st.lastWrite;
+    out.lastAccess = st.lastAccess;
+}
+
 // The file information of a path given as its native bytes.
 bool fileInfoOfNativePath(const std::string& path, FileInfo& out)
 {
     platform::FileStatus st;
     if (path.empty() || !platform::fileStatus(path, st))
         return false;
-    out.attributes = st.attributes;
-    out.size = st.size;
-    out.created = st.created;
-    out.lastWrite = st.lastWrite;
-    out.lastAccess = st.lastAccess;
+    copyStatus(st, out);
+    return true;
+}
+
+// The file information of a folder's entry, by its name's bytes.
+bool fileInfoOf(const platform::OpenFolder& folder, const std::string& name, FileInfo& out)
+{
+    platform::FileStatus st;
+    if (!folder.status(name, st))
+        return false;
+    copyStatus(st, out);
     return true;
 }
 
@@ -264,21 +279,32 @@ bool FileListThread::listFileSystemItems(const ShellFolder& folder,
     if (folderBytes.empty() || folderBytes.back() != '/')
         folderBytes += '/';
     const std::size_t folderLength = folderBytes.size();
+    const String folderText = pathFromNativeBytes(folderBytes);
+    // The status queries look each name up in the open folder alone.
+    const platform::OpenFolder open(folderBytes);
     const ShellIdList& location = folder.location();
     const auto build = [&](const ShellIdList& relative,
                            std::string& path) -> std::unique_ptr<FileListItem> {
         auto item = std::make_unique<FileListItem>();
         const std::string bytes = relative.lastItem();
-        path.resize(folderLength);
-        path += bytes;
-        if (!fileInfoOfNativePath(path, item->fileInfo))
+        bool found = false;
+        if (open.ok()) {
+            found = fileInfoOf(open, bytes, item->fileInfo);
+        } else {
+            path.resize(folderLength);
+            path += bytes;
+            found = fileInfoOfNativePath(path, item->fileInfo);
+        }
+        if (!found)
             return nullptr;
         item->fileInfoFilled = true;
         item->keptByEveryFilter = (item->fileInfo.attributes & fileAttributeDirectory) != 0;
-        item->path = pathFromNativeBytes(path);
+        // The folder's text ends in a separator, so the name's bytes decode
+        // alone as they would after it.
+        item->name = pathFromNativeBytes(bytes);
+        item->path = folderText + item->name;
         if (useFilter && !item->keptByEveryFilter && !filter.matches(item->path))
             return nullptr;
-        item->name = pathFromNativeBytes(bytes);
         item->idList = ItemIdListHolder(location + relative);
         item->sortName = FileListItem::makeSortName(item->name, item->isFolder());
         return item;

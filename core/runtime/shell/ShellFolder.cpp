@@ -2,6 +2,7 @@
 
 #include "core/foundation/paths/Paths.h"
 
+#include "platform/files/FileSystem.h"
 #include "platform/folders/KnownFolders.h"
 #include "platform/mounts/Mounts.h"
 
@@ -255,30 +256,28 @@ bool ShellFolder::enumerate(unsigned flags, std::vector<ShellIdList>& items) con
         return true;
     }
 
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(nativeBytesOfPath(path_)),
-                              fs::directory_options::skip_permission_denied, ec);
-    if (ec)
+    // One read of the folder's entries: their types come with the names
+    // (only a link or an entry of unknown type is looked up).
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::readFolderEntries(nativeBytesOfPath(path_), entries))
         return false;
     const bool ordered = !(flags & shellEnumUnordered);
     std::vector<std::pair<String, std::string>> names;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        std::string name = it->path().filename().native();
-        if (isHiddenName(name) && !(flags & shellEnumHidden))
+    names.reserve(entries.size());
+    for (platform::FolderEntry& entry : entries) {
+        if (isHiddenName(entry.name) && !(flags & shellEnumHidden))
             continue;
-        std::error_code typeError;
-        const bool folder = it->is_directory(typeError);
-        if (folder ? !(flags & shellEnumFolders) : !(flags & shellEnumNonFolders))
+        if (entry.isFolder ? !(flags & shellEnumFolders) : !(flags & shellEnumNonFolders))
             continue;
-        names.emplace_back(ordered ? pathFromNativeBytes(name) : String(), std::move(name));
+        names.emplace_back(ordered ? pathFromNativeBytes(entry.name) : String(),
+                           std::move(entry.name));
     }
     if (ordered)
         std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
             const int c = a.first.CmpNoCase(b.first);
             return c != 0 ? c < 0 : a.second < b.second;
         });
+    items.reserve(names.size());
     for (const auto& name : names)
         items.push_back(ShellIdList::fromItem(name.second));
     return true;

@@ -4,6 +4,7 @@
 #include "ecu/xcp/XcpFrameReassembler.h"
 #include "platform/errors/WinError.h"
 #include "platform/tcp/TcpSocket.h"
+#include "platform/thread/ThreadId.h"
 #include "platform/udp/UdpSocket.h"
 
 #include <algorithm>
@@ -872,7 +873,12 @@ XcpTestSlave::XcpTestSlave(const XcpTestSlaveOptions& options) : state_(std::mak
         ok = s.foreign.open() && s.foreign.bind(0);
     s.running = ok;
     if (ok)
-        s.thread = std::thread([&s] { s.serve(); });
+        s.thread = std::thread([&s] {
+            // A processor the process may not use leaves it where it is.
+            if (s.options.processor >= 0)
+                korr::platform::runCurrentThreadOn(s.options.processor);
+            s.serve();
+        });
 }
 
 XcpTestSlave::~XcpTestSlave()

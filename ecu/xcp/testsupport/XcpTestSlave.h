@@ -72,6 +72,9 @@ struct XcpTestSlaveOptions
     XcpSlaveMedium medium = XcpSlaveMedium::Tcp;
     // 0: an ephemeral port (read it back with port()).
     std::uint16_t port = 0;
+    // The processor the serving thread runs on (for measurements that keep
+    // the slave off the master's processor); -1: wherever the system puts it.
+    int processor = -1;
 
     // CONNECT's answer.
     std::uint8_t maxCto = 8;

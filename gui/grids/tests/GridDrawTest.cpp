@@ -2,6 +2,7 @@
 // freeze count draw (counted by the renderer), the back buffer's growth and
 // the grid lines in its pixels.
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/BasicGridCellRenderPolicy.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/grids/tests/TestGrid.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -392,5 +393,55 @@ TEST(GridDraw, APaintAfterTheWindowGrewDrawsTheUncoveredArea)
         ASSERT_GT(view.y, 100);
         ASSERT_EQ(grown.GetSize(), full.GetSize());
         EXPECT_EQ(differingPixels(grown, full, view), 0);
+    }
+}
+
+// The cells of a row whose texts begin alike share their shortened forms
+// within a paint: a paint draws what the ordinary shaping draws, with
+// texts that are cut alike, cut differently or not at all, in the grid's
+// font and in a larger one. (A scroll's strip drawn through the memo is
+// held to a full repaint by OneRowScrollsShowOnScreenWhatAFullRepaintShows.)
+TEST(GridDraw, TextsShortenedAlikeDrawAsTheOrdinaryShapingDraws)
+{
+    DrawFixture d(1000000);
+    d.grid().text = [](int row, int column) {
+        switch (column % 4) {
+        case 0:
+        case 1:
+            return String(wxString::Format("R%d C%d", row, column));
+        case 2:
+            return String(wxString::Format("%d", column));
+        default:
+            return String(wxString::Format("W%dW Wide %d", row % 7, column));
+        }
+    };
+    d.grid().setEllipsize(true);
+    d.grid().setCellSpacing(1);
+    d.grid().SetScrollRate(16, kRowHeight);
+    const auto drawBothWays = [&] {
+        std::vector<wxImage> images;
+        for (const bool ordinary : {false, true}) {
+            const BasicGridCellRenderPolicy::OrdinaryShapingScope scope(ordinary);
+            d.grid().invalidateLayout();
+            d.paint();
+            images.push_back(bufferImage(d.grid()));
+        }
+        return images;
+    };
+    const wxFont larger = d.grid().viewport()->GetFont().Scaled(1.5f);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "larger font" : "grid's font");
+        if (large)
+            d.grid().viewport()->SetFont(larger);
+        d.grid().Scroll(0, 500000);
+        const std::vector<wxImage> images = drawBothWays();
+        ASSERT_EQ(images[0].GetSize(), images[1].GetSize());
+        // The texts are drawn: the cells without them look otherwise.
+        const auto texts = d.grid().text;
+        d.grid().text = nullptr;
+        const wxImage blank = drawBothWays()[0];
+        d.grid().text = texts;
+        EXPECT_GT(differingPixels(images[0], blank, d.grid().viewport()->GetClientSize()), 500);
+        EXPECT_EQ(differingPixels(images[0], images[1], d.grid().viewport()->GetClientSize()), 0);
     }
 }

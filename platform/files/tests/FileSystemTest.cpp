@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -100,10 +101,19 @@ TEST(FileSystem, AttributesFollowTheModeAndTheName)
         {"locked", FILE_ATTRIBUTE_READONLY},
         {"folder", FILE_ATTRIBUTE_DIRECTORY},
     };
+    // The same through the open folder, by name.
+    const OpenFolder open((dir / "").string());
+    ASSERT_TRUE(open.ok());
     for (const Case& c : cases) {
         FileStatus st;
         ASSERT_TRUE(fileStatus(dir / c.name, st)) << c.name;
         EXPECT_EQ(st.attributes, c.attributes) << c.name;
+        FileStatus byName;
+        ASSERT_TRUE(open.status(c.name, byName)) << c.name;
+        EXPECT_EQ(byName.attributes, st.attributes) << c.name;
+        EXPECT_EQ(byName.size, st.size) << c.name;
+        EXPECT_EQ(byName.lastWrite, st.lastWrite) << c.name;
+        EXPECT_EQ(byName.fileIndex, st.fileIndex) << c.name;
     }
     FileStatus st;
     ASSERT_TRUE(fileStatus(dir / "plain", st));
@@ -118,6 +128,38 @@ TEST(FileSystem, AttributesFollowTheModeAndTheName)
 
     EXPECT_FALSE(fileStatus(dir / "missing", st));
     EXPECT_EQ(lastError(), ERROR_FILE_NOT_FOUND);
+    // A name only: no path past the folder, not the folder itself.
+    for (const char* name : {"missing", "", "folder/../plain"}) {
+        EXPECT_FALSE(open.status(name, st)) << name;
+        EXPECT_EQ(lastError(), ERROR_FILE_NOT_FOUND) << name;
+    }
+    EXPECT_FALSE(OpenFolder((dir / "plain").string()).ok());
+}
+
+TEST(FileSystem, AFolderListsItsEntriesWithWhetherEachIsAFolder)
+{
+    korr::testing::TempDir dir;
+    writeFile(dir / "plain", "abc");
+    writeFile(dir / ".hidden", "");
+    fs::create_directory(dir / "folder");
+    fs::create_directory_symlink(dir / "folder", dir / "to folder");
+    fs::create_symlink(dir / "plain", dir / "to plain");
+    fs::create_symlink(dir / "gone", dir / "broken");
+    const std::map<std::string, bool> expected = {
+        {"plain", false},    {".hidden", false},  {"folder", true},
+        {"to folder", true}, {"to plain", false}, {"broken", false},
+    };
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(readFolderEntries(dir.path().string(), entries));
+    std::map<std::string, bool> listed;
+    for (const FolderEntry& e : entries)
+        listed[e.name] = e.isFolder;
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(entries.size(), expected.size());
+
+    EXPECT_FALSE(readFolderEntries((dir / "missing").string(), entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(readFolderEntries((dir / "plain").string(), entries));
 }
 
 TEST(FileSystem, ReadOnlyIsClearedAsTheUmaskAllows)

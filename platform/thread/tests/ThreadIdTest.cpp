@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <thread>
 
 using namespace korr::platform;
@@ -44,4 +45,28 @@ TEST(ThreadId, NameIsCutToWhatTheKernelKeeps)
 TEST(ThreadId, NamingAMissingThreadFails)
 {
     EXPECT_FALSE(setThreadName(0x7FFFFFF0u, "ghost"));
+}
+
+TEST(ThreadId, AThreadKeptOnAProcessorRunsThereAndAMissingOneIsRefused)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int last = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            last = cpu;
+    ASSERT_GE(last, 0);
+    int ran = -2;
+    bool kept = false;
+    std::thread([&] {
+        kept = runCurrentThreadOn(last);
+        ran = sched_getcpu();
+    }).join();
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(ran, last);
+    std::thread([&] {
+        EXPECT_FALSE(runCurrentThreadOn(-1));
+        EXPECT_FALSE(runCurrentThreadOn(CPU_SETSIZE));
+    }).join();
 }

@@ -279,11 +279,11 @@ void BM_EveryChannelInOnePass(benchmark::State& state)
 }
 
 // A floor of any read of an ITLog file's every channel: one pass of a plain
-// loop over a mapping of the file that takes each record's time once and
-// each of its values (every channel's, the time words' too, as the reads
-// read every channel) as a double into the channel's array of the request's
-// size (8 bytes a value where the reads write entries of 9, and one array of
-// times where the reads fill one a channel).
+// loop over a mapping of the file, in pieces that stay in the cache, that
+// takes each record's time once and each of its values (every channel's, the time words' too, as
+// the reads read every channel) as a double into the channel's array of the request's size (8 bytes
+// a value where the reads write entries of 9, and one array of times where the reads fill one a
+// channel).
 void BM_ITLogOnePassFloor(benchmark::State& state)
 {
     const fs::path& path = logs().paths[kITLog];
@@ -306,20 +306,31 @@ void BM_ITLogOnePassFloor(benchmark::State& state)
         valueChannels.push_back(channel);
     std::vector<std::vector<double>> values(valueChannels.size(), std::vector<double>(kRequest));
     std::vector<std::int64_t> times(kRequest);
+    // Pieces of 512 records (40 KiB) stay in the first level cache while
+    // every channel takes its values from them.
+    constexpr std::uint64_t kPiece = 512;
     for (auto _ : state) {
         for (std::uint64_t first = 0; first < records; first += kRequest) {
             const std::uint64_t n = std::min<std::uint64_t>(kRequest, records - first);
-            const std::uint8_t* record = data + first * recordSize;
-            for (std::uint64_t k = 0; k < n; ++k, record += recordSize) {
-                std::uint32_t high, low;
-                std::memcpy(&high, record + reader.timeHighOffset(), 4);
-                std::memcpy(&low, record + reader.timeLowOffset(), 4);
-                times[k] =
-                    static_cast<std::int64_t>((std::uint64_t(high) << 32 | low) * 100 - firstTime);
+            for (std::uint64_t from = 0; from < n; from += kPiece) {
+                const std::uint64_t m = std::min(kPiece, n - from);
+                const std::uint8_t* piece = data + (first + from) * recordSize;
+                const std::uint8_t* record = piece;
+                for (std::uint64_t k = 0; k < m; ++k, record += recordSize) {
+                    std::uint32_t high, low;
+                    std::memcpy(&high, record + reader.timeHighOffset(), 4);
+                    std::memcpy(&low, record + reader.timeLowOffset(), 4);
+                    times[from + k] = static_cast<std::int64_t>(
+                        (std::uint64_t(high) << 32 | low) * 100 - firstTime);
+                }
                 for (std::size_t c = 0; c < valueChannels.size(); ++c) {
-                    float value;
-                    std::memcpy(&value, record + valueChannels[c] * 4, 4);
-                    values[c][k] = value;
+                    double* out = values[c].data() + from;
+                    record = piece + valueChannels[c] * 4;
+                    for (std::uint64_t k = 0; k < m; ++k, record += recordSize) {
+                        float value;
+                        std::memcpy(&value, record, 4);
+                        out[k] = value;
+                    }
                 }
             }
             for (const std::vector<double>& column : values)

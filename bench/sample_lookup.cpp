@@ -4,8 +4,9 @@
 //
 // BM_SeekTime and BM_ValueAt (linear) on a variable-rate channel, for two
 // patterns of times: "random" (every lookup anywhere in the log, so nearly
-// every one leaves the cursor's blocks and reads the few samples of a jump) and "sweep"
-// (increasing times a few samples apart, as a view redraws a trace), and
+// every one leaves the cursor's blocks and reads the few samples of a
+// jump) and "sweep" (increasing times a few samples apart, as a view
+// redraws a trace), and
 // BM_SeekTimeFixed on a fixed-rate channel (positions computed, O(1)). Each
 // reports ns per lookup, the baseline's ns per lookup on the same queries
 // (base_ns, measured in the benchmark itself) and their ratio (x_base; the

@@ -280,10 +280,11 @@ void BM_EveryChannelInOnePass(benchmark::State& state)
 
 // A floor of any read of an ITLog file's every channel: one pass of a plain
 // loop over a mapping of the file, in pieces that stay in the cache, that
-// takes each record's time once and each of its values (every channel's, the time words' too, as
-// the reads read every channel) as a double into the channel's array of the request's size (8 bytes
-// a value where the reads write entries of 9, and one array of times where the reads fill one a
-// channel).
+// takes each record's time once and each of its values (every channel's,
+// the time words' too, as the reads read every channel) as a double into
+// the channel's array of the request's size: 8 bytes a value where the
+// reads write entries of 9, and one array of times where the reads fill
+// one a channel.
 void BM_ITLogOnePassFloor(benchmark::State& state)
 {
     const fs::path& path = logs().paths[kITLog];

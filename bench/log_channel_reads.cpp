@@ -10,6 +10,9 @@
 // (in $TMPDIR, else /tmp) and copied there, since a freshly written file's
 // pages read back more slowly than a copy's; reads find the copies in the
 // page cache, after the statistics scans of the opens have ended. The folder is removed at exit.
+// The ITLog file is also read with every channel in step through
+// LogDataSource::readChannels (one pass over its records), beside a floor
+// that is a plain one-pass loop over a mapping of the file.
 // Times are wall times; at the end each read's ratio to the plain read is printed beside the aim
 // (at most 3).
 #include "analysis/logdata/ChannelProcessingQueue.h"
@@ -232,12 +235,57 @@ void BM_PlainRead(benchmark::State& state)
     state.SetLabel(kNames[state.range(0)]);
 }
 
-// The floor of an ITLog file read channel by channel: its records hold
-// every channel side by side, so each channel's read passes over the whole
-// file. A plain loop over a mapping of the file, one pass a value channel,
-// takes each value as a double and each record's time into blocks of the
-// request's size, as the reads give them.
-void BM_ITLogStridedPasses(benchmark::State& state)
+// Every channel of the log read in step, each request of one first index
+// for all channels at once through LogDataSource::readChannels, each
+// channel into a block of its own: an ITLog file's records hold every
+// channel side by side, and its source reads them in one pass.
+void BM_EveryChannelInOnePass(benchmark::State& state)
+{
+    lumo::LogDataSource& source = *logs().sources[state.range(0)];
+    const lumo::LogDataSource::ChannelsState channels = source.channelsState();
+    std::vector<lumo::SampleBlock> blocks(channels->data.size());
+    std::vector<lumo::LogDataSource::ChannelRead> reads;
+    for (std::size_t c = 0; c < channels->data.size(); ++c) {
+        const lumo::LogChannelInfoPtr description = channels->data[c]->description();
+        if (!description)
+            continue;
+        lumo::FieldLayout layout;
+        description->buildFieldLayout(layout);
+        blocks[c].setLayout(layout);
+        blocks[c].resize(kRequest);
+        if (description->rate().kind != lumo::LogRate::Fixed)
+            blocks[c].times.assign(kRequest, 0);
+        reads.push_back({channels->data[c]->index(), &blocks[c], 0, 0});
+    }
+    std::uint64_t samples = 0;
+    for (auto _ : state) {
+        for (std::int64_t next = 0;;) {
+            for (lumo::LogDataSource::ChannelRead& read : reads)
+                read.block->firstIndex = next;
+            source.readChannels(reads.data(), reads.size());
+            std::int64_t most = 0;
+            for (const lumo::LogDataSource::ChannelRead& read : reads) {
+                samples += static_cast<std::uint64_t>(std::max<std::int64_t>(read.read, 0));
+                most = std::max(most, read.read);
+                benchmark::DoNotOptimize(read.block->raw.data());
+            }
+            if (most <= 0)
+                break;
+            next += most;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+// A floor of any read of an ITLog file's every channel: one pass of a plain
+// loop over a mapping of the file, in pieces that stay in the cache, that
+// takes each record's time once and each of its values (every channel's,
+// the time words' too, as the reads read every channel) as a double into
+// the channel's array of the request's size: 8 bytes a value where the
+// reads write entries of 9, and one array of times where the reads fill
+// one a channel.
+void BM_ITLogOnePassFloor(benchmark::State& state)
 {
     const fs::path& path = logs().paths[kITLog];
     lumo::ITLogFileReader reader;
@@ -254,28 +302,41 @@ void BM_ITLogStridedPasses(benchmark::State& state)
     const std::uint32_t recordSize = reader.recordSize();
     const std::uint64_t records = reader.recordCount();
     const auto firstTime = static_cast<std::uint64_t>(reader.firstTime());
-    std::vector<double> values(kRequest);
+    std::vector<std::uint32_t> valueChannels;
+    for (std::uint32_t channel = 0; channel < reader.channelCount(); ++channel)
+        valueChannels.push_back(channel);
+    std::vector<std::vector<double>> values(valueChannels.size(), std::vector<double>(kRequest));
     std::vector<std::int64_t> times(kRequest);
+    // Pieces of 512 records (40 KiB) stay in the first level cache while
+    // every channel takes its values from them.
+    constexpr std::uint64_t kPiece = 512;
     for (auto _ : state) {
-        for (std::uint32_t channel = 0; channel < reader.channelCount(); ++channel) {
-            if (channel * 4 == reader.timeHighOffset() || channel * 4 == reader.timeLowOffset())
-                continue;
-            for (std::uint64_t first = 0; first < records; first += kRequest) {
-                const std::uint64_t n = std::min<std::uint64_t>(kRequest, records - first);
-                const std::uint8_t* record = data + first * recordSize;
-                for (std::uint64_t k = 0; k < n; ++k, record += recordSize) {
-                    float value;
+        for (std::uint64_t first = 0; first < records; first += kRequest) {
+            const std::uint64_t n = std::min<std::uint64_t>(kRequest, records - first);
+            for (std::uint64_t from = 0; from < n; from += kPiece) {
+                const std::uint64_t m = std::min(kPiece, n - from);
+                const std::uint8_t* piece = data + (first + from) * recordSize;
+                const std::uint8_t* record = piece;
+                for (std::uint64_t k = 0; k < m; ++k, record += recordSize) {
                     std::uint32_t high, low;
-                    std::memcpy(&value, record + channel * 4, 4);
                     std::memcpy(&high, record + reader.timeHighOffset(), 4);
                     std::memcpy(&low, record + reader.timeLowOffset(), 4);
-                    values[k] = value;
-                    times[k] = static_cast<std::int64_t>((std::uint64_t(high) << 32 | low) * 100 -
-                                                         firstTime);
+                    times[from + k] = static_cast<std::int64_t>(
+                        (std::uint64_t(high) << 32 | low) * 100 - firstTime);
                 }
-                benchmark::DoNotOptimize(values.data());
-                benchmark::DoNotOptimize(times.data());
+                for (std::size_t c = 0; c < valueChannels.size(); ++c) {
+                    double* out = values[c].data() + from;
+                    record = piece + valueChannels[c] * 4;
+                    for (std::uint64_t k = 0; k < m; ++k, record += recordSize) {
+                        float value;
+                        std::memcpy(&value, record, 4);
+                        out[k] = value;
+                    }
+                }
             }
+            for (const std::vector<double>& column : values)
+                benchmark::DoNotOptimize(column.data());
+            benchmark::DoNotOptimize(times.data());
         }
     }
     ::munmap(mapped, size);
@@ -383,10 +444,16 @@ BENCHMARK(BM_PlainRead)
     ->Iterations(5);
 BENCHMARK(BM_QloMappedSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StfPreadAndWiden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ITLogStridedPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ITLogOnePassFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EveryChannel)
     ->ArgName("format")
     ->DenseRange(0, kFormats - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_EveryChannelInOnePass)
+    ->ArgName("format")
+    ->Arg(kITLog)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -430,14 +497,19 @@ int main(int argc, char** argv)
                     s[widened] * 1e3,
                     s[widened] / s["BM_PlainRead/format:1/iterations:5/real_time"],
                     s[stf] / s[widened]);
-    const char* strided = "BM_ITLogStridedPasses/iterations:3/real_time";
-    const std::string itlog = "BM_EveryChannel/format:2/iterations:3/real_time";
-    if (s.count(strided) != 0 && s.count(itlog) != 0)
-        std::printf("  itlog floor: a plain loop over the mapping, one pass a channel, %.1f ms "
-                    "(%.2fx the plain read); the reads take %.2fx the floor\n",
-                    s[strided] * 1e3,
-                    s[strided] / s["BM_PlainRead/format:2/iterations:5/real_time"],
-                    s[itlog] / s[strided]);
+    const std::string onePass = "BM_EveryChannelInOnePass/format:2/iterations:3/real_time";
+    const std::string itlogPlain = "BM_PlainRead/format:2/iterations:5/real_time";
+    if (s.count(onePass) != 0 && s.count(itlogPlain) != 0) {
+        const double ratio = s[onePass] / s[itlogPlain];
+        std::printf("  itlog, every channel in one pass (readChannels) %.1f ms  %6.2fx  %s\n",
+                    s[onePass] * 1e3, ratio, ratio <= 3 ? "met" : "missed");
+    }
+    const char* floor = "BM_ITLogOnePassFloor/iterations:3/real_time";
+    if (s.count(floor) != 0 && s.count(onePass) != 0 && s.count(itlogPlain) != 0)
+        std::printf("  itlog floor: one plain pass over the mapping, every value a double, each "
+                    "time once, %.1f ms (%.2fx the plain read); the one-pass read takes %.2fx "
+                    "the floor\n",
+                    s[floor] * 1e3, s[floor] / s[itlogPlain], s[onePass] / s[floor]);
     heldLogs.reset();
     return 0;
 }

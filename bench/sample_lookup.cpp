@@ -4,15 +4,16 @@
 //
 // BM_SeekTime and BM_ValueAt (linear) on a variable-rate channel, for two
 // patterns of times: "random" (every lookup anywhere in the log, so nearly
-// every one leaves the cursor's blocks and reads a block of 256) and "sweep"
-// (increasing times a few samples apart, as a view redraws a trace), and
+// every one leaves the cursor's blocks and reads the few samples of a
+// jump) and "sweep" (increasing times a few samples apart, as a view
+// redraws a trace), and
 // BM_SeekTimeFixed on a fixed-rate channel (positions computed, O(1)). Each
 // reports ns per lookup, the baseline's ns per lookup on the same queries
 // (base_ns, measured in the benchmark itself) and their ratio (x_base; the
 // aim is at most 2). The random lookups also report the floor of a cursor
-// that reads a block on every lookup (floor_ns: the same search plus one
-// read of the block of 256 samples from the channel into a block, nothing
-// else) and their ratio to it (x_floor).
+// that reads samples on every lookup (floor_ns: the same search plus one
+// read of the few samples a jump reads, SampleCursor::kJumpBlockSize, from
+// the channel into a block, nothing else) and their ratio to it (x_floor).
 #include "analysis/logdata/SampleCursor.h"
 #include "bench/MemoryChannel.h"
 
@@ -89,15 +90,15 @@ double baselineNs(const Samples& samples, const std::vector<TimeValue>& qs)
     return spent.count() / (static_cast<double>(rounds) * static_cast<double>(qs.size()));
 }
 
-// ns per std::upper_bound plus the read of the block of 256 samples from
-// the sample before the one found, as a cursor's block read on leaving its
-// blocks does.
+// ns per std::upper_bound plus the read of the few samples a jump reads
+// from the sample before the one found, as a cursor's read on leaving its
+// blocks by a jump does.
 double blockFloorNs(const Samples& samples, const std::vector<TimeValue>& qs,
                     const lumo::LogChannelPtr& channel)
 {
     lumo::SampleBlock block;
-    block.resize(lumo::SampleCursor::kDefaultBlockSize);
-    block.times.resize(lumo::SampleCursor::kDefaultBlockSize);
+    block.resize(lumo::SampleCursor::kJumpBlockSize);
+    block.times.resize(lumo::SampleCursor::kJumpBlockSize);
     const auto start = std::chrono::steady_clock::now();
     std::int64_t sum = 0;
     int rounds = 0;

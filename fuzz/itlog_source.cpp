@@ -1,8 +1,9 @@
 // An ITLog file read through its data source: any bytes open or are refused
 // with a reason (the open never throws); every channel of an opened file is
 // read whole from record 0 on both value paths, with times, the reads
-// ending exactly at the record count; times and indices are converted both
-// ways, and a range is exported into a scratch file, which opens again.
+// ending exactly at the record count, and then all channels in one pass a
+// request; times and indices are converted both ways, and a range is
+// exported into a scratch file, which opens again.
 #include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/math/testsupport/AnalysisServicesForTests.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,28 @@ void readSource(lumo::LogDataSourceITLog& source)
         source.channelInfo(description, channel);
         if (!description)
             __builtin_trap();
+    }
+    // Every channel again, all in one pass a request.
+    std::vector<lumo::SampleBlock> blocks;
+    for (std::int32_t channel = 0; channel < info.channelCount; ++channel)
+        blocks.push_back(request(channel % 2 ? 4 : 0, 0, 256));
+    std::vector<lumo::LogDataSource::ChannelRead> reads;
+    for (std::int32_t channel = 0; channel < info.channelCount; ++channel)
+        reads.push_back({channel, &blocks[static_cast<std::size_t>(channel)], 0, 0});
+    for (std::int64_t next = 0;;) {
+        for (lumo::SampleBlock& block : blocks)
+            block.firstIndex = next;
+        source.readChannels(reads.data(), reads.size());
+        if (reads.empty() || reads[0].read == 0)
+            break;
+        for (const lumo::LogDataSource::ChannelRead& read : reads)
+            if (read.read != reads[0].read || read.nextIndex != next + read.read)
+                __builtin_trap();
+        next += reads[0].read;
+        if (next > records)
+            __builtin_trap();
+        if (next == records)
+            break;
     }
     constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
     for (std::int64_t at :

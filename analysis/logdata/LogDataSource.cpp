@@ -245,6 +245,15 @@ std::int64_t LogDataSource::readDoubles(std::int32_t, const FieldLayout&, std::i
     return -1;
 }
 
+void LogDataSource::readChannels(ChannelRead* reads, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        ChannelRead& read = reads[i];
+        read.nextIndex = read.block->firstIndex;
+        read.read = readSamples(read.channel, *read.block, read.nextIndex);
+    }
+}
+
 bool LogDataSource::anyChannelNeedsStatistics()
 {
     const ChannelsState state = channelsState();

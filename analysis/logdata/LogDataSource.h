@@ -248,6 +248,21 @@ public:
     virtual std::int64_t readDoubles(std::int32_t channel, const FieldLayout& layout,
                                      std::int64_t first, std::size_t count, double* values,
                                      TimeValue* times);
+    // One channel's part of a read of several channels at once: the
+    // channel, its block (from the block's first index, as readSamples), and
+    // what readSamples would answer: the samples read and the next index.
+    struct ChannelRead
+    {
+        std::int32_t channel = -1;
+        SampleBlock* block = nullptr;
+        std::int64_t read = 0;
+        std::int64_t nextIndex = 0;
+    };
+    // Each request read as readSamples(channel, *block, nextIndex) reads
+    // it, the same samples and times; a source whose channels share their
+    // records reads the requests of one first index in one pass over them.
+    // The default reads the requests one after another.
+    virtual void readChannels(ChannelRead* reads, std::size_t count);
     // False when the source is not open.
     virtual bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) = 0;
     // 0 when the source is not open.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <vector>
 
 namespace lumo {
 
@@ -62,6 +63,49 @@ std::int64_t LogDataSourceITLog::readSamples(std::int32_t channel, SampleBlock& 
     const std::uint32_t read = view->readSamples(static_cast<std::uint32_t>(channel), block);
     nextIndex = static_cast<std::int64_t>(view->currentIndex());
     return read;
+}
+
+void LogDataSourceITLog::readChannels(ChannelRead* reads, std::size_t count)
+{
+    ReadLock lock(this->lock());
+    for (std::size_t i = 0; i < count; ++i)
+        reads[i].read = 0;
+    if (!isOpen())
+        return;
+    const auto valid = [this](const ChannelRead& read) {
+        return read.block && read.channel >= 0 &&
+               static_cast<std::size_t>(read.channel) < reader_.channelCount();
+    };
+    const auto firstOf = [](const ChannelRead& read) {
+        return read.block->firstIndex > 0 ? static_cast<std::uint64_t>(read.block->firstIndex) : 0;
+    };
+    ViewLease view(*this);
+    std::vector<std::uint8_t> done(count, 0);
+    std::vector<ITLogView::ColumnRead> columns;
+    std::vector<std::size_t> of;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (done[i] || !valid(reads[i]))
+            continue;
+        // Every request from the same first index joins this pass.
+        const std::uint64_t first = firstOf(reads[i]);
+        columns.clear();
+        of.clear();
+        for (std::size_t j = i; j < count; ++j) {
+            if (done[j] || !valid(reads[j]) || firstOf(reads[j]) != first)
+                continue;
+            done[j] = 1;
+            columns.push_back({static_cast<std::uint32_t>(reads[j].channel), reads[j].block, 0});
+            of.push_back(j);
+        }
+        view->seek(first);
+        const auto at = static_cast<std::int64_t>(view->currentIndex());
+        view->readColumns(columns.data(), columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            ChannelRead& read = reads[of[c]];
+            read.read = columns[c].read;
+            read.nextIndex = at + columns[c].read;
+        }
+    }
 }
 
 bool LogDataSourceITLog::indexAtTime(std::int32_t, TimeValue time, std::int64_t& index)

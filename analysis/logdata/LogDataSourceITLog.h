@@ -59,6 +59,10 @@ public:
     // mapping pass on.
     std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
                              std::int64_t& nextIndex) override;
+    // The requests of one first index in one pass over their records
+    // (ITLogView::readColumns), under one read lock and one view; each
+    // request's count and next index as readSamples gives them.
+    void readChannels(ChannelRead* reads, std::size_t count) override;
     // The last record whose time does not exceed the time (record 0 for a
     // time before it; a negative time counts as 0). False when not open.
     bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) override;

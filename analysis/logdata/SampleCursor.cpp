@@ -263,7 +263,7 @@ bool SampleCursor::holds(const SampleBlock& block, std::int64_t index)
            index - block.firstIndex < static_cast<std::int64_t>(block.count());
 }
 
-void SampleCursor::fill(SampleBlock& block, std::int64_t first)
+void SampleCursor::fill(SampleBlock& block, std::int64_t first, std::uint32_t wanted)
 {
     block.firstIndex = -1;
     block.truncate(0);
@@ -279,7 +279,9 @@ void SampleCursor::fill(SampleBlock& block, std::int64_t first)
     }
     if (!layoutBuilt_)
         return;
-    const std::uint32_t count = constant_ ? 1 : blockSize_;
+    const std::uint32_t count = constant_     ? 1
+                                : wanted != 0 ? std::min(wanted, blockSize_)
+                                              : blockSize_;
     block.setLayout(layout_);
     block.resize(count);
     const bool timed = rate_.kind != LogRate::Fixed && !constant_;
@@ -318,11 +320,11 @@ void SampleCursor::fill(SampleBlock& block, std::int64_t first)
     block.firstIndex = first;
 }
 
-void SampleCursor::readAt(std::int64_t first, std::int64_t index)
+void SampleCursor::readAt(std::int64_t first, std::int64_t index, std::uint32_t count)
 {
     if (current_.firstIndex != -1)
         current_.swap(spare_);
-    fill(current_, first);
+    fill(current_, first, count);
     position_ = 0;
     if (!holds(current_, index)) {
         clearCurrent();
@@ -492,9 +494,16 @@ bool SampleCursor::seekTime(TimeValue time)
     }
     // A channel may answer with the first sample after the time: a block
     // read here starts one sample earlier, so the step back stays in it.
-    if (found > 1 && !holds(current_, found) && !holds(spare_, found))
-        readAt(found - 1, found);
-    else
+    if (found > 1 && !holds(current_, found) && !holds(spare_, found)) {
+        // A step on from the current block (a trace drawn left to right)
+        // reads a whole block; a jump reads the few samples around the one
+        // found, as the next jump will most likely leave them.
+        const bool onward =
+            current_.firstIndex != -1 && found >= current_.firstIndex &&
+            found - current_.firstIndex <
+                static_cast<std::int64_t>(current_.count()) + static_cast<std::int64_t>(blockSize_);
+        readAt(found - 1, found, onward ? 0 : kJumpBlockSize);
+    } else
         seekIndex(found);
     if (hasCurrent() && currentTime() > time && found > 0) {
         if (position_ > 0)

@@ -71,6 +71,10 @@ class SampleCursor
 {
 public:
     static constexpr std::uint32_t kDefaultBlockSize = 256;
+    // The samples a seek by time reads where it lands far from both blocks:
+    // a jump reads no more than the few samples around the one it finds,
+    // and the reads that go on from there read whole blocks again.
+    static constexpr std::uint32_t kJumpBlockSize = 16;
     // No interpolation override: the description's kind.
     static constexpr std::int32_t kNoOverride = -2;
 
@@ -251,12 +255,13 @@ private:
     // another description since.
     void refresh();
     void refreshIfChanged();
-    // Fills `block` from cursor index `first`; an empty block when nothing
-    // is read.
-    void fill(SampleBlock& block, std::int64_t first);
-    // Reads the block at `first` into the current block, the old current
-    // one becoming the spare, and positions on `index` in it.
-    void readAt(std::int64_t first, std::int64_t index);
+    // Fills `block` from cursor index `first` with up to `count` samples
+    // (0: the block size); an empty block when nothing is read.
+    void fill(SampleBlock& block, std::int64_t first, std::uint32_t count = 0);
+    // Reads the block at `first` (up to `count` samples, 0: the block size)
+    // into the current block, the old current one becoming the spare, and
+    // positions on `index` in it.
+    void readAt(std::int64_t first, std::int64_t index, std::uint32_t count = 0);
     void clearCurrent();
     static bool holds(const SampleBlock& block, std::int64_t index);
     TimeValue blockTime(const SampleBlock& block, std::uint32_t position) const;

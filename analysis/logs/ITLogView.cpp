@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace lumo {
 
@@ -179,6 +180,32 @@ void readRunPlain(void* context)
     if (run.readNext)
         run.nextTime = recordTime(run, record);
 }
+
+// A piece of records read for several columns under one guard.
+struct PieceRead
+{
+    RunRead* runs;
+    const std::uint8_t* floats;
+    std::size_t count;
+};
+
+void readPiece(void* context)
+{
+    const PieceRead& piece = *static_cast<const PieceRead*>(context);
+    for (std::size_t i = 0; i < piece.count; ++i) {
+        if (piece.runs[i].records == 0)
+            continue;
+        if (piece.floats[i])
+            readRun<true>(&piece.runs[i]);
+        else
+            readRun<false>(&piece.runs[i]);
+    }
+}
+
+// Records a piece of a read of several columns: 512 records of 20 channels
+// (40 KiB) stay in the first level cache while every column takes its
+// values from them.
+constexpr std::uint64_t kPieceBytes = 40 * 1024;
 
 struct TimeRead
 {
@@ -422,6 +449,119 @@ std::uint32_t ITLogView::readSamples(std::uint32_t channel, SampleBlock& block)
         }
     }
     return static_cast<std::uint32_t>(k);
+}
+
+void ITLogView::readColumns(ColumnRead* columns, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        columns[i].read = 0;
+    if (!reader_ || count == 0 || currentIndex_ >= reader_->recordCount())
+        return;
+    const std::uint64_t start = currentIndex_;
+    if (referenceReads_) {
+        std::uint64_t end = start;
+        for (std::size_t i = 0; i < count; ++i) {
+            seek(start);
+            columns[i].read = readSamples(columns[i].channel, *columns[i].block);
+            end = std::max(end, currentIndex_);
+        }
+        seek(end);
+        return;
+    }
+
+    struct Column
+    {
+        std::int64_t* times = nullptr;
+        PackedValue* values = nullptr;
+        std::uint8_t* raw = nullptr;
+        std::uint64_t limit = 0;
+        bool copiesTimes = false;
+    };
+    std::vector<Column> state(count);
+    std::vector<RunRead> runs(count);
+    std::vector<std::uint8_t> floats(count, 0);
+    std::uint64_t most = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        RunRead& run = runs[i];
+        run.recordSize = reader_->recordSize();
+        run.highOffset = reader_->timeHighOffset();
+        run.lowOffset = reader_->timeLowOffset();
+        run.firstTime = reader_->firstTime();
+        run.swap = reader_->swapsWords();
+        if (columns[i].channel >= reader_->channelCount() || !columns[i].block)
+            continue;
+        SampleBlock& block = *columns[i].block;
+        run.valueOffset = columns[i].channel * 4;
+        floats[i] = block.layout().valueType == 0;
+        Column& column = state[i];
+        column.times = block.times.empty() ? nullptr : block.times.data();
+        column.values = block.decoded.empty() ? nullptr : block.decoded.data();
+        column.raw = !floats[i] && !block.raw.empty() && block.recordSize() == 4 ? block.raw.data()
+                                                                                 : nullptr;
+        std::uint64_t n =
+            std::min<std::uint64_t>(block.count(), std::numeric_limits<std::uint32_t>::max());
+        if (column.times)
+            n = std::min<std::uint64_t>(n, block.times.size());
+        if (column.values)
+            n = std::min<std::uint64_t>(n, block.decoded.size());
+        if (column.raw)
+            n = std::min<std::uint64_t>(n, block.raw.size() / 4);
+        column.limit = n;
+        most = std::max(most, n);
+    }
+    if (most == 0)
+        return;
+    if (!record_ && !seek(currentIndex_))
+        return;
+
+    const std::uint32_t recordSize = reader_->recordSize();
+    const std::uint64_t piece = std::max<std::uint64_t>(kPieceBytes / recordSize, 1);
+    std::uint64_t k = 0;
+    while (k < most) {
+        const std::uint64_t inWindow = recordsInWindow();
+        const std::uint64_t left = reader_->recordCount() - currentIndex_;
+        const std::uint64_t records = std::min({most - k, inWindow, left, piece});
+        const std::int64_t* shared = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            Column& column = state[i];
+            RunRead& run = runs[i];
+            run.record = record_;
+            run.records = column.limit > k ? std::min(records, column.limit - k) : 0;
+            run.values = column.values ? column.values + k : nullptr;
+            run.raw = column.raw ? column.raw + k * 4 : nullptr;
+            run.times = column.times && run.records ? column.times + k : nullptr;
+            run.readNext = false;
+            // Every column that reads the whole piece has the same times:
+            // the first computes them, the others copy.
+            column.copiesTimes = false;
+            if (run.times && run.records == records) {
+                if (!shared) {
+                    shared = run.times;
+                } else {
+                    column.copiesTimes = true;
+                    run.times = nullptr;
+                }
+            }
+        }
+        PieceRead read{runs.data(), floats.data(), count};
+        if (!korr::MemoryMappedFile::guardedAccess(
+                record_, static_cast<std::size_t>(records * recordSize), readPiece, &read))
+            throwMapFailure();
+        for (std::size_t i = 0; i < count; ++i)
+            if (state[i].copiesTimes)
+                std::memcpy(state[i].times + k, shared, records * sizeof(std::int64_t));
+        k += records;
+        if (records < inWindow && records < left) {
+            record_ += records * recordSize;
+            currentIndex_ += records;
+        } else if (!seek(start + k)) {
+            break;
+        }
+    }
+    // Stands after the last record read, with its time.
+    seek(start + k);
+    for (std::size_t i = 0; i < count; ++i)
+        columns[i].read = static_cast<std::uint32_t>(std::min(k, state[i].limit));
 }
 
 // ---- Cache ----

@@ -56,6 +56,23 @@ public:
     // read: the caller seeks first. The view then stands after the last
     // record read; the count read.
     std::uint32_t readSamples(std::uint32_t channel, SampleBlock& block);
+    // One channel of a read of several at once: the channel, its block,
+    // and the samples read into it.
+    struct ColumnRead
+    {
+        std::uint32_t channel = 0;
+        SampleBlock* block = nullptr;
+        std::uint32_t read = 0;
+    };
+    // Reads each column from the current record on as readSamples would,
+    // the same entries, raw words and times, but in one pass over the
+    // records: pieces of the window small enough to stay in the processor's
+    // cache are read for every column in turn, under one guard, and the
+    // record times are taken once a piece and copied to every other column
+    // that asks for them. A column of a channel out of range reads nothing.
+    // The view then stands after the last record any column read. Throws
+    // as readSamples.
+    void readColumns(ColumnRead* columns, std::size_t count);
     // With `on`, readSamples goes record by record deciding everything per
     // record, the loop its faster one must match bit for bit.
     void setReferenceReads(bool on) { referenceReads_ = on; }

@@ -9,6 +9,10 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumo {
 
 namespace {
@@ -38,6 +42,47 @@ std::uint64_t loadLittle(const std::uint8_t* bytes, unsigned size)
         v |= std::uint64_t(bytes[i]) << (8 * i);
     return v;
 }
+
+#if defined(__SSE2__)
+// Records of a 2-byte offset and a 2-byte value, both little-endian: the
+// values of the first n - n % 8 records into `values` and, when `times` is
+// not null, their times baseTime + offset * rate (rate below 2^32), eight
+// records a step in vector registers. The count done; the caller does the
+// rest.
+std::uint32_t spreadOffsetAndValue2(const std::uint8_t* records, std::uint32_t n,
+                                    std::uint8_t* values, std::uint64_t* times,
+                                    std::uint64_t baseTime, std::uint64_t rate)
+{
+    const std::uint32_t done = n - n % 8;
+    const __m128i offsetMask = _mm_set1_epi32(0xffff);
+    const __m128i factor = _mm_set1_epi64x(static_cast<long long>(rate));
+    const __m128i base = _mm_set1_epi64x(static_cast<long long>(baseTime));
+    for (std::uint32_t k = 0; k < done; k += 8, records += 32, values += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + 16));
+        // The values sign-extended to 32 bits pack back without saturating.
+        const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values), packed);
+        if (!times)
+            continue;
+        // The offsets of four records, the even and the odd ones multiplied
+        // apart (32 by 32 bits into 64), then put back in order.
+        const auto fourTimes = [&](__m128i four) {
+            const __m128i offsets = _mm_and_si128(four, offsetMask);
+            const __m128i even = _mm_mul_epu32(offsets, factor);
+            const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(offsets, 32), factor);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(times),
+                             _mm_add_epi64(_mm_unpacklo_epi64(even, odd), base));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(times + 2),
+                             _mm_add_epi64(_mm_unpackhi_epi64(even, odd), base));
+            times += 4;
+        };
+        fourTimes(a);
+        fourTimes(b);
+    }
+    return done;
+}
+#endif
 
 } // namespace
 
@@ -290,9 +335,15 @@ protected:
             const auto run =
                 static_cast<std::uint32_t>(std::min<std::uint64_t>({count - i, inBlock, inPage}));
             if (run > 0) {
-                if (times)
-                    sampleTimes(times + i, page, (reader_.position() - blockStart_) / kRecord, run);
-                copyValues<K>(out + std::size_t(i) * K, page, run);
+                const std::uint64_t index = (reader_.position() - blockStart_) / kRecord;
+                std::uint64_t base = 0, rate = 0;
+                if (times && plainTimes(index, run, base, rate))
+                    valuesAndTimes<K>(out + std::size_t(i) * K, times + i, page, index, run, base,
+                                      rate);
+                else if (times)
+                    sampleTimes(times + i, page, index, run);
+                if (!times || rate == 0)
+                    copyValues<K>(out + std::size_t(i) * K, page, run);
                 reader_.skip(std::size_t(run) * kRecord);
                 i += run;
                 continue;
@@ -323,6 +374,71 @@ protected:
             return word; // the hosts are little-endian
         } else {
             return loadLittle(record, N);
+        }
+    }
+
+    // Whether the times of `n` records of the current block from sample
+    // `index` on are each (base + offset) * rate: whole microseconds per
+    // tick, and no tick of the block can overflow (the largest offset, or
+    // fixed rate the last index of the run). Gives the base and the rate
+    // (not 0) then.
+    bool plainTimes(std::uint64_t index, std::uint32_t n, std::uint64_t& base,
+                    std::uint64_t& rate) const
+    {
+        base = current_->tick;
+        const std::uint64_t top = N == 0 ? index + n : qloLargestOffset(N);
+        std::uint64_t product;
+        if (rateDenominator_ != 1 || rateNumerator_ == 0 || base > kMax - top ||
+            __builtin_mul_overflow(base + top, rateNumerator_, &product))
+            return false;
+        rate = rateNumerator_;
+        return true;
+    }
+
+    // The value bytes of `n` records into elements of K bytes and their
+    // times by plainTimes' base and rate, in one pass over the records:
+    // eight records a step, unrolled, so that the step's loads, products
+    // and stores are issued side by side.
+    template <unsigned K>
+    static void valuesAndTimes(std::uint8_t* out, std::uint64_t* times, const std::uint8_t* records,
+                               std::uint64_t index, std::uint32_t n, std::uint64_t base,
+                               std::uint64_t rate)
+    {
+        const auto one = [&](std::uint32_t k) {
+            const std::uint8_t* record = records + std::size_t(k) * kRecord;
+            if constexpr (N == 0)
+                times[k] = (base + index + k) * rate;
+            else
+                times[k] = (base + loadOffset(record)) * rate;
+            copyValue<K>(out + std::size_t(k) * K, record);
+        };
+        std::uint32_t k = 0;
+#if defined(__SSE2__)
+        if constexpr (N == 2 && S == 2 && K == 2) {
+            if (rate <= 0xffffffffu)
+                k = spreadOffsetAndValue2(records, n, out, times, base * rate, rate);
+        }
+#endif
+        for (; k + 8 <= n; k += 8) {
+#pragma GCC unroll 8
+            for (std::uint32_t j = 0; j < 8; ++j)
+                one(k + j);
+        }
+        for (; k < n; ++k)
+            one(k);
+    }
+
+    // The value bytes of one record into an element of K bytes,
+    // zero-extended or cut.
+    template <unsigned K>
+    static void copyValue(std::uint8_t* out, const std::uint8_t* record)
+    {
+        if constexpr (K <= S) {
+            std::memcpy(out, record + N, K);
+        } else {
+            std::uint8_t value[8] = {};
+            std::memcpy(value, record + N, S);
+            std::memcpy(out, value, K);
         }
     }
 
@@ -358,18 +474,22 @@ protected:
 
     // The value bytes of `n` records into elements of K bytes, zero-extended
     // or cut.
+    // Eight records a step, unrolled, as valuesAndTimes.
     template <unsigned K>
     static void copyValues(std::uint8_t* out, const std::uint8_t* records, std::uint32_t n)
     {
-        for (std::uint32_t k = 0; k < n; ++k, out += K, records += kRecord) {
-            if constexpr (K <= S) {
-                std::memcpy(out, records + N, K);
-            } else {
-                std::uint8_t value[8] = {};
-                std::memcpy(value, records + N, S);
-                std::memcpy(out, value, K);
-            }
+        std::uint32_t k = 0;
+#if defined(__SSE2__)
+        if constexpr (N == 2 && S == 2 && K == 2)
+            k = spreadOffsetAndValue2(records, n, out, nullptr, 0, 0);
+#endif
+        for (; k + 8 <= n; k += 8) {
+#pragma GCC unroll 8
+            for (std::uint32_t j = 0; j < 8; ++j)
+                copyValue<K>(out + std::size_t(k + j) * K, records + std::size_t(k + j) * kRecord);
         }
+        for (; k < n; ++k)
+            copyValue<K>(out + std::size_t(k) * K, records + std::size_t(k) * kRecord);
     }
 
 public:

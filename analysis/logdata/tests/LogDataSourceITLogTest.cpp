@@ -236,6 +236,55 @@ TEST(ITLogSource, ReadsOutsideTheRecordsAndChannels)
     }
 }
 
+// Requests of several channels at once answer what each request read alone
+// answers: the requests of one first index share a pass, the others read
+// in passes of their own, and requests outside the records or channels
+// read nothing as readSamples does.
+TEST(ITLogSource, ReadsOfSeveralChannelsAnswerAsReadsOfEach)
+{
+    ITLogGeneratorOptions options;
+    options.records = 5000;
+    options.seed = 11;
+    GeneratedLog g(options);
+    ASSERT_TRUE(g.source->openFile(g.path, nullptr));
+    struct Request
+    {
+        std::int32_t channel;
+        std::int64_t first;
+        std::size_t count;
+        bool words;
+    };
+    const Request requests[] = {{0, 100, 4096, false}, {1, 100, 4096, true},  {2, 100, 300, false},
+                                {3, 4900, 400, false}, {4, 100, 4096, false}, {1, -1, 10, false},
+                                {0, 9000, 10, false},  {7, 100, 10, false},   {-1, 100, 10, false},
+                                {2, 4900, 50, true}};
+    std::vector<SampleBlock> blocks, alone;
+    for (const Request& r : requests)
+        blocks.push_back(r.words ? wordRequest(r.first, r.count) : floatRequest(r.first, r.count));
+    alone = blocks;
+    std::vector<lumo::LogDataSource::ChannelRead> reads;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        reads.push_back({requests[i].channel, &blocks[i], -5, -1});
+    g.source->readChannels(reads.data(), reads.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::int64_t next = -1;
+        EXPECT_EQ(reads[i].read, g.source->readSamples(requests[i].channel, alone[i], next));
+        EXPECT_EQ(reads[i].nextIndex, next);
+        EXPECT_EQ(blocks[i].decoded, alone[i].decoded);
+        EXPECT_EQ(blocks[i].times, alone[i].times);
+        EXPECT_EQ(blocks[i].raw, alone[i].raw);
+    }
+    EXPECT_EQ(reads[0].read, 4096);
+    EXPECT_EQ(reads[3].read, 100);
+
+    // A closed source reads nothing.
+    g.source->closeFile();
+    g.source->readChannels(reads.data(), reads.size());
+    for (const lumo::LogDataSource::ChannelRead& read : reads)
+        EXPECT_EQ(read.read, 0);
+}
+
 TEST(ITLogSource, IndexAndTimeConversions)
 {
     ITLogGeneratorOptions options;

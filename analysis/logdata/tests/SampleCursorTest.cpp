@@ -144,6 +144,40 @@ TEST_F(SampleCursorTest, SeekTimeFindsTheLastSampleAtOrBeforeTheTime)
     EXPECT_EQ(source_->indexLookups, lookups);
 }
 
+// A seek by time far from both blocks reads only the few samples around
+// the one it finds; a step on from there, and every walk from it forwards
+// and back, reads whole blocks and finds every sample as before.
+TEST_F(SampleCursorTest, AJumpByTimeReadsAFewSamplesAndWalksOnFromThere)
+{
+    const LogChannelPtr channel = source_->addChannel("ramp", ramp(5000));
+    std::mt19937 random(178);
+    for (int jump = 0; jump < 40; ++jump) {
+        const std::int64_t target = 600 + random() % 4000;
+        SCOPED_TRACE(target);
+        SampleCursor cursor(channel);
+        cursor.seekIndex(0); // far from the target
+        const lumo::TimeValue time = target * 10'000'000 + random() % 10'000'000;
+        ASSERT_TRUE(cursor.seekTime(time));
+        ASSERT_EQ(cursor.index(), target);
+        EXPECT_EQ(source_->lastReadCount, SampleCursor::kJumpBlockSize);
+        // A step on past the few samples read reads a whole block.
+        ASSERT_TRUE(cursor.seekTime(time + 200'000'000));
+        EXPECT_EQ(cursor.index(), target + 20);
+        EXPECT_EQ(source_->lastReadCount, SampleCursor::kDefaultBlockSize);
+        ASSERT_TRUE(cursor.seekTime(time));
+        const bool forwards = jump % 2 == 0;
+        for (int step = 0; step < 300; ++step) {
+            const std::int64_t at = forwards ? target + step : target - step;
+            if (at < 0 || at >= 5000)
+                break;
+            cursor.seekIndex(at);
+            ASSERT_TRUE(cursor.hasCurrent()) << at;
+            ASSERT_EQ(cursor.currentTime(), at * 10'000'000) << at;
+            ASSERT_EQ(cursor.currentValue(), at * 1.5) << at;
+        }
+    }
+}
+
 // Entries as stored (identity) or converted to doubles (any other scale or
 // offset), whatever their type.
 TEST_F(SampleCursorTest, EntriesKeepTheirTypeUntilAConversionIsSet)

@@ -63,6 +63,7 @@ public:
                              std::int64_t& nextIndex) override
     {
         ++reads;
+        lastReadCount = static_cast<std::int64_t>(block.count());
         if (beforeRead)
             beforeRead();
         const SampleList& list = lists.at(static_cast<std::size_t>(channel));
@@ -145,6 +146,8 @@ public:
 
     std::vector<SampleList> lists;
     std::atomic<int> reads{0};
+    // The samples the last readSamples asked for.
+    std::atomic<std::int64_t> lastReadCount{0};
     std::atomic<int> indexLookups{0};
     std::function<void()> beforeRead;
 

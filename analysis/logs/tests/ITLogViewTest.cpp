@@ -181,6 +181,69 @@ TEST(ITLogView, FastReadsMatchTheReferenceReads)
     }
 }
 
+// A read of several columns in one pass gives each column bit for bit what
+// a read of that channel alone gives from the same record: both byte
+// orders, floats and words, columns with and without times, values and raw
+// words, arrays shorter than others (the pass goes on for the longer
+// columns), a channel out of range, from starts that cross windows and
+// reach the end. The view then stands where the longest read left it.
+TEST(ITLogView, ColumnReadsMatchReadsOfEachChannel)
+{
+    std::mt19937 random(178);
+    for (bool bigEndian : {false, true}) {
+        ITLogGeneratorOptions options;
+        options.bigEndian = bigEndian;
+        options.records = 40000; // 28-byte records: a window ends at record 37449
+        options.valueChannels = 5;
+        options.seed = static_cast<std::uint32_t>(random());
+        OpenLog open(options);
+        ITLogView alone;
+        alone.attach(open.reader);
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(testing::Message() << "big-endian " << bigEndian << ", round " << round);
+            const std::uint64_t start = round == 0   ? 37000
+                                        : round == 1 ? options.records - 100
+                                                     : random() % 40000;
+            const std::size_t count = 1 + random() % 9000;
+            std::vector<SampleBlock> blocks;
+            std::vector<ITLogView::ColumnRead> columns;
+            for (std::uint32_t channel = 0; channel <= open.reader.channelCount(); ++channel) {
+                const int shape = static_cast<int>(random() % 6);
+                SampleBlock block = shape < 3 ? floatRequest(count) : wordRequest(count, 4);
+                if (shape == 1 || shape == 4)
+                    block.times.clear();
+                if (shape == 2)
+                    block.times.resize(count / 2);
+                if (shape == 5)
+                    block.raw.resize(block.raw.size() / 3);
+                blocks.push_back(std::move(block));
+            }
+            std::vector<SampleBlock> expected = blocks;
+            for (std::size_t c = 0; c < blocks.size(); ++c)
+                columns.push_back({static_cast<std::uint32_t>(c), &blocks[c], 0});
+            open.view.seek(start);
+            open.view.readColumns(columns.data(), columns.size());
+            std::uint64_t end = start;
+            for (std::size_t c = 0; c < blocks.size(); ++c) {
+                SCOPED_TRACE(c);
+                alone.seek(start);
+                const std::uint32_t read =
+                    alone.readSamples(static_cast<std::uint32_t>(c), expected[c]);
+                EXPECT_EQ(columns[c].read, read);
+                EXPECT_EQ(blocks[c].decoded, expected[c].decoded);
+                EXPECT_EQ(blocks[c].times, expected[c].times);
+                EXPECT_EQ(blocks[c].raw, expected[c].raw);
+                end = std::max(end, alone.currentIndex());
+            }
+            EXPECT_EQ(columns.back().read, 0u); // the channel out of range
+            alone.seek(end);
+            EXPECT_EQ(open.view.currentIndex(), alone.currentIndex());
+            EXPECT_EQ(open.view.currentTime(), alone.currentTime());
+        }
+        alone.unmap();
+    }
+}
+
 TEST(ITLogView, AReadStopsAtTheEnd)
 {
     ITLogGeneratorOptions options;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -119,6 +120,65 @@ TEST_F(QloStream, ReadsAcrossBlocksWithTimes)
     EXPECT_EQ(s->endTick(), 230u);
     EXPECT_EQ(s->endTime(), 230000u);
     EXPECT_EQ(s->header().sampleCount(), 5u);
+}
+
+// Bulk reads of 2-byte offsets and values give every value bit for bit and
+// every time (block tick + offset) in microseconds, with and without
+// times, in reads of any size that cross pages and blocks: values with the
+// top bit set, offsets up to the largest, whole microseconds per tick and a
+// rate that is no whole number of them.
+TEST_F(QloStream, BulkReadsOfEveryRecordMatchItsBytes)
+{
+    for (std::uint32_t ticksPerSecond : {1000u, 1u, 3u}) {
+        SCOPED_TRACE(ticksPerSecond);
+        std::mt19937 random(ticksPerSecond);
+        Header h;
+        h.ticksPerSecond = ticksPerSecond;
+        const std::uint64_t blockTicks[] = {0, 70000, 1000000000};
+        Bytes d;
+        std::vector<std::uint16_t> values;
+        std::vector<std::uint64_t> ticks;
+        for (std::uint64_t blockTick : blockTicks) {
+            h.records.push_back({blockTick, d.b.size()});
+            std::vector<std::uint16_t> offsets(3001);
+            for (std::uint16_t& offset : offsets)
+                offset = static_cast<std::uint16_t>(random());
+            offsets[0] = 0;
+            offsets[1] = 0xffff;
+            std::sort(offsets.begin(), offsets.end());
+            for (std::uint16_t offset : offsets) {
+                const auto value = static_cast<std::uint16_t>(random());
+                d.u16(offset).u16(value);
+                values.push_back(value);
+                ticks.push_back(blockTick + offset);
+            }
+        }
+        const std::uint64_t microseconds = 1000000 / ticksPerSecond;
+        for (bool withTimes : {true, false}) {
+            auto s = open(h, d.b);
+            ASSERT_TRUE(s);
+            std::vector<std::uint16_t> got(values.size() + 8);
+            std::vector<std::uint64_t> times(values.size() + 8);
+            std::size_t at = 0;
+            while (const std::uint32_t n =
+                       s->readSamples2(got.data() + at, withTimes ? times.data() + at : nullptr,
+                                       1 + random() % 700))
+                at += n;
+            ASSERT_EQ(at, values.size());
+            got.resize(at);
+            EXPECT_EQ(got, values);
+            if (!withTimes)
+                continue;
+            for (std::size_t k = 0; k < at; ++k) {
+                const std::uint64_t expected =
+                    ticksPerSecond == 3 ? (ticks[k] * 1000000 + 1) / 3 : ticks[k] * microseconds;
+                if (ticksPerSecond != 3)
+                    ASSERT_EQ(times[k], expected) << k;
+                else
+                    ASSERT_NEAR(double(times[k]), double(expected), 1.0) << k;
+            }
+        }
+    }
 }
 
 TEST_F(QloStream, SeekTick)

@@ -125,11 +125,8 @@ struct EthernetEcuSimulator::Impl
     udp::endpoint beaconDestination() const
     {
         const std::uint32_t address = self.listenAddress_;
-        // On loopback, to the loopback network's broadcast address: every
-        // program listening on the port on this machine hears it, where a
-        // datagram to 127.0.0.1 reaches only one of the sockets sharing it.
         if ((address >> 24) == 127)
-            return udp::endpoint(asio::ip::address_v4(0x7FFFFFFF), options.beaconPort);
+            return udp::endpoint(asio::ip::address_v4(0x7F000001), options.beaconPort);
         return udp::endpoint(asio::ip::address_v4::broadcast(), options.beaconPort);
     }
 

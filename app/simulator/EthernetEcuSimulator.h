@@ -7,10 +7,8 @@
 // only `stopEventLoop` may be called from elsewhere.
 //
 // Network defaults: it binds 127.0.0.1 unless the user names an IPv4 address;
-// beacons go to the loopback broadcast address 127.255.255.255 with the
-// loopback default (heard by every listener of the port on this machine, and
-// from 127.0.0.1) and to the limited broadcast address (which stays on the
-// named address's link) otherwise,
+// beacons go to 127.0.0.1 with the loopback default and to the limited
+// broadcast address (which stays on the named address's link) otherwise,
 // port 37372 unless set. While a stream read or an upload is under way,
 // datagrams of other peers are ignored (for at most kPeerLockMs of silence).
 //

@@ -70,7 +70,7 @@ public:
 vellora::ZEthernetBroadcastListenerThread::Options loopbackListener()
 {
     vellora::ZEthernetBroadcastListenerThread::Options options;
-    options.bindAddress = "0.0.0.0";
+    options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.firewallQuery = [](std::uint16_t, vellora::ZEthernetFirewallStatus&) {};
     return options;

@@ -202,7 +202,7 @@ protected:
         services.ecuServices = ecuServices;
         services.installHandler = store.get();
         services.commandHistory = &history;
-        services.ethernetListener.bindAddress = "0.0.0.0";
+        services.ethernetListener.bindAddress = "127.0.0.1";
         services.ethernetListener.port = 0;
         services.ethernetListener.firewallQuery = [](std::uint16_t,
                                                      vellora::ZEthernetFirewallStatus&) {};

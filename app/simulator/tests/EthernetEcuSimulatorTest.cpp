@@ -14,14 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
-#include <netinet/in.h>
 #include <optional>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace simtest;
 
@@ -113,52 +108,6 @@ TEST_F(EthernetEndToEnd, BeaconAnnouncesTheDefinition)
     EXPECT_EQ(buffer[28], 127); // the bound address, first octet last
     EXPECT_EQ(buffer[25], 1);
     EXPECT_EQ(from.address, 0x7F000001u);
-}
-
-// Several programs on one machine listen on the beacons' port at once (each
-// socket with the address reuse the discovery listener sets): each hears the
-// simulator, where a datagram to 127.0.0.1 would reach only one of them.
-TEST_F(EthernetEndToEnd, BeaconReachesEveryListenerOfItsPort)
-{
-    const auto listenerOn = [](std::uint16_t port) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
-        return fd;
-    };
-    const auto portOf = [](int fd) {
-        sockaddr_in a{};
-        socklen_t size = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-        return ntohs(a.sin_port);
-    };
-    const int first = listenerOn(0);
-    const std::uint16_t port = portOf(first);
-    const int second = listenerOn(port);
-    EthernetEcuSimulator::Options options;
-    options.beaconPort = port;
-    transportGuard.emplace([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
-        return std::make_unique<EthernetEcuSimulator>(sim, options);
-    });
-    sim.start();
-    for (const int fd : {first, second}) {
-        pollfd wait{fd, POLLIN, 0};
-        ASSERT_EQ(::poll(&wait, 1, 10000), 1) << "a listener of the port heard no beacon";
-        std::uint8_t buffer[64];
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        EXPECT_EQ(::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                             &size),
-                  30);
-        EXPECT_EQ(std::memcmp(buffer, "VELLORA", 7), 0);
-        EXPECT_EQ(ntohl(from.sin_addr.s_addr), 0x7F000001u);
-        ::close(fd);
-    }
 }
 
 // The host reads the log (kind 0) and the logger setup (kind 1) as one file

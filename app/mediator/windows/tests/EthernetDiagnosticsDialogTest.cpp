@@ -169,7 +169,7 @@ TEST_F(EthernetDiagnosticsDialogTest, ListenerBeaconsFillTheList)
 TEST_F(EthernetDiagnosticsDialogTest, TheSimulatorsBeaconsFillOneRow)
 {
     vellora::ZEthernetBroadcastListenerThread::Options listen;
-    listen.bindAddress = "0.0.0.0";
+    listen.bindAddress = "127.0.0.1";
     listen.port = 0;
     listen.firewallQuery = [](std::uint16_t, vellora::ZEthernetFirewallStatus&) {};
     vellora::ZEthernetBroadcastListener listener(listen);

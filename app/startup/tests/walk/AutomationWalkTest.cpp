@@ -116,12 +116,12 @@ protected:
     // The frame's discovery listens on a port of its own, where its own
     // Ethernet simulator announces itself: other programs' simulators on
     // this machine, which announce themselves on the usual port, are not
-    // heard, so that the unit it connects to can only be its own.
+    // heard (only one listener there hears what is sent to 127.0.0.1).
     void amendHooks(txcore::StartupHooks& hooks) override
     {
         hooks.makeMainFrame = [](const txcore::FrameServices& services) -> wxFrame* {
             txcore::FrameServices own = services;
-            own.ethernetListener.bindAddress = "0.0.0.0";
+            own.ethernetListener.bindAddress = "127.0.0.1";
             own.ethernetListener.port = 0;
             return new txcore::AppMainFrame(own);
         };

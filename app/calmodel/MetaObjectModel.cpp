@@ -469,13 +469,18 @@ void MetaObjectModel::refreshValues()
     fill(false);
 }
 
-bool MetaObjectModel::forEachCell(const CellVisitor& visit)
+bool MetaObjectModel::readyToWalk()
 {
     if (valuesDirty_)
         refreshValues();
     if (!holder_ || !object_ || valueCache_.empty() || resetting_)
         return false;
-    if (dynamicAxes_ && shapeChanged())
+    return !(dynamicAxes_ && shapeChanged());
+}
+
+bool MetaObjectModel::forEachCell(const CellVisitor& visit)
+{
+    if (!readyToWalk())
         return false;
     for (int column = 0; column < columns_; ++column)
         for (int row = 0; row < rows_; ++row)

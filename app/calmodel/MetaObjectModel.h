@@ -226,6 +226,9 @@ private:
     void fullReset();
     void computeShape(int& columns, int& rows) const;
     bool shapeChanged() const;
+    // The values refreshed when marked stale; whether the cells can be
+    // walked (a calibration and values, not resetting, the shape as read).
+    bool readyToWalk();
     // Refills the cache; with `compare` a slot changes only when the raw
     // value differs. Answers whether a slot changed.
     bool fill(bool compare);
@@ -309,13 +312,7 @@ IMetaObjectModel* makeMetaObjectModel(ISession& session, vellora::MetaObject& ob
 template <class Visit>
 bool MetaObjectModel::walkElements(Visit&& visit)
 {
-    if (valuesDirty_)
-        refreshValues();
-    if (!holder_ || !object_ || valueCache_.empty() || resetting_)
-        return false;
-    if (dynamicAxes_ && shapeChanged())
-        return false;
-    if (!cellsAreElements())
+    if (!readyToWalk() || !cellsAreElements())
         return false;
     vellora::SiteIndex sites = sitesOf(0, 0);
     int element = 0;
@@ -333,13 +330,7 @@ bool MetaObjectModel::walkElements(Visit&& visit)
 template <class Visit>
 bool MetaObjectModel::walkElementColumns(Visit&& visit)
 {
-    if (valuesDirty_)
-        refreshValues();
-    if (!holder_ || !object_ || valueCache_.empty() || resetting_)
-        return false;
-    if (dynamicAxes_ && shapeChanged())
-        return false;
-    if (!cellsAreElements())
+    if (!readyToWalk() || !cellsAreElements())
         return false;
     for (int column = 0; column < columns_; ++column)
         visit(valueCache_.data() + std::size_t(column) * std::size_t(rows_), column, rows_,

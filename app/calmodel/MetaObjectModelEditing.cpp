@@ -56,6 +56,21 @@ inline bool sameRaw(const vellora::Var& raw, const vellora::Var& current)
     return raw == current;
 }
 
+// The first visit of a walk by elements: the cells are the elements; their
+// current raws read at once (unless the refresh just read them), the edited
+// elements' and values' buffers sized.
+inline void prepareElementRun(MetaObjectModel& model, bool rawsKnown,
+                              MetaObjectModel::RunBuffers& run)
+{
+    const std::size_t count = std::size_t(model.rowCount()) * std::size_t(model.columnCount());
+    if (!rawsKnown || run.raws.size() != count) {
+        run.raws.resize(count);
+        model.getObject()->getRaws(0, int(count), run.raws.data(), nullptr, model.holder());
+    }
+    run.elements.resize(count);
+    run.values.resize(count);
+}
+
 // The common walk of the weighted tools: every cell of some weight gets
 // the scaled value `newValue` computes (value, weight, current raw, axes,
 // and a raw value to write instead of the converted scaled one). Where the
@@ -93,14 +108,7 @@ bool walkValuesByElements(MetaObjectModel& model, const WeightGrid& weights,
         model.walkElementColumns([&](double* cells, int column, int rows, int element) {
             if (first) {
                 first = false;
-                const std::size_t count =
-                    std::size_t(model.rowCount()) * std::size_t(model.columnCount());
-                if (!rawsKnown || current.size() != count) {
-                    current.resize(count);
-                    object->getRaws(0, int(count), current.data(), nullptr, calibration);
-                }
-                edited.resize(count);
-                values.resize(count);
+                prepareElementRun(model, rawsKnown, run);
             }
             // Cells outside the grid weigh nothing.
             if (std::size_t(column) >= stride)
@@ -169,17 +177,8 @@ void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& 
         const bool walked = model.walkElements(
             [&](double& value, const vellora::SiteIndex& axes, int row, int column, int element) {
                 if (first) {
-                    // The first visit: the cells are the elements; read them
-                    // all, unless the refresh just did.
                     first = false;
-                    const std::size_t count =
-                        std::size_t(model.rowCount()) * std::size_t(model.columnCount());
-                    if (!rawsKnown || current.size() != count) {
-                        current.resize(count);
-                        object->getRaws(0, int(count), current.data(), nullptr, calibration);
-                    }
-                    edited.resize(count);
-                    values.resize(count);
+                    prepareElementRun(model, rawsKnown, run);
                 }
                 const float weight = weights.weight(row, column);
                 if (std::fabs(weight) < kLeastEditWeight)

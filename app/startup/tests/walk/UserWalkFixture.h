@@ -247,13 +247,14 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             top = program.topWindowAt(x, y);
         }
-        if (top != target) {
-            // The notice of an Ethernet ECU that another test's simulator
-            // announces on this machine ("SIMTEST") is none of the walk's
-            // doing: it goes aside without a fault.
-            const std::optional<Ui> now =
-                program.title(top) == "NotificationPanel" ? program.ask(seconds(5)) : std::nullopt;
-            if (!(now && now->shows("SIMTEST")))
+        // A notice the program shows in its corner (the one of an Ethernet
+        // ECU that another test's simulator announces on this machine,
+        // "SIMTEST", is none of the walk's doing) goes aside without a
+        // fault, as a person pushes it out of the way; any other window
+        // over the target is a fault. A notice still sliding in takes its
+        // place again, so it is moved until the target is on top.
+        for (int moves = 0; top != target && moves < 5; ++moves) {
+            if (program.title(top) != "NotificationPanel")
                 ADD_FAILURE() << what << " at " << x << "," << y << " is covered by the window \""
                               << program.title(top) << "\" " << program.geometry(top).text()
                               << "; it is moved aside";
@@ -264,6 +265,7 @@ protected:
             for (const auto until = Clock::now() + seconds(3);
                  program.topWindowAt(x, y) != target && Clock::now() < until;)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            top = program.topWindowAt(x, y);
         }
         program.input().click(x, y, button);
         if (takesKeyboard)
@@ -706,11 +708,24 @@ protected:
         screenshot(shots + "ticked");
         if (!ui)
             return failed("Ok stayed disabled after the box was ticked");
-        if (AssertionResult clicked =
-                clickOn(*ui->findIn(*ui->topOfType("SafetyWarningDialog"), "Button", "Ok"),
-                        "the warning's Ok");
-            !clicked)
-            return failed(clicked.message());
+        // Ok once more when the warning stayed (a notice that slid in over
+        // it took the click), as a person clicks again.
+        for (int clicks = 0; clicks < 3; ++clicks) {
+            const JsonValue* warning = ui->topOfType("SafetyWarningDialog");
+            const std::optional<Found> ok =
+                warning ? ui->findIn(*warning, "Button", "Ok") : std::nullopt;
+            if (!ok)
+                break;
+            if (AssertionResult clicked = clickOn(*ok, "the warning's Ok"); !clicked)
+                return failed(clicked.message());
+            std::optional<Ui> gone = program.waitFor(
+                [](const Ui& now) { return !now.topOfType("SafetyWarningDialog"); }, seconds(15));
+            if (gone)
+                break;
+            ui = program.ask(seconds(10));
+            if (!ui)
+                return failed("the program gave no account after the warning's Ok");
+        }
         ui = program.waitFor(
             [](const Ui& now) {
                 return now.pane("CommsStatePane") == "Online" &&

@@ -196,9 +196,22 @@ protected:
         focusWindow(*ui->topOfType(kPicker));
         if (AssertionResult clicked = clickCell(kPicker, "DEMO16"); !clicked)
             return clicked;
-        // A version row names the definition and its version.
-        if (AssertionResult clicked = clickCell(kPicker, version, true); !clicked)
-            return clicked;
+        // A version row names the definition and its version; it is clicked
+        // again when the click chose nothing (Ok still off: the rows were
+        // still being filled in under it).
+        for (int clicks = 0; clicks < 3; ++clicks) {
+            if (AssertionResult clicked = clickCell(kPicker, version, true); !clicked)
+                return clicked;
+            if (program.waitFor(
+                    [](const Ui& now) {
+                        const JsonValue* picker = now.topOfType(kPicker);
+                        const std::optional<Found> ok =
+                            picker ? now.findIn(*picker, "Button", "Ok") : std::nullopt;
+                        return ok && flagOf(*ok->window, "enabled");
+                    },
+                    seconds(10)))
+                break;
+        }
         screenshot(shot);
         if (AssertionResult clicked = clickButton(kPicker, "Ok"); !clicked)
             return clicked;

@@ -601,7 +601,25 @@ protected:
         screenshot(shot);
         if (!program.input().key("Return"))
             return AssertionFailure() << "the chooser took no Return";
-        if (!program.waitFor([&](const Ui& now) { return chooser(now) == nullptr; }, seconds(30)))
+        // The name field's completion can take the Return for itself: the
+        // chooser's Save button then, as a user would.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::optional<Ui> now = program.waitFor(
+                [&](const Ui& seen) { return chooser(seen) == nullptr; }, seconds(8));
+            if (now)
+                return AssertionSuccess();
+            const std::optional<Ui> open = program.ask();
+            const JsonValue* native = open ? chooser(*open) : nullptr;
+            if (!native)
+                continue;
+            for (const JsonValue& widget : arrayOf(*native, "widgets"))
+                if (textOf(widget, "kind") == "button" && textOf(widget, "text") == "Save") {
+                    clickAt(rectOf(widget).centreX(), rectOf(widget).centreY(),
+                            program.windowAt(rectOf(*native)), "the chooser's Save");
+                    break;
+                }
+        }
+        if (!program.waitFor([&](const Ui& now) { return chooser(now) == nullptr; }, seconds(20)))
             return AssertionFailure() << "the chooser \"" << title << "\" stayed open\n"
                                       << program.lastSeen();
         return AssertionSuccess();

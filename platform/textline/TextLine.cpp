@@ -37,9 +37,11 @@ PangoLayout* layoutFor(cairo_t* cairo)
 {
     PangoLayout* layout = spareLayout;
     spareLayout = nullptr;
-    if (layout)
+    if (layout) {
+        // The last line's text goes with it: a line holds none until set.
+        pango_layout_set_text(layout, "", 0);
         pango_cairo_update_layout(cairo, layout);
-    else
+    } else
         layout = pango_cairo_create_layout(cairo);
     if (!layout)
         return nullptr;
@@ -219,8 +221,8 @@ const TextLineMemo::Line* TextLineMemo::line(void* cairoContext, const void* fon
     return &s.lines.emplace(std::move(key), line).first->second;
 }
 
-void TextLineMemo::draw(const Line& line, double x, double y, double red, double green,
-                        double blue, double alpha) const
+void TextLineMemo::draw(const Line& line, double x, double y, double red, double green, double blue,
+                        double alpha) const
 {
     cairo_t* cairo = state_->cairo;
     if (!line.layout || !cairo)
@@ -233,6 +235,9 @@ void TextLineMemo::draw(const Line& line, double x, double y, double red, double
 void TextLineMemo::clear()
 {
     state_->dropLines();
+    // The next paint's context may be a new one at the same address: the
+    // first look-up after a clear brings the shaping up to date with it.
+    state_->cairo = nullptr;
 }
 
 } // namespace korr::platform

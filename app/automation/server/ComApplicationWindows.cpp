@@ -42,10 +42,17 @@
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace korr {
 namespace automation {
@@ -166,18 +173,38 @@ Property* namedProperty(txcore::AppView* view, const String& key)
     return model && model->root() ? propertyWithKey(*model->root(), key) : nullptr;
 }
 
-// Hides the text carets of the window and of everything inside it: the
-// library's carets through their caret objects. The platform's own text
-// fields draw their cursors themselves; nothing reaches those.
-void hideCarets(wxWindow* window)
+// Hides the text carets of the window and of everything inside it while
+// the window is captured: the library's carets through their caret objects,
+// each shown again as often as it was hidden when the capture ends. The
+// platform's own text fields draw their cursors themselves; nothing reaches
+// those.
+class HiddenCarets
 {
-    if (!window)
-        return;
-    if (wxCaret* caret = window->GetCaret())
-        caret->Hide();
-    for (wxWindow* child : window->GetChildren())
-        hideCarets(child);
-}
+public:
+    HiddenCarets() = default;
+    HiddenCarets(const HiddenCarets&) = delete;
+    HiddenCarets& operator=(const HiddenCarets&) = delete;
+    ~HiddenCarets()
+    {
+        for (const auto& [owner, caret] : hidden_)
+            if (owner && owner->GetCaret() == caret)
+                caret->Show();
+    }
+    void hide(wxWindow* window)
+    {
+        if (!window)
+            return;
+        if (wxCaret* caret = window->GetCaret()) {
+            caret->Hide();
+            hidden_.emplace_back(window, caret);
+        }
+        for (wxWindow* child : window->GetChildren())
+            hide(child);
+    }
+
+private:
+    std::vector<std::pair<wxWeakRef<wxWindow>, wxCaret*>> hidden_;
+};
 
 void refreshAndUpdate(wxWindow* window)
 {
@@ -202,12 +229,42 @@ wxImage screenImage(const wxRect& rect, int depth)
     return image;
 }
 
+// The rectangle grown by `expand` at the window's resolution. A client's
+// value is held to the size of the largest display, which no capture
+// needs to pass and which keeps the bitmap's size within reason.
 wxRect expanded(wxRect rect, int expand, const wxWindow* scaledBy)
 {
-    if (expand != 0)
-        rect.Inflate(expand * gui::wx::dpiPercent(scaledBy) / 100);
+    if (expand == 0)
+        return rect;
+    int limit = 1;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect display = wxDisplay(i).GetGeometry();
+        limit = std::max({limit, display.width, display.height});
+    }
+    const long long grow = std::clamp<long long>(
+        static_cast<long long>(expand) * gui::wx::dpiPercent(scaledBy) / 100, -limit, limit);
+    rect.Inflate(static_cast<int>(grow));
     return rect;
 }
+
+// The matte behind a captured top-level window, destroyed on every way out
+// of the capture unless its parent took it first.
+class Matte
+{
+public:
+    explicit Matte(wxFrame* frame) : frame_(frame) {}
+    Matte(const Matte&) = delete;
+    Matte& operator=(const Matte&) = delete;
+    ~Matte()
+    {
+        if (frame_)
+            frame_->Destroy();
+    }
+    wxFrame* get() const { return frame_.get(); }
+
+private:
+    wxWeakRef<wxFrame> frame_;
+};
 
 // The window captured from the screen: the steps that settle it, then one
 // capture, or two over a white and a black matte for a top-level window.
@@ -230,7 +287,8 @@ wxImage captureWindow(wxWindow* window, const AVariant& options, wxRect& area)
     if (!live)
         return wxImage();
     window->Update();
-    hideCarets(window);
+    HiddenCarets carets;
+    carets.hide(window);
     refreshAndUpdate(window);
     const wxRect own = window->GetScreenRect();
     area = own;
@@ -245,17 +303,17 @@ wxImage captureWindow(wxWindow* window, const AVariant& options, wxRect& area)
     if (rect.width < 1 || rect.height < 1)
         return wxImage();
     area = rect;
-    wxFrame* matte = nullptr;
+    std::optional<Matte> matte;
     if (window->IsTopLevel()) {
         wxWindow* parent = window->GetParent();
         long style = wxBORDER_NONE | wxCLIP_CHILDREN | wxFRAME_NO_TASKBAR;
         if (parent)
             style |= wxFRAME_FLOAT_ON_PARENT;
-        matte = new wxFrame(parent, wxID_ANY, wxString(), rect.GetPosition(), rect.GetSize(), style,
-                            "matte");
-        matte->SetBackgroundColour(*wxWHITE);
-        matte->Show();
-        matte->Raise();
+        matte.emplace(new wxFrame(parent, wxID_ANY, wxString(), rect.GetPosition(), rect.GetSize(),
+                                  style, "matte"));
+        matte->get()->SetBackgroundColour(*wxWHITE);
+        matte->get()->Show();
+        matte->get()->Raise();
         yieldToEvents();
         if (live) {
             window->Raise();
@@ -268,20 +326,17 @@ wxImage captureWindow(wxWindow* window, const AVariant& options, wxRect& area)
         }
     }
     wxImage image;
-    if (live) {
-        hideCarets(window);
+    if (live && (!matte || matte->get())) {
+        carets.hide(window);
         refreshAndUpdate(window);
         image = screenImage(rect, matte ? 32 : 24);
     }
-    if (matte) {
-        if (live && image.IsOk()) {
-            matte->SetBackgroundColour(*wxBLACK);
-            refreshAndUpdate(matte);
-            const wxImage black = screenImage(rect, 32);
-            automation::recoverMatte(image, black,
-                                     wxRect(own.GetPosition() - rect.GetPosition(), own.GetSize()));
-        }
-        matte->Destroy();
+    if (matte && matte->get() && live && image.IsOk()) {
+        matte->get()->SetBackgroundColour(*wxBLACK);
+        refreshAndUpdate(matte->get());
+        const wxImage black = screenImage(rect, 32);
+        automation::recoverMatte(image, black,
+                                 wxRect(own.GetPosition() - rect.GetPosition(), own.GetSize()));
     }
     return image;
 }

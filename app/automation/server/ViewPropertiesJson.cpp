@@ -5,18 +5,22 @@
 #include "core/models/properties/PropertyModel.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 namespace korr::automation {
 
 std::string propertyNumberText(double value)
 {
+    // JSON has no infinity and no NaN: such a value is written as null.
+    if (!std::isfinite(value))
+        return "null";
     char text[512];
     std::snprintf(text, sizeof text, "%.16f", value);
     std::string out(text);
     const std::size_t point = out.find('.');
     if (point == std::string::npos)
-        return out; // inf, nan
+        return out;
     std::size_t end = out.size();
     while (end > point + 2 && out[end - 1] == '0')
         --end;

@@ -8,6 +8,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace korr::automation {
 namespace {
@@ -178,8 +179,16 @@ TEST(WindowCapture, SavingWritesTheFormatOrLeavesTheFileAlone)
 TEST(ViewPropertiesJson, ValuesAreNumbersOrTexts)
 {
     const std::pair<double, const char*> numbers[] = {
-        {2.5, "2.5"},     {3.0, "3.0"}, {0.1, "0.1"},
-        {-1.25, "-1.25"}, {0.0, "0.0"}, {1e20, "100000000000000000000.0"},
+        {2.5, "2.5"},
+        {3.0, "3.0"},
+        {0.1, "0.1"},
+        {-1.25, "-1.25"},
+        {0.0, "0.0"},
+        {1e20, "100000000000000000000.0"},
+        // JSON has neither: null keeps the object readable.
+        {std::numeric_limits<double>::infinity(), "null"},
+        {-std::numeric_limits<double>::infinity(), "null"},
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
     };
     for (const auto& [value, shown] : numbers)
         EXPECT_EQ(propertyNumberText(value), shown) << value;

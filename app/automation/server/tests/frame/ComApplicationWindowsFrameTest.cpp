@@ -29,6 +29,7 @@
 #include "platform/cursor/CursorImage.h"
 
 #include <wx/app.h>
+#include <wx/caret.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -36,6 +37,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +172,31 @@ TEST_F(ComApplicationWindowsFrameTest, ScreenshotsOfAWindowAreSavedByTheirEnding
     EXPECT_EQ(int(around.GetBlue(0, 0)), 255);
     if (around.HasAlpha())
         EXPECT_EQ(int(around.GetAlpha(0, 0)), 255);
+    EXPECT_TRUE(korr::testing::pumpUntil([] {
+        wxTheApp->ProcessIdle();
+        return wxWindow::FindWindowByName("matte") == nullptr;
+    }));
+
+    // A client's expansion beyond any display is held to the largest one;
+    // a caret hidden for the capture shows again after it.
+    auto* caret = new wxCaret(probe, 2, 12);
+    probe->SetCaret(caret);
+    caret->Show();
+    const std::string huge = path("huge.png");
+    ASSERT_EQ(call(application, L"TakeScreenShot",
+                   {optionsOf({{L"name", text("probe")},
+                               {L"expand", AVariant::ofI4(2000000000)},
+                               {L"outputFile", text(huge)}})})
+                  .hr,
+              S_OK);
+    EXPECT_TRUE(caret->IsVisible());
+    wxImage bounded;
+    ASSERT_TRUE(bounded.LoadFile(String::fromUtf8(huge), wxBITMAP_TYPE_PNG));
+    const wxSize screen = wxGetDisplaySize();
+    const int side = std::max(screen.x, screen.y);
+    EXPECT_LE(bounded.GetWidth(), probe->GetScreenRect().width + 2 * side);
+    EXPECT_LE(bounded.GetHeight(), probe->GetScreenRect().height + 2 * side);
+    probe->SetCaret(nullptr);
     EXPECT_TRUE(korr::testing::pumpUntil([] {
         wxTheApp->ProcessIdle();
         return wxWindow::FindWindowByName("matte") == nullptr;

@@ -71,33 +71,45 @@ inline void prepareElementRun(MetaObjectModel& model, bool rawsKnown,
     run.values.resize(count);
 }
 
-// The common walk of the weighted tools: every cell of some weight gets
-// the scaled value `newValue` computes (value, weight, current raw, axes,
-// and a raw value to write instead of the converted scaled one). Where the
-// cells are the object's elements the walk takes them as one run: the
-// current raw values read at once, the new values of the cells computed in
-// element order and converted as one run, then each new raw (its own where
-// the cell chose one) that differs written, in element order. The
-// conversions of the run thus come before its writes, which is the same as
-// converting between writes unless the object's scaling reads the object
-// itself.
-// `bySite` takes the walk by axes whatever the shape; `justRefreshed`
-// says that the caller refreshed the model's values right before, so that
-// the raws that refresh read are the current ones.
-// A `newValue` of the value and the weight alone (it never chooses a raw)
-// takes the run a column of elements at a time, without the axes.
+// The new values of an element run converted as one run, then each raw
+// that differs from the element's current one written, in walk order; a
+// raw a cell chose itself (`run.next`, when not empty) goes in place of the
+// one converted from its value.
+void writeElementRun(MetaObjectModel& model, MetaObjectModel::RunBuffers& run, std::size_t edits)
+{
+    vellora::MetaObject* object = model.getObject();
+    vellora::ICalibration* calibration = model.holder();
+    std::vector<vellora::Var>& converted = run.converted;
+    converted.resize(edits);
+    object->rawsFromReals(run.values.data(), converted.data(), int(edits), calibration);
+    const std::vector<vellora::Var>& ownRaws = run.next;
+    const int rows = model.rowCount();
+    for (std::size_t i = 0; i < edits; ++i) {
+        const int element = run.elements[i];
+        const vellora::Var& raw =
+            !ownRaws.empty() && ownRaws[i].isDefined() ? ownRaws[i] : converted[i];
+        if (raw.isUndefined() || sameRaw(raw, run.raws[std::size_t(element)]))
+            continue;
+        calibration->writeElement(*object, raw, element,
+                                  model.cellAxes(element % rows, element / rows),
+                                  ValueState::Changed);
+    }
+}
+
+// The walk by elements of a tool whose new value needs only the value and
+// the weight: a column of elements at a time, without the axes. False when
+// the cells are not the object's elements.
 template <class NewValue>
 bool walkValuesByElements(MetaObjectModel& model, const WeightGrid& weights,
                           const NewValue& newValue, bool justRefreshed)
 {
-    vellora::MetaObject* object = model.getObject();
-    vellora::ICalibration* calibration = model.holder();
     MetaObjectModel::RunBuffers run = model.takeRunBuffers();
-    std::vector<vellora::Var>& current = run.raws;
     std::vector<int>& edited = run.elements;
     std::vector<double>& values = run.values;
     const bool rawsKnown = justRefreshed && run.rawsAreElements;
     run.rawsAreElements = false;
+    // No cell chooses a raw of its own here.
+    run.next.clear();
     const float* grid = weights.weights().data();
     const std::size_t stride = weights.stride();
     const int gridRows = int(weights.rows());
@@ -129,24 +141,27 @@ bool walkValuesByElements(MetaObjectModel& model, const WeightGrid& weights,
             }
             edits += n;
         });
-    if (walked && edits > 0) {
-        std::vector<vellora::Var>& converted = run.converted;
-        converted.resize(edits);
-        object->rawsFromReals(values.data(), converted.data(), int(edits), calibration);
-        const int rows = model.rowCount();
-        for (std::size_t i = 0; i < edits; ++i) {
-            const vellora::Var& raw = converted[i];
-            const int element = edited[i];
-            if (raw.isUndefined() || sameRaw(raw, current[std::size_t(element)]))
-                continue;
-            calibration->writeElement(*object, raw, element,
-                                      model.cellAxes(element % rows, element / rows),
-                                      ValueState::Changed);
-        }
-    }
+    if (walked && edits > 0)
+        writeElementRun(model, run, edits);
     model.giveBackRunBuffers(std::move(run));
     return walked;
 }
+
+// The common walk of the weighted tools: every cell of some weight gets
+// the scaled value `newValue` computes (value, weight, current raw, axes,
+// and a raw value to write instead of the converted scaled one). Where the
+// cells are the object's elements the walk takes them as one run: the
+// current raw values read at once, the new values of the cells computed in
+// element order and converted as one run, then each new raw (its own where
+// the cell chose one) that differs written, in element order. The
+// conversions of the run thus come before its writes, which is the same as
+// converting between writes unless the object's scaling reads the object
+// itself.
+// `bySite` takes the walk by axes whatever the shape; `justRefreshed`
+// says that the caller refreshed the model's values right before, so that
+// the raws that refresh read are the current ones.
+// A `newValue` of the value and the weight alone (it never chooses a raw)
+// takes the run a column of elements at a time, without the axes.
 
 template <class NewValue>
 void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& newValue,
@@ -160,65 +175,48 @@ void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& 
         if (!bySite && walkValuesByElements(model, weights, newValue, justRefreshed))
             return;
     }
-    if (!bySite && !valueOnly) {
-        MetaObjectModel::RunBuffers run = model.takeRunBuffers();
-        // The current raws by element; the edited elements in walk order,
-        // their new values, and the raws of their own some of them chose
-        // (undefined elsewhere, sized only once one does).
-        std::vector<vellora::Var>& current = run.raws;
-        std::vector<int>& edited = run.elements;
-        std::vector<double>& values = run.values;
-        std::vector<vellora::Var>& ownRaws = run.next;
-        const bool rawsKnown = justRefreshed && run.rawsAreElements;
-        run.rawsAreElements = false;
-        ownRaws.clear();
-        std::size_t edits = 0;
-        bool first = true;
-        const bool walked = model.walkElements(
-            [&](double& value, const vellora::SiteIndex& axes, int row, int column, int element) {
-                if (first) {
-                    first = false;
-                    prepareElementRun(model, rawsKnown, run);
-                }
-                const float weight = weights.weight(row, column);
-                if (std::fabs(weight) < kLeastEditWeight)
-                    return;
-                vellora::Var raw;
-                if constexpr (valueOnly)
-                    value = newValue(value, weight);
-                else
+    if constexpr (!valueOnly) {
+        if (!bySite) {
+            MetaObjectModel::RunBuffers run = model.takeRunBuffers();
+            // The current raws by element; the edited elements in walk order,
+            // their new values, and the raws of their own some of them chose
+            // (undefined elsewhere, sized only once one does).
+            std::vector<vellora::Var>& current = run.raws;
+            std::vector<int>& edited = run.elements;
+            std::vector<double>& values = run.values;
+            std::vector<vellora::Var>& ownRaws = run.next;
+            const bool rawsKnown = justRefreshed && run.rawsAreElements;
+            run.rawsAreElements = false;
+            ownRaws.clear();
+            std::size_t edits = 0;
+            bool first = true;
+            const bool walked =
+                model.walkElements([&](double& value, const vellora::SiteIndex& axes, int row,
+                                       int column, int element) {
+                    if (first) {
+                        first = false;
+                        prepareElementRun(model, rawsKnown, run);
+                    }
+                    const float weight = weights.weight(row, column);
+                    if (std::fabs(weight) < kLeastEditWeight)
+                        return;
+                    vellora::Var raw;
                     value = newValue(value, weight, current[std::size_t(element)], axes, raw);
-                if (raw.isDefined()) {
-                    if (ownRaws.empty())
-                        ownRaws.resize(current.size());
-                    ownRaws[edits] = raw;
-                }
-                edited[edits] = element;
-                values[edits] = value;
-                ++edits;
-            });
-        if (walked && edits > 0) {
-            // The new values converted as one run, then each raw that
-            // differs written, in walk order.
-            std::vector<vellora::Var>& converted = run.converted;
-            converted.resize(edits);
-            object->rawsFromReals(values.data(), converted.data(), int(edits), calibration);
-            const int rows = model.rowCount();
-            for (std::size_t i = 0; i < edits; ++i) {
-                const int element = edited[i];
-                const vellora::Var& raw =
-                    !ownRaws.empty() && ownRaws[i].isDefined() ? ownRaws[i] : converted[i];
-                const vellora::Var& was = current[std::size_t(element)];
-                if (raw.isUndefined() || sameRaw(raw, was))
-                    continue;
-                calibration->writeElement(*object, raw, element,
-                                          model.cellAxes(element % rows, element / rows),
-                                          ValueState::Changed);
-            }
+                    if (raw.isDefined()) {
+                        if (ownRaws.empty())
+                            ownRaws.resize(current.size());
+                        ownRaws[edits] = raw;
+                    }
+                    edited[edits] = element;
+                    values[edits] = value;
+                    ++edits;
+                });
+            if (walked && edits > 0)
+                writeElementRun(model, run, edits);
+            model.giveBackRunBuffers(std::move(run));
+            if (walked)
+                return;
         }
-        model.giveBackRunBuffers(std::move(run));
-        if (walked)
-            return;
     }
     model.forEachCell([&](double& value, const vellora::SiteIndex& axes, const ModelIndex& index) {
         const float weight = weights.weight(index.row(), index.column());

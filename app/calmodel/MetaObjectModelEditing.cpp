@@ -174,8 +174,7 @@ void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& 
     if constexpr (valueOnly) {
         if (!bySite && walkValuesByElements(model, weights, newValue, justRefreshed))
             return;
-    }
-    if constexpr (!valueOnly) {
+    } else {
         if (!bySite) {
             MetaObjectModel::RunBuffers run = model.takeRunBuffers();
             // The current raws by element; the edited elements in walk order,

@@ -9,6 +9,12 @@
 
 namespace korr::automation {
 
+bool isNumberKind(const korr::Variant& value)
+{
+    const auto kind = static_cast<std::uint32_t>(value.kind());
+    return kind >= 3 && kind <= 11;
+}
+
 TabDesignation tabDesignationOf(const Variant& tab)
 {
     TabDesignation out;
@@ -16,8 +22,7 @@ TabDesignation tabDesignationOf(const Variant& tab)
     if (!value || value->vt == VT_NULL)
         return out;
     const korr::Variant which = toKorrVariant(*value);
-    const auto kind = static_cast<std::uint32_t>(which.kind());
-    if (kind >= 3 && kind <= 11) {
+    if (isNumberKind(which)) {
         out.kind = TabDesignation::Kind::Index;
         out.index = which.toInt();
         return out;

@@ -33,6 +33,9 @@ struct TabDesignation
 
 TabDesignation tabDesignationOf(const Variant& tab);
 
+// A boolean or a number: the korr::Variant kinds 3 to 11.
+bool isNumberKind(const korr::Variant& value);
+
 std::optional<std::int32_t> windowIdOfText(const String& text);
 
 } // namespace korr::automation

@@ -65,8 +65,7 @@ std::optional<wxWindow*> automationTarget(const Variant& options)
                 return window;
     korr::Variant id;
     if (readValueOption(options, L"id", id) && !id.isNull() && !id.isEmpty()) {
-        const auto kind = static_cast<std::uint32_t>(id.kind());
-        if (kind >= 3 && kind <= 11) {
+        if (isNumberKind(id)) {
             bool ok = false;
             const std::int32_t number = id.toInt(&ok);
             return ok ? wxWindow::FindWindowById(number) : nullptr;
@@ -363,23 +362,6 @@ HRESULT describe(const AVariant& options, String* result, AppMainFrame& frame, T
     return S_OK;
 }
 
-bool isNumberKind(const korr::Variant& value)
-{
-    using Kind = korr::Variant::Kind;
-    switch (value.kind()) {
-    case Kind::Bool:
-    case Kind::Int32:
-    case Kind::UInt32:
-    case Kind::Int64:
-    case Kind::UInt64:
-    case Kind::Double:
-    case Kind::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Selects the row `row` of the grid's model, the first column.
 void selectGridRow(gui::wx::AbstractGrid& grid, int row)
 {
@@ -478,7 +460,7 @@ HRESULT setControlState(AppMainFrame& frame, wxWindow& target, const String& nam
             return S_OK;
         }
         if (auto* combo = dynamic_cast<gui::wx::ComboBox*>(&target)) {
-            if (!isNumberKind(value))
+            if (!automation::isNumberKind(value))
                 return E_INVALIDARG;
             combo->setSelection(value.toInt());
             return S_OK;

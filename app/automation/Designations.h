@@ -12,6 +12,7 @@
 // anything else is no id at all and finds no window.
 #include "app/scripting/AutomationVariant.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/values/Variant.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <wx/event.h>
+#include <wx/module.h>
 #include <wx/timer.h>
 
 namespace korr {
@@ -18,12 +19,25 @@ public:
     TimerServiceImpl()
     {
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onTimer(); });
+        live() = this;
     }
     ~TimerServiceImpl() override
     {
+        if (live() == this)
+            live() = nullptr;
         if (timer_)
             timer_->Stop();
     }
+
+    // The service of the process outlives the toolkit (it is destroyed at
+    // exit): its timer goes when the toolkit shuts down, while the
+    // toolkit's timers still exist.
+    static TimerServiceImpl*& live()
+    {
+        static TimerServiceImpl* impl = nullptr;
+        return impl;
+    }
+    void releaseTimer() { timer_.reset(); }
 
     void startOnce(std::uint32_t delayMs) override
     {
@@ -41,6 +55,20 @@ private:
     std::unique_ptr<wxTimer> timer_;
 };
 
+class TimerServiceModule : public wxModule
+{
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override
+    {
+        if (TimerServiceImpl* impl = TimerServiceImpl::live())
+            impl->releaseTimer();
+    }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(TimerServiceModule);
+};
+
 std::uint32_t delayUntil(std::uint64_t due, std::uint64_t now)
 {
     if (due <= now)
@@ -49,6 +77,8 @@ std::uint32_t delayUntil(std::uint64_t due, std::uint64_t now)
 }
 
 } // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(TimerServiceModule, wxModule);
 
 TimerService& TimerService::instance()
 {

@@ -368,13 +368,85 @@ void BM_StfPreadAndWiden(benchmark::State& state)
     ::close(fd);
 }
 
-// A floor of the PC log's reads: each channel's records (a tick offset and
-// the value) come into 8-byte values and 8-byte times, so for every channel
-// as many bytes as its records hold are taken from a mapping of the file in
-// request-sized runs and each record spread into its value and time by a
-// plain loop. The bytes are taken from the file in order, not from the
-// channel's own sectors: the floor counts the reading and the spreading, not
-// the finding.
+// A floor of the PC log's reads, a plain loop doing less than any read can:
+// for every channel as many bytes as its records hold are taken from a
+// mapping of the file in order (not from the channel's own blocks: the
+// floor counts the decoding, not the finding), each value copied into an
+// element of the block's width and, where the read fills times, each time
+// written once in nanoseconds, a multiplication from the record's offset;
+// the record's widths are constants of the loop, as they are of the
+// reader's.
+template <unsigned N, unsigned S, unsigned K>
+void spreadRecords(const std::uint8_t* p, std::uint64_t n, std::uint8_t* values,
+                   std::int64_t* times, std::uint64_t firstTick, std::uint64_t nsPerTick)
+{
+    for (std::uint64_t k = 0; k < n; ++k, p += N + S) {
+        std::uint8_t value[8] = {};
+        std::memcpy(value, p + N, S);
+        std::memcpy(values + k * K, value, K);
+        if (times) {
+            std::uint64_t offset = 0;
+            std::memcpy(&offset, p, N);
+            times[k] = static_cast<std::int64_t>((firstTick + offset) * nsPerTick);
+        }
+    }
+}
+
+using Spread = void (*)(const std::uint8_t*, std::uint64_t, std::uint8_t*, std::int64_t*,
+                        std::uint64_t, std::uint64_t);
+
+template <unsigned N, unsigned S>
+Spread spreadForWidth(unsigned width)
+{
+    switch (width) {
+    case 1:
+        return spreadRecords<N, S, 1>;
+    case 2:
+        return spreadRecords<N, S, 2>;
+    case 3:
+        return spreadRecords<N, S, 3>;
+    case 4:
+        return spreadRecords<N, S, 4>;
+    default:
+        return spreadRecords<N, S, 8>;
+    }
+}
+
+template <unsigned N>
+Spread spreadForSize(unsigned size, unsigned width)
+{
+    switch (size) {
+    case 1:
+        return spreadForWidth<N, 1>(width);
+    case 2:
+        return spreadForWidth<N, 2>(width);
+    case 3:
+        return spreadForWidth<N, 3>(width);
+    case 4:
+        return spreadForWidth<N, 4>(width);
+    default:
+        return spreadForWidth<N, 8>(width);
+    }
+}
+
+Spread spreadFor(unsigned offset, unsigned size, unsigned width)
+{
+    switch (offset) {
+    case 0:
+        return spreadForSize<0>(size, width);
+    case 1:
+        return spreadForSize<1>(size, width);
+    case 2:
+        return spreadForSize<2>(size, width);
+    case 3:
+        return spreadForSize<3>(size, width);
+    case 4:
+        return spreadForSize<4>(size, width);
+    default:
+        return spreadForSize<8>(size, width);
+    }
+}
+
 void BM_QloMappedSpread(benchmark::State& state)
 {
     lumo::LogDataSource& source = *logs().sources[kQlo];
@@ -383,6 +455,8 @@ void BM_QloMappedSpread(benchmark::State& state)
     struct Channel
     {
         unsigned record = 0;
+        bool timed = false;
+        Spread spread = nullptr;
         std::uint64_t samples = 0;
     };
     std::vector<Channel> layout;
@@ -391,7 +465,11 @@ void BM_QloMappedSpread(benchmark::State& state)
         const lumo::QloReaderStream* stream = qlo.reader().stream(static_cast<std::int32_t>(c));
         if (!stream)
             continue;
-        layout.push_back({stream->recordSize(), readChannel(*channels->data[c], block)});
+        const std::uint64_t samples = readChannel(*channels->data[c], block);
+        const unsigned width = block.layout().valueType == 72 ? 8 : block.recordSize();
+        const unsigned offset = stream->header().offsetWidth();
+        layout.push_back({stream->recordSize(), !block.times.empty(),
+                          spreadFor(offset, stream->header().dataSize(), width), samples});
     }
     const fs::path& path = logs().paths[kQlo];
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -403,28 +481,18 @@ void BM_QloMappedSpread(benchmark::State& state)
         return;
     }
     const auto* data = static_cast<const std::uint8_t*>(mapped);
-    std::vector<std::uint64_t> values(kRequest), times(kRequest);
+    std::vector<std::uint8_t> values(kRequest * 8);
+    std::vector<std::int64_t> times(kRequest);
     for (auto _ : state) {
         std::uint64_t at = 0;
         for (const Channel& channel : layout) {
-            const unsigned record = std::max(channel.record, 1u);
-            const unsigned offset = record > 2 ? 2 : 0;
-            const unsigned value = std::min(record - offset, 8u);
             for (std::uint64_t first = 0; first < channel.samples; first += kRequest) {
                 const std::uint64_t n = std::min<std::uint64_t>(kRequest, channel.samples - first);
-                if (at + n * record > size)
+                if (at + n * channel.record > size)
                     at = 0;
-                const std::uint8_t* p = data + at;
-                at += n * record;
-                for (std::uint64_t k = 0; k < n; ++k, p += record) {
-                    std::uint64_t v = 0;
-                    std::uint16_t tick = 0;
-                    std::memcpy(&v, p + offset, value);
-                    if (offset)
-                        std::memcpy(&tick, p, 2);
-                    values[k] = v;
-                    times[k] = (first + tick) * 1000;
-                }
+                channel.spread(data + at, n, values.data(),
+                               channel.timed ? times.data() : nullptr, first, 1000);
+                at += n * channel.record;
                 benchmark::DoNotOptimize(values.data());
                 benchmark::DoNotOptimize(times.data());
             }
@@ -485,8 +553,9 @@ int main(int argc, char** argv)
     const std::string pc = "BM_EveryChannel/format:0/iterations:3/real_time";
     if (s.count(spread) != 0 && s.count(pc) != 0)
         std::printf(
-            "  qlo floor: each channel's record bytes from a mapping spread into 8-byte "
-            "values and times %.1f ms (%.2fx the plain read); the reads take %.2fx the floor\n",
+            "  qlo floor: each channel's record bytes from a mapping, each value into the "
+            "block's width, each time once, %.1f ms (%.2fx the plain read); the reads take "
+            "%.2fx the floor\n",
             s[spread] * 1e3, s[spread] / s["BM_PlainRead/format:0/iterations:5/real_time"],
             s[pc] / s[spread]);
     const char* widened = "BM_StfPreadAndWiden/iterations:3/real_time";

@@ -1,5 +1,6 @@
 #include "analysis/logs/QloReaderStream.h"
 
+#include "analysis/logs/TimeScaling.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/CompoundFile.h"
 #include "ecu/values/Var.h"
@@ -318,8 +319,11 @@ protected:
         }
     }
 
+    // Times in microseconds times `factor`; a factor above 1 clamps each to
+    // the largest signed 64-bit number, 1 leaves the microseconds as they are.
     template <unsigned K>
-    std::uint32_t readSamplesOf(void* values, std::uint64_t* times, std::uint32_t count)
+    std::uint32_t readSamplesOf(void* values, std::uint64_t* times, std::uint32_t count,
+                                std::uint64_t factor = 1)
     {
         auto* out = static_cast<std::uint8_t*>(values);
         std::uint32_t i = 0;
@@ -337,11 +341,15 @@ protected:
             if (run > 0) {
                 const std::uint64_t index = (reader_.position() - blockStart_) / kRecord;
                 std::uint64_t base = 0, rate = 0;
-                if (times && plainTimes(index, run, base, rate))
+                if (times && plainTimes(index, run, page, factor, base, rate)) {
                     valuesAndTimes<K>(out + std::size_t(i) * K, times + i, page, index, run, base,
                                       rate);
-                else if (times)
+                } else if (times) {
                     sampleTimes(times + i, page, index, run);
+                    if (factor > 1)
+                        scaleTimes(times + i, reinterpret_cast<std::int64_t*>(times + i), run,
+                                   factor);
+                }
                 if (!times || rate == 0)
                     copyValues<K>(out + std::size_t(i) * K, page, run);
                 reader_.skip(std::size_t(run) * kRecord);
@@ -354,8 +362,11 @@ protected:
             if (!readSample(times ? &tick : nullptr, value))
                 return i;
             std::memcpy(out + std::size_t(i) * K, value, K); // zero-extended or cut
-            if (times)
+            if (times) {
                 times[i] = ticksToMicroseconds(tick);
+                if (factor > 1)
+                    times[i] = static_cast<std::uint64_t>(scaleTimePlain(times[i], factor));
+            }
             ++i;
         }
         return count;
@@ -378,20 +389,40 @@ protected:
     }
 
     // Whether the times of `n` records of the current block from sample
-    // `index` on are each (base + offset) * rate: whole microseconds per
-    // tick, and no tick of the block can overflow (the largest offset, or
-    // fixed rate the last index of the run). Gives the base and the rate
-    // (not 0) then.
-    bool plainTimes(std::uint64_t index, std::uint32_t n, std::uint64_t& base,
-                    std::uint64_t& rate) const
+    // `index` on (the records at `records`) are each (base + offset) * rate,
+    // the microseconds times `factor` with no clamp: whole microseconds per
+    // tick, and no tick of the run can overflow (the largest offset the
+    // width holds, or where that could, the largest of the run; fixed rate
+    // the last index of the run), nor, for a factor above 1, pass the
+    // largest signed 64-bit number. Gives the base and the rate (not 0) then.
+    bool plainTimes(std::uint64_t index, std::uint32_t n, const std::uint8_t* records,
+                    std::uint64_t factor, std::uint64_t& base, std::uint64_t& rate) const
     {
         base = current_->tick;
-        const std::uint64_t top = N == 0 ? index + n : qloLargestOffset(N);
-        std::uint64_t product;
-        if (rateDenominator_ != 1 || rateNumerator_ == 0 || base > kMax - top ||
-            __builtin_mul_overflow(base + top, rateNumerator_, &product))
+        std::uint64_t scaled;
+        if (rateDenominator_ != 1 || rateNumerator_ == 0 ||
+            __builtin_mul_overflow(rateNumerator_, factor, &scaled))
             return false;
-        rate = rateNumerator_;
+        const std::uint64_t limit =
+            factor > 1 ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                       : kMax;
+        const auto fits = [&](std::uint64_t top) {
+            std::uint64_t product;
+            return base <= kMax - top && !__builtin_mul_overflow(base + top, scaled, &product) &&
+                   product <= limit;
+        };
+        if (!fits(N == 0 ? index + n : qloLargestOffset(N))) {
+            if constexpr (N == 0) {
+                return false;
+            } else {
+                std::uint64_t top = 0;
+                for (std::uint32_t k = 0; k < n; ++k)
+                    top = std::max(top, loadOffset(records + std::size_t(k) * kRecord));
+                if (!fits(top))
+                    return false;
+            }
+        }
+        rate = scaled;
         return true;
     }
 
@@ -591,6 +622,32 @@ public:
     std::uint32_t readSamples1(void* v, std::uint64_t* t, std::uint32_t n) override
     {
         return readSamplesOf<1>(v, t, n);
+    }
+    std::uint32_t readSamplesScaled(unsigned width, void* v, std::int64_t* t, std::uint32_t n,
+                                    std::uint64_t factor) override
+    {
+        auto* times = reinterpret_cast<std::uint64_t*>(t);
+        factor = std::max<std::uint64_t>(factor, 1);
+        switch (width) {
+        case 1:
+            return readSamplesOf<1>(v, times, n, factor);
+        case 2:
+            return readSamplesOf<2>(v, times, n, factor);
+        case 3:
+            return readSamplesOf<3>(v, times, n, factor);
+        case 4:
+            return readSamplesOf<4>(v, times, n, factor);
+        case 5:
+            return readSamplesOf<5>(v, times, n, factor);
+        case 6:
+            return readSamplesOf<6>(v, times, n, factor);
+        case 7:
+            return readSamplesOf<7>(v, times, n, factor);
+        case 8:
+            return readSamplesOf<8>(v, times, n, factor);
+        default:
+            return 0;
+        }
     }
 };
 

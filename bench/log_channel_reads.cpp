@@ -44,6 +44,10 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using korr::testing::pathText;
 
 namespace {
@@ -344,10 +348,61 @@ void BM_ITLogOnePassFloor(benchmark::State& state)
     reader.close();
 }
 
-// A floor of the STF file's reads: its samples of 2 bytes, most significant
-// first, come into elements of 8 bytes (the width of the layout the cursor
-// reads them with), so each request's bytes are read from the file by pread
-// and stored four times as wide, by a plain loop.
+// Samples of 2 bytes, most significant first, into elements of 8 bytes:
+// each byte-swapped and stored four times as wide, eight a step in vector
+// registers.
+void widenRequest(const std::uint8_t* p, std::size_t n, std::uint64_t* wide)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * k));
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        const __m128i low = _mm_unpacklo_epi16(v, zero);
+        const __m128i high = _mm_unpackhi_epi16(v, zero);
+        auto* out = reinterpret_cast<__m128i*>(wide + k);
+        _mm_storeu_si128(out, _mm_unpacklo_epi32(low, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(low, zero));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(high, zero));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(high, zero));
+    }
+#endif
+    for (; k < n; ++k)
+        wide[k] = std::uint64_t(p[2 * k]) << 8 | p[2 * k + 1];
+}
+
+// A floor of the STF file's reads, a plain loop doing less than any read
+// can: its samples come into elements of 8 bytes (the width of the layout
+// the cursor reads them with), so each request's bytes are taken in order
+// from a mapping of the file (no call into the system, no finding of the
+// channel's data) and widened by widenRequest.
+void BM_StfMappedWiden(benchmark::State& state)
+{
+    const fs::path& path = logs().paths[kStf];
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const std::size_t size = static_cast<std::size_t>(fs::file_size(path));
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        state.SkipWithError("the file does not map");
+        ::close(fd);
+        return;
+    }
+    const auto* data = static_cast<const std::uint8_t*>(mapped);
+    std::vector<std::uint64_t> wide(kRequest);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at + 2 <= size; at += kRequest * 2) {
+            widenRequest(data + at, std::min<std::size_t>(kRequest, (size - at) / 2), wide.data());
+            benchmark::DoNotOptimize(wide.data());
+        }
+    }
+    ::munmap(mapped, size);
+    ::close(fd);
+}
+
+// The same with each request's bytes read from the file by pread, as the
+// reads of a streamed store that is not active take them: what the file's
+// reads add to the floor.
 void BM_StfPreadAndWiden(benchmark::State& state)
 {
     const fs::path& path = logs().paths[kStf];
@@ -360,8 +415,7 @@ void BM_StfPreadAndWiden(benchmark::State& state)
             const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
             if (n <= 0)
                 break;
-            for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(n); k += 2)
-                wide[k / 2] = std::uint64_t(bytes[k]) << 8 | bytes[k + 1];
+            widenRequest(bytes.data(), static_cast<std::size_t>(n) / 2, wide.data());
             benchmark::DoNotOptimize(wide.data());
         }
     }
@@ -511,6 +565,7 @@ BENCHMARK(BM_PlainRead)
     ->UseRealTime()
     ->Iterations(5);
 BENCHMARK(BM_QloMappedSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StfMappedWiden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StfPreadAndWiden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ITLogOnePassFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EveryChannel)
@@ -558,14 +613,20 @@ int main(int argc, char** argv)
             "%.2fx the floor\n",
             s[spread] * 1e3, s[spread] / s["BM_PlainRead/format:0/iterations:5/real_time"],
             s[pc] / s[spread]);
-    const char* widened = "BM_StfPreadAndWiden/iterations:3/real_time";
+    const char* widened = "BM_StfMappedWiden/iterations:3/real_time";
+    const char* preadWidened = "BM_StfPreadAndWiden/iterations:3/real_time";
     const std::string stf = "BM_EveryChannel/format:1/iterations:3/real_time";
-    if (s.count(widened) != 0 && s.count(stf) != 0)
-        std::printf("  stf floor: pread of each request's bytes stored as 8-byte elements %.1f ms "
-                    "(%.2fx the plain read); the reads take %.2fx the floor\n",
-                    s[widened] * 1e3,
-                    s[widened] / s["BM_PlainRead/format:1/iterations:5/real_time"],
-                    s[stf] / s[widened]);
+    const std::string stfPlain = "BM_PlainRead/format:1/iterations:5/real_time";
+    if (s.count(widened) != 0 && s.count(stf) != 0 && s.count(stfPlain) != 0)
+        std::printf("  stf floor: each request's bytes from a mapping, byte-swapped into 8-byte "
+                    "elements in vector registers, %.1f ms (%.2fx the plain read); the reads "
+                    "take %.2fx the floor\n",
+                    s[widened] * 1e3, s[widened] / s[stfPlain], s[stf] / s[widened]);
+    if (s.count(preadWidened) != 0 && s.count(stf) != 0 && s.count(stfPlain) != 0)
+        std::printf("  stf, the floor with each request's bytes by pread %.1f ms (%.2fx the plain "
+                    "read); the reads take %.2fx it\n",
+                    s[preadWidened] * 1e3, s[preadWidened] / s[stfPlain],
+                    s[stf] / s[preadWidened]);
     const std::string onePass = "BM_EveryChannelInOnePass/format:2/iterations:3/real_time";
     const std::string itlogPlain = "BM_PlainRead/format:2/iterations:5/real_time";
     if (s.count(onePass) != 0 && s.count(itlogPlain) != 0) {

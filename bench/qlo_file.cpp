@@ -42,6 +42,10 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using korr::testing::pathText;
 
 namespace {
@@ -345,6 +349,78 @@ void BM_ReadSamples(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * total));
 }
 
+// A floor of readSamples2 over the 10 M sample log, a plain loop doing less
+// than any read can: the file's bytes taken in order from a mapping (no
+// finding of blocks, no checks), each record of a 2-byte offset and a
+// 2-byte value spread into the same arrays of 4096 values and, with times,
+// 4096 times in microseconds (a multiplication each), written once, eight
+// records a step in vector registers.
+void BM_ReadSamplesFloor(benchmark::State& state)
+{
+    const bool withTimes = state.range(0) != 0;
+    const fs::path& path = logs().single;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const std::size_t size = static_cast<std::size_t>(logs().singleSize);
+    void* mapped = fd >= 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (mapped == MAP_FAILED) {
+        state.SkipWithError("the file does not map");
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    const auto* data = static_cast<const std::uint8_t*>(mapped);
+    std::vector<std::uint16_t> values(4096);
+    std::vector<std::uint64_t> times(4096);
+    const std::uint64_t records = std::min<std::uint64_t>(kManySamples, size / 4);
+    for (auto _ : state) {
+        for (std::uint64_t first = 0; first < records; first += 4096) {
+            const std::uint64_t n = std::min<std::uint64_t>(4096, records - first);
+            const std::uint8_t* p = data + first * 4;
+            std::uint64_t k = 0;
+#if defined(__SSE2__)
+            // Eight records a step in vector registers: the values packed
+            // from the records' high halves, the offsets multiplied 32 by 32
+            // bits into 64.
+            const __m128i mask = _mm_set1_epi32(0xffff);
+            const __m128i rate = _mm_set1_epi64x(1000);
+            const __m128i base = _mm_set1_epi64x(static_cast<long long>(first * 1000));
+            for (; k + 8 <= n; k += 8, p += 32) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(values.data() + k),
+                                 _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16)));
+                if (!withTimes)
+                    continue;
+                std::uint64_t* out = times.data() + k;
+                for (const __m128i four : {a, b}) {
+                    const __m128i offsets = _mm_and_si128(four, mask);
+                    const __m128i even = _mm_mul_epu32(offsets, rate);
+                    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(offsets, 32), rate);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                     _mm_add_epi64(_mm_unpacklo_epi64(even, odd), base));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2),
+                                     _mm_add_epi64(_mm_unpackhi_epi64(even, odd), base));
+                    out += 4;
+                }
+            }
+#endif
+            for (; k < n; ++k, p += 4) {
+                std::uint16_t offset, value;
+                std::memcpy(&offset, p, 2);
+                std::memcpy(&value, p + 2, 2);
+                values[k] = value;
+                if (withTimes)
+                    times[k] = (first + offset) * 1000;
+            }
+            benchmark::DoNotOptimize(values.data());
+            benchmark::DoNotOptimize(times.data());
+        }
+    }
+    ::munmap(mapped, size);
+    ::close(fd);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+}
+
 // Seeks by byte to random samples, each before the one before (from the top
 // again when near the start), reading one sample at each.
 void BM_BackwardSeeks(benchmark::State& state)
@@ -410,6 +486,13 @@ BENCHMARK(BM_ReadSamples)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_ReadSamplesFloor)
+    ->ArgName("times")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_BackwardSeeks)
     ->ArgNames({"index", "large"})
     ->Args({1, 0})
@@ -456,16 +539,21 @@ int main(int argc, char** argv)
                         s[walk], s[walk] / plain, s[touch], s[touch] / plain);
     }
     const char* plainSamples = "BM_PlainReadOfTheSampleLog/iterations:5/real_time";
-    for (const char* name : {"BM_ReadSamples/times:0/iterations:5/real_time",
-                             "BM_ReadSamples/times:1/iterations:5/real_time"}) {
-        if (has(name) && has(plainSamples)) {
-            const std::string what =
-                std::string("10 M samples ") +
-                (std::string(name).find("times:1") != std::string::npos ? "with times"
-                                                                        : "without times") +
-                " / plain read of the file";
-            printAim(what.c_str(), s[name] / s[plainSamples], "", 2.0);
-        }
+    for (const char* times : {"0", "1"}) {
+        const std::string read = std::string("BM_ReadSamples/times:") + times +
+                                 "/iterations:5/real_time";
+        const std::string floor = std::string("BM_ReadSamplesFloor/times:") + times +
+                                  "/iterations:5/real_time";
+        if (!has(read.c_str()) || !has(plainSamples))
+            continue;
+        const std::string what = std::string("10 M samples ") +
+                                 (*times == '1' ? "with times" : "without times") +
+                                 " / plain read of the file";
+        printAim(what.c_str(), s[read] / s[plainSamples], "", 2.0);
+        if (has(floor.c_str()))
+            std::printf("    floor: the records spread from a mapping into the same arrays "
+                        "%.2f ms (%.2fx the plain read); the read takes %.2fx the floor\n",
+                        s[floor] * 1e3, s[floor] / s[plainSamples], s[read] / s[floor]);
     }
     for (const char* file : {"0", "1"}) {
         const std::string with =

@@ -434,8 +434,8 @@ void BM_StfReadAndSwap(benchmark::State& state)
     for (auto _ : state) {
         runs.rewind();
         for (std::uint64_t at = 0; at + 2 <= size; at += kRequest * 2) {
-            const std::size_t n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(kRequest, (size - at) / 2));
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kRequest, (size - at) / 2));
             const std::uint8_t* p = runs.take(n * 2);
             if (!p)
                 break;
@@ -553,10 +553,10 @@ void BM_QloReadAndSpread(benchmark::State& state)
             continue;
         const std::uint64_t samples = readChannel(*channels->data[c], block);
         const unsigned width = block.layout().valueType == 72 ? 8 : block.recordSize();
-        layout.push_back({stream->recordSize(), !block.times.empty(),
-                          spreadFor(stream->header().offsetWidth(), stream->header().dataSize(),
-                                    width),
-                          samples});
+        layout.push_back(
+            {stream->recordSize(), !block.times.empty(),
+             spreadFor(stream->header().offsetWidth(), stream->header().dataSize(), width),
+             samples});
     }
     FileRuns runs(logs().paths[kQlo]);
     std::vector<std::uint8_t> values(kRequest * 8);

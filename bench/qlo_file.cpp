@@ -9,7 +9,8 @@
 //   mapping of the file in file order (what reaching every block through a
 //   view costs, as the walks' links are spread over every page);
 // - 10 M samples through readSamples (with and without their times) beside
-//   a plain read of the same file;
+//   a plain read of the same file and a floor (the file read in order, the
+//   records spread into the same arrays by a plain loop);
 // - random backward seeks of a channel with the compound-file readers' block
 //   index and without it (each move back walking the chain from the first
 //   block), on the 10 M sample log and on a channel of the 500-channel log.
@@ -602,10 +603,10 @@ int main(int argc, char** argv)
     }
     const char* plainSamples = "BM_PlainReadOfTheSampleLog/iterations:5/real_time";
     for (const char* times : {"0", "1"}) {
-        const std::string read = std::string("BM_ReadSamples/times:") + times +
-                                 "/iterations:5/real_time";
-        const std::string floor = std::string("BM_ReadSamplesFloor/times:") + times +
-                                  "/iterations:5/real_time";
+        const std::string read =
+            std::string("BM_ReadSamples/times:") + times + "/iterations:5/real_time";
+        const std::string floor =
+            std::string("BM_ReadSamplesFloor/times:") + times + "/iterations:5/real_time";
         if (!has(read.c_str()) || !has(plainSamples))
             continue;
         const std::string what = std::string("10 M samples ") +
@@ -613,9 +614,10 @@ int main(int argc, char** argv)
                                  " / plain read of the file";
         printAim(what.c_str(), s[read] / s[plainSamples], "", 2.0);
         if (has(floor.c_str()))
-            std::printf("    floor: the file read in order, the records spread into the same arrays "
-                        "%.2f ms (%.2fx the plain read); the read takes %.2fx the floor\n",
-                        s[floor] * 1e3, s[floor] / s[plainSamples], s[read] / s[floor]);
+            std::printf(
+                "    floor: the file read in order, the records spread into the same arrays "
+                "%.2f ms (%.2fx the plain read); the read takes %.2fx the floor\n",
+                s[floor] * 1e3, s[floor] / s[plainSamples], s[read] / s[floor]);
     }
     for (const char* file : {"0", "1"}) {
         const std::string with =

@@ -457,8 +457,8 @@ const std::uint8_t* LogDataSourceStf::window(Reader& reader, const stf::Source& 
     // Only a store opened for reading keeps its values as they are between
     // saves; one open for update may rewrite them, and reads no more than
     // asked.
-    const bool sameValue = reader.value == source.value && reader.heldState == storeState_ &&
-                           !isOpenForUpdate();
+    const bool sameValue =
+        reader.value == source.value && reader.heldState == storeState_ && !isOpenForUpdate();
     if (sameValue && begin >= reader.heldFrom && begin - reader.heldFrom <= reader.held &&
         length <= reader.held - (begin - reader.heldFrom)) {
         // Read ahead by the request before.

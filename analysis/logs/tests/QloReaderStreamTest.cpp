@@ -1,8 +1,8 @@
 // Channel reader streams over PC log channels assembled byte by byte.
 #include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/QloChannelInfo.h"
-#include "analysis/logs/tests/QloAssembly.h"
 #include "analysis/logs/TimeScaling.h"
+#include "analysis/logs/tests/QloAssembly.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/CompoundFile.h"
 #include "testing/PathText.h"
@@ -382,9 +382,9 @@ TEST_F(QloStream, ScaledTimesAreTheMicrosecondsScaledAndClamped)
                 n = plain->readSamples8(plainValues.data(), micros.data(), want);
                 break;
             }
-            ASSERT_EQ(scaled->readSamplesScaled(c.element, scaledValues.data(), nanos.data(), want,
-                                                1000),
-                      n);
+            ASSERT_EQ(
+                scaled->readSamplesScaled(c.element, scaledValues.data(), nanos.data(), want, 1000),
+                n);
             if (n == 0)
                 break;
             ASSERT_TRUE(std::equal(plainValues.begin(), plainValues.begin() + n * c.element,

@@ -12,7 +12,10 @@
 // page cache, after the statistics scans of the opens have ended. The folder is removed at exit.
 // The ITLog file is also read with every channel in step through
 // LogDataSource::readChannels (one pass over its records), beside a floor
-// that is a plain one-pass loop over a mapping of the file.
+// that is a plain one-pass loop over a mapping of the file. The PC log and
+// the STF file have floors too: plain loops over the file's bytes read in
+// order that decode every value into the reads' elements and write every
+// time once.
 // Times are wall times; at the end each read's ratio to the plain read is printed beside the aim
 // (at most 3).
 #include "analysis/logdata/ChannelProcessingQueue.h"
@@ -43,6 +46,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using korr::testing::pathText;
 
@@ -344,38 +351,189 @@ void BM_ITLogOnePassFloor(benchmark::State& state)
     reader.close();
 }
 
-// A floor of the STF file's reads: its samples of 2 bytes, most significant
-// first, come into elements of 8 bytes (the width of the layout the cursor
-// reads them with), so each request's bytes are read from the file by pread
-// and stored four times as wide, by a plain loop.
-void BM_StfPreadAndWiden(benchmark::State& state)
+// A file's bytes front to back in runs of up to kLargestRun bytes, each
+// whole in one buffer, read by read() in pieces of kPiece as the plain read
+// reads (the bytes come into the cache through the kernel's copy, as the
+// readers' do); at the end it starts again from the front.
+class FileRuns
+{
+public:
+    static constexpr std::size_t kPiece = 256 * 1024;
+    static constexpr std::size_t kLargestRun = 64 * 1024;
+
+    explicit FileRuns(const fs::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY)), buffer_(kPiece + kLargestRun)
+    {}
+    ~FileRuns()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileRuns(const FileRuns&) = delete;
+    FileRuns& operator=(const FileRuns&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    // The next n bytes (n at most kLargestRun); null when the file has
+    // fewer than n bytes in all.
+    const std::uint8_t* take(std::size_t n)
+    {
+        if (end_ - begin_ < n) {
+            // The rest to the front, then the buffer filled behind it.
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+            while (end_ < n) {
+                const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+                if (got < 0)
+                    return nullptr;
+                if (got == 0) {
+                    if (wrapped_)
+                        return nullptr;
+                    // From the front again; a run never spans the end.
+                    wrapped_ = true;
+                    ::lseek(fd_, 0, SEEK_SET);
+                    end_ = 0;
+                    continue;
+                }
+                wrapped_ = false;
+                end_ += static_cast<std::size_t>(got);
+            }
+        }
+        const std::uint8_t* run = buffer_.data() + begin_;
+        begin_ += n;
+        return run;
+    }
+    // From the front of the file again.
+    void rewind()
+    {
+        ::lseek(fd_, 0, SEEK_SET);
+        begin_ = end_ = 0;
+        wrapped_ = false;
+    }
+
+private:
+    int fd_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool wrapped_ = false;
+};
+
+// A floor of the STF file's reads, a plain loop doing less than any read
+// can: its samples of 2 bytes, most significant first, come into elements
+// of 2 bytes (the width of the layout the cursor reads them with) least
+// significant first, so the file's bytes are taken in order (no finding of
+// the channel's data) by read() in pieces, and each request's samples
+// byte-swapped into the elements, eight a step in vector registers.
+void BM_StfReadAndSwap(benchmark::State& state)
 {
     const fs::path& path = logs().paths[kStf];
-    const int fd = ::open(path.c_str(), O_RDONLY);
     const std::uint64_t size = fs::file_size(path);
-    std::vector<std::uint8_t> bytes(kRequest * 2);
-    std::vector<std::uint64_t> wide(kRequest);
+    FileRuns runs(path);
+    std::vector<std::uint16_t> swapped(kRequest);
     for (auto _ : state) {
-        for (std::uint64_t at = 0; at < size; at += bytes.size()) {
-            const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
-            if (n <= 0)
+        runs.rewind();
+        for (std::uint64_t at = 0; at + 2 <= size; at += kRequest * 2) {
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kRequest, (size - at) / 2));
+            const std::uint8_t* p = runs.take(n * 2);
+            if (!p)
                 break;
-            for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(n); k += 2)
-                wide[k / 2] = std::uint64_t(bytes[k]) << 8 | bytes[k + 1];
-            benchmark::DoNotOptimize(wide.data());
+            std::size_t k = 0;
+#if defined(__SSE2__)
+            for (; k + 8 <= n; k += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * k));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(swapped.data() + k),
+                                 _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+            }
+#endif
+            for (; k < n; ++k)
+                swapped[k] = static_cast<std::uint16_t>(p[2 * k] << 8 | p[2 * k + 1]);
+            benchmark::DoNotOptimize(swapped.data());
         }
     }
-    ::close(fd);
 }
 
-// A floor of the PC log's reads: each channel's records (a tick offset and
-// the value) come into 8-byte values and 8-byte times, so for every channel
-// as many bytes as its records hold are taken from a mapping of the file in
-// request-sized runs and each record spread into its value and time by a
-// plain loop. The bytes are taken from the file in order, not from the
-// channel's own sectors: the floor counts the reading and the spreading, not
-// the finding.
-void BM_QloMappedSpread(benchmark::State& state)
+// A floor of the PC log's reads, a plain loop doing less than any read can:
+// for every channel as many bytes as its records hold are taken from the
+// file in order by read() in pieces (not from the channel's own blocks:
+// the floor counts the decoding, not the finding), each value copied into an
+// element of the block's width and, where the read fills times, each time
+// written once in nanoseconds, a multiplication from the record's offset;
+// the record's widths are constants of the loop, as they are of the
+// reader's.
+template <unsigned N, unsigned S, unsigned K>
+void spreadRecords(const std::uint8_t* p, std::uint64_t n, std::uint8_t* values,
+                   std::int64_t* times, std::uint64_t firstTick, std::uint64_t nsPerTick)
+{
+    for (std::uint64_t k = 0; k < n; ++k, p += N + S) {
+        std::uint8_t value[8] = {};
+        std::memcpy(value, p + N, S);
+        std::memcpy(values + k * K, value, K);
+        if (times) {
+            std::uint64_t offset = 0;
+            std::memcpy(&offset, p, N);
+            times[k] = static_cast<std::int64_t>((firstTick + offset) * nsPerTick);
+        }
+    }
+}
+
+using Spread = void (*)(const std::uint8_t*, std::uint64_t, std::uint8_t*, std::int64_t*,
+                        std::uint64_t, std::uint64_t);
+
+template <unsigned N, unsigned S>
+Spread spreadForWidth(unsigned width)
+{
+    switch (width) {
+    case 1:
+        return spreadRecords<N, S, 1>;
+    case 2:
+        return spreadRecords<N, S, 2>;
+    case 3:
+        return spreadRecords<N, S, 3>;
+    case 4:
+        return spreadRecords<N, S, 4>;
+    default:
+        return spreadRecords<N, S, 8>;
+    }
+}
+
+template <unsigned N>
+Spread spreadForSize(unsigned size, unsigned width)
+{
+    switch (size) {
+    case 1:
+        return spreadForWidth<N, 1>(width);
+    case 2:
+        return spreadForWidth<N, 2>(width);
+    case 3:
+        return spreadForWidth<N, 3>(width);
+    case 4:
+        return spreadForWidth<N, 4>(width);
+    default:
+        return spreadForWidth<N, 8>(width);
+    }
+}
+
+Spread spreadFor(unsigned offset, unsigned size, unsigned width)
+{
+    switch (offset) {
+    case 0:
+        return spreadForSize<0>(size, width);
+    case 1:
+        return spreadForSize<1>(size, width);
+    case 2:
+        return spreadForSize<2>(size, width);
+    case 3:
+        return spreadForSize<3>(size, width);
+    case 4:
+        return spreadForSize<4>(size, width);
+    default:
+        return spreadForSize<8>(size, width);
+    }
+}
+
+void BM_QloReadAndSpread(benchmark::State& state)
 {
     lumo::LogDataSource& source = *logs().sources[kQlo];
     auto& qlo = static_cast<lumo::LogDataSourceQlo&>(source);
@@ -383,6 +541,8 @@ void BM_QloMappedSpread(benchmark::State& state)
     struct Channel
     {
         unsigned record = 0;
+        bool timed = false;
+        Spread spread = nullptr;
         std::uint64_t samples = 0;
     };
     std::vector<Channel> layout;
@@ -391,47 +551,33 @@ void BM_QloMappedSpread(benchmark::State& state)
         const lumo::QloReaderStream* stream = qlo.reader().stream(static_cast<std::int32_t>(c));
         if (!stream)
             continue;
-        layout.push_back({stream->recordSize(), readChannel(*channels->data[c], block)});
+        const std::uint64_t samples = readChannel(*channels->data[c], block);
+        const unsigned width = block.layout().valueType == 72 ? 8 : block.recordSize();
+        layout.push_back(
+            {stream->recordSize(), !block.times.empty(),
+             spreadFor(stream->header().offsetWidth(), stream->header().dataSize(), width),
+             samples});
     }
-    const fs::path& path = logs().paths[kQlo];
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    const std::size_t size = static_cast<std::size_t>(fs::file_size(path));
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    if (mapped == MAP_FAILED) {
-        state.SkipWithError("the file does not map");
-        ::close(fd);
-        return;
-    }
-    const auto* data = static_cast<const std::uint8_t*>(mapped);
-    std::vector<std::uint64_t> values(kRequest), times(kRequest);
+    FileRuns runs(logs().paths[kQlo]);
+    std::vector<std::uint8_t> values(kRequest * 8);
+    std::vector<std::int64_t> times(kRequest);
     for (auto _ : state) {
-        std::uint64_t at = 0;
+        runs.rewind();
         for (const Channel& channel : layout) {
-            const unsigned record = std::max(channel.record, 1u);
-            const unsigned offset = record > 2 ? 2 : 0;
-            const unsigned value = std::min(record - offset, 8u);
             for (std::uint64_t first = 0; first < channel.samples; first += kRequest) {
                 const std::uint64_t n = std::min<std::uint64_t>(kRequest, channel.samples - first);
-                if (at + n * record > size)
-                    at = 0;
-                const std::uint8_t* p = data + at;
-                at += n * record;
-                for (std::uint64_t k = 0; k < n; ++k, p += record) {
-                    std::uint64_t v = 0;
-                    std::uint16_t tick = 0;
-                    std::memcpy(&v, p + offset, value);
-                    if (offset)
-                        std::memcpy(&tick, p, 2);
-                    values[k] = v;
-                    times[k] = (first + tick) * 1000;
+                const std::uint8_t* p = runs.take(static_cast<std::size_t>(n * channel.record));
+                if (!p) {
+                    state.SkipWithError("the file ends");
+                    return;
                 }
+                channel.spread(p, n, values.data(), channel.timed ? times.data() : nullptr, first,
+                               1000);
                 benchmark::DoNotOptimize(values.data());
                 benchmark::DoNotOptimize(times.data());
             }
         }
     }
-    ::munmap(mapped, size);
-    ::close(fd);
 }
 
 } // namespace
@@ -442,8 +588,8 @@ BENCHMARK(BM_PlainRead)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
-BENCHMARK(BM_QloMappedSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_StfPreadAndWiden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_QloReadAndSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StfReadAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ITLogOnePassFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EveryChannel)
     ->ArgName("format")
@@ -481,22 +627,21 @@ int main(int argc, char** argv)
         std::printf("  %-6s %8.1f ms / %6.1f ms  %6.2fx  %s\n", kNames[f], s[read] * 1e3,
                     s[plain] * 1e3, ratio, ratio <= 3 ? "met" : "missed");
     }
-    const char* spread = "BM_QloMappedSpread/iterations:3/real_time";
+    const char* spread = "BM_QloReadAndSpread/iterations:3/real_time";
     const std::string pc = "BM_EveryChannel/format:0/iterations:3/real_time";
-    if (s.count(spread) != 0 && s.count(pc) != 0)
-        std::printf(
-            "  qlo floor: each channel's record bytes from a mapping spread into 8-byte "
-            "values and times %.1f ms (%.2fx the plain read); the reads take %.2fx the floor\n",
-            s[spread] * 1e3, s[spread] / s["BM_PlainRead/format:0/iterations:5/real_time"],
-            s[pc] / s[spread]);
-    const char* widened = "BM_StfPreadAndWiden/iterations:3/real_time";
+    const std::string pcPlain = "BM_PlainRead/format:0/iterations:5/real_time";
+    if (s.count(spread) != 0 && s.count(pc) != 0 && s.count(pcPlain) != 0)
+        std::printf("  qlo floor: the records' bytes read in order, each value into the block's "
+                    "width, each time once, %.1f ms (%.2fx the plain read); the reads take "
+                    "%.2fx the floor\n",
+                    s[spread] * 1e3, s[spread] / s[pcPlain], s[pc] / s[spread]);
+    const char* swapped = "BM_StfReadAndSwap/iterations:3/real_time";
     const std::string stf = "BM_EveryChannel/format:1/iterations:3/real_time";
-    if (s.count(widened) != 0 && s.count(stf) != 0)
-        std::printf("  stf floor: pread of each request's bytes stored as 8-byte elements %.1f ms "
-                    "(%.2fx the plain read); the reads take %.2fx the floor\n",
-                    s[widened] * 1e3,
-                    s[widened] / s["BM_PlainRead/format:1/iterations:5/real_time"],
-                    s[stf] / s[widened]);
+    const std::string stfPlain = "BM_PlainRead/format:1/iterations:5/real_time";
+    if (s.count(swapped) != 0 && s.count(stf) != 0 && s.count(stfPlain) != 0)
+        std::printf("  stf floor: the bytes read in order, each sample byte-swapped into its "
+                    "element, %.1f ms (%.2fx the plain read); the reads take %.2fx the floor\n",
+                    s[swapped] * 1e3, s[swapped] / s[stfPlain], s[stf] / s[swapped]);
     const std::string onePass = "BM_EveryChannelInOnePass/format:2/iterations:3/real_time";
     const std::string itlogPlain = "BM_PlainRead/format:2/iterations:5/real_time";
     if (s.count(onePass) != 0 && s.count(itlogPlain) != 0) {

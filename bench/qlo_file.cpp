@@ -9,7 +9,8 @@
 //   mapping of the file in file order (what reaching every block through a
 //   view costs, as the walks' links are spread over every page);
 // - 10 M samples through readSamples (with and without their times) beside
-//   a plain read of the same file;
+//   a plain read of the same file and a floor (the file read in order, the
+//   records spread into the same arrays by a plain loop);
 // - random backward seeks of a channel with the compound-file readers' block
 //   index and without it (each move back walking the chain from the first
 //   block), on the 10 M sample log and on a channel of the 500-channel log.
@@ -41,6 +42,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using korr::testing::pathText;
 
@@ -345,6 +353,137 @@ void BM_ReadSamples(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * total));
 }
 
+// The records of a 2-byte offset and a 2-byte value of a floor's piece
+// spread into values and, when `times` is given, times base + offset x
+// rate: eight records a step in 128-bit registers, or sixteen in 256-bit
+// ones where the processor has them; the records done.
+std::size_t spreadSse2(const std::uint8_t* p, std::size_t n, std::uint16_t* values,
+                       std::uint64_t* times, std::uint64_t baseTime, std::uint64_t rate)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(0xffff);
+    const __m128i factor = _mm_set1_epi64x(static_cast<long long>(rate));
+    const __m128i base = _mm_set1_epi64x(static_cast<long long>(baseTime));
+    for (; k + 8 <= n; k += 8, p += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + k),
+                         _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16)));
+        if (!times)
+            continue;
+        std::uint64_t* out = times + k;
+        for (const __m128i four : {a, b}) {
+            const __m128i offsets = _mm_and_si128(four, mask);
+            const __m128i even = _mm_mul_epu32(offsets, factor);
+            const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(offsets, 32), factor);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_add_epi64(_mm_unpacklo_epi64(even, odd), base));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2),
+                             _mm_add_epi64(_mm_unpackhi_epi64(even, odd), base));
+            out += 4;
+        }
+    }
+#endif
+    for (; k < n; ++k, p += 4) {
+        std::uint16_t offset, value;
+        std::memcpy(&offset, p, 2);
+        std::memcpy(&value, p + 2, 2);
+        values[k] = value;
+        if (times)
+            times[k] = baseTime + offset * rate;
+    }
+    return k;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::size_t spreadAvx2(const std::uint8_t* p, std::size_t n,
+                                               std::uint16_t* values, std::uint64_t* times,
+                                               std::uint64_t baseTime, std::uint64_t rate)
+{
+    std::size_t k = 0;
+    const __m256i mask = _mm256_set1_epi32(0xffff);
+    const __m256i factor = _mm256_set1_epi64x(static_cast<long long>(rate));
+    const __m256i base = _mm256_set1_epi64x(static_cast<long long>(baseTime));
+    for (; k + 16 <= n; k += 16, p += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(values + k),
+            _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_srai_epi32(b, 16)), 0xD8));
+        if (!times)
+            continue;
+        std::uint64_t* out = times + k;
+        for (const __m256i eight : {a, b}) {
+            const __m256i offsets = _mm256_and_si256(eight, mask);
+            const __m256i even = _mm256_mul_epu32(offsets, factor);
+            const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(offsets, 32), factor);
+            const __m256i low = _mm256_unpacklo_epi64(even, odd);
+            const __m256i high = _mm256_unpackhi_epi64(even, odd);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                _mm256_add_epi64(_mm256_permute2x128_si256(low, high, 0x20), base));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4),
+                                _mm256_add_epi64(_mm256_permute2x128_si256(low, high, 0x31), base));
+            out += 8;
+        }
+    }
+    return k;
+}
+#endif
+
+// A floor of readSamples2 over the 10 M sample log, a plain loop doing less
+// than any read can: the file's bytes read in order by read() in pieces of
+// 256 KiB (no finding of blocks, no checks), each record spread into the
+// same arrays of 4096 values and, with times, 4096 times in microseconds (a
+// multiplication each), written once, in the widest vector registers the
+// processor has.
+void BM_ReadSamplesFloor(benchmark::State& state)
+{
+    const bool withTimes = state.range(0) != 0;
+    const int fd = ::open(logs().single.c_str(), O_RDONLY);
+    if (fd < 0) {
+        state.SkipWithError("the file does not open");
+        return;
+    }
+#if defined(__x86_64__)
+    const bool wide = __builtin_cpu_supports("avx2");
+#endif
+    constexpr std::size_t kPiece = 256 * 1024; // 16 requests of 4096 records
+    std::vector<std::uint8_t> piece(kPiece);
+    std::vector<std::uint16_t> values(4096);
+    std::vector<std::uint64_t> times(4096);
+    std::uint64_t records = 0;
+    for (auto _ : state) {
+        ::lseek(fd, 0, SEEK_SET);
+        records = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, piece.data(), piece.size());
+            if (got <= 0)
+                break;
+            const std::size_t inPiece = static_cast<std::size_t>(got) / 4;
+            for (std::size_t from = 0; from < inPiece && records < kManySamples; from += 4096) {
+                const std::size_t n = std::min<std::size_t>(
+                    {4096, inPiece - from, static_cast<std::size_t>(kManySamples - records)});
+                const std::uint8_t* p = piece.data() + from * 4;
+                std::uint64_t* t = withTimes ? times.data() : nullptr;
+                const std::uint64_t base = records * 1000;
+                std::size_t k = 0;
+#if defined(__x86_64__)
+                if (wide)
+                    k = spreadAvx2(p, n, values.data(), t, base, 1000);
+#endif
+                spreadSse2(p + k * 4, n - k, values.data() + k, t ? t + k : nullptr, base, 1000);
+                records += n;
+                benchmark::DoNotOptimize(values.data());
+                benchmark::DoNotOptimize(times.data());
+            }
+        }
+    }
+    ::close(fd);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+}
+
 // Seeks by byte to random samples, each before the one before (from the top
 // again when near the start), reading one sample at each.
 void BM_BackwardSeeks(benchmark::State& state)
@@ -410,6 +549,13 @@ BENCHMARK(BM_ReadSamples)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_ReadSamplesFloor)
+    ->ArgName("times")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_BackwardSeeks)
     ->ArgNames({"index", "large"})
     ->Args({1, 0})
@@ -456,16 +602,22 @@ int main(int argc, char** argv)
                         s[walk], s[walk] / plain, s[touch], s[touch] / plain);
     }
     const char* plainSamples = "BM_PlainReadOfTheSampleLog/iterations:5/real_time";
-    for (const char* name : {"BM_ReadSamples/times:0/iterations:5/real_time",
-                             "BM_ReadSamples/times:1/iterations:5/real_time"}) {
-        if (has(name) && has(plainSamples)) {
-            const std::string what =
-                std::string("10 M samples ") +
-                (std::string(name).find("times:1") != std::string::npos ? "with times"
-                                                                        : "without times") +
-                " / plain read of the file";
-            printAim(what.c_str(), s[name] / s[plainSamples], "", 2.0);
-        }
+    for (const char* times : {"0", "1"}) {
+        const std::string read =
+            std::string("BM_ReadSamples/times:") + times + "/iterations:5/real_time";
+        const std::string floor =
+            std::string("BM_ReadSamplesFloor/times:") + times + "/iterations:5/real_time";
+        if (!has(read.c_str()) || !has(plainSamples))
+            continue;
+        const std::string what = std::string("10 M samples ") +
+                                 (*times == '1' ? "with times" : "without times") +
+                                 " / plain read of the file";
+        printAim(what.c_str(), s[read] / s[plainSamples], "", 2.0);
+        if (has(floor.c_str()))
+            std::printf(
+                "    floor: the file read in order, the records spread into the same arrays "
+                "%.2f ms (%.2fx the plain read); the read takes %.2fx the floor\n",
+                s[floor] * 1e3, s[floor] / s[plainSamples], s[read] / s[floor]);
     }
     for (const char* file : {"0", "1"}) {
         const std::string with =

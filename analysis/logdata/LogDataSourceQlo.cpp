@@ -4,7 +4,6 @@
 #include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/StfFile.h"
-#include "analysis/logs/TimeScaling.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/TempFiles.h"
 #include "core/runtime/time/DateTime.h"
@@ -203,14 +202,16 @@ std::int64_t LogDataSourceQlo::readSamples(std::int32_t channel, SampleBlock& bl
     }
 
     std::uint64_t requested = block.count();
-    std::uint64_t* times = nullptr;
+    TimeValue* times = nullptr;
     if (!block.times.empty()) {
         requested = std::min<std::uint64_t>(requested, block.times.size());
-        // Filled with microseconds, made nanoseconds below.
-        times = reinterpret_cast<std::uint64_t*>(block.times.data());
+        times = block.times.data();
     }
     requested = std::min<std::uint64_t>(requested, std::numeric_limits<std::uint32_t>::max());
 
+    // Times come in nanoseconds, scaled from the microseconds as they are
+    // written.
+    constexpr std::uint64_t kNanosecondsPerMicrosecond = 1000;
     std::uint64_t count = 0;
     if (block.layout().valueType == kDoubleType) {
         if (block.decoded.size() < requested)
@@ -219,8 +220,8 @@ std::int64_t LogDataSourceQlo::readSamples(std::int32_t channel, SampleBlock& bl
         while (count < requested) {
             const auto wanted = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(requested - count, kChunkSamples));
-            const std::uint32_t read =
-                stream->readSamples8(chunk, times ? times + count : nullptr, wanted);
+            const std::uint32_t read = stream->readSamplesScaled(
+                8, chunk, times ? times + count : nullptr, wanted, kNanosecondsPerMicrosecond);
             if (read == 0)
                 break;
             for (std::uint32_t i = 0; i < read; ++i) {
@@ -241,39 +242,12 @@ std::int64_t LogDataSourceQlo::readSamples(std::int32_t channel, SampleBlock& bl
         if (width >= 1 && width <= 8) {
             const auto fit = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(requested, block.raw.size() / width));
-            void* raw = block.raw.data();
-            switch (width) {
-            case 1:
-                count = stream->readSamples1(raw, times, fit);
-                break;
-            case 2:
-                count = stream->readSamples2(raw, times, fit);
-                break;
-            case 3:
-                count = stream->readSamples3(raw, times, fit);
-                break;
-            case 4:
-                count = stream->readSamples4(raw, times, fit);
-                break;
-            case 5:
-                count = stream->readSamples5(raw, times, fit);
-                break;
-            case 6:
-                count = stream->readSamples6(raw, times, fit);
-                break;
-            case 7:
-                count = stream->readSamples7(raw, times, fit);
-                break;
-            default:
-                count = stream->readSamples8(raw, times, fit);
-                break;
-            }
+            count = stream->readSamplesScaled(width, block.raw.data(), times, fit,
+                                              kNanosecondsPerMicrosecond);
         }
     }
 
     nextIndex = static_cast<std::int64_t>(stream->bytePosition() / recordSize);
-    if (times)
-        scaleTimes(times, block.times.data(), static_cast<std::size_t>(count), 1000);
     return static_cast<std::int64_t>(count);
 }
 

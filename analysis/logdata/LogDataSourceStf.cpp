@@ -291,6 +291,7 @@ bool LogDataSourceStf::saveAs(korr::String* error, const korr::String& fileName)
     bool saved = false;
     {
         WriteLock lock(this->lock());
+        ++storeState_;
         const korr::String folder = korr::tempFolder();
         if (!folder.empty())
             ZP5_setGlobalTempDir(folder.toUtf16().c_str());
@@ -332,6 +333,7 @@ bool LogDataSourceStf::save(const korr::String& fileName, korr::String* error)
         // The notes are written into the store before it is saved: a
         // writer's lock, so that two saves never share the store.
         WriteLock lock(this->lock());
+        ++storeState_;
         const korr::String path = fileName.empty() ? file_.path() : fileName;
         saved = file_.saveNotes(path, message);
     }
@@ -452,14 +454,51 @@ const std::uint8_t* LogDataSourceStf::window(Reader& reader, const stf::Source& 
     }
     if (!source.value)
         return nullptr;
-    reader.buffer.resize(static_cast<std::size_t>(length));
-    if (ZP5_Stream* stream = streamFor(reader)) {
-        got = ZP5_readStream(stream, source.value, begin, reader.buffer.data(), length);
-    } else if (source.session) {
-        std::lock_guard<std::mutex> guard(sessionMutex_);
-        got = ZP5_readValue(source.session, source.value, begin, reader.buffer.data(), length);
+    // Only a store opened for reading keeps its values as they are between
+    // saves; one open for update may rewrite them, and reads no more than
+    // asked.
+    const bool sameValue =
+        reader.value == source.value && reader.heldState == storeState_ && !isOpenForUpdate();
+    if (sameValue && begin >= reader.heldFrom && begin - reader.heldFrom <= reader.held &&
+        length <= reader.held - (begin - reader.heldFrom)) {
+        // Read ahead by the request before.
+        got = length;
+        reader.lastEnd = begin + length;
+        return reader.buffer.data() + (begin - reader.heldFrom);
     }
+    // A request that goes on where the last one of the value ended reads
+    // ahead: a walk from start to end costs a call into the store per
+    // kStfReadAhead bytes instead of one per request, and a jump elsewhere
+    // reads no more than it asks for.
+    constexpr std::uint64_t kStfReadAhead = 128 * 1024;
+    const bool onward = sameValue && begin == reader.lastEnd;
+    std::uint64_t want = onward ? std::max(length, kStfReadAhead) : length;
+    reader.value = nullptr;
+    reader.held = 0;
+    const auto read = [&] {
+        std::uint64_t n = 0;
+        reader.buffer.resize(static_cast<std::size_t>(want));
+        if (ZP5_Stream* stream = streamFor(reader)) {
+            n = ZP5_readStream(stream, source.value, begin, reader.buffer.data(), want);
+        } else if (source.session) {
+            std::lock_guard<std::mutex> guard(sessionMutex_);
+            n = ZP5_readValue(source.session, source.value, begin, reader.buffer.data(), want);
+        }
+        return std::min(n, want);
+    };
+    got = read();
+    if (want > length && got < length) {
+        // The bytes ahead failed (a file shorter than its values): the
+        // request alone, as without reading ahead.
+        want = length;
+        got = read();
+    }
+    reader.value = source.value;
+    reader.heldFrom = begin;
+    reader.held = got;
+    reader.heldState = storeState_;
     got = std::min(got, length);
+    reader.lastEnd = begin + got;
     return reader.buffer.data();
 }
 
@@ -821,6 +860,7 @@ bool LogDataSourceStf::open(const korr::String& fileName, korr::String* error,
 {
     clearReadyOnReopen();
     channels_.clear();
+    ++storeState_;
     {
         std::lock_guard<std::mutex> guard(poolMutex_);
         streamsAllowed_ = true;
@@ -858,6 +898,7 @@ bool LogDataSourceStf::open(const korr::String& fileName, korr::String* error,
 
 void LogDataSourceStf::close()
 {
+    ++storeState_;
     releaseStreams();
     unloadResident();
     channels_.clear();

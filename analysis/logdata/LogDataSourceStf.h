@@ -186,11 +186,19 @@ protected:
 
 private:
     // A pool entry: a buffer for windowed reads and a stream of its own.
+    // The buffer holds `held` bytes of `value` from `heldFrom` on, read in
+    // store state `heldState`; `lastEnd` is where the reader's last request
+    // of that value ended.
     struct Reader
     {
         std::vector<std::uint8_t> buffer;
         std::vector<TimeValue> times;
         ZP5_Stream* stream = nullptr;
+        const ZP5_Value* value = nullptr;
+        std::uint64_t heldFrom = 0;
+        std::uint64_t held = 0;
+        std::uint64_t lastEnd = 0;
+        std::uint64_t heldState = 0;
     };
     // A channel as the reads need it, fixed at open.
     struct ChannelState
@@ -244,6 +252,10 @@ private:
     std::vector<Copier> copiers_;
     std::mutex copiersMutex_;
     std::atomic<std::uint64_t> copyGeneration_{0};
+
+    // Counts the saves, opens and closes (under the writer's lock): bytes
+    // a reader holds from an earlier state are not read from its buffer.
+    std::uint64_t storeState_ = 0;
 
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Reader>> freeReaders_;

@@ -1,5 +1,6 @@
 #include "analysis/logs/QloReaderStream.h"
 
+#include "analysis/logs/TimeScaling.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/CompoundFile.h"
 #include "ecu/values/Var.h"
@@ -11,6 +12,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace lumo {
@@ -49,9 +53,9 @@ std::uint64_t loadLittle(const std::uint8_t* bytes, unsigned size)
 // not null, their times baseTime + offset * rate (rate below 2^32), eight
 // records a step in vector registers. The count done; the caller does the
 // rest.
-std::uint32_t spreadOffsetAndValue2(const std::uint8_t* records, std::uint32_t n,
-                                    std::uint8_t* values, std::uint64_t* times,
-                                    std::uint64_t baseTime, std::uint64_t rate)
+std::uint32_t spreadOffsetAndValue2Sse2(const std::uint8_t* records, std::uint32_t n,
+                                        std::uint8_t* values, std::uint64_t* times,
+                                        std::uint64_t baseTime, std::uint64_t rate)
 {
     const std::uint32_t done = n - n % 8;
     const __m128i offsetMask = _mm_set1_epi32(0xffff);
@@ -81,6 +85,63 @@ std::uint32_t spreadOffsetAndValue2(const std::uint8_t* records, std::uint32_t n
         fourTimes(b);
     }
     return done;
+}
+
+#if defined(__x86_64__)
+// The same, sixteen records a step in 256-bit registers.
+[[gnu::target("avx2")]] std::uint32_t
+spreadOffsetAndValue2Avx2(const std::uint8_t* records, std::uint32_t n, std::uint8_t* values,
+                          std::uint64_t* times, std::uint64_t baseTime, std::uint64_t rate)
+{
+    const std::uint32_t done = n - n % 16;
+    const __m256i offsetMask = _mm256_set1_epi32(0xffff);
+    const __m256i factor = _mm256_set1_epi64x(static_cast<long long>(rate));
+    const __m256i base = _mm256_set1_epi64x(static_cast<long long>(baseTime));
+    for (std::uint32_t k = 0; k < done; k += 16, records += 64, values += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + 32));
+        // The packs work within each 128-bit lane: the quarters put back in
+        // order after.
+        const __m256i packed =
+            _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_srai_epi32(b, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values),
+                            _mm256_permute4x64_epi64(packed, 0xD8));
+        if (!times)
+            continue;
+        // Eight records of each register (no lambda: it would not share
+        // the function's target).
+        for (const __m256i eight : {a, b}) {
+            const __m256i offsets = _mm256_and_si256(eight, offsetMask);
+            const __m256i even = _mm256_mul_epu32(offsets, factor);
+            const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(offsets, 32), factor);
+            // Records 0 1 | 4 5 and 2 3 | 6 7, then the lanes in order.
+            const __m256i low = _mm256_unpacklo_epi64(even, odd);
+            const __m256i high = _mm256_unpackhi_epi64(even, odd);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(times),
+                                _mm256_add_epi64(_mm256_permute2x128_si256(low, high, 0x20), base));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(times + 4),
+                                _mm256_add_epi64(_mm256_permute2x128_si256(low, high, 0x31), base));
+            times += 8;
+        }
+    }
+    return done;
+}
+#endif
+
+// The widest of the two the processor has, then the narrower for the rest.
+std::uint32_t spreadOffsetAndValue2(const std::uint8_t* records, std::uint32_t n,
+                                    std::uint8_t* values, std::uint64_t* times,
+                                    std::uint64_t baseTime, std::uint64_t rate)
+{
+    std::uint32_t done = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        done = spreadOffsetAndValue2Avx2(records, n, values, times, baseTime, rate);
+#endif
+    return done + spreadOffsetAndValue2Sse2(records + std::size_t(done) * 4, n - done,
+                                            values + std::size_t(done) * 2,
+                                            times ? times + done : nullptr, baseTime, rate);
 }
 #endif
 
@@ -318,8 +379,11 @@ protected:
         }
     }
 
+    // Times in microseconds times `factor`; a factor above 1 clamps each to
+    // the largest signed 64-bit number, 1 leaves the microseconds as they are.
     template <unsigned K>
-    std::uint32_t readSamplesOf(void* values, std::uint64_t* times, std::uint32_t count)
+    std::uint32_t readSamplesOf(void* values, std::uint64_t* times, std::uint32_t count,
+                                std::uint64_t factor = 1)
     {
         auto* out = static_cast<std::uint8_t*>(values);
         std::uint32_t i = 0;
@@ -337,11 +401,15 @@ protected:
             if (run > 0) {
                 const std::uint64_t index = (reader_.position() - blockStart_) / kRecord;
                 std::uint64_t base = 0, rate = 0;
-                if (times && plainTimes(index, run, base, rate))
+                if (times && plainTimes(index, run, page, factor, base, rate)) {
                     valuesAndTimes<K>(out + std::size_t(i) * K, times + i, page, index, run, base,
                                       rate);
-                else if (times)
+                } else if (times) {
                     sampleTimes(times + i, page, index, run);
+                    if (factor > 1)
+                        scaleTimes(times + i, reinterpret_cast<std::int64_t*>(times + i), run,
+                                   factor);
+                }
                 if (!times || rate == 0)
                     copyValues<K>(out + std::size_t(i) * K, page, run);
                 reader_.skip(std::size_t(run) * kRecord);
@@ -354,8 +422,11 @@ protected:
             if (!readSample(times ? &tick : nullptr, value))
                 return i;
             std::memcpy(out + std::size_t(i) * K, value, K); // zero-extended or cut
-            if (times)
+            if (times) {
                 times[i] = ticksToMicroseconds(tick);
+                if (factor > 1)
+                    times[i] = static_cast<std::uint64_t>(scaleTimePlain(times[i], factor));
+            }
             ++i;
         }
         return count;
@@ -378,20 +449,40 @@ protected:
     }
 
     // Whether the times of `n` records of the current block from sample
-    // `index` on are each (base + offset) * rate: whole microseconds per
-    // tick, and no tick of the block can overflow (the largest offset, or
-    // fixed rate the last index of the run). Gives the base and the rate
-    // (not 0) then.
-    bool plainTimes(std::uint64_t index, std::uint32_t n, std::uint64_t& base,
-                    std::uint64_t& rate) const
+    // `index` on (the records at `records`) are each (base + offset) * rate,
+    // the microseconds times `factor` with no clamp: whole microseconds per
+    // tick, and no tick of the run can overflow (the largest offset the
+    // width holds, or where that could, the largest of the run; fixed rate
+    // the last index of the run), nor, for a factor above 1, pass the
+    // largest signed 64-bit number. Gives the base and the rate (not 0) then.
+    bool plainTimes(std::uint64_t index, std::uint32_t n, const std::uint8_t* records,
+                    std::uint64_t factor, std::uint64_t& base, std::uint64_t& rate) const
     {
         base = current_->tick;
-        const std::uint64_t top = N == 0 ? index + n : qloLargestOffset(N);
-        std::uint64_t product;
-        if (rateDenominator_ != 1 || rateNumerator_ == 0 || base > kMax - top ||
-            __builtin_mul_overflow(base + top, rateNumerator_, &product))
+        std::uint64_t scaled;
+        if (rateDenominator_ != 1 || rateNumerator_ == 0 ||
+            __builtin_mul_overflow(rateNumerator_, factor, &scaled))
             return false;
-        rate = rateNumerator_;
+        const std::uint64_t limit =
+            factor > 1 ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                       : kMax;
+        const auto fits = [&](std::uint64_t top) {
+            std::uint64_t product;
+            return base <= kMax - top && !__builtin_mul_overflow(base + top, scaled, &product) &&
+                   product <= limit;
+        };
+        if (!fits(N == 0 ? index + n : qloLargestOffset(N))) {
+            if constexpr (N == 0) {
+                return false;
+            } else {
+                std::uint64_t top = 0;
+                for (std::uint32_t k = 0; k < n; ++k)
+                    top = std::max(top, loadOffset(records + std::size_t(k) * kRecord));
+                if (!fits(top))
+                    return false;
+            }
+        }
+        rate = scaled;
         return true;
     }
 
@@ -591,6 +682,32 @@ public:
     std::uint32_t readSamples1(void* v, std::uint64_t* t, std::uint32_t n) override
     {
         return readSamplesOf<1>(v, t, n);
+    }
+    std::uint32_t readSamplesScaled(unsigned width, void* v, std::int64_t* t, std::uint32_t n,
+                                    std::uint64_t factor) override
+    {
+        auto* times = reinterpret_cast<std::uint64_t*>(t);
+        factor = std::max<std::uint64_t>(factor, 1);
+        switch (width) {
+        case 1:
+            return readSamplesOf<1>(v, times, n, factor);
+        case 2:
+            return readSamplesOf<2>(v, times, n, factor);
+        case 3:
+            return readSamplesOf<3>(v, times, n, factor);
+        case 4:
+            return readSamplesOf<4>(v, times, n, factor);
+        case 5:
+            return readSamplesOf<5>(v, times, n, factor);
+        case 6:
+            return readSamplesOf<6>(v, times, n, factor);
+        case 7:
+            return readSamplesOf<7>(v, times, n, factor);
+        case 8:
+            return readSamplesOf<8>(v, times, n, factor);
+        default:
+            return 0;
+        }
     }
 };
 

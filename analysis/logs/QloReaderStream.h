@@ -60,6 +60,12 @@ public:
     virtual std::uint32_t readSamples3(void* values, std::uint64_t* times, std::uint32_t count) = 0;
     virtual std::uint32_t readSamples2(void* values, std::uint64_t* times, std::uint32_t count) = 0;
     virtual std::uint32_t readSamples1(void* values, std::uint64_t* times, std::uint32_t count) = 0;
+    // readSamplesK for K = `width` (1 to 8; any other reads nothing) with
+    // each time in microseconds times `factor`, scaled as it is written and,
+    // for a factor above 1, clamped to the largest signed 64-bit number (0 or
+    // 1 give the microseconds as readSamplesK does).
+    virtual std::uint32_t readSamplesScaled(unsigned width, void* values, std::int64_t* times,
+                                            std::uint32_t count, std::uint64_t factor) = 0;
 
     // Opens the named entry of `file` as the samples (closing any open
     // one); false when there is none. The cursor restarts at 0 with no

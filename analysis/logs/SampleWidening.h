@@ -11,6 +11,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumo {
 
 // One sample at a time: its bytes, then zeros up to the element's width.
@@ -36,6 +40,53 @@ using UnsignedOf = std::conditional_t<
     std::conditional_t<Bytes == 2, std::uint16_t,
                        std::conditional_t<Bytes == 4, std::uint32_t, std::uint64_t>>>;
 
+#if defined(__SSE2__)
+// The samples of Size bytes in a vector register with each one's bytes
+// reversed.
+template <unsigned Size>
+__m128i reverseEach(__m128i v)
+{
+    if constexpr (Size == 1)
+        return v;
+    // The bytes of each 16-bit word swapped, then the words of each sample
+    // reversed.
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    if constexpr (Size == 4) {
+        v = _mm_shufflelo_epi16(v, 0xB1);
+        v = _mm_shufflehi_epi16(v, 0xB1);
+    } else if constexpr (Size == 8) {
+        v = _mm_shufflelo_epi16(v, 0x1B);
+        v = _mm_shufflehi_epi16(v, 0x1B);
+    }
+    return v;
+}
+
+// The 16 / Size samples of a register, each zero-extended from Size to
+// Width bytes, stored from `out` on (16 / Size × Width bytes).
+template <unsigned Size, unsigned Width>
+void storeWidened(__m128i v, std::uint8_t* out)
+{
+    if constexpr (Size == Width) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i low, high;
+        if constexpr (Size == 1) {
+            low = _mm_unpacklo_epi8(v, zero);
+            high = _mm_unpackhi_epi8(v, zero);
+        } else if constexpr (Size == 2) {
+            low = _mm_unpacklo_epi16(v, zero);
+            high = _mm_unpackhi_epi16(v, zero);
+        } else {
+            low = _mm_unpacklo_epi32(v, zero);
+            high = _mm_unpackhi_epi32(v, zero);
+        }
+        storeWidened<Size * 2, Width>(low, out);
+        storeWidened<Size * 2, Width>(high, out + 8 * Width / Size);
+    }
+}
+#endif
+
 template <unsigned Size, unsigned Width, bool Reversed>
 void widenFixed(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
 {
@@ -43,7 +94,18 @@ void widenFixed(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
     using Sample = UnsignedOf<Size>;
     using Element = UnsignedOf<Width>;
     static_assert(sizeof(Sample) == Size && sizeof(Element) == Width);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes of samples a step, widened in vector registers.
+    if constexpr (Size < Width || Reversed) {
+        constexpr std::size_t kStep = 16 / Size;
+        for (; i + kStep <= count; i += kStep) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * Size));
+            storeWidened<Size, Width>(Reversed ? reverseEach<Size>(v) : v, out + i * Width);
+        }
+    }
+#endif
+    for (; i < count; ++i) {
         Sample value;
         std::memcpy(&value, in + i * Size, Size);
         if constexpr (Reversed && Size == 2)

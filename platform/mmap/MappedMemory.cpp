@@ -51,9 +51,13 @@ void onBusError(int signal, siginfo_t* info, void* context)
 
 void installBusHandler()
 {
+    // No signal is blocked while the handler runs (SA_NODEFER, an empty
+    // mask): the long jump out of it then leaves the thread's mask as it was
+    // at the fault, so the guard needs no saving of the mask, which would
+    // cost a call into the system on every guarded access.
     struct sigaction action = {};
     action.sa_sigaction = onBusError;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGBUS, &action, &previousBusAction);
 }
@@ -156,7 +160,8 @@ bool guardMappedAccess(const void* base, std::size_t length, void (*body)(void*)
     guard.base = static_cast<const char*>(base);
     guard.length = length;
     AccessGuard* const outer = activeGuard;
-    if (sigsetjmp(guard.jump, 1) != 0) {
+    // The mask is not saved: see installBusHandler.
+    if (sigsetjmp(guard.jump, 0) != 0) {
         activeGuard = outer;
         setLastError(ERROR_READ_FAULT);
         return false;

@@ -664,6 +664,54 @@ TEST_F(StfSourceTest, StreamedReadsMatchTheStoreInMemory)
     }
 }
 
+// Requests of a streamed store read from the file, walked on from where
+// the one before ended (read ahead), back, forward past what was read
+// ahead, across the end, and from channel to channel, give what the same
+// requests give from the store in memory, in several widths and byte
+// orders (the channels far longer than one read ahead).
+TEST_F(StfSourceTest, StreamedRequestsWalkedOnAndAboutMatchTheStoreInMemory)
+{
+    const std::pair<const char*, std::uint8_t> channels[] = {
+        {"u16 msb first", 6}, {"u8", 11}, {"u32 lsb first", 3}, {"u64 msb first", 19}};
+    constexpr std::size_t kSamples = 150000;
+    StfBuilder b(6);
+    b.runTime(kSamples * 10 + 10).timeUnit(1, 1000);
+    for (const auto& [name, type] : channels)
+        addTypedChannel(b, name, type, kSamples);
+    const korr::String path = write(b, "walks.stf");
+    const korr::RCPtr<LogDataSourceStf> memory = open(path, Store::InMemory);
+    const korr::RCPtr<LogDataSourceStf> streamed = open(path, Store::Streamed);
+
+    std::mt19937_64 random(178);
+    std::vector<std::int64_t> at(std::size(channels), 0);
+    for (int step = 0; step < 1500; ++step) {
+        const std::size_t c = step % 40 < 30 ? 0 : random() % std::size(channels);
+        const std::uint32_t width =
+            vellora::dataTypeFromNumber(channels[c].second).code & vellora::VarType::SizeMask;
+        const std::uint64_t move = random() % 20;
+        if (move == 0)
+            at[c] = static_cast<std::int64_t>(random() % (kSamples + 10)); // anywhere
+        else if (move == 1)
+            at[c] = std::max<std::int64_t>(0, at[c] - 5000); // back
+        else if (move == 2)
+            at[c] += 70000; // past what was read ahead
+        const std::size_t count = 1 + random() % 5000;
+        SCOPED_TRACE(testing::Message()
+                     << "step " << step << ", " << channels[c].first << ", from " << at[c]);
+        SampleBlock fromMemory = rawRequest(at[c], count, width);
+        SampleBlock fromFile = rawRequest(at[c], count, width);
+        std::int64_t memoryNext = -1, fileNext = -1;
+        const std::int32_t m = channelOf(*memory, channels[c].first);
+        const std::int32_t f = channelOf(*streamed, channels[c].first);
+        ASSERT_EQ(streamed->readSamples(f, fromFile, fileNext),
+                  memory->readSamples(m, fromMemory, memoryNext));
+        ASSERT_EQ(fileNext, memoryNext);
+        ASSERT_EQ(fromFile.raw, fromMemory.raw);
+        ASSERT_EQ(fromFile.times, fromMemory.times);
+        at[c] = fileNext >= static_cast<std::int64_t>(kSamples) ? 0 : fileNext;
+    }
+}
+
 // An active streamed source copies its sources into memory while the copies
 // of all STF sources fit the budget; a source beyond it is read from the
 // file. The bytes go back when the source becomes inactive and when it

@@ -1,6 +1,7 @@
 // Channel reader streams over PC log channels assembled byte by byte.
 #include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/QloChannelInfo.h"
+#include "analysis/logs/TimeScaling.h"
 #include "analysis/logs/tests/QloAssembly.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/CompoundFile.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -307,6 +309,92 @@ TEST_F(QloStream, UnclosedChannelReadsItsLastBlockAsPartOfTheOneBefore)
     EXPECT_EQ(readAll(*s, &times), (std::vector<std::uint16_t>{1, 2, 3, 4, 5}));
     // Offsets 0 and 30 of the dropped block, from the earlier block's tick.
     EXPECT_EQ(times, (std::vector<std::uint64_t>{100000, 110000, 150000, 100000, 130000}));
+}
+
+// Reads with the times scaled as they are written give what reads in
+// microseconds give, scaled after with the clamp: every offset width, value
+// sizes and element widths cut and widened, whole and fractional
+// microseconds per tick, runs of random lengths across blocks and pages,
+// and block ticks whose times pass the largest time (clamped) or come
+// near it by the offsets of the run (a wide offset that the width alone
+// would rule out of the direct path).
+TEST_F(QloStream, ScaledTimesAreTheMicrosecondsScaledAndClamped)
+{
+    struct Case
+    {
+        std::uint32_t width, code, dataSize, element, ticksPerSecond;
+        std::uint64_t nearTop; // a block tick whose nanoseconds pass or near the limit
+    };
+    constexpr std::uint64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    const Case cases[] = {
+        {2, 2, 2, 2, 1000, kLargest / 1000000 - 30000},
+        {8, 3, 3, 3, 1000, kLargest / 1000000 - 2000},
+        {8, 8, 8, 8, 1, kLargest / 1000000000 + 1},
+        {1, 1, 1, 8, 3, kLargest / 1000000 * 3},
+        {3, 4, 4, 2, 1000, ~std::uint64_t(0) / 1000 - 100},
+        {4, 0x88, 8, 4, 1000000, kLargest / 1000},
+        {0, 2, 2, 2, 1000, kLargest / 1000000 - 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " code " << c.code << " element "
+                                        << c.element << " ticks/s " << c.ticksPerSecond);
+        std::mt19937_64 random(c.width * 131 + c.element);
+        Header h;
+        h.width = c.width;
+        h.code = c.code;
+        h.dataSize = c.dataSize;
+        h.ticksPerSecond = c.ticksPerSecond;
+        Bytes d;
+        const std::uint64_t largestOffset =
+            c.width >= 8 ? 5000 : (std::uint64_t(1) << (8 * c.width)) - 1;
+        for (std::uint64_t blockTick : {std::uint64_t(0), std::uint64_t(123456), c.nearTop}) {
+            h.records.push_back({blockTick, d.b.size()});
+            std::vector<std::uint64_t> offsets(1500);
+            for (std::uint64_t& offset : offsets)
+                offset = random() % (largestOffset + 1);
+            std::sort(offsets.begin(), offsets.end());
+            for (std::uint64_t offset : offsets) {
+                d.le(offset, c.width);
+                d.le(random(), c.dataSize);
+            }
+        }
+        auto plain = open(h, d.b);
+        auto scaled = open(h, d.b);
+        ASSERT_TRUE(plain && scaled);
+        std::vector<std::uint8_t> plainValues(8 * 600), scaledValues(8 * 600);
+        std::vector<std::uint64_t> micros(600);
+        std::vector<std::int64_t> nanos(600);
+        std::size_t total = 0;
+        for (;;) {
+            const auto want = static_cast<std::uint32_t>(1 + random() % 600);
+            std::uint32_t n = 0;
+            switch (c.element) {
+            case 2:
+                n = plain->readSamples2(plainValues.data(), micros.data(), want);
+                break;
+            case 3:
+                n = plain->readSamples3(plainValues.data(), micros.data(), want);
+                break;
+            case 4:
+                n = plain->readSamples4(plainValues.data(), micros.data(), want);
+                break;
+            default:
+                n = plain->readSamples8(plainValues.data(), micros.data(), want);
+                break;
+            }
+            ASSERT_EQ(
+                scaled->readSamplesScaled(c.element, scaledValues.data(), nanos.data(), want, 1000),
+                n);
+            if (n == 0)
+                break;
+            ASSERT_TRUE(std::equal(plainValues.begin(), plainValues.begin() + n * c.element,
+                                   scaledValues.begin()));
+            for (std::uint32_t k = 0; k < n; ++k)
+                ASSERT_EQ(nanos[k], lumo::scaleTimePlain(micros[k], 1000)) << total + k;
+            total += n;
+        }
+        EXPECT_EQ(total, 4500u);
+    }
 }
 
 TEST_F(QloStream, TicksFromTheFileSaturate)

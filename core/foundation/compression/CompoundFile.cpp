@@ -312,7 +312,7 @@ bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
         window_.reset(new std::uint8_t[capacity]);
         windowCapacity_ = capacity;
     }
-    const long n = file_->readAt(offset, window_.get(), want);
+    const long n = file_->readForReader(offset, window_.get(), want);
     if (n < 0)
         return false;
     windowLength_ = static_cast<std::size_t>(n);
@@ -591,7 +591,7 @@ bool CompoundFileReader::read(void* data, std::size_t size)
             std::memcpy(p, window_.get() + (at - windowOffset_), n);
         } else if (large) {
             // Straight into the caller's buffer.
-            if (file_->readAt(at, p, n) != static_cast<long>(n))
+            if (file_->readForReader(at, p, n) != static_cast<long>(n))
                 return false; // the file ends inside the stream
         } else {
             if (!load(at, kReadWindow) || windowLength_ == 0)
@@ -699,6 +699,31 @@ long CompoundFile::readAt(std::uint64_t offset, void* data, std::size_t size)
         return -1;
     }
     return n;
+}
+
+long CompoundFile::readForReader(std::uint64_t offset, void* data, std::size_t size)
+{
+    const std::uint8_t* view = linkView();
+    if (view && offset <= linkViewLength_ && size <= linkViewLength_ - offset &&
+        size <= static_cast<std::size_t>(std::numeric_limits<long>::max())) {
+        struct Copy
+        {
+            void* to;
+            const std::uint8_t* from;
+            std::size_t size;
+        } copy{data, view + offset, size};
+        if (platform::guardMappedAccess(
+                view, static_cast<std::size_t>(linkViewLength_),
+                [](void* context) {
+                    const Copy& c = *static_cast<const Copy*>(context);
+                    std::memcpy(c.to, c.from, c.size);
+                },
+                &copy))
+            return static_cast<long>(size);
+        // The file lost bytes under the view: reads tell how many are left.
+        dropLinkView();
+    }
+    return readAt(offset, data, size);
 }
 
 bool CompoundFile::writeAt(std::uint64_t offset, const void* data, std::size_t size)

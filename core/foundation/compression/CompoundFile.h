@@ -216,9 +216,12 @@ public:
     // either way.
     void setReaderBlockIndex(bool on) { readerBlockIndex_ = on; }
     // Whether readers follow the links of the blocks they pass on the way to
-    // a far block through one read-only view of the file (on by default)
-    // instead of one read each. Results are the same either way; a file
-    // that loses bytes under the view is read by reads from then on.
+    // a far block, and take the bytes they read ahead, through one
+    // read-only view of the file (on by default) instead of one read each.
+    // Results are the same either way, but for a file cut short while it is
+    // open: through the view a read finds zeros in the rest of the page the
+    // cut falls in (reads fail there), and past that page the file is read
+    // by reads from then on.
     void setReaderLinkView(bool on) { readerLinkView_ = on; }
     // A reader and the byte position it is about to read.
     struct ReaderTarget
@@ -259,6 +262,10 @@ private:
     bool seekTo(std::uint64_t offset);
     // The bytes read (fewer at the end of the file), or -1 after fail().
     long readAt(std::uint64_t offset, void* data, std::size_t size);
+    // readAt for the readers: copied from the view of the file where it
+    // holds the bytes (no call into the system for each block), else read.
+    // A view that loses pages under the copy is dropped and the bytes read.
+    long readForReader(std::uint64_t offset, void* data, std::size_t size);
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
     std::uint64_t allocateBlock(std::uint32_t blockSize);
     bool readDirectory();

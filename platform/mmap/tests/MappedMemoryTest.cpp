@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace korr::platform;
 
@@ -49,4 +54,45 @@ TEST(MappedMemory, ScatteredReadAdviceLeavesTheBytesAndNeedsAnAlignedRange)
         ASSERT_EQ(block[i], static_cast<unsigned char>(i * 3)) << i;
     EXPECT_FALSE(adviseRandomAccess(block.get() + 1, kPage));
     EXPECT_EQ(lastError(), ERROR_INVALID_PARAMETER);
+}
+
+// Faults of a guarded view of a file cut short are caught one after the
+// other on the same thread, and leave the thread's signal mask as it was:
+// a bus error left blocked would end the program at the next fault.
+TEST(MappedMemory, GuardedFaultsLeaveTheSignalMaskAsItWas)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    char path[] = "/tmp/mapped_memory_test_XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::unlink(path);
+    ASSERT_EQ(::ftruncate(fd, 4 * page), 0);
+    void* view = ::mmap(nullptr, 4 * page, PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(view, MAP_FAILED);
+    ASSERT_EQ(::ftruncate(fd, page), 0); // the last three pages are gone
+
+    struct Touch
+    {
+        const volatile char* at;
+        char seen;
+    };
+    const auto touch = [](void* context) {
+        Touch& t = *static_cast<Touch*>(context);
+        t.seen = *t.at;
+    };
+    sigset_t before;
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &before), 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Touch gone{static_cast<const char*>(view) + (1 + round) * page, 1};
+        EXPECT_FALSE(guardMappedAccess(view, 4 * page, touch, &gone));
+        Touch there{static_cast<const char*>(view), 1};
+        EXPECT_TRUE(guardMappedAccess(view, 4 * page, touch, &there));
+        EXPECT_EQ(there.seen, 0);
+        sigset_t after;
+        ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
+        EXPECT_EQ(sigismember(&after, SIGBUS), sigismember(&before, SIGBUS));
+    }
+    ::munmap(view, 4 * page);
+    ::close(fd);
 }

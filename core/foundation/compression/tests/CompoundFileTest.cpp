@@ -297,6 +297,56 @@ TEST_F(CompoundFileTest, LinksThroughTheViewReadAsLinksReadOneByOne)
     }
 }
 
+// A file cut short at a page while it is open reads through the view as
+// through reads: the bytes still there, and a failed read where a stream's
+// blocks are gone, never a fault. Each stream is read a little before the
+// cut, so the view is made over the whole file, then read on in pieces.
+TEST_F(CompoundFileTest, AFileCutShortUnderTheViewReadsAsByReads)
+{
+    std::mt19937_64 random(178);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<std::string> data = writeInterleaved(random, {4, 900, 90000, 5000});
+        ASSERT_FALSE(HasFailure());
+        const std::string whole = readFile(path());
+        const std::uint64_t cut = 4096 * (1 + random() % (whole.size() / 4096));
+        auto readAll = [&](bool view) {
+            writeFile(path(), whole);
+            CompoundFile file;
+            file.setThrowOnError(false);
+            if (!file.open(pathText(path())))
+                return std::string("<no open>");
+            file.setReaderLinkView(view);
+            std::vector<CompoundFileReader*> readers;
+            std::string out;
+            char buffer[20000];
+            for (std::size_t k = 0; k < data.size(); ++k) {
+                readers.push_back(file.openStream(("s" + std::to_string(k)).c_str()));
+                if (readers.back() && readers.back()->length() > 0 &&
+                    readers.back()->read(buffer, 1))
+                    out.append(buffer, 1);
+            }
+            std::filesystem::resize_file(path(), cut);
+            std::mt19937_64 pieces(cut);
+            for (CompoundFileReader* reader : readers) {
+                while (reader && !reader->atEnd()) {
+                    const std::size_t n = std::min<std::uint64_t>(
+                        1 + pieces() % sizeof buffer, reader->length() - reader->position());
+                    if (!reader->read(buffer, n)) {
+                        out += "<no read>";
+                        break;
+                    }
+                    out.append(buffer, n);
+                }
+                out += "|";
+            }
+            return out;
+        };
+        const std::string expected = readAll(false);
+        EXPECT_TRUE(same(readAll(true), expected));
+    }
+}
+
 // Readers walked all together towards their next positions read what
 // readers that walk alone read: random interleaved streams, some with
 // damaged links, each reader walked towards a random position (in its

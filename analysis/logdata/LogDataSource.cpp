@@ -249,6 +249,10 @@ void LogDataSource::readChannels(ChannelRead* reads, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         ChannelRead& read = reads[i];
+        if (!read.block) {
+            read.read = 0;
+            continue;
+        }
         read.nextIndex = read.block->firstIndex;
         read.read = readSamples(read.channel, *read.block, read.nextIndex);
     }

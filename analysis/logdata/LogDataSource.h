@@ -261,7 +261,8 @@ public:
     // Each request read as readSamples(channel, *block, nextIndex) reads
     // it, the same samples and times; a source whose channels share their
     // records reads the requests of one first index in one pass over them.
-    // The default reads the requests one after another.
+    // A request without a block reads nothing. The default reads the
+    // requests one after another.
     virtual void readChannels(ChannelRead* reads, std::size_t count);
     // False when the source is not open.
     virtual bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) = 0;

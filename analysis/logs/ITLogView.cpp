@@ -461,6 +461,8 @@ void ITLogView::readColumns(ColumnRead* columns, std::size_t count)
     if (referenceReads_) {
         std::uint64_t end = start;
         for (std::size_t i = 0; i < count; ++i) {
+            if (!columns[i].block)
+                continue;
             seek(start);
             columns[i].read = readSamples(columns[i].channel, *columns[i].block);
             end = std::max(end, currentIndex_);

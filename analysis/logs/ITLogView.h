@@ -69,7 +69,7 @@ public:
     // records: pieces of the window small enough to stay in the processor's
     // cache are read for every column in turn, under one guard, and the
     // record times are taken once a piece and copied to every other column
-    // that asks for them. A column of a channel out of range reads nothing.
+    // that asks for them. A column of a channel out of range, or without a block, reads nothing.
     // The view then stands after the last record any column read. Throws
     // as readSamples.
     void readColumns(ColumnRead* columns, std::size_t count);

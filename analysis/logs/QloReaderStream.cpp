@@ -534,27 +534,12 @@ protected:
     }
 
     // The times of `n` records of the current block, the first of them
-    // sample `index` of the block.
+    // sample `index` of the block, each converted on its own: the way of the
+    // runs plainTimes refuses (a fractional rate, or ticks whose scaled
+    // times could overflow and are clamped).
     void sampleTimes(std::uint64_t* times, const std::uint8_t* records, std::uint64_t index,
                      std::uint32_t n) const
     {
-        // Whole microseconds per tick, and no tick of the block can overflow
-        // (the largest offset, or fixed rate the last index of the run): a
-        // multiplication each.
-        const std::uint64_t base = current_->tick;
-        const std::uint64_t top = N == 0 ? index + n : qloLargestOffset(N);
-        std::uint64_t product;
-        if (rateDenominator_ == 1 && base <= kMax - top &&
-            !__builtin_mul_overflow(base + top, rateNumerator_, &product)) {
-            const std::uint64_t rate = rateNumerator_;
-            for (std::uint32_t k = 0; k < n; ++k, records += kRecord) {
-                if constexpr (N == 0)
-                    times[k] = (base + index + k) * rate;
-                else
-                    times[k] = (base + loadOffset(records)) * rate;
-            }
-            return;
-        }
         for (std::uint32_t k = 0; k < n; ++k, records += kRecord) {
             if constexpr (N == 0)
                 times[k] = ticksToMicroseconds(tickAt(index + k));

@@ -278,6 +278,13 @@ TEST(ITLogSource, ReadsOfSeveralChannelsAnswerAsReadsOfEach)
     EXPECT_EQ(reads[0].read, 4096);
     EXPECT_EQ(reads[3].read, 100);
 
+    // A request without a block reads nothing, beside one that reads.
+    std::vector<lumo::LogDataSource::ChannelRead> unplaced = {{0, nullptr, -5, -1},
+                                                              {0, &blocks[0], -5, -1}};
+    g.source->readChannels(unplaced.data(), unplaced.size());
+    EXPECT_EQ(unplaced[0].read, 0);
+    EXPECT_EQ(unplaced[1].read, 4096);
+
     // A closed source reads nothing.
     g.source->closeFile();
     g.source->readChannels(reads.data(), reads.size());

@@ -15,6 +15,10 @@
 // change of its picture before it stays the same for half a second (the
 // layout painted). The resident memory of both at idle (three seconds after
 // that) is printed as a ratio too.
+//
+// The floor: an empty program that needs the same libraries as txv4, run the
+// same way, is what the dynamic loader alone costs; txv4's start less that
+// floor is printed against the minimal program.
 #include "RatioReporter.h"
 #include "app/settings/UserSettings.h"
 
@@ -345,6 +349,15 @@ void BM_MinimalWxProgram(benchmark::State& state)
 }
 BENCHMARK(BM_MinimalWxProgram)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The floor: an empty program that needs exactly txv4's libraries, started
+// and waited for the same way. What loading and relocating them costs before
+// any of txv4's own code runs, which no change to the program shortens.
+void BM_LibrariesFloor(benchmark::State& state)
+{
+    runOnce(state, korr::testing::inBuildTree(KORR_FLOOR_PATH), {}, false);
+}
+BENCHMARK(BM_LibrariesFloor)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // From exec to the first paint of the main frame (then until its picture
 // settles, three seconds of idle, the resident memory read, and the close);
 // the settled time is a counter.
@@ -471,6 +484,12 @@ int main(int argc, char** argv)
         std::printf("demo: txv4 to its main frame %.0f ms / minimal wx program: %.2f (aim at "
                     "most 3)\n",
                     demo * 1000.0, demo / minimal);
+    const double floor = reporter.seconds["BM_LibrariesFloor/iterations:1/real_time"];
+    if (demo > 0 && floor > 0 && minimal > 0)
+        std::printf("floor: an empty program with txv4's libraries %.0f ms; txv4's own part of "
+                    "the demo's start (to its main frame and exit, less the floor) %.0f ms / "
+                    "minimal wx program: %.2f\n",
+                    floor * 1000.0, (demo - floor) * 1000.0, (demo - floor) / minimal);
     const double minimalPaint =
         reporter.seconds["BM_MinimalToFirstPaint/iterations:1/manual_time"];
     struct Start

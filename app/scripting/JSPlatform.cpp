@@ -37,6 +37,18 @@ std::unique_ptr<v8::Platform>& platformSlot()
 JSIsolate* g_mainIsolate = nullptr;
 // The engine cannot be initialised again once it was disposed.
 bool g_platformWasInitialized = false;
+// Start-up asked for the engine to start at its first use; cleared when it
+// starts or is shut down.
+bool g_startOnFirstUse = false;
+
+// Starts the engine asked for on first use, on the main thread only.
+void startIfAskedFor()
+{
+    if (g_startOnFirstUse && korr::isMainThread()) {
+        g_startOnFirstUse = false;
+        initJavaScriptPlatform();
+    }
+}
 
 std::unique_ptr<JSIsolate>& mainThreadIsolateSlot()
 {
@@ -65,6 +77,7 @@ void initJavaScriptPlatform()
     if (slot || g_platformWasInitialized)
         throw korr::InternalException(L"V8 Platform already initialized");
     g_platformWasInitialized = true;
+    g_startOnFirstUse = false;
 #ifdef KORR_ENGINE_WITHOUT_WORKERS
     v8::V8::SetFlagsFromString("--single-threaded");
     constexpr int workerThreads = 1; // the platform's pool, never given a task
@@ -79,8 +92,16 @@ void initJavaScriptPlatform()
     g_mainIsolate = JSMainThreadIsolate();
 }
 
+void startJavaScriptPlatformOnFirstUse()
+{
+    if (!g_platformWasInitialized)
+        g_startOnFirstUse = true;
+}
+
 void shutdownJavaScriptPlatform()
 {
+    // An engine never used is not started any more.
+    g_startOnFirstUse = false;
     if (!platformSlot())
         return; // never started, or shut down already
     // Disposing the isolate under a live context would leave that context
@@ -122,6 +143,7 @@ JSIsolate* JSMainThreadIsolate()
 {
     if (!korr::isMainThread())
         throw std::runtime_error("Can only get JSMainThreadIsolate from the main thread");
+    startIfAskedFor();
     std::unique_ptr<JSIsolate>& slot = mainThreadIsolateSlot();
     if (!slot)
         slot.reset(new JSIsolate);
@@ -130,6 +152,7 @@ JSIsolate* JSMainThreadIsolate()
 
 JSIsolate* mainJavaScriptIsolate()
 {
+    startIfAskedFor();
     return g_mainIsolate;
 }
 

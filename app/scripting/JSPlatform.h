@@ -3,9 +3,10 @@
 // main thread in which every script runs, and the pumping of the platform's
 // pending tasks from the application's idle processing.
 //
-// Start-up calls initJavaScriptPlatform once; the application's end calls
-// shutdownJavaScriptPlatform after every script context is gone. Main thread
-// only (JSMainThreadIsolate refuses other threads).
+// Start-up calls initJavaScriptPlatform once, or startJavaScriptPlatformOnFirstUse
+// to have the engine start when a script first needs it; the application's
+// end calls shutdownJavaScriptPlatform after every script context is gone.
+// Main thread only (JSMainThreadIsolate refuses other threads).
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,11 @@ private:
 // initialized" and leaves the running platform alone; so does a call after
 // shutdown (the engine cannot start twice in one process).
 void initJavaScriptPlatform();
+// Has the engine start (as initJavaScriptPlatform does) at the first call of
+// JSMainThreadIsolate or mainJavaScriptIsolate on the main thread, not now:
+// a process that runs no script never starts it. Does nothing once the
+// engine was started.
+void startJavaScriptPlatformOnFirstUse();
 // Disposes the main isolate, the engine and the platform. Every script
 // context must be destroyed first: while one lives, nothing is torn down
 // (an error is logged) and a later call can finish. Does nothing when the
@@ -56,5 +62,7 @@ bool processIdleWithJavaScript(const std::function<bool()>& guiIdle);
 // main thread: std::runtime_error "Can only get JSMainThreadIsolate from the
 // main thread", and nothing is created.
 JSIsolate* JSMainThreadIsolate();
-// The isolate that initJavaScriptPlatform set up; null before and after.
+// The isolate that initJavaScriptPlatform set up; null before and after. A
+// start asked for on first use happens here (on the main thread; another
+// thread gets null until then).
 JSIsolate* mainJavaScriptIsolate();

@@ -528,8 +528,10 @@ bool App::runGuardedStartup()
             *dockHooks_,
             [this] {
                 korr::logging::logInfo("JSInitialize");
+                // The engine starts when a script first needs it: a start
+                // that runs none (the demo's) does without it.
                 if (!mainJavaScriptIsolate()) {
-                    initJavaScriptPlatform();
+                    startJavaScriptPlatformOnFirstUse();
                     javaScriptStarted_ = true;
                 }
             },

@@ -280,9 +280,12 @@ MenuItem* Action::appendTo(MenuPopup& menu)
 
 MenuItem* Action::appendTo(MenuPopup& menu, std::function<void()> handler)
 {
-    MenuItem* item = menu.appendActionItem(id_, label_, tipText(), std::move(handler));
+    // The item gets its kind and image before it joins the menu, where GTK
+    // builds them once (a change after that takes it out and puts it back).
+    MenuItem* item = menu.appendActionItem(id_, label_, tipText(), std::move(handler),
+                                           [this](MenuItem& made) { updateMenuItem(made); });
     item->helpKey = helpKey();
-    updateMenuItem(*item);
+    settleInMenu(*item);
     return item;
 }
 
@@ -317,15 +320,18 @@ void Action::removeFromAuiToolBar(wxAuiToolBar& toolBar)
 
 void Action::updateMenuItem(MenuItem& item)
 {
+    wxMenu* menu = item.GetMenu();
+    const int pos = menu ? itemPosition(*menu, &item) : -1;
     item.SetItemLabel(label_);
     item.SetAccel(shortcut_.GetKeyCode() != 0 ? &shortcut_ : nullptr);
-    item.Enable(isEnabled());
+    // An item that has not joined its menu yet has no GTK item to enable:
+    // it is enabled once it joins (settleInMenu).
+    if (pos >= 0)
+        item.Enable(isEnabled());
     item.SetHelp(statusText());
 
     // GTK builds a menu item's kind and image when the item goes into its
     // menu: take it out, change it and put it back.
-    wxMenu* menu = item.GetMenu();
-    const int pos = menu ? itemPosition(*menu, &item) : -1;
     if (pos >= 0)
         menu->Remove(&item);
     else
@@ -350,15 +356,20 @@ void Action::updateMenuItem(MenuItem& item)
 
     if (menu) {
         menu->Insert(std::size_t(pos), &item);
-        item.Enable(true);
-        item.Enable(isEnabled());
-        // The new GTK item starts unticked while the item still holds its
-        // old check, which a plain Check of the same state leaves alone:
-        // through the other state, the tick reaches the new one.
-        if (item.IsCheckable()) {
-            item.Check(!isChecked());
-            item.Check(isChecked());
-        }
+        settleInMenu(item);
+    }
+}
+
+void Action::settleInMenu(MenuItem& item)
+{
+    item.Enable(true);
+    item.Enable(isEnabled());
+    // The new GTK item starts unticked while the item still holds its old
+    // check, which a plain Check of the same state leaves alone: through the
+    // other state, the tick reaches the new one.
+    if (item.IsCheckable()) {
+        item.Check(!isChecked());
+        item.Check(isChecked());
     }
 }
 

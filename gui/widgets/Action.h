@@ -180,6 +180,10 @@ protected:
 private:
     friend class ActionHandler;
 
+    // The enabled and checked states into an item that has just joined its
+    // menu (GTK made its item anew).
+    void settleInMenu(MenuItem& item);
+
     wxWeakRef<wxWindow> owner_;
     int id_;
     // The order the actions were made in: of two actions of one window with

@@ -102,9 +102,13 @@ MenuPopup* MenuPopup::appendSubMenu(const String& label, const Icon& icon, MenuI
 }
 
 MenuItem* MenuPopup::appendActionItem(int id, const String& label, const String& help,
-                                      std::function<void()> handler)
+                                      std::function<void()> handler,
+                                      const std::function<void(MenuItem&)>& prepare)
 {
-    return appendMade(new MenuItem(this, id, label, help), {}, std::move(handler));
+    auto* item = new MenuItem(this, id, label, help);
+    if (prepare)
+        prepare(*item);
+    return appendMade(item, {}, std::move(handler));
 }
 
 void MenuPopup::setTitle(const String& text)

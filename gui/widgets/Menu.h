@@ -94,9 +94,11 @@ public:
     // A new empty MenuPopup as submenu, returned; `item` (when given) gets
     // the item that holds it.
     MenuPopup* appendSubMenu(const String& label, const Icon& icon, MenuItem** item = nullptr);
-    // With the given id (actions use their own).
+    // With the given id (actions use their own); `prepare` (when given) sets
+    // the item up before it joins the menu.
     MenuItem* appendActionItem(int id, const String& label, const String& help,
-                               std::function<void()> handler);
+                               std::function<void()> handler,
+                               const std::function<void(MenuItem&)>& prepare = {});
 
     // With a title item: a non-empty text relabels it, an empty text removes
     // it and the separator below it. Without one, a non-empty text puts a

@@ -7,6 +7,7 @@
 #include "platform/dynlib/DynamicLibrary.h"
 
 #include <cstdint>
+#include <cstring>
 #include <wx/gdicmn.h>
 #include <wx/renderer.h>
 #include <wx/window.h>
@@ -83,6 +84,78 @@ struct ToolkitSettings
 
 const char* const kPreferDark = "gtk-application-prefer-dark-theme";
 
+// GLib's specification of a boolean property (GParamSpecBoolean): the part
+// every property specification has, then the default value.
+struct BooleanPropertySpec
+{
+    void* typeInstance;
+    const char* name;
+    int flags;
+    unsigned long valueType;
+    unsigned long ownerType;
+    char* nick;
+    char* blurb;
+    void* qdata;
+    unsigned refCount;
+    unsigned paramId;
+    int defaultValue; // a gboolean
+};
+
+// While it lives, GTK's settings start with the dark preference's default
+// set to `dark`. GTK loads its theme as it makes its settings, from their
+// first values: made under this, they load the wanted variant at once
+// instead of the light one first and the dark one again at the change of the
+// preference (each load parses the whole theme). Settings made already are
+// left as they are. Does nothing when the property is not found as expected.
+class PreferenceDefault
+{
+public:
+    explicit PreferenceDefault(bool dark)
+    {
+        using GetType = unsigned long (*)();
+        using ClassRef = void* (*)(unsigned long);
+        using FindProperty = void* (*)(void*, const char*);
+        using TypeFromName = unsigned long (*)(const char*);
+        auto* settingsType =
+            reinterpret_cast<GetType>(platform::processSymbol("gtk_settings_get_type"));
+        auto* classRef = reinterpret_cast<ClassRef>(platform::processSymbol("g_type_class_ref"));
+        unref_ = reinterpret_cast<ClassUnref>(platform::processSymbol("g_type_class_unref"));
+        auto* findProperty =
+            reinterpret_cast<FindProperty>(platform::processSymbol("g_object_class_find_property"));
+        auto* typeFromName =
+            reinterpret_cast<TypeFromName>(platform::processSymbol("g_type_from_name"));
+        if (!settingsType || !classRef || !unref_ || !findProperty || !typeFromName)
+            return;
+        class_ = classRef(settingsType());
+        if (!class_)
+            return;
+        auto* spec = static_cast<BooleanPropertySpec*>(findProperty(class_, kPreferDark));
+        const unsigned long booleanType = typeFromName("gboolean");
+        if (!spec || booleanType == 0 || spec->valueType != booleanType || !spec->name ||
+            std::strcmp(spec->name, kPreferDark) != 0)
+            return;
+        spec_ = spec;
+        before_ = spec->defaultValue;
+        spec->defaultValue = dark ? 1 : 0;
+    }
+    ~PreferenceDefault()
+    {
+        if (spec_)
+            spec_->defaultValue = before_;
+        if (class_)
+            unref_(class_);
+    }
+    PreferenceDefault(const PreferenceDefault&) = delete;
+    PreferenceDefault& operator=(const PreferenceDefault&) = delete;
+
+private:
+    using ClassUnref = void (*)(void*);
+    ClassUnref unref_ = nullptr;
+    void* class_ = nullptr;
+    BooleanPropertySpec* spec_ = nullptr;
+    int before_ = 0;
+};
+
 struct DarkSystemColour
 {
     int entry;
@@ -115,7 +188,11 @@ bool toolkitDarkTheme()
 
 bool setToolkitDarkTheme(bool dark)
 {
-    const ToolkitSettings gtk = ToolkitSettings::find();
+    // The first use of the settings makes them: with the wanted preference.
+    const ToolkitSettings gtk = [dark] {
+        const PreferenceDefault preference(dark);
+        return ToolkitSettings::find();
+    }();
     if (!gtk.usable())
         return false;
     if (toolkitDarkTheme() == dark)

@@ -3,6 +3,7 @@
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/TestIcons.h"
+#include "platform/dynlib/DynamicLibrary.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,61 @@ TEST_F(ActionTest, TenChangesCostOneUpdatePass)
     // Nothing changed: nothing to do.
     korr::testing::runPendingCalls(1);
     EXPECT_EQ(handler().passCounts().full, before.full + 1);
+}
+
+// An action's item gets its kind and image before it joins the menu: the
+// toolkit's own item then shows the action's enabled and checked states
+// from the start, for each kind.
+TEST_F(ActionTest, NewMenuItemsShowTheStatesInTheToolkit)
+{
+    using Sensitive = int (*)(void*);
+    using Active = int (*)(void*);
+    using IsCheckItem = int (*)(void*, unsigned long);
+    using CheckItemType = unsigned long (*)();
+    auto* sensitive =
+        reinterpret_cast<Sensitive>(korr::platform::processSymbol("gtk_widget_get_sensitive"));
+    auto* active =
+        reinterpret_cast<Active>(korr::platform::processSymbol("gtk_check_menu_item_get_active"));
+    auto* isA =
+        reinterpret_cast<IsCheckItem>(korr::platform::processSymbol("g_type_check_instance_is_a"));
+    auto* checkType = reinterpret_cast<CheckItemType>(
+        korr::platform::processSymbol("gtk_check_menu_item_get_type"));
+    if (!sensitive || !active || !isA || !checkType)
+        GTEST_SKIP() << "the toolkit is not GTK";
+    auto* menu = new MenuPopup;
+    auto* bar = new MenuBar;
+    bar->Append(menu, "&Edit");
+    frame->SetMenuBar(bar);
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        bool checkable;
+        bool checked;
+        bool icon;
+    };
+    const Case cases[] = {
+        {"enabled", true, false, false, true},          {"disabled", false, false, false, true},
+        {"unticked", true, true, false, false},         {"ticked", true, true, true, true},
+        {"ticked, disabled", false, true, true, false},
+    };
+    std::vector<std::unique_ptr<Action>> actions;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& action = *actions.emplace_back(std::make_unique<Action>());
+        action.set(frame, c.name, {}, c.icon ? squareIcon(3) : Icon());
+        if (c.checkable)
+            action.setCheckable();
+        action.setChecked(c.checked);
+        action.setEnabled(c.enabled);
+        MenuItem* item = action.addToMenu(*menu);
+        void* widget = item->GetMenuItem();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(sensitive(widget) != 0, c.enabled);
+        EXPECT_EQ(isA(widget, checkType()) != 0, c.checkable);
+        if (c.checkable)
+            EXPECT_EQ(active(widget) != 0, c.checked);
+    }
 }
 
 TEST_F(ActionTest, MenuItemsMirrorTheAction)

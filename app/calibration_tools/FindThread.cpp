@@ -1,6 +1,7 @@
 #include "app/calibration_tools/FindThread.h"
 
 #include "app/calibration_tools/FindQuery.h"
+#include "app/scripting/JSPlatform.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
@@ -69,8 +70,11 @@ FindThread::FindThread(std::vector<korr::String> folders, std::unique_ptr<FindQu
       rendezvous_(std::make_shared<Rendezvous>())
 {
     // The definitions searched are not the program's: their scripts stay
-    // off its isolate.
+    // off its isolate, on one the search thread makes, which needs the
+    // engine started.
     query_->setOwnIsolate(true);
+    if (query_->hasScripts())
+        startJavaScriptPlatformIfLeft();
 }
 
 FindThread::~FindThread()

@@ -98,6 +98,11 @@ void startJavaScriptPlatformOnFirstUse()
         g_startOnFirstUse = true;
 }
 
+void startJavaScriptPlatformIfLeft()
+{
+    startIfAskedFor();
+}
+
 void shutdownJavaScriptPlatform()
 {
     // An engine never used is not started any more.

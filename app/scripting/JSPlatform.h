@@ -45,6 +45,11 @@ void initJavaScriptPlatform();
 // a process that runs no script never starts it. Does nothing once the
 // engine was started.
 void startJavaScriptPlatformOnFirstUse();
+// Starts the engine left for its first use now, on the main thread, for
+// work that makes isolates of its own on other threads (which cannot start
+// it). Does nothing elsewhere, when it was not left for later, or once
+// started.
+void startJavaScriptPlatformIfLeft();
 // Disposes the main isolate, the engine and the platform. Every script
 // context must be destroyed first: while one lives, nothing is torn down
 // (an error is logged) and a later call can finish. Does nothing when the

@@ -41,11 +41,9 @@ using txcore::FindThread;
 class FindScriptEngine : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        if (!mainJavaScriptIsolate())
-            initJavaScriptPlatform();
-    }
+    // As the program starts it: at its first use, which may be a search
+    // thread's isolate of its own.
+    void SetUp() override { startJavaScriptPlatformOnFirstUse(); }
     void TearDown() override { shutdownJavaScriptPlatform(); }
 };
 

@@ -29,7 +29,8 @@ SplashFrame::SplashFrame(const wxBitmap& picture, const wxRect& area, const Stri
               wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR, "frame"),
       picture_(picture), fadeTimer_(this)
 {
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { fadeStep(); }, fadeTimer_.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { fadeStep(); }, fadeTimer_.GetId());
     pictureDc_.SelectObject(picture_);
     // The picture is painted on a child the picture's size: GTK shrinks a
     // top-level window without content to nothing when it is shown.
@@ -72,6 +73,14 @@ void SplashFrame::setOpacity(double a)
 
 void SplashFrame::fade(bool in)
 {
+    // Without an event loop no step would come, and the splash would stay
+    // unseen while start-up builds the main frame: it shows at once.
+    if (in && !eventLoopRuns()) {
+        fadeTimer_.Stop();
+        fading_ = false;
+        setOpacity(1.0);
+        return;
+    }
     fadingIn_ = in;
     fading_ = true;
     fadeWatch_.restart();

@@ -14,11 +14,12 @@
 // Opacity goes through the GUI library's window transparency. A display
 // without a compositor cannot show it: the window then stays opaque and the
 // opacity value is still kept. A fade takes 0.2 s and never blocks: a timer
-// steps it every 10 ms on the main thread while the program goes on (start-up
-// builds the main frame meanwhile), each step setting the opacity from the
-// time since the fade began (platform::timeGetTime, which tests pin). While
+// steps it every 10 ms on the main thread while the program goes on, each
+// step setting the opacity from the time since the fade began
+// (platform::timeGetTime, which tests pin). While
 // no event loop runs (before the main loop, after it) no step can come: a
-// fade-out then ends at once. Main thread only.
+// fade-in then shows the splash at once, a fade-out ends at once. Main
+// thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"

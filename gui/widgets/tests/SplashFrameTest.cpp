@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <wx/app.h>
@@ -123,7 +124,9 @@ TEST_F(SplashFixture, ShowsCentredBorderlessAndInvisibleThenFadesIn)
     EXPECT_EQ(frame->alpha(), 0);
     EXPECT_TRUE(frame->ticking());
 
-    // The fade-in returns at once; its steps follow the clock.
+    // In the main loop the fade-in returns at once; its steps follow the
+    // clock.
+    const auto loop = std::make_unique<RunningLoop>();
     frame->fadeIn();
     EXPECT_TRUE(frame->fading());
     EXPECT_EQ(frame->alpha(), 0);
@@ -139,6 +142,17 @@ TEST_F(SplashFixture, ShowsCentredBorderlessAndInvisibleThenFadesIn)
     EXPECT_EQ(stepAlphas.back(), 255);
     EXPECT_FALSE(frame->fading());
     EXPECT_DOUBLE_EQ(frame->opacity(), 1.0);
+    EXPECT_FALSE(destroyed());
+}
+
+// Start-up shows the splash before the main loop runs, and builds the main
+// frame while it shows: no step could come, so it shows at once.
+TEST_F(SplashFixture, AFadeInWithoutAnEventLoopShowsTheSplashAtOnce)
+{
+    show();
+    frame->fadeIn();
+    EXPECT_FALSE(frame->fading());
+    EXPECT_EQ(frame->alpha(), 255);
     EXPECT_FALSE(destroyed());
 }
 
@@ -216,7 +230,12 @@ TEST_F(SplashFixture, FadeOutAndCloseEndsTheSplashAtOnce)
 // so it does when the main frame goes (closeAtOnce).
 TEST_F(SplashFixture, FadeOutAndCloseInTheMainLoopFadesOutByTimer)
 {
-    enum class Then { loopRunsOn, loopEnds, closeAtOnce };
+    enum class Then
+    {
+        loopRunsOn,
+        loopEnds,
+        closeAtOnce
+    };
     for (const Then then : {Then::loopRunsOn, Then::loopEnds, Then::closeAtOnce}) {
         SCOPED_TRACE(int(then));
         closedAlphas.clear();

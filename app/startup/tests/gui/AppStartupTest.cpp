@@ -183,9 +183,10 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     EXPECT_EQ(app->themeMode(), 1);
     ASSERT_NE(app->splashFrame(), nullptr);
     const korr::GuardedPtr<gw::SplashFrame> splash(app->splashFrame());
-    // The main frame's step ran while the splash still fades in: the start
-    // did not wait for the fade.
-    EXPECT_TRUE(splash->fading());
+    // Shown before the main loop, the splash showed at once, without a fade
+    // the start would wait for or that no step could carry on.
+    EXPECT_FALSE(splash->fading());
+    EXPECT_EQ(splash->alpha(), 255);
     // The picture shows: the dark background in a corner. The splash may
     // not go before the exit removes it.
     wxImage shot;

@@ -23,6 +23,7 @@
 #include "analysis/logs/QloFileReader.h"
 #include "analysis/logs/QloFormat.h"
 #include "analysis/logs/QloReaderStream.h"
+#include "analysis/logs/RecordSpreading.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
 #include "bench/RatioReporter.h"
 #include "core/foundation/compression/CompoundFile.h"
@@ -42,13 +43,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 using korr::testing::pathText;
 
@@ -355,37 +349,17 @@ void BM_ReadSamples(benchmark::State& state)
 
 // The records of a 2-byte offset and a 2-byte value of a floor's piece
 // spread into values and, when `times` is given, times base + offset x
-// rate: eight records a step in 128-bit registers, or sixteen in 256-bit
-// ones where the processor has them; the records done.
-std::size_t spreadSse2(const std::uint8_t* p, std::size_t n, std::uint16_t* values,
-                       std::uint64_t* times, std::uint64_t baseTime, std::uint64_t rate)
+// rate: the reader's own vector step (what any read of these records must
+// do), then the rest one at a time.
+void spreadRecords(const std::uint8_t* p, std::size_t n, std::uint16_t* values,
+                   std::uint64_t* times, std::uint64_t baseTime, std::uint64_t rate)
 {
     std::size_t k = 0;
 #if defined(__SSE2__)
-    const __m128i mask = _mm_set1_epi32(0xffff);
-    const __m128i factor = _mm_set1_epi64x(static_cast<long long>(rate));
-    const __m128i base = _mm_set1_epi64x(static_cast<long long>(baseTime));
-    for (; k + 8 <= n; k += 8, p += 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + k),
-                         _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16)));
-        if (!times)
-            continue;
-        std::uint64_t* out = times + k;
-        for (const __m128i four : {a, b}) {
-            const __m128i offsets = _mm_and_si128(four, mask);
-            const __m128i even = _mm_mul_epu32(offsets, factor);
-            const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(offsets, 32), factor);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                             _mm_add_epi64(_mm_unpacklo_epi64(even, odd), base));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2),
-                             _mm_add_epi64(_mm_unpackhi_epi64(even, odd), base));
-            out += 4;
-        }
-    }
+    k = lumo::spreadOffsetAndValue2(p, static_cast<std::uint32_t>(n),
+                                    reinterpret_cast<std::uint8_t*>(values), times, baseTime, rate);
 #endif
-    for (; k < n; ++k, p += 4) {
+    for (p += k * 4; k < n; ++k, p += 4) {
         std::uint16_t offset, value;
         std::memcpy(&offset, p, 2);
         std::memcpy(&value, p + 2, 2);
@@ -393,44 +367,7 @@ std::size_t spreadSse2(const std::uint8_t* p, std::size_t n, std::uint16_t* valu
         if (times)
             times[k] = baseTime + offset * rate;
     }
-    return k;
 }
-
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] std::size_t spreadAvx2(const std::uint8_t* p, std::size_t n,
-                                               std::uint16_t* values, std::uint64_t* times,
-                                               std::uint64_t baseTime, std::uint64_t rate)
-{
-    std::size_t k = 0;
-    const __m256i mask = _mm256_set1_epi32(0xffff);
-    const __m256i factor = _mm256_set1_epi64x(static_cast<long long>(rate));
-    const __m256i base = _mm256_set1_epi64x(static_cast<long long>(baseTime));
-    for (; k + 16 <= n; k += 16, p += 64) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(values + k),
-            _mm256_permute4x64_epi64(
-                _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_srai_epi32(b, 16)), 0xD8));
-        if (!times)
-            continue;
-        std::uint64_t* out = times + k;
-        for (const __m256i eight : {a, b}) {
-            const __m256i offsets = _mm256_and_si256(eight, mask);
-            const __m256i even = _mm256_mul_epu32(offsets, factor);
-            const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(offsets, 32), factor);
-            const __m256i low = _mm256_unpacklo_epi64(even, odd);
-            const __m256i high = _mm256_unpackhi_epi64(even, odd);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                                _mm256_add_epi64(_mm256_permute2x128_si256(low, high, 0x20), base));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4),
-                                _mm256_add_epi64(_mm256_permute2x128_si256(low, high, 0x31), base));
-            out += 8;
-        }
-    }
-    return k;
-}
-#endif
 
 // A floor of readSamples2 over the 10 M sample log, a plain loop doing less
 // than any read can: the file's bytes read in order by read() in pieces of
@@ -446,9 +383,6 @@ void BM_ReadSamplesFloor(benchmark::State& state)
         state.SkipWithError("the file does not open");
         return;
     }
-#if defined(__x86_64__)
-    const bool wide = __builtin_cpu_supports("avx2");
-#endif
     constexpr std::size_t kPiece = 256 * 1024; // 16 requests of 4096 records
     std::vector<std::uint8_t> piece(kPiece);
     std::vector<std::uint16_t> values(4096);
@@ -468,12 +402,7 @@ void BM_ReadSamplesFloor(benchmark::State& state)
                 const std::uint8_t* p = piece.data() + from * 4;
                 std::uint64_t* t = withTimes ? times.data() : nullptr;
                 const std::uint64_t base = records * 1000;
-                std::size_t k = 0;
-#if defined(__x86_64__)
-                if (wide)
-                    k = spreadAvx2(p, n, values.data(), t, base, 1000);
-#endif
-                spreadSse2(p + k * 4, n - k, values.data() + k, t ? t + k : nullptr, base, 1000);
+                spreadRecords(p, n, values.data(), t, base, 1000);
                 records += n;
                 benchmark::DoNotOptimize(values.data());
                 benchmark::DoNotOptimize(times.data());

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace korr::platform {
@@ -19,6 +21,9 @@ struct AccessGuard
     const char* base;
     std::size_t length;
     sigjmp_buf jump;
+    // The thread's signal mask at the fault, as the handler was given it.
+    sigset_t faultMask;
+    bool faultMaskKnown;
 };
 
 thread_local AccessGuard* activeGuard = nullptr;
@@ -30,8 +35,12 @@ void onBusError(int signal, siginfo_t* info, void* context)
     AccessGuard* guard = activeGuard;
     if (guard) {
         const char* address = static_cast<const char*>(info->si_addr);
-        if (address >= guard->base && address < guard->base + guard->length)
+        if (address >= guard->base && address < guard->base + guard->length) {
+            guard->faultMaskKnown = context != nullptr;
+            if (context)
+                guard->faultMask = static_cast<const ucontext_t*>(context)->uc_sigmask;
             siglongjmp(guard->jump, 1);
+        }
     }
     // Not a fault of a guarded view: whoever handled the signal before decides.
     if (previousBusAction.sa_flags & SA_SIGINFO) {
@@ -54,7 +63,9 @@ void installBusHandler()
     // No signal is blocked while the handler runs (SA_NODEFER, an empty
     // mask): the long jump out of it then leaves the thread's mask as it was
     // at the fault, so the guard needs no saving of the mask, which would
-    // cost a call into the system on every guarded access.
+    // cost a call into the system on every guarded access. A layer that
+    // runs the handler itself (a sanitizer's) may block signals all the
+    // same: after a fault the guard sets the mask the fault came with.
     struct sigaction action = {};
     action.sa_sigaction = onBusError;
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
@@ -159,10 +170,13 @@ bool guardMappedAccess(const void* base, std::size_t length, void (*body)(void*)
     AccessGuard guard;
     guard.base = static_cast<const char*>(base);
     guard.length = length;
+    guard.faultMaskKnown = false;
     AccessGuard* const outer = activeGuard;
     // The mask is not saved: see installBusHandler.
     if (sigsetjmp(guard.jump, 0) != 0) {
         activeGuard = outer;
+        if (guard.faultMaskKnown)
+            ::pthread_sigmask(SIG_SETMASK, &guard.faultMask, nullptr);
         setLastError(ERROR_READ_FAULT);
         return false;
     }

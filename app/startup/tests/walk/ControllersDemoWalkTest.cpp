@@ -252,9 +252,12 @@ TEST_F(ControllersDemoWalkTest, ACcOfTheSurfaceLinksIdleTargetWritesItAndGetsFee
     const int surfaceOutput = surfaceInput + 1;
     const std::size_t sentBefore = midi->port(surfaceOutput).shortMessages.size();
     midi->queue(surfaceInput, controlChange(7, 100));
+    // The unit's word may be seen between the writes of its two bytes: the
+    // value it comes to.
     ASSERT_TRUE(settle([&] { return unitWord(address) != before; }))
         << "CC 7 left \"Idle Target\" at " << before << " in the unit";
-    EXPECT_EQ(unitWord(address), 100) << "CC 100 without zero centre, multiplier 1";
+    EXPECT_TRUE(settle([&] { return unitWord(address) == 100; }))
+        << "CC 100 without zero centre, multiplier 1: the unit holds " << unitWord(address);
     ASSERT_TRUE(settle([&] {
         const auto& sent = midi->port(surfaceOutput).shortMessages;
         for (std::size_t i = sentBefore; i < sent.size(); ++i)

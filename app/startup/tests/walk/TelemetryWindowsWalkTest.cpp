@@ -562,7 +562,8 @@ protected:
         ASSERT_FALSE(store.empty()) << "no store of definitions under " << program.home();
         vellora::Vdf receiver;
         receiver.setName(korr::String("BASE"));
-        receiver.setIdentity(vellora::EcuIdentity::legacy(korr::String("BASE"), korr::String("1.00")));
+        receiver.setIdentity(
+            vellora::EcuIdentity::legacy(korr::String("BASE"), korr::String("1.00")));
         receiver.setVersion(korr::String("1.00"));
         vellora::Region* region = receiver.createRegion();
         region->setName(korr::String("CAL"));
@@ -601,28 +602,7 @@ protected:
         screenshot(shot);
         if (!program.input().key("Return"))
             return AssertionFailure() << "the chooser took no Return";
-        // The name field's completion can take the Return for itself: the
-        // chooser's Save button then, as a user would.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const std::optional<Ui> now = program.waitFor(
-                [&](const Ui& seen) { return chooser(seen) == nullptr; }, seconds(8));
-            if (now)
-                return AssertionSuccess();
-            const std::optional<Ui> open = program.ask();
-            const JsonValue* native = open ? chooser(*open) : nullptr;
-            if (!native)
-                continue;
-            for (const JsonValue& widget : arrayOf(*native, "widgets"))
-                if (textOf(widget, "kind") == "button" && textOf(widget, "text") == "Save") {
-                    clickAt(rectOf(widget).centreX(), rectOf(widget).centreY(),
-                            program.windowAt(rectOf(*native)), "the chooser's Save");
-                    break;
-                }
-        }
-        if (!program.waitFor([&](const Ui& now) { return chooser(now) == nullptr; }, seconds(20)))
-            return AssertionFailure() << "the chooser \"" << title << "\" stayed open\n"
-                                      << program.lastSeen();
-        return AssertionSuccess();
+        return chooserAccepted(title);
     }
 };
 
@@ -649,8 +629,7 @@ TEST_F(RadioExportWalkTest, theCanTelemetryIsExportedForTheReceiver)
                 for (const JsonValue& t : arrayOf(*bar.window, "tools"))
                     if (textOf(t, "label") == "Export Radio Telemetry...")
                         tool = &t;
-        ASSERT_TRUE(tool) << "the page's tool bar has no Export Radio Telemetry...\n"
-                          << ui->seen();
+        ASSERT_TRUE(tool) << "the page's tool bar has no Export Radio Telemetry...\n" << ui->seen();
         const Rect place = rectOf(*tool, "screen");
         ASSERT_TRUE(clickAt(place.centreX(), place.centreY(),
                             program.windowAt(rectOf(setup), textOf(setup, "title")),
@@ -659,7 +638,8 @@ TEST_F(RadioExportWalkTest, theCanTelemetryIsExportedForTheReceiver)
     constexpr const char* kPicker = "InstalledEcuPickerDlg";
     ui = waitForWindow(kPicker, seconds(60));
     ASSERT_TRUE(ui) << "the export showed no receiver picker\n" << program.lastSeen();
-    EXPECT_EQ(textOf(*ui->topOfType(kPicker), "title"), "Pick Base Station Receiver ECU Definition");
+    EXPECT_EQ(textOf(*ui->topOfType(kPicker), "title"),
+              "Pick Base Station Receiver ECU Definition");
     focusWindow(*ui->topOfType(kPicker));
     {
         // The receiver's name, then its installed version's row.
@@ -725,8 +705,8 @@ TEST_F(RadioExportWalkTest, theCanTelemetryIsExportedForTheReceiver)
         ASSERT_TRUE(ok) << ui->seen();
         ASSERT_TRUE(clickOn(*ok, "the report's Ok"));
     }
-    EXPECT_TRUE(program.waitFor([&](const Ui& now) { return !now.topOfType(kReport); },
-                                seconds(30)))
+    EXPECT_TRUE(
+        program.waitFor([&](const Ui& now) { return !now.topOfType(kReport); }, seconds(30)))
         << "Ok left the report open\n"
         << program.lastSeen();
 }

@@ -196,8 +196,9 @@ protected:
             },
             std::chrono::seconds(60));
         if (!typed)
-            ADD_FAILURE() << "the typed value did not reach the simulated ECU as the grid shows it\n"
-                          << program.lastSeen();
+            ADD_FAILURE()
+                << "the typed value did not reach the simulated ECU as the grid shows it\n"
+                << program.lastSeen();
         return typed;
     }
     // The cells that differ from `base`: (index, raw value).
@@ -354,8 +355,8 @@ protected:
             return AssertionFailure() << "the explorer shows no " << what << "\n"
                                       << program.lastSeen();
         const Rect place = rectOf(*explorerRow(*ui, text, after));
-        if (AssertionResult clicked = clickAt(place.x + std::min(place.width / 3, 60),
-                                              place.centreY(), mainWindow, what);
+        if (AssertionResult clicked =
+                clickAt(place.x + std::min(place.width / 3, 60), place.centreY(), mainWindow, what);
             !clicked)
             return clicked;
         if (!program.waitFor(
@@ -655,8 +656,45 @@ protected:
         if (!program.input().type(file.string()))
             return AssertionFailure() << "typing the path failed";
         screenshot(shot);
+        const std::string title = textOf(ui->nativeWindows().front(), "title");
         if (!program.input().key("Return"))
             return AssertionFailure() << "Return failed";
+        return chooserAccepted(title);
+    }
+
+    // After the Return that should have accepted the toolkit's file chooser
+    // titled `title`: closed, or its Open or Save button clicked as a user
+    // would, for the name field's completion can take the Return for itself
+    // on a busy machine.
+    AssertionResult chooserAccepted(const std::string& title)
+    {
+        const auto chooser = [&](const Ui& now) -> const JsonValue* {
+            for (const JsonValue& native : now.nativeWindows())
+                if (textOf(native, "title") == title)
+                    return &native;
+            return nullptr;
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (program.waitFor([&](const Ui& now) { return chooser(now) == nullptr; },
+                                std::chrono::seconds(8)))
+                return AssertionSuccess();
+            const std::optional<Ui> open = program.ask();
+            const JsonValue* native = open ? chooser(*open) : nullptr;
+            if (!native)
+                continue;
+            for (const JsonValue& widget : arrayOf(*native, "widgets")) {
+                const std::string text = textOf(widget, "text");
+                if (textOf(widget, "kind") == "button" && (text == "Open" || text == "Save")) {
+                    clickAt(rectOf(widget).centreX(), rectOf(widget).centreY(),
+                            program.windowAt(rectOf(*native)), "the chooser's " + text);
+                    break;
+                }
+            }
+        }
+        if (!program.waitFor([&](const Ui& now) { return chooser(now) == nullptr; },
+                             std::chrono::seconds(20)))
+            return AssertionFailure() << "the chooser \"" << title << "\" stayed open\n"
+                                      << program.lastSeen();
         return AssertionSuccess();
     }
 

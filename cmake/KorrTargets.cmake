@@ -356,7 +356,7 @@ function(korr_library name)
 endfunction()
 
 function(korr_tests name)
-    cmake_parse_arguments(ARG "GUI" "OWNER;SHARDS" "DEPS;SOURCES;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WAITS" "OWNER;SHARDS" "DEPS;SOURCES;PROPERTIES" ${ARGN})
     # The library a test executable belongs to is its name without "_tests"
     # (or OWNER, for a second program of a library): it may link that library
     # and the ones below it.
@@ -392,13 +392,24 @@ function(korr_tests name)
         return()
     endif()
     set(data_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+    # With scripts/test's resource file a test program takes two of its
+    # "processors" (two per job), and one that WAITS, most of its time on the
+    # program it drives or on that program's time-outs, takes one: twice as
+    # many of those run at a time as busy ones. Without the file CTest counts
+    # each as one job.
+    set(processors 2)
+    if(ARG_WAITS)
+        set(processors 1)
+    endif()
     if(ARG_GUI)
         # A GUI test types through its display and copies it for screenshots,
         # so it has one to itself: CTest hands each a test display when given
         # scripts/test's resource file (several displays, several GUI tests at
         # once); the test main also locks the display it uses, so without the
         # file they take the one display in turn.
-        list(APPEND ARG_PROPERTIES RESOURCE_GROUPS "displays:1")
+        list(APPEND ARG_PROPERTIES RESOURCE_GROUPS "displays:1,processors:${processors}")
+    else()
+        list(APPEND ARG_PROPERTIES RESOURCE_GROUPS "processors:${processors}")
     endif()
     if(KORR_TEST_WHOLE_PROGRAMS AND ARG_SHARDS)
         # A long program runs as SHARDS tests of its own, each a share of its

@@ -52,10 +52,11 @@ korr_ensure_display() {
 
 # Starts N more virtual X servers for the GUI test programs (one program per
 # display at a time) and writes CTest's resource file naming them ("x<number>"
-# of resource "displays") to FILE; `ctest --resource-spec-file FILE` hands
-# them out. The servers end with the shell.
+# of resource "displays") and PROCESSORS slots of resource "processors" (N
+# without it) to FILE; `ctest --resource-spec-file FILE` hands them out. The
+# servers end with the shell.
 korr_start_test_displays() {
-    local want="$1" file="$2" n started=0 ids=() pids=()
+    local want="$1" file="$2" processors="${3:-$1}" n started=0 ids=() pids=()
     for n in $(seq 121 199); do
         [ "$started" -ge "$want" ] && break
         if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
@@ -77,7 +78,8 @@ korr_start_test_displays() {
         [ -n "$entries" ] && entries+=","
         entries+="{\"id\":\"x$n\",\"slots\":1}"
     done
-    printf '{"version":{"major":1,"minor":0},"local":[{"displays":[%s]}]}\n' "$entries" >"$file"
+    printf '{"version":{"major":1,"minor":0},"local":[{"displays":[%s],"processors":[{"id":"p","slots":%d}]}]}\n' \
+        "$entries" "$processors" >"$file"
 }
 
 # Stage timing for scripts/test: korr_stage_begin NAME ... korr_stage_end prints

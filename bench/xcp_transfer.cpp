@@ -25,6 +25,12 @@
 //                  own reaches, the ceiling of read_ratio on this machine
 //                  (a longer reply costs the slave and the kernel more than
 //                  a GET_STATUS's);
+//   raw_timed_rtt_us, raw_timed_ratio, rtt_ratio_timed
+//                  the raw client's round trip with the master's receive
+//                  time-out on its socket (SO_RCVTIMEO), that over the plain
+//                  raw client's, and the master's over it: what waiting with
+//                  a time-out costs on the link, and what the master costs
+//                  beyond that;
 //   upload_us, upload_x_rtt
 //                  XcpRequestRead's time per command (its UPLOADs and the
 //                  SET_MTA before them), and that over the master's own
@@ -54,6 +60,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,10 +94,16 @@ double secondsSince(Clock::time_point start)
 class RawClient
 {
 public:
-    RawClient(test::XcpSlaveMedium medium, std::uint16_t port)
+    // With `receiveTimeoutMs` the socket's reads wait at most that long
+    // (SO_RCVTIMEO, set once), as the master's transports wait for a reply.
+    RawClient(test::XcpSlaveMedium medium, std::uint16_t port, int receiveTimeoutMs = 0)
         : stream_(medium == test::XcpSlaveMedium::Tcp)
     {
         fd_ = ::socket(AF_INET, stream_ ? SOCK_STREAM : SOCK_DGRAM, 0);
+        if (fd_ >= 0 && receiveTimeoutMs > 0) {
+            const timeval limit{receiveTimeoutMs / 1000, (receiveTimeoutMs % 1000) * 1000};
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
@@ -258,8 +271,12 @@ std::shared_ptr<CalibrationTransfer> oneRegion(bool filled)
 
 struct Sums
 {
-    double raw = 0, rawUpload = 0, master = 0, read = 0, readCal = 0, writeCal = 0;
+    double raw = 0, rawUpload = 0, rawTimed = 0, master = 0, read = 0, readCal = 0, writeCal = 0;
 };
+
+// How long the master's transports wait in one read for an awaited reply
+// at the default command time-out (the core's longest wait, 100 ms).
+constexpr int kMasterReceiveWaitMs = 100;
 
 // range(0): the medium.
 void BM_XcpAgainstRawClient(benchmark::State& state)
@@ -286,12 +303,23 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
         }
         return client.ok() && raw > 0 && rawUpload > 0;
     };
+    // The same client waiting as the master waits: its reads with the
+    // master's receive time-out.
+    const auto measureRawTimed = [&](double& raw) {
+        RawClient client(medium, slave.port(), kMasterReceiveWaitMs);
+        for (int i = 0; client.ok() && i < kBlocks; ++i) {
+            const double block = client.roundTrip(kPings);
+            raw = i == 0 || block < raw ? block : raw;
+        }
+        return client.ok() && raw > 0;
+    };
     for (auto _ : state) {
         // The raw client runs before and after the master, and the mean of
         // the two counts: a machine whose pace drifts while the master reads
         // moves the bound with it.
         double rawBefore = 0, rawUploadBefore = 0, rawAfter = 0, rawUploadAfter = 0;
-        if (!measureRaw(rawBefore, rawUploadBefore)) {
+        double rawTimedBefore = 0, rawTimedAfter = 0;
+        if (!measureRaw(rawBefore, rawUploadBefore) || !measureRawTimed(rawTimedBefore)) {
             state.SkipWithError("no link to the test slave");
             return;
         }
@@ -314,7 +342,7 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
             writeCal = master.run(
                 std::make_unique<XcpRequestWriteCal>(master.core(), 4, oneRegion(true), nullptr));
         }
-        if (!measureRaw(rawAfter, rawUploadAfter)) {
+        if (!measureRaw(rawAfter, rawUploadAfter) || !measureRawTimed(rawTimedAfter)) {
             state.SkipWithError("no link to the test slave");
             return;
         }
@@ -327,6 +355,7 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
         state.SetIterationTime(read + readCal);
         sums.raw += raw;
         sums.rawUpload += rawUpload;
+        sums.rawTimed += (rawTimedBefore + rawTimedAfter) / 2;
         sums.master += rtt / kPings;
         sums.read += read;
         sums.readCal += readCal;
@@ -343,6 +372,9 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
     state.counters["raw_rtt_us"] = raw * 1e6;
     state.counters["rtt_us"] = sums.master / n * 1e6;
     state.counters["rtt_ratio"] = sums.master / sums.raw;
+    state.counters["raw_timed_rtt_us"] = sums.rawTimed / n * 1e6;
+    state.counters["rtt_ratio_timed"] = sums.master / sums.rawTimed;
+    state.counters["raw_timed_ratio"] = sums.rawTimed / sums.raw;
     state.counters["bound_MBps"] = uploadBound / 1e6;
     state.counters["read_ratio"] = bytes * n / sums.read / uploadBound;
     state.counters["readcal_ratio"] = bytes * n / sums.readCal / uploadBound;

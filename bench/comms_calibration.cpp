@@ -15,6 +15,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 
+#include "bench/BenchOnce.h"
 #include "bench/WxBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,15 @@ namespace {
 
 constexpr std::uint32_t kBaud = 115200;
 constexpr std::uint32_t kSize = 256 * 1024;
+
+// The calibration's size: run once (scripts/bench-once), 16 KiB instead of
+// 256, since the paced line moves about 10 KB/s and the four benchmarks
+// took two minutes.
+std::uint32_t calibrationSize()
+{
+    static const std::uint32_t size = korr::bench::runsOnce() ? 16 * 1024 : kSize;
+    return size;
+}
 constexpr std::uint32_t kPayload = 64;
 
 // Tells when the request it waits for finished (the statuses of the
@@ -61,7 +71,7 @@ struct Rig
     FakeEcuLine line{kBaud};
     QuietClient client;
     Vdf vdf;
-    test::MemoryCalibration calibration{0, kSize, &vdf};
+    test::MemoryCalibration calibration{0, calibrationSize(), &vdf};
     std::unique_ptr<KorrComms> engine;
     std::shared_ptr<FakeEcuBlocks> blocks;
 
@@ -70,11 +80,13 @@ struct Rig
         ProtocolSpec protocol = protocolSpecForKind(ProtocolKind::KorrExtended);
         protocol.readLength = protocol.writeLength = kPayload;
         vdf.setDefaultProtocol(protocol);
-        // Four regions of 64 KiB; the extended frames carry 16 address bits,
-        // and the fake ECU's image wraps at 64 KiB.
+        // Four regions of 64 KiB (a quarter of the calibration each); the
+        // extended frames carry 16 address bits, and the fake ECU's image
+        // wraps at 64 KiB.
+        const std::uint32_t quarter = calibrationSize() / 4;
         for (std::uint32_t i = 0; i < 4; ++i) {
             Region* r = vdf.createRegion();
-            r->setRange(i * 0x10000, 0x10000);
+            r->setRange(i * quarter, quarter);
         }
         auto factory = std::make_shared<PtyPortFactory>(line.slavePath(), 10.0, kBaud);
         std::unique_ptr<Comms> comms = factory->createComms(CommsOwner{&client, nullptr});
@@ -87,7 +99,7 @@ struct Rig
         }
         engine->onEcuDefinitionLoaded(&vdf);
         blocks = std::make_shared<FakeEcuBlocks>();
-        blocks->image.resize(kSize, 0x5A);
+        blocks->image.resize(calibrationSize(), 0x5A);
         std::lock_guard g(line.lock);
         line.ecu.keepFrames = false;
         line.ecu.addExtension(blocks);
@@ -124,7 +136,7 @@ Rig& rig()
 void report(benchmark::State& state, double seconds, std::uint32_t wireBytes,
             std::uint32_t payload = kPayload)
 {
-    const double rate = double(kSize) * double(state.iterations()) / seconds;
+    const double rate = double(calibrationSize()) * double(state.iterations()) / seconds;
     const double bound = double(kBaud) / 11.0 * double(payload) / double(wireBytes);
     state.counters["bytes_per_s"] = rate;
     state.counters["bound_bytes_per_s"] = bound;
@@ -196,4 +208,7 @@ BENCHMARK(BM_CalibrationWriteBlocks)->Unit(benchmark::kSecond)->Iterations(1)->U
 
 } // namespace
 
-int main(int argc, char** argv) { return runBenchmarksWithWx(argc, argv); }
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithWx(argc, argv);
+}

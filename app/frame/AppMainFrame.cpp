@@ -14,13 +14,15 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/DiagnosticsFrame.h"
 #include "app/frame/FrameCalibrationBrowser.h"
+#include "app/frame/FrameConversion.h"
+#include "app/frame/FrameFirmware.h"
 #include "app/frame/FrameLayouts.h"
 #include "app/frame/FrameLogging.h"
 #include "app/frame/FramePackages.h"
 #include "app/frame/FrameScriptHost.h"
 #include "app/frame/FrameTools.h"
 #include "app/frame/FrameViewExplorer.h"
-#include "app/workspace/panels/ViewsPanel.h"
+#include "app/frame/FrameWizards.h"
 #include "app/frame/IconDialog.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/SimulatedChannelTarget.h"
@@ -40,8 +42,6 @@
 #include "app/mediator/windows/EthernetDiagnosticsDialog.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
-#include "app/frame/FrameConversion.h"
-#include "app/frame/FrameFirmware.h"
 #include "app/mediator/windows/OutputConfigDialog.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
 #include "app/object_views/FuelUnits.h"
@@ -54,7 +54,6 @@
 #include "app/views/AppView.h"
 #include "app/views/AppViewCommandTable.h"
 #include "app/views/IViewHost.h"
-#include "app/frame/FrameWizards.h"
 #include "app/wizards/UserWizard.h"
 #include "app/wizards/UserWizardModel.h"
 #include "app/wizards/WizardViews.h"
@@ -64,8 +63,9 @@
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
-#include "app/workspace/panels/NotesView.h"
 #include "app/workspace/panels/A2LMessagesPanel.h"
+#include "app/workspace/panels/NotesView.h"
+#include "app/workspace/panels/ViewsPanel.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
@@ -1006,7 +1006,12 @@ void AppMainFrame::shutdown()
     // 7.
     if (statusBar_)
         SetStatusBar(nullptr);
+    // A detached menu bar is no longer the frame's to delete, and the
+    // toolkit keeps a reference to its widget for a later attach: deleted
+    // here, or it and every menu item stay alive after the frame.
+    wxMenuBar* bar = GetMenuBar();
     SetMenuBar(nullptr);
+    delete bar;
     DestroyChildren();
     menuBar_ = nullptr;
     menus_ = MainMenus();
@@ -1390,8 +1395,8 @@ void AppMainFrame::logMessage(const korr::String& text, int level)
 void AppMainFrame::showDefaultToolWindows()
 {
     wxBusyCursor busy;
-    for (CommandId id : {cmd::viewSelector, cmd::viewProperties, cmd::calibrationChecker,
-                         cmd::descriptions})
+    for (CommandId id :
+         {cmd::viewSelector, cmd::viewProperties, cmd::calibrationChecker, cmd::descriptions})
         (void)showToolPanel(id.id());
     if (PropertiesPanel* properties = showProperties(true))
         properties->SetFocus();

@@ -4,9 +4,9 @@
 // Cancel at the save prompt keeps it (from the close box and from File >
 // Exit alike), an accepted close runs the close and tear-down once, and the
 // destruction clears the pointer last.
+#include "app/frame/AppMainFrame.h"
 #include "app/file_operations/IspPages.h"
 #include "app/file_operations/IspWizard.h"
-#include "app/frame/AppMainFrame.h"
 #include "app/frame/EngineHistoryLogEcu.h"
 #include "app/frame/FrameFirmware.h"
 #include "app/frame/FramePackageInstallHost.h"
@@ -14,15 +14,19 @@
 #include "app/conversion/ConvTemplate.h"
 #include "app/conversion/ConversionTemplate.h"
 #include "app/docking/DockingViews.h"
+#include "app/docking/PlacedDockArea.h"
 #include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/file_operations/ComparePanel.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/CommandStateSnapshot.h"
 #include "app/frame/FrameCompare.h"
-#include "app/file_operations/ComparePanel.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
+#include "app/layout_model/LayoutModel.h"
+#include "app/layout_model/LayoutModelNode.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/object_select/VdfObjectSelectDialog.h"
@@ -36,20 +40,14 @@
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
-#include "app/workspace/NavigationFrame.h"
-#include "app/docking/PlacedDockArea.h"
-#include "app/docking/model/DockedWindow.h"
-#include "app/layout_model/LayoutModel.h"
-#include "app/layout_model/LayoutModelNode.h"
-#include "app/workspace/panels/LayoutHierarchyPanel.h"
 #include "app/wizards/IUserWizardHost.h"
 #include "app/wizards/UserWizard.h"
 #include "app/wizards/UserWizardDialog.h"
 #include "app/wizards/UserWizardModel.h"
 #include "app/wizards/UserWizardUI.h"
-#include "app/views/IViewHost.h"
+#include "app/workspace/NavigationFrame.h"
 #include "app/workspace/ViewPickers.h"
-#include "gui/grids/TreeGridAuto.h"
+#include "app/workspace/panels/LayoutHierarchyPanel.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
@@ -72,6 +70,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/AuiToolbarArt.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/TreeGridAuto.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Menu.h"
@@ -357,7 +356,8 @@ TEST_F(AppMainFrameTest, TheMenuBarHoldsItsElevenMenusInTheirOrder)
     wxMenuItem* folder = menus.wizards->FindItemByPosition(2);
     ASSERT_NE(folder->GetSubMenu(), nullptr);
     EXPECT_EQ(folder->GetItemLabelText().utf8_string(), "Setup");
-    EXPECT_EQ(folder->GetSubMenu()->FindItemByPosition(0)->GetItemLabelText().utf8_string(), "Idle");
+    EXPECT_EQ(folder->GetSubMenu()->FindItemByPosition(0)->GetItemLabelText().utf8_string(),
+              "Idle");
     EXPECT_EQ(menus.wizards->FindItemByPosition(3)->GetItemLabelText().utf8_string(), "Boost");
     EXPECT_EQ(menus.wizards->FindItemByPosition(4)->GetItemLabelText().utf8_string(), "Lambda");
 
@@ -671,7 +671,8 @@ TEST_F(AppMainFrameTest, AVerificationTabComparesACopyOfTheReadBackImage)
     vellora::ICalibration* own = frame->ecu()->calibration();
     ASSERT_NE(own, nullptr);
     auto readBack = std::make_unique<vellora::Calibration>(*vdf);
-    txcore::ComparePanel* panel = txcore::openVerificationTab(*frame, "Verification", own, readBack.get());
+    txcore::ComparePanel* panel =
+        txcore::openVerificationTab(*frame, "Verification", own, readBack.get());
     ASSERT_NE(panel, nullptr);
     readBack.reset();
     korr::testing::runPendingCalls();
@@ -1034,6 +1035,26 @@ TEST_F(AppMainFrameTest, AnAcceptedCloseTearsDownOnceAndTheDestructorClearsThePo
               destroyed);
     EXPECT_EQ(AppMainFrame::instance(), nullptr);
     EXPECT_EQ(tempFolderDeletes, 1);
+}
+
+TEST_F(AppMainFrameTest, AnAcceptedCloseTakesTheMenuBarAndItsMenusWithIt)
+{
+    make();
+    frame->Show();
+    ASSERT_NE(frame->GetMenuBar(), nullptr);
+    ASSERT_GT(frame->GetMenuBar()->GetMenuCount(), 0u);
+    // The shut-down detaches the bar, which the frame then no longer
+    // deletes: it and every menu stayed alive after the frame.
+    wxWeakRef<wxMenuBar> bar(frame->GetMenuBar());
+    wxWeakRef<wxMenu> menu(frame->GetMenuBar()->GetMenu(0));
+    ASSERT_TRUE(frame->Close(false));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame;
+    });
+    ASSERT_FALSE(frame);
+    EXPECT_FALSE(bar);
+    EXPECT_FALSE(menu);
 }
 
 TEST_F(AppMainFrameTest, DestroyedWithoutACloseTheDestructorTearsDown)
@@ -1665,13 +1686,15 @@ TEST_F(AppMainFrameTest, TheWizardEditorsTreeShowsThePagesWindowsAndSelectsThem)
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->rootRef(), txcore::LayoutObjectRef::workPage(ui.panel()));
     EXPECT_GE(tree->GetMinSize().x, tree->FromDIP(250));
-    EXPECT_LT(tree->GetPosition().x, ui.canvas()->GetParent()->GetPosition().x) << "left of the canvas";
+    EXPECT_LT(tree->GetPosition().x, ui.canvas()->GetParent()->GetPosition().x)
+        << "left of the canvas";
 
     // Views placed on the step's page become rows of the tree.
     std::vector<txcore::DockedWindow*> placed;
     std::vector<txcore::DockComponentPtr> keep;
     for (const char* title : {"Boost Gauge", "Fuel Gauge"}) {
-        auto* docked = new txcore::DockedWindow(new EditView(ui.panel()), korr::String(title), gw::Icon());
+        auto* docked =
+            new txcore::DockedWindow(new EditView(ui.panel()), korr::String(title), gw::Icon());
         keep.emplace_back(docked);
         ASSERT_TRUE(ui.panel()->addWindow(docked, 120, 60));
         placed.push_back(docked);
@@ -1721,13 +1744,12 @@ TEST_F(AppMainFrameTest, TheTabWindowsListAOneStepWizardsWindowsBelowIt)
             wizard->steps.append(step);
         }
         model->addWizard(wizard);
-        txcore::UserWizardDialog* running =
-            wizard->showWindow(txcore::UserWizardMode::RunInDialog);
+        txcore::UserWizardDialog* running = wizard->showWindow(txcore::UserWizardMode::RunInDialog);
         ASSERT_NE(running, nullptr);
         korr::testing::runPendingCalls();
         txcore::UserWizardUI& ui = running->ui();
-        auto* docked =
-            new txcore::DockedWindow(new EditView(ui.panel()), korr::String("Boost Gauge"), gw::Icon());
+        auto* docked = new txcore::DockedWindow(new EditView(ui.panel()),
+                                                korr::String("Boost Gauge"), gw::Icon());
         const txcore::DockComponentPtr keep(docked);
         ASSERT_TRUE(ui.panel()->addWindow(docked, 120, 60));
         korr::testing::runPendingCalls();

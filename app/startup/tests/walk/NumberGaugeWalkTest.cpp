@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -189,6 +190,11 @@ TEST_F(NumberGaugeWalkTest, aCoolantGaugeWithAnAlarmSurvivesTheLayoutsRoundTrip)
         },
         seconds(30));
     ASSERT_TRUE(ui) << "Revert asked nothing\n" << program.lastSeen();
+    // The gauge the revert replaces goes on drawing the live value until the
+    // question is answered; a new gauge's count starts below its count then.
+    double drawsAtRevert = drawsBefore;
+    if (const std::optional<Found> old = gauge(*ui))
+        drawsAtRevert = std::max(drawsAtRevert, numberOf(*old->window, "gaugeDraws"));
     {
         const std::optional<Found> yes = ui->find([](const JsonValue& w) {
             return (isType(w, "wxButton") || isType(w, "Button")) && textOf(w, "label") == "Yes";
@@ -199,7 +205,7 @@ TEST_F(NumberGaugeWalkTest, aCoolantGaugeWithAnAlarmSurvivesTheLayoutsRoundTrip)
     ui = program.waitFor(
         [&](const Ui& now) {
             const std::optional<Found> shown = gauge(now);
-            return shown && numberOf(*shown->window, "gaugeDraws") < drawsBefore &&
+            return shown && numberOf(*shown->window, "gaugeDraws") < drawsAtRevert &&
                    numberOf(*shown->window, "gaugeAlarm") == 2 &&
                    showsValueAndUnits(*shown->window);
         },

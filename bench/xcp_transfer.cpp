@@ -290,28 +290,22 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
     slave.setMemory(kAddress, std::vector<std::uint8_t>(kSize, 0x5A));
     Sums sums;
     std::int64_t runs = 0;
-    // The raw client's fastest blocks of GET_STATUS and of UPLOAD; false
-    // when the link failed. Over TCP the slave serves one connection at a
-    // time: the raw client closes before the master connects.
-    const auto measureRaw = [&](double& raw, double& rawUpload) {
-        RawClient client(medium, slave.port());
+    // The raw client's fastest blocks of GET_STATUS and, when `rawUpload`
+    // is given, of UPLOAD; with `receiveTimeoutMs` the client waits for its
+    // replies as the master does. False when the link failed. Over TCP the
+    // slave serves one connection at a time: the raw client closes before
+    // the master connects.
+    const auto measureRaw = [&](double& raw, double* rawUpload, int receiveTimeoutMs = 0) {
+        RawClient client(medium, slave.port(), receiveTimeoutMs);
         for (int i = 0; client.ok() && i < kBlocks; ++i) {
             const double block = client.roundTrip(kPings);
             raw = i == 0 || block < raw ? block : raw;
+            if (!rawUpload)
+                continue;
             const double uploads = client.uploadRoundTrip(kPings, kAddress);
-            rawUpload = i == 0 || uploads < rawUpload ? uploads : rawUpload;
+            *rawUpload = i == 0 || uploads < *rawUpload ? uploads : *rawUpload;
         }
-        return client.ok() && raw > 0 && rawUpload > 0;
-    };
-    // The same client waiting as the master waits: its reads with the
-    // master's receive time-out.
-    const auto measureRawTimed = [&](double& raw) {
-        RawClient client(medium, slave.port(), kMasterReceiveWaitMs);
-        for (int i = 0; client.ok() && i < kBlocks; ++i) {
-            const double block = client.roundTrip(kPings);
-            raw = i == 0 || block < raw ? block : raw;
-        }
-        return client.ok() && raw > 0;
+        return client.ok() && raw > 0 && (!rawUpload || *rawUpload > 0);
     };
     for (auto _ : state) {
         // The raw client runs before and after the master, and the mean of
@@ -319,7 +313,8 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
         // moves the bound with it.
         double rawBefore = 0, rawUploadBefore = 0, rawAfter = 0, rawUploadAfter = 0;
         double rawTimedBefore = 0, rawTimedAfter = 0;
-        if (!measureRaw(rawBefore, rawUploadBefore) || !measureRawTimed(rawTimedBefore)) {
+        if (!measureRaw(rawBefore, &rawUploadBefore) ||
+            !measureRaw(rawTimedBefore, nullptr, kMasterReceiveWaitMs)) {
             state.SkipWithError("no link to the test slave");
             return;
         }
@@ -342,7 +337,8 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
             writeCal = master.run(
                 std::make_unique<XcpRequestWriteCal>(master.core(), 4, oneRegion(true), nullptr));
         }
-        if (!measureRaw(rawAfter, rawUploadAfter) || !measureRawTimed(rawTimedAfter)) {
+        if (!measureRaw(rawAfter, &rawUploadAfter) ||
+            !measureRaw(rawTimedAfter, nullptr, kMasterReceiveWaitMs)) {
             state.SkipWithError("no link to the test slave");
             return;
         }

@@ -1,8 +1,8 @@
 #pragma once
 // Records of a 2-byte offset and a 2-byte value, both little-endian, as a
 // PC log channel stores them: their values and times spread into arrays in
-// vector registers (SSE2, and AVX2 where the processor has it), shared by
-// the log's reader and the benchmarks' floor of it.
+// vector registers (SSE2, and AVX2 and AVX-512 where the processor has
+// them), shared by the log's reader and the benchmarks' floor of it.
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -93,18 +93,55 @@ spreadOffsetAndValue2Avx2(const std::uint8_t* records, std::uint32_t n, std::uin
     }
     return done;
 }
+
+// The same, thirty-two records a step in 512-bit registers. Each time is
+// its record widened to 64 bits, the value masked off, one product and one
+// sum: no shuffles on the way to the store.
+[[gnu::target("avx512f,avx512bw")]] inline std::uint32_t
+spreadOffsetAndValue2Avx512(const std::uint8_t* records, std::uint32_t n, std::uint8_t* values,
+                            std::uint64_t* times, std::uint64_t baseTime, std::uint64_t rate)
+{
+    const std::uint32_t done = n - n % 32;
+    const __m512i offsetMask = _mm512_set1_epi64(0xffff);
+    const __m512i factor = _mm512_set1_epi64(static_cast<long long>(rate));
+    const __m512i base = _mm512_set1_epi64(static_cast<long long>(baseTime));
+    // The packs work within each 128-bit lane: a's and b's quarters in turn.
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    for (std::uint32_t k = 0; k < done; k += 32, records += 128, values += 64) {
+        const __m512i a = _mm512_loadu_si512(records);
+        const __m512i b = _mm512_loadu_si512(records + 64);
+        const __m512i packed =
+            _mm512_packs_epi32(_mm512_srai_epi32(a, 16), _mm512_srai_epi32(b, 16));
+        _mm512_storeu_si512(values, _mm512_permutexvar_epi64(order, packed));
+        if (!times)
+            continue;
+        for (int q = 0; q < 4; ++q, times += 8) {
+            const __m512i eight = _mm512_cvtepu32_epi64(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + 32 * q)));
+            const __m512i product = _mm512_mul_epu32(_mm512_and_si512(eight, offsetMask), factor);
+            _mm512_storeu_si512(times, _mm512_add_epi64(product, base));
+        }
+    }
+    return done;
+}
 #endif
 
-// The widest of the two the processor has, then the narrower for the rest.
+// The widest the processor has, then the narrower for the rest.
 inline std::uint32_t spreadOffsetAndValue2(const std::uint8_t* records, std::uint32_t n,
                                            std::uint8_t* values, std::uint64_t* times,
                                            std::uint64_t baseTime, std::uint64_t rate)
 {
     std::uint32_t done = 0;
 #if defined(__x86_64__)
+    static const bool widest =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     static const bool wide = __builtin_cpu_supports("avx2");
+    if (widest)
+        done = spreadOffsetAndValue2Avx512(records, n, values, times, baseTime, rate);
     if (wide)
-        done = spreadOffsetAndValue2Avx2(records, n, values, times, baseTime, rate);
+        done += spreadOffsetAndValue2Avx2(records + std::size_t(done) * 4, n - done,
+                                          values + std::size_t(done) * 2,
+                                          times ? times + done : nullptr, baseTime, rate);
 #endif
     return done + spreadOffsetAndValue2Sse2(records + std::size_t(done) * 4, n - done,
                                             values + std::size_t(done) * 2,

@@ -1,9 +1,13 @@
 // Flash programming of 1 MiB from a PGM package into the XCP test slave on
-// loopback UDP, at MAX_CTO_PGM 248 without master block mode, beside the
-// round trip of GET_STATUS on the same link in the same run. Each PROGRAM_MAX
-// waits for its reply, so the bound is MAX_CTO_PGM - 1 bytes per round trip;
-// "ratio" is the throughput of the programming step (from "Program app..."
-// to "Program Succeeded") over that bound (aim: 0.9 or more).
+// loopback, at MAX_CTO_PGM 248, beside the round trip of GET_STATUS on the
+// same link in the same run: over UDP and over TCP without master block
+// mode, and over TCP in master block mode (MAX_BS_PGM 16). Without a master
+// block each PROGRAM_MAX waits for its reply, so the bound is MAX_CTO_PGM - 1
+// bytes per round trip; "ratio" is the throughput of the programming step
+// (from "Program app..." to "Program Succeeded") over that bound (aim: 0.9
+// or more). A master block sends its commands one after another without
+// replies, where a link that holds a small frame until the one before is
+// acknowledged waits for each acknowledgement.
 #include "ecu/xcp/XcpCommandSlot.h"
 #include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpConnectionParameters.h"
@@ -11,6 +15,7 @@
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestPGM.h"
 #include "ecu/xcp/XcpRequestRawPacket.h"
+#include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
 #include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
@@ -60,13 +65,18 @@ public:
 class ProgramLink
 {
 public:
-    ProgramLink() : slave_(options())
+    ProgramLink(test::XcpSlaveMedium medium, bool masterBlock)
+        : slave_(options(medium, masterBlock))
     {
         XcpEthernetSettings settings;
         settings.host = "127.0.0.1";
         settings.remotePort = slave_.port();
-        core_ = std::make_unique<XcpMasterCore>(std::make_unique<XcpTransportUdp>(settings),
-                                                &events_);
+        std::unique_ptr<XcpTransport> transport;
+        if (medium == test::XcpSlaveMedium::Tcp)
+            transport = std::make_unique<XcpTransportTcp>(settings);
+        else
+            transport = std::make_unique<XcpTransportUdp>(settings);
+        core_ = std::make_unique<XcpMasterCore>(std::move(transport), &events_);
         folder_ = std::filesystem::temp_directory_path() /
                   ("xcp_program_bench_" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder_);
@@ -86,9 +96,8 @@ public:
 
     bool connect()
     {
-        if (!slave_.isRunning() ||
-            run(std::make_unique<XcpRequestRawPacket>(
-                *core_, 1, std::vector<std::uint8_t>{0xFF, 0x00})) != 0)
+        if (!slave_.isRunning() || run(std::make_unique<XcpRequestRawPacket>(
+                                       *core_, 1, std::vector<std::uint8_t>{0xFF, 0x00})) != 0)
             return false;
         XcpConnectionParameters p;
         p.maxCto = kMaxCto;
@@ -119,9 +128,10 @@ public:
     // Seconds of the programming step; 0 on failure.
     double program()
     {
-        const EcuError code = run(std::make_unique<XcpRequestPGM>(
-            *core_, 2, korr::String::fromUtf8(package_.string())));
-        if (code != 0 || slave_.memory(kAddress + kSize - 16, 16).front() != std::uint8_t(kSize - 15)) {
+        const EcuError code = run(
+            std::make_unique<XcpRequestPGM>(*core_, 2, korr::String::fromUtf8(package_.string())));
+        if (code != 0 ||
+            slave_.memory(kAddress + kSize - 16, 16).front() != std::uint8_t(kSize - 15)) {
             std::fprintf(stderr, "programming failed with 0x%x\n", unsigned(code));
             return 0;
         }
@@ -129,10 +139,12 @@ public:
     }
 
 private:
-    static test::XcpTestSlaveOptions options()
+    static test::XcpTestSlaveOptions options(test::XcpSlaveMedium medium, bool masterBlock)
     {
         test::XcpTestSlaveOptions o;
-        o.medium = test::XcpSlaveMedium::Udp;
+        o.medium = medium;
+        o.pgmMasterBlockMode = masterBlock;
+        o.maxBsPgm = masterBlock ? 16 : 0;
         o.maxCto = kMaxCto;
         o.maxDto = kMaxCto;
         o.maxCtoPgm = kMaxCto;
@@ -147,9 +159,10 @@ private:
     std::filesystem::path package_;
 };
 
+// range(0): the medium; range(1): master block mode.
 void BM_XcpProgramFlash(benchmark::State& state)
 {
-    ProgramLink link;
+    ProgramLink link(test::XcpSlaveMedium(state.range(0)), state.range(1) != 0);
     double rttSum = 0, seconds = 0;
     std::int64_t runs = 0;
     for (auto _ : state) {
@@ -180,6 +193,10 @@ void BM_XcpProgramFlash(benchmark::State& state)
 } // namespace xcp_program_bench
 
 BENCHMARK(xcp_program_bench::BM_XcpProgramFlash)
+    ->ArgNames({"medium", "block"})
+    ->Args({int(vellora::test::XcpSlaveMedium::Udp), 0})
+    ->Args({int(vellora::test::XcpSlaveMedium::Tcp), 0})
+    ->Args({int(vellora::test::XcpSlaveMedium::Tcp), 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

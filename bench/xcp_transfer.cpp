@@ -274,9 +274,8 @@ struct Sums
     double raw = 0, rawUpload = 0, rawTimed = 0, master = 0, read = 0, readCal = 0, writeCal = 0;
 };
 
-// How long the master's transports wait in one read for an awaited reply
-// at the default command time-out (the core's longest wait, 100 ms).
-constexpr int kMasterReceiveWaitMs = 100;
+// How long the master's transports wait in one read for an awaited reply.
+constexpr int kMasterReceiveWaitMs = int(XcpTransportEthernet::kReplyWaitMs);
 
 // range(0): the medium.
 void BM_XcpAgainstRawClient(benchmark::State& state)

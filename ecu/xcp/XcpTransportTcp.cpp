@@ -68,6 +68,11 @@ EcuError XcpTransportTcp::open()
         socket_->close();
         return kTcpGenericError;
     }
+    // Every frame goes out at once: the commands of a master block follow
+    // each other without replies, and held back until the one before was
+    // acknowledged each would wait for the slave's delayed acknowledgement.
+    // Where the option cannot be set the link still works, more slowly.
+    korr::platform::tcpSetNoDelay(socket_->descriptor());
     return 0;
 }
 

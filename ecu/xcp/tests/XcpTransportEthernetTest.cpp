@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -170,6 +174,32 @@ TEST(XcpTransportTcp, FramesPacketsWithLengthAndCounter)
     ASSERT_EQ(f.sink->data.size(), 2u);
     EXPECT_EQ(f.sink->data[0].bytes, (XcpNetBytes{0xFF, 0x00}));
     EXPECT_EQ(f.sink->data[1].bytes, (XcpNetBytes{0xFE}));
+}
+
+// The commands of a master block follow each other without replies: a
+// socket that held each small frame until the one before it was acknowledged
+// (Nagle's rule) made every one wait for the slave's delayed acknowledgement,
+// and a programming in master block mode took minutes instead of a fraction
+// of a second. Each frame goes out at once.
+TEST(XcpTransportTcp, SendsEachFrameAtOnce)
+{
+    class Exposed : public vellora::XcpTransportTcp
+    {
+    public:
+        using XcpTransportTcp::XcpTransportTcp;
+        int socket() const { return descriptor(); }
+    };
+    korr::platform::TcpListener listener;
+    ASSERT_TRUE(listener.listen(0));
+    XcpEthernetSettings settings;
+    settings.host = "127.0.0.1";
+    settings.remotePort = listener.localPort();
+    Exposed transport(settings);
+    ASSERT_EQ(transport.open(), 0u);
+    int on = 0;
+    socklen_t size = sizeof on;
+    ASSERT_EQ(::getsockopt(transport.socket(), IPPROTO_TCP, TCP_NODELAY, &on, &size), 0);
+    EXPECT_NE(on, 0);
 }
 
 TEST(XcpTransportTcp, JoinsSplitFramesAndDeliversEveryFrameOfARead)

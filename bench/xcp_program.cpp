@@ -15,8 +15,7 @@
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestPGM.h"
 #include "ecu/xcp/XcpRequestRawPacket.h"
-#include "ecu/xcp/XcpTransportTcp.h"
-#include "ecu/xcp/XcpTransportUdp.h"
+#include "ecu/xcp/XcpTransportEthernet.h"
 #include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 
@@ -71,12 +70,8 @@ public:
         XcpEthernetSettings settings;
         settings.host = "127.0.0.1";
         settings.remotePort = slave_.port();
-        std::unique_ptr<XcpTransport> transport;
-        if (medium == test::XcpSlaveMedium::Tcp)
-            transport = std::make_unique<XcpTransportTcp>(settings);
-        else
-            transport = std::make_unique<XcpTransportUdp>(settings);
-        core_ = std::make_unique<XcpMasterCore>(std::move(transport), &events_);
+        core_ =
+            std::make_unique<XcpMasterCore>(test::ethernetTransport(medium, settings), &events_);
         folder_ = std::filesystem::temp_directory_path() /
                   ("xcp_program_bench_" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder_);

@@ -49,8 +49,7 @@
 #include "ecu/xcp/XcpRequestCalibration.h"
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestRawPacket.h"
-#include "ecu/xcp/XcpTransportTcp.h"
-#include "ecu/xcp/XcpTransportUdp.h"
+#include "ecu/xcp/XcpTransportEthernet.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 
 #include "bench/XcpStatusPinger.h"
@@ -202,12 +201,8 @@ public:
         XcpEthernetSettings settings;
         settings.host = "127.0.0.1";
         settings.remotePort = port;
-        std::unique_ptr<XcpTransport> transport;
-        if (medium == test::XcpSlaveMedium::Tcp)
-            transport = std::make_unique<XcpTransportTcp>(settings);
-        else
-            transport = std::make_unique<XcpTransportUdp>(settings);
-        core_ = std::make_unique<XcpMasterCore>(std::move(transport), &events_);
+        core_ =
+            std::make_unique<XcpMasterCore>(test::ethernetTransport(medium, settings), &events_);
         ok_ = run(std::make_unique<XcpRequestRawPacket>(
                   *core_, 1, std::vector<std::uint8_t>{0xFF, 0x00})) >= 0;
         XcpConnectionParameters p;

@@ -11,8 +11,7 @@
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestStoreCal.h"
 #include "ecu/xcp/XcpTransportCAN.h"
-#include "ecu/xcp/XcpTransportTcp.h"
-#include "ecu/xcp/XcpTransportUdp.h"
+#include "ecu/xcp/XcpTransportEthernet.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "testing/TestSupport.h"
 
@@ -65,10 +64,7 @@ struct Link
             settings.host = "127.0.0.1";
             settings.remotePort = slave.port();
             settings.blockMode = options.slaveBlockMode ? 1 : 0;
-            if (options.medium == XcpSlaveMedium::Tcp)
-                transport = std::make_unique<vellora::XcpTransportTcp>(settings);
-            else
-                transport = std::make_unique<vellora::XcpTransportUdp>(settings);
+            transport = vellora::test::ethernetTransport(options.medium, settings);
         }
         async = std::make_unique<vellora::XcpAsync>(std::move(transport), callback);
         EXPECT_EQ(run(std::make_unique<vellora::XcpRequestConnect>(async->core(), 1)), 0u);
@@ -266,12 +262,8 @@ struct SteppedLink
         vellora::XcpEthernetSettings settings;
         settings.host = "127.0.0.1";
         settings.remotePort = slave.port();
-        std::unique_ptr<vellora::XcpTransport> transport;
-        if (medium == XcpSlaveMedium::Tcp)
-            transport = std::make_unique<vellora::XcpTransportTcp>(settings);
-        else
-            transport = std::make_unique<vellora::XcpTransportUdp>(settings);
-        core = std::make_unique<vellora::XcpMasterCore>(std::move(transport), &sink);
+        core = std::make_unique<vellora::XcpMasterCore>(
+            vellora::test::ethernetTransport(medium, settings), &sink);
         add(std::make_unique<vellora::XcpRequestConnect>(*core, 1));
         EXPECT_EQ(stepUntilDone(1, 2000), 0u);
     }

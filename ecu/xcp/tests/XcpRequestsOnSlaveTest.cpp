@@ -12,8 +12,7 @@
 #include "ecu/xcp/XcpRequestVerifyEPK.h"
 #include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpTransportCAN.h"
-#include "ecu/xcp/XcpTransportTcp.h"
-#include "ecu/xcp/XcpTransportUdp.h"
+#include "ecu/xcp/XcpTransportEthernet.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "testing/TestSupport.h"
 
@@ -92,9 +91,7 @@ protected:
         vellora::XcpEthernetSettings settings;
         settings.host = "127.0.0.1";
         settings.remotePort = slave.port();
-        if (options.medium == XcpSlaveMedium::Tcp)
-            return std::make_unique<vellora::XcpTransportTcp>(settings);
-        return std::make_unique<vellora::XcpTransportUdp>(settings);
+        return vellora::test::ethernetTransport(options.medium, settings);
     }
 
     // Settings whose seed-and-key library is the project's test library in

@@ -12,8 +12,7 @@
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpSettings.h"
-#include "ecu/xcp/XcpTransportTcp.h"
-#include "ecu/xcp/XcpTransportUdp.h"
+#include "ecu/xcp/XcpTransportEthernet.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "testing/TestSupport.h"
 
@@ -59,12 +58,8 @@ struct Link
         vellora::XcpEthernetSettings settings;
         settings.host = "127.0.0.1";
         settings.remotePort = port;
-        std::unique_ptr<vellora::XcpTransport> transport;
-        if (medium == XcpSlaveMedium::Tcp)
-            transport = std::make_unique<vellora::XcpTransportTcp>(settings);
-        else
-            transport = std::make_unique<vellora::XcpTransportUdp>(settings);
-        async = std::make_unique<vellora::XcpAsync>(std::move(transport), callback);
+        async = std::make_unique<vellora::XcpAsync>(
+            vellora::test::ethernetTransport(medium, settings), callback);
         auto timeouts = std::make_unique<vellora::XcpSettings>();
         timeouts->timeouts[0] = kT1;
         async->postCommand(vellora::XcpCommand(std::move(timeouts)));

@@ -2,6 +2,8 @@
 
 #include "core/ports/CanPortUDP.h"
 #include "ecu/xcp/XcpFrameReassembler.h"
+#include "ecu/xcp/XcpTransportTcp.h"
+#include "ecu/xcp/XcpTransportUdp.h"
 #include "platform/errors/WinError.h"
 #include "platform/tcp/TcpSocket.h"
 #include "platform/thread/ThreadId.h"
@@ -1055,6 +1057,14 @@ bool XcpTestSlave::hasClient() const
 unsigned XcpTestSlave::connectionsAccepted() const
 {
     return state_->accepted;
+}
+
+std::unique_ptr<XcpTransport> ethernetTransport(XcpSlaveMedium medium,
+                                                const XcpEthernetSettings& settings)
+{
+    if (medium == XcpSlaveMedium::Tcp)
+        return std::make_unique<XcpTransportTcp>(settings);
+    return std::make_unique<XcpTransportUdp>(settings);
 }
 
 } // namespace vellora::test

@@ -48,6 +48,11 @@
 #include <string>
 #include <vector>
 
+namespace vellora {
+class XcpTransport;
+struct XcpEthernetSettings;
+} // namespace vellora
+
 namespace vellora::test {
 
 enum class XcpSlaveMedium
@@ -79,17 +84,17 @@ struct XcpTestSlaveOptions
     // CONNECT's answer.
     std::uint8_t maxCto = 8;
     std::uint16_t maxDto = 8;
-    bool motorola = false;          // byte order bit of COMM_MODE_BASIC
+    bool motorola = false;               // byte order bit of COMM_MODE_BASIC
     std::uint8_t addressGranularity = 1; // 1, 2 or 4 bytes per element
-    bool slaveBlockMode = false;    // bit 6 of COMM_MODE_BASIC
-    bool optionalCommMode = true;   // bit 7: GET_COMM_MODE_INFO is offered
+    bool slaveBlockMode = false;         // bit 6 of COMM_MODE_BASIC
+    bool optionalCommMode = true;        // bit 7: GET_COMM_MODE_INFO is offered
     std::uint8_t resources =
         xcp::kResourceCalPag | xcp::kResourceDaq | xcp::kResourceStim | xcp::kResourcePgm;
     std::uint8_t protocolLayerVersion = 1;
     std::uint8_t transportLayerVersion = 1;
 
     // GET_COMM_MODE_INFO's answer.
-    bool masterBlockMode = false;   // bit 0 of COMM_MODE_OPTIONAL
+    bool masterBlockMode = false; // bit 0 of COMM_MODE_OPTIONAL
     std::uint8_t maxBs = 0;
     std::uint8_t minSt = 0;
     std::uint8_t queueSize = 0;
@@ -132,14 +137,14 @@ struct XcpSlaveRule
 {
     enum class Action
     {
-        Reply,     // send `bytes` as the reply packet(s)
-        Error,     // send FE `errorCode`
-        Silence,   // answer nothing (the master times out)
-        Pending,   // send EV_CMD_PENDING (FD 05), wait `delayMs`, then answer as usual
-        Delay,     // wait `delayMs`, then answer as usual
-        Raw,       // write `raw` to the transport as it is (Ethernet bytes or CAN payloads)
-        Foreign,   // UDP and CAN over UDP: the usual answer from another socket first, then as usual
-        Close      // TCP: drop the connection instead of answering
+        Reply,   // send `bytes` as the reply packet(s)
+        Error,   // send FE `errorCode`
+        Silence, // answer nothing (the master times out)
+        Pending, // send EV_CMD_PENDING (FD 05), wait `delayMs`, then answer as usual
+        Delay,   // wait `delayMs`, then answer as usual
+        Raw,     // write `raw` to the transport as it is (Ethernet bytes or CAN payloads)
+        Foreign, // UDP and CAN over UDP: the usual answer from another socket first, then as usual
+        Close    // TCP: drop the connection instead of answering
     };
 
     std::uint16_t command = 0; // the first byte of the command packet
@@ -166,9 +171,9 @@ struct XcpSlaveRule
 struct XcpSlaveCommand
 {
     std::vector<std::uint8_t> packet;
-    std::uint16_t counter = 0;   // Ethernet: the CTR of the frame
-    std::uint32_t canId = 0;     // CAN: the identifier word
-    std::uint8_t canLength = 0;  // CAN: the DLC
+    std::uint16_t counter = 0;  // Ethernet: the CTR of the frame
+    std::uint32_t canId = 0;    // CAN: the identifier word
+    std::uint8_t canLength = 0; // CAN: the DLC
 };
 
 class XcpTestSlave
@@ -249,5 +254,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// A master's transport over TCP (`medium` Tcp) or UDP (any other), to the
+// host and port of `settings`, not yet open.
+std::unique_ptr<XcpTransport> ethernetTransport(XcpSlaveMedium medium,
+                                                const XcpEthernetSettings& settings);
 
 } // namespace vellora::test

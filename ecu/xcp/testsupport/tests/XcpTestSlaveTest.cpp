@@ -3,8 +3,7 @@
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "core/ports/CanPortUDP.h"
 #include "ecu/xcp/XcpTransportCAN.h"
-#include "ecu/xcp/XcpTransportTcp.h"
-#include "ecu/xcp/XcpTransportUdp.h"
+#include "ecu/xcp/XcpTransportEthernet.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +57,7 @@ struct SlaveLink
         vellora::XcpEthernetSettings settings;
         settings.host = "127.0.0.1";
         settings.remotePort = slave.port();
-        if (options.medium == XcpSlaveMedium::Tcp)
-            transport = std::make_unique<vellora::XcpTransportTcp>(settings);
-        else
-            transport = std::make_unique<vellora::XcpTransportUdp>(settings);
+        transport = vellora::test::ethernetTransport(options.medium, settings);
         EXPECT_EQ(transport->open(), 0u);
     }
 
